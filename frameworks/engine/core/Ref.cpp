@@ -1,0 +1,59 @@
+#include "core/Ref.h"
+
+#include "core/PoolManager.h"
+#include "core/ScriptEngineManager.h"
+#include "core/ScriptEngineProtocol.h"
+
+#include <cassert>
+
+namespace tesmo
+{
+
+unsigned int Ref::nextUniqueId()
+{
+    static unsigned int uObjectCount = 0;
+    return ++uObjectCount;
+}
+
+Ref::Ref() : _ID(nextUniqueId()) {}
+
+Ref::Ref(const Ref& /*other*/) : Ref() {}
+
+Ref& Ref::operator=(const Ref& /*other*/)
+{
+    return *this;
+}
+
+Ref::~Ref()
+{
+    // Runs after every derived destructor, so the script side sees a fully torn-down object.
+    // A Lua engine hears only of objects a script may hold; a JavaScript engine of every object.
+    ScriptEngineManager* manager = ScriptEngineManager::getInstance();
+    ScriptEngineProtocol* engine = manager->getScriptEngine();
+    if (engine == nullptr)
+        return;
+    if (_luaID != 0 || manager->getInstalledScriptType() == ScriptType::JavaScript)
+        engine->removeScriptObjectByObject(this);
+}
+
+void Ref::retain()
+{
+    assert(_referenceCount > 0 && "retain of a deleted object");
+    ++_referenceCount;
+}
+
+void Ref::release()
+{
+    assert(_referenceCount > 0 && "release of a deleted object");
+    --_referenceCount;
+    if (_referenceCount == 0)
+        delete this;
+}
+
+Ref* Ref::autorelease()
+{
+    PoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+} // namespace tesmo

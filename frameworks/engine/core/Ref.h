@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tesmo
+{
+
+// Root of every engine object: an intrusive, single-threaded reference count.
+// A new object starts with one reference; whoever keeps a pointer beyond the
+// current frame retains it and releases it when done.
+class Ref
+{
+public:
+    virtual ~Ref();
+
+    void retain();
+    // Drops one reference; the object is deleted in this call when none remain.
+    void release();
+    // Queues one deferred release in the current autorelease pool; the count is unchanged.
+    Ref* autorelease();
+
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+protected:
+    Ref();
+    // A copy is a new object: it gets its own count, id and script identity.
+    Ref(const Ref& other);
+    Ref& operator=(const Ref& other);
+
+private:
+    static unsigned int nextUniqueId();
+
+    unsigned int _referenceCount = 1;
+
+public:
+    // Identity read and written by the script bridge, which needs the field addresses.
+    // Unique for the whole run, starting at 1; the script side uses it as the reference id.
+    unsigned int _ID;
+    // 0 until the object is first pushed to a script; then the unique id.
+    int _luaID = 0;
+    // Peer object of a script engine that keeps one per native object.
+    void* _scriptObject = nullptr;
+};
+
+} // namespace tesmo
