@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Constants.h"
 #include "core/Ref.h"
 
 #include <algorithm>
@@ -89,11 +90,11 @@ public:
     size_t max_size() const { return _data.max_size(); }
     void shrinkToFit() { _data.shrink_to_fit(); }
 
-    // Position of the first occurrence, or -1 when the object is not held.
+    // Position of the first occurrence, or CC_INVALID_INDEX when the object is not held.
     ssize_t getIndex(T object) const
     {
         auto it = std::find(_data.begin(), _data.end(), object);
-        return it == _data.end() ? -1 : static_cast<ssize_t>(it - _data.begin());
+        return it == _data.end() ? CC_INVALID_INDEX : static_cast<ssize_t>(it - _data.begin());
     }
 
     const_iterator find(T object) const { return std::find(_data.begin(), _data.end(), object); }
