@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tesmo
+{
+namespace StringUtils
+{
+
+// Longest text format returns; longer results are cut.
+constexpr size_t kMaxFormatLength = 100 * 1024 - 1;
+
+// printf-style formatting into a string of at most kMaxFormatLength characters.
+std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The conversions are strict: ill-formed input (overlong forms, encoded surrogates, values
+// above U+10FFFF, cut-off sequences, unpaired surrogates) fails without replacement characters.
+
+// An empty input clears the output. The result ends before the first NUL. On failure the
+// output is left as it was.
+bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16);
+
+// A leading byte-order mark is dropped; a byte-swapped one (U+FFFE) first swaps every unit.
+// An empty input clears the output. On failure the output is cleared.
+bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
+
+// One code point per character, NULs included. An empty input clears the output. On failure
+// the output is left as it was.
+bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);
+
+// White space as the label's line breaking sees it.
+bool isUnicodeSpace(char16_t ch);
+
+// CJK ideographs, kana, hangul and their punctuation: text that may break between characters.
+bool isCJKUnicode(char16_t ch);
+
+// Removes the trailing run of isUnicodeSpace units.
+void trimUTF16Vector(std::vector<char16_t>& str);
+
+// Index of the last unit that differs from c, or -1 when there is none.
+int getIndexOfLastNotChar16(const std::vector<char16_t>& str, char16_t c);
+
+} // namespace StringUtils
+} // namespace tesmo
