@@ -3,7 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace tesmo {
+namespace tesmo
+{
 
 void log(const char* format, ...)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tesmo {
+namespace tesmo
+{
 
 // Longest text one log line carries; the rest is cut.
 constexpr int kMaxLogLength = 16 * 1024 - 4;
