@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+namespace tesmo
+{
+
+// Largest picture any reader accepts (8192 × 8192): a few header bytes must not be able to
+// claim gigabytes of pixels.
+constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
+
+// width × height × bytesPerPixel, or nothing when the product overflows or the picture has more
+// than kMaxImagePixels pixels.
+inline std::optional<std::size_t> checkedImageBytes(std::size_t width, std::size_t height,
+                                                    std::size_t bytesPerPixel)
+{
+    std::size_t pixels = 0;
+    std::size_t bytes = 0;
+    if (__builtin_mul_overflow(width, height, &pixels) || pixels > kMaxImagePixels ||
+        __builtin_mul_overflow(pixels, bytesPerPixel, &bytes))
+    {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace tesmo

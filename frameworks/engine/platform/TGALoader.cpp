@@ -1,0 +1,282 @@
+#include "platform/TGALoader.h"
+
+#include "platform/ImageBufferSize.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace tesmo
+{
+
+namespace
+{
+
+constexpr std::size_t kTypeOffset = 2;
+constexpr std::size_t kWidthOffset = 12;
+constexpr std::size_t kHeightOffset = 14;
+constexpr std::size_t kDepthOffset = 16;
+constexpr std::size_t kDescriptorOffset = 17;
+constexpr unsigned char kTopRowFirstBit = 0x20;
+constexpr unsigned char kRepeatPacketBit = 0x80;
+constexpr std::size_t kMaxPacketPixels = 128;
+
+signed short readSigned16(const unsigned char* bytes)
+{
+    return static_cast<signed short>(static_cast<unsigned short>(bytes[0] | bytes[1] << 8));
+}
+
+std::size_t bytesPerPixel(const sImageTGA& info)
+{
+    return info.pixelDepth / 8;
+}
+
+// Bytes of pixels the record holds; nothing when its shape cannot be held.
+std::optional<std::size_t> imageBytes(const sImageTGA& info)
+{
+    if (info.width < 0 || info.height < 0)
+    {
+        return std::nullopt;
+    }
+    return checkedImageBytes(static_cast<std::size_t>(info.width), static_cast<std::size_t>(info.height),
+                             bytesPerPixel(info));
+}
+
+std::size_t pixelCount(const sImageTGA& info)
+{
+    return static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height);
+}
+
+void swapRedAndBlue(unsigned char* pixels, std::size_t count, std::size_t pixelSize)
+{
+    if (pixelSize < 3)
+    {
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i, pixels += pixelSize)
+    {
+        std::swap(pixels[0], pixels[2]);
+    }
+}
+
+bool fail(sImageTGA* info, int status)
+{
+    info->status = status;
+    return false;
+}
+
+// Whether the data after the header can possibly hold the image: the whole pixels when
+// uncompressed; for run-length data, at 128 pixels for every packet byte and pixel, at most.
+bool dataCanCoverPixels(const sImageTGA& info, std::size_t length, std::size_t bytes)
+{
+    const std::size_t available = length - kTGAHeaderSize;
+    if (info.type != kTGATypeRunLengthTrueColour)
+    {
+        return available >= bytes;
+    }
+    const std::size_t shortestPacket = 1 + bytesPerPixel(info);
+    const std::size_t packets = (available + shortestPacket - 1) / shortestPacket;
+    return (pixelCount(info) + kMaxPacketPixels - 1) / kMaxPacketPixels <= packets;
+}
+
+bool isSupportedType(unsigned char type)
+{
+    return type == kTGATypeTrueColour || type == kTGATypeGreyscale || type == kTGATypeRunLengthTrueColour;
+}
+
+// Checks the header's type and shape and allocates the pixels; false with the status set.
+bool prepareImageData(const unsigned char* buffer, std::size_t length, sImageTGA* info)
+{
+    if (!tgaLoadHeader(buffer, length, info))
+    {
+        return false;
+    }
+    if (info->type == kTGATypeColourMapped)
+    {
+        return fail(info, kTGAStatusColourMapped);
+    }
+    if (!isSupportedType(info->type) || bytesPerPixel(*info) == 0 || info->width < 0 || info->height < 0)
+    {
+        return fail(info, kTGAStatusUnsupported);
+    }
+    const auto bytes = imageBytes(*info);
+    if (!bytes)
+    {
+        return fail(info, kTGAStatusNoHeaderOrMemory);
+    }
+    if (!dataCanCoverPixels(*info, length, *bytes))
+    {
+        return fail(info, kTGAStatusTruncated);
+    }
+    // One byte at least, so that an empty picture still owns a buffer.
+    info->imageData = static_cast<unsigned char*>(std::malloc(std::max<std::size_t>(*bytes, 1)));
+    return info->imageData != nullptr || fail(info, kTGAStatusNoHeaderOrMemory);
+}
+
+} // namespace
+
+bool tgaLoadHeader(const unsigned char* buffer, std::size_t length, sImageTGA* info)
+{
+    if (info == nullptr)
+    {
+        return false;
+    }
+    if (buffer == nullptr || length < kTGAHeaderSize)
+    {
+        return fail(info, kTGAStatusNoHeaderOrMemory);
+    }
+    info->type = buffer[kTypeOffset];
+    info->width = readSigned16(buffer + kWidthOffset);
+    info->height = readSigned16(buffer + kHeightOffset);
+    info->pixelDepth = buffer[kDepthOffset];
+    info->flipped = (buffer[kDescriptorOffset] & kTopRowFirstBit) != 0 ? 1 : 0;
+    return true;
+}
+
+bool tgaLoadImageData(const unsigned char* buffer, std::size_t length, sImageTGA* info)
+{
+    if (info == nullptr)
+    {
+        return false;
+    }
+    const auto bytes = imageBytes(*info);
+    if (!bytes || info->imageData == nullptr)
+    {
+        return fail(info, kTGAStatusNoHeaderOrMemory);
+    }
+    if (buffer == nullptr || length < kTGAHeaderSize || length - kTGAHeaderSize < *bytes)
+    {
+        return fail(info, kTGAStatusTruncated);
+    }
+    std::memcpy(info->imageData, buffer + kTGAHeaderSize, *bytes);
+    swapRedAndBlue(info->imageData, pixelCount(*info), bytesPerPixel(*info));
+    return true;
+}
+
+bool tgaLoadRLEImageData(const unsigned char* buffer, std::size_t length, sImageTGA* info)
+{
+    if (info == nullptr)
+    {
+        return false;
+    }
+    const std::size_t pixelSize = bytesPerPixel(*info);
+    if (!imageBytes(*info) || info->imageData == nullptr || pixelSize == 0)
+    {
+        return fail(info, kTGAStatusNoHeaderOrMemory);
+    }
+    if (buffer == nullptr || length < kTGAHeaderSize)
+    {
+        return fail(info, kTGAStatusTruncated);
+    }
+    const std::size_t total = pixelCount(*info);
+    std::size_t in = kTGAHeaderSize;
+    std::size_t done = 0;
+    unsigned char* out = info->imageData;
+    while (done < total)
+    {
+        if (in >= length)
+        {
+            return fail(info, kTGAStatusTruncated);
+        }
+        const unsigned char packet = buffer[in++];
+        // A packet reaching past the last pixel is cut there.
+        const std::size_t count = std::min<std::size_t>((packet & 0x7F) + 1, total - done);
+        const bool repeat = (packet & kRepeatPacketBit) != 0;
+        const std::size_t packetBytes = repeat ? pixelSize : count * pixelSize;
+        if (length - in < packetBytes)
+        {
+            return fail(info, kTGAStatusTruncated);
+        }
+        std::memcpy(out, buffer + in, packetBytes);
+        swapRedAndBlue(out, packetBytes / pixelSize, pixelSize);
+        in += packetBytes;
+        for (std::size_t copy = 1; repeat && copy < count; ++copy)
+        {
+            std::memcpy(out + copy * pixelSize, out, pixelSize);
+        }
+        out += count * pixelSize;
+        done += count;
+    }
+    return true;
+}
+
+void tgaFlipImage(sImageTGA* info)
+{
+    if (info == nullptr || info->imageData == nullptr || !imageBytes(*info))
+    {
+        return;
+    }
+    // Rows are exchanged in place, so the flip needs no buffer and cannot fail.
+    const std::size_t rowBytes = static_cast<std::size_t>(info->width) * bytesPerPixel(*info);
+    const std::size_t rows = static_cast<std::size_t>(info->height);
+    for (std::size_t top = 0; top < rows / 2; ++top)
+    {
+        unsigned char* upper = info->imageData + top * rowBytes;
+        unsigned char* lower = info->imageData + (rows - 1 - top) * rowBytes;
+        std::swap_ranges(upper, upper + rowBytes, lower);
+    }
+    info->flipped = 0;
+}
+
+sImageTGA* tgaLoadBuffer(const unsigned char* buffer, std::size_t length)
+{
+    if (buffer == nullptr)
+    {
+        return nullptr;
+    }
+    auto* info = new (std::nothrow) sImageTGA;
+    if (info == nullptr || !prepareImageData(buffer, length, info))
+    {
+        return info;
+    }
+    const bool loaded = info->type == kTGATypeRunLengthTrueColour ? tgaLoadRLEImageData(buffer, length, info)
+                                                                  : tgaLoadImageData(buffer, length, info);
+    if (!loaded)
+    {
+        return info;
+    }
+    info->status = kTGAStatusOk;
+    if (info->flipped != 0)
+    {
+        tgaFlipImage(info);
+    }
+    return info;
+}
+
+void tgaDestroy(sImageTGA* info)
+{
+    if (info == nullptr)
+    {
+        return;
+    }
+    std::free(info->imageData);
+    delete info;
+}
+
+Texture2D::PixelFormat tgaPixelFormat(const sImageTGA& info)
+{
+    if (info.type == kTGATypeTrueColour || info.type == kTGATypeRunLengthTrueColour)
+    {
+        switch (info.pixelDepth)
+        {
+        case 32:
+            return Texture2D::PixelFormat::RGBA8888;
+        case 24:
+            return Texture2D::PixelFormat::RGB888;
+        case 16:
+            return Texture2D::PixelFormat::RGB5A1;
+        default:
+            return Texture2D::PixelFormat::NONE;
+        }
+    }
+    if (info.type == kTGATypeGreyscale && info.pixelDepth == 8)
+    {
+        return Texture2D::PixelFormat::I8;
+    }
+    return Texture2D::PixelFormat::NONE;
+}
+
+} // namespace tesmo
