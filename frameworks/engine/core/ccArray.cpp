@@ -1,5 +1,6 @@
 #include "core/ccArray.h"
 
+#include "core/Constants.h"
 #include "core/IndexCheck.h"
 #include "core/Log.h"
 #include "core/Ref.h"
@@ -167,18 +168,18 @@ void ccArrayShrink(ccArray* array)
 ssize_t ccArrayGetIndexOfObject(const ccArray* array, const Ref* object)
 {
     if (array == nullptr)
-        return -1;
+        return CC_INVALID_INDEX;
     for (int32_t i = 0; i < array->count; ++i)
     {
         if (array->items[i] == object)
             return i;
     }
-    return -1;
+    return CC_INVALID_INDEX;
 }
 
 bool ccArrayContainsObject(const ccArray* array, const Ref* object)
 {
-    return ccArrayGetIndexOfObject(array, object) != -1;
+    return ccArrayGetIndexOfObject(array, object) != CC_INVALID_INDEX;
 }
 
 void ccArrayAppendObject(ccArray* array, Ref* object)
