@@ -3,40 +3,12 @@
 #include "core/AutoreleasePool.h"
 #include "core/Scheduler.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-// Counts every operator new of the program, so the frame benchmarks can report
-// whether a steady-state frame allocates. The C allocator (uthash's tables) is not
-// counted; those only grow when targets are added. The replacements stay out of line:
-// inlined, the compiler would see malloc and free meet new and delete.
-namespace
-{
-std::atomic<size_t> g_allocations{0};
-}
-
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size != 0 ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-__attribute__((noinline)) void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-__attribute__((noinline)) void operator delete(void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace
 {
@@ -80,10 +52,10 @@ template<class Frame>
 void runFrames(benchmark::State& state, Frame frame)
 {
     frame(); // warm up: the first frame only starts the timers
-    const size_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const size_t allocationsBefore = tesmo::bench::allocationCount();
     for (auto _ : state)
         frame();
-    const size_t allocations = g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    const size_t allocations = tesmo::bench::allocationCount() - allocationsBefore;
     state.counters["per_entry"] = benchmark::Counter(kEntries, benchmark::Counter::kIsIterationInvariantRate |
                                                                    benchmark::Counter::kInvert);
     state.counters["allocs_per_frame"] =
