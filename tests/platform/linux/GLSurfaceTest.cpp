@@ -4,6 +4,7 @@
 #include "support/ScopedEnvironment.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -149,6 +150,21 @@ void checkWindowedSurfaceInChild()
     EXPECT_EQ(HeadlessGL::readPixel(63, 47), (Pixel{255, 255, 0, 255}));
     surface->swapBuffers();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The X server confirms a new size in its own time.
+    ASSERT_TRUE(surface->resize(80, 60));
+    for (int attempt = 0; attempt < 100 && surface->getPixelWidth() != 80; ++attempt)
+    {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(surface->getPixelWidth(), 80);
+    ASSERT_EQ(surface->getPixelHeight(), 60);
+    ASSERT_TRUE(surface->makeCurrent());
+    glViewport(0, 0, 80, 60);
+    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(HeadlessGL::readPixel(79, 59), (Pixel{0, 255, 255, 255}));
 }
 
 std::string runAndCapture(const std::string& command, int& status)
