@@ -17,7 +17,7 @@ packages=(
   # scripting
   libluajit-5.1-dev libtolua++5.1-dev lua-socket-dev lua-cjson-dev
   # window, GL, sound
-  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri xvfb
+  libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
   libopenal-dev libsndfile1-dev
 )
 

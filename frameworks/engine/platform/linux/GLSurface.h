@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/linux/SurfaceSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace tesmo::platform
+{
+
+// The drawing surface: one SDL window (offscreen or real) with an OpenGL ES 2.0
+// context of RGBA8 colour, 24-bit depth, 8-bit stencil and no multisampling. The
+// default frame buffer (0) is the surface. Main thread only.
+class GLSurface
+{
+public:
+    // Null when the video driver, the window or the context cannot be had; the
+    // reason is logged, a missing context as "OpenGL ES 2.O is required.".
+    static std::unique_ptr<GLSurface> create(const SurfaceSettings& settings);
+
+    ~GLSurface();
+    GLSurface(const GLSurface&) = delete;
+    GLSurface& operator=(const GLSurface&) = delete;
+
+    bool makeCurrent();
+    // Presents the frame; what the back buffer holds afterwards is undefined.
+    void swapBuffers();
+
+    // Size of the drawable in pixels, as it is now.
+    int getPixelWidth() const;
+    int getPixelHeight() const;
+    // Pixels per window coordinate unit, for mapping mouse positions (1 unless the
+    // desktop scales windows).
+    float getPixelsPerWindowUnit() const;
+
+    // Gives the surface a new size in pixels and leaves the context current;
+    // everything made in the context stays. False (logged) when the size is
+    // outside 1..16384 or the surface cannot change; the old size then stays.
+    bool resize(int width, int height);
+
+    bool isWindowed() const { return windowed_; }
+    // SDL's id of the current window; it changes when an offscreen surface resizes.
+    std::uint32_t getWindowId() const;
+    int getDepthBits() const { return depthBits_; }
+    int getStencilBits() const { return stencilBits_; }
+
+private:
+    GLSurface(SDL_Window* window, void* context, bool windowed);
+
+    bool resizeOffscreen(int width, int height);
+    bool resizeWindow(int width, int height);
+    void readBufferBits();
+
+    SDL_Window* window_;
+    void* context_; // SDL_GLContext
+    bool windowed_;
+    std::string title_;
+    int depthBits_ = 0;
+    int stencilBits_ = 0;
+};
+
+} // namespace tesmo::platform

@@ -1,0 +1,172 @@
+#include "platform/linux/TextWrapping.h"
+
+#include "platform/linux/Utf8Decoding.h"
+
+#include <cstddef>
+
+namespace tesmo::platform
+{
+
+namespace
+{
+
+// Lines may exceed the width by this much, so a measure that adds up fractions
+// differently from the caller's does not break a line that fits.
+constexpr float kWidthTolerance = 0.01f;
+
+bool isSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
+
+bool isCjk(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool isIn(char32_t c, std::u32string_view set)
+{
+    return set.find(c) != std::u32string_view::npos;
+}
+
+// Characters that never start a line ...
+bool isClosingPunctuation(char32_t c)
+{
+    return isIn(c, U",.!?;:)]}%\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF01\uFF1F\uFF09\uFF3D\uFF5D\uFF05"
+                   U"\u300D\u300F\u3011\u3015\u3009\u300B\u3017\u3019\u301B\u2019\u201D\u2026\u30FB\u30FC"
+                   U"\uFF5E\uFF61\uFF63\uFF64");
+}
+
+// ... and characters that never end one.
+bool isOpeningPunctuation(char32_t c)
+{
+    return isIn(c, U"([{\uFF08\uFF3B\uFF5B\u300C\u300E\u3010\u3014\u3008\u300A\u3016\u3018\u301A\u2018\u201C"
+                   U"\uFF62");
+}
+
+bool mayBreakBetween(char32_t before, char32_t after)
+{
+    if (isSpace(after))
+        return false;
+    if (isSpace(before))
+        return true;
+    if (isClosingPunctuation(after) || isOpeningPunctuation(before))
+        return false;
+    return isCjk(before) || isCjk(after);
+}
+
+// A piece of a paragraph that is never broken inside (unless alone too wide):
+// bytes [start, end) of which [start, inkEnd) are not trailing spaces.
+struct Piece
+{
+    std::size_t start;
+    std::size_t inkEnd;
+    std::size_t end;
+};
+
+std::vector<Piece> splitIntoPieces(std::string_view paragraph)
+{
+    std::vector<Piece> pieces;
+    char32_t previous = 0;
+    std::size_t offset = 0;
+    while (offset < paragraph.size())
+    {
+        std::size_t at = offset;
+        char32_t c = decodeUtf8At(paragraph, offset);
+        // Spaces that start the paragraph stay with its first word.
+        bool hasInk = !pieces.empty() && pieces.back().inkEnd > pieces.back().start;
+        if (pieces.empty() || (hasInk && mayBreakBetween(previous, c)))
+            pieces.push_back({at, at, at});
+        Piece& piece = pieces.back();
+        piece.end = offset;
+        if (!isSpace(c))
+            piece.inkEnd = offset;
+        previous = c;
+    }
+    return pieces;
+}
+
+// Byte length of the longest run of whole characters from `start` that fits,
+// never less than one character.
+std::size_t fittingPrefix(std::string_view text, std::size_t start, std::size_t end, float maxWidth,
+                          const LineWidthMeasure& measure)
+{
+    std::size_t offset = start;
+    decodeUtf8At(text, offset);
+    std::size_t fitting = offset;
+    while (offset < end)
+    {
+        decodeUtf8At(text, offset);
+        if (measure(text.substr(start, offset - start)) > maxWidth + kWidthTolerance)
+            break;
+        fitting = offset;
+    }
+    return fitting;
+}
+
+void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMeasure& measure,
+                   std::vector<std::string>& lines)
+{
+    std::vector<Piece> pieces = splitIntoPieces(paragraph);
+    if (pieces.empty())
+    {
+        lines.emplace_back();
+        return;
+    }
+    auto fits = [&](std::size_t start, std::size_t end)
+    { return measure(paragraph.substr(start, end - start)) <= maxWidth + kWidthTolerance; };
+
+    std::size_t index = 0;
+    std::size_t lineStart = pieces[0].start;
+    while (index < pieces.size())
+    {
+        // The first piece of a line always goes on it, cut when alone too wide.
+        if (!fits(lineStart, pieces[index].inkEnd))
+        {
+            std::size_t cut = fittingPrefix(paragraph, lineStart, pieces[index].inkEnd, maxWidth, measure);
+            lines.emplace_back(paragraph.substr(lineStart, cut - lineStart));
+            lineStart = cut;
+            if (cut == pieces[index].inkEnd && ++index < pieces.size())
+                lineStart = pieces[index].start;
+            continue;
+        }
+        std::size_t last = index;
+        while (last + 1 < pieces.size() && fits(lineStart, pieces[last + 1].inkEnd))
+            ++last;
+        lines.emplace_back(paragraph.substr(lineStart, pieces[last].inkEnd - lineStart));
+        index = last + 1;
+        if (index < pieces.size())
+            lineStart = pieces[index].start;
+    }
+}
+
+void appendUnwrapped(std::string_view paragraph, std::vector<std::string>& lines)
+{
+    std::vector<Piece> pieces = splitIntoPieces(paragraph);
+    lines.emplace_back(paragraph.substr(0, pieces.empty() ? 0 : pieces.back().inkEnd));
+}
+
+} // namespace
+
+std::vector<std::string> wrapText(std::string_view text, float maxWidth, const LineWidthMeasure& measure)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true)
+    {
+        std::size_t end = text.find_first_of("\r\n", start);
+        std::string_view paragraph = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (maxWidth > 0.0f)
+            wrapParagraph(paragraph, maxWidth, measure, lines);
+        else
+            appendUnwrapped(paragraph, lines);
+        if (end == std::string_view::npos)
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+} // namespace tesmo::platform

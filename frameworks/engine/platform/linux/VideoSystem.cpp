@@ -1,0 +1,83 @@
+#include "platform/linux/VideoSystem.h"
+
+#include "core/Log.h"
+#include "platform/linux/EnvironmentSettings.h"
+
+#include <SDL.h>
+
+namespace tesmo::platform
+{
+
+namespace
+{
+
+bool gRunning = false;
+bool gWindowed = false;
+
+constexpr const char* kOffscreenDriver = "offscreen";
+constexpr const char* kWindowDriver = "x11";
+
+bool initialise(const char* driver)
+{
+    // Override beats SDL_VIDEODRIVER in the environment: the run settings decide.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    // EGL on X11 too, so the same GLES library serves every driver.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        log("Cannot start the %s video driver: %s", driver, SDL_GetError());
+        return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0)
+    {
+        log("Cannot load the OpenGL ES library: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    // SDL opens text input with video; the engine opens it only for a text field.
+    SDL_StopTextInput();
+    return true;
+}
+
+} // namespace
+
+bool VideoSystem::hasDisplay()
+{
+    return readSetting("DISPLAY").has_value();
+}
+
+bool VideoSystem::start(bool wantWindow)
+{
+    if (gRunning)
+    {
+        if (wantWindow && !gWindowed)
+            log("A window was asked for, but video already runs offscreen");
+        return true;
+    }
+    bool windowed = wantWindow && hasDisplay();
+    if (wantWindow && !windowed)
+        log("A window was asked for, but DISPLAY is not set: drawing offscreen");
+    gRunning = initialise(windowed ? kWindowDriver : kOffscreenDriver);
+    gWindowed = gRunning && windowed;
+    return gRunning;
+}
+
+bool VideoSystem::isRunning()
+{
+    return gRunning;
+}
+
+bool VideoSystem::isWindowed()
+{
+    return gWindowed;
+}
+
+const char* VideoSystem::getDriverName()
+{
+    if (!gRunning)
+        return "";
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "";
+}
+
+} // namespace tesmo::platform

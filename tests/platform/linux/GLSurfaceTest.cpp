@@ -1,0 +1,213 @@
+#include "platform/linux/GLSurface.h"
+#include "platform/linux/VideoSystem.h"
+#include "support/HeadlessGL.h"
+#include "support/ScopedEnvironment.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using tesmo::platform::GLSurface;
+using tesmo::platform::SurfaceSettings;
+using tesmo::platform::VideoSystem;
+using tesmo::test::HeadlessGL;
+using Pixel = std::array<std::uint8_t, 4>;
+
+using GLSurfaceTest = HeadlessGL;
+
+GLint glInteger(GLenum name)
+{
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+TEST_F(GLSurfaceTest, OpensOffscreenAsAsked)
+{
+    EXPECT_FALSE(surface()->isWindowed());
+    EXPECT_STREQ(VideoSystem::getDriverName(), "offscreen");
+    EXPECT_EQ(surface()->getDepthBits(), 24);
+    EXPECT_EQ(surface()->getStencilBits(), 8);
+    EXPECT_EQ(glInteger(GL_DEPTH_BITS), 24);
+    EXPECT_EQ(glInteger(GL_STENCIL_BITS), 8);
+    EXPECT_EQ(glInteger(GL_RED_BITS), 8);
+    EXPECT_EQ(glInteger(GL_ALPHA_BITS), 8);
+    EXPECT_EQ(glInteger(GL_SAMPLE_BUFFERS), 0);
+    // Mesa hands out its newest ES unless told to keep to 2.0, as the test runs do.
+    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    std::string expected =
+        override != nullptr && std::string(override) == "2.0" ? "OpenGL ES 2.0" : "OpenGL ES ";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind(expected, 0), 0u);
+    EXPECT_EQ(surface()->getPixelWidth(), kWidth);
+    EXPECT_EQ(surface()->getPixelHeight(), kHeight);
+}
+
+TEST_F(GLSurfaceTest, ClearedColourReadsBackEverywhere)
+{
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const Pixel expected{51, 102, 153, 255};
+    for (auto [x, y] :
+         {std::pair{0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}, {128, 77}})
+        EXPECT_EQ(readPixel(x, y), expected) << "at " << x << "," << y;
+}
+
+TEST_F(GLSurfaceTest, ResizeKeepsTheContextAndItsObjects)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+
+    ASSERT_TRUE(surface()->resize(100, 50));
+    EXPECT_EQ(surface()->getPixelWidth(), 100);
+    EXPECT_EQ(surface()->getPixelHeight(), 50);
+    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_EQ(glInteger(GL_STENCIL_BITS), 8);
+
+    glViewport(0, 0, 100, 50);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(readPixel(99, 49), (Pixel{0, 255, 0, 255}));
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(GLSurfaceTest, RefusesSizesOutsideTheLimits)
+{
+    for (auto [width, height] : {std::pair{0, 10}, {10, -1}, {SurfaceSettings::kMaxSide + 1, 10}})
+    {
+        EXPECT_FALSE(surface()->resize(width, height));
+        SurfaceSettings settings;
+        settings.width = width;
+        settings.height = height;
+        EXPECT_EQ(GLSurface::create(settings), nullptr);
+    }
+    EXPECT_EQ(surface()->getPixelWidth(), kWidth);
+    EXPECT_EQ(surface()->getPixelHeight(), kHeight);
+}
+
+TEST_F(GLSurfaceTest, ASecondSurfaceHasItsOwnContext)
+{
+    SurfaceSettings settings;
+    settings.width = 32;
+    settings.height = 16;
+    std::unique_ptr<GLSurface> second = GLSurface::create(settings);
+    ASSERT_NE(second, nullptr);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(readPixel(31, 15), (Pixel{255, 0, 0, 255}));
+    second.reset();
+
+    ASSERT_TRUE(surface()->makeCurrent());
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), (Pixel{0, 0, 255, 255}));
+}
+
+TEST(SurfaceSettings, ReadsTheRunSettings)
+{
+    tesmo::test::ScopedEnvironment environment;
+    environment.set("TESMO_WINDOW", "yes").set("TESMO_WINDOW_WIDTH", "800").set("TESMO_WINDOW_HEIGHT", "0");
+    SurfaceSettings settings = SurfaceSettings::fromEnvironment();
+    EXPECT_TRUE(settings.window);
+    EXPECT_EQ(settings.width, 800);
+    EXPECT_EQ(settings.height, SurfaceSettings::kDefaultHeight);
+
+    environment.unset("TESMO_WINDOW").set("TESMO_WINDOW_WIDTH", "wide");
+    settings = SurfaceSettings::fromEnvironment();
+    EXPECT_FALSE(settings.window);
+    EXPECT_EQ(settings.width, SurfaceSettings::kDefaultWidth);
+}
+
+// The windowed surface needs a video driver of its own, so it runs in a child
+// process of this program: under the X server of DISPLAY, or under xvfb-run.
+constexpr const char* kChildVariable = "TESMO_WINDOWED_SURFACE_CHILD";
+constexpr const char* kChildTest = "GLSurfaceWindow.OpensARealWindowWhenAskedAndDisplayIsSet";
+
+void checkWindowedSurfaceInChild()
+{
+    SurfaceSettings settings;
+    settings.window = true;
+    settings.width = 64;
+    settings.height = 48;
+    std::unique_ptr<GLSurface> surface = GLSurface::create(settings);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->isWindowed());
+    EXPECT_STREQ(VideoSystem::getDriverName(), "x11");
+    EXPECT_EQ(surface->getDepthBits(), 24);
+    EXPECT_EQ(surface->getStencilBits(), 8);
+    EXPECT_EQ(surface->getPixelWidth(), 64);
+    glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(HeadlessGL::readPixel(63, 47), (Pixel{255, 255, 0, 255}));
+    surface->swapBuffers();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The X server confirms a new size in its own time.
+    ASSERT_TRUE(surface->resize(80, 60));
+    for (int attempt = 0; attempt < 100 && surface->getPixelWidth() != 80; ++attempt)
+    {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(surface->getPixelWidth(), 80);
+    ASSERT_EQ(surface->getPixelHeight(), 60);
+    ASSERT_TRUE(surface->makeCurrent());
+    glViewport(0, 0, 80, 60);
+    glClearColor(0.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(HeadlessGL::readPixel(79, 59), (Pixel{0, 255, 255, 255}));
+}
+
+std::string runAndCapture(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        status = -1;
+        return output;
+    }
+    char buffer[4096];
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, count);
+    status = pclose(pipe);
+    return output;
+}
+
+TEST(GLSurfaceWindow, OpensARealWindowWhenAskedAndDisplayIsSet)
+{
+    if (std::getenv(kChildVariable) != nullptr)
+    {
+        checkWindowedSurfaceInChild();
+        return;
+    }
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // X11 and D-Bus keep allocations until exit that are theirs to free.
+    std::string child = std::string("env ") + kChildVariable + "=1 ASAN_OPTIONS=detect_leaks=0 '" + self +
+                        "' --gtest_filter=" + kChildTest;
+    std::string command;
+    if (VideoSystem::hasDisplay())
+        command = child;
+    else if (std::filesystem::exists("/usr/bin/xvfb-run"))
+        command = "xvfb-run -a -s '-screen 0 1024x768x24' " + child;
+    else
+        GTEST_SKIP() << "no X display and no xvfb-run";
+
+    int status = 0;
+    std::string output = runAndCapture(command + " 2>&1", status);
+    if (output.find(kChildTest) == std::string::npos)
+        GTEST_SKIP() << "no X server could be started:\n" << output;
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "platform/linux/TextWrapping.h"
+#include "platform/linux/Utf8Decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tesmo::platform::wrapText;
+using Lines = std::vector<std::string>;
+
+// Every character is 10 pixels wide.
+float tenPerCharacter(std::string_view text)
+{
+    float width = 0.0f;
+    for (std::size_t offset = 0; offset < text.size();)
+    {
+        tesmo::platform::decodeUtf8At(text, offset);
+        width += 10.0f;
+    }
+    return width;
+}
+
+struct Case
+{
+    const char* text;
+    float maxWidth;
+    Lines lines;
+};
+
+TEST(TextWrapping, BreaksAtNewlinesAndWordBoundaries)
+{
+    const Case cases[] = {
+        {"", 0, {""}},
+        {"a\nb", 0, {"a", "b"}},
+        {"a\r\nb\rc", 0, {"a", "b", "c"}},
+        {"a\n", 0, {"a", ""}},
+        {"hello world  ", 0, {"hello world"}},
+        {"hello world", 50, {"hello", "world"}},
+        {"hello world", 110, {"hello world"}},
+        {"hi you all", 70, {"hi you", "all"}},
+        {"a  b", 10, {"a", "b"}},
+        {"  ab cd", 50, {"  ab", "cd"}},
+        {"aaaaaaaaaaaa", 50, {"aaaaa", "aaaaa", "aa"}},
+        {"ab cdefghij", 40, {"ab", "cdef", "ghij"}},
+        {"abc", 5, {"a", "b", "c"}},
+        {"one\n\ntwo three", 50, {"one", "", "two", "three"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapText(c.text, c.maxWidth, tenPerCharacter), c.lines)
+            << c.text << " within " << c.maxWidth;
+}
+
+TEST(TextWrapping, CjkBreaksBetweenCharactersButKeepsPunctuationAttached)
+{
+    const Case cases[] = {
+        {"中文字符测试", 30, {"中文字", "符测试"}}, {"中文，字符", 20, {"中", "文，", "字符"}},
+        {"说「好」", 30, {"说", "「好」"}},         {"ab中", 20, {"ab", "中"}},
+        {"中\xE3\x80\x80文", 10, {"中", "文"}}, // ideographic space
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapText(c.text, c.maxWidth, tenPerCharacter), c.lines)
+            << c.text << " within " << c.maxWidth;
+}
+
+TEST(TextWrapping, MalformedTextStillWrapsWithoutLosingBytes)
+{
+    Lines lines = wrapText("\xFF\xFE\xE4 x", 20, tenPerCharacter);
+    EXPECT_EQ(lines, (Lines{"\xFF\xFE", "\xE4", "x"}));
+}
+
+} // namespace
