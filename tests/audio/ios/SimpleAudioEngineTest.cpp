@@ -27,6 +27,8 @@ protected:
     {
         return CDAudioManager::sharedManager()->backgroundMusic()->audioSourcePlayer();
     }
+    // Where the music is, in seconds; -1 without a music player.
+    static double musicTime() { return musicPlayer() ? musicPlayer()->currentTime() : -1.0; }
     std::string effect(const std::string& name) { return writeSineWave(folder, name, 0.1, 1, 22050); }
 };
 
@@ -100,16 +102,18 @@ TEST_F(SimpleAudioEngineTest, PreloadingANewFileDoesNotPlayItButTheLoadedFileRes
     EXPECT_TRUE(engine()->willPlayBackgroundMusic());
 
     engine()->playBackgroundMusic(music.c_str());
-    ASSERT_TRUE(waitUntil([] { return musicPlayer()->currentTime() > 0.5; }));
+    ASSERT_TRUE(waitUntil([] { return musicTime() > 0.5; }));
     engine()->playBackgroundMusic(music.c_str());
-    EXPECT_LT(musicPlayer()->currentTime(), 0.3);
+    EXPECT_LT(musicTime(), 0.3);
+    EXPECT_GE(musicTime(), 0.0);
     EXPECT_TRUE(engine()->isBackgroundMusicPlaying());
 
-    ASSERT_TRUE(waitUntil([] { return musicPlayer()->currentTime() > 0.5; }));
+    ASSERT_TRUE(waitUntil([] { return musicTime() > 0.5; }));
     engine()->stopBackgroundMusic(true);
     EXPECT_FALSE(engine()->isBackgroundMusicPlaying());
     engine()->preloadBackgroundMusic(music.c_str());
-    EXPECT_LT(musicPlayer()->currentTime(), 0.3);
+    EXPECT_LT(musicTime(), 0.3);
+    EXPECT_GE(musicTime(), 0.0);
     EXPECT_TRUE(engine()->isBackgroundMusicPlaying());
 
     engine()->stopBackgroundMusic(false);
@@ -130,15 +134,15 @@ TEST_F(SimpleAudioEngineTest, AVolumeSetBeforeAnyMusicAppliesToTheFirstFile)
 TEST_F(SimpleAudioEngineTest, ResumeContinuesAfterPauseButNotAfterStop)
 {
     engine()->playBackgroundMusic(writeSineWave(folder, "music.wav", 5.0).c_str(), true);
-    ASSERT_TRUE(waitUntil([] { return musicPlayer()->currentTime() > 0.4; }));
+    ASSERT_TRUE(waitUntil([] { return musicTime() > 0.4; }));
     engine()->pauseBackgroundMusic();
     EXPECT_FALSE(engine()->isBackgroundMusicPlaying());
     std::this_thread::sleep_for(100ms);
-    const double paused = musicPlayer()->currentTime();
+    const double paused = musicTime();
     engine()->resumeBackgroundMusic();
     EXPECT_TRUE(engine()->isBackgroundMusicPlaying());
     std::this_thread::sleep_for(100ms);
-    EXPECT_GE(musicPlayer()->currentTime(), paused);
+    EXPECT_GE(musicTime(), paused);
 
     engine()->stopBackgroundMusic();
     engine()->resumeBackgroundMusic();
@@ -162,9 +166,10 @@ TEST_F(SimpleAudioEngineTest, LoopsOnlyWhenAsked)
 TEST_F(SimpleAudioEngineTest, MusicGoesOnWithoutUnderrunWhileNoFrameRuns)
 {
     engine()->playBackgroundMusic(writeSineWave(folder, "music.wav", 3.0).c_str());
+    ASSERT_NE(musicPlayer(), nullptr);
     std::this_thread::sleep_for(2000ms);
     EXPECT_TRUE(engine()->isBackgroundMusicPlaying());
-    EXPECT_GE(musicPlayer()->currentTime(), 1.5);
+    EXPECT_GE(musicTime(), 1.5);
     EXPECT_EQ(musicPlayer()->underrunCount(), 0);
 }
 

@@ -76,6 +76,9 @@ TEST_F(AudioPlayerTest, LoopsAsOftenAsAsked)
     auto player = AudioPlayer::createWithContentsOfFile(writeSineWave(folder, "blip.wav", 0.15));
     ASSERT_TRUE(player);
     player->setDelegate(&delegate);
+    // Decoding ahead reaches the end of the file before the loop count changes.
+    player->prepareToPlay();
+    std::this_thread::sleep_for(100ms);
     player->setNumberOfLoops(-1);
     player->play();
     std::this_thread::sleep_for(700ms);

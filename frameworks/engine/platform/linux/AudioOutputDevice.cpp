@@ -57,3 +57,21 @@ void AudioOutputDevice::setDeviceName(const std::string& name)
 }
 
 } // namespace tesmo
+
+#if defined(__SANITIZE_THREAD__)
+#define TESMO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TESMO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef TESMO_THREAD_SANITIZER
+// OpenAL Soft is not instrumented and hands data to its mixer thread through atomics that
+// ThreadSanitizer cannot see, so its own accesses show up as races. Every program that plays sound
+// links this file.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libopenal.so\n";
+}
+#endif

@@ -83,31 +83,25 @@ public:
     void refill(int numberOfLoops)
     {
         unqueueProcessed();
-        while (!_freeBuffers.empty() && !_decodeEnded)
+        while (!_freeBuffers.empty() && !_decodeFailed)
         {
+            if (_atEnd)
+            {
+                // The loop count is read at every pass: it may have changed since the end was reached.
+                if (!mayLoop(numberOfLoops))
+                    break;
+                if (numberOfLoops >= 0)
+                    ++_loopsPlayed;
+                seekDecoder(0);
+                continue;
+            }
             const int64_t frames = _file.readFrames(_scratch.data(), kFramesPerBuffer);
             if (frames < 0)
-            {
                 _decodeFailed = true;
-                _decodeEnded = true;
-            }
             else if (frames == 0)
-            {
-                // A file with nothing to play must not loop forever.
-                if (_readSinceSeek && (numberOfLoops < 0 || _loopsPlayed < numberOfLoops))
-                {
-                    ++_loopsPlayed;
-                    seekDecoder(0);
-                }
-                else
-                {
-                    _decodeEnded = true;
-                }
-            }
+                _atEnd = true;
             else
-            {
                 queue(frames);
-            }
         }
     }
 
@@ -118,7 +112,7 @@ public:
     };
 
     // Keeps the source playing while there is sound to play.
-    Progress keepPlaying()
+    Progress keepPlaying(int numberOfLoops)
     {
         ALint state = AL_STOPPED;
         alGetSourcei(_source, AL_SOURCE_STATE, &state);
@@ -132,7 +126,8 @@ public:
             _running = true;
             return Progress::Playing;
         }
-        return _decodeEnded ? Progress::Finished : Progress::Playing;
+        const bool decodingDone = _decodeFailed || (_atEnd && !mayLoop(numberOfLoops));
+        return decodingDone ? Progress::Finished : Progress::Playing;
     }
 
     void pause()
@@ -179,9 +174,16 @@ private:
         int64_t frames;
     };
 
+    // A file with nothing to play since the last seek must not loop forever.
+    bool mayLoop(int numberOfLoops) const
+    {
+        return _readSinceSeek && (numberOfLoops < 0 || _loopsPlayed < numberOfLoops);
+    }
+
     void seekDecoder(int64_t frame)
     {
-        _decodeEnded = !_file.seekToFrame(frame);
+        // A failed seek leaves nothing more to read.
+        _atEnd = !_file.seekToFrame(frame);
         _decodePosition = frame;
         _readSinceSeek = false;
     }
@@ -221,7 +223,7 @@ private:
     float _appliedVolume = 1.0f;
     int64_t _decodePosition = 0;
     int _loopsPlayed = 0;
-    bool _decodeEnded = false;
+    bool _atEnd = false;
     bool _decodeFailed = false;
     bool _readSinceSeek = false;
     bool _running = false; // play was issued and not paused since
@@ -301,7 +303,7 @@ void AudioPlayer::run()
                 stream.refill(command.numberOfLoops);
             bool finished = false;
             if (command.wantPlaying)
-                finished = stream.keepPlaying() == Stream::Progress::Finished;
+                finished = stream.keepPlaying(command.numberOfLoops) == Stream::Progress::Finished;
             else
                 stream.pause();
             _underruns.store(stream.underruns);
