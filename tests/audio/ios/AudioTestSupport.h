@@ -13,7 +13,8 @@
 
 #include <string>
 
-namespace audio::test {
+namespace audio::test
+{
 
 // Every audio test starts from nothing: no facade, a fresh session with no other audio, the default
 // output device, a bundle folder of its own, and real sleeping for the activation retries.

@@ -15,7 +15,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 using audio::SimpleAudioEngine;
 using namespace tesmo::test;

@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-namespace {
+namespace
+{
 
 using audio::SimpleAudioEngine;
 using audio::native::CDAudioManager;

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 using tesmo::AudioSession;
 using tesmo::MainThreadQueue;

@@ -6,7 +6,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 using tesmo::ExtendedAudioFile;
 using namespace tesmo::test;
@@ -23,10 +24,8 @@ TEST(ExtendedAudioFile, DecodesTheFormatsItKnowsTo16BitSamples)
         int tolerance; // lossy codecs only come close
     };
     const Case cases[] = {
-        {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},
-        {"a.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 0},
-        {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0},
-        {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 3000},
+        {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},   {"a.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 0},
+        {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0}, {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 3000},
         {"a.wav32", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
     };
     for (const Case& c : cases)

@@ -5,7 +5,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using tesmo::MainThreadQueue;
 
@@ -14,10 +15,12 @@ TEST(MainThreadQueue, RunsTasksFromOtherThreadsInOrderOnlyWhenDrained)
     MainThreadQueue& queue = MainThreadQueue::getInstance();
     queue.drain();
     std::vector<int> ran;
-    std::thread worker([&queue, &ran] {
-        for (int i = 0; i < 100; ++i)
-            queue.post([&ran, i] { ran.push_back(i); });
-    });
+    std::thread worker(
+        [&queue, &ran]
+        {
+            for (int i = 0; i < 100; ++i)
+                queue.post([&ran, i] { ran.push_back(i); });
+        });
     worker.join();
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(queue.drain(), 100u);

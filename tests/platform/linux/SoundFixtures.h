@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-namespace tesmo::test {
+namespace tesmo::test
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -35,7 +36,8 @@ public:
     TempFolder()
     {
         const char* home = std::getenv("HOME");
-        std::filesystem::path base = home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
         std::string pattern = (base / "sound-XXXXXX").string();
         std::filesystem::create_directories(base);
         if (mkdtemp(pattern.data()))
@@ -78,7 +80,8 @@ inline Bytes riffChunk(const char* tag, const Bytes& body, int64_t declaredSize 
 {
     Bytes out;
     appendTag(out, tag);
-    appendLe32(out, declaredSize < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(declaredSize));
+    appendLe32(out,
+               declaredSize < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(declaredSize));
     out.insert(out.end(), body.begin(), body.end());
     if (body.size() % 2 == 1)
         out.push_back(0);
@@ -94,7 +97,8 @@ inline Bytes riffFile(std::initializer_list<Bytes> chunks, int64_t declaredSize 
         body.insert(body.end(), chunk.begin(), chunk.end());
     Bytes out;
     appendTag(out, "RIFF");
-    appendLe32(out, declaredSize < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(declaredSize));
+    appendLe32(out,
+               declaredSize < 0 ? static_cast<uint32_t>(body.size()) : static_cast<uint32_t>(declaredSize));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -143,7 +147,8 @@ inline std::vector<int16_t> sineSamples(size_t frames, int channels, int rate, d
     samples.reserve(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i)
     {
-        const double value = amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate);
+        const double value =
+            amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate);
         for (int c = 0; c < channels; ++c)
             samples.push_back(static_cast<int16_t>(std::lround(value)));
     }

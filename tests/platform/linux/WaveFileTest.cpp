@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 using tesmo::WaveFile;
 using tesmo::WaveFormat;
@@ -55,16 +56,18 @@ TEST(WaveFile, ReadsTheFormatAndCutsTheDataToWholeFrames)
 
 TEST(WaveFile, ReadsTheSubFormatOfAnExtensibleHeader)
 {
-    auto extensible = [](uint16_t subFormat, uint8_t guidByte) {
+    auto extensible = [](uint16_t subFormat, uint8_t guidByte)
+    {
         WaveSpec spec;
         spec.formatTag = WaveFormat::kExtensible;
         spec.channels = 2;
         Bytes fmt = formatChunkBody(spec);
-        appendLe16(fmt, 22);         // extension size
-        appendLe16(fmt, 16);         // valid bits
-        appendLe32(fmt, 3);          // channel mask
-        appendLe16(fmt, subFormat);  // sub-format identifier: tag, then the fixed tail
-        const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, guidByte};
+        appendLe16(fmt, 22);        // extension size
+        appendLe16(fmt, 16);        // valid bits
+        appendLe32(fmt, 3);         // channel mask
+        appendLe16(fmt, subFormat); // sub-format identifier: tag, then the fixed tail
+        const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                  0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, guidByte};
         fmt.insert(fmt.end(), tail, tail + 14);
         return riffFile({riffChunk("fmt ", fmt), riffChunk("data", counting(8))});
     };
@@ -83,8 +86,9 @@ TEST(WaveFile, ReadsTheSubFormatOfAnExtensibleHeader)
 TEST(WaveFile, SkipsOtherChunksAndTheirPadBytes)
 {
     const Bytes data = counting(6);
-    const Bytes bytes = riffFile({riffChunk("LIST", counting(5)), riffChunk("fmt ", formatChunkBody(WaveSpec{})),
-                                  riffChunk("junk", Bytes(3, 0xEE)), riffChunk("data", data)});
+    const Bytes bytes =
+        riffFile({riffChunk("LIST", counting(5)), riffChunk("fmt ", formatChunkBody(WaveSpec{})),
+                  riffChunk("junk", Bytes(3, 0xEE)), riffChunk("data", data)});
     auto wave = openBytes(bytes);
     ASSERT_TRUE(wave);
     Bytes read(6);

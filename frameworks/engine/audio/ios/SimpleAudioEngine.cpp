@@ -2,9 +2,11 @@
 
 #include "audio/ios/native/SimpleAudioEngine.h"
 
-namespace audio {
+namespace audio
+{
 
-namespace {
+namespace
+{
 
 SimpleAudioEngine* sharedInstance = nullptr;
 
@@ -108,7 +110,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
     platformEngine()->setEffectsVolume(clampVolume(volume));
 }
 
-unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain)
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan,
+                                           float gain)
 {
     return platformEngine()->playEffect(resolveAudioPath(filePath), loop, pitch, pan, gain);
 }

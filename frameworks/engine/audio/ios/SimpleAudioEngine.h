@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace audio {
+namespace audio
+{
 
 // Where an audio file name leads: the full path, or the name itself when nothing better is known.
 std::string resolveAudioPath(const char* name);
@@ -37,8 +38,8 @@ public:
     virtual float getEffectsVolume();
     // Clamped to 0.0-1.0; not-a-number gives 1.0.
     virtual void setEffectsVolume(float volume);
-    virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
-                                    float gain = 1.0f);
+    virtual unsigned int playEffect(const char* filePath, bool loop = false, float pitch = 1.0f,
+                                    float pan = 0.0f, float gain = 1.0f);
     virtual void pauseEffect(unsigned int soundId);
     virtual void pauseAllEffects();
     virtual void resumeEffect(unsigned int soundId);

@@ -2,9 +2,11 @@
 
 #include <mutex>
 
-namespace tesmo {
+namespace tesmo
+{
 
-namespace {
+namespace
+{
 
 struct SharedDevice
 {

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // The one output every audio client of the process plays into, as on the device, where effects and
 // the music player share the hardware: the effects' OpenAL context and each music player's context

@@ -13,9 +13,11 @@
 #include <deque>
 #include <vector>
 
-namespace tesmo {
+namespace tesmo
+{
 
-namespace {
+namespace
+{
 
 // About a second of sound decoded ahead at 44.1 kHz: the stream survives long stalls of its thread.
 constexpr int kBufferCount = 6;
@@ -247,13 +249,8 @@ std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::st
 }
 
 AudioPlayer::AudioPlayer(std::unique_ptr<ExtendedAudioFile> file, ALCdevice* device, ALCcontext* context)
-    : _sampleRate(file->sampleRate()),
-      _frameLength(file->frameLength()),
-      _device(device),
-      _context(context),
-      _file(std::move(file)),
-      _self(std::make_shared<AudioPlayer*>(this)),
-      _selfWeak(_self)
+    : _sampleRate(file->sampleRate()), _frameLength(file->frameLength()), _device(device), _context(context),
+      _file(std::move(file)), _self(std::make_shared<AudioPlayer*>(this)), _selfWeak(_self)
 {
     AudioSession::sharedInstance().addInterruptionListener(this);
     _thread = std::thread([this] { run(); });
@@ -330,14 +327,16 @@ void AudioPlayer::run()
 
 void AudioPlayer::notifyFinished(bool successfully)
 {
-    MainThreadQueue::getInstance().post([weak = _selfWeak, successfully] {
-        if (auto self = weak.lock())
+    MainThreadQueue::getInstance().post(
+        [weak = _selfWeak, successfully]
         {
-            AudioPlayer* player = *self;
-            if (player->_delegate)
-                player->_delegate->audioPlayerDidFinishPlaying(player, successfully);
-        }
-    });
+            if (auto self = weak.lock())
+            {
+                AudioPlayer* player = *self;
+                if (player->_delegate)
+                    player->_delegate->audioPlayerDidFinishPlaying(player, successfully);
+            }
+        });
 }
 
 bool AudioPlayer::prepareToPlay()

@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-namespace tesmo {
+namespace tesmo
+{
 
 class AudioPlayer;
 class ExtendedAudioFile;

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace tesmo {
+namespace tesmo
+{
 
 AudioSession& AudioSession::sharedInstance()
 {

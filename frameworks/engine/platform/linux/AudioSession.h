@@ -3,7 +3,8 @@
 #include <mutex>
 #include <vector>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // Receives the session's interruption notices (the audio manager).
 class AudioSessionDelegate

@@ -2,7 +2,8 @@
 
 #include <sndfile.h>
 
-namespace tesmo {
+namespace tesmo
+{
 
 struct ExtendedAudioFile::Handle
 {

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // Decodes any audio file libsndfile understands into interleaved 16-bit signed samples in native byte
 // order, at the file's own sample rate and channel count. Stands in for the extended audio-file

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-namespace tesmo {
+namespace tesmo
+{
 
 MainThreadQueue& MainThreadQueue::getInstance()
 {

@@ -5,7 +5,8 @@
 #include <mutex>
 #include <vector>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // Work that other threads hand to the main thread, run in the order it was posted. It stands in for
 // the main run loop of the device: whoever owns the frame loop drains it once per frame (the

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-namespace tesmo {
+namespace tesmo
+{
 
 NotificationCenter& NotificationCenter::getInstance()
 {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // Named notifications delivered synchronously, on the posting thread, to every observer registered
 // for the name, in the order of registration. Stands in for the platform's notification centre.

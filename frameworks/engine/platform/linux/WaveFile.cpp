@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // Random access to the bytes of a file or of a memory block.
 class WaveFile::Source
@@ -16,7 +17,8 @@ public:
     virtual size_t readAt(uint64_t offset, void* out, size_t count) const = 0;
 };
 
-namespace {
+namespace
+{
 
 class MemorySource final : public WaveFile::Source
 {

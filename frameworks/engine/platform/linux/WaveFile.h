@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace tesmo {
+namespace tesmo
+{
 
 // The sample layout a RIFF wave file announces in its "fmt " chunk.
 struct WaveFormat

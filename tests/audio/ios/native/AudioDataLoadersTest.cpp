@@ -8,7 +8,8 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+namespace
+{
 
 using audio::native::CDGetOpenALAudioData;
 using namespace tesmo::test;
@@ -58,22 +59,32 @@ TEST(AudioDataLoaders, TheExtensionChoosesTheLoader)
     ASSERT_TRUE(writeSoundFile(folder.path("tone.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 16000, tone));
     ASSERT_TRUE(writeSoundFile(folder.path("mono.ogg"), SF_FORMAT_OGG | SF_FORMAT_OPUS, 1, 48000,
                                sineSamples(4800, 1, 48000, 440.0)));
+    ASSERT_TRUE(
+        writeSoundFile(folder.path("tone.mp3"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, 16000, tone));
 
     struct Case
     {
         const char* name;
         ALenum format; // 0: refused
-        ALsizei size;
+        ALsizei size;  // -1: some
         ALsizei frequency;
     };
     const Case cases[] = {
-        {"stereo8.WAV", 0x1102, 200, 16000},  {"stereo8.caf", 0x1103, 400, 16000},
-        {"mono16", 0x1101, 200, 16000},       {"deep.wav", 0, 0, 0},
-        {"deep.mp3", 0x1101, 200, 16000},     {"float.wav", 0, 0, 0},
-        {"surround.wav", 0, 0, 0},            {"surround.caf", 0, 0, 0},
-        {"tone.caf", 0x1103, 6400, 16000},    {"tone.flac", 0x1103, 6400, 16000},
-        {"tone.ogg", 0x1103, 6400, 16000},    {"mono.ogg", 0x1101, 9600, 48000},
-        {"missing.wav", 0, 0, 0},             {"missing.ogg", 0, 0, 0},
+        {"stereo8.WAV", 0x1102, 200, 16000},
+        {"stereo8.caf", 0x1103, 400, 16000},
+        {"mono16", 0x1101, 200, 16000},
+        {"deep.wav", 0, 0, 0},
+        {"deep.mp3", 0x1101, 200, 16000},
+        {"float.wav", 0, 0, 0},
+        {"surround.wav", 0, 0, 0},
+        {"surround.caf", 0, 0, 0},
+        {"tone.caf", 0x1103, 6400, 16000},
+        {"tone.flac", 0x1103, 6400, 16000},
+        {"tone.ogg", 0x1103, 6400, 16000},
+        {"mono.ogg", 0x1101, 9600, 48000},
+        {"tone.mp3", 0x1103, -1, 16000},
+        {"missing.wav", 0, 0, 0},
+        {"missing.ogg", 0, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -81,7 +92,10 @@ TEST(AudioDataLoaders, TheExtensionChoosesTheLoader)
         Decoded decoded = decode(folder.path(c.name));
         EXPECT_EQ(decoded.data != nullptr, c.format != 0);
         EXPECT_EQ(decoded.format, c.format);
-        EXPECT_EQ(decoded.size, c.size);
+        if (c.size < 0)
+            EXPECT_GT(decoded.size, 0);
+        else
+            EXPECT_EQ(decoded.size, c.size);
         EXPECT_EQ(decoded.frequency, c.frequency);
     }
 }

@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using audio::native::CDAudioManager;
 using audio::native::kNoSourceAvailable;
@@ -120,11 +121,13 @@ TEST_F(CDAudioManagerTest, ARefusedReactivationIsTriedElevenTimes)
     sleeps.clear();
     interrupt();
     session.setActivationRefused(true);
-    CDAudioManager::setRetrySleep([&](std::chrono::milliseconds delay) {
-        sleeps.push_back(delay);
-        if (sleeps.size() == 2)
-            session.setActivationRefused(false);
-    });
+    CDAudioManager::setRetrySleep(
+        [&](std::chrono::milliseconds delay)
+        {
+            sleeps.push_back(delay);
+            if (sleeps.size() == 2)
+                session.setActivationRefused(false);
+        });
     endInterruption();
     EXPECT_EQ(session.activationAttempts(), 3);
 }

@@ -7,7 +7,8 @@
 
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 using audio::native::CDBufferManager;
 using audio::native::CDSoundEngine;

@@ -5,7 +5,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-namespace {
+namespace
+{
 
 using audio::native::CDSoundEngine;
 using audio::native::kNoSourceAvailable;
@@ -108,7 +109,7 @@ TEST_F(CDSoundEngineTest, RefusesWhatItCannotPlay)
 {
     CDSoundEngine engine;
     ASSERT_TRUE(loadTone(engine, 0));
-    EXPECT_EQ(engine.playSound(1, 0, 1.0f, 0.0f, 1.0f, false), kSoundNotStarted);  // not loaded
+    EXPECT_EQ(engine.playSound(1, 0, 1.0f, 0.0f, 1.0f, false), kSoundNotStarted);   // not loaded
     EXPECT_EQ(engine.playSound(500, 0, 1.0f, 0.0f, 1.0f, false), kSoundNotStarted); // outside the table
     EXPECT_EQ(engine.playSound(0, 1, 1.0f, 0.0f, 1.0f, false), kNoSourceAvailable); // no such group
     // Values OpenAL refuses are passed on; the sound still starts.

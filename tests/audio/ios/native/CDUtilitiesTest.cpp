@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 using audio::native::CDUtilities;
 using namespace tesmo::test;
@@ -21,12 +22,9 @@ TEST(CDUtilities, FindsRelativePathsInTheBundle)
     CDUtilities::setBundleResourcePath(bundle.root());
 
     const std::pair<std::string, std::string> cases[] = {
-        {"sounds/hit.wav", bundle.path("sounds/hit.wav")},
-        {"top.wav", bundle.path("top.wav")},
-        {"sounds/missing.wav", "sounds/missing.wav"},
-        {"sounds", "sounds"}, // a folder is no resource
-        {"/elsewhere/top.wav", "/elsewhere/top.wav"},
-        {"", ""},
+        {"sounds/hit.wav", bundle.path("sounds/hit.wav")}, {"top.wav", bundle.path("top.wav")},
+        {"sounds/missing.wav", "sounds/missing.wav"},      {"sounds", "sounds"}, // a folder is no resource
+        {"/elsewhere/top.wav", "/elsewhere/top.wav"},      {"", ""},
     };
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(CDUtilities::fullPathFromRelativePath(path), expected) << path;

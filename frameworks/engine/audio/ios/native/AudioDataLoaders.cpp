@@ -13,9 +13,11 @@
 #include <limits>
 #include <vector>
 
-namespace audio::native {
+namespace audio::native
+{
 
-namespace {
+namespace
+{
 
 constexpr ALenum kFormatMono8 = AL_FORMAT_MONO8; // 0x1100; +2 for stereo, +1 for 16 bits
 // OpenAL takes buffer sizes as ALsizei.
@@ -83,8 +85,7 @@ void* CDGetOpenALAudioData(const std::string& path, ALsizei* outSize, ALenum* ou
     return CDloadCafAudioData(path, outSize, outFormat, outFrequency);
 }
 
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
-                          ALsizei* outFrequency)
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency)
 {
     clearOutputs(outSize, outFormat, outFrequency);
     auto wave = tesmo::WaveFile::openFile(path);
@@ -104,8 +105,7 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* out
     return data;
 }
 
-void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
-                         ALsizei* outFrequency)
+void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency)
 {
     clearOutputs(outSize, outFormat, outFrequency);
     auto file = tesmo::ExtendedAudioFile::open(path);

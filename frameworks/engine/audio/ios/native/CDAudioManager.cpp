@@ -9,9 +9,11 @@
 #include <mutex>
 #include <thread>
 
-namespace audio::native {
+namespace audio::native
+{
 
-namespace {
+namespace
+{
 
 constexpr int kActivationRetries = 10;
 constexpr std::chrono::milliseconds kActivationRetryDelay(500);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace audio::native {
+namespace audio::native
+{
 
 class CDSoundEngine;
 

@@ -2,9 +2,11 @@
 
 #include "audio/ios/native/CDSoundEngine.h"
 
-namespace audio::native {
+namespace audio::native
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kInitialCapacity = 64;
 

@@ -4,7 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace audio::native {
+namespace audio::native
+{
 
 class CDSoundEngine;
 

@@ -3,7 +3,8 @@
 #include "audio/ios/native/CDAudioManager.h"
 #include "audio/ios/native/CDUtilities.h"
 
-namespace audio::native {
+namespace audio::native
+{
 
 CDLongAudioSource::CDLongAudioSource() = default;
 
@@ -20,7 +21,8 @@ void CDLongAudioSource::load(const std::string& filePath)
     {
         _player.reset();
         _filePath = filePath;
-        _player = tesmo::AudioPlayer::createWithContentsOfFile(CDUtilities::fullPathFromRelativePath(filePath));
+        _player =
+            tesmo::AudioPlayer::createWithContentsOfFile(CDUtilities::fullPathFromRelativePath(filePath));
         if (_player)
         {
             _player->prepareToPlay();

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace audio::native {
+namespace audio::native
+{
 
 class CDLongAudioSource;
 
@@ -56,7 +57,10 @@ public:
     void setBackgroundMusic(bool backgroundMusic) { _backgroundMusic = backgroundMusic; }
     void setDelegate(CDLongAudioSourceDelegate* delegate) { _delegate = delegate; }
     State state() const { return _state; }
-    bool isLoaded(const std::string& filePath) const { return _state == kLASStateLoaded && filePath == _filePath; }
+    bool isLoaded(const std::string& filePath) const
+    {
+        return _state == kLASStateLoaded && filePath == _filePath;
+    }
     const std::string& audioSourceFilePath() const { return _filePath; }
     tesmo::AudioPlayer* audioSourcePlayer() const { return _player.get(); }
 

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <new>
 
-namespace audio::native {
+namespace audio::native
+{
 
-namespace {
+namespace
+{
 
 constexpr ALdouble kMixerOutputRate = 44100.0;
 

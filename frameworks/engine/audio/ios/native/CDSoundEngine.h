@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace audio::native {
+namespace audio::native
+{
 
 // What playSound answers instead of a source name when it does not play.
 inline constexpr ALuint kSoundNotStarted = 0xFEEDBAB;   // 267312043: engine not working, sound not loaded

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <mutex>
 
-namespace audio::native {
+namespace audio::native
+{
 
-namespace {
+namespace
+{
 
 struct Bundle
 {

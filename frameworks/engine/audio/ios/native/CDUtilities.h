@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace audio::native {
+namespace audio::native
+{
 
 // Path helpers of the sound engine.
 class CDUtilities

@@ -6,9 +6,11 @@
 
 #include <mutex>
 
-namespace audio::native {
+namespace audio::native
+{
 
-namespace {
+namespace
+{
 
 std::mutex& classLock()
 {
@@ -49,8 +51,7 @@ void SimpleAudioEngine::end()
 }
 
 SimpleAudioEngine::SimpleAudioEngine()
-    : _audioManager(CDAudioManager::sharedManager()),
-      _soundEngine(_audioManager->soundEngine()),
+    : _audioManager(CDAudioManager::sharedManager()), _soundEngine(_audioManager->soundEngine()),
       _bufferManager(std::make_unique<CDBufferManager>(_soundEngine))
 {
 }
@@ -117,7 +118,8 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
     _soundEngine->setMasterGain(volume);
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain)
+ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan,
+                                     float gain)
 {
     const int soundId = _bufferManager->bufferForFile(filePath, true);
     if (soundId == -1)

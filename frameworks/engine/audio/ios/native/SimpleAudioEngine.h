@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-namespace audio::native {
+namespace audio::native
+{
 
 class CDAudioManager;
 class CDBufferManager;
