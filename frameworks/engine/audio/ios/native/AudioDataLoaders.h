@@ -1,0 +1,27 @@
+#pragma once
+
+#include <AL/al.h>
+
+#include <string>
+
+// Decoders from audio files to the PCM the sound engine hands to OpenAL. Each returns the bytes,
+// allocated with the C allocator and freed by the caller with free(), or null; on success the size
+// in bytes, the OpenAL format (mono/stereo, 8/16-bit) and the sample rate are stored in the outputs.
+namespace audio::native
+{
+
+// The file's extension chooses: "wav" (in any case) or none reads the wave loader, anything else the
+// extended loader.
+void* CDGetOpenALAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
+                           ALsizei* outFrequency);
+// Linear PCM wave files only: one or two channels of 8 or 16 bits, little-endian.
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
+                          ALsizei* outFrequency);
+// Whatever the platform decodes, with one or two channels, as 16-bit samples.
+void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency);
+
+// Asks the platform mixer for an output rate where the OpenAL implementation offers the extension;
+// elsewhere it does nothing.
+void alcMacOSXMixerOutputRateProc(ALdouble rate);
+
+} // namespace audio::native

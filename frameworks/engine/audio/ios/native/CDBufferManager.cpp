@@ -1,0 +1,57 @@
+#include "audio/ios/native/CDBufferManager.h"
+
+#include "audio/ios/native/CDSoundEngine.h"
+
+namespace audio::native
+{
+
+namespace
+{
+
+constexpr size_t kInitialCapacity = 64;
+
+} // namespace
+
+CDBufferManager::CDBufferManager(CDSoundEngine* engine) : _soundEngine(engine)
+{
+    _loadedBuffers.reserve(kInitialCapacity);
+}
+
+int CDBufferManager::takeFreeId()
+{
+    if (_freedBuffers.empty())
+        return _nextBufferId++;
+    const int soundId = _freedBuffers.back();
+    _freedBuffers.pop_back();
+    return soundId;
+}
+
+int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
+{
+    if (auto it = _loadedBuffers.find(filePath); it != _loadedBuffers.end())
+        return it->second;
+    if (!create || !_soundEngine)
+        return -1;
+    const int soundId = takeFreeId();
+    if (_soundEngine->loadBuffer(soundId, filePath))
+    {
+        _loadedBuffers.emplace(filePath, soundId);
+        return soundId;
+    }
+    _freedBuffers.push_back(soundId);
+    return -1;
+}
+
+void CDBufferManager::releaseBufferForFile(const std::string& filePath)
+{
+    auto it = _loadedBuffers.find(filePath);
+    if (it == _loadedBuffers.end())
+        return;
+    const int soundId = it->second;
+    if (_soundEngine)
+        _soundEngine->unloadBuffer(soundId);
+    _loadedBuffers.erase(it);
+    _freedBuffers.push_back(soundId);
+}
+
+} // namespace audio::native

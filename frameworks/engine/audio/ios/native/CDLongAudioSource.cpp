@@ -1,0 +1,126 @@
+#include "audio/ios/native/CDLongAudioSource.h"
+
+#include "audio/ios/native/CDAudioManager.h"
+#include "audio/ios/native/CDUtilities.h"
+
+namespace audio::native
+{
+
+CDLongAudioSource::CDLongAudioSource() = default;
+
+CDLongAudioSource::~CDLongAudioSource() = default;
+
+void CDLongAudioSource::load(const std::string& filePath)
+{
+    if (isLoaded(filePath))
+    {
+        pause();
+        rewind();
+    }
+    else
+    {
+        _player.reset();
+        _filePath = filePath;
+        _player =
+            tesmo::AudioPlayer::createWithContentsOfFile(CDUtilities::fullPathFromRelativePath(filePath));
+        if (_player)
+        {
+            _player->prepareToPlay();
+            _player->setDelegate(this);
+            if (_delegate)
+                _delegate->cdAudioSourceFileDidChange(this);
+        }
+    }
+    if (_player)
+    {
+        _player->setVolume(_volume);
+        _player->setNumberOfLoops(_numberOfLoops);
+    }
+    _state = kLASStateLoaded;
+}
+
+void CDLongAudioSource::play()
+{
+    _paused = false;
+    _stopped = false;
+    if (_player)
+        _player->play();
+}
+
+void CDLongAudioSource::stop()
+{
+    _paused = false;
+    _stopped = true;
+    if (_player)
+        _player->stop();
+}
+
+void CDLongAudioSource::pause()
+{
+    _paused = true;
+    if (_player)
+        _player->pause();
+}
+
+void CDLongAudioSource::rewind()
+{
+    _paused = false;
+    if (_player)
+    {
+        _player->setCurrentTime(0.0);
+        _player->play();
+    }
+    _stopped = false;
+}
+
+void CDLongAudioSource::resume()
+{
+    if (_stopped)
+        return;
+    _paused = false;
+    if (_player)
+        _player->play();
+}
+
+bool CDLongAudioSource::isPlaying() const
+{
+    return _state == kLASStateLoaded && _player && _player->isPlaying();
+}
+
+void CDLongAudioSource::setVolume(float volume)
+{
+    _volume = volume;
+    if (_state == kLASStateLoaded && _player)
+        _player->setVolume(volume);
+}
+
+void CDLongAudioSource::setNumberOfLoops(int loops)
+{
+    if (_player)
+        _player->setNumberOfLoops(loops);
+    _numberOfLoops = loops;
+}
+
+void CDLongAudioSource::audioPlayerDidFinishPlaying(tesmo::AudioPlayer* /*player*/, bool /*successfully*/)
+{
+    if (_delegate)
+        _delegate->cdAudioSourceDidFinishPlaying(this);
+}
+
+void CDLongAudioSource::audioPlayerBeginInterruption(tesmo::AudioPlayer* /*player*/) {}
+
+void CDLongAudioSource::audioPlayerEndInterruption(tesmo::AudioPlayer* player)
+{
+    // Music the game paused or stopped before the interruption stays so.
+    if (_paused || _stopped)
+        return;
+    if (_backgroundMusic)
+    {
+        const CDAudioManager* manager = CDAudioManager::existingManager();
+        if (manager && !manager->willPlayBackgroundMusic())
+            return;
+    }
+    player->play();
+}
+
+} // namespace audio::native
