@@ -18,27 +18,31 @@ void require(bool condition)
         std::abort();
 }
 
-// One scratch file for the whole run, rewritten for every input.
-const std::string& scratchArchive()
+// One scratch file for the whole run, rewritten for every input. It is unlinked at once and
+// reached through its descriptor, so an interrupted run leaves nothing behind.
+int scratchDescriptor()
 {
-    static const std::string path = []
+    static const int fd = []
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesmo-zip-fuzz-XXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        require(fd >= 0);
-        ::close(fd);
-        std::atexit([] { ::unlink(scratchArchive().c_str()); });
-        return pattern;
+        const int created = ::mkstemp(pattern.data());
+        require(created >= 0);
+        ::unlink(pattern.c_str());
+        return created;
     }();
+    return fd;
+}
+
+const std::string& scratchArchive()
+{
+    static const std::string path = "/proc/self/fd/" + std::to_string(scratchDescriptor());
     return path;
 }
 
 void writeScratch(const uint8_t* data, size_t size)
 {
-    FILE* file = std::fopen(scratchArchive().c_str(), "wb");
-    require(file != nullptr);
-    require(std::fwrite(data, 1, size, file) == size);
-    require(std::fclose(file) == 0);
+    require(::ftruncate(scratchDescriptor(), 0) == 0);
+    require(::pwrite(scratchDescriptor(), data, size, 0) == static_cast<ssize_t>(size));
 }
 
 } // namespace
