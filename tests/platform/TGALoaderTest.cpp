@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -172,6 +174,24 @@ TEST(TGALoader, NullInputsAreHandled)
     EXPECT_FALSE(tesmo::tgaLoadRLEImageData(file.data(), file.size(), &info));
     tesmo::tgaFlipImage(&info);
     EXPECT_EQ(info.imageData, nullptr);
+}
+
+TEST(TGALoader, LoadsAFileByPathAndRefusesMissingOrEmptyFiles)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tesmo-tga-files";
+    std::filesystem::create_directories(folder);
+    const Bytes file = tgaFile(10, 2, 1, 24, {0x81, 0x10, 0x20, 0x30});
+    std::ofstream(folder / "tile.tga", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(folder / "empty.tga", std::ios::binary);
+
+    const TgaPtr info(tesmo::tgaLoad((folder / "tile.tga").c_str()));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(pixels(*info), (Bytes{0x30, 0x20, 0x10, 0x30, 0x20, 0x10}));
+    EXPECT_EQ(tesmo::tgaLoad((folder / "empty.tga").c_str()), nullptr);
+    EXPECT_EQ(tesmo::tgaLoad((folder / "missing.tga").c_str()), nullptr);
+    EXPECT_EQ(tesmo::tgaLoad(nullptr), nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "core/DataVisitor.h"
 #include "core/IndexCheck.h"
+#include "core/__String.h"
+#include "platform/FileUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,6 +48,36 @@ __Array* __Array::createWithObject(Ref* object)
 __Array* __Array::createWithArray(const __Array* other)
 {
     return other != nullptr ? other->clone() : nullptr;
+}
+
+__Array* __Array::createWithContentsOfFileThreadSafe(const std::string& path)
+{
+    const ValueVector values = FileUtils::getInstance()->getValueVectorFromFile(path);
+    auto* created = new (std::nothrow) __Array();
+    if (created == nullptr)
+        return nullptr;
+    if (!created->initWithCapacity(static_cast<ssize_t>(values.size())))
+    {
+        delete created;
+        return nullptr;
+    }
+    for (const Value& value : values)
+    {
+        auto* text = new (std::nothrow) __String(value.asString());
+        if (text == nullptr)
+            continue;
+        created->addObject(text);
+        text->release();
+    }
+    return created;
+}
+
+__Array* __Array::createWithContentsOfFile(const std::string& path)
+{
+    __Array* created = createWithContentsOfFileThreadSafe(path);
+    if (created != nullptr)
+        created->autorelease();
+    return created;
 }
 
 bool __Array::initWithCapacity(ssize_t capacity)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/Clonable.h"
 #include "core/Ref.h"
 #include "core/ccArray.h"
@@ -29,6 +31,11 @@ public:
     static __Array* createWithObject(Ref* object);
     // The other array's clone; null for a null array.
     static __Array* createWithArray(const __Array* other);
+    // One __String per value of the property-list array in the file. The caller owns
+    // the one reference of the result (it is not autoreleased), so loader threads may use it.
+    static __Array* createWithContentsOfFileThreadSafe(const std::string& path);
+    // The thread-safe form, autoreleased.
+    static __Array* createWithContentsOfFile(const std::string& path);
 
     ssize_t count() const { return array->count; }
     ssize_t capacity() const { return array->capacity; }

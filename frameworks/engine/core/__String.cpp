@@ -1,6 +1,7 @@
 #include "core/__String.h"
 
 #include "core/DataVisitor.h"
+#include "platform/FileUtils.h"
 
 #include <cfloat>
 #include <cmath>
@@ -36,6 +37,11 @@ __String* __String::createWithData(const unsigned char* bytes, size_t length)
     {
         return nullptr;
     }
+}
+
+__String* __String::createWithContentsOfFile(const std::string& path)
+{
+    return create(FileUtils::getInstance()->getStringFromFile(path));
 }
 
 int __String::intValue() const

@@ -24,6 +24,8 @@ public:
     // The bytes up to the first zero byte among the first length bytes; null for
     // null bytes or when the copy cannot be made.
     static __String* createWithData(const unsigned char* bytes, size_t length);
+    // The file's text; a missing file gives an empty string object.
+    static __String* createWithContentsOfFile(const std::string& path);
 
     const char* getCString() const { return text.c_str(); }
     size_t length() const { return text.size(); }

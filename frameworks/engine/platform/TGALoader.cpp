@@ -1,5 +1,7 @@
 #include "platform/TGALoader.h"
 
+#include "core/Data.h"
+#include "platform/FileUtils.h"
 #include "platform/ImageBufferSize.h"
 
 #include <algorithm>
@@ -219,6 +221,16 @@ void tgaFlipImage(sImageTGA* info)
         std::swap_ranges(upper, upper + rowBytes, lower);
     }
     info->flipped = 0;
+}
+
+sImageTGA* tgaLoad(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const Data data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull())
+        return nullptr;
+    return tgaLoadBuffer(data.getBytes(), static_cast<std::size_t>(data.getSize()));
 }
 
 sImageTGA* tgaLoadBuffer(const unsigned char* buffer, std::size_t length)

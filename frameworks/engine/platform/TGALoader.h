@@ -40,6 +40,9 @@ struct sImageTGA
 // record whose status tells it; release it with tgaDestroy.
 sImageTGA* tgaLoadBuffer(const unsigned char* buffer, std::size_t length);
 
+// Reads the file through FileUtils and parses it; null when the file is missing or empty.
+sImageTGA* tgaLoad(const char* path);
+
 // Releases the pixels and the record; null is ignored.
 void tgaDestroy(sImageTGA* info);
 

@@ -4,9 +4,11 @@
 #include "audio/ios/native/CDBufferManager.h"
 #include "audio/ios/native/CDSoundEngine.h"
 #include "audio/ios/native/SimpleAudioEngine.h"
+#include "platform/FileUtils.h"
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -214,11 +216,23 @@ TEST_F(SimpleAudioEngineTest, WithOtherAudioPlayingANewFileLoadsWithoutPlaying)
     EXPECT_NE(engine()->playEffect(effect("fx.wav").c_str()), kNotStarted);
 }
 
-TEST(ResolveAudioPath, AnswersTheNameForNow)
+TEST(ResolveAudioPath, ResolvesAlongTheSearchPaths)
 {
-    EXPECT_EQ(audio::resolveAudioPath("sounds/a.wav"), "sounds/a.wav");
+    auto* files = tesmo::FileUtils::getInstance();
+    const auto savedPaths = files->getSearchPaths();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tesmo-audio-paths";
+    std::filesystem::create_directories(root / "sounds");
+    std::ofstream(root / "sounds" / "a.wav") << "x";
+    files->setSearchPaths({root.string() + "/"});
+
+    EXPECT_EQ(audio::resolveAudioPath("sounds/a.wav"), (root / "sounds" / "a.wav").string());
+    EXPECT_EQ(audio::resolveAudioPath("sounds/missing.wav"), "sounds/missing.wav");
     EXPECT_EQ(audio::resolveAudioPath(""), "");
     EXPECT_EQ(audio::resolveAudioPath(nullptr), "");
+
+    files->setSearchPaths(savedPaths);
+    files->purgeCachedEntries();
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

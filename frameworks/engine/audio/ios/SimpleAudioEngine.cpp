@@ -1,6 +1,7 @@
 #include "audio/ios/SimpleAudioEngine.h"
 
 #include "audio/ios/native/SimpleAudioEngine.h"
+#include "platform/FileUtils.h"
 
 namespace audio
 {
@@ -28,8 +29,8 @@ float clampVolume(float volume)
 
 std::string resolveAudioPath(const char* name)
 {
-    // Will ask FileUtils::fullPathForFilename, which also answers a name it cannot find unchanged.
-    return name ? std::string(name) : std::string();
+    // A name FileUtils cannot find comes back unchanged; the native side then tries the bundle.
+    return name ? tesmo::FileUtils::getInstance()->fullPathForFilename(name) : std::string();
 }
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance()
