@@ -361,6 +361,9 @@ protected:
     Node();
     ~Node() override;
 
+    // False, with a log line, for null, for a child that has a parent, and for this
+    // node or one of its ancestors.
+    bool canAddChild(const Node* child) const;
     // The common step of every addChild.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void insertChild(Node* child, int localZOrder);
@@ -393,6 +396,8 @@ protected:
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
     bool _usingNormalizedPosition = false;
+    // A new normalized position is applied at the next visit even when no size changed.
+    bool _normalizedPositionDirty = false;
 
     float _skewX = 0.0f;
     float _skewY = 0.0f;
