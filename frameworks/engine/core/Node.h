@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 #include "core/ScriptEngineProtocol.h"
 #include "core/ScriptEvent.h"
+#include "core/Timer.h"
 #include "core/Vector.h"
 #include "core/math/AffineTransform.h"
 #include "core/math/Mat4.h"
@@ -32,9 +33,6 @@ class Renderer;
 class Scene;
 class Scheduler;
 class Touch;
-
-// A member function of a Ref that a timer calls with the elapsed seconds.
-using ScheduleSelector = void (Ref::*)(float);
 
 // True when a is drawn before b among siblings: smaller local z-order, then earlier arrival.
 bool nodeComparisonLess(Node* a, Node* b);
