@@ -375,10 +375,6 @@ protected:
     Mat4 transform(const Mat4& parentTransform);
     Vec2 getAbsoluteAnchorTranslation() const;
 
-    bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
-    bool doEnumerateRecursive(const Node* node, const std::string& name,
-                              const std::function<bool(Node*)>& callback) const;
-
     void sendScriptNodeEvent(ScriptNodeAction action);
 
     float _rotationX = 0.0f;
