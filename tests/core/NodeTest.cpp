@@ -59,7 +59,7 @@ TEST_F(NodeTest, NodeToParentTransformPlacesTheContent)
         {"ignored anchor keeps the origin at the position", {0.5f, 0.5f}, true, 0.0f, {0, 0}, {10, 20}},
         {"rotation 90 turns the x axis onto -y", {0, 0}, false, 90.0f, {1, 0}, {10, 19}},
         {"rotation 90 turns the y axis onto +x", {0, 0}, false, 90.0f, {0, 1}, {11, 20}},
-        {"rotation about the centred anchor keeps the anchor", {0.5f, 0.5f}, false, 90.0f, {50, 25}, {10, 20}},
+        {"rotation keeps the centred anchor", {0.5f, 0.5f}, false, 90.0f, {50, 25}, {10, 20}},
     };
     for (const PlacementCase& c : cases)
     {
@@ -466,8 +466,8 @@ TEST_F(NodeTest, LifeCycleCallsCallbacksFirstAndScriptEventsAfterTheChildren)
         sent.emplace_back(event.nativeObject, event.code);
     }
     const std::vector<Sent> expected = {
-        {child, 0}, {parent, 0}, {child, 2}, {parent, 2}, {child, 3},
-        {parent, 3}, {child, 1}, {parent, 1}, {parent, 4}, {child, 4},
+        {child, 0},  {parent, 0}, {child, 2},  {parent, 2}, {child, 3},
+        {parent, 3}, {child, 1},  {parent, 1}, {parent, 4}, {child, 4},
     };
     EXPECT_EQ(expected, sent);
 }

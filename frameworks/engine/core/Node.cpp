@@ -1305,8 +1305,9 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
-    _displayedColor = Color3B(blendChannel(parentColor.r, _realColor.r), blendChannel(parentColor.g, _realColor.g),
-                              blendChannel(parentColor.b, _realColor.b));
+    _displayedColor =
+        Color3B(blendChannel(parentColor.r, _realColor.r), blendChannel(parentColor.g, _realColor.g),
+                blendChannel(parentColor.b, _realColor.b));
     updateColor();
     if (_cascadeColorEnabled)
     {
