@@ -21,6 +21,7 @@ class EventCustom;
 class EventListenerCustom;
 class EventTouch;
 class Node;
+class Touch;
 
 // Keeps the registered listeners, filed by listener ID, and delivers events to
 // them in priority order: fixed priorities below 0, then scene-graph listeners
@@ -130,8 +131,8 @@ protected:
     void visitTarget(Node* node, bool isRootNode);
 
     // Calls onEvent for each eligible listener in priority order until it returns true.
-    void dispatchEventToListeners(EventListenerVector* listeners,
-                                  const std::function<bool(EventListener*)>& onEvent);
+    template<class OnEvent>
+    void dispatchEventToListeners(EventListenerVector* listeners, OnEvent&& onEvent);
     void dispatchTouchEvent(EventTouch* event);
     // Purges removed listeners and, after the outermost dispatch, files the pending ones.
     void updateListeners(Event* event);
@@ -158,6 +159,14 @@ protected:
     std::unordered_map<EventListener::ListenerID, int32_t> _walkingIDs;
     // IDs whose removed listeners wait for a purge.
     std::set<EventListener::ListenerID> _idsToPurge;
+
+    // Copies of the touches of each nested touch dispatch, kept to spare allocations.
+    struct TouchScratch
+    {
+        std::vector<Touch*> original;
+        std::vector<Touch*> remaining;
+    };
+    std::vector<std::unique_ptr<TouchScratch>> _touchScratch;
 };
 
 } // namespace tesmo
