@@ -26,6 +26,7 @@ namespace
 {
 
 const std::string CONTROLLER_LISTENER_ID = "__cc_controller";
+constexpr size_t kMaxKeptBuckets = 16;
 const std::string NO_LISTENER_ID;
 
 const std::string& listenerIdOf(Event* event)
@@ -614,17 +615,23 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     auto& sceneGraph = *listeners->getSceneGraphPriorityListeners();
 
     _nodePriorityIndex = 0;
-    _nodePriorityMap.clear();
+    ++_sceneGraphSortNumber;
     visitTarget(rootNode, true);
 
-    auto priorityOf = [this](EventListener* listener)
+    // One look-up per listener, then a sort on the keys: front-most first, and
+    // nodes outside the running scene count as 0 and come last.
+    _sortKeys.clear();
+    for (EventListener* listener : sceneGraph)
     {
         auto it = _nodePriorityMap.find(listener->getAssociatedNode());
-        return it == _nodePriorityMap.end() ? 0 : it->second;
-    };
-    // Front-most first; nodes outside the running scene count as 0 and come last.
-    std::stable_sort(sceneGraph.begin(), sceneGraph.end(),
-                     [&](EventListener* a, EventListener* b) { return priorityOf(a) > priorityOf(b); });
+        const bool numbered = it != _nodePriorityMap.end() && it->second.sortNumber == _sceneGraphSortNumber;
+        _sortKeys.emplace_back(numbered ? it->second.priority : 0, listener);
+    }
+    std::stable_sort(_sortKeys.begin(), _sortKeys.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < _sortKeys.size(); ++i)
+        sceneGraph[i] = _sortKeys[i].second;
+    _sortKeys.clear();
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode)
@@ -649,12 +656,15 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
     if (isRootNode)
     {
         // Buckets in ascending global z: a higher global z gets larger numbers.
-        for (const auto& [globalZOrder, nodes] : _globalZOrderNodeMap)
+        for (auto& [globalZOrder, nodes] : _globalZOrderNodeMap)
         {
             for (Node* bucketNode : nodes)
-                _nodePriorityMap[bucketNode] = ++_nodePriorityIndex;
+                _nodePriorityMap[bucketNode] = {++_nodePriorityIndex, _sceneGraphSortNumber};
+            nodes.clear();
         }
-        _globalZOrderNodeMap.clear();
+        // Many distinct global z-orders over time would pile up empty buckets.
+        if (_globalZOrderNodeMap.size() > kMaxKeptBuckets)
+            _globalZOrderNodeMap.clear();
     }
 }
 
