@@ -58,7 +58,7 @@ bool isTouchListenerID(const std::string& listenerID)
 
 bool isEligible(const EventListener* listener)
 {
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+    return listener != nullptr && listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
 bool hasFlag(uint32_t flags, uint32_t flag)
@@ -192,10 +192,13 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     }
     if (!listener->checkAvailable())
         return;
+    const bool wasRegistered = listener->isRegistered();
     listener->setFixedPriority(0);
     listener->setAssociatedNode(node);
     listener->setRegistered(true);
     addEventListener(listener);
+    if (!wasRegistered)
+        dropStaleOccurrences(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int32_t fixedPriority)
@@ -210,11 +213,14 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     }
     if (!listener->checkAvailable())
         return;
+    const bool wasRegistered = listener->isRegistered();
     listener->setFixedPriority(fixedPriority);
     listener->setAssociatedNode(nullptr);
     listener->setRegistered(true);
     listener->setPaused(false);
     addEventListener(listener);
+    if (!wasRegistered)
+        dropStaleOccurrences(listener);
 }
 
 EventListenerCustom*
@@ -225,6 +231,38 @@ EventDispatcher::addCustomEventListener(const std::string& eventName,
     if (listener != nullptr)
         addEventListenerWithFixedPriority(listener, 1);
     return listener;
+}
+
+// A listener removed during a dispatch stays in its lists, unregistered, until the
+// purge. Registered again before that, it would look alive there: its old places
+// become empty slots, which the walks skip and the purge erases.
+void EventDispatcher::dropStaleOccurrences(EventListener* listener)
+{
+    if (_inDispatch == 0)
+        return;
+    EventListenerVector* listeners = getListeners(listener->getListenerID());
+    if (listeners == nullptr)
+        return;
+    size_t dropped = 0;
+    for (auto* list : {listeners->getSceneGraphPriorityListeners(), listeners->getFixedPriorityListeners()})
+    {
+        if (list == nullptr)
+            continue;
+        for (EventListener*& slot : *list)
+        {
+            if (slot == listener)
+            {
+                slot = nullptr;
+                ++dropped;
+            }
+        }
+    }
+    if (dropped == 0)
+        return;
+    _idsToPurge.insert(listener->getListenerID());
+    // The new registration holds its own reference, so these never free the listener.
+    for (size_t i = 0; i < dropped; ++i)
+        listener->release();
 }
 
 void EventDispatcher::addEventListener(EventListener* listener)
@@ -359,12 +397,15 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
             if (list == nullptr)
                 return;
             for (EventListener* listener : *list)
-                withdrawListener(listener);
-            if (_inDispatch == 0)
             {
-                released.insert(released.end(), list->begin(), list->end());
-                list->clear();
+                if (listener == nullptr)
+                    continue;
+                withdrawListener(listener);
+                if (_inDispatch == 0)
+                    released.push_back(listener);
             }
+            if (_inDispatch == 0)
+                list->clear();
         };
         removeAllFrom(entry.getSceneGraphPriorityListeners());
         removeAllFrom(entry.getFixedPriorityListeners());
@@ -574,6 +615,12 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     // A dispatch still walking these lists keeps their order; the sort waits.
     if (isWalking(listenerID))
         return;
+    // Sorting needs lists without empty slots.
+    if (auto pending = _idsToPurge.find(listenerID); pending != _idsToPurge.end())
+    {
+        _idsToPurge.erase(pending);
+        purgeListenersOf(listenerID);
+    }
     auto it = _priorityDirtyFlagMap.find(listenerID);
     if (it == _priorityDirtyFlagMap.end() || it->second == DirtyFlag::NONE)
         return;
@@ -948,6 +995,8 @@ void EventDispatcher::purgeListenersOf(const EventListener::ListenerID& listener
         auto newEnd = std::remove_if(list.begin(), list.end(),
                                      [&released](EventListener* listener)
                                      {
+                                         if (listener == nullptr)
+                                             return true;
                                          if (listener->isRegistered())
                                              return false;
                                          released.push_back(listener);

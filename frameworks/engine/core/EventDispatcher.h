@@ -114,6 +114,7 @@ protected:
     };
 
     void addEventListener(EventListener* listener);
+    void dropStaleOccurrences(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
 
