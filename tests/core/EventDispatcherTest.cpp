@@ -286,12 +286,14 @@ TEST_F(EventDispatcherTest, NestedDispatchOfOneIDKeepsTheOuterWalkIntact)
     dispatcher->addEventListenerWithFixedPriority(nester, 1);
     later = addLogging("later", 2);
     later->retain();
+    addLogging("tail", 3);
     drainPool();
 
+    // tail once from the inner dispatch, once from the outer one.
     ping();
-    EXPECT_EQ(log, (Log{"nester 0", "nester 1"}));
+    EXPECT_EQ(log, (Log{"nester 0", "nester 1", "tail", "tail"}));
     EXPECT_EQ(later->getReferenceCount(), 1u);
-    EXPECT_EQ(dispatcher->getListenerCount(kPing), 201u);
+    EXPECT_EQ(dispatcher->getListenerCount(kPing), 202u);
     later->release();
 }
 
