@@ -544,8 +544,8 @@ void Director::setProjection(Projection projection)
             Mat4 perspective;
             Mat4::createPerspective(60.0f, width / height, 10.0f, zEye + height / 2.0f, &perspective);
             Mat4 lookAt;
-            Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye), Vec3(width / 2.0f, height / 2.0f, 0.0f),
-                               Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+            Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye),
+                               Vec3(width / 2.0f, height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), &lookAt);
             loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
             multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, perspective);
             multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, lookAt);
