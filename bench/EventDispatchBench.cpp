@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <sys/time.h>
 #include <vector>
 
@@ -63,7 +64,11 @@ public:
             }
         }
         _director->runWithScene(scene);
+        // The first frame after starting the animation has no time step and switches nothing.
         _director->mainLoop();
+        _director->mainLoop();
+        if (_director->getRunningScene() != scene)
+            std::abort();
 
         _touch.setTouchInfo(0, 100.0f, 100.0f);
         _touches.push_back(&_touch);
@@ -146,8 +151,9 @@ void BM_CustomEventDispatch(benchmark::State& state)
     for (int64_t i = 0; i < state.range(0); ++i)
     {
         auto* listener = EventListenerCustom::create("bench", [&calls](EventCustom*) { ++calls; });
-        dispatcher->addEventListenerWithFixedPriority(
-            listener, static_cast<int>(i % 7) - 3 == 0 ? 1 : static_cast<int>(i % 7) - 3);
+        // Priorities on both sides of the scene-graph slot: -3 … -1 and 1 … 3.
+        const int offset = static_cast<int>(i % 6);
+        dispatcher->addEventListenerWithFixedPriority(listener, offset < 3 ? offset - 3 : offset - 2);
     }
     EventCustom event("bench");
     dispatcher->dispatchEvent(&event);

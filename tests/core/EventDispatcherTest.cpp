@@ -240,6 +240,31 @@ TEST_F(EventDispatcherTest, RemovingAListenerRegisteredTwiceRemovesBothRegistrat
     twice->release();
 }
 
+TEST_F(EventDispatcherTest, ListenerRemovedAndAddedAgainInOneDispatchIsFiledOnce)
+{
+    auto* again = addLogging("again", 2);
+    again->retain();
+    auto* mover = EventListenerCustom::create(kPing,
+                                              [&](EventCustom*)
+                                              {
+                                                  if (again->getFixedPriority() == 2)
+                                                  {
+                                                      dispatcher->removeEventListener(again);
+                                                      dispatcher->addEventListenerWithFixedPriority(again, 3);
+                                                  }
+                                              });
+    dispatcher->addEventListenerWithFixedPriority(mover, 1);
+    drainPool();
+
+    ping();
+    EXPECT_TRUE(log.empty());
+    ping();
+    EXPECT_EQ(log, Log{"again"});
+    EXPECT_EQ(dispatcher->getListenerCount(kPing), 2u);
+    EXPECT_EQ(again->getReferenceCount(), 2u);
+    again->release();
+}
+
 TEST_F(EventDispatcherTest, NestedDispatchOfOneIDKeepsTheOuterWalkIntact)
 {
     int depth = 0;
@@ -261,12 +286,14 @@ TEST_F(EventDispatcherTest, NestedDispatchOfOneIDKeepsTheOuterWalkIntact)
     dispatcher->addEventListenerWithFixedPriority(nester, 1);
     later = addLogging("later", 2);
     later->retain();
+    addLogging("tail", 3);
     drainPool();
 
+    // tail once from the inner dispatch, once from the outer one.
     ping();
-    EXPECT_EQ(log, (Log{"nester 0", "nester 1"}));
+    EXPECT_EQ(log, (Log{"nester 0", "nester 1", "tail", "tail"}));
     EXPECT_EQ(later->getReferenceCount(), 1u);
-    EXPECT_EQ(dispatcher->getListenerCount(kPing), 201u);
+    EXPECT_EQ(dispatcher->getListenerCount(kPing), 202u);
     later->release();
 }
 

@@ -26,6 +26,7 @@ namespace
 {
 
 const std::string CONTROLLER_LISTENER_ID = "__cc_controller";
+constexpr size_t kMaxKeptBuckets = 16;
 const std::string NO_LISTENER_ID;
 
 const std::string& listenerIdOf(Event* event)
@@ -57,7 +58,7 @@ bool isTouchListenerID(const std::string& listenerID)
 
 bool isEligible(const EventListener* listener)
 {
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+    return listener != nullptr && listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
 bool hasFlag(uint32_t flags, uint32_t flag)
@@ -191,10 +192,13 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     }
     if (!listener->checkAvailable())
         return;
+    const bool wasRegistered = listener->isRegistered();
     listener->setFixedPriority(0);
     listener->setAssociatedNode(node);
     listener->setRegistered(true);
     addEventListener(listener);
+    if (!wasRegistered)
+        dropStaleOccurrences(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int32_t fixedPriority)
@@ -209,11 +213,14 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     }
     if (!listener->checkAvailable())
         return;
+    const bool wasRegistered = listener->isRegistered();
     listener->setFixedPriority(fixedPriority);
     listener->setAssociatedNode(nullptr);
     listener->setRegistered(true);
     listener->setPaused(false);
     addEventListener(listener);
+    if (!wasRegistered)
+        dropStaleOccurrences(listener);
 }
 
 EventListenerCustom*
@@ -224,6 +231,38 @@ EventDispatcher::addCustomEventListener(const std::string& eventName,
     if (listener != nullptr)
         addEventListenerWithFixedPriority(listener, 1);
     return listener;
+}
+
+// A listener removed during a dispatch stays in its lists, unregistered, until the
+// purge. Registered again before that, it would look alive there: its old places
+// become empty slots, which the walks skip and the purge erases.
+void EventDispatcher::dropStaleOccurrences(EventListener* listener)
+{
+    if (_inDispatch == 0)
+        return;
+    EventListenerVector* listeners = getListeners(listener->getListenerID());
+    if (listeners == nullptr)
+        return;
+    size_t dropped = 0;
+    for (auto* list : {listeners->getSceneGraphPriorityListeners(), listeners->getFixedPriorityListeners()})
+    {
+        if (list == nullptr)
+            continue;
+        for (EventListener*& slot : *list)
+        {
+            if (slot == listener)
+            {
+                slot = nullptr;
+                ++dropped;
+            }
+        }
+    }
+    if (dropped == 0)
+        return;
+    _idsToPurge.insert(listener->getListenerID());
+    // The new registration holds its own reference, so these never free the listener.
+    for (size_t i = 0; i < dropped; ++i)
+        listener->release();
 }
 
 void EventDispatcher::addEventListener(EventListener* listener)
@@ -358,12 +397,15 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
             if (list == nullptr)
                 return;
             for (EventListener* listener : *list)
-                withdrawListener(listener);
-            if (_inDispatch == 0)
             {
-                released.insert(released.end(), list->begin(), list->end());
-                list->clear();
+                if (listener == nullptr)
+                    continue;
+                withdrawListener(listener);
+                if (_inDispatch == 0)
+                    released.push_back(listener);
             }
+            if (_inDispatch == 0)
+                list->clear();
         };
         removeAllFrom(entry.getSceneGraphPriorityListeners());
         removeAllFrom(entry.getFixedPriorityListeners());
@@ -573,6 +615,12 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     // A dispatch still walking these lists keeps their order; the sort waits.
     if (isWalking(listenerID))
         return;
+    // Sorting needs lists without empty slots.
+    if (auto pending = _idsToPurge.find(listenerID); pending != _idsToPurge.end())
+    {
+        _idsToPurge.erase(pending);
+        purgeListenersOf(listenerID);
+    }
     auto it = _priorityDirtyFlagMap.find(listenerID);
     if (it == _priorityDirtyFlagMap.end() || it->second == DirtyFlag::NONE)
         return;
@@ -614,17 +662,23 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
     auto& sceneGraph = *listeners->getSceneGraphPriorityListeners();
 
     _nodePriorityIndex = 0;
-    _nodePriorityMap.clear();
+    ++_sceneGraphSortNumber;
     visitTarget(rootNode, true);
 
-    auto priorityOf = [this](EventListener* listener)
+    // One look-up per listener, then a sort on the keys: front-most first, and
+    // nodes outside the running scene count as 0 and come last.
+    _sortKeys.clear();
+    for (EventListener* listener : sceneGraph)
     {
         auto it = _nodePriorityMap.find(listener->getAssociatedNode());
-        return it == _nodePriorityMap.end() ? 0 : it->second;
-    };
-    // Front-most first; nodes outside the running scene count as 0 and come last.
-    std::stable_sort(sceneGraph.begin(), sceneGraph.end(),
-                     [&](EventListener* a, EventListener* b) { return priorityOf(a) > priorityOf(b); });
+        const bool numbered = it != _nodePriorityMap.end() && it->second.sortNumber == _sceneGraphSortNumber;
+        _sortKeys.emplace_back(numbered ? it->second.priority : 0, listener);
+    }
+    std::stable_sort(_sortKeys.begin(), _sortKeys.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < _sortKeys.size(); ++i)
+        sceneGraph[i] = _sortKeys[i].second;
+    _sortKeys.clear();
 }
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode)
@@ -649,12 +703,15 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
     if (isRootNode)
     {
         // Buckets in ascending global z: a higher global z gets larger numbers.
-        for (const auto& [globalZOrder, nodes] : _globalZOrderNodeMap)
+        for (auto& [globalZOrder, nodes] : _globalZOrderNodeMap)
         {
             for (Node* bucketNode : nodes)
-                _nodePriorityMap[bucketNode] = ++_nodePriorityIndex;
+                _nodePriorityMap[bucketNode] = {++_nodePriorityIndex, _sceneGraphSortNumber};
+            nodes.clear();
         }
-        _globalZOrderNodeMap.clear();
+        // Many distinct global z-orders over time would pile up empty buckets.
+        if (_globalZOrderNodeMap.size() > kMaxKeptBuckets)
+            _globalZOrderNodeMap.clear();
     }
 }
 
@@ -938,6 +995,8 @@ void EventDispatcher::purgeListenersOf(const EventListener::ListenerID& listener
         auto newEnd = std::remove_if(list.begin(), list.end(),
                                      [&released](EventListener* listener)
                                      {
+                                         if (listener == nullptr)
+                                             return true;
                                          if (listener->isRegistered())
                                              return false;
                                          released.push_back(listener);
