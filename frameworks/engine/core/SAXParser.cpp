@@ -1,0 +1,76 @@
+#include "core/SAXParser.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <vector>
+
+namespace tesmo
+{
+
+// Walks a parsed document and turns it into delegator calls. Lives for one parse.
+class XmlSaxHander : public tinyxml2::XMLVisitor
+{
+public:
+    explicit XmlSaxHander(SAXParser* parser) : _parser(parser) {}
+
+    bool VisitEnter(const tinyxml2::XMLElement& element,
+                    const tinyxml2::XMLAttribute* firstAttribute) override
+    {
+        // Local, so that a nested parse from the callback cannot disturb it.
+        std::vector<const char*> attributes;
+        for (const tinyxml2::XMLAttribute* attribute = firstAttribute; attribute != nullptr;
+             attribute = attribute->Next())
+        {
+            attributes.push_back(attribute->Name());
+            attributes.push_back(attribute->Value());
+        }
+        attributes.push_back(nullptr);
+        if (SAXDelegator* delegator = _parser->_delegator)
+            delegator->startElement(_parser, element.Name(), attributes.data());
+        return true;
+    }
+
+    bool VisitExit(const tinyxml2::XMLElement& element) override
+    {
+        if (SAXDelegator* delegator = _parser->_delegator)
+            delegator->endElement(_parser, element.Name());
+        return true;
+    }
+
+    bool Visit(const tinyxml2::XMLText& text) override
+    {
+        if (SAXDelegator* delegator = _parser->_delegator)
+        {
+            const char* value = text.Value();
+            delegator->textHandler(_parser, value, std::strlen(value));
+        }
+        return true;
+    }
+
+private:
+    SAXParser* _parser;
+};
+
+bool SAXParser::init(const char* /*encoding*/)
+{
+    return true;
+}
+
+void SAXParser::setDelegator(SAXDelegator* delegator)
+{
+    _delegator = delegator;
+}
+
+bool SAXParser::parse(const char* xmlData, size_t dataLength)
+{
+    if (xmlData == nullptr || dataLength == 0)
+        return false;
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS)
+        return false;
+    XmlSaxHander handler(this);
+    return document.Accept(&handler);
+}
+
+} // namespace tesmo

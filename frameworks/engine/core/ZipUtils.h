@@ -1,0 +1,53 @@
+#pragma once
+
+#include <sys/types.h>
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tesmo
+{
+
+// Unpacks zlib and gzip streams, gzip files and CCZ containers. Every output buffer is
+// allocated with malloc and belongs to the caller, who frees it with free. On failure the
+// output pointer is null and nothing is left allocated.
+class ZipUtils
+{
+public:
+    // Size hint of inflateMemory.
+    static constexpr ssize_t kDefaultInflateHint = 256 * 1024;
+    // First request of inflateGZipFile; later requests double.
+    static constexpr size_t kGZipFirstRequest = 512 * 1024;
+    // Largest payload a CCZ header may announce.
+    static constexpr size_t kMaxCCZLength = 512 * 1024 * 1024;
+
+    // Inflates a zlib or gzip stream (the header decides). Returns the output length, or 0
+    // with *out null on any failure.
+    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+    static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                         ssize_t outLengthHint);
+    // The same, reporting zlib's status: Z_OK with the length in *outLength, or an error
+    // code (Z_DATA_ERROR for damaged, truncated or dictionary streams, Z_MEM_ERROR).
+    static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                     ssize_t* outLength, ssize_t outLengthHint);
+
+    // Reads a whole gzip file (a plain file is read as it is). Returns the byte count, or -1.
+    static ssize_t inflateGZipFile(const char* path, unsigned char** out);
+    // The reading loop of inflateGZipFile over a stream opened for reading; does not close it.
+    static ssize_t inflateGZipStream(gzFile file, unsigned char** out);
+
+    static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
+    static bool isCCZBuffer(const unsigned char* buffer, ssize_t length);
+    // Unpacks a whole CCZ file held in memory ("CCZ!" plain or "CCZp" enciphered); the input
+    // is left untouched. Returns the uncompressed length, or -1.
+    static ssize_t inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out);
+
+    // The key of enciphered CCZ files, four 32-bit parts supplied by the scripts. An index
+    // outside 0 to 3 is ignored. Safe to call while another thread unpacks.
+    static void setPvrEncryptionKeyPart(int index, uint32_t value);
+    static void setPvrEncryptionKey(uint32_t keyPart1, uint32_t keyPart2, uint32_t keyPart3,
+                                    uint32_t keyPart4);
+};
+
+} // namespace tesmo

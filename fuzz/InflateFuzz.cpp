@@ -1,0 +1,54 @@
+#include "core/ZipUtils.h"
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+// The key the enciphered seeds were made with.
+constexpr uint32_t kFuzzKey[4] = {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10};
+
+namespace
+{
+
+void checkOutput(unsigned char* out, ssize_t length, bool succeeded)
+{
+    if (succeeded != (out != nullptr))
+        __builtin_trap();
+    if (out != nullptr && length > 0)
+        out[length - 1] ^= 1;
+    std::free(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool keySet = []
+    {
+        tesmo::ZipUtils::setPvrEncryptionKey(kFuzzKey[0], kFuzzKey[1], kFuzzKey[2], kFuzzKey[3]);
+        return true;
+    }();
+    (void)keySet;
+    const auto length = static_cast<ssize_t>(size);
+
+    // Small hints from the first byte, so that the growth path runs.
+    unsigned char* out = nullptr;
+    ssize_t outLength = 0;
+    const ssize_t hint = size > 0 ? data[0] + 1 : 1;
+    const int status = tesmo::ZipUtils::inflateMemoryWithHint(data, length, &out, &outLength, hint);
+    checkOutput(out, outLength, status == Z_OK);
+
+    if (tesmo::ZipUtils::isGZipBuffer(data, length))
+    {
+        const ssize_t inflated = tesmo::ZipUtils::inflateMemory(data, length, &out);
+        checkOutput(out, inflated, out != nullptr);
+    }
+
+    const ssize_t unpacked = tesmo::ZipUtils::inflateCCZBuffer(data, length, &out);
+    if (unpacked >= 0 && !tesmo::ZipUtils::isCCZBuffer(data, length))
+        __builtin_trap();
+    checkOutput(out, unpacked, unpacked >= 0);
+    return 0;
+}
