@@ -3,6 +3,9 @@
 // Image files written with the same libraries the engine reads them with, plus the helpers the
 // image tests share. Header-only: every test file of the folder may include it.
 
+#include "platform/Image.h"
+#include "platform/ImageGpuSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,45 @@ namespace tesmo::test
 {
 
 using Bytes = std::vector<std::uint8_t>;
+
+struct ImageReleaser
+{
+    void operator()(Image* image) const { image->release(); }
+};
+using ImagePtr = std::unique_ptr<Image, ImageReleaser>;
+
+// The image of the bytes, or null when initWithImageData refuses them.
+inline ImagePtr decodeImage(const Bytes& bytes)
+{
+    ImagePtr image(new Image);
+    if (!image->initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size())))
+    {
+        return nullptr;
+    }
+    return image;
+}
+
+inline Bytes pixelsOf(const Image& image)
+{
+    return Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
+// Bytes of one mipmap level of the image.
+inline Bytes levelOf(Image& image, int level)
+{
+    const MipmapInfo& info = image.getMipmaps()[level];
+    return Bytes(info.address, info.address + info.len);
+}
+
+// Makes the image readers see the given GPU for the life of the object.
+class ScopedGpuSupport
+{
+public:
+    explicit ScopedGpuSupport(const ImageGpuSupport& support) { overrideImageGpuSupportForTesting(support); }
+    ~ScopedGpuSupport() { overrideImageGpuSupportForTesting(std::nullopt); }
+    ScopedGpuSupport(const ScopedGpuSupport&) = delete;
+    ScopedGpuSupport& operator=(const ScopedGpuSupport&) = delete;
+};
 
 inline std::string tempPath(const std::string& name)
 {
@@ -34,6 +77,13 @@ inline Bytes readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes cut to, or padded with zeros up to, length.
+inline Bytes resized(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length, 0);
+    return bytes;
 }
 
 inline void appendLittle32(Bytes& out, std::uint32_t value)

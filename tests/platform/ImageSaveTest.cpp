@@ -18,11 +18,9 @@ using tesmo::Image;
 using tesmo::test::Bytes;
 using PixelFormat = tesmo::Texture2D::PixelFormat;
 
-struct ImageReleaser
-{
-    void operator()(Image* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageReleaser>;
+using tesmo::test::decodeImage;
+using tesmo::test::ImagePtr;
+using tesmo::test::pixelsOf;
 
 ImagePtr rawImage(const Bytes& rgba, int width, int height, bool premultiplied)
 {
@@ -41,11 +39,6 @@ ImagePtr decodeFile(const std::string& path)
         return nullptr;
     }
     return image;
-}
-
-Bytes pixelsOf(const Image& image)
-{
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
 }
 
 Bytes withoutAlpha(const Bytes& rgba)

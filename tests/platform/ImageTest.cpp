@@ -4,6 +4,7 @@
 #include "platform/PixelConversions.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -17,32 +18,9 @@ using tesmo::Image;
 using tesmo::test::Bytes;
 using PixelFormat = tesmo::Texture2D::PixelFormat;
 
-struct ImageReleaser
-{
-    void operator()(Image* image) const { image->release(); }
-};
-using ImagePtr = std::unique_ptr<Image, ImageReleaser>;
-
-ImagePtr decode(const Bytes& bytes)
-{
-    ImagePtr image(new Image);
-    if (!image->initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size())))
-    {
-        return nullptr;
-    }
-    return image;
-}
-
-Bytes pixelsOf(const Image& image)
-{
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
-}
-
-Bytes padded(Bytes bytes, std::size_t length)
-{
-    bytes.resize(length, 0);
-    return bytes;
-}
+using tesmo::test::decodeImage;
+using tesmo::test::ImagePtr;
+using tesmo::test::pixelsOf;
 
 // ---- Recognition ----
 
@@ -66,7 +44,7 @@ TEST(ImageDetection, RecognisesEachFormatByItsFirstBytesAndLength)
     const Bytes pkm = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 7, 0, 5, 0, 4, 0, 4};
     const std::vector<DetectionCase> cases = {
         {"png signature alone is too short", png, Image::Format::UNKNOWN},
-        {"png with one more byte", padded(png, 9), Image::Format::PNG},
+        {"png with one more byte", tesmo::test::resized(png, 9), Image::Format::PNG},
         {"four jpeg bytes", {0xFF, 0xD8, 0xFF, 0xE0}, Image::Format::UNKNOWN},
         {"five jpeg bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0x00}, Image::Format::JPG},
         {"little-endian tiff", {'I', 'I', 0x2A, 0x00, 0x08}, Image::Format::TIFF},
@@ -82,8 +60,8 @@ TEST(ImageDetection, RecognisesEachFormatByItsFirstBytesAndLength)
          {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0},
          Image::Format::UNKNOWN},
         {"pvr version 2", pvr2Tagged(), Image::Format::PVR},
-        {"pvr version 2 of 51 bytes", padded(pvr2Tagged(), 51), Image::Format::UNKNOWN},
-        {"pvr version 3", padded({0x50, 0x56, 0x52, 0x03}, 52), Image::Format::PVR},
+        {"pvr version 2 of 51 bytes", tesmo::test::resized(pvr2Tagged(), 51), Image::Format::UNKNOWN},
+        {"pvr version 3", tesmo::test::resized({0x50, 0x56, 0x52, 0x03}, 52), Image::Format::PVR},
         {"pkm", pkm, Image::Format::ETC},
         {"pkm of fifteen bytes", Bytes(pkm.begin(), pkm.end() - 1), Image::Format::UNKNOWN},
         {"dds", {'D', 'D', 'S'}, Image::Format::S3TC},
@@ -100,7 +78,7 @@ TEST(ImageDetection, RecognisesEachFormatByItsFirstBytesAndLength)
 TEST(ImageDetection, BytesOfNoFormatAreTriedAsTga)
 {
     // Four JPEG-looking bytes are not enough for JPEG, and no TGA either.
-    EXPECT_EQ(decode({0xFF, 0xD8, 0xFF, 0xE0}), nullptr);
+    EXPECT_EQ(decodeImage({0xFF, 0xD8, 0xFF, 0xE0}), nullptr);
 
     Bytes tga(18, 0);
     tga[2] = 2;   // truecolour
@@ -108,7 +86,7 @@ TEST(ImageDetection, BytesOfNoFormatAreTriedAsTga)
     tga[14] = 1;  // height
     tga[16] = 24; // bits per pixel
     tga.insert(tga.end(), {1, 2, 3, 4, 5, 6});
-    const auto image = decode(tga);
+    const auto image = decodeImage(tga);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getFileType(), Image::Format::TGA);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGB888);
@@ -116,7 +94,7 @@ TEST(ImageDetection, BytesOfNoFormatAreTriedAsTga)
     EXPECT_FALSE(image->isPremultipliedAlpha());
 
     tga[16] = 8; // an 8-bit truecolour file parses but no texture format takes it
-    EXPECT_EQ(decode(tga), nullptr);
+    EXPECT_EQ(decodeImage(tga), nullptr);
 }
 
 TEST(ImageDetection, RefusesNoBytes)
@@ -183,7 +161,7 @@ TEST(ImagePng, DecodesEachColourTypeToItsTextureFormat)
     };
     for (const auto& c : cases)
     {
-        const auto image = decode(tesmo::test::pngFile(c.spec));
+        const auto image = decodeImage(tesmo::test::pngFile(c.spec));
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(image->getFileType(), Image::Format::PNG) << c.name;
         EXPECT_EQ(image->getRenderFormat(), c.format) << c.name;
@@ -210,6 +188,64 @@ TEST(ImagePng, DamagedFilesFail)
     }
 }
 
+// ---- CCZ and gzip envelopes ----
+
+// A zlib stream (windowBits 15) or a gzip member (windowBits 31) of the bytes.
+Bytes deflated(const Bytes& plain, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&stream, plain.size()) + 32);
+    stream.next_in = const_cast<Bytes::value_type*>(plain.data());
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+Bytes cczOf(const Bytes& plain)
+{
+    Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};
+    const auto length = static_cast<std::uint32_t>(plain.size());
+    ccz.insert(ccz.end(), {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
+                           std::uint8_t(length)});
+    const Bytes stream = deflated(plain, 15);
+    ccz.insert(ccz.end(), stream.begin(), stream.end());
+    return ccz;
+}
+
+TEST(ImageEnvelope, WrappedPngsDecodeLikeTheBareFile)
+{
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(8, 4, 4), 8, 4);
+    const auto bare = decodeImage(png);
+    ASSERT_NE(bare, nullptr);
+    for (const Bytes& wrapped : {cczOf(png), deflated(png, 31)})
+    {
+        const auto image = decodeImage(wrapped);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getFileType(), Image::Format::PNG);
+        EXPECT_EQ(image->getWidth(), 8);
+        EXPECT_EQ(pixelsOf(*image), pixelsOf(*bare));
+    }
+}
+
+TEST(ImageEnvelope, CorruptEnvelopesFail)
+{
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(8, 4, 4), 8, 4);
+    Bytes ccz = cczOf(png);
+    ccz[20] ^= 0x5A;
+    Bytes gzip = deflated(png, 31);
+    gzip.resize(gzip.size() / 2);
+    const Bytes gzipOfNothing = deflated({}, 31);
+    for (const Bytes& bytes : {ccz, gzip, gzipOfNothing})
+    {
+        EXPECT_EQ(decodeImage(bytes), nullptr);
+    }
+}
+
 // ---- JPEG ----
 
 TEST(ImageJpeg, GreySourcesGiveI8AndColourSourcesRGB888)
@@ -222,7 +258,7 @@ TEST(ImageJpeg, GreySourcesGiveI8AndColourSourcesRGB888)
     for (const Case c : {Case{1, PixelFormat::I8}, Case{3, PixelFormat::RGB888}})
     {
         const Bytes pixels = tesmo::test::gradient(16, 8, c.components);
-        const auto image = decode(tesmo::test::jpegFile(pixels, 16, 8, c.components, 100));
+        const auto image = decodeImage(tesmo::test::jpegFile(pixels, 16, 8, c.components, 100));
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->getFileType(), Image::Format::JPG);
         EXPECT_EQ(image->getRenderFormat(), c.format);
@@ -238,7 +274,7 @@ TEST(ImageJpeg, GarbageAfterTheMarkerFails)
 {
     Bytes bytes = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0};
     bytes.resize(64, 0x55);
-    EXPECT_EQ(decode(bytes), nullptr);
+    EXPECT_EQ(decodeImage(bytes), nullptr);
 }
 
 // ---- TIFF and WebP ----
@@ -246,7 +282,7 @@ TEST(ImageJpeg, GarbageAfterTheMarkerFails)
 TEST(ImageTiff, ReadsPremultipliedRgba8888)
 {
     const Bytes straight = {200, 100, 50, 128, 10, 20, 30, 255, 90, 80, 70, 0, 255, 255, 255, 64};
-    const auto image = decode(tesmo::test::tiffFile(straight, 2, 2, "rgba.tif"));
+    const auto image = decodeImage(tesmo::test::tiffFile(straight, 2, 2, "rgba.tif"));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getFileType(), Image::Format::TIFF);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
@@ -259,13 +295,13 @@ TEST(ImageTiff, ReadsPremultipliedRgba8888)
 TEST(ImageTiff, TruncatedFileFails)
 {
     const Bytes good = tesmo::test::tiffFile(tesmo::test::gradient(8, 8, 4), 8, 8, "cut.tif");
-    EXPECT_EQ(decode(Bytes(good.begin(), good.begin() + 40)), nullptr);
+    EXPECT_EQ(decodeImage(Bytes(good.begin(), good.begin() + 40)), nullptr);
 }
 
 TEST(ImageWebp, ReadsStraightRgba8888)
 {
     const Bytes pixels = tesmo::test::gradient(5, 3, 4);
-    const auto image = decode(tesmo::test::webpFile(pixels, 5, 3));
+    const auto image = decodeImage(tesmo::test::webpFile(pixels, 5, 3));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getFileType(), Image::Format::WEBP);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
@@ -273,7 +309,7 @@ TEST(ImageWebp, ReadsStraightRgba8888)
     EXPECT_EQ(pixelsOf(*image), pixels);
 
     const Bytes file = tesmo::test::webpFile(pixels, 5, 3);
-    EXPECT_EQ(decode(Bytes(file.begin(), file.begin() + file.size() - 8)), nullptr);
+    EXPECT_EQ(decodeImage(Bytes(file.begin(), file.begin() + file.size() - 8)), nullptr);
 }
 
 // ---- Raw pixels and premultiplication ----

@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include "core/ZipUtils.h"
 #include "platform/DDSFormat.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
@@ -155,7 +156,23 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     {
         return false;
     }
-    return decodeByFormat(data, dataLen);
+    unsigned char* unpacked = nullptr;
+    ssize_t unpackedLen = 0;
+    if (ZipUtils::isCCZBuffer(data, dataLen))
+    {
+        unpackedLen = ZipUtils::inflateCCZBuffer(data, dataLen, &unpacked);
+    }
+    else if (ZipUtils::isGZipBuffer(data, dataLen))
+    {
+        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
+    }
+    else
+    {
+        return decodeByFormat(data, dataLen);
+    }
+    // The unwrapped copy lives only while it is decoded.
+    const MallocBytes owned(unpacked);
+    return unpacked != nullptr && unpackedLen >= 1 && decodeByFormat(unpacked, unpackedLen);
 }
 
 bool Image::decodeByFormat(const unsigned char* data, ssize_t dataLen)
