@@ -1,12 +1,15 @@
 #include "platform/Image.h"
 
 #include "ImageFixtures.h"
+#include "platform/FileUtils.h"
 #include "platform/PixelConversions.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +247,37 @@ TEST(ImageEnvelope, CorruptEnvelopesFail)
     {
         EXPECT_EQ(decodeImage(bytes), nullptr);
     }
+}
+
+// ---- Files ----
+
+TEST(ImageFile, ReadsResolvedFilesAndKeepsTheirFullPath)
+{
+    const std::string name = "tesmo-image-file.png";
+    const std::string path = ::testing::TempDir() + name;
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(3, 2, 4), 3, 2);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    std::ofstream(tesmo::test::tempPath("empty.png"), std::ios::binary).flush();
+
+    Image absolute;
+    EXPECT_TRUE(absolute.initWithImageFile(path));
+    EXPECT_EQ(absolute.getFilePath(), path);
+    EXPECT_EQ(absolute.getWidth(), 3);
+    Image threadSafe;
+    EXPECT_TRUE(threadSafe.initWithImageFileThreadSafe(path));
+    EXPECT_EQ(threadSafe.getFilePath(), path);
+    EXPECT_EQ(pixelsOf(threadSafe), pixelsOf(absolute));
+
+    tesmo::FileUtils::getInstance()->setSearchPaths({::testing::TempDir()});
+    Image relative;
+    EXPECT_TRUE(relative.initWithImageFile(name));
+    EXPECT_EQ(relative.getFilePath(), path);
+    EXPECT_FALSE(Image().initWithImageFile("tesmo-image-missing.png"));
+    EXPECT_FALSE(Image().initWithImageFileThreadSafe(tesmo::test::tempPath("empty.png")));
+    EXPECT_FALSE(Image().initWithImageFileThreadSafe(::testing::TempDir() + "no-such-folder/a.png"));
+    tesmo::FileUtils::destroyInstance();
+    std::remove(path.c_str());
+    std::remove(tesmo::test::tempPath("empty.png").c_str());
 }
 
 // ---- JPEG ----

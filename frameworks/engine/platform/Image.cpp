@@ -2,6 +2,7 @@
 
 #include "core/ZipUtils.h"
 #include "platform/DDSFormat.h"
+#include "platform/FileUtils.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
 #include "platform/JPEGCodec.h"
@@ -13,14 +14,10 @@
 #include "platform/TGALoader.h"
 #include "platform/TIFFDecoder.h"
 #include "platform/WebPDecoder.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/linux/FileSystem.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -81,34 +78,6 @@ bool nameAsksForPng(const std::string& filename)
     return lower.find(".png") != std::string::npos;
 }
 
-// Replaces the file so that readers see the old or the new contents, never a part.
-bool writeFileAtomically(const std::string& path, const unsigned char* bytes, std::size_t size)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-    {
-        return false;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool written = fchmod(fd, 0666 & ~mask) == 0;
-    for (std::size_t done = 0; written && done < size;)
-    {
-        const ssize_t step = write(fd, bytes + done, size - done);
-        written = step > 0;
-        done += written ? static_cast<std::size_t>(step) : 0;
-    }
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 const unsigned char Image::PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -148,6 +117,33 @@ bool Image::adopt(std::optional<DecodedImage> decoded)
         _mipmaps[_numberOfMipmaps++] = MipmapInfo{_data + level.offset, static_cast<int>(level.length)};
     }
     return true;
+}
+
+bool Image::initWithImageFile(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr)
+    {
+        return false;
+    }
+    _filePath = files->fullPathForFilename(path);
+    return initWithFileBytes(files->getDataFromFile(_filePath));
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr)
+    {
+        return false;
+    }
+    _filePath = fullpath;
+    return initWithFileBytes(files->getDataFromFile(_filePath));
+}
+
+bool Image::initWithFileBytes(const Data& data)
+{
+    return !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
@@ -440,7 +436,7 @@ bool Image::saveToFile(const std::string& filename, bool isToRGB)
         encoded =
             png ? encodePng(rgb, _width, _height, false) : encodeJpeg(rgb, _width, _height, kJpegQuality);
     }
-    return encoded && writeFileAtomically(filename, encoded->data.get(), encoded->length);
+    return encoded && FileSystem::writeFileAtomically(filename, encoded->data.get(), encoded->length);
 }
 
 } // namespace tesmo

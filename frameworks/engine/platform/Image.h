@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Data.h"
 #include "core/Ref.h"
 #include "platform/DecodedImage.h"
 #include "renderer/Texture2D.h"
@@ -50,6 +51,13 @@ public:
     ~Image() override;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
+
+    // Resolves the name through FileUtils, keeps the full path and decodes the whole file; false
+    // for a missing or empty file.
+    bool initWithImageFile(const std::string& path);
+    // The same for a path already resolved (the texture loader thread resolves on the main
+    // thread); the path is kept and read as it is.
+    bool initWithImageFileThreadSafe(const std::string& fullpath);
 
     // Unwraps CCZ and gzip envelopes, recognises the format by its first bytes and decodes it;
     // bytes of no known format are tried as TGA. The bytes are copied, not kept.
@@ -114,6 +122,7 @@ private:
     // Takes over a reader's result; false, keeping nothing, for none.
     bool adopt(std::optional<DecodedImage> decoded);
     void releasePixels();
+    bool initWithFileBytes(const Data& data);
     bool decodeByFormat(const unsigned char* data, ssize_t dataLen);
     bool initWithUnknownData(const unsigned char* data, ssize_t dataLen);
 
