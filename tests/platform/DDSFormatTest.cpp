@@ -1,12 +1,14 @@
 #include "platform/DDSFormat.h"
 
-#include "ImageFixtures.h"
+#include "ContainerFixtures.h"
 #include "platform/S3TCDecoder.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+
+using namespace tesmo::test;
 
 using tesmo::ImageGpuSupport;
 using tesmo::test::Bytes;
@@ -15,7 +17,6 @@ using tesmo::test::levelOf;
 using tesmo::test::ScopedGpuSupport;
 using PixelFormat = tesmo::Texture2D::PixelFormat;
 
-// Blocks whose bytes all differ, so that every level decodes to its own pixels.
 Bytes blocks(std::size_t length, std::uint8_t seed)
 {
     Bytes bytes(length);
@@ -24,20 +25,6 @@ Bytes blocks(std::size_t length, std::uint8_t seed)
         bytes[i] = static_cast<std::uint8_t>(seed + i * 37 + i / 3);
     }
     return bytes;
-}
-
-Bytes ddsFile(std::uint32_t width, std::uint32_t height, std::uint32_t mipmaps, const char* fourCC,
-              const Bytes& data)
-{
-    Bytes file(128, 0);
-    std::memcpy(file.data(), "DDS ", 4);
-    tesmo::test::putLittle32(file, 4, 124);
-    tesmo::test::putLittle32(file, 12, height);
-    tesmo::test::putLittle32(file, 16, width);
-    tesmo::test::putLittle32(file, 28, mipmaps);
-    std::memcpy(file.data() + 84, fourCC, 4);
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
 }
 
 Bytes decodedLevel(const Bytes& data, std::size_t offset, std::size_t length, int width, int height,

@@ -1,6 +1,6 @@
 #include "platform/Image.h"
 
-#include "ImageFixtures.h"
+#include "ContainerFixtures.h"
 #include "platform/FileUtils.h"
 #include "platform/PixelConversions.h"
 
@@ -16,6 +16,8 @@
 
 namespace
 {
+
+using namespace tesmo::test;
 
 using tesmo::Image;
 using tesmo::test::Bytes;
@@ -192,33 +194,6 @@ TEST(ImagePng, DamagedFilesFail)
 }
 
 // ---- CCZ and gzip envelopes ----
-
-// A zlib stream (windowBits 15) or a gzip member (windowBits 31) of the bytes.
-Bytes deflated(const Bytes& plain, int windowBits)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&stream, plain.size()) + 32);
-    stream.next_in = const_cast<Bytes::value_type*>(plain.data());
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-Bytes cczOf(const Bytes& plain)
-{
-    Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};
-    const auto length = static_cast<std::uint32_t>(plain.size());
-    ccz.insert(ccz.end(), {std::uint8_t(length >> 24), std::uint8_t(length >> 16), std::uint8_t(length >> 8),
-                           std::uint8_t(length)});
-    const Bytes stream = deflated(plain, 15);
-    ccz.insert(ccz.end(), stream.begin(), stream.end());
-    return ccz;
-}
 
 TEST(ImageEnvelope, WrappedPngsDecodeLikeTheBareFile)
 {

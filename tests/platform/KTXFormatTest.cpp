@@ -1,12 +1,14 @@
 #include "platform/KTXFormat.h"
 
-#include "ImageFixtures.h"
+#include "ContainerFixtures.h"
 #include "platform/ATITCDecoder.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+
+using namespace tesmo::test;
 
 using tesmo::ImageGpuSupport;
 using tesmo::test::Bytes;
@@ -23,25 +25,6 @@ Bytes blocks(std::size_t length, std::uint8_t seed)
         bytes[i] = static_cast<std::uint8_t>(seed + i * 29 + i / 5);
     }
     return bytes;
-}
-
-// A KTX file whose levels are each preceded by their 4-byte image size.
-Bytes ktxFile(std::uint32_t internalFormat, std::uint32_t width, std::uint32_t height, std::uint32_t mipmaps,
-              const Bytes& keyValues, const std::vector<Bytes>& levels)
-{
-    Bytes file = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
-    for (const std::uint32_t field : {0x04030201u, 0u, 1u, 0u, internalFormat, 0x1908u, width, height, 0u, 0u,
-                                      1u, mipmaps, static_cast<std::uint32_t>(keyValues.size())})
-    {
-        tesmo::test::appendLittle32(file, field);
-    }
-    file.insert(file.end(), keyValues.begin(), keyValues.end());
-    for (const Bytes& level : levels)
-    {
-        tesmo::test::appendLittle32(file, static_cast<std::uint32_t>(level.size()));
-        file.insert(file.end(), level.begin(), level.end());
-    }
-    return file;
 }
 
 Bytes decodedLevel(const Bytes& level, int width, int height, tesmo::ATITCDecodeFlag flag)

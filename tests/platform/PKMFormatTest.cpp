@@ -1,11 +1,13 @@
 #include "platform/PKMFormat.h"
 
-#include "ImageFixtures.h"
+#include "ContainerFixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+
+using namespace tesmo::test;
 
 using tesmo::ImageGpuSupport;
 using tesmo::test::Bytes;
@@ -16,30 +18,6 @@ using PixelFormat = tesmo::Texture2D::PixelFormat;
 // Two ETC1 blocks of different colours.
 const Bytes kBlocks = {0x87, 0x03, 0xF8, 0xE3, 0x80, 0x01, 0x00, 0x11,
                        0x44, 0x88, 0xCC, 0x02, 0x00, 0xFF, 0x0F, 0x00};
-
-void putBig16(Bytes& bytes, std::size_t offset, unsigned value)
-{
-    bytes[offset] = static_cast<std::uint8_t>(value >> 8);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value);
-}
-
-Bytes pkmHeader(unsigned encodedWidth, unsigned encodedHeight, unsigned width, unsigned height)
-{
-    Bytes header = {'P', 'K', 'M', ' ', '1', '0', 0, 0};
-    header.resize(16, 0);
-    putBig16(header, 8, encodedWidth);
-    putBig16(header, 10, encodedHeight);
-    putBig16(header, 12, width);
-    putBig16(header, 14, height);
-    return header;
-}
-
-Bytes pkmFile(unsigned width, unsigned height, const Bytes& blocks)
-{
-    Bytes file = pkmHeader((width + 3) / 4 * 4, (height + 3) / 4 * 4, width, height);
-    file.insert(file.end(), blocks.begin(), blocks.end());
-    return file;
-}
 
 TEST(PKMHeader, EncodedSizesMayExceedTheSizesByThreeAtMost)
 {

@@ -1,6 +1,6 @@
 #include "platform/PVRFormat.h"
 
-#include "ImageFixtures.h"
+#include "ContainerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,58 +9,13 @@
 namespace
 {
 
+using namespace tesmo::test;
+
 using tesmo::ImageGpuSupport;
 using tesmo::test::Bytes;
 using tesmo::test::decodeImage;
 using tesmo::test::ScopedGpuSupport;
 using PixelFormat = tesmo::Texture2D::PixelFormat;
-
-// Level bytes holding their own offset, so that a level shows where it was taken from.
-Bytes levelBytes(std::size_t length)
-{
-    Bytes bytes(length);
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
-    }
-    return bytes;
-}
-
-Bytes pvr2File(std::uint32_t width, std::uint32_t height, std::uint32_t code, std::uint32_t dataLength,
-               std::size_t levelDataBytes)
-{
-    Bytes file(52, 0);
-    tesmo::test::putLittle32(file, 0, 52);
-    tesmo::test::putLittle32(file, 4, height);
-    tesmo::test::putLittle32(file, 8, width);
-    tesmo::test::putLittle32(file, 16, 0x8000 | code); // higher flag bits are not read
-    tesmo::test::putLittle32(file, 20, dataLength);
-    std::memcpy(file.data() + 44, "PVR!", 4);
-    const Bytes data = levelBytes(levelDataBytes);
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
-}
-
-Bytes pvr3File(std::uint64_t pixelFormat, std::uint32_t width, std::uint32_t height, std::uint32_t flags,
-               std::uint32_t mipmaps, const Bytes& metadata, std::size_t levelDataBytes)
-{
-    Bytes file(52, 0);
-    file[0] = 0x50;
-    file[1] = 0x56;
-    file[2] = 0x52;
-    file[3] = 0x03;
-    tesmo::test::putLittle32(file, 4, flags);
-    tesmo::test::putLittle32(file, 8, static_cast<std::uint32_t>(pixelFormat));
-    tesmo::test::putLittle32(file, 12, static_cast<std::uint32_t>(pixelFormat >> 32));
-    tesmo::test::putLittle32(file, 24, height);
-    tesmo::test::putLittle32(file, 28, width);
-    tesmo::test::putLittle32(file, 44, mipmaps);
-    tesmo::test::putLittle32(file, 48, static_cast<std::uint32_t>(metadata.size()));
-    file.insert(file.end(), metadata.begin(), metadata.end());
-    const Bytes data = levelBytes(levelDataBytes);
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
-}
 
 std::vector<int> levelLengths(tesmo::Image& image)
 {

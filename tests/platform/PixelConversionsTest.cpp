@@ -17,6 +17,31 @@ TEST(PixelConversions, PremultiplyScalesByAlphaPlusOne)
     EXPECT_EQ(pixels, (Bytes{100, 50, 25, 128, 255, 255, 255, 255, 0, 0, 0, 0}));
 }
 
+TEST(PixelConversions, PremultiplyOfLongRunsMatchesTheFormulaForEveryPair)
+{
+    // Every colour with every alpha, in one run long enough for any batching and an odd tail.
+    Bytes pixels;
+    for (int alpha = 0; alpha < 256; ++alpha)
+    {
+        for (int colour = 0; colour < 256; ++colour)
+        {
+            pixels.insert(pixels.end(), {std::uint8_t(colour), std::uint8_t(255 - colour),
+                                         std::uint8_t(alpha), std::uint8_t(alpha)});
+        }
+    }
+    pixels.insert(pixels.end(), {255, 128, 7, 200, 9, 9, 9, 9, 1, 2, 3, 255});
+    Bytes expected = pixels;
+    for (std::size_t i = 0; i < expected.size(); i += 4)
+    {
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            expected[i + channel] = std::uint8_t(expected[i + channel] * (expected[i + 3] + 1) >> 8);
+        }
+    }
+    tesmo::premultiplyRgba(pixels.data(), pixels.size() / 4);
+    EXPECT_EQ(pixels, expected);
+}
+
 TEST(PixelConversions, UnpremultiplyRoundTripsEveryPremultipliedValue)
 {
     for (int alpha = 0; alpha < 256; ++alpha)

@@ -269,16 +269,8 @@ bool Image::isWebp(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
-    if (!adopt(decodePng(data, lengthOf(dataLen))))
-    {
-        return false;
-    }
-    // Textures blend premultiplied colours.
-    if (_renderFormat == PixelFormat::RGBA8888)
-    {
-        premultipliedAlpha();
-    }
-    return true;
+    // RGBA comes premultiplied, as textures blend it.
+    return adopt(decodePng(data, lengthOf(dataLen)));
 }
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)

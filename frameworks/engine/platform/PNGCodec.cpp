@@ -1,6 +1,7 @@
 #include "platform/PNGCodec.h"
 
 #include "platform/ImageBufferSize.h"
+#include "platform/PixelConversions.h"
 
 #include <png.h>
 
@@ -68,7 +69,17 @@ Format formatOfColourType(int colourType)
     }
 }
 
-// Asks libpng for 8-bit grey, grey-alpha, RGB or RGBA rows.
+// Premultiplies each RGBA row while libpng still holds it in cache (for interlaced files, each
+// pass's pixels once).
+void premultiplyRow(png_structp, png_row_infop row, png_bytep data)
+{
+    if (row->color_type == PNG_COLOR_TYPE_RGB_ALPHA && row->bit_depth == 8)
+    {
+        premultiplyRgba(data, row->width);
+    }
+}
+
+// Asks libpng for 8-bit grey, grey-alpha, RGB or RGBA rows, RGBA premultiplied.
 void requestEightBitChannels(png_structp png, png_infop info)
 {
     const int colourType = png_get_color_type(png, info);
@@ -95,6 +106,7 @@ void requestEightBitChannels(png_structp png, png_infop info)
         png_set_packing(png);
     }
     png_set_interlace_handling(png);
+    png_set_read_user_transform_fn(png, premultiplyRow);
     png_read_update_info(png, info);
 }
 
@@ -114,6 +126,7 @@ bool prepareRows(PngReader& reader)
     reader.image.width = static_cast<int>(width);
     reader.image.height = static_cast<int>(height);
     reader.image.renderFormat = format;
+    reader.image.premultiplied = format == Format::RGBA8888;
     reader.rows.resize(height);
     for (std::size_t row = 0; row < height; ++row)
     {

@@ -17,7 +17,8 @@ struct EncodedBytes
 
 // Decodes a PNG file with libpng to 8-bit I8, AI88, RGB888 or RGBA8888 pixels (palettes and
 // transparency chunks expanded, 16-bit channels stripped, interlacing undone), rows top first.
-// The colours are as stored, not premultiplied. Nothing for a damaged or oversized file.
+// RGBA8888 colours come premultiplied by alpha (as premultiplyRgba does), the others as stored.
+// Nothing for a damaged or oversized file.
 std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length);
 
 // Encodes width × height pixels of RGBA8888 (withAlpha) or RGB888 rows as an 8-bit PNG file.
