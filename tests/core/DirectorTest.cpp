@@ -2,6 +2,8 @@
 
 #include "SceneGraphProbes.h"
 #include "core/DisplayLinkDirector.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
 #include "core/LegacyMatrixFunctions.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
@@ -206,6 +208,41 @@ TEST_F(DirectorFrameTest, ActionManagerAndSchedulerRunOncePerFrame)
     pass();
     EXPECT_EQ(2, updates);
     director->getScheduler()->unscheduleUpdate(this);
+}
+
+TEST_F(DirectorFrameTest, EveryDrawnFrameSendsItsThreeEvents)
+{
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    for (const char* name :
+         {Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW})
+    {
+        dispatcher->addCustomEventListener(name,
+                                           [this](EventCustom* event)
+                                           {
+                                               EXPECT_EQ(director, event->getUserData());
+                                               log.push_back(event->getEventName());
+                                           });
+    }
+    director->runWithScene(scene("A"));
+    pass();
+    EXPECT_EQ((CallLog{"director_after_update", "A enter", "A enterDone", "director_after_visit",
+                       "director_after_draw"}),
+              pass());
+    director->pause();
+    pass();
+    EXPECT_EQ((CallLog{"director_after_visit", "director_after_draw"}), pass());
+}
+
+TEST_F(DirectorFrameTest, ProjectionChangeIsAnnouncedOnce)
+{
+    int announcements = 0;
+    director->getEventDispatcher()->setEnabled(true);
+    director->getEventDispatcher()->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                           [&](EventCustom*) { ++announcements; });
+    director->setWinSize(Size(640, 960));
+    director->setProjection(Director::Projection::_2D);
+    EXPECT_EQ(1, announcements);
 }
 
 // ---- Matrix stacks ----

@@ -3,6 +3,8 @@
 #include "SceneGraphProbes.h"
 #include "actions/ActionInterval.h"
 #include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "core/math/MathConstants.h"
@@ -603,6 +605,53 @@ TEST_F(NodeTest, ActionsOfANodeOffStageWaitForItsEntry)
     EXPECT_EQ(0, node->getNumberOfRunningActions());
     EXPECT_EQ(nullptr, node->runAction(nullptr));
     node->onExit();
+}
+
+// ---- Listeners ----
+
+TEST_F(NodeTest, ListenersPauseOffStageSurviveCleanupAndGoWithTheNodeOrItsDispatcher)
+{
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    int calls = 0;
+    struct PlainNode : Node
+    {
+    };
+    Node* node = new PlainNode();
+    EventListenerCustom* listener = EventListenerCustom::create("ping", [&](EventCustom*) { ++calls; });
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(0, calls); // the node is not running
+    node->onEnter();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(1, calls);
+    node->onExit();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(1, calls);
+
+    node->cleanup();
+    node->onEnter();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(2, calls);
+    node->onExit();
+
+    // A new dispatcher: the old one forgets the node's listeners.
+    auto* other = new EventDispatcher();
+    node->setEventDispatcher(other);
+    EXPECT_EQ(0u, dispatcher->getListenerCount("ping"));
+    EXPECT_FALSE(listener->isRegistered());
+    node->setEventDispatcher(dispatcher);
+    other->release();
+
+    EventListenerCustom* second = EventListenerCustom::create("ping", [&](EventCustom*) { ++calls; });
+    second->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(second, node);
+    EXPECT_EQ(1u, dispatcher->getListenerCount("ping"));
+    node->release();
+    EXPECT_EQ(0u, dispatcher->getListenerCount("ping"));
+    EXPECT_EQ(nullptr, second->getAssociatedNode());
+    second->release();
 }
 
 // ---- Colour and opacity ----

@@ -375,6 +375,11 @@ void Director::popToSceneStackLevel(int level)
         log("Director::popToSceneStackLevel: level %d is negative", level);
         return;
     }
+    if (_scenesStack.empty())
+    {
+        log("Director::popToSceneStackLevel: the scene stack is empty");
+        return;
+    }
     const size_t keep = static_cast<size_t>(level);
     if (keep >= _scenesStack.size())
         return;

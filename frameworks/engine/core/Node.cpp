@@ -586,12 +586,11 @@ void Node::removeChild(Node* child, bool cleanup)
 {
     if (child == nullptr || _children.empty())
         return;
-    const ssize_t index = _children.getIndex(child);
-    if (index != CC_INVALID_INDEX)
-        detachChild(child, index, cleanup);
+    if (_children.contains(child))
+        detachChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, ssize_t /*index*/, bool cleanup)
+void Node::detachChild(Node* child, bool cleanup)
 {
     // The exit call-backs may change the child list, so the child is kept alive and
     // erased by identity at the end.

@@ -365,7 +365,7 @@ protected:
     // The common step of every addChild.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, ssize_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
     void childrenAlloc();
 
     // Sets the transform-dirty, inverse-dirty and transform-updated flags.
