@@ -1,6 +1,11 @@
 #include "core/Utils.h"
 
+#include "SceneGraphProbes.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <utility>
 
@@ -35,3 +40,35 @@ TEST(NextPOT, GivesZeroWhenNoPowerOfTwoFits)
 }
 
 } // namespace
+
+namespace tesmo::test
+{
+namespace
+{
+
+using FindChildrenTest = SceneGraphTest;
+
+TEST_F(FindChildrenTest, CollectsEveryMatchInTheOrderReported)
+{
+    Scene* scene = Scene::create();
+    Node* panel = Node::create();
+    scene->addChild(panel, 0, "panel");
+    std::vector<Node*> items;
+    for (int i = 0; i < 3; ++i)
+    {
+        items.push_back(Node::create());
+        panel->addChild(items.back(), 0, "item");
+    }
+    Node* deep = Node::create();
+    items[1]->addChild(deep, 0, "item_2");
+
+    EXPECT_EQ(items, utils::findChildren(*panel, "item"));
+    EXPECT_TRUE(utils::findChildren(*panel, "missing").empty());
+    EXPECT_TRUE(utils::findChildren(*panel, "[").empty());
+
+    const std::vector<Node*> everywhere{items[0], items[1], items[2], deep};
+    EXPECT_EQ(everywhere, utils::findChildren(*deep, "//item.*"));
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,5 +1,7 @@
 #include "core/Utils.h"
 
+#include "core/Node.h"
+
 #include <cstdint>
 
 namespace tesmo
@@ -21,5 +23,22 @@ int ccNextPOT(int x)
     value |= value >> 16;
     return static_cast<int>(value + 1);
 }
+
+namespace utils
+{
+
+std::vector<Node*> findChildren(const Node& node, const std::string& pattern)
+{
+    std::vector<Node*> found;
+    node.enumerateChildren(pattern,
+                           [&found](Node* child)
+                           {
+                               found.push_back(child);
+                               return false;
+                           });
+    return found;
+}
+
+} // namespace utils
 
 } // namespace tesmo

@@ -1,0 +1,256 @@
+#include "core/Layer.h"
+
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerAcceleration.h"
+#include "core/EventListenerKeyboard.h"
+#include "core/EventListenerTouchAllAtOnce.h"
+#include "core/EventListenerTouchOneByOne.h"
+#include "core/ScriptEngineManager.h"
+#include "core/StringUtils.h"
+
+namespace tesmo
+{
+
+Layer::Layer()
+{
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Layer* Layer::create()
+{
+    auto* layer = new Layer();
+    if (layer->init())
+    {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool Layer::init()
+{
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+std::string Layer::getDescription() const
+{
+    return StringUtils::format("<Layer | Tag = %d>", _tag);
+}
+
+// ---- Switching input on and off ----
+
+void Layer::setTouchEnabled(bool enabled)
+{
+    if (_touchEnabled == enabled)
+        return;
+    _touchEnabled = enabled;
+    if (enabled)
+    {
+        if (_touchListener == nullptr)
+            installTouchListener();
+    }
+    else if (_touchListener != nullptr)
+    {
+        if (_eventDispatcher != nullptr)
+            _eventDispatcher->removeEventListener(_touchListener);
+        _touchListener = nullptr;
+    }
+}
+
+void Layer::installTouchListener()
+{
+    if (_eventDispatcher == nullptr)
+        return;
+    if (_touchMode == Touch::DispatchMode::ONE_BY_ONE)
+    {
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(_swallowsTouches);
+        listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
+        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+        listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+        _touchListener = listener;
+    }
+    else
+    {
+        auto* listener = EventListenerTouchAllAtOnce::create();
+        listener->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event* event)
+        { onTouchesBegan(touches, event); };
+        listener->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event* event)
+        { onTouchesMoved(touches, event); };
+        listener->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event* event)
+        { onTouchesEnded(touches, event); };
+        listener->onTouchesCancelled = [this](const std::vector<Touch*>& touches, Event* event)
+        { onTouchesCancelled(touches, event); };
+        _touchListener = listener;
+    }
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+}
+
+void Layer::setTouchMode(Touch::DispatchMode mode)
+{
+    if (_touchMode == mode)
+        return;
+    _touchMode = mode;
+    if (_touchEnabled)
+    {
+        setTouchEnabled(false);
+        setTouchEnabled(true);
+    }
+}
+
+void Layer::setSwallowsTouches(bool swallowsTouches)
+{
+    if (_swallowsTouches == swallowsTouches)
+        return;
+    _swallowsTouches = swallowsTouches;
+    if (_touchEnabled)
+    {
+        setTouchEnabled(false);
+        setTouchEnabled(true);
+    }
+}
+
+void Layer::setKeyboardEnabled(bool enabled)
+{
+    if (_keyboardEnabled == enabled)
+        return;
+    _keyboardEnabled = enabled;
+    if (_eventDispatcher == nullptr)
+        return;
+    if (_keyboardListener != nullptr)
+        _eventDispatcher->removeEventListener(_keyboardListener);
+    _keyboardListener = nullptr;
+    if (!enabled)
+        return;
+    auto* listener = EventListenerKeyboard::create();
+    listener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) { onKeyPressed(key, event); };
+    listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    _keyboardListener = listener;
+}
+
+void Layer::setAccelerometerEnabled(bool enabled)
+{
+    if (_accelerometerEnabled == enabled)
+        return;
+    _accelerometerEnabled = enabled;
+    // The device's sensor is switched by the platform's device services, which
+    // this build does not have yet: samples reach the layer through the listener.
+    if (_eventDispatcher == nullptr)
+        return;
+    if (_accelerationListener != nullptr)
+        _eventDispatcher->removeEventListener(_accelerationListener);
+    _accelerationListener = nullptr;
+    if (!enabled)
+        return;
+    auto* listener = EventListenerAcceleration::create([this](Acceleration* acceleration, Event* event)
+                                                       { onAcceleration(acceleration, event); });
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    _accelerationListener = listener;
+}
+
+void Layer::setAccelerometerInterval(double /*interval*/)
+{
+    if (!_accelerometerEnabled || !_running)
+        return;
+    // The interval goes to the device services once this build has them.
+}
+
+// ---- Script forwarding ----
+
+void Layer::sendScriptEvent(ScriptEventType type, void* record) const
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (engine == nullptr)
+        return;
+    ScriptEvent event{type, record};
+    engine->sendEvent(&event);
+}
+
+int Layer::executeScriptTouchHandler(EventTouch::EventCode eventCode, Touch* touch, Event* event)
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (_scriptType != ScriptType::Lua || engine == nullptr)
+        return 0;
+    ScriptTouchRecord record{static_cast<int>(eventCode), this, touch, event};
+    ScriptEvent scriptEvent{ScriptEventType::LayerTouch, &record};
+    return engine->sendEvent(&scriptEvent);
+}
+
+int Layer::executeScriptTouchesHandler(EventTouch::EventCode eventCode, const std::vector<Touch*>& touches,
+                                       Event* event)
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (_scriptType != ScriptType::Lua || engine == nullptr)
+        return 0;
+    ScriptTouchesRecord record{static_cast<int>(eventCode), this, touches, event};
+    ScriptEvent scriptEvent{ScriptEventType::LayerTouches, &record};
+    return engine->sendEvent(&scriptEvent);
+}
+
+bool Layer::onTouchBegan(Touch* touch, Event* event)
+{
+    if (_scriptType != ScriptType::Lua)
+        return true;
+    return executeScriptTouchHandler(EventTouch::EventCode::BEGAN, touch, event) != 0;
+}
+
+void Layer::onTouchMoved(Touch* touch, Event* event)
+{
+    executeScriptTouchHandler(EventTouch::EventCode::MOVED, touch, event);
+}
+
+void Layer::onTouchEnded(Touch* touch, Event* event)
+{
+    executeScriptTouchHandler(EventTouch::EventCode::ENDED, touch, event);
+}
+
+void Layer::onTouchCancelled(Touch* touch, Event* event)
+{
+    executeScriptTouchHandler(EventTouch::EventCode::CANCELLED, touch, event);
+}
+
+void Layer::onTouchesBegan(const std::vector<Touch*>& touches, Event* event)
+{
+    executeScriptTouchesHandler(EventTouch::EventCode::BEGAN, touches, event);
+}
+
+void Layer::onTouchesMoved(const std::vector<Touch*>& touches, Event* event)
+{
+    executeScriptTouchesHandler(EventTouch::EventCode::MOVED, touches, event);
+}
+
+void Layer::onTouchesEnded(const std::vector<Touch*>& touches, Event* event)
+{
+    executeScriptTouchesHandler(EventTouch::EventCode::ENDED, touches, event);
+}
+
+void Layer::onTouchesCancelled(const std::vector<Touch*>& touches, Event* event)
+{
+    executeScriptTouchesHandler(EventTouch::EventCode::CANCELLED, touches, event);
+}
+
+void Layer::onAcceleration(Acceleration* acceleration, Event* /*event*/)
+{
+    if (_scriptType == ScriptType::None)
+        return;
+    ScriptObjectRecord record{this, acceleration};
+    sendScriptEvent(ScriptEventType::Accelerometer, &record);
+}
+
+void Layer::onKeyPressed(EventKeyboard::KeyCode /*keyCode*/, Event* /*event*/) {}
+
+void Layer::onKeyReleased(EventKeyboard::KeyCode keyCode, Event* /*event*/)
+{
+    if (_scriptType == ScriptType::None)
+        return;
+    ScriptKeyRecord record{static_cast<int>(keyCode), this};
+    sendScriptEvent(ScriptEventType::Keypad, &record);
+}
+
+} // namespace tesmo

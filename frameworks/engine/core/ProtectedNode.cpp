@@ -1,0 +1,261 @@
+#include "core/ProtectedNode.h"
+
+#include "core/Director.h"
+#include "core/Log.h"
+
+#include <algorithm>
+
+namespace tesmo
+{
+
+namespace
+{
+
+constexpr size_t kProtectedChildrenReserve = 4;
+
+// Visits the children from index `from` on, up to the first of z-order 0 or more
+// when `negativeOnly`; returns where it stopped.
+size_t visitChildren(const Vector<Node*>& children, size_t from, bool negativeOnly, Renderer* renderer,
+                     const Mat4& transform, uint32_t flags)
+{
+    size_t i = from;
+    for (; i < children.size(); ++i)
+    {
+        Node* child = children.at(i);
+        if (negativeOnly && child->getLocalZOrder() >= 0)
+            break;
+        child->visit(renderer, transform, flags);
+    }
+    return i;
+}
+
+} // namespace
+
+ProtectedNode* ProtectedNode::create()
+{
+    auto* node = new ProtectedNode();
+    if (node->init())
+    {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+ProtectedNode::~ProtectedNode()
+{
+    // A protected child that outlives this node must not point back at it.
+    for (Node* child : _protectedChildren)
+        child->setParent(nullptr);
+    _protectedChildren.clear();
+}
+
+// ---- Protected children ----
+
+void ProtectedNode::addProtectedChild(Node* child)
+{
+    if (child == nullptr)
+    {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder)
+{
+    if (child == nullptr)
+    {
+        log("ProtectedNode::addProtectedChild: the child is null");
+        return;
+    }
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
+{
+    if (!canAddChild(child))
+        return;
+
+    if (_protectedChildren.empty())
+        _protectedChildren.reserve(kProtectedChildrenReserve);
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->_setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setParent(this);
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+
+    if (_running)
+    {
+        child->onEnter();
+        if (_isTransitionFinished)
+            child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeColorEnabled)
+        updateCascadeColor();
+    if (_cascadeOpacityEnabled)
+        updateCascadeOpacity();
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag)
+{
+    for (Node* child : _protectedChildren)
+    {
+        if (child->getTag() == tag)
+            return child;
+    }
+    return nullptr;
+}
+
+void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
+{
+    if (_running)
+    {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup)
+        child->cleanup();
+    child->setParent(nullptr);
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
+{
+    if (child == nullptr || !_protectedChildren.contains(child))
+        return;
+    // The exit call-backs may change the list, so the child is erased by identity afterwards.
+    child->retain();
+    detachProtectedChild(child, cleanup);
+    _protectedChildren.eraseObject(child);
+    child->release();
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
+{
+    if (Node* child = getProtectedChildByTag(tag))
+        removeProtectedChild(child, cleanup);
+}
+
+void ProtectedNode::removeAllProtectedChildren()
+{
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
+{
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        detachProtectedChild(_protectedChildren.at(i), cleanup);
+    _protectedChildren.clear();
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
+{
+    if (child == nullptr)
+        return;
+    _reorderProtectedChildDirty = true;
+    child->setOrderOfArrival(s_globalOrderOfArrival++);
+    child->_setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren()
+{
+    if (!_reorderProtectedChildDirty)
+        return;
+    std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
+    _reorderProtectedChildDirty = false;
+}
+
+// ---- Drawing ----
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    const size_t ordinary = visitChildren(_children, 0, true, renderer, _modelViewTransform, flags);
+    const size_t own = visitChildren(_protectedChildren, 0, true, renderer, _modelViewTransform, flags);
+    draw(renderer, _modelViewTransform, flags);
+    visitChildren(_protectedChildren, own, false, renderer, _modelViewTransform, flags);
+    visitChildren(_children, ordinary, false, renderer, _modelViewTransform, flags);
+
+    // The node keeps its own order of arrival: zeroing it would tie it with every
+    // sibling of equal z-order and let their drawing and touch order wander.
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+// ---- Life cycle ----
+
+void ProtectedNode::onEnter()
+{
+    Node::onEnter();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onEnter();
+}
+
+void ProtectedNode::onEnterTransitionDidFinish()
+{
+    Node::onEnterTransitionDidFinish();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onEnterTransitionDidFinish();
+}
+
+void ProtectedNode::onExitTransitionDidStart()
+{
+    Node::onExitTransitionDidStart();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onExitTransitionDidStart();
+}
+
+void ProtectedNode::onExit()
+{
+    Node::onExit();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->onExit();
+}
+
+void ProtectedNode::cleanup()
+{
+    Node::cleanup();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->cleanup();
+}
+
+// ---- Colour and opacity ----
+
+void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    Node::updateDisplayedOpacity(parentOpacity);
+    if (!_cascadeOpacityEnabled)
+        return;
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
+{
+    Node::updateDisplayedColor(parentColor);
+    if (!_cascadeColorEnabled)
+        return;
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
+}
+
+void ProtectedNode::disableCascadeColor()
+{
+    Node::disableCascadeColor();
+    for (size_t i = 0; i < _protectedChildren.size(); ++i)
+        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+}
+
+} // namespace tesmo
