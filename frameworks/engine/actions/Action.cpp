@@ -1,0 +1,35 @@
+#include "actions/Action.h"
+
+#include <cstdio>
+
+namespace tesmo
+{
+
+std::string Action::description() const
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "<Action | Tag = %d", _tag);
+    return text;
+}
+
+bool Action::isDone() const
+{
+    return true;
+}
+
+void Action::startWithTarget(Node* target)
+{
+    _originalTarget = target;
+    _target = target;
+}
+
+void Action::stop()
+{
+    _target = nullptr;
+}
+
+void Action::step(float /*dt*/) {}
+
+void Action::update(float /*time*/) {}
+
+} // namespace tesmo

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "actions/FiniteTimeAction.h"
+
+namespace tesmo
+{
+
+// An action spread over its duration: step() turns frame time into a progress
+// between 0 and 1 for update(). The first step after a start reports 0 whatever
+// its dt; time counts from the second step on.
+class ActionInterval : public FiniteTimeAction
+{
+public:
+    float getElapsed() const { return _elapsed; }
+
+    // Kept for scripts; no interval action has an amplitude.
+    void setAmplitudeRate(float /*amplitudeRate*/) {}
+    float getAmplitudeRate() const { return 0.0f; }
+
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+
+    ActionInterval* clone() const override = 0;
+    ActionInterval* reverse() const override = 0;
+
+    // A duration of 0 becomes FLT_EPSILON so that progress never divides by zero.
+    bool initWithDuration(float duration);
+
+protected:
+    ActionInterval() = default;
+
+    float _elapsed = 0.0f;
+    bool _firstTick = true;
+};
+
+} // namespace tesmo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "core/Vector.h"
+
+#include <sys/types.h>
+#include <vector>
+
+namespace tesmo
+{
+
+class Action;
+class Node;
+
+// Runs the actions of all nodes: per node, the running actions in the order they
+// were added and a paused flag. update() steps every action once per frame, in the
+// order the nodes first got an action, and stops and drops the actions that are done.
+// A node is retained while it has actions here.
+//
+// Re-entrant: a step may add or remove any actions, its own and its node's included;
+// what is removed during its own step lives until the step returns.
+class ActionManager : public Ref
+{
+public:
+    ActionManager() = default;
+    ~ActionManager() override;
+
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Appends the action to the target's list and starts it at once, also on a paused
+    // target. paused only applies when this creates the target's entry. An action this
+    // manager already holds is refused.
+    void addAction(Action* action, Node* target, bool paused);
+    // Every action of every target; no action is stopped.
+    void removeAllActions();
+    // No action is stopped; a null target or one without actions is ignored.
+    void removeAllActionsFromTarget(Node* target);
+    // Drops the action from its original target's list without stopping it.
+    void removeAction(Action* action);
+    // The first action of the target with that tag.
+    void removeActionByTag(int tag, Node* target);
+    // The first action of the target with that tag, or null.
+    Action* getActionByTag(int tag, const Node* target) const;
+    // Paused targets' actions count too.
+    ssize_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    // The actions keep their state while paused.
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+    // Pauses every target that is running and returns those targets.
+    template<class N = Node>
+    Vector<N*> pauseAllRunningActions()
+    {
+        Vector<N*> paused;
+        for (Ref* target : pauseRunningTargets())
+            paused.pushBack(static_cast<N*>(target));
+        return paused;
+    }
+    template<class N>
+    void resumeTargets(const Vector<N*>& targets)
+    {
+        for (N* target : targets)
+            resumeTarget(nodeOf(target));
+    }
+
+    // One frame of dt seconds.
+    void update(float dt);
+
+private:
+    struct Element;
+
+    // Node derives from Ref; these are the only places that rely on it.
+    static Ref* refOf(Node* node);
+    static Node* nodeOf(Ref* ref);
+
+    Element* findElement(const Node* target) const;
+    bool holds(Action* action, Node* target) const;
+    std::vector<Ref*> pauseRunningTargets();
+    void stepActionsOf(Element* element, float dt);
+    void removeActionFrom(Element* element, Action* action);
+    void removeActionAtIndex(ssize_t index, Element* element);
+    void deleteHashElement(Element* element);
+
+    Element* _targets = nullptr;
+    Element* _currentTarget = nullptr;
+    bool _currentTargetSalvaged = false;
+};
+
+} // namespace tesmo

@@ -1,0 +1,255 @@
+#include "actions/ActionManager.h"
+
+#include "actions/ActionProbes.h"
+#include "core/AutoreleasePool.h"
+#include "core/Scheduler.h"
+
+#include "support/TrackedRef.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tesmo::ActionManager;
+using tesmo::test::asNode;
+using tesmo::test::EventLog;
+using tesmo::test::ProbeInterval;
+using tesmo::test::TrackedRef;
+
+class ActionManagerTest : public testing::Test
+{
+protected:
+    // A long-running action logging into the test's log.
+    ProbeInterval* run(const char* name, TrackedRef& node, bool paused = false, float duration = 10.0f)
+    {
+        ProbeInterval* action = ProbeInterval::create(duration, &log, name);
+        manager.addAction(action, asNode(&node), paused);
+        return action;
+    }
+
+    EventLog frame(float dt = 0.1f)
+    {
+        log.clear();
+        manager.update(dt);
+        return log;
+    }
+
+    EventLog log; // outlives the pool, whose actions log their destruction
+    tesmo::AutoreleasePool pool{"action manager test"};
+    TrackedRef a{"A"};
+    TrackedRef b{"B"};
+    ActionManager manager;
+};
+
+TEST_F(ActionManagerTest, TargetsStepInTheOrderTheyFirstGotAnAction)
+{
+    run("a1", a);
+    run("b1", b);
+    run("a2", a);
+    run("b2", b);
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.step", "b1.step", "b2.step"}));
+}
+
+TEST_F(ActionManagerTest, AddingStartsTheActionAtOnceEvenWhenPaused)
+{
+    ProbeInterval* action = run("a1", a, true);
+    EXPECT_EQ(action->getTarget(), asNode(&a));
+    EXPECT_TRUE(frame().empty());
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 1);
+
+    // An existing entry keeps its paused flag.
+    run("a2", a, false);
+    EXPECT_TRUE(manager.isTargetPaused(asNode(&a)));
+    EXPECT_TRUE(frame().empty());
+
+    manager.resumeTarget(asNode(&a));
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.step"}));
+    manager.pauseTarget(asNode(&a));
+    EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(ActionManagerTest, AFinishedActionIsStoppedAndDropped)
+{
+    ProbeInterval* action = run("a1", a, false, 0.15f);
+    action->retain();
+    frame();
+    EXPECT_EQ(frame(), (EventLog{"a1.step"}));
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a1.stop"}));
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 0);
+    EXPECT_EQ(action->progress, (std::vector<float>{0.0f, 0.1f / 0.15f, 1.0f}));
+    EXPECT_EQ(action->getTarget(), nullptr);
+    action->release();
+}
+
+TEST_F(ActionManagerTest, TheManagerReleasesATargetWhenItsLastActionEnds)
+{
+    EventLog destroyed;
+    auto* node = new TrackedRef("node", &destroyed);
+    run("n1", *node, false, 0.0f);
+    EXPECT_EQ(node->getReferenceCount(), 2u);
+    node->release();
+    frame();
+    EXPECT_TRUE(destroyed.empty());
+    frame(); // a zero-length action is done after its second step
+    EXPECT_EQ(destroyed, EventLog{"node"});
+}
+
+TEST_F(ActionManagerTest, AnActionRemovingItselfInItsStepDiesAfterTheStepAndTheNextStillSteps)
+{
+    ProbeInterval* first = run("a1", a);
+    run("a2", a);
+    first->onStep = [this, first]
+    {
+        manager.removeAction(first);
+        log.push_back("a1.removed");
+    };
+    pool.clear(); // the manager owns the actions now
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a1.removed", "a1.destroyed", "a2.step"}));
+    EXPECT_EQ(frame(), EventLog{"a2.step"});
+}
+
+TEST_F(ActionManagerTest, AnActionStoppingItsWholeNodeLetsTheNextNodeStep)
+{
+    ProbeInterval* first = run("a1", a);
+    run("a2", a);
+    run("b1", b);
+    first->onStep = [this] { manager.removeAllActionsFromTarget(asNode(&a)); };
+    pool.clear();
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.destroyed", "a1.destroyed", "b1.step"}));
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 0);
+    EXPECT_EQ(a.getReferenceCount(), 1u);
+}
+
+TEST_F(ActionManagerTest, AnActionRemovingItselfInItsStopIsReleasedOnce)
+{
+    ProbeInterval* action = run("a1", a, false, 0.0f);
+    action->onStop = [this, action] { manager.removeAction(action); };
+    pool.clear();
+    frame();
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a1.stop", "a1.destroyed"}));
+    EXPECT_EQ(a.getReferenceCount(), 1u);
+}
+
+TEST_F(ActionManagerTest, RemovingAllActionsOfATargetStopsNone)
+{
+    run("a1", a);
+    run("a2", a);
+    run("b1", b);
+    pool.clear();
+    log.clear();
+    manager.removeAllActionsFromTarget(asNode(&a));
+    EXPECT_EQ(log, (EventLog{"a2.destroyed", "a1.destroyed"}));
+    EXPECT_EQ(a.getReferenceCount(), 1u);
+    EXPECT_EQ(frame(), EventLog{"b1.step"});
+
+    manager.removeAllActionsFromTarget(nullptr);
+    manager.removeAllActionsFromTarget(asNode(&a));
+}
+
+TEST_F(ActionManagerTest, RemovalAndLookupByTag)
+{
+    ProbeInterval* first = run("a1", a);
+    ProbeInterval* second = run("a2", a);
+    ProbeInterval* third = run("a3", a);
+    first->setTag(5);
+    second->setTag(7);
+    third->setTag(5);
+    EXPECT_EQ(manager.getActionByTag(5, asNode(&a)), first);
+    EXPECT_EQ(manager.getActionByTag(5, asNode(&b)), nullptr);
+    EXPECT_EQ(manager.getActionByTag(9, asNode(&a)), nullptr);
+
+    manager.removeActionByTag(5, asNode(&a));
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 2);
+    EXPECT_EQ(manager.getActionByTag(5, asNode(&a)), third);
+
+    manager.removeActionByTag(7, asNode(&b)); // no entry: nothing happens
+    manager.removeAction(nullptr);
+    manager.removeAction(ProbeInterval::create(1.0f));
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 2);
+}
+
+TEST_F(ActionManagerTest, AnActionIsNotAddedTwiceButMayRunAgainAfterItEnded)
+{
+    ProbeInterval* action = run("a1", a, false, 0.0f);
+    manager.addAction(action, asNode(&a), false);
+    manager.addAction(action, asNode(&b), false);
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 1);
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&b)), 0);
+
+    action->retain();
+    frame();
+    frame();
+    ASSERT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 0);
+    manager.addAction(action, asNode(&b), false);
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&b)), 1);
+    EXPECT_EQ(action->getTarget(), asNode(&b));
+    action->release();
+}
+
+TEST_F(ActionManagerTest, NullArgumentsAreRefused)
+{
+    manager.addAction(nullptr, asNode(&a), false);
+    manager.addAction(ProbeInterval::create(1.0f), nullptr, false);
+    EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), 0);
+    EXPECT_TRUE(frame().empty());
+}
+
+TEST_F(ActionManagerTest, AnActionAddedDuringTheFrameToALaterOrTheSameNodeStepsInThatFrame)
+{
+    ProbeInterval* first = run("a1", a);
+    run("b1", b);
+    first->onStep = [this]
+    {
+        run("b2", b);
+        run("a2", a);
+    };
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.step", "b1.step", "b2.step"}));
+}
+
+TEST_F(ActionManagerTest, PausingAllRunningTargetsReturnsThoseItPaused)
+{
+    TrackedRef c{"C"};
+    run("a1", a);
+    run("b1", b, true);
+    run("c1", c);
+    tesmo::Vector<TrackedRef*> paused = manager.pauseAllRunningActions<TrackedRef>();
+    ASSERT_EQ(paused.size(), 2u);
+    EXPECT_EQ(paused.at(0), &a);
+    EXPECT_EQ(paused.at(1), &c);
+    EXPECT_TRUE(frame().empty());
+
+    manager.resumeTargets(paused);
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "c1.step"}));
+    manager.removeAllActions();
+    EXPECT_EQ(c.getReferenceCount(), 2u); // the vector's reference
+}
+
+TEST_F(ActionManagerTest, DestroyingTheManagerReleasesItsTargetsWithoutStopping)
+{
+    auto* other = new ActionManager();
+    ProbeInterval* action = ProbeInterval::create(1.0f, &log, "a1");
+    other->addAction(action, asNode(&a), false);
+    EXPECT_EQ(a.getReferenceCount(), 2u);
+    log.clear();
+    other->release();
+    EXPECT_EQ(a.getReferenceCount(), 1u);
+    EXPECT_TRUE(log.empty()); // the pool still holds the action; no stop
+}
+
+TEST_F(ActionManagerTest, TheSchedulerDrivesTheManagerWithScaledTime)
+{
+    tesmo::Scheduler scheduler;
+    scheduler.scheduleUpdate(&manager, tesmo::Scheduler::PRIORITY_SYSTEM, false);
+    scheduler.setTimeScale(0.5f);
+    ProbeInterval* action = run("a1", a, false, 1.0f);
+    scheduler.update(0.5f);
+    scheduler.update(0.5f);
+    EXPECT_EQ(action->progress, (std::vector<float>{0.0f, 0.25f}));
+    scheduler.unscheduleUpdate(&manager);
+}
+
+} // namespace
