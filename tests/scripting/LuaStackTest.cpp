@@ -43,18 +43,9 @@ TEST_F(LuaStackTest, ExecuteStringReadsTheFirstResultAsAnInteger)
         const char* chunk;
         int expected;
     } cases[] = {
-        {"return 7", 7},
-        {"return true", 1},
-        {"return false", 0},
-        {"return '12'", 12},
-        {"return 'x'", 0},
-        {"return 7.9", 7},
-        {"return -7.9", -7},
-        {"return 1e20", INT_MAX},
-        {"return 0/0", 0},
-        {"return {}", 0},
-        {"return", 0},
-        {"return (", 0},
+        {"return 7", 7},      {"return true", 1}, {"return false", 0}, {"return '12'", 12},
+        {"return 'x'", 0},    {"return 7.9", 7},  {"return -7.9", -7}, {"return 1e20", INT_MAX},
+        {"return 0/0", 0},    {"return {}", 0},   {"return", 0},       {"return (", 0},
         {"error('boom')", 0},
     };
     for (const auto& c : cases)

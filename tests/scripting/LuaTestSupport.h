@@ -62,7 +62,9 @@ inline std::string evalString(lua_State* L, const char* code)
         lua_getglobal(L, "tostring");
         lua_insert(L, -2);
         lua_call(L, 1, 1);
-        result = lua_tostring(L, -1);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        result.assign(text, length);
     }
     lua_settop(L, top);
     return result;

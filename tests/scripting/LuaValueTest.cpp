@@ -21,8 +21,9 @@ TEST(LuaValue, DefaultIsTheIntegerZeroAndNullTextIsEmpty)
 TEST(LuaValue, CopiesAreDeepAndIndependent)
 {
     LuaValueDict inner{{"n", LuaValue::intValue(1)}};
-    auto source = std::make_unique<LuaValue>(LuaValue::dictValue(
-        {{"inner", LuaValue::dictValue(inner)}, {"list", LuaValue::arrayValue({LuaValue::stringValue("a")})}}));
+    auto source = std::make_unique<LuaValue>(
+        LuaValue::dictValue({{"inner", LuaValue::dictValue(inner)},
+                             {"list", LuaValue::arrayValue({LuaValue::stringValue("a")})}}));
     LuaValue copy = *source;
     copy = LuaValue::dictValue({{"other", LuaValue::booleanValue(true)}});
     EXPECT_EQ(source->getDict().at("inner").getDict().at("n").getInt(), 1);
@@ -74,7 +75,8 @@ TEST_F(LuaValuePushTest, PushesEveryKindAsOneValue)
         {"float", LuaValue::floatValue(0.25f)},
         {"bool", LuaValue::booleanValue(true)},
         {"text", LuaValue::stringValue("hi")},
-        {"list", LuaValue::arrayValue({LuaValue::intValue(1), LuaValue::arrayValue({LuaValue::intValue(2)})})},
+        {"list",
+         LuaValue::arrayValue({LuaValue::intValue(1), LuaValue::arrayValue({LuaValue::intValue(2)})})},
         {"object", LuaValue::objectValue(object, "cc.Ref")},
     });
     _stack->pushLuaValue(value);

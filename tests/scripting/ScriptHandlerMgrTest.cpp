@@ -149,13 +149,14 @@ TEST_F(ScriptHandlerMgrTest, ScriptFacingTable)
 TEST_F(ScriptHandlerMgrTest, ScriptFacingTableRaisesOnWrongArguments)
 {
     runLua(L, "mgr = ScriptHandlerMgr:getInstance()");
-    const std::string wrongObject = evalString(L, "return mgr:registerScriptHandler('node', function() end, 0)");
+    const std::string wrongObject =
+        evalString(L, "return mgr:registerScriptHandler('node', function() end, 0)");
     EXPECT_EQ(wrongObject.rfind("error: error in function 'registerScriptHandler'.", 0), 0u) << wrongObject;
-    EXPECT_EQ(evalString(L, "return mgr:unregisterScriptHandler()").rfind(
-                  "error: error in function 'unregisterScriptHandler'.", 0),
+    EXPECT_EQ(evalString(L, "return mgr:unregisterScriptHandler()")
+                  .rfind("error: error in function 'unregisterScriptHandler'.", 0),
               0u);
-    EXPECT_EQ(evalString(L, "return ScriptHandlerMgr.getInstance(1)").rfind(
-                  "error: error in function 'getInstance'.", 0),
+    EXPECT_EQ(evalString(L, "return ScriptHandlerMgr.getInstance(1)")
+                  .rfind("error: error in function 'getInstance'.", 0),
               0u);
 
     // A dead object takes no handler.

@@ -58,7 +58,8 @@ TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)
 {
     g_luaType.erase(typeid(TrackedRef).name());
     TrackedRef* ref = TrackedRef::create();
-    EXPECT_EQ(toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, "cc.Sprite"), -1);
+    EXPECT_EQ(toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, "cc.Sprite"),
+              -1);
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_TRUE(lua_isnil(L, 1));
     EXPECT_EQ(ref->_luaID, 0);
@@ -114,7 +115,8 @@ TEST_F(ToluaFixTest, RemovingARecordWithoutTypeReportsIt)
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, ref->_luaID), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind("[LUA ERROR] remove CCObject with NULL type, refid: ", 0),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind(
+                  "[LUA ERROR] remove CCObject with NULL type, refid: ", 0),
               0u);
 }
 

@@ -68,7 +68,8 @@ int handlerOf(const void* object, HandlerType type)
 
 bool inRange(HandlerType type, HandlerType first, HandlerType last)
 {
-    return static_cast<int>(type) >= static_cast<int>(first) && static_cast<int>(type) <= static_cast<int>(last);
+    return static_cast<int>(type) >= static_cast<int>(first) &&
+           static_cast<int>(type) <= static_cast<int>(last);
 }
 
 } // namespace
@@ -220,7 +221,8 @@ int LuaEngine::executeSchedule(int handler, float dt, Node* /*node*/)
     return callHandler(handler, 1);
 }
 
-int LuaEngine::executeLayerTouchesEvent(Layer* /*layer*/, int /*eventType*/, const std::vector<Touch*>& /*touches*/)
+int LuaEngine::executeLayerTouchesEvent(Layer* /*layer*/, int /*eventType*/,
+                                        const std::vector<Touch*>& /*touches*/)
 {
     return 0;
 }
@@ -240,7 +242,8 @@ int LuaEngine::executeAccelerometerEvent(Layer* /*layer*/, Acceleration* /*accel
     return 0;
 }
 
-int LuaEngine::executeEvent(int handler, const char* eventName, Ref* eventSource, const char* eventSourceClassName)
+int LuaEngine::executeEvent(int handler, const char* eventName, Ref* eventSource,
+                            const char* eventSourceClassName)
 {
     _stack->pushString(eventName);
     if (eventSource == nullptr)
@@ -342,7 +345,8 @@ int LuaEngine::handleTouchEvent(void* data)
 {
     const auto* record = static_cast<const LayerTouchEventData*>(data);
     const auto touchPoint = luaEventAccess().touchPoint;
-    if (record == nullptr || record->nativeObject == nullptr || record->touch == nullptr || touchPoint == nullptr)
+    if (record == nullptr || record->nativeObject == nullptr || record->touch == nullptr ||
+        touchPoint == nullptr)
         return 0;
     const int handler = handlerOf(record->nativeObject, HandlerType::LayerTouches);
     const char* phase = touchPhaseName(record->actionType);
@@ -359,7 +363,8 @@ int LuaEngine::handleTouchesEvent(void* data)
 {
     const auto* record = static_cast<const LayerTouchesEventData*>(data);
     const auto touchPoint = luaEventAccess().touchPoint;
-    if (record == nullptr || record->nativeObject == nullptr || record->touches.empty() || touchPoint == nullptr)
+    if (record == nullptr || record->nativeObject == nullptr || record->touches.empty() ||
+        touchPoint == nullptr)
         return 0;
     const int handler = handlerOf(record->nativeObject, HandlerType::LayerTouches);
     const char* phase = touchPhaseName(record->actionType);
@@ -497,8 +502,8 @@ int LuaEngine::handleEvent(ScriptHandlerMgr::HandlerType type, void* data, int n
                            const std::function<void(lua_State*, int)>& func)
 {
     const auto* record = static_cast<const ObjectEventData*>(data);
-    if (!inRange(type, HandlerType::TableCellSizeForIndex, HandlerType::TableViewNumberOfCells) || numResults <= 0 ||
-        record == nullptr || record->nativeObject == nullptr || record->value == nullptr)
+    if (!inRange(type, HandlerType::TableCellSizeForIndex, HandlerType::TableViewNumberOfCells) ||
+        numResults <= 0 || record == nullptr || record->nativeObject == nullptr || record->value == nullptr)
         return 0;
     const int handler = handlerOf(record->nativeObject, type);
     if (handler == 0)
@@ -506,7 +511,8 @@ int LuaEngine::handleEvent(ScriptHandlerMgr::HandlerType type, void* data, int n
     int numArgs = 1;
     if (type != HandlerType::TableViewNumberOfCells)
     {
-        const auto* index = static_cast<const long*>(static_cast<const TableViewEventData*>(record->value)->value);
+        const auto* index =
+            static_cast<const long*>(static_cast<const TableViewEventData*>(record->value)->value);
         if (index == nullptr)
             return 0;
         _stack->pushObject(refAt(record->nativeObject), "cc.TableView");
@@ -520,7 +526,8 @@ int LuaEngine::handleEvent(ScriptHandlerMgr::HandlerType type, void* data, int n
     return result;
 }
 
-int LuaEngine::handleTableViewEvent(ScriptHandlerMgr::HandlerType type, const ObjectEventData& data, int handler)
+int LuaEngine::handleTableViewEvent(ScriptHandlerMgr::HandlerType type, const ObjectEventData& data,
+                                    int handler)
 {
     _stack->pushObject(refAt(data.nativeObject), "cc.TableView");
     if (inRange(type, HandlerType::ScrollViewScroll, HandlerType::ScrollViewZoom))

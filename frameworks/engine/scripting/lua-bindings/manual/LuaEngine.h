@@ -98,7 +98,8 @@ private:
     int handleCommonEvent(void* data);
 
     int handleTableViewEvent(ScriptHandlerMgr::HandlerType type, const ObjectEventData& data, int handler);
-    int handleAssetsManagerEvent(ScriptHandlerMgr::HandlerType type, const ObjectEventData& data, int handler);
+    int handleAssetsManagerEvent(ScriptHandlerMgr::HandlerType type, const ObjectEventData& data,
+                                 int handler);
     int handleArmatureEvent(const ObjectEventData& data, int handler);
     int handleEventAcceleration(const ObjectEventData& data, int handler);
     int handleEventCustom(const ObjectEventData& data, int handler);

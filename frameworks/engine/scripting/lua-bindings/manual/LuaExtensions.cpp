@@ -2,10 +2,11 @@
 
 #include "scripting/lua-bindings/manual/LuaPack.h"
 
-extern "C" {
-int luaopen_socket_core(lua_State* L);
-int luaopen_mime_core(lua_State* L);
-int luaopen_cjson_safe(lua_State* L);
+extern "C"
+{
+    int luaopen_socket_core(lua_State* L);
+    int luaopen_mime_core(lua_State* L);
+    int luaopen_cjson_safe(lua_State* L);
 }
 
 void luaopen_lua_extensions(lua_State* L)

@@ -19,7 +19,8 @@ enum class ByteOrder
     Big,
 };
 
-constexpr ByteOrder kNativeOrder = std::endian::native == std::endian::little ? ByteOrder::Little : ByteOrder::Big;
+constexpr ByteOrder kNativeOrder =
+    std::endian::native == std::endian::little ? ByteOrder::Little : ByteOrder::Big;
 
 struct IntegerCode
 {
@@ -141,8 +142,9 @@ lua_Number integerValue(uint64_t bits, const IntegerCode& code)
     if (!code.isSigned)
         return static_cast<lua_Number>(bits);
     const uint64_t signBit = uint64_t{1} << (8 * code.size - 1);
-    const int64_t value = (bits & signBit) != 0 ? static_cast<int64_t>(bits) - static_cast<int64_t>(signBit << 1)
-                                                 : static_cast<int64_t>(bits);
+    const int64_t value = (bits & signBit) != 0
+                              ? static_cast<int64_t>(bits) - static_cast<int64_t>(signBit << 1)
+                              : static_cast<int64_t>(bits);
     return static_cast<lua_Number>(value);
 }
 
@@ -230,6 +232,7 @@ public:
 
     size_t position() const { return _position; }
     bool has(size_t count) const { return _position <= _length && count <= _length - _position; }
+    const unsigned char* peek() const { return _bytes + _position; }
     const unsigned char* take(size_t count)
     {
         const unsigned char* start = _bytes + _position;
@@ -268,7 +271,8 @@ bool unpackOne(lua_State* L, Reader& reader, char code, ByteOrder order)
         if (!reader.has(integer.size))
             return false;
         pushResult(L);
-        lua_pushnumber(L, integerValue(readUnsigned(reader.take(integer.size), integer.size, order), integer));
+        lua_pushnumber(L,
+                       integerValue(readUnsigned(reader.take(integer.size), integer.size, order), integer));
         return true;
     }
     if (code == 'f')
@@ -276,7 +280,8 @@ bool unpackOne(lua_State* L, Reader& reader, char code, ByteOrder order)
         if (!reader.has(4))
             return false;
         pushResult(L);
-        lua_pushnumber(L, std::bit_cast<float>(static_cast<uint32_t>(readUnsigned(reader.take(4), 4, order))));
+        lua_pushnumber(L,
+                       std::bit_cast<float>(static_cast<uint32_t>(readUnsigned(reader.take(4), 4, order))));
         return true;
     }
     if (code == 'd' || code == 'n')
@@ -299,9 +304,10 @@ bool unpackOne(lua_State* L, Reader& reader, char code, ByteOrder order)
     const size_t prefix = prefixSize(code);
     if (!reader.has(prefix))
         return false;
-    const uint64_t length = readUnsigned(reader.take(prefix), prefix, order);
-    if (!reader.has(length))
+    const uint64_t length = readUnsigned(reader.peek(), prefix, order);
+    if (!reader.has(prefix + length))
         return false;
+    reader.take(prefix);
     pushResult(L);
     lua_pushlstring(L, reinterpret_cast<const char*>(reader.take(length)), length);
     return true;

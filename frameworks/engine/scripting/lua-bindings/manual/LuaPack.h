@@ -11,7 +11,8 @@
 //   z  zero-terminated string     p  string behind a 1-byte length   P  behind a 2-byte length
 //   a  string behind a 4-byte length   A  string (unpack: the count is its length, default 1)
 //   f  float    d, n  double    c  int8    b  uint8    h  int16    H  uint16
-//   i, l  int32    I, L  uint32    <  little endian    >  big endian    =  native    blanks and commas ignored
+//   i, l  int32    I, L  uint32    <  little endian    >  big endian    =  native    blanks and commas
+//   ignored
 // Sizes are fixed at the target devices' (32-bit) sizes, so packed bytes never depend on the
 // build. Packing a number truncates it toward zero and keeps its low bits; packing a string
 // longer than its length prefix can state, or a 'z' string holding a zero byte, raises an

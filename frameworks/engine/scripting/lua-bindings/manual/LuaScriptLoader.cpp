@@ -90,7 +90,8 @@ int tesmo_lua_loader(lua_State* L)
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "path");
     const char* packagePath = lua_tostring(L, -1);
-    const std::vector<std::string> prefixes = tesmo::luaSearchPrefixes(packagePath != nullptr ? packagePath : "");
+    const std::vector<std::string> prefixes =
+        tesmo::luaSearchPrefixes(packagePath != nullptr ? packagePath : "");
     lua_pop(L, 2);
 
     tesmo::ScriptFile script;
@@ -99,9 +100,16 @@ int tesmo_lua_loader(lua_State* L)
 
     tesmo::LuaStack* stack = tesmo::LuaStack::fromLuaState(L);
     const auto* bytes = reinterpret_cast<const char*>(script.bytes.getBytes());
-    if (stack != nullptr)
-        stack->luaLoadBuffer(L, bytes, script.bytes.getSize(), script.chunkName.c_str());
-    else
-        luaL_loadbuffer(L, bytes, static_cast<size_t>(script.bytes.getSize()), script.chunkName.c_str());
+    const int status = stack != nullptr
+                           ? stack->luaLoadBuffer(L, bytes, script.bytes.getSize(), script.chunkName.c_str())
+                           : luaL_loadbuffer(L, bytes, static_cast<size_t>(script.bytes.getSize()),
+                                             script.chunkName.c_str());
+    if (status != 0)
+    {
+        // One line of require's report, like the lines of the other searchers.
+        lua_pushliteral(L, "\n\t");
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
     return 1;
 }

@@ -291,7 +291,8 @@ void LuaStack::pushString(const char* stringValue)
 
 void LuaStack::pushString(const char* stringValue, int length)
 {
-    lua_pushlstring(_state, stringValue, stringValue != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+    lua_pushlstring(_state, stringValue,
+                    stringValue != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 void LuaStack::pushNil()
@@ -306,8 +307,8 @@ void LuaStack::pushObject(Ref* objectValue, const char* typeName)
         lua_pushnil(_state);
         return;
     }
-    toluafix_pushusertype_ccobject(_state, static_cast<int>(objectValue->_ID), &objectValue->_luaID, objectValue,
-                                   typeName);
+    toluafix_pushusertype_ccobject(_state, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
+                                   objectValue, typeName);
 }
 
 void LuaStack::pushLuaValue(const LuaValue& value)
@@ -525,9 +526,8 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         return luaL_loadbuffer(L, size > 0 ? chunk : "", size, chunkName);
 
     size_t plainLength = 0;
-    unsigned char* plain =
-        xxtea_decrypt(reinterpret_cast<const unsigned char*>(chunk) + signLength, size - signLength,
-                      _xxteaKey.data(), _xxteaKey.size(), &plainLength);
+    unsigned char* plain = xxtea_decrypt(reinterpret_cast<const unsigned char*>(chunk) + signLength,
+                                         size - signLength, _xxteaKey.data(), _xxteaKey.size(), &plainLength);
     if (plain == nullptr)
     {
         lua_pushfstring(L, "cannot decipher the script '%s'", chunkName != nullptr ? chunkName : "?");

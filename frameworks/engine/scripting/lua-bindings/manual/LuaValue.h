@@ -96,8 +96,8 @@ private:
         std::unique_ptr<T> _value;
     };
 
-    using Payload =
-        std::variant<int, float, bool, std::string, Owned<LuaValueDict>, Owned<LuaValueArray>, RetainedObject>;
+    using Payload = std::variant<int, float, bool, std::string, Owned<LuaValueDict>, Owned<LuaValueArray>,
+                                 RetainedObject>;
 
     explicit LuaValue(Payload payload) : _payload(std::move(payload)) {}
 

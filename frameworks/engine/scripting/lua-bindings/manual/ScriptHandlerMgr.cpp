@@ -77,8 +77,9 @@ void ScriptHandlerMgr::removeObjectHandler(const void* object, HandlerType handl
     if (found == _mapObjectHandlers.end())
         return;
     HandlerList& handlers = found->second;
-    const auto pair = std::find_if(handlers.begin(), handlers.end(),
-                                   [handlerType](const HandlerPair& entry) { return entry.first == handlerType; });
+    const auto pair =
+        std::find_if(handlers.begin(), handlers.end(),
+                     [handlerType](const HandlerPair& entry) { return entry.first == handlerType; });
     if (pair == handlers.end())
         return;
     // Erased before the release: releasing may run code that looks the object up again.

@@ -47,7 +47,8 @@ int tolua_Tesmo_ScriptHandlerMgr_getInstance00(lua_State* L)
 int tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00(lua_State* L)
 {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
+        !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
         !toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
         !tolua_isnoobj(L, 5, &error))
     {
@@ -67,13 +68,15 @@ int tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00(lua_State* L)
 int tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L)
 {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
-        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
+        !tolua_isusertype(L, 2, "cc.Ref", 0, &error) || !tolua_isnumber(L, 3, 0, &error) ||
+        !tolua_isnoobj(L, 4, &error))
     {
         tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &error);
         return 0;
     }
-    ScriptHandlerMgr* registry = registryArgument(L, "tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00");
+    ScriptHandlerMgr* registry =
+        registryArgument(L, "tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00");
     registry->removeObjectHandler(objectArgument(L), handlerTypeArgument(L, 3));
     return 1;
 }
@@ -81,13 +84,14 @@ int tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L)
 int tolua_Tesmo_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L)
 {
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
-        !tolua_isnoobj(L, 3, &error))
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) ||
+        !tolua_isusertype(L, 2, "cc.Ref", 0, &error) || !tolua_isnoobj(L, 3, &error))
     {
         tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &error);
         return 0;
     }
-    ScriptHandlerMgr* registry = registryArgument(L, "tolua_Tesmo_ScriptHandlerMgr_removeObjectAllHandlers00");
+    ScriptHandlerMgr* registry =
+        registryArgument(L, "tolua_Tesmo_ScriptHandlerMgr_removeObjectAllHandlers00");
     registry->removeObjectAllHandlers(objectArgument(L));
     return 1;
 }

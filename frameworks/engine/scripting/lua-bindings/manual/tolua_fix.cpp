@@ -99,7 +99,8 @@ void toluafix_open(lua_State* L)
 {
     tolua_open(L);
     tolua_value_root_open(L);
-    for (const char* table : {TOLUA_REFID_PTR_MAPPING, TOLUA_REFID_TYPE_MAPPING, TOLUA_REFID_FUNCTION_MAPPING})
+    for (const char* table :
+         {TOLUA_REFID_PTR_MAPPING, TOLUA_REFID_TYPE_MAPPING, TOLUA_REFID_FUNCTION_MAPPING})
     {
         lua_pushstring(L, table);
         lua_newtable(L);
@@ -174,8 +175,8 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
         result = -3;
     else if (lua_type(L, -1) != LUA_TUSERDATA)
     {
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
-                    type.c_str());
+        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid,
+                    ptr, type.c_str());
         result = -1;
     }
     else
