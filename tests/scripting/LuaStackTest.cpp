@@ -5,6 +5,7 @@
 #include "core/__String.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
+#include "scripting/lua-bindings/manual/ScriptCipherSettings.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,13 @@ TEST_F(LuaStackTest, CipherSwitch)
     EXPECT_FALSE(_stack->isXXTEAEnabled());
     _stack->setXXTEAKeyAndSign("key", 0, "SIGN", 4);
     EXPECT_FALSE(_stack->isXXTEAEnabled());
+}
+
+TEST_F(LuaStackTest, TheConfiguredCipherIsOnlyAsTheBuildSays)
+{
+    // Builds without a configured key and sign (every test build) leave the cipher off.
+    const bool configured = applyConfiguredScriptCipher(*_stack);
+    EXPECT_EQ(_stack->isXXTEAEnabled(), configured);
 }
 
 TEST_F(LuaStackTest, PushesExactlyOneValueEach)
