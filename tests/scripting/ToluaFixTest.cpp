@@ -23,6 +23,14 @@ protected:
         return present;
     }
 
+    // tolua_typename leaves the name on the stack.
+    std::string typeNameAt(int index)
+    {
+        std::string name = tolua_typename(L, index);
+        lua_pop(L, 1);
+        return name;
+    }
+
     std::string recordedType(int refid)
     {
         lua_getfield(L, LUA_REGISTRYINDEX, TOLUA_REFID_TYPE_MAPPING);
@@ -48,8 +56,22 @@ TEST_F(ToluaFixTest, AnObjectGoesToLuaAsItsOwnBoundClass)
 {
     StandInNode* node = newNode();
     _stack->pushObject(node, "cc.Ref");
-    EXPECT_STREQ(tolua_typename(L, -1), "cc.Node");
+    EXPECT_EQ(typeNameAt(-1), "cc.Node");
     EXPECT_EQ(recordedType(node->_luaID), "cc.Node");
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, ALaterPushUnderAMoreSpecialisedClassUpgradesTheUserData)
+{
+    g_luaType.erase(typeid(StandInNode).name());
+    StandInNode* node = newNode();
+    _stack->pushObject(node, "cc.Ref");
+    EXPECT_EQ(typeNameAt(-1), "cc.Ref");
+    g_luaType[typeid(StandInNode).name()] = "cc.Node";
+    _stack->pushObject(node, "cc.Ref");
+    EXPECT_TRUE(lua_rawequal(L, 1, 2));
+    EXPECT_EQ(typeNameAt(1), "cc.Node");
     lua_settop(L, 0);
     node->release();
 }

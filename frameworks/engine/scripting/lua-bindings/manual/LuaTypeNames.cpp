@@ -1,4 +1,4 @@
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 
-std::unordered_map<std::string, std::string> g_luaType;
-std::unordered_map<std::string, std::string> g_typeCast;
+LuaTypeNameMap g_luaType;
+LuaTypeNameMap g_typeCast;

@@ -57,6 +57,29 @@ void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type)
     lua_pop(L, 1);
 }
 
+bool tolua_pushvaluefromroot(lua_State* L, void* ptr, const char* type)
+{
+    if (type == nullptr)
+        return false;
+    pushValueRoot(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2); // root value
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*) &&
+        *static_cast<void**>(lua_touserdata(L, -1)) == ptr && lua_getmetatable(L, -1))
+    {
+        luaL_getmetatable(L, type); // root value metatable wanted
+        const bool same = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (same)
+        {
+            lua_remove(L, -2);
+            return true;
+        }
+    }
+    lua_pop(L, 2);
+    return false;
+}
+
 void tolua_remove_value_from_root(lua_State* L, void* ptr)
 {
     pushValueRoot(L);

@@ -17,6 +17,11 @@ bool tolua_isregisteredtype(lua_State* L, const char* type);
 // the root table under the address.
 void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type);
 
+// Pushes the user data that the root table holds for the address when it already has exactly
+// that class (so the class is registered), and returns true; otherwise pushes nothing and
+// returns false.
+bool tolua_pushvaluefromroot(lua_State* L, void* ptr, const char* type);
+
 // Lets go of the address's user data; the user data itself is untouched.
 void tolua_remove_value_from_root(lua_State* L, void* ptr);
 

@@ -117,6 +117,9 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     }
     // An object handed out under a base class goes to Lua as its own class when that is bound.
     const char* luaType = getLuaTypeName(static_cast<tesmo::Ref*>(ptr), type);
+    // Pushed before under this very class: its user data is at hand, and the class is bound.
+    if (*p_refid != 0 && tolua_pushvaluefromroot(L, ptr, luaType))
+        return 0;
     if (!tolua_isregisteredtype(L, luaType))
     {
         // Nil keeps the caller's count of results true.
