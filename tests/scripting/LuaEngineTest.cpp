@@ -55,15 +55,16 @@ protected:
         access.nodeTag = [](const void*) { return 77; };
         setLuaEventAccess(access);
         runLua(L, "calls = {} "
+                  "local function show(v) "
+                  "  if type(v) == 'userdata' then return tolua.type(v) end "
+                  "  if type(v) ~= 'table' then return tostring(v) end "
+                  "  local items = {} for i, item in ipairs(v) do items[i] = show(item) end "
+                  "  return '{' .. table.concat(items, ' ') .. '}' "
+                  "end "
                   "function record(name) "
                   "  return function(...) "
                   "    local parts = {name} "
-                  "    for i = 1, select('#', ...) do "
-                  "      local v = select(i, ...) "
-                  "      if type(v) == 'table' then v = '{' .. table.concat(v, ' ') .. '}' end "
-                  "      if type(v) == 'userdata' then v = tolua.type(v) end "
-                  "      parts[#parts + 1] = tostring(v) "
-                  "    end "
+                  "    for i = 1, select('#', ...) do parts[#parts + 1] = show((select(i, ...))) end "
                   "    calls[#calls + 1] = table.concat(parts, ' ') "
                   "    return 9 "
                   "  end "
@@ -267,6 +268,54 @@ TEST_F(LuaEngineDispatchTest, HandlerEvents)
     EXPECT_EQ(lua_gettop(L), 0);
     event->release();
     touch->release();
+}
+
+TEST_F(LuaEngineDispatchTest, HandlerEventArgumentsByType)
+{
+    StandInNode* event = newNode("event");
+    StandInNode* cell = newNode("cell");
+    Event* asEvent = reinterpret_cast<Event*>(static_cast<Ref*>(event));
+    Touch* asTouchObject = reinterpret_cast<Touch*>(static_cast<Ref*>(cell));
+    FakeAcceleration sample{1, 2, 3, 4};
+    ListenerTouchesData touches{{asTouchObject, asTouchObject}, asEvent};
+    ListenerMouseData mouse{asEvent};
+    ListenerAccelerationData acceleration{reinterpret_cast<Acceleration*>(&sample), asEvent};
+    TableViewEventData tableCell{static_cast<Ref*>(cell)};
+    AssetsManagerEventData progress{42};
+    float loaded = 0.5f;
+    ArmatureMovementData movement{reinterpret_cast<studio::Armature*>(static_cast<Ref*>(cell)), 1, "walk"};
+    ArmatureFrameData frame{reinterpret_cast<studio::Bone*>(static_cast<Ref*>(cell)), "hit", 3, 4};
+    ArmatureEventData movementEvent{ArmatureEventKind::Movement, &movement};
+    ArmatureEventData frameEvent{ArmatureEventKind::Frame, &frame};
+    ArmatureEventData loadEvent{ArmatureEventKind::AsyncLoad, &loaded};
+    const struct
+    {
+        int type;
+        void* value;
+        int result;
+        const char* call;
+    } cases[] = {
+        {44, &touches, 9, "h {cc.Node cc.Node} cc.Node"},
+        {48, &mouse, 9, "h cc.Node"},
+        {36, &acceleration, 9, "h cc.Node 1 2 3 4"},
+        {21, &tableCell, 9, "h cc.Node"},
+        {26, &tableCell, 9, "h cc.Node cc.Node"},
+        {31, &progress, 9, "h 42"},
+        {32, &progress, 9, "h"},
+        {35, &movementEvent, 0, "h cc.Node 1 walk"},
+        {35, &frameEvent, 0, "h cc.Node hit 3 4"},
+        {35, &loadEvent, 0, "h 0.5"},
+    };
+    for (const auto& c : cases)
+    {
+        handle("h", c.type);
+        ObjectEventData record{_node, c.value};
+        EXPECT_EQ(_engine->handleEvent(static_cast<HandlerType>(c.type), &record), c.result) << c.type;
+        EXPECT_EQ(calls(), c.call) << c.type;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    event->release();
+    cell->release();
 }
 
 TEST_F(LuaEngineDispatchTest, HandlerEventWithResults)

@@ -153,6 +153,15 @@ TEST_F(LuaStackTest, ExecuteFunctionReturnArrayCollectsResultsLastFirst)
     EXPECT_EQ(static_cast<__String*>(array->getObjectAtIndex(1))->getCString(), std::string("s"));
     EXPECT_EQ(static_cast<__Double*>(array->getObjectAtIndex(2))->getValue(), 1.0);
     EXPECT_EQ(lua_gettop(L), 0);
+
+    // Engine objects are added themselves; other values (nil, tables, plain user data) are not.
+    TrackedRef* object = TrackedRef::create();
+    const int objects = handlerFor("return function(o) return o, nil, {}, io.stdout end");
+    __Array* received = __Array::create();
+    _stack->pushObject(object, "cc.Ref");
+    ASSERT_TRUE(_stack->executeFunctionReturnArray(objects, 1, 4, *received));
+    ASSERT_EQ(received->count(), 1);
+    EXPECT_EQ(received->getObjectAtIndex(0), object);
 }
 
 TEST_F(LuaStackTest, ExecuteFunctionReturnArrayEdgeCases)
