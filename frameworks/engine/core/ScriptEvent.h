@@ -17,7 +17,7 @@ namespace tesmo
 class Event;
 class Ref;
 class Touch;
-struct Acceleration;
+class Acceleration;
 
 // Every record below is a plain structure owned by its sender and alive only for the one
 // sendEvent or handleEvent call. Object pointers are the objects' own addresses, the same

@@ -4,7 +4,7 @@ namespace tesmo
 {
 
 class Touch;
-struct Acceleration;
+class Acceleration;
 
 // The few facts the Lua engine reads out of engine types that it knows only by declaration:
 // where a touch is, what an accelerometer sample holds, what tag a menu item carries. The
