@@ -10,7 +10,7 @@ namespace
 
 // Copies at most capacity - 1 bytes and zero-fills the rest, so the name is
 // always terminated; null gives an empty name.
-void copyTerminatedName(char (&destination)[ScriptCommonRecord::kNameCapacity], const char* source)
+void copyTerminatedName(char (&destination)[CommonEventData::kNameCapacity], const char* source)
 {
     std::memset(destination, 0, sizeof(destination));
     if (source == nullptr)
@@ -21,8 +21,7 @@ void copyTerminatedName(char (&destination)[ScriptCommonRecord::kNameCapacity], 
 
 } // namespace
 
-ScriptCommonRecord::ScriptCommonRecord(int handlerId, const char* name, Ref* source,
-                                       const char* sourceClassName)
+CommonEventData::CommonEventData(int handlerId, const char* name, Ref* source, const char* sourceClassName)
     : handler(handlerId), eventSource(source)
 {
     copyTerminatedName(eventName, name);

@@ -1,0 +1,183 @@
+// The cost of calling engine methods from Lua: a bound method goes through tolua++'s class
+// lookup and type check and our object bridge, against a bare lua_CFunction doing the same work.
+
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
+#include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaTypeNames.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+#include <benchmark/benchmark.h>
+
+#include <typeinfo>
+
+namespace
+{
+
+constexpr int kCallsPerLoop = 1000;
+
+class Counter : public tesmo::Ref
+{
+public:
+    void add(int amount) { _total += amount; }
+    long total() const { return _total; }
+
+private:
+    long _total = 0;
+};
+
+// A binding as the binding modules write them: type-check every argument, fetch the object,
+// refuse a destroyed one.
+int boundAdd(lua_State* L)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, "bench.Counter", 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+        !tolua_isnoobj(L, 3, &error))
+    {
+        tolua_error(L, "#ferror in function 'add'.", &error);
+        return 0;
+    }
+    auto* self = static_cast<Counter*>(tolua_tousertype(L, 1, nullptr));
+    if (self == nullptr)
+        return 0;
+    self->add(static_cast<int>(tolua_tonumber(L, 2, 0)));
+    return 0;
+}
+
+// Returns the object itself through the object bridge, as every object result does.
+int boundSelf(lua_State* L)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, "bench.Counter", 0, &error))
+    {
+        tolua_error(L, "#ferror in function 'self'.", &error);
+        return 0;
+    }
+    auto* self = static_cast<Counter*>(tolua_tousertype(L, 1, nullptr));
+    if (self == nullptr)
+        return 0;
+    toluafix_pushusertype_ccobject(L, static_cast<int>(self->_ID), &self->_luaID, self, "bench.Counter");
+    return 1;
+}
+
+// The same work with no checks.
+int bareAdd(lua_State* L)
+{
+    auto* self = *static_cast<Counter**>(lua_touserdata(L, 1));
+    self->add(static_cast<int>(lua_tonumber(L, 2)));
+    return 0;
+}
+
+// Our object bridge alone: no type check, no method lookup.
+int bridgeSelf(lua_State* L)
+{
+    auto* self = *static_cast<Counter**>(lua_touserdata(L, 1));
+    toluafix_pushusertype_ccobject(L, static_cast<int>(self->_ID), &self->_luaID, self, "bench.Counter");
+    return 1;
+}
+
+int bareSelf(lua_State* L)
+{
+    lua_pushvalue(L, 1);
+    return 1;
+}
+
+class LuaCallFixture : public benchmark::Fixture
+{
+public:
+    void SetUp(benchmark::State&) override
+    {
+        _stack = tesmo::LuaStack::create();
+        _stack->retain();
+        L = _stack->getLuaState();
+        tolua_usertype(L, "bench.Counter");
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        tolua_module(L, "bench", 0);
+        tolua_beginmodule(L, "bench");
+        tolua_cclass(L, "Counter", "bench.Counter", "", nullptr);
+        tolua_beginmodule(L, "Counter");
+        tolua_function(L, "add", boundAdd);
+        tolua_function(L, "self", boundSelf);
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+        lua_register(L, "bareAdd", bareAdd);
+        lua_register(L, "bareSelf", bareSelf);
+        lua_register(L, "bridgeSelf", bridgeSelf);
+        g_luaType[typeid(Counter).name()] = "bench.Counter";
+        _counter = new Counter();
+        _stack->pushObject(_counter, "bench.Counter");
+        lua_setglobal(L, "counter");
+    }
+
+    void TearDown(benchmark::State&) override
+    {
+        _stack->release();
+        _counter->release();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    void runLoop(benchmark::State& state, const char* body)
+    {
+        const std::string chunk =
+            "local counter = counter local bareAdd, bareSelf, bridgeSelf = bareAdd, bareSelf, bridgeSelf "
+            "local add = counter.add "
+            "return function() for i = 1, " +
+            std::to_string(kCallsPerLoop) + " do " + body + " end end";
+        luaL_loadstring(L, chunk.c_str());
+        lua_call(L, 0, 1);
+        const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
+        for (auto _ : state)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
+            lua_call(L, 0, 0);
+        }
+        luaL_unref(L, LUA_REGISTRYINDEX, loop);
+        benchmark::DoNotOptimize(_counter->total());
+        state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+    }
+
+protected:
+    tesmo::LuaStack* _stack = nullptr;
+    lua_State* L = nullptr;
+    Counter* _counter = nullptr;
+};
+
+BENCHMARK_F(LuaCallFixture, BoundMethod)(benchmark::State& state)
+{
+    runLoop(state, "counter:add(1)");
+}
+
+BENCHMARK_F(LuaCallFixture, BoundMethodLookedUpOnce)(benchmark::State& state)
+{
+    runLoop(state, "add(counter, 1)");
+}
+
+BENCHMARK_F(LuaCallFixture, MethodLookupOnly)(benchmark::State& state)
+{
+    runLoop(state, "local f = counter.add");
+}
+
+BENCHMARK_F(LuaCallFixture, BareFunction)(benchmark::State& state)
+{
+    runLoop(state, "bareAdd(counter, 1)");
+}
+
+BENCHMARK_F(LuaCallFixture, BoundObjectResult)(benchmark::State& state)
+{
+    runLoop(state, "counter:self()");
+}
+
+BENCHMARK_F(LuaCallFixture, ObjectBridgeOnly)(benchmark::State& state)
+{
+    runLoop(state, "bridgeSelf(counter)");
+}
+
+BENCHMARK_F(LuaCallFixture, BareObjectResult)(benchmark::State& state)
+{
+    runLoop(state, "bareSelf(counter)");
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
+
+#include "core/Log.h"
+#include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
+
+#include <array>
+
+namespace tesmo
+{
+
+namespace
+{
+
+// A module lands by putting its register function in place of the null beside its name.
+constexpr std::array kRegistrations = {
+    LuaModuleRegistration{"register_all_tesmo", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_extension", nullptr},
+    LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
+    LuaModuleRegistration{"tolua_opengl_open", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_ui", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_module_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_extension_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
+    LuaModuleRegistration{"register_glnode_manual", nullptr},
+    LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", nullptr},
+    LuaModuleRegistration{"tolua_web_socket_open", nullptr},
+    LuaModuleRegistration{"register_web_socket_manual", nullptr},
+    LuaModuleRegistration{"register_xml_http_request", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_deprecated", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_manual_deprecated", nullptr},
+    LuaModuleRegistration{"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
+};
+
+} // namespace
+
+std::span<const LuaModuleRegistration> luaModuleRegistrations()
+{
+    return kRegistrations;
+}
+
+void registerLuaModules(lua_State* L, std::span<const LuaModuleRegistration> registrations)
+{
+    for (const LuaModuleRegistration& registration : registrations)
+    {
+        if (registration.registerModule == nullptr)
+            continue;
+        // Run protected, so that a module failing to register cannot take the process down.
+        const int top = lua_gettop(L);
+        lua_pushcfunction(L, registration.registerModule);
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        if (lua_pcall(L, 1, 0, 0) != 0)
+            log("failed to register the script module %s: %s", registration.name, lua_tostring(L, -1));
+        lua_settop(L, top);
+    }
+}
+
+} // namespace tesmo

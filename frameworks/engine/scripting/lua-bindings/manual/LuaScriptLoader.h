@@ -1,0 +1,26 @@
+#pragma once
+
+#include <lua.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The searcher that require uses for every script: it turns the module name into file names
+// along package.path, finds and reads them through FileUtils (".luac" before ".lua" under each
+// prefix) and loads the bytes with LuaStack::luaLoadBuffer, which deciphers ciphered files.
+// Returns the loaded chunk; the error message when it does not load; nothing when no file
+// exists, so that require goes on to its next searcher.
+int tesmo_lua_loader(lua_State* L);
+
+namespace tesmo
+{
+
+// The module's path: a trailing ".lua" or ".luac" dropped, then every "." made a "/"
+// ("app.views.main" gives "app/views/main", "src/main.lua" gives "src/main").
+std::string luaModulePath(std::string_view moduleName);
+
+// The file-name prefixes of a package.path, in order: each ";"-separated entry without a
+// leading "./", cut before its first "?.lua" (an entry without one is taken whole).
+std::vector<std::string> luaSearchPrefixes(std::string_view packagePath);
+
+} // namespace tesmo

@@ -1,0 +1,541 @@
+#include "scripting/lua-bindings/manual/LuaStack.h"
+
+#include "core/LegacyValues.h"
+#include "core/NumericConversions.h"
+#include "core/__Array.h"
+#include "core/__String.h"
+#include "scripting/lua-bindings/manual/LuaBridge.h"
+#include "scripting/lua-bindings/manual/LuaExtensions.h"
+#include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
+#include "scripting/lua-bindings/manual/LuaScriptLoader.h"
+#include "scripting/lua-bindings/manual/LuaTypeNames.h"
+#include "scripting/lua-bindings/manual/ToluaValueRoot.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "scripting/lua-bindings/manual/xxtea.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace tesmo
+{
+
+namespace
+{
+
+constexpr const char* kStackRegistryKey = "tesmo.LuaStack";
+constexpr const char* kErrorHandlerName = "__G__TRACKBACK__";
+
+// Scripts print nothing.
+int silentPrint(lua_State* /*L*/)
+{
+    return 0;
+}
+
+// Pushes globals[name] without metamethods: a script that guards its globals with an
+// __index that raises must not turn a lookup made from native code into an unprotected error.
+void pushRawGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
+// Pushes package[field], or nil when either is missing.
+void pushPackageField(lua_State* L, const char* field)
+{
+    pushRawGlobal(L, "package");
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, field);
+        lua_rawget(L, -2);
+    }
+    else
+        lua_pushnil(L);
+    lua_remove(L, -2);
+}
+
+void setPackageField(lua_State* L, const char* field, const char* value)
+{
+    pushRawGlobal(L, "package");
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, field);
+        lua_pushstring(L, value);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+// Every native module is preloaded and scripts come through the loader, whatever LUA_PATH and
+// LUA_CPATH say; nothing native is ever loaded from the working directory.
+void setPackagePaths(lua_State* L)
+{
+    setPackageField(L, "path", "./?.lua");
+    setPackageField(L, "cpath", "");
+}
+
+int integerResult(lua_State* L, int index)
+{
+    if (lua_type(L, index) == LUA_TBOOLEAN)
+        return lua_toboolean(L, index);
+    if (lua_isnumber(L, index))
+        return truncateToInt(lua_tonumber(L, index));
+    return 0;
+}
+
+// Boxes the value on top of the stack into the array; values without a box are skipped.
+void appendResult(lua_State* L, __Array& array)
+{
+    switch (lua_type(L, -1))
+    {
+    case LUA_TBOOLEAN:
+        array.addObject(__Bool::create(lua_toboolean(L, -1) != 0));
+        break;
+    case LUA_TNUMBER:
+        array.addObject(__Double::create(lua_tonumber(L, -1)));
+        break;
+    case LUA_TSTRING:
+        array.addObject(__String::create(std::string(lua_tostring(L, -1))));
+        break;
+    case LUA_TUSERDATA:
+        // Only user data that the object bridge pushed is known to carry a live Ref.
+        if (tolua_isvalueinroot(L, -1))
+            array.addObject(static_cast<Ref*>(*static_cast<void**>(lua_touserdata(L, -1))));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+LuaStack* LuaStack::create()
+{
+    auto* stack = new LuaStack();
+    if (!stack->init())
+    {
+        delete stack;
+        return nullptr;
+    }
+    stack->autorelease();
+    return stack;
+}
+
+LuaStack::~LuaStack()
+{
+    cleanupXXTEAKeyAndSign();
+    if (_state == nullptr)
+        return;
+    if (LuaBridge::getLuaState() == _state)
+        LuaBridge::setLuaState(nullptr);
+    lua_close(_state);
+}
+
+bool LuaStack::init()
+{
+    _state = luaL_newstate();
+    if (_state == nullptr)
+        return false;
+    luaL_openlibs(_state);
+    toluafix_open(_state);
+    lua_pushlightuserdata(_state, this);
+    lua_setfield(_state, LUA_REGISTRYINDEX, kStackRegistryKey);
+    setPackagePaths(_state);
+
+    lua_register(_state, "print", silentPrint);
+    luaopen_lua_extensions(_state);
+
+    g_luaType.clear();
+    registerLuaModules(_state, luaModuleRegistrations());
+
+    addLuaLoader(tesmo_lua_loader);
+    LuaBridge::setLuaState(_state);
+    lua_settop(_state, 0);
+    return true;
+}
+
+LuaStack* LuaStack::fromLuaState(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kStackRegistryKey);
+    auto* stack = static_cast<LuaStack*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return stack;
+}
+
+void LuaStack::addSearchPath(const char* path)
+{
+    pushPackageField(_state, "path");
+    const char* current = lua_tostring(_state, -1);
+    std::string newPath = current != nullptr ? current : "";
+    lua_pop(_state, 1);
+    newPath.append(";").append(path != nullptr ? path : "").append("/?.lua");
+    setPackageField(_state, "path", newPath.c_str());
+}
+
+void LuaStack::addLuaLoader(lua_CFunction func)
+{
+    if (func == nullptr)
+        return;
+    pushPackageField(_state, "loaders");
+    if (lua_istable(_state, -1))
+    {
+        // Entries 2 … n move up one place; the preload searcher stays first.
+        for (int i = static_cast<int>(lua_objlen(_state, -1)) + 1; i > 2; --i)
+        {
+            lua_rawgeti(_state, -1, i - 1);
+            lua_rawseti(_state, -2, i);
+        }
+        lua_pushcfunction(_state, func);
+        lua_rawseti(_state, -2, 2);
+    }
+    lua_pop(_state, 1);
+}
+
+int LuaStack::reload(const char* moduleFileName)
+{
+    if (moduleFileName == nullptr || moduleFileName[0] == '\0')
+        return 1;
+    pushPackageField(_state, "loaded");
+    if (lua_istable(_state, -1))
+    {
+        lua_pushstring(_state, moduleFileName);
+        lua_pushnil(_state);
+        lua_rawset(_state, -3);
+    }
+    lua_pop(_state, 1);
+    return executeScriptFile(moduleFileName);
+}
+
+void LuaStack::removeScriptObjectByObject(Ref* object)
+{
+    if (object != nullptr)
+        toluafix_remove_ccobject_by_refid(_state, object->_luaID);
+}
+
+void LuaStack::removeScriptHandler(int handler)
+{
+    toluafix_remove_function_by_refid(_state, handler);
+}
+
+int LuaStack::reallocateScriptHandler(int handler)
+{
+    if (!pushFunctionByHandler(handler))
+        return -1;
+    return toluafix_ref_function(_state, -1, 0);
+}
+
+int LuaStack::executeString(const char* codes)
+{
+    if (codes == nullptr)
+        return 0;
+    // A chunk that does not compile leaves its message where the function would be, and
+    // executeFunction removes it.
+    luaL_loadstring(_state, codes);
+    return executeFunction(0);
+}
+
+int LuaStack::executeScriptFile(const char* filename)
+{
+    if (filename == nullptr)
+        return 0;
+    // The same as running the chunk require "<filename>", without quoting the name into code.
+    pushRawGlobal(_state, "require");
+    lua_pushstring(_state, filename);
+    executeFunction(1);
+    return 0;
+}
+
+int LuaStack::executeGlobalFunction(const char* functionName)
+{
+    if (functionName == nullptr)
+        return 0;
+    pushRawGlobal(_state, functionName);
+    if (!lua_isfunction(_state, -1))
+    {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+void LuaStack::clean()
+{
+    lua_settop(_state, 0);
+}
+
+void LuaStack::pushInt(int intValue)
+{
+    lua_pushinteger(_state, intValue);
+}
+
+void LuaStack::pushFloat(float floatValue)
+{
+    lua_pushnumber(_state, floatValue);
+}
+
+void LuaStack::pushLong(long longValue)
+{
+    lua_pushnumber(_state, static_cast<lua_Number>(longValue));
+}
+
+void LuaStack::pushBoolean(bool boolValue)
+{
+    lua_pushboolean(_state, boolValue ? 1 : 0);
+}
+
+void LuaStack::pushString(const char* stringValue)
+{
+    lua_pushstring(_state, stringValue);
+}
+
+void LuaStack::pushString(const char* stringValue, int length)
+{
+    lua_pushlstring(_state, stringValue,
+                    stringValue != nullptr && length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+void LuaStack::pushNil()
+{
+    lua_pushnil(_state);
+}
+
+void LuaStack::pushObject(Ref* objectValue, const char* typeName)
+{
+    if (objectValue == nullptr)
+    {
+        lua_pushnil(_state);
+        return;
+    }
+    toluafix_pushusertype_ccobject(_state, static_cast<int>(objectValue->_ID), &objectValue->_luaID,
+                                   objectValue, typeName);
+}
+
+void LuaStack::pushLuaValue(const LuaValue& value)
+{
+    switch (value.getType())
+    {
+    case LuaValueType::Int:
+        pushInt(value.getInt());
+        break;
+    case LuaValueType::Float:
+        pushFloat(value.getFloat());
+        break;
+    case LuaValueType::Boolean:
+        pushBoolean(value.getBoolean());
+        break;
+    case LuaValueType::String:
+        lua_pushlstring(_state, value.getString().data(), value.getString().size());
+        break;
+    case LuaValueType::Dict:
+        pushLuaValueDict(value.getDict());
+        break;
+    case LuaValueType::Array:
+        pushLuaValueArray(value.getArray());
+        break;
+    case LuaValueType::Object:
+        pushObject(value.getObject(), value.getObjectTypename().c_str());
+        break;
+    }
+}
+
+void LuaStack::pushLuaValueDict(const LuaValueDict& dict)
+{
+    lua_newtable(_state);
+    for (const auto& [key, value] : dict)
+    {
+        lua_pushlstring(_state, key.data(), key.size());
+        pushLuaValue(value);
+        lua_rawset(_state, -3);
+    }
+}
+
+void LuaStack::pushLuaValueArray(const LuaValueArray& array)
+{
+    lua_newtable(_state);
+    int index = 1;
+    for (const LuaValue& value : array)
+    {
+        pushLuaValue(value);
+        lua_rawseti(_state, -2, index++);
+    }
+}
+
+bool LuaStack::pushFunctionByHandler(int handler)
+{
+    toluafix_get_function_by_refid(_state, handler);
+    if (lua_isfunction(_state, -1))
+        return true;
+    lua_pop(_state, 1);
+    return false;
+}
+
+int LuaStack::insertErrorHandler(int functionIndex)
+{
+    const int functionPosition = lua_gettop(_state) + functionIndex + 1;
+    pushRawGlobal(_state, kErrorHandlerName);
+    if (!lua_isfunction(_state, -1))
+    {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    lua_insert(_state, functionPosition);
+    return functionPosition;
+}
+
+int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
+{
+    ++_callFromLua;
+    const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
+    --_callFromLua;
+    return error;
+}
+
+int LuaStack::executeFunction(int numArgs)
+{
+    numArgs = std::max(numArgs, 0);
+    const int top = lua_gettop(_state);
+    if (top < numArgs + 1 || !lua_isfunction(_state, -(numArgs + 1)))
+    {
+        lua_settop(_state, std::max(top - (numArgs + 1), 0));
+        return 0;
+    }
+    const int errorHandler = insertErrorHandler(-(numArgs + 1));
+    if (protectedCall(numArgs, 1, errorHandler) != 0)
+    {
+        // Dropped: the scripts' handler has already seen the message.
+        lua_pop(_state, 1);
+        if (errorHandler != 0)
+            lua_remove(_state, errorHandler);
+        return 0;
+    }
+    const int result = integerResult(_state, -1);
+    lua_pop(_state, 1);
+    if (errorHandler != 0)
+        lua_remove(_state, errorHandler);
+    return result;
+}
+
+int LuaStack::executeFunctionByHandler(int handler, int numArgs)
+{
+    int result = 0;
+    if (pushFunctionByHandler(handler))
+    {
+        if (numArgs > 0)
+            lua_insert(_state, -(numArgs + 1));
+        result = executeFunction(numArgs);
+    }
+    lua_settop(_state, 0);
+    return result;
+}
+
+bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray)
+{
+    numArgs = std::max(numArgs, 0);
+    if (!pushFunctionByHandler(handler))
+    {
+        lua_settop(_state, 0);
+        return false;
+    }
+    if (numArgs > 0)
+        lua_insert(_state, -(numArgs + 1));
+    const int errorHandler = insertErrorHandler(-(numArgs + 1));
+    if (protectedCall(numArgs, std::max(numResults, 0), errorHandler) != 0)
+    {
+        lua_pop(_state, 1);
+        if (errorHandler != 0)
+            lua_remove(_state, errorHandler);
+        return false;
+    }
+    if (numResults <= 0)
+    {
+        if (errorHandler != 0)
+            lua_remove(_state, errorHandler);
+        return false;
+    }
+    // The last result lies on top, so the array receives them last first.
+    for (int i = 0; i < numResults; ++i)
+    {
+        appendResult(_state, resultArray);
+        lua_pop(_state, 1);
+    }
+    lua_settop(_state, 0);
+    return true;
+}
+
+int LuaStack::executeFunction(int handler, int numArgs, int numResults,
+                              const std::function<void(lua_State*, int)>& func)
+{
+    numArgs = std::max(numArgs, 0);
+    numResults = std::max(numResults, 0);
+    if (!pushFunctionByHandler(handler))
+    {
+        lua_pop(_state, std::min(numArgs, lua_gettop(_state)));
+        return 0;
+    }
+    if (numArgs > 0)
+        lua_insert(_state, -(numArgs + 1));
+    const int errorHandler = insertErrorHandler(-(numArgs + 1));
+    const int base = lua_gettop(_state) - numArgs - 1;
+    if (protectedCall(numArgs, numResults, errorHandler) != 0)
+    {
+        lua_pop(_state, 1);
+        if (errorHandler != 0)
+            lua_remove(_state, errorHandler);
+        return 0;
+    }
+    if (numResults > 0 && func)
+        func(_state, numResults);
+    // Whatever the callback left of the results goes too, so the handler is found below them.
+    lua_settop(_state, base);
+    if (errorHandler != 0)
+        lua_remove(_state, errorHandler);
+    return 1;
+}
+
+bool LuaStack::handleAssert(const char* msg)
+{
+    if (_callFromLua == 0)
+        return false;
+    luaL_error(_state, "ASSERT FAILED ON LUA EXECUTE: %s", msg != nullptr ? msg : "unknown");
+    return true;
+}
+
+void LuaStack::setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen)
+{
+    cleanupXXTEAKeyAndSign();
+    if (key == nullptr || sign == nullptr || keyLen <= 0 || signLen <= 0)
+        return;
+    _xxteaKey.assign(reinterpret_cast<const unsigned char*>(key), static_cast<size_t>(keyLen));
+    _xxteaSign.assign(reinterpret_cast<const unsigned char*>(sign), static_cast<size_t>(signLen));
+    _xxteaEnabled = true;
+}
+
+void LuaStack::cleanupXXTEAKeyAndSign()
+{
+    _xxteaKey.wipe();
+    _xxteaSign.wipe();
+    _xxteaEnabled = false;
+}
+
+int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName)
+{
+    const size_t size = chunk != nullptr && chunkSize > 0 ? static_cast<size_t>(chunkSize) : 0;
+    const size_t signLength = _xxteaSign.size();
+    if (!_xxteaEnabled || size < signLength || std::memcmp(chunk, _xxteaSign.data(), signLength) != 0)
+        return luaL_loadbuffer(L, size > 0 ? chunk : "", size, chunkName);
+
+    size_t plainLength = 0;
+    unsigned char* plain = xxtea_decrypt(reinterpret_cast<const unsigned char*>(chunk) + signLength,
+                                         size - signLength, _xxteaKey.data(), _xxteaKey.size(), &plainLength);
+    if (plain == nullptr)
+    {
+        lua_pushfstring(L, "cannot decipher the script '%s'", chunkName != nullptr ? chunkName : "?");
+        return LUA_ERRSYNTAX;
+    }
+    const int status = luaL_loadbuffer(L, reinterpret_cast<const char*>(plain), plainLength, chunkName);
+    std::free(plain);
+    return status;
+}
+
+} // namespace tesmo

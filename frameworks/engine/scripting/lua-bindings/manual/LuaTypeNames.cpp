@@ -1,0 +1,4 @@
+#include "scripting/lua-bindings/manual/LuaTypeNames.h"
+
+LuaTypeNameMap g_luaType;
+LuaTypeNameMap g_typeCast;

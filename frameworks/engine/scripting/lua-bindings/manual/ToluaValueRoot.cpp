@@ -1,0 +1,125 @@
+#include "scripting/lua-bindings/manual/ToluaValueRoot.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kValueRoot = "tolua_value_root";
+constexpr const char* kUbox = "tolua_ubox";
+
+// Pushes the root table, creating it when missing.
+void pushValueRoot(lua_State* L)
+{
+    lua_pushstring(L, kValueRoot);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, kValueRoot);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
+void tolua_value_root_open(lua_State* L)
+{
+    pushValueRoot(L);
+    lua_pop(L, 1);
+}
+
+bool tolua_isregisteredtype(lua_State* L, const char* type)
+{
+    if (type == nullptr || type[0] == '\0')
+        return false;
+    // tolua++ records registry[metatable] = name for each class it declares, which tells its
+    // metatables apart from other registry entries that happen to share the name.
+    luaL_getmetatable(L, type);
+    bool registered = false;
+    if (lua_istable(L, -1))
+    {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        registered = lua_type(L, -1) == LUA_TSTRING && std::strcmp(lua_tostring(L, -1), type) == 0;
+    }
+    lua_pop(L, 1);
+    return registered;
+}
+
+void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type)
+{
+    tolua_pushusertype(L, ptr, type);
+    pushValueRoot(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool tolua_pushvaluefromroot(lua_State* L, void* ptr, const char* type)
+{
+    if (type == nullptr)
+        return false;
+    pushValueRoot(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2); // root value
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*) &&
+        *static_cast<void**>(lua_touserdata(L, -1)) == ptr && lua_getmetatable(L, -1))
+    {
+        luaL_getmetatable(L, type); // root value metatable wanted
+        const bool same = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (same)
+        {
+            lua_remove(L, -2);
+            return true;
+        }
+    }
+    lua_pop(L, 2);
+    return false;
+}
+
+void tolua_remove_value_from_root(lua_State* L, void* ptr)
+{
+    pushValueRoot(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+bool tolua_isvalueinroot(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return false;
+    index = index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
+    void* const* slot = static_cast<void* const*>(lua_touserdata(L, index));
+    if (lua_objlen(L, index) < sizeof(void*) || *slot == nullptr)
+        return false;
+    pushValueRoot(L);
+    lua_pushlightuserdata(L, *slot);
+    lua_rawget(L, -2);
+    const bool held = lua_rawequal(L, -1, index) != 0;
+    lua_pop(L, 2);
+    return held;
+}
+
+void tolua_push_ubox(lua_State* L, const char* type)
+{
+    if (type != nullptr)
+        luaL_getmetatable(L, type);
+    else
+        lua_pushnil(L);
+    if (lua_istable(L, -1))
+    {
+        lua_pushstring(L, kUbox);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_pushstring(L, kUbox);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}

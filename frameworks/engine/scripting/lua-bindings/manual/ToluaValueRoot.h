@@ -1,0 +1,34 @@
+#pragma once
+
+#include <tolua++.h>
+
+// What the object bridge needs of tolua++ beyond its stock interface: a registry table,
+// "tolua_value_root", that keeps the user data of every engine object pushed to Lua alive
+// while the object lives, and access to the per-class tables that map an address to its
+// user data ("tolua_ubox").
+
+// Creates the root table when it is missing.
+void tolua_value_root_open(lua_State* L);
+
+// True when the name is a class that tolua++ knows (a metatable registered under it).
+bool tolua_isregisteredtype(lua_State* L, const char* type);
+
+// Pushes the address's user data under the type (which must be registered) and holds it in
+// the root table under the address.
+void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type);
+
+// Pushes the user data that the root table holds for the address when it already has exactly
+// that class (so the class is registered), and returns true; otherwise pushes nothing and
+// returns false.
+bool tolua_pushvaluefromroot(lua_State* L, void* ptr, const char* type);
+
+// Lets go of the address's user data; the user data itself is untouched.
+void tolua_remove_value_from_root(lua_State* L, void* ptr);
+
+// True when the value at the index is the user data that the root table holds for the
+// address it carries, that is an engine object pushed through the object bridge.
+bool tolua_isvalueinroot(lua_State* L, int index);
+
+// Pushes the table that maps addresses to user data for the class registered under the
+// type, or tolua++'s global one when the class has none; nil when neither exists.
+void tolua_push_ubox(lua_State* L, const char* type);

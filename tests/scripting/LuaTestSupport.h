@@ -1,0 +1,122 @@
+#pragma once
+
+// Shared helpers for the script runtime tests: an installed Lua engine per test, stand-ins for
+// the bound classes "cc.Ref" and "cc.Node" until the binding modules exist, and small readers
+// of Lua values.
+
+#include "core/PoolManager.h"
+#include "core/ScriptEngineManager.h"
+#include "platform/FileFixtures.h"
+#include "platform/FileUtils.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaTypeNames.h"
+#include "support/TrackedRef.h"
+
+#include <gtest/gtest.h>
+#include <tolua++.h>
+
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+namespace tesmo::test
+{
+
+// A node as far as these tests need one: a Ref bound under "cc.Node".
+class StandInNode : public TrackedRef
+{
+public:
+    using TrackedRef::TrackedRef;
+};
+
+// Declares "cc.Ref" and "cc.Node" (derived from "cc.Ref") in the module "cc" and maps the
+// stand-in types to them, as the binding modules will for the real classes.
+inline void registerStandInClasses(lua_State* L)
+{
+    tolua_open(L);
+    tolua_usertype(L, "cc.Ref");
+    tolua_usertype(L, "cc.Node");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    tolua_cclass(L, "Ref", "cc.Ref", "", nullptr);
+    tolua_cclass(L, "Node", "cc.Node", "cc.Ref", nullptr);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    lua_settop(L, 0);
+    g_luaType[typeid(TrackedRef).name()] = "cc.Ref";
+    g_luaType[typeid(StandInNode).name()] = "cc.Node";
+}
+
+// Runs the chunk and gives its first result as text (tostring), or "error: <message>".
+inline std::string evalString(lua_State* L, const char* code)
+{
+    const int top = lua_gettop(L);
+    std::string result;
+    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+        result = std::string("error: ") + lua_tostring(L, -1);
+    else
+    {
+        lua_getglobal(L, "tostring");
+        lua_insert(L, -2);
+        lua_call(L, 1, 1);
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        result.assign(text, length);
+    }
+    lua_settop(L, top);
+    return result;
+}
+
+// Runs the chunk and fails the test when it raises.
+inline void runLua(lua_State* L, const char* code)
+{
+    const int top = lua_gettop(L);
+    if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+        ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << code;
+    lua_settop(L, top);
+}
+
+// Every test gets a fresh Lua engine installed as the script engine, the stand-in classes,
+// and a FileUtils rooted in a folder of its own.
+class LuaEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FileUtils::destroyInstance();
+        _engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(_engine);
+        _stack = _engine->getLuaStack();
+        L = _stack->getLuaState();
+        registerStandInClasses(L);
+    }
+
+    void TearDown() override
+    {
+        // The engine goes first, so objects dying with the pool no longer report to it.
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        FileUtils::destroyInstance();
+    }
+
+    // A new node whose only reference belongs to the test.
+    static StandInNode* newNode(std::string label = {}) { return new StandInNode(std::move(label)); }
+
+    // Pushes the object and stores it in the global of that name.
+    void setGlobalObject(const char* name, Ref* object, const char* typeName)
+    {
+        _stack->pushObject(object, typeName);
+        lua_setglobal(L, name);
+    }
+
+    testing::TempFolder _root;
+    testing::ScopedEnvironment _rootSetting{"TESMO_RESOURCE_ROOT", _root.path().c_str()};
+    LuaEngine* _engine = nullptr;
+    LuaStack* _stack = nullptr;
+    lua_State* L = nullptr;
+};
+
+} // namespace tesmo::test

@@ -1,0 +1,185 @@
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+#include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/ToluaValueRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmo::test
+{
+namespace
+{
+
+class ToluaFixTest : public LuaEngineTest
+{
+protected:
+    // Whether the registry table holds an entry for the id.
+    bool hasEntry(const char* table, int refid)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, table);
+        lua_rawgeti(L, -1, refid);
+        const bool present = !lua_isnil(L, -1);
+        lua_pop(L, 2);
+        return present;
+    }
+
+    // tolua_typename leaves the name on the stack.
+    std::string typeNameAt(int index)
+    {
+        std::string name = tolua_typename(L, index);
+        lua_pop(L, 1);
+        return name;
+    }
+
+    std::string recordedType(int refid)
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, TOLUA_REFID_TYPE_MAPPING);
+        lua_rawgeti(L, -1, refid);
+        std::string type = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 2);
+        return type;
+    }
+};
+
+TEST_F(ToluaFixTest, PushingTwiceGivesTheSameUserDataAndKeepsTheFirstType)
+{
+    TrackedRef* ref = TrackedRef::create();
+    _stack->pushObject(ref, "cc.Ref");
+    _stack->pushObject(ref, "cc.Node");
+    EXPECT_TRUE(lua_rawequal(L, 1, 2));
+    EXPECT_EQ(ref->_luaID, static_cast<int>(ref->_ID));
+    EXPECT_EQ(recordedType(ref->_luaID), "cc.Ref");
+    EXPECT_EQ(tolua_tousertype(L, 1, nullptr), static_cast<void*>(ref));
+}
+
+TEST_F(ToluaFixTest, AnObjectGoesToLuaAsItsOwnBoundClass)
+{
+    StandInNode* node = newNode();
+    _stack->pushObject(node, "cc.Ref");
+    EXPECT_EQ(typeNameAt(-1), "cc.Node");
+    EXPECT_EQ(recordedType(node->_luaID), "cc.Node");
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, ALaterPushUnderAMoreSpecialisedClassUpgradesTheUserData)
+{
+    g_luaType.erase(typeid(StandInNode).name());
+    StandInNode* node = newNode();
+    _stack->pushObject(node, "cc.Ref");
+    EXPECT_EQ(typeNameAt(-1), "cc.Ref");
+    g_luaType[typeid(StandInNode).name()] = "cc.Node";
+    _stack->pushObject(node, "cc.Ref");
+    EXPECT_TRUE(lua_rawequal(L, 1, 2));
+    EXPECT_EQ(typeNameAt(1), "cc.Node");
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)
+{
+    g_luaType.erase(typeid(TrackedRef).name());
+    TrackedRef* ref = TrackedRef::create();
+    EXPECT_EQ(toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, "cc.Sprite"),
+              -1);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_TRUE(lua_isnil(L, 1));
+    EXPECT_EQ(ref->_luaID, 0);
+
+    EXPECT_EQ(toluafix_pushusertype_ccobject(L, 1, nullptr, ref, "cc.Ref"), -1);
+    EXPECT_EQ(toluafix_pushusertype_ccobject(L, 1, &ref->_luaID, nullptr, "cc.Ref"), -1);
+    EXPECT_EQ(lua_gettop(L), 3);
+}
+
+TEST_F(ToluaFixTest, ADeadObjectLeavesAnEmptyShellAndNoRecords)
+{
+    StandInNode* node = newNode();
+    setGlobalObject("node", node, "cc.Node");
+    runLua(L, "node.label = 'attached'");
+    EXPECT_EQ(evalString(L, "return node.label"), "attached");
+    const int refid = node->_luaID;
+
+    node->release();
+
+    EXPECT_FALSE(hasEntry(TOLUA_REFID_PTR_MAPPING, refid));
+    EXPECT_FALSE(hasEntry(TOLUA_REFID_TYPE_MAPPING, refid));
+    EXPECT_EQ(evalString(L, "return tostring(node.label)"), "nil");
+    lua_getglobal(L, "node");
+    EXPECT_EQ(tolua_tousertype(L, -1, nullptr), nullptr);
+    EXPECT_FALSE(tolua_isvalueinroot(L, -1));
+    lua_settop(L, 0);
+}
+
+TEST_F(ToluaFixTest, RemovalResults)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, 0), -1);
+    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, 987654), -2);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    // Recorded (its handlers need it) but never pushed: no user data to neutralise.
+    TrackedRef* ref = TrackedRef::create();
+    toluafix_record_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, "cc.Ref");
+    EXPECT_EQ(ref->_luaID, static_cast<int>(ref->_ID));
+    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, ref->_luaID), -3);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(ToluaFixTest, RemovingARecordWithoutTypeReportsIt)
+{
+    TrackedRef* ref = TrackedRef::create();
+    _stack->pushObject(ref, "cc.Ref");
+    lua_settop(L, 0);
+    lua_getfield(L, LUA_REGISTRYINDEX, TOLUA_REFID_TYPE_MAPPING);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, ref->_luaID);
+    lua_settop(L, 0);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, ref->_luaID), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind(
+                  "[LUA ERROR] remove CCObject with NULL type, refid: ", 0),
+              0u);
+}
+
+TEST_F(ToluaFixTest, FunctionIds)
+{
+    runLua(L, "f = function() return 1 end");
+    lua_pushinteger(L, 5);
+    EXPECT_EQ(toluafix_ref_function(L, -1, 0), 0);
+    lua_getglobal(L, "f");
+    const int first = toluafix_ref_function(L, -1, 0);
+    const int second = toluafix_ref_function(L, -1, 0);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    lua_settop(L, 0);
+
+    toluafix_get_function_by_refid(L, first);
+    lua_getglobal(L, "f");
+    EXPECT_TRUE(lua_rawequal(L, 1, 2));
+    lua_settop(L, 0);
+
+    toluafix_remove_function_by_refid(L, first);
+    toluafix_get_function_by_refid(L, first);
+    toluafix_get_function_by_refid(L, 0);
+    EXPECT_TRUE(lua_isnil(L, 1));
+    EXPECT_TRUE(lua_isnil(L, 2));
+    lua_settop(L, 0);
+}
+
+TEST_F(ToluaFixTest, IsFunctionFillsTheErrorRecord)
+{
+    runLua(L, "f = function() end");
+    lua_getglobal(L, "f");
+    lua_pushinteger(L, 1);
+    tolua_Error error{};
+    EXPECT_TRUE(toluafix_isfunction(L, 1, "LUA_FUNCTION", 0, &error));
+    EXPECT_FALSE(toluafix_isfunction(L, 2, "LUA_FUNCTION", 0, &error));
+    EXPECT_EQ(error.index, 2);
+    EXPECT_STREQ(error.type, "[not function]");
+    EXPECT_FALSE(toluafix_isfunction(L, 3, "LUA_FUNCTION", 0, &error));
+    lua_settop(L, 0);
+}
+
+} // namespace
+} // namespace tesmo::test
