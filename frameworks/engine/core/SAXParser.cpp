@@ -1,5 +1,7 @@
 #include "core/SAXParser.h"
 
+#include "platform/FileUtils.h"
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -71,6 +73,17 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength)
         return false;
     XmlSaxHander handler(this);
     return document.Accept(&handler);
+}
+
+bool SAXParser::parse(const std::string& filename)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr)
+        return false;
+    const Data data = files->getDataFromFile(filename);
+    if (data.isNull())
+        return false;
+    return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
 } // namespace tesmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace tesmo
 {
@@ -33,6 +34,8 @@ public:
     // Returns false for malformed XML; the delegator then hears nothing. A delegator may
     // start another parse from inside its callbacks.
     bool parse(const char* xmlData, size_t dataLength);
+    // Parses a whole file read through FileUtils; false when it is missing or empty.
+    bool parse(const std::string& filename);
 
 private:
     friend class XmlSaxHander;

@@ -1,5 +1,7 @@
 #include "core/ZipUtils.h"
 
+#include "platform/FileUtils.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -243,6 +245,15 @@ int inflateInto(const unsigned char* in, size_t inLength, MallocBuffer& output, 
     }
 }
 
+// The whole file through FileUtils; the null Data when it is missing, empty or unreadable.
+Data readWholeFile(const char* path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (path == nullptr || files == nullptr)
+        return Data();
+    return files->getDataFromFile(path);
+}
+
 bool hasSignature(const unsigned char* buffer, const unsigned char (&signature)[4])
 {
     return std::memcmp(buffer, signature, sizeof(signature)) == 0;
@@ -350,6 +361,12 @@ bool ZipUtils::isGZipBuffer(const unsigned char* buffer, ssize_t length)
     return buffer != nullptr && length > 1 && buffer[0] == 0x1F && buffer[1] == 0x8B;
 }
 
+bool ZipUtils::isGZipFile(const char* path)
+{
+    const Data data = readWholeFile(path);
+    return isGZipBuffer(data.getBytes(), data.getSize());
+}
+
 // ---- CCZ ------------------------------------------------------------------------------------
 
 bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length)
@@ -400,6 +417,22 @@ ssize_t ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, 
         return -1;
     *out = output.release();
     return static_cast<ssize_t>(announced);
+}
+
+bool ZipUtils::isCCZFile(const char* path)
+{
+    const Data data = readWholeFile(path);
+    return isCCZBuffer(data.getBytes(), data.getSize());
+}
+
+ssize_t ZipUtils::inflateCCZFile(const char* path, unsigned char** out)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    const Data data = readWholeFile(path);
+    if (data.isNull())
+        return -1;
+    return inflateCCZBuffer(data.getBytes(), data.getSize(), out);
 }
 
 void ZipUtils::setPvrEncryptionKeyPart(int index, uint32_t value)

@@ -39,9 +39,15 @@ public:
 
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
     static bool isCCZBuffer(const unsigned char* buffer, ssize_t length);
+    // The buffer tests on a file's contents, read whole through FileUtils (so resource names
+    // resolve along the search paths); false when the file cannot be read.
+    static bool isGZipFile(const char* path);
+    static bool isCCZFile(const char* path);
     // Unpacks a whole CCZ file held in memory ("CCZ!" plain or "CCZp" enciphered); the input
     // is left untouched. Returns the uncompressed length, or -1.
     static ssize_t inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out);
+    // inflateCCZBuffer on a file read whole through FileUtils; -1 when it cannot be read.
+    static ssize_t inflateCCZFile(const char* path, unsigned char** out);
 
     // The key of enciphered CCZ files, four 32-bit parts supplied by the scripts. An index
     // outside 0 to 3 is ignored. Safe to call while another thread unpacks.
