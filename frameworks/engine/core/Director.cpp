@@ -390,6 +390,11 @@ void Director::popToSceneStackLevel(int level)
         log("Director::popToSceneStackLevel: level %d is negative", level);
         return;
     }
+    if (_scenesStack.empty())
+    {
+        log("Director::popToSceneStackLevel: the scene stack is empty");
+        return;
+    }
     const size_t keep = static_cast<size_t>(level);
     if (keep >= _scenesStack.size())
         return;
@@ -559,8 +564,8 @@ void Director::setProjection(Projection projection)
             Mat4 perspective;
             Mat4::createPerspective(60.0f, width / height, 10.0f, zEye + height / 2.0f, &perspective);
             Mat4 lookAt;
-            Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye), Vec3(width / 2.0f, height / 2.0f, 0.0f),
-                               Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+            Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye),
+                               Vec3(width / 2.0f, height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), &lookAt);
             loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
             multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, perspective);
             multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, lookAt);

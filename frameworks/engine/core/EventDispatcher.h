@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/types.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tesmo
@@ -21,6 +22,7 @@ class EventCustom;
 class EventListenerCustom;
 class EventTouch;
 class Node;
+class Touch;
 
 // Keeps the registered listeners, filed by listener ID, and delivers events to
 // them in priority order: fixed priorities below 0, then scene-graph listeners
@@ -112,6 +114,7 @@ protected:
     };
 
     void addEventListener(EventListener* listener);
+    void dropStaleOccurrences(EventListener* listener);
     void forceAddEventListener(EventListener* listener);
     EventListenerVector* getListeners(const EventListener::ListenerID& listenerID) const;
 
@@ -130,8 +133,8 @@ protected:
     void visitTarget(Node* node, bool isRootNode);
 
     // Calls onEvent for each eligible listener in priority order until it returns true.
-    void dispatchEventToListeners(EventListenerVector* listeners,
-                                  const std::function<bool(EventListener*)>& onEvent);
+    template<class OnEvent>
+    void dispatchEventToListeners(EventListenerVector* listeners, OnEvent&& onEvent);
     void dispatchTouchEvent(EventTouch* event);
     // Purges removed listeners and, after the outermost dispatch, files the pending ones.
     void updateListeners(Event* event);
@@ -145,19 +148,38 @@ protected:
     std::unordered_map<EventListener::ListenerID, std::unique_ptr<EventListenerVector>> _listenerMap;
     std::unordered_map<EventListener::ListenerID, DirtyFlag> _priorityDirtyFlagMap;
     std::unordered_map<Node*, std::unique_ptr<std::vector<EventListener*>>> _nodeListenersMap;
-    std::unordered_map<Node*, int32_t> _nodePriorityMap;
+    // Priority numbers of the last scene-graph sort. Entries of earlier sorts stay,
+    // marked by their sort number, so a repeated sort allocates nothing.
+    struct NodePriority
+    {
+        int32_t priority = 0;
+        uint32_t sortNumber = 0;
+    };
+    std::unordered_map<Node*, NodePriority> _nodePriorityMap;
+    // Buckets keep their storage between sorts; only their contents are emptied.
     std::map<float, std::vector<Node*>> _globalZOrderNodeMap;
     std::vector<EventListener*> _toAddedListeners;
     std::set<Node*> _dirtyNodes;
     int32_t _inDispatch = 0;
     bool _isEnabled = false;
     int32_t _nodePriorityIndex = 0;
+    uint32_t _sceneGraphSortNumber = 0;
+    // Scratch of a scene-graph sort: each listener with its node's priority.
+    std::vector<std::pair<int32_t, EventListener*>> _sortKeys;
     std::set<std::string> _internalCustomListenerIDs;
 
     // Dispatches of each listener ID that are walking its lists right now.
     std::unordered_map<EventListener::ListenerID, int32_t> _walkingIDs;
     // IDs whose removed listeners wait for a purge.
     std::set<EventListener::ListenerID> _idsToPurge;
+
+    // Copies of the touches of each nested touch dispatch, kept to spare allocations.
+    struct TouchScratch
+    {
+        std::vector<Touch*> original;
+        std::vector<Touch*> remaining;
+    };
+    std::vector<std::unique_ptr<TouchScratch>> _touchScratch;
 };
 
 } // namespace tesmo

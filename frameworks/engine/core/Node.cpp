@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <vector>
 
 namespace tesmo
 {
@@ -454,6 +455,69 @@ Node* Node::getChildByName(const std::string& name) const
     return nullptr;
 }
 
+namespace
+{
+
+using LevelExpressions = std::vector<std::regex>;
+
+// One expression per level of the pattern, or false when one is not a valid expression.
+bool compileLevels(const std::string& pattern, LevelExpressions* levels)
+{
+    size_t begin = 0;
+    while (true)
+    {
+        const size_t slash = pattern.find('/', begin);
+        const std::string level = pattern.substr(begin, slash == std::string::npos ? slash : slash - begin);
+        try
+        {
+            levels->emplace_back(level, std::regex::ECMAScript);
+        }
+        catch (const std::regex_error&)
+        {
+            log("Node::enumerateChildren: \"%s\" is not a valid expression", level.c_str());
+            return false;
+        }
+        if (slash == std::string::npos)
+            return true;
+        begin = slash + 1;
+    }
+}
+
+// The children of node whose whole name matches this level, then the next level below each.
+bool enumerateLevel(const Node* node, const LevelExpressions& levels, size_t level,
+                    const std::function<bool(Node*)>& callback)
+{
+    const bool lastLevel = level + 1 == levels.size();
+    const Vector<Node*>& children = node->getChildren();
+    // By index: a callback may change the child list.
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        Node* child = children.at(i);
+        if (!std::regex_match(child->getName(), levels[level]))
+            continue;
+        const bool stop = lastLevel ? callback(child) : enumerateLevel(child, levels, level + 1, callback);
+        if (stop)
+            return true;
+    }
+    return false;
+}
+
+bool enumerateRecursively(const Node* node, const LevelExpressions& levels,
+                          const std::function<bool(Node*)>& callback)
+{
+    if (enumerateLevel(node, levels, 0, callback))
+        return true;
+    const Vector<Node*>& children = node->getChildren();
+    for (size_t i = 0; i < children.size(); ++i)
+    {
+        if (enumerateRecursively(children.at(i), levels, callback))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void Node::enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const
 {
     if (name.empty() || !callback)
@@ -485,67 +549,20 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node* n
         pattern.insert(0, "[[:alnum:]]+/");
     }
 
+    const Node* from = this;
     if (searchRecursively || searchFromScene)
     {
-        const Node* scene = getScene();
-        if (scene == nullptr)
+        from = getScene();
+        if (from == nullptr)
             return;
-        if (searchRecursively)
-            doEnumerateRecursive(scene, pattern, callback);
-        else
-            scene->doEnumerate(pattern, callback);
+    }
+    LevelExpressions levels;
+    if (!compileLevels(pattern, &levels))
         return;
-    }
-    doEnumerate(pattern, callback);
-}
-
-bool Node::doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const
-{
-    std::string levelExpression = name;
-    bool searchDeeper = false;
-    const size_t slash = name.find('/');
-    if (slash != std::string::npos)
-    {
-        levelExpression = name.substr(0, slash);
-        name.erase(0, slash + 1);
-        searchDeeper = true;
-    }
-
-    std::regex expression;
-    try
-    {
-        expression.assign(levelExpression, std::regex::ECMAScript);
-    }
-    catch (const std::regex_error&)
-    {
-        log("Node::enumerateChildren: \"%s\" is not a valid expression", levelExpression.c_str());
-        return false;
-    }
-
-    // By index: a callback may change the child list.
-    for (size_t i = 0; i < _children.size(); ++i)
-    {
-        Node* child = _children.at(i);
-        if (!std::regex_match(child->_name, expression))
-            continue;
-        const bool stop = searchDeeper ? child->doEnumerate(name, callback) : callback(child);
-        if (stop)
-            return true;
-    }
-    return false;
-}
-
-bool Node::doEnumerateRecursive(const Node* node, const std::string& name,
-                                const std::function<bool(Node*)>& callback) const
-{
-    if (node->doEnumerate(name, callback))
-        return true;
-    for (size_t i = 0; i < node->_children.size(); ++i)
-    {
-        if (doEnumerateRecursive(node->_children.at(i), name, callback))
-            return true;
-    }
-    return false;
+    if (searchRecursively)
+        enumerateRecursively(from, levels, callback);
+    else
+        enumerateLevel(from, levels, 0, callback);
 }
 
 void Node::setParent(Node* parent)
@@ -569,12 +586,11 @@ void Node::removeChild(Node* child, bool cleanup)
 {
     if (child == nullptr || _children.empty())
         return;
-    const ssize_t index = _children.getIndex(child);
-    if (index != CC_INVALID_INDEX)
-        detachChild(child, index, cleanup);
+    if (_children.contains(child))
+        detachChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, ssize_t /*index*/, bool cleanup)
+void Node::detachChild(Node* child, bool cleanup)
 {
     // The exit call-backs may change the child list, so the child is kept alive and
     // erased by identity at the end.
@@ -1288,8 +1304,9 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
-    _displayedColor = Color3B(blendChannel(parentColor.r, _realColor.r), blendChannel(parentColor.g, _realColor.g),
-                              blendChannel(parentColor.b, _realColor.b));
+    _displayedColor =
+        Color3B(blendChannel(parentColor.r, _realColor.r), blendChannel(parentColor.g, _realColor.g),
+                blendChannel(parentColor.b, _realColor.b));
     updateColor();
     if (_cascadeColorEnabled)
     {

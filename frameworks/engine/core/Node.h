@@ -365,7 +365,7 @@ protected:
     // The common step of every addChild.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void insertChild(Node* child, int localZOrder);
-    void detachChild(Node* child, ssize_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
     void childrenAlloc();
 
     // Sets the transform-dirty, inverse-dirty and transform-updated flags.
@@ -373,13 +373,22 @@ protected:
     // The flags this node hands its children, recomputing its model-view matrix when dirty.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     Mat4 transform(const Mat4& parentTransform);
-    Vec2 getAbsoluteAnchorTranslation() const;
-
-    bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
-    bool doEnumerateRecursive(const Node* node, const std::string& name,
-                              const std::function<bool(Node*)>& callback) const;
 
     void sendScriptNodeEvent(ScriptNodeAction action);
+
+    // Read by every visit; kept together so that a visit touches few cache lines.
+    bool _visible = true;
+    bool _transformUpdated = true;
+    // Starts set, so the first visit applies a normalized position.
+    bool _contentSizeDirty = true;
+    bool _reorderChildDirty = false;
+    bool _usingNormalizedPosition = false;
+    // A new normalized position is applied at the next visit even when no size changed.
+    bool _normalizedPositionDirty = false;
+    int _localZOrder = 0;
+    int _orderOfArrival = 0;
+    Vector<Node*> _children;
+    Mat4 _modelViewTransform;
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
@@ -393,9 +402,6 @@ protected:
     Vec2 _position;
     float _positionZ = 0.0f;
     Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    // A new normalized position is applied at the next visit even when no size changed.
-    bool _normalizedPositionDirty = false;
 
     float _skewX = 0.0f;
     float _skewY = 0.0f;
@@ -404,10 +410,7 @@ protected:
     Vec2 _anchorPoint;
 
     Size _contentSize;
-    // Starts set, so the first visit applies a normalized position.
-    bool _contentSizeDirty = true;
 
-    Mat4 _modelViewTransform;
     // The caches are rebuilt lazily by the const getters.
     mutable Mat4 _transform;
     mutable bool _transformDirty = true;
@@ -415,12 +418,9 @@ protected:
     mutable bool _inverseDirty = true;
     Mat4 _additionalTransform;
     bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
 
-    int _localZOrder = 0;
     float _globalZOrder = 0.0f;
 
-    Vector<Node*> _children;
     Node* _parent = nullptr;
 
     int _tag = INVALID_TAG;
@@ -432,16 +432,12 @@ protected:
 
     GLProgramState* _glProgramState = nullptr;
 
-    int _orderOfArrival = 0;
-
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
-    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
 
     int _updateScriptHandler = 0;
