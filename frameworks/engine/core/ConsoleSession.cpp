@@ -70,6 +70,8 @@ void ConsoleSession::peerClosed()
 {
     // A group cut short by the hang-up is not decoded; what was written stays.
     closeDescriptor(_uploadFd);
+    _groupSize = 0;
+    _state = State::Line;
     _closing = true;
 }
 
