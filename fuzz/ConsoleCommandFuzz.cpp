@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -13,12 +14,20 @@ namespace
 // aim at a directory that does not exist, so no input writes files.
 tesmo::Console* fuzzConsole()
 {
-    static tesmo::Console* console = [] {
-        static std::string scratch = "/tmp/tesmo-console-fuzz-XXXXXX";
+    static tesmo::Console* console = []
+    {
+        static std::string scratch =
+            (std::filesystem::temp_directory_path() / "tesmo-console-fuzz-XXXXXX").string();
         if (::mkdtemp(scratch.data()) != nullptr)
         {
             ::setenv("XDG_DATA_HOME", scratch.c_str(), 1);
             ::setenv("XDG_CACHE_HOME", scratch.c_str(), 1);
+            std::atexit(
+                []
+                {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(scratch, ignored);
+                });
         }
         auto* created = new tesmo::Console();
         created->setWritablePath("/nonexistent-tesmo-console-fuzz/");

@@ -107,16 +107,17 @@ TEST_F(ConsoleCommandsTest, DirectorPauseTakesEffectAtTheNextSchedulerUpdate)
 
 TEST_F(ConsoleCommandsTest, DirectorHelpAndUnknownDirectives)
 {
-    EXPECT_EQ(std::string("available director directives:\n"
-                          "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU "
-                          "consumption\n"
-                          "\tend, exit this app.\n"
-                          "\tresume, resume all scheduled timers\n"
-                          "\tstop, Stops the animation. Nothing will be drawn.\n"
-                          "\tstart, Restart the animation again, Call this function only if [director stop] was "
-                          "called earlier\n") +
-                  kConsolePrompt,
-              command("director -h"));
+    EXPECT_EQ(
+        std::string("available director directives:\n"
+                    "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU "
+                    "consumption\n"
+                    "\tend, exit this app.\n"
+                    "\tresume, resume all scheduled timers\n"
+                    "\tstop, Stops the animation. Nothing will be drawn.\n"
+                    "\tstart, Restart the animation again, Call this function only if [director stop] was "
+                    "called earlier\n") +
+            kConsolePrompt,
+        command("director -h"));
     EXPECT_EQ(kConsolePrompt, command("director foo"));
     runMainThread();
     EXPECT_FALSE(director->isPaused());
@@ -170,10 +171,11 @@ TEST_F(ConsoleCommandsTest, TapTouchesDownAndUpAtTheParsedPoint)
 TEST_F(ConsoleCommandsTest, BadTouchArgumentsAreRefused)
 {
     const std::string invalid = "touch: invalid arguments.\n" + kConsolePrompt;
-    for (const char* line : {"touch tap 10 abc", "touch tap 10", "touch tap  10 20", "touch tap 10 20 30",
-                             "touch tap inf 5", "touch tap 5 nan", "touch tap 1e300 5", "touch tap 1e999 5",
-                             "touch tap 0x10 5", "touch tap 40000 5", "touch tap  5", "touch swipe 0 0 1e9 0",
-                             "touch swipe 0 0 10", "touch swipe 0 0 10 -inf", "touch tap 5 +-5", "touch tap 5 5e"})
+    for (const char* line :
+         {"touch tap 10 abc", "touch tap 10", "touch tap  10 20", "touch tap 10 20 30", "touch tap inf 5",
+          "touch tap 5 nan", "touch tap 1e300 5", "touch tap 1e999 5", "touch tap 0x10 5",
+          "touch tap 40000 5", "touch tap  5", "touch swipe 0 0 1e9 0", "touch swipe 0 0 10",
+          "touch swipe 0 0 10 -inf", "touch tap 5 +-5", "touch tap 5 5e"})
     {
         EXPECT_EQ(invalid, command(line)) << line;
     }
@@ -265,12 +267,14 @@ TEST_F(ConsoleCommandsTest, SceneGraphListsTheRunningSceneDepthFirst)
     scene->addChild(parent);
     scene->addChild(sibling);
     long long microseconds = 1000000;
-    director->setClock([&microseconds](timeval* now) {
-        now->tv_sec = static_cast<time_t>(microseconds / 1000000);
-        now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
-        microseconds += 16667;
-        return true;
-    });
+    director->setClock(
+        [&microseconds](timeval* now)
+        {
+            now->tv_sec = static_cast<time_t>(microseconds / 1000000);
+            now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+            microseconds += 16667;
+            return true;
+        });
     director->runWithScene(scene);
     director->mainLoop();
     director->mainLoop();
@@ -278,8 +282,8 @@ TEST_F(ConsoleCommandsTest, SceneGraphListsTheRunningSceneDepthFirst)
 
     EXPECT_EQ(kConsolePrompt, command("scenegraph"));
     runMainThread();
-    const std::string expected = "\n " + scene->getDescription() + "\n- " + parent->getDescription() + "\n-- " +
-                                 child->getDescription() + "\n- " + sibling->getDescription() +
+    const std::string expected = "\n " + scene->getDescription() + "\n- " + parent->getDescription() +
+                                 "\n-- " + child->getDescription() + "\n- " + sibling->getDescription() +
                                  "\nTotal Nodes: 4\n" + kConsolePrompt;
     EXPECT_EQ(expected, client->readReply());
     director->setClock({});
@@ -316,8 +320,8 @@ TEST_F(ConsoleCommandsTest, FileUtilsReportListsPathsOrdersAndCache)
     expected += "\nResolution Order:\n";
     for (const std::string& order : fileUtils->getSearchResolutionsOrder())
         expected += order + "\n";
-    expected += "\nWriteble Path:\n" + fileUtils->getWritablePath() + "\n\nFull Path Cache:\na.png -> /res/a.png\n" +
-                kConsolePrompt;
+    expected += "\nWriteble Path:\n" + fileUtils->getWritablePath() +
+                "\n\nFull Path Cache:\na.png -> /res/a.png\n" + kConsolePrompt;
     EXPECT_EQ(expected, client->readReply());
 
     EXPECT_EQ("Unsupported argument: 'x'. Supported arguments: 'flush' or nothing" + kConsolePrompt,
@@ -337,7 +341,8 @@ TEST_F(ConsoleCommandsTest, UploadWritesDecodedBytesIntoTheWritableDirectory)
     EXPECT_EQ("ABC", content.str());
 
     EXPECT_EQ(withZero("upload: invalid file name!\n") + kConsolePrompt, command("upload a/b QUJD"));
-    EXPECT_EQ(withZero("upload: invalid args! Type 'help' for options\n") + kConsolePrompt, command("upload"));
+    EXPECT_EQ(withZero("upload: invalid args! Type 'help' for options\n") + kConsolePrompt,
+              command("upload"));
 }
 
 TEST_F(ConsoleCommandsTest, DirectorsConsoleForwardsLogLinesAndStopsWithTheDirector)

@@ -106,8 +106,8 @@ TEST_F(ConsoleSessionTest, UploadsDecodeGroupsOfFourUntilTheLineFeed)
         const char* written;
     };
     const Case cases[] = {
-        {"QUJD", "ABC"},     {"QUJDRA==", "ABCD"}, {"QUJDRE\r", "ABC"}, {"QUJ", ""},
-        {"QUJDQUJD", "ABCABC"}, {"", ""},
+        {"QUJD", "ABC"}, {"QUJDRA==", "ABCD"},   {"QUJDRE\r", "ABC"},
+        {"QUJ", ""},     {"QUJDQUJD", "ABCABC"}, {"", ""},
     };
     for (const Case& c : cases)
     {

@@ -85,26 +85,27 @@ TEST_F(ConsoleServerTest, HelpListsEveryCommandInNameOrderWithTabsByNameLength)
 {
     auto client = connect();
     client->send("help\r\n");
-    const std::string expected = withZero("\nAvailable commands:\n") +
-                                 "\tconfig\t\t\tPrint the Configuration object\n"
-                                 "\tdebugmsg\t\tWhether or not to forward the debug messages on the console. "
-                                 "Args: [on | off]\n"
-                                 "\tdirector\t\tdirector commands, type -h or [director help] to list supported "
-                                 "directives\n"
-                                 "\texit\t\t\tClose connection to the console\n"
-                                 "\tfileutils\t\tFlush or print the FileUtils info. Args: [flush | ] \n"
-                                 "\tfps\t\t\tTurn on / off the FPS. Args: [on | off] \n"
-                                 "\thelp\t\t\tPrint this message\n"
-                                 "\tprojection\t\tChange or print the current projection. Args: [2d | 3d]\n"
-                                 "\tresolution\t\tChange or print the window resolution. Args: [width height "
-                                 "resolution_policy | ]\n"
-                                 "\tscenegraph\t\tPrint the scene graph\n"
-                                 "\ttexture\t\t\tFlush or print the TextureCache info. Args: [flush | ] \n"
-                                 "\ttouch\t\t\tsimulate touch event via console, type -h or [touch help] to list "
-                                 "supported directives\n"
-                                 "\tupload\t\t\tupload file. Args: [filename base64_encoded_data]\n"
-                                 "\tversion\t\t\tprint version string \n" +
-                                 kConsolePrompt;
+    const std::string expected =
+        withZero("\nAvailable commands:\n") +
+        "\tconfig\t\t\tPrint the Configuration object\n"
+        "\tdebugmsg\t\tWhether or not to forward the debug messages on the console. "
+        "Args: [on | off]\n"
+        "\tdirector\t\tdirector commands, type -h or [director help] to list supported "
+        "directives\n"
+        "\texit\t\t\tClose connection to the console\n"
+        "\tfileutils\t\tFlush or print the FileUtils info. Args: [flush | ] \n"
+        "\tfps\t\t\tTurn on / off the FPS. Args: [on | off] \n"
+        "\thelp\t\t\tPrint this message\n"
+        "\tprojection\t\tChange or print the current projection. Args: [2d | 3d]\n"
+        "\tresolution\t\tChange or print the window resolution. Args: [width height "
+        "resolution_policy | ]\n"
+        "\tscenegraph\t\tPrint the scene graph\n"
+        "\ttexture\t\t\tFlush or print the TextureCache info. Args: [flush | ] \n"
+        "\ttouch\t\t\tsimulate touch event via console, type -h or [touch help] to list "
+        "supported directives\n"
+        "\tupload\t\t\tupload file. Args: [filename base64_encoded_data]\n"
+        "\tversion\t\t\tprint version string \n" +
+        kConsolePrompt;
     EXPECT_EQ(expected, client->readReply());
 }
 
@@ -113,7 +114,8 @@ TEST_F(ConsoleServerTest, HelpOfLongNamesAndAddedCommands)
     console->addCommand({"averyveryverylongcommandname", "long", nullptr});
     console->addCommand({"version", "replaced", nullptr});
     const std::string listing = console->helpListing();
-    EXPECT_NE(std::string::npos, listing.find("\taveryveryverylongcommandname" "long\n"));
+    EXPECT_NE(std::string::npos, listing.find("\taveryveryverylongcommandname"
+                                              "long\n"));
     EXPECT_NE(std::string::npos, listing.find("\tversion\t\t\treplaced\n"));
 }
 
@@ -174,9 +176,9 @@ TEST_F(ConsoleServerTest, ConnectionsOpeningWithAnHttpRequestAreClosedUnrun)
 {
     std::atomic<int> calls{0};
     addCountingCommand("probe", &calls);
-    for (const char* request : {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nprobe\n",
-                                "POST /x HTTP/1.1\r\nContent-Type: text/plain\r\n\r\nprobe\nprobe\n",
-                                "OPTIONS * HTTP/1.1\r\n"})
+    for (const char* request :
+         {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nprobe\n",
+          "POST /x HTTP/1.1\r\nContent-Type: text/plain\r\n\r\nprobe\nprobe\n", "OPTIONS * HTTP/1.1\r\n"})
     {
         auto client = connect();
         client->send(request);
@@ -332,19 +334,23 @@ TEST_F(ConsoleServerTest, AClientThatStopsReadingLosesOutputAndBlocksNobody)
     EXPECT_EQ("Debug message is: on\n" + kConsolePrompt, reader->readReply());
 
     std::atomic<bool> readerDone{false};
-    std::thread readerThread([&] {
-        reader->readUntil("last\n", 30s);
-        readerDone.store(true);
-    });
+    std::thread readerThread(
+        [&]
+        {
+            reader->readUntil("last\n", 30s);
+            readerDone.store(true);
+        });
     // Far more than the queue, the stalled client's share and the socket buffers hold.
     const std::string line(200, 'x');
     std::vector<std::thread> loggers;
     for (int t = 0; t < 4; ++t)
     {
-        loggers.emplace_back([&] {
-            for (int i = 0; i < 5000; ++i)
-                console->log((line + "\n").c_str());
-        });
+        loggers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 5000; ++i)
+                    console->log((line + "\n").c_str());
+            });
     }
     for (std::thread& logger : loggers)
         logger.join();
@@ -368,10 +374,12 @@ TEST_F(ConsoleServerTest, ALogLineNeverReachesAWithdrawnOrDestroyedConsole)
 
     std::atomic<bool> logging{true};
     testing::internal::CaptureStdout();
-    std::thread logger([&] {
-        while (logging.load())
-            log("from another thread");
-    });
+    std::thread logger(
+        [&]
+        {
+            while (logging.load())
+                log("from another thread");
+        });
     client->readUntil("from another thread\n");
 
     auto* doomed = new Console();

@@ -520,7 +520,12 @@ void Console::readFrom(ConsoleSession& session)
             continue;
         if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        // Hung up, or a receive error: the client is dropped.
+        if (received < 0)
+        {
+            // Said once, if the socket still takes it, before the client is dropped.
+            session.queuePrompt();
+            session.queueOutput(ConsoleReplies::kUnknownError);
+        }
         session.peerClosed();
         return;
     }
@@ -530,8 +535,9 @@ void Console::deliverReplies()
 {
     for (auto& [clientId, text] : _replies->takeAll())
     {
-        const auto session = std::find_if(_sessions.begin(), _sessions.end(),
-                                          [id = clientId](const auto& candidate) { return candidate->id() == id; });
+        const auto session =
+            std::find_if(_sessions.begin(), _sessions.end(),
+                         [id = clientId](const auto& candidate) { return candidate->id() == id; });
         if (session != _sessions.end())
             (*session)->queueOutput(text);
     }
@@ -579,7 +585,8 @@ void Console::removeClosedSessions()
 {
     // Each session closes its socket once, when it is destroyed here.
     _sessions.erase(std::remove_if(_sessions.begin(), _sessions.end(),
-                                   [](const std::unique_ptr<ConsoleSession>& session) { return session->isClosing(); }),
+                                   [](const std::unique_ptr<ConsoleSession>& session)
+                                   { return session->isClosing(); }),
                     _sessions.end());
 }
 

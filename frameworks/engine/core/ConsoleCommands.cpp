@@ -62,7 +62,8 @@ int truncatedToInt(float value)
 bool readTouchCoordinate(std::string_view text, float* coordinate)
 {
     double value = 0.0;
-    if (!ConsoleText::isFloat(text, &value) || !std::isfinite(value) || std::fabs(value) > kMaxTouchCoordinate)
+    if (!ConsoleText::isFloat(text, &value) || !std::isfinite(value) ||
+        std::fabs(value) > kMaxTouchCoordinate)
         return false;
     *coordinate = static_cast<float>(value);
     return true;
@@ -201,7 +202,8 @@ private:
     template<class Work>
     void onMainThread(Work work)
     {
-        _console.performInMainThread([links = _console.getEngineLinks(), work = std::move(work)] { work(*links); });
+        _console.performInMainThread([links = _console.getEngineLinks(), work = std::move(work)]
+                                     { work(*links); });
     }
 
     Console& _console;
@@ -218,7 +220,8 @@ void BuiltinCommands::addAll()
     add("fileutils", "Flush or print the FileUtils info. Args: [flush | ] ", &BuiltinCommands::fileUtils);
     add("fps", "Turn on / off the FPS. Args: [on | off] ", &BuiltinCommands::fps);
     add("help", "Print this message", &BuiltinCommands::help);
-    add("projection", "Change or print the current projection. Args: [2d | 3d]", &BuiltinCommands::projection);
+    add("projection", "Change or print the current projection. Args: [2d | 3d]",
+        &BuiltinCommands::projection);
     add("resolution", "Change or print the window resolution. Args: [width height resolution_policy | ]",
         &BuiltinCommands::resolution);
     add("scenegraph", "Print the scene graph", &BuiltinCommands::sceneGraph);
@@ -240,10 +243,12 @@ void BuiltinCommands::add(const char* name, const char* help,
 
 void BuiltinCommands::config(int fd, const std::string&)
 {
-    onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks& links) {
-        target.send(links.configurationInfo());
-        target.send(ConsoleReplies::kPrompt);
-    });
+    onMainThread(
+        [target = _console.replyTarget(fd)](const ConsoleEngineLinks& links)
+        {
+            target.send(links.configurationInfo());
+            target.send(ConsoleReplies::kPrompt);
+        });
 }
 
 void BuiltinCommands::debugMessages(int fd, const std::string& args)
@@ -285,22 +290,26 @@ void BuiltinCommands::fileUtils(int fd, const std::string& args)
 {
     if (args == "flush")
     {
-        onMainThread([](const ConsoleEngineLinks&) {
-            if (FileUtils* fileUtils = FileUtils::getInstance())
-                fileUtils->purgeCachedEntries();
-        });
+        onMainThread(
+            [](const ConsoleEngineLinks&)
+            {
+                if (FileUtils* fileUtils = FileUtils::getInstance())
+                    fileUtils->purgeCachedEntries();
+            });
     }
     else if (args.empty())
     {
-        onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks& links) {
-            target.send(fileUtilsReport(links));
-            target.send(ConsoleReplies::kPrompt);
-        });
+        onMainThread(
+            [target = _console.replyTarget(fd)](const ConsoleEngineLinks& links)
+            {
+                target.send(fileUtilsReport(links));
+                target.send(ConsoleReplies::kPrompt);
+            });
     }
     else
     {
-        _console.reply(
-            fd, formatReply("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str()));
+        _console.reply(fd, formatReply("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                                       args.c_str()));
     }
 }
 
@@ -312,9 +321,9 @@ void BuiltinCommands::fps(int fd, const std::string& args)
         onMainThread([on](const ConsoleEngineLinks&) { Director::getInstance()->setDisplayStats(on); });
         return;
     }
-    onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks&) {
-        target.send(formatReply("FPS is: %s\n", onOff(Director::getInstance()->isDisplayStats())));
-    });
+    onMainThread(
+        [target = _console.replyTarget(fd)](const ConsoleEngineLinks&)
+        { target.send(formatReply("FPS is: %s\n", onOff(Director::getInstance()->isDisplayStats()))); });
 }
 
 void BuiltinCommands::help(int fd, const std::string&)
@@ -326,20 +335,24 @@ void BuiltinCommands::projection(int fd, const std::string& args)
 {
     if (args.empty())
     {
-        onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks&) {
-            const std::string name = projectionName(Director::getInstance()->getProjection());
-            target.send(formatReply("Current projection: %s\n", name.c_str()));
-        });
+        onMainThread(
+            [target = _console.replyTarget(fd)](const ConsoleEngineLinks&)
+            {
+                const std::string name = projectionName(Director::getInstance()->getProjection());
+                target.send(formatReply("Current projection: %s\n", name.c_str()));
+            });
     }
     else if (args == "2d" || args == "3d")
     {
-        const Director::Projection projection = args == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
-        onMainThread([projection](const ConsoleEngineLinks&) { Director::getInstance()->setProjection(projection); });
+        const Director::Projection projection =
+            args == "2d" ? Director::Projection::_2D : Director::Projection::_3D;
+        onMainThread([projection](const ConsoleEngineLinks&)
+                     { Director::getInstance()->setProjection(projection); });
     }
     else
     {
-        _console.reply(fd, formatReply("Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n",
-                                       args.c_str()));
+        _console.reply(
+            fd, formatReply("Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", args.c_str()));
     }
 }
 
@@ -347,26 +360,27 @@ void BuiltinCommands::resolution(int fd, const std::string& args)
 {
     if (args.empty())
     {
-        onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks& links) {
-            target.send(resolutionReport(links));
-        });
+        onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks& links)
+                     { target.send(resolutionReport(links)); });
         return;
     }
     int width = 0;
     int height = 0;
     int policy = 0;
     readResolution(args, &width, &height, &policy);
-    onMainThread([width, height, policy](const ConsoleEngineLinks& links) {
-        links.setDesignResolution(static_cast<float>(width), static_cast<float>(height), policy);
-    });
+    onMainThread(
+        [width, height, policy](const ConsoleEngineLinks& links)
+        { links.setDesignResolution(static_cast<float>(width), static_cast<float>(height), policy); });
 }
 
 void BuiltinCommands::sceneGraph(int fd, const std::string&)
 {
-    onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks&) {
-        target.send(sceneGraphReport(Director::getInstance()->getRunningScene()));
-        target.send(ConsoleReplies::kPrompt);
-    });
+    onMainThread(
+        [target = _console.replyTarget(fd)](const ConsoleEngineLinks&)
+        {
+            target.send(sceneGraphReport(Director::getInstance()->getRunningScene()));
+            target.send(ConsoleReplies::kPrompt);
+        });
 }
 
 void BuiltinCommands::texture(int fd, const std::string& args)
@@ -377,15 +391,17 @@ void BuiltinCommands::texture(int fd, const std::string& args)
     }
     else if (args.empty())
     {
-        onMainThread([target = _console.replyTarget(fd)](const ConsoleEngineLinks& links) {
-            target.send(links.cachedTextureInfo());
-            target.send(ConsoleReplies::kPrompt);
-        });
+        onMainThread(
+            [target = _console.replyTarget(fd)](const ConsoleEngineLinks& links)
+            {
+                target.send(links.cachedTextureInfo());
+                target.send(ConsoleReplies::kPrompt);
+            });
     }
     else
     {
-        _console.reply(
-            fd, formatReply("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing", args.c_str()));
+        _console.reply(fd, formatReply("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                                       args.c_str()));
     }
 }
 
@@ -413,10 +429,12 @@ void BuiltinCommands::tap(int fd, const std::vector<std::string_view>& pieces)
     const intptr_t id = _console.nextTouchId();
     const float x = point[0];
     const float y = point[1];
-    onMainThread([id, x, y](const ConsoleEngineLinks& links) {
-        links.touch(EventTouch::EventCode::BEGAN, id, x, y);
-        links.touch(EventTouch::EventCode::ENDED, id, x, y);
-    });
+    onMainThread(
+        [id, x, y](const ConsoleEngineLinks& links)
+        {
+            links.touch(EventTouch::EventCode::BEGAN, id, x, y);
+            links.touch(EventTouch::EventCode::ENDED, id, x, y);
+        });
 }
 
 void BuiltinCommands::swipe(int fd, const std::vector<std::string_view>& pieces)
@@ -431,7 +449,8 @@ void BuiltinCommands::swipe(int fd, const std::vector<std::string_view>& pieces)
     const Vec2 from(points[0], points[1]);
     const Vec2 to(points[2], points[3]);
     onMainThread(
-        [id, from, to, moves = consoleSwipeMoves(from.x, from.y, to.x, to.y)](const ConsoleEngineLinks& links) {
+        [id, from, to, moves = consoleSwipeMoves(from.x, from.y, to.x, to.y)](const ConsoleEngineLinks& links)
+        {
             links.touch(EventTouch::EventCode::BEGAN, id, from.x, from.y);
             for (const Vec2& move : moves)
                 links.touch(EventTouch::EventCode::MOVED, id, move.x, move.y);

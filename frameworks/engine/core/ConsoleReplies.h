@@ -17,7 +17,8 @@ constexpr std::string_view withZeroByte(const char (&text)[N])
 }
 
 inline constexpr std::string_view kPrompt = withZeroByte("> ");
-inline constexpr std::string_view kUnknownCommand = withZeroByte("Unknown command. Type 'help' for options\n");
+inline constexpr std::string_view kUnknownCommand =
+    withZeroByte("Unknown command. Type 'help' for options\n");
 inline constexpr std::string_view kUnknownError = withZeroByte("Unknown error!\n");
 inline constexpr std::string_view kUploadInvalidArgs =
     withZeroByte("upload: invalid args! Type 'help' for options\n");

@@ -228,7 +228,8 @@ void ConsoleSession::uploadDataByte(char byte)
         return;
     _groupSize = 0;
     unsigned char* decoded = nullptr;
-    const size_t length = base64Decode(reinterpret_cast<const unsigned char*>(_group), sizeof(_group), &decoded);
+    const size_t length =
+        base64Decode(reinterpret_cast<const unsigned char*>(_group), sizeof(_group), &decoded);
     if (decoded != nullptr)
         writeUploadBytes(decoded, length);
     std::free(decoded);
