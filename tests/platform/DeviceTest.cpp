@@ -167,7 +167,8 @@ TEST(DeviceText, StrokePadsEverySideByItsSizeRoundedUp)
     definition._dimensions = {200, 100};
     for (Align align : {Align::TOP_LEFT, Align::CENTER, Align::BOTTOM_RIGHT})
     {
-        Rendered boxed = render("Hi", definition, align);
+        // Its ink starts and ends right at the measured line's edges.
+        Rendered boxed = render("AV", definition, align);
         EXPECT_EQ(boxed.width, 204);
         EXPECT_EQ(boxed.height, 104);
         // The outline is whole: it never touches the bitmap's edge.
