@@ -1,6 +1,7 @@
 #include "core/Director.h"
 
 #include "actions/ActionManager.h"
+#include "core/Console.h"
 #include "core/DisplayLinkDirector.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
@@ -103,6 +104,10 @@ bool Director::init()
 
     // The texture cache, the renderer and the console join here once they exist.
     resetMatrixStack();
+
+    _console = new Console();
+    _console->setScheduler(_scheduler);
+    Console::setActiveConsole(_console);
     return true;
 }
 
@@ -126,6 +131,14 @@ Director::~Director()
     delete _eventAfterVisit;
     delete _eventProjectionChanged;
 
+    if (_console != nullptr)
+    {
+        // Withdrawn first: no log line may reach the console while it goes.
+        Console::setActiveConsole(nullptr);
+        _console->release();
+        _console = nullptr;
+    }
+
     if (_eventDispatcher != nullptr)
         _eventDispatcher->release();
     _eventDispatcher = nullptr;
@@ -140,6 +153,8 @@ Director::~Director()
 void Director::setScheduler(Scheduler* scheduler)
 {
     replaceRetained(_scheduler, scheduler);
+    if (_console != nullptr)
+        _console->setScheduler(_scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)

@@ -14,6 +14,7 @@ namespace tesmo
 {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -77,6 +78,8 @@ public:
     // Null until the renderer is attached.
     Renderer* getRenderer() const { return _renderer; }
     GLView* getOpenGLView() const { return _openGLView; }
+    // The debug console, idle until a script asks it to listen.
+    Console* getConsole() const { return _console; }
 
     // Frame
     void drawScene();
@@ -201,6 +204,7 @@ protected:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    Console* _console = nullptr;
 
     static Director* s_sharedDirector;
 };
