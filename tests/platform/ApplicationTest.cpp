@@ -96,6 +96,15 @@ TEST_F(ApplicationTest, AcceptedLaunchRunsOneLinkAtTheLaunchInterval)
     EXPECT_EQ(runRefreshes(60), 4);
 }
 
+TEST_F(ApplicationTest, StartingTheDirectorsAnimationSetsTheClockToItsInterval)
+{
+    GameApplication application(true);
+    _director->setAnimationInterval(1.0 / 30.0);
+    _director->stopAnimation();
+    _director->startAnimation();
+    EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->interval(), 2);
+}
+
 TEST_F(ApplicationTest, LanguageComesFromTheLocale)
 {
     struct Case

@@ -2,6 +2,7 @@
 
 #include "core/AutoreleasePool.h"
 #include "core/PoolManager.h"
+#include "platform/Application.h"
 
 namespace tesmo
 {
@@ -25,7 +26,8 @@ void DisplayLinkDirector::startAnimation()
 {
     readClock(&_lastUpdate);
     _invalid = false;
-    // The application hands the interval to the display link here once it exists.
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(_animationInterval);
     setNextDeltaTimeZero(true);
 }
 
