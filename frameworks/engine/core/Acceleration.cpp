@@ -1,0 +1,8 @@
+#include "core/Acceleration.h"
+
+namespace tesmo
+{
+
+Acceleration::~Acceleration() = default;
+
+} // namespace tesmo

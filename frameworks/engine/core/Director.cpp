@@ -1,0 +1,636 @@
+#include "core/Director.h"
+
+#include "actions/ActionManager.h"
+#include "core/DisplayLinkDirector.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/Log.h"
+#include "core/PoolManager.h"
+#include "core/Scene.h"
+#include "core/Scheduler.h"
+#include "effects/TransitionScene.h"
+
+#include <cfloat>
+
+namespace tesmo
+{
+
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+
+Director* Director::s_sharedDirector = nullptr;
+
+namespace
+{
+
+// Defaults a configuration would supply.
+constexpr double kDefaultFramesPerSecond = 60.0;
+constexpr double kPausedAnimationInterval = 1.0 / 4.0;
+constexpr size_t kSceneStackReserve = 15;
+// Deep enough for the usual scene depth; visits never allocate below it.
+constexpr size_t kMatrixStackReserve = 32;
+
+bool readSystemClock(timeval* now)
+{
+    return gettimeofday(now, nullptr) == 0;
+}
+
+template<class T>
+void replaceRetained(T*& field, T* value)
+{
+    if (field == value)
+        return;
+    if (value != nullptr)
+        value->retain();
+    if (field != nullptr)
+        field->release();
+    field = value;
+}
+
+EventCustom* createDirectorEvent(const char* name, Director* director)
+{
+    auto* event = new EventCustom(name);
+    event->setUserData(director);
+    return event;
+}
+
+} // namespace
+
+Director* Director::getInstance()
+{
+    if (s_sharedDirector == nullptr)
+    {
+        s_sharedDirector = new DisplayLinkDirector();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+Director::Director() = default;
+
+bool Director::init()
+{
+    _animationInterval = _oldAnimationInterval = 1.0 / kDefaultFramesPerSecond;
+    _displayStats = false;
+    _projection = Projection::DEFAULT;
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _notificationNode = nullptr;
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _totalFrames = _frames = 0;
+    _scenesStack.reserve(kSceneStackReserve);
+    _lastUpdate = timeval{};
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new EventDispatcher();
+
+    _eventAfterDraw = createDirectorEvent(EVENT_AFTER_DRAW, this);
+    _eventAfterVisit = createDirectorEvent(EVENT_AFTER_VISIT, this);
+    _eventAfterUpdate = createDirectorEvent(EVENT_AFTER_UPDATE, this);
+    _eventProjectionChanged = createDirectorEvent(EVENT_PROJECTION_CHANGED, this);
+
+    // The texture cache, the renderer and the console join here once they exist.
+    resetMatrixStack();
+    return true;
+}
+
+Director::~Director()
+{
+    if (_runningScene != nullptr)
+        _runningScene->release();
+    _runningScene = nullptr;
+    if (_notificationNode != nullptr)
+        _notificationNode->release();
+    _notificationNode = nullptr;
+    if (_scheduler != nullptr)
+        _scheduler->release();
+    _scheduler = nullptr;
+    if (_actionManager != nullptr)
+        _actionManager->release();
+    _actionManager = nullptr;
+
+    delete _eventAfterUpdate;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventProjectionChanged;
+
+    if (_eventDispatcher != nullptr)
+        _eventDispatcher->release();
+    _eventDispatcher = nullptr;
+
+    PoolManager::destroyInstance();
+    if (s_sharedDirector == this)
+        s_sharedDirector = nullptr;
+}
+
+// ---- Services ----
+
+void Director::setScheduler(Scheduler* scheduler)
+{
+    replaceRetained(_scheduler, scheduler);
+}
+
+void Director::setActionManager(ActionManager* actionManager)
+{
+    replaceRetained(_actionManager, actionManager);
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    replaceRetained(_eventDispatcher, dispatcher);
+}
+
+void Director::setNotificationNode(Node* node)
+{
+    if (node != nullptr)
+        node->retain();
+    if (_notificationNode != nullptr)
+        _notificationNode->release();
+    _notificationNode = node;
+}
+
+// ---- Frame ----
+
+void Director::setClock(Clock clock)
+{
+    _clock = std::move(clock);
+}
+
+bool Director::readClock(timeval* now) const
+{
+    return _clock ? _clock(now) : readSystemClock(now);
+}
+
+void Director::calculateDeltaTime()
+{
+    timeval now{};
+    if (!readClock(&now))
+    {
+        _deltaTime = 0.0f;
+        return;
+    }
+    if (_nextDeltaTimeZero)
+    {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    }
+    else
+    {
+        _deltaTime = static_cast<float>(now.tv_sec - _lastUpdate.tv_sec) +
+                     static_cast<float>(now.tv_usec - _lastUpdate.tv_usec) / 1000000.0f;
+        if (_deltaTime < 0.0f)
+            _deltaTime = 0.0f;
+    }
+    _lastUpdate = now;
+}
+
+void Director::drawScene()
+{
+    calculateDeltaTime();
+    if (_deltaTime < FLT_EPSILON)
+        return;
+
+    // The GL view polls its input here once it exists.
+
+    if (!_paused)
+    {
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    // The colour and depth buffers are cleared here once the renderer exists.
+
+    if (_nextScene != nullptr)
+        setNextScene();
+
+    pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    if (_runningScene != nullptr)
+    {
+        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+    if (_notificationNode != nullptr)
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+
+    // The statistics overlay is drawn and the renderer renders here once they exist.
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    ++_totalFrames;
+
+    // The GL view swaps its buffers here, and the frame is timed for the statistics.
+}
+
+void Director::pause()
+{
+    if (_paused)
+        return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(kPausedAnimationInterval);
+    _paused = true;
+}
+
+void Director::resume()
+{
+    if (!_paused)
+        return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    setNextDeltaTimeZero(true);
+}
+
+void Director::end()
+{
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::purgeDirector()
+{
+    _scheduler->unscheduleAll();
+    _eventDispatcher->setEnabled(false);
+
+    if (_runningScene != nullptr)
+    {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    // The statistics labels, the font and sprite caches, the GL programs, the file
+    // utilities, the configuration, the user defaults, the GL state cache, the
+    // texture cache and the GL view are shut down here once they exist.
+
+    release();
+}
+
+// ---- Scenes ----
+
+void Director::runWithScene(Scene* scene)
+{
+    if (scene == nullptr)
+    {
+        log("Director::runWithScene: the scene is null");
+        return;
+    }
+    if (_runningScene != nullptr)
+    {
+        log("Director::runWithScene: a scene is already running; use replaceScene");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene)
+{
+    if (scene == nullptr)
+    {
+        log("Director::pushScene: the scene is null");
+        return;
+    }
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (scene == nullptr)
+    {
+        log("Director::replaceScene: the scene is null");
+        return;
+    }
+    if (scene == _nextScene)
+        return;
+    if (_scenesStack.empty())
+    {
+        log("Director::replaceScene: there is no scene to replace; use runWithScene");
+        return;
+    }
+
+    if (_nextScene != nullptr)
+    {
+        if (_nextScene->isRunning())
+            _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene()
+{
+    if (_scenesStack.empty())
+    {
+        log("Director::popScene: the scene stack is empty");
+        return;
+    }
+    _scenesStack.popBack();
+    if (_scenesStack.empty())
+    {
+        end();
+        return;
+    }
+    _sendCleanupToScene = true;
+    _nextScene = _scenesStack.back();
+}
+
+void Director::popToRootScene()
+{
+    popToSceneStackLevel(1);
+}
+
+void Director::popToSceneStackLevel(int level)
+{
+    if (level == 0)
+    {
+        end();
+        return;
+    }
+    if (level < 0)
+    {
+        log("Director::popToSceneStackLevel: level %d is negative", level);
+        return;
+    }
+    if (_scenesStack.empty())
+    {
+        log("Director::popToSceneStackLevel: the scene stack is empty");
+        return;
+    }
+    const size_t keep = static_cast<size_t>(level);
+    if (keep >= _scenesStack.size())
+        return;
+
+    // The running scene gets its exit and cleanup from the scene switch.
+    if (_scenesStack.back() == _runningScene)
+        _scenesStack.popBack();
+
+    while (_scenesStack.size() > keep)
+    {
+        Scene* current = _scenesStack.back();
+        if (current->isRunning())
+            current->onExit();
+        current->cleanup();
+        _scenesStack.popBack();
+    }
+
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+void Director::setNextScene()
+{
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    // A transition exits the outgoing scene itself.
+    if (!nextIsTransition && _runningScene != nullptr)
+    {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene)
+            _runningScene->cleanup();
+    }
+
+    Scene* previous = _runningScene;
+    _runningScene = _nextScene;
+    _runningScene->retain();
+    _nextScene = nullptr;
+    if (previous != nullptr)
+        previous->release();
+
+    // A finishing transition has already entered its incoming scene.
+    if (!runningIsTransition)
+    {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- Matrix stacks ----
+
+std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type)
+{
+    return const_cast<std::vector<Mat4>*>(static_cast<const Director*>(this)->stackOf(type));
+}
+
+const std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type) const
+{
+    switch (type)
+    {
+    case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+        return &_modelViewMatrixStack;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+        return &_projectionMatrixStack;
+    case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+        return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type)
+{
+    if (std::vector<Mat4>* stack = stackOf(type))
+    {
+        const Mat4 top = stack->back();
+        stack->push_back(top);
+    }
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type)
+{
+    std::vector<Mat4>* stack = stackOf(type);
+    if (stack == nullptr)
+        return;
+    if (stack->size() <= 1)
+    {
+        log("Director::popMatrix: a matrix stack keeps its last matrix");
+        return;
+    }
+    stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type)
+{
+    if (std::vector<Mat4>* stack = stackOf(type))
+        stack->back() = Mat4::IDENTITY;
+}
+
+void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix)
+{
+    if (std::vector<Mat4>* stack = stackOf(type))
+        stack->back() = matrix;
+}
+
+void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix)
+{
+    if (std::vector<Mat4>* stack = stackOf(type))
+        stack->back().multiply(matrix);
+}
+
+Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const
+{
+    const std::vector<Mat4>* stack = stackOf(type);
+    if (stack == nullptr)
+        stack = &_modelViewMatrixStack;
+    return stack->back();
+}
+
+size_t Director::getMatrixStackDepth(MATRIX_STACK_TYPE type) const
+{
+    const std::vector<Mat4>* stack = stackOf(type);
+    return stack != nullptr ? stack->size() : 0;
+}
+
+void Director::resetMatrixStack()
+{
+    for (std::vector<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack})
+    {
+        stack->clear();
+        stack->reserve(kMatrixStackReserve);
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+// ---- Projection, sizes and coordinates ----
+
+float Director::getZEye() const
+{
+    return _winSizeInPoints.height / 1.1566f;
+}
+
+void Director::setProjection(Projection projection)
+{
+    const float width = _winSizeInPoints.width;
+    const float height = _winSizeInPoints.height;
+    // The GL view takes the viewport (0, 0, width, height) here once it exists.
+
+    // A window without area has no projection to build: the stacks stay as they are.
+    const bool hasArea = width > 0.0f && height > 0.0f;
+    switch (projection)
+    {
+    case Projection::_2D:
+        if (hasArea)
+        {
+            Mat4 orthographic;
+            Mat4::createOrthographicOffCenter(0.0f, width, 0.0f, height, -1024.0f, 1024.0f, &orthographic);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+            multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthographic);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        }
+        break;
+    case Projection::_3D:
+        if (hasArea)
+        {
+            const float zEye = getZEye();
+            Mat4 perspective;
+            Mat4::createPerspective(60.0f, width / height, 10.0f, zEye + height / 2.0f, &perspective);
+            Mat4 lookAt;
+            Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye),
+                               Vec3(width / 2.0f, height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+            multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, perspective);
+            multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, lookAt);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        }
+        break;
+    default:
+        break;
+    }
+
+    _projection = projection;
+    // The GL state cache learns of the new projection here once it exists.
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+Size Director::getWinSizeInPixels() const
+{
+    return _winSizeInPoints * _contentScaleFactor;
+}
+
+Size Director::getVisibleSize() const
+{
+    // The GL view's visible size once it exists.
+    return Size::ZERO;
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    // The GL view's visible origin once it exists.
+    return Vec2::ZERO;
+}
+
+void Director::setContentScaleFactor(float scaleFactor)
+{
+    if (scaleFactor == _contentScaleFactor)
+        return;
+    _contentScaleFactor = scaleFactor;
+    // The statistics labels are re-created here once they exist.
+}
+
+Size Director::designSize() const
+{
+    // The GL view's design resolution size once it exists.
+    return _winSizeInPoints;
+}
+
+void Director::GLToClipTransform(Mat4* transform) const
+{
+    if (transform == nullptr)
+        return;
+    *transform = getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) *
+                 getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const
+{
+    Mat4 transform;
+    GLToClipTransform(&transform);
+    const Mat4 inverse = transform.getInversed();
+
+    // The clip-space depth of the scene's z = 0 plane.
+    const float zClip = transform.m[14] / transform.m[15];
+    const Size size = designSize();
+    const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip, 1.0f);
+    Vec4 scene;
+    inverse.transformVector(clip, &scene);
+    return {scene.x / scene.w, scene.y / scene.w};
+}
+
+Vec2 Director::convertToUI(const Vec2& point) const
+{
+    Mat4 transform;
+    GLToClipTransform(&transform);
+    Vec4 clip;
+    transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clip);
+    clip.x /= clip.w;
+    clip.y /= clip.w;
+    clip.z /= clip.w;
+    const Size size = designSize();
+    return {size.width * (clip.x * 0.5f + 0.5f), size.height * (0.5f - clip.y * 0.5f)};
+}
+
+} // namespace tesmo

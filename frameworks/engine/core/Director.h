@@ -1,0 +1,208 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "core/Vector.h"
+#include "core/math/Mat4.h"
+#include "core/math/Size.h"
+#include "core/math/Vec2.h"
+
+#include <functional>
+#include <sys/time.h>
+#include <vector>
+
+namespace tesmo
+{
+
+class ActionManager;
+class EventCustom;
+class EventDispatcher;
+class GLView;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+
+// The three matrix stacks of the Director; each always holds at least one matrix.
+enum class MATRIX_STACK_TYPE
+{
+    MATRIX_STACK_MODELVIEW = 0,
+    MATRIX_STACK_PROJECTION = 1,
+    MATRIX_STACK_TEXTURE = 2,
+};
+
+// The engine's conductor: owns the services every node shares (Scheduler,
+// ActionManager, EventDispatcher), keeps the scene stack and the running scene,
+// the matrix stacks and the projection, and runs one frame per mainLoop call.
+// Main thread only.
+class Director : public Ref
+{
+public:
+    static const char* EVENT_PROJECTION_CHANGED;
+    static const char* EVENT_AFTER_DRAW;
+    static const char* EVENT_AFTER_VISIT;
+    static const char* EVENT_AFTER_UPDATE;
+
+    enum class Projection
+    {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+        DEFAULT = _3D,
+    };
+
+    // Reads the wall clock into now; false when it cannot be read.
+    using Clock = std::function<bool(timeval* now)>;
+
+    // Creates the director (a DisplayLinkDirector) on first use. The singleton is
+    // stored before init runs, so init may reach getInstance again.
+    static Director* getInstance();
+
+    ~Director() override;
+
+    virtual bool init();
+    // Seconds per frame asked of the display link.
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    // One pass of the frame loop.
+    virtual void mainLoop() = 0;
+
+    // Services
+    Scheduler* getScheduler() const { return _scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return _actionManager; }
+    void setActionManager(ActionManager* actionManager);
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    // Null until the renderer is attached.
+    Renderer* getRenderer() const { return _renderer; }
+    GLView* getOpenGLView() const { return _openGLView; }
+
+    // Frame
+    void drawScene();
+    float getDeltaTime() const { return _deltaTime; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    double getAnimationInterval() const { return _animationInterval; }
+    bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+    void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
+    // Replaces the wall clock that calculateDeltaTime and startAnimation read; an
+    // empty clock restores the system's.
+    void setClock(Clock clock);
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+
+    // Pausing stops the scheduler and the actions; drawing goes on at 4 frames per second.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    // The next pass of the loop shuts the director down.
+    void end();
+    bool isPurgeDirectorInNextLoop() const { return _purgeDirectorInNextLoop; }
+
+    // Scenes. The calls that read the top of the stack are refused, with a log
+    // line, while the stack is empty.
+    Scene* getRunningScene() const { return _runningScene; }
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void popScene();
+    void popToRootScene();
+    // Level 0 ends the director; level n keeps the bottom n scenes.
+    void popToSceneStackLevel(int level);
+    ssize_t getSceneStackSize() const { return static_cast<ssize_t>(_scenesStack.size()); }
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    Node* getNotificationNode() const { return _notificationNode; }
+    // Visited after the scene every frame; retained.
+    void setNotificationNode(Node* node);
+
+    // Matrix stacks. Unknown types are ignored; getMatrix then reads the model-view stack.
+    void pushMatrix(MATRIX_STACK_TYPE type);
+    // Never removes the last matrix of a stack.
+    void popMatrix(MATRIX_STACK_TYPE type);
+    void loadIdentityMatrix(MATRIX_STACK_TYPE type);
+    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix);
+    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix);
+    Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
+    size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
+    void resetMatrixStack();
+
+    // Projection and sizes
+    Projection getProjection() const { return _projection; }
+    void setProjection(Projection projection);
+    float getZEye() const;
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    // The window size in points while no GL view is attached; attaching one replaces it.
+    void setWinSize(const Size& size) { _winSizeInPoints = size; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+    // Coordinates: view (origin top left) to scene (origin bottom left) and back.
+    void GLToClipTransform(Mat4* transform) const;
+    Vec2 convertToGL(const Vec2& point) const;
+    Vec2 convertToUI(const Vec2& point) const;
+
+protected:
+    Director();
+
+    void setNextScene();
+    void calculateDeltaTime();
+    void purgeDirector();
+    std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type);
+    const std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type) const;
+    // The size the GL view's design resolution gives, or the window size without a view.
+    Size designSize() const;
+    bool readClock(timeval* now) const;
+
+    std::vector<Mat4> _modelViewMatrixStack;
+    std::vector<Mat4> _projectionMatrixStack;
+    std::vector<Mat4> _textureMatrixStack;
+
+    bool _purgeDirectorInNextLoop = false;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+
+    float _deltaTime = 0.0f;
+    GLView* _openGLView = nullptr;
+
+    double _animationInterval = 0.0;
+    double _oldAnimationInterval = 0.0;
+
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+
+    bool _paused = false;
+    unsigned int _totalFrames = 0;
+    unsigned int _frames = 0;
+    float _secondsPerFrame = 0.0f;
+
+    Scene* _runningScene = nullptr;
+    // Held by the scene stack, not retained.
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+
+    timeval _lastUpdate{};
+    Clock _clock;
+    bool _nextDeltaTimeZero = false;
+
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Node* _notificationNode = nullptr;
+    Renderer* _renderer = nullptr;
+
+    static Director* s_sharedDirector;
+};
+
+} // namespace tesmo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/DecodedImage.h"
+#include "platform/PNGCodec.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace tesmo
+{
+
+// Decodes a JPEG file with libjpeg: greyscale sources to I8, everything else to RGB888, rows top
+// first. Nothing for a damaged or oversized file, or one with an absurd number of scans.
+std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t length);
+
+// Encodes width × height RGB888 pixels as a JPEG file of the given quality (1 to 100).
+std::optional<EncodedBytes> encodeJpeg(const unsigned char* rgb, int width, int height, int quality);
+
+} // namespace tesmo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/DecodedImage.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace tesmo
+{
+
+// Bytes an encoder produced, from the C allocator.
+struct EncodedBytes
+{
+    MallocBytes data;
+    std::size_t length = 0;
+};
+
+// Decodes a PNG file with libpng to 8-bit I8, AI88, RGB888 or RGBA8888 pixels (palettes and
+// transparency chunks expanded, 16-bit channels stripped, interlacing undone), rows top first.
+// RGBA8888 colours come premultiplied by alpha (as premultiplyRgba does), the others as stored.
+// Nothing for a damaged or oversized file.
+std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length);
+
+// Encodes width × height pixels of RGBA8888 (withAlpha) or RGB888 rows as an 8-bit PNG file.
+std::optional<EncodedBytes> encodePng(const unsigned char* pixels, int width, int height, bool withAlpha);
+
+} // namespace tesmo

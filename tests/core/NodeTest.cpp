@@ -1,0 +1,710 @@
+#include "core/Node.h"
+
+#include "SceneGraphProbes.h"
+#include "actions/ActionInterval.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
+#include "core/Scene.h"
+#include "core/Scheduler.h"
+#include "core/math/MathConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+constexpr float kTolerance = 1e-4f;
+
+Vec2 apply(const Mat4& m, const Vec2& p)
+{
+    Vec3 v(p.x, p.y, 0.0f);
+    m.transformPoint(&v);
+    return {v.x, v.y};
+}
+
+#define EXPECT_VEC2_NEAR(expected, actual)                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        const Vec2 e_ = (expected);                                                                          \
+        const Vec2 a_ = (actual);                                                                            \
+        EXPECT_NEAR(e_.x, a_.x, kTolerance);                                                                 \
+        EXPECT_NEAR(e_.y, a_.y, kTolerance);                                                                 \
+    } while (0)
+
+using NodeTest = SceneGraphTest;
+
+// ---- Transforms ----
+
+struct PlacementCase
+{
+    const char* name;
+    Vec2 anchor;
+    bool ignoreAnchor;
+    float rotation;
+    Vec2 contentPoint;
+    Vec2 expectedInParent;
+};
+
+TEST_F(NodeTest, NodeToParentTransformPlacesTheContent)
+{
+    // Size 100 x 50 at position (10, 20) throughout.
+    const PlacementCase cases[] = {
+        {"centred anchor shifts the origin", {0.5f, 0.5f}, false, 0.0f, {0, 0}, {-40, -5}},
+        {"centred anchor puts the anchor at the position", {0.5f, 0.5f}, false, 0.0f, {50, 25}, {10, 20}},
+        {"ignored anchor keeps the origin at the position", {0.5f, 0.5f}, true, 0.0f, {0, 0}, {10, 20}},
+        {"rotation 90 turns the x axis onto -y", {0, 0}, false, 90.0f, {1, 0}, {10, 19}},
+        {"rotation 90 turns the y axis onto +x", {0, 0}, false, 90.0f, {0, 1}, {11, 20}},
+        {"rotation keeps the centred anchor", {0.5f, 0.5f}, false, 90.0f, {50, 25}, {10, 20}},
+    };
+    for (const PlacementCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* node = Node::create();
+        node->setContentSize(Size(100, 50));
+        node->setPosition(Vec2(10, 20));
+        node->setAnchorPoint(c.anchor);
+        node->ignoreAnchorPointForPosition(c.ignoreAnchor);
+        node->setRotation(c.rotation);
+        EXPECT_VEC2_NEAR(c.expectedInParent, apply(node->getNodeToParentTransform(), c.contentPoint));
+    }
+}
+
+TEST_F(NodeTest, RotationSkewAndSkewTurnOnlyTheirAxis)
+{
+    Node* rotationSkew = Node::create();
+    rotationSkew->setRotationSkewX(30.0f);
+    const Mat4& r = rotationSkew->getNodeToParentTransform();
+    EXPECT_VEC2_NEAR(Vec2(1, 0), apply(r, Vec2(1, 0)));
+    EXPECT_VEC2_NEAR(Vec2(std::sin(kPi / 6), std::cos(kPi / 6)), apply(r, Vec2(0, 1)));
+
+    // x' = x + tan(skewY)·y and y' = tan(skewX)·x + y.
+    Node* skewX = Node::create();
+    skewX->setSkewX(45.0f);
+    EXPECT_VEC2_NEAR(Vec2(1, 1), apply(skewX->getNodeToParentTransform(), Vec2(1, 0)));
+    EXPECT_VEC2_NEAR(Vec2(0, 1), apply(skewX->getNodeToParentTransform(), Vec2(0, 1)));
+    Node* skewY = Node::create();
+    skewY->setSkewY(45.0f);
+    EXPECT_VEC2_NEAR(Vec2(1, 1), apply(skewY->getNodeToParentTransform(), Vec2(0, 1)));
+
+    // With a skew, the anchor still lands on the position.
+    Node* anchored = Node::create();
+    anchored->setContentSize(Size(100, 50));
+    anchored->setAnchorPoint(Vec2(0.5f, 0.5f));
+    anchored->setPosition(Vec2(7, 9));
+    anchored->setSkewX(45.0f);
+    EXPECT_VEC2_NEAR(Vec2(7, 9), apply(anchored->getNodeToParentTransform(), Vec2(50, 25)));
+    EXPECT_VEC2_NEAR(Vec2(-43, -66), apply(anchored->getNodeToParentTransform(), Vec2(0, 0)));
+}
+
+TEST_F(NodeTest, ThreeDimensionalRotationAndAdditionalTransformComposeAfterThePlacement)
+{
+    Node* node = Node::create();
+    node->setPosition3D(Vec3(10, 20, 30));
+    node->setRotation3D(Vec3(0, 90, 0));
+    Mat4 placement;
+    Mat4::createTranslation(10, 20, 30, &placement);
+    Mat4 rotationY;
+    Mat4::createRotationY(kPi / 2, &rotationY);
+    const Mat4 expected = placement * rotationY;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.m[i], node->getNodeToParentTransform().m[i], kTolerance) << i;
+    EXPECT_FLOAT_EQ(90.0f, node->getRotation3D().y);
+
+    // The additional transform applies first to content points: translate 5, then scale 2.
+    Node* extra = Node::create();
+    extra->setPosition(Vec2(10, 0));
+    extra->setScale(2.0f);
+    extra->setAdditionalTransform(AffineTransform(1, 0, 0, 1, 5, 0));
+    EXPECT_VEC2_NEAR(Vec2(20, 0), apply(extra->getNodeToParentTransform(), Vec2(0, 0)));
+    extra->setAdditionalTransform(static_cast<const Mat4*>(nullptr));
+    EXPECT_VEC2_NEAR(Vec2(10, 0), apply(extra->getNodeToParentTransform(), Vec2(0, 0)));
+}
+
+TEST_F(NodeTest, PositionZSetsTheGlobalZOrderButPosition3DDoesNot)
+{
+    Node* a = Node::create();
+    a->setPositionZ(5.0f);
+    EXPECT_FLOAT_EQ(5.0f, a->getGlobalZOrder());
+    Node* b = Node::create();
+    b->setPosition3D(Vec3(1, 2, 5));
+    EXPECT_FLOAT_EQ(5.0f, b->getPositionZ());
+    EXPECT_FLOAT_EQ(0.0f, b->getGlobalZOrder());
+}
+
+TEST_F(NodeTest, ConversionsRoundTripAndBoundingBoxGrowsWithRotation)
+{
+    Node* parent = Node::create();
+    parent->setPosition(Vec2(100, 50));
+    parent->setRotation(30.0f);
+    parent->setScale(1.5f, 0.5f);
+    Node* child = Node::create();
+    child->setContentSize(Size(40, 20));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setPosition(Vec2(-12, 33));
+    child->setSkewY(10.0f);
+    parent->addChild(child);
+
+    for (const Vec2& world : {Vec2(0, 0), Vec2(123.5f, -7.25f), Vec2(-300, 400)})
+        EXPECT_VEC2_NEAR(world, child->convertToWorldSpace(child->convertToNodeSpace(world)));
+    EXPECT_VEC2_NEAR(child->convertToWorldSpace(Vec2(20, 10)), child->convertToWorldSpaceAR(Vec2(0, 0)));
+    EXPECT_VEC2_NEAR(Vec2(0, 0), child->convertToNodeSpaceAR(child->convertToWorldSpace(Vec2(20, 10))));
+    EXPECT_VEC2_NEAR(apply(child->getNodeToWorldTransform(), Vec2(3, 4)),
+                     PointApplyAffineTransform(Vec2(3, 4), child->getNodeToWorldAffineTransform()));
+
+    Node* square = Node::create();
+    square->setContentSize(Size(10, 10));
+    square->setRotation(45.0f);
+    const Rect box = square->getBoundingBox();
+    EXPECT_GT(box.size.width, 10.0f);
+    EXPECT_GT(box.size.height, 10.0f);
+}
+
+// ---- Visiting ----
+
+TEST_F(NodeTest, VisitDrawsNegativeChildrenThenItselfThenTheRest)
+{
+    CallLog log;
+    ProbeNode* parent = ProbeNode::create("own", &log);
+    for (int z : {3, -1, 0, -2})
+        parent->addChild(ProbeNode::create(std::to_string(z), &log), z);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ((CallLog{"-2 draw", "-1 draw", "own draw", "0 draw", "3 draw"}), log);
+}
+
+TEST_F(NodeTest, EqualZKeepsArrivalOrderAndReorderMovesBehindSiblings)
+{
+    CallLog log;
+    Node* parent = Node::create();
+    ProbeNode* first = ProbeNode::create("first", &log);
+    ProbeNode* second = ProbeNode::create("second", &log);
+    parent->addChild(first, 1);
+    parent->addChild(second, 1);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ((CallLog{"first draw", "second draw"}), log);
+
+    // An unchanged z-order changes nothing; reordering to the same z moves behind.
+    log.clear();
+    first->setLocalZOrder(1);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ((CallLog{"first draw", "second draw"}), log);
+    log.clear();
+    parent->reorderChild(first, 1);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ((CallLog{"second draw", "first draw"}), log);
+
+    // Visiting again keeps the order: visiting never resets the order of arrival.
+    log.clear();
+    const int arrival = first->getOrderOfArrival();
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ((CallLog{"second draw", "first draw"}), log);
+    EXPECT_EQ(arrival, first->getOrderOfArrival());
+}
+
+TEST_F(NodeTest, VisitHandsEachNodeItsModelViewAndRecomputesOnlyWhatChanged)
+{
+    ProbeNode* parent = ProbeNode::create();
+    ProbeNode* child = ProbeNode::create();
+    parent->addChild(child);
+    parent->setPosition(Vec2(10, 0));
+    child->setPosition(Vec2(0, 5));
+    const size_t depth = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(10, 5), apply(child->lastDrawTransform, Vec2(0, 0)));
+    EXPECT_EQ(Node::FLAGS_DIRTY_MASK, child->lastDrawFlags);
+    EXPECT_EQ(depth, director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+
+    // Nothing changed: no transform is asked for, and no flag reaches the draws.
+    parent->transformRequests = child->transformRequests = 0;
+    parent->setPosition(Vec2(10, 0));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(0, parent->transformRequests);
+    EXPECT_EQ(0, child->transformRequests);
+    EXPECT_EQ(0u, child->lastDrawFlags);
+
+    // A moving parent hands the dirty bit down.
+    parent->setPosition(Vec2(20, 0));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(Node::FLAGS_TRANSFORM_DIRTY, child->lastDrawFlags);
+    EXPECT_VEC2_NEAR(Vec2(20, 5), apply(child->lastDrawTransform, Vec2(0, 0)));
+}
+
+TEST_F(NodeTest, InvisibleNodeSkipsItsSubtreeAndKeepsTheDirtyFlagsForLater)
+{
+    ProbeNode* parent = ProbeNode::create();
+    ProbeNode* child = ProbeNode::create();
+    parent->addChild(child);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+
+    parent->setVisible(false);
+    child->setPosition(Vec2(3, 4));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(1, child->draws);
+
+    parent->setVisible(true);
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(2, child->draws);
+    EXPECT_VEC2_NEAR(Vec2(3, 4), apply(child->lastDrawTransform, Vec2(0, 0)));
+}
+
+TEST_F(NodeTest, NormalizedPositionFollowsTheParentSize)
+{
+    Node* parent = Node::create();
+    parent->setContentSize(Size(100, 50));
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(50, 25), child->getPosition());
+
+    parent->setContentSize(Size(200, 10));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(100, 5), child->getPosition());
+
+    // A plain position ends the following.
+    child->setPosition(Vec2(1, 1));
+    parent->setContentSize(Size(400, 400));
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(1, 1), child->getPosition());
+}
+
+// ---- Hierarchy ----
+
+TEST_F(NodeTest, AddChildRefusesNullParentedAndCyclicChildren)
+{
+    Node* parent = Node::create();
+    Node* other = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+
+    parent->addChild(nullptr);
+    parent->addChild(nullptr, 1, "x");
+    other->addChild(child);
+    child->addChild(parent);
+    child->addChild(child);
+
+    EXPECT_EQ(1, parent->getChildrenCount());
+    EXPECT_EQ(0, other->getChildrenCount());
+    EXPECT_EQ(0, child->getChildrenCount());
+    EXPECT_EQ(parent, child->getParent());
+    EXPECT_EQ(nullptr, parent->getParent());
+}
+
+TEST_F(NodeTest, AddChildSetsEitherTagOrNameAndKeepsTheOther)
+{
+    Node* parent = Node::create();
+    Node* tagged = Node::create();
+    tagged->setName("kept");
+    parent->addChild(tagged, 2, 7);
+    EXPECT_EQ(7, tagged->getTag());
+    EXPECT_EQ("kept", tagged->getName());
+    EXPECT_EQ(2, tagged->getLocalZOrder());
+
+    Node* named = Node::create();
+    named->setTag(9);
+    parent->addChild(named, 0, "label");
+    EXPECT_EQ(9, named->getTag());
+    EXPECT_EQ(named, parent->getChildByName("label"));
+
+    Node* plain = Node::create();
+    plain->setLocalZOrder(-4);
+    plain->setName("own");
+    parent->addChild(plain);
+    EXPECT_EQ(-4, plain->getLocalZOrder());
+    EXPECT_EQ(plain, parent->getChildByName("own"));
+
+    // The first child that kept the default tag.
+    EXPECT_EQ(plain, parent->getChildByTag(Node::INVALID_TAG));
+    EXPECT_EQ(nullptr, parent->getChildByName("missing"));
+}
+
+TEST_F(NodeTest, AddingAndRemovingOnARunningParentDrivesTheLifeCycle)
+{
+    CallLog log;
+    Node* parent = Node::create();
+    parent->onEnter();
+
+    // During a transition only onEnter; once it finished, both.
+    parent->addChild(ProbeNode::create("during", &log));
+    parent->onEnterTransitionDidFinish();
+    log.clear();
+    ProbeNode* after = ProbeNode::create("after", &log);
+    parent->addChild(after);
+    EXPECT_EQ((CallLog{"after enter", "after enterDone"}), log);
+
+    log.clear();
+    parent->removeChild(after, false);
+    EXPECT_EQ((CallLog{"after exitStart", "after exit"}), log);
+
+    Node* idle = Node::create();
+    ProbeNode* quiet = ProbeNode::create("quiet", &log);
+    idle->addChild(quiet);
+    log.clear();
+    idle->removeChild(quiet, true);
+    EXPECT_EQ((CallLog{"quiet cleanup"}), log);
+
+    log.clear();
+    parent->removeAllChildren();
+    EXPECT_EQ((CallLog{"during exitStart", "during exit", "during cleanup"}), log);
+    EXPECT_EQ(0, parent->getChildrenCount());
+    parent->onExit();
+}
+
+TEST_F(NodeTest, RemovalToleratesStrangersAndDetachesTheChild)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    child->retain();
+    parent->addChild(child, 0, 5);
+    parent->removeChild(Node::create());
+    parent->removeChildByTag(99);
+    parent->removeChildByName("nobody");
+    EXPECT_EQ(1, parent->getChildrenCount());
+
+    child->removeFromParent();
+    EXPECT_EQ(nullptr, child->getParent());
+    EXPECT_EQ(0, parent->getChildrenCount());
+    child->removeFromParent();
+    child->release();
+}
+
+// ---- Lookup by pattern ----
+
+class EnumerateTest : public SceneGraphTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneGraphTest::SetUp();
+        scene = Scene::create();
+        Node* layer = named(scene, "layer");
+        named(layer, "item_3");
+        named(layer, "item_x");
+        Node* deep = named(layer, "deep");
+        named(deep, "item_12");
+        named(deep, "item_3a");
+        panel = named(scene, "panel");
+        named(named(panel, "panel"), "button");
+        named(panel, "button");
+        named(named(panel, "row_1"), "button");
+        named(panel, "row2");
+        named(panel->getChildByName("row2"), "button");
+    }
+
+    static Node* named(Node* parent, const std::string& name)
+    {
+        Node* node = Node::create();
+        parent->addChild(node, 0, name);
+        return node;
+    }
+
+    std::vector<std::string> found(const Node* from, const std::string& pattern, size_t stopAfter = 0)
+    {
+        std::vector<std::string> names;
+        from->enumerateChildren(pattern,
+                                [&](Node* node)
+                                {
+                                    names.push_back(node->getParent()->getName() + "/" + node->getName());
+                                    return stopAfter != 0 && names.size() == stopAfter;
+                                });
+        return names;
+    }
+
+    Scene* scene = nullptr;
+    Node* panel = nullptr;
+};
+
+TEST_F(EnumerateTest, PatternsFindWholeNameMatchesAtTheirLevel)
+{
+    Node* deep = scene->getChildByName("layer")->getChildByName("deep");
+    using Names = std::vector<std::string>;
+    EXPECT_EQ((Names{"layer/item_3", "deep/item_12"}), found(deep, "//item_[0-9]+"));
+    EXPECT_EQ((Names{"layer/item_3"}), found(deep, "//item_[0-9]+", 1));
+    EXPECT_EQ((Names{"/panel"}), found(deep, "/pan.*"));
+    EXPECT_EQ((Names{"panel/button"}), found(scene, "panel/button"));
+    // "/.." searches one level of letter-and-digit names first: row_1 is skipped.
+    EXPECT_EQ((Names{"panel/button", "row2/button"}), found(panel, "button/.."));
+    EXPECT_TRUE(found(scene, "item_3").empty());
+    EXPECT_TRUE(found(scene, "//[").empty());
+
+    Node* orphan = Node::create();
+    named(orphan, "item_1");
+    EXPECT_TRUE(found(orphan, "//item_1").empty());
+    EXPECT_EQ((Names{"/item_1"}), found(orphan, "item_1"));
+}
+
+// ---- Life cycle and scripts ----
+
+TEST_F(NodeTest, LifeCycleCallsCallbacksFirstAndScriptEventsAfterTheChildren)
+{
+    RecordingScriptEngine* engine = RecordingScriptEngine::install(ScriptType::Lua);
+    CallLog log;
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    parent->setOnEnterCallback([&] { log.push_back("parent callback"); });
+    child->setOnEnterCallback([&] { log.push_back("child callback"); });
+    EXPECT_EQ(ScriptType::Lua, parent->getScriptType());
+
+    parent->onEnter();
+    parent->onEnterTransitionDidFinish();
+    parent->onExitTransitionDidStart();
+    parent->onExit();
+    parent->cleanup();
+    EXPECT_EQ((CallLog{"parent callback", "child callback"}), log);
+
+    using Sent = std::pair<void*, int>;
+    std::vector<Sent> sent;
+    for (const auto& event : engine->sentEvents)
+    {
+        ASSERT_EQ(ScriptEventType::Node, event.type);
+        sent.emplace_back(event.nativeObject, event.code);
+    }
+    const std::vector<Sent> expected = {
+        {child, 0},  {parent, 0}, {child, 2},  {parent, 2}, {child, 3},
+        {parent, 3}, {child, 1},  {parent, 1}, {parent, 4}, {child, 4},
+    };
+    EXPECT_EQ(expected, sent);
+}
+
+TEST_F(NodeTest, NodesBuiltBeforeTheEngineSendNothing)
+{
+    Node* early = Node::create();
+    RecordingScriptEngine* engine = RecordingScriptEngine::install(ScriptType::Lua);
+    early->onEnter();
+    early->onExit();
+    early->cleanup();
+    EXPECT_TRUE(engine->sentEvents.empty());
+}
+
+class UpdateProbe : public Node
+{
+public:
+    static UpdateProbe* create()
+    {
+        auto* node = new UpdateProbe();
+        node->autorelease();
+        return node;
+    }
+    void update(float delta) override
+    {
+        updates.push_back(delta);
+        Node::update(delta);
+    }
+    void tick(float delta) { ticks.push_back(delta); }
+
+    std::vector<float> updates;
+    std::vector<float> ticks;
+};
+
+TEST_F(NodeTest, SchedulingStartsPausedUntilTheNodeEnters)
+{
+    Scheduler* scheduler = director->getScheduler();
+    UpdateProbe* node = UpdateProbe::create();
+    node->scheduleUpdate();
+    node->schedule(scheduleSelector(&UpdateProbe::tick));
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_TRUE(node->updates.empty());
+    EXPECT_TRUE(node->ticks.empty());
+
+    node->onEnter();
+    scheduler->update(0.25f);
+    scheduler->update(0.5f);
+    EXPECT_EQ((std::vector<float>{0.25f, 0.5f}), node->updates);
+    EXPECT_FALSE(node->ticks.empty());
+
+    node->onExit();
+    scheduler->update(0.5f);
+    EXPECT_EQ(2u, node->updates.size());
+
+    node->onEnter();
+    node->unscheduleAllSelectors();
+    scheduler->update(0.5f);
+    EXPECT_EQ(2u, node->updates.size());
+    node->onExit();
+}
+
+TEST_F(NodeTest, DestroyedNodeLeavesNoTimerBehind)
+{
+    Scheduler* scheduler = director->getScheduler();
+    auto* node = new UpdateProbe();
+    node->onEnter();
+    node->scheduleUpdate();
+    node->schedule(scheduleSelector(&UpdateProbe::tick), 0.0f);
+    scheduler->update(0.1f);
+    node->onExit();
+    node->onEnter();
+    node->release();
+    // A timer left behind would call into the freed node.
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+}
+
+TEST_F(NodeTest, ScriptUpdateHandlerIsSentAndReplacedOnce)
+{
+    RecordingScriptEngine* engine = RecordingScriptEngine::install(ScriptType::Lua);
+    Node* node = Node::create();
+    node->onEnter();
+    node->scheduleUpdateWithPriorityLua(11, 0);
+    node->scheduleUpdateWithPriorityLua(12, 0);
+    EXPECT_EQ((std::vector<int>{11}), engine->removedHandlers);
+
+    engine->sentEvents.clear();
+    director->getScheduler()->update(0.5f);
+    ASSERT_EQ(1u, engine->sentEvents.size());
+    EXPECT_EQ(ScriptEventType::Schedule, engine->sentEvents[0].type);
+    EXPECT_EQ(12, engine->sentEvents[0].code);
+
+    node->unscheduleUpdate();
+    EXPECT_EQ((std::vector<int>{11, 12}), engine->removedHandlers);
+    EXPECT_EQ(0, node->getUpdateScriptHandler());
+    node->onExit();
+}
+
+class ProgressAction : public ActionInterval
+{
+public:
+    static ProgressAction* create(float duration)
+    {
+        auto* action = new ProgressAction();
+        action->initWithDuration(duration);
+        action->autorelease();
+        return action;
+    }
+    ProgressAction* clone() const override { return create(_duration); }
+    ProgressAction* reverse() const override { return create(_duration); }
+    void update(float time) override { progress.push_back(time); }
+
+    std::vector<float> progress;
+};
+
+TEST_F(NodeTest, ActionsOfANodeOffStageWaitForItsEntry)
+{
+    Node* node = Node::create();
+    auto* action = static_cast<ProgressAction*>(node->runAction(ProgressAction::create(1.0f)));
+    action->setTag(3);
+    EXPECT_EQ(1, node->getNumberOfRunningActions());
+    EXPECT_EQ(action, node->getActionByTag(3));
+
+    director->getScheduler()->update(0.5f);
+    EXPECT_TRUE(action->progress.empty());
+
+    node->onEnter();
+    director->getScheduler()->update(0.5f);
+    EXPECT_EQ(1u, action->progress.size());
+
+    node->stopActionByTag(3);
+    EXPECT_EQ(0, node->getNumberOfRunningActions());
+    EXPECT_EQ(nullptr, node->runAction(nullptr));
+    node->onExit();
+}
+
+// ---- Listeners ----
+
+TEST_F(NodeTest, ListenersPauseOffStageSurviveCleanupAndGoWithTheNodeOrItsDispatcher)
+{
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    int calls = 0;
+    struct PlainNode : Node
+    {
+    };
+    Node* node = new PlainNode();
+    EventListenerCustom* listener = EventListenerCustom::create("ping", [&](EventCustom*) { ++calls; });
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(0, calls); // the node is not running
+    node->onEnter();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(1, calls);
+    node->onExit();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(1, calls);
+
+    node->cleanup();
+    node->onEnter();
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(2, calls);
+    node->onExit();
+
+    // A new dispatcher: the old one forgets the node's listeners.
+    auto* other = new EventDispatcher();
+    node->setEventDispatcher(other);
+    EXPECT_EQ(0u, dispatcher->getListenerCount("ping"));
+    EXPECT_FALSE(listener->isRegistered());
+    node->setEventDispatcher(dispatcher);
+    other->release();
+
+    EventListenerCustom* second = EventListenerCustom::create("ping", [&](EventCustom*) { ++calls; });
+    second->retain();
+    dispatcher->addEventListenerWithSceneGraphPriority(second, node);
+    EXPECT_EQ(1u, dispatcher->getListenerCount("ping"));
+    node->release();
+    EXPECT_EQ(0u, dispatcher->getListenerCount("ping"));
+    EXPECT_EQ(nullptr, second->getAssociatedNode());
+    second->release();
+}
+
+// ---- Colour and opacity ----
+
+TEST_F(NodeTest, OpacityCascadesTruncatedAndSwitchingOffRestores)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    Node* grandChild = Node::create();
+    parent->addChild(child);
+    child->addChild(grandChild);
+    child->setCascadeOpacityEnabled(true);
+    child->setOpacity(200);
+    grandChild->setOpacity(128);
+
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    EXPECT_EQ(100, child->getDisplayedOpacity()); // 128 × 200 / 255 = 100.4
+    EXPECT_EQ(50, grandChild->getDisplayedOpacity());
+
+    parent->setOpacity(0);
+    EXPECT_EQ(0, child->getDisplayedOpacity());
+    EXPECT_EQ(0, grandChild->getDisplayedOpacity());
+    EXPECT_EQ(200, child->getOpacity());
+
+    parent->setOpacity(128);
+    Node* late = Node::create();
+    late->setOpacity(128);
+    parent->addChild(late);
+    EXPECT_EQ(64, late->getDisplayedOpacity()); // 64.25 truncated
+
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(128, late->getDisplayedOpacity());
+    EXPECT_EQ(200, child->getDisplayedOpacity());
+    EXPECT_EQ(100, grandChild->getDisplayedOpacity()); // still under its cascading parent
+    EXPECT_EQ(128, parent->getDisplayedOpacity());
+}
+
+TEST_F(NodeTest, ColourCascadesPerChannelAndSwitchingOffRestoresTheChildren)
+{
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setColor(Color3B(200, 100, 50));
+    parent->setColor(Color3B(128, 255, 0));
+    parent->setCascadeColorEnabled(true);
+    EXPECT_EQ(Color3B(100, 100, 0), child->getDisplayedColor());
+    EXPECT_EQ(Color3B(200, 100, 50), child->getColor());
+
+    parent->setCascadeColorEnabled(false);
+    EXPECT_EQ(Color3B(200, 100, 50), child->getDisplayedColor());
+    EXPECT_EQ(Color3B(128, 255, 0), parent->getDisplayedColor());
+}
+
+} // namespace
+} // namespace tesmo::test

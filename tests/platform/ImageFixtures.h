@@ -1,0 +1,278 @@
+#pragma once
+
+// Image files written with the same libraries the engine reads them with, plus the helpers the
+// image tests share. Header-only: every test file of the folder may include it.
+
+#include "platform/Image.h"
+#include "platform/ImageGpuSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ImageReleaser
+{
+    void operator()(Image* image) const { image->release(); }
+};
+using ImagePtr = std::unique_ptr<Image, ImageReleaser>;
+
+// The image of the bytes, or null when initWithImageData refuses them.
+inline ImagePtr decodeImage(const Bytes& bytes)
+{
+    ImagePtr image(new Image);
+    if (!image->initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size())))
+    {
+        return nullptr;
+    }
+    return image;
+}
+
+inline Bytes pixelsOf(const Image& image)
+{
+    return Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
+// Bytes of one mipmap level of the image.
+inline Bytes levelOf(Image& image, int level)
+{
+    const MipmapInfo& info = image.getMipmaps()[level];
+    return Bytes(info.address, info.address + info.len);
+}
+
+// Makes the image readers see the given GPU for the life of the object.
+class ScopedGpuSupport
+{
+public:
+    explicit ScopedGpuSupport(const ImageGpuSupport& support) { overrideImageGpuSupportForTesting(support); }
+    ~ScopedGpuSupport() { overrideImageGpuSupportForTesting(std::nullopt); }
+    ScopedGpuSupport(const ScopedGpuSupport&) = delete;
+    ScopedGpuSupport& operator=(const ScopedGpuSupport&) = delete;
+};
+
+inline std::string tempPath(const std::string& name)
+{
+    return ::testing::TempDir() + "tesmo-image-" + name;
+}
+
+inline Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes cut to, or padded with zeros up to, length.
+inline Bytes resized(Bytes bytes, std::size_t length)
+{
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+inline void appendLittle32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+inline void putLittle32(Bytes& out, std::size_t offset, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+// A PNG of the given libpng colour type and bit depth; rows are the packed bytes of each row.
+struct PngSpec
+{
+    int width = 1;
+    int height = 1;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    std::vector<Bytes> rows;
+    std::vector<png_color> palette;
+    Bytes transparency; // tRNS entries of a palette image
+    bool interlaced = false;
+};
+
+inline void appendPngBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+inline Bytes pngFile(const PngSpec& spec)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, appendPngBytes, nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+    {
+        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    }
+    if (!spec.transparency.empty())
+    {
+        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+                     nullptr);
+    }
+    png_write_info(png, info);
+    std::vector<png_bytep> rows;
+    for (const Bytes& row : spec.rows)
+    {
+        rows.push_back(const_cast<png_bytep>(row.data()));
+    }
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Splits pixels (rows of width × bytesPerPixel bytes) into PngSpec rows.
+inline std::vector<Bytes> rowsOf(const Bytes& pixels, int width, int height, int bytesPerPixel)
+{
+    std::vector<Bytes> rows;
+    const std::size_t rowBytes = std::size_t(width) * bytesPerPixel;
+    for (int y = 0; y < height; ++y)
+    {
+        rows.emplace_back(pixels.begin() + y * rowBytes, pixels.begin() + (y + 1) * rowBytes);
+    }
+    return rows;
+}
+
+inline Bytes rgbaPng(const Bytes& rgba, int width, int height)
+{
+    return pngFile(
+        {width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, rowsOf(rgba, width, height, 4), {}, {}, false});
+}
+
+// A baseline JPEG of greyscale (1 component) or RGB (3 components) pixels.
+inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components, int quality = 95)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* output = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &output, &length);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row =
+            const_cast<JSAMPROW>(pixels.data() + info.next_scanline * std::size_t(width) * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(output, output + length);
+    std::free(output);
+    return out;
+}
+
+// An RGBA TIFF with unassociated (straight) alpha, one strip, uncompressed.
+inline Bytes tiffFile(const Bytes& rgba, int width, int height, const std::string& name)
+{
+    const std::string path = tempPath(name);
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    for (int y = 0; y < height; ++y)
+    {
+        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rgba.data() + std::size_t(y) * width * 4), y, 0);
+    }
+    TIFFClose(tiff);
+    Bytes out = readFile(path);
+    std::remove(path.c_str());
+    return out;
+}
+
+inline Bytes webpFile(const Bytes& rgba, int width, int height)
+{
+    std::uint8_t* output = nullptr;
+    const std::size_t length = WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &output);
+    Bytes out(output, output + length);
+    WebPFree(output);
+    return out;
+}
+
+inline int largestDifference(const Bytes& a, const Bytes& b)
+{
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    {
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    }
+    return largest;
+}
+
+// Mean absolute difference of two equally long pixel buffers (255 when the lengths differ).
+inline double meanDifference(const Bytes& a, const Bytes& b)
+{
+    if (a.size() != b.size() || a.empty())
+    {
+        return 255.0;
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        sum += std::abs(int(a[i]) - int(b[i]));
+    }
+    return sum / double(a.size());
+}
+
+// A small picture whose pixels all differ: red along x, green along y, blue and alpha mixed.
+inline Bytes gradient(int width, int height, int bytesPerPixel)
+{
+    Bytes pixels;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint8_t values[4] = {std::uint8_t(x * 255 / std::max(width - 1, 1)),
+                                            std::uint8_t(y * 255 / std::max(height - 1, 1)),
+                                            std::uint8_t((x + y) * 7), std::uint8_t(64 + (x * 3 + y) % 192)};
+            pixels.insert(pixels.end(), values, values + bytesPerPixel);
+        }
+    }
+    return pixels;
+}
+
+} // namespace tesmo::test

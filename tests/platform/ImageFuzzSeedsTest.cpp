@@ -1,0 +1,82 @@
+// The seed files of the Image fuzz target, built here so that each is known to decode. Run with
+// TESMO_IMAGE_FUZZ_SEEDS=fuzz/corpus/Image to write them.
+
+#include "ContainerFixtures.h"
+#include "platform/KTXFormat.h"
+#include "platform/PVRFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace tesmo::test;
+
+std::vector<std::pair<std::string, Bytes>> seeds()
+{
+    const Bytes rgba = gradient(4, 4, 4);
+    Bytes tga(18, 0);
+    tga[2] = 10; // run-length truecolour
+    tga[12] = 4;
+    tga[14] = 2;
+    tga[16] = 32;
+    tga[17] = 0x20;
+    tga.insert(tga.end(),
+               {0x83, 1, 2, 3, 4, 0x02, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x80, 17, 18, 19, 20});
+    const auto la88 = static_cast<std::uint64_t>(tesmo::PVR3TexturePixelFormat::LA88);
+    return {
+        {"png-palette-trns", pngFile({4,
+                                      2,
+                                      PNG_COLOR_TYPE_PALETTE,
+                                      4,
+                                      {{0x01, 0x23}, {0x32, 0x10}},
+                                      {{200, 100, 50}, {0, 0, 0}, {9, 8, 7}, {255, 255, 255}},
+                                      {128, 0},
+                                      false})},
+        {"png-grey16", pngFile({2, 2, PNG_COLOR_TYPE_GRAY, 16, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}, {}, false})},
+        {"png-grey-alpha", pngFile({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 20, 30, 40}}, {}, {}, false})},
+        {"png-rgba-interlaced",
+         pngFile({4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, rowsOf(rgba, 4, 4, 4), {}, {}, true})},
+        {"jpeg-grey", jpegFile(gradient(8, 8, 1), 8, 8, 1, 90)},
+        {"jpeg-rgb", jpegFile(gradient(8, 8, 3), 8, 8, 3, 90)},
+        {"tiff-rgba", tiffFile(rgba, 4, 4, "seed.tif")},
+        {"webp-lossless", webpFile(rgba, 4, 4)},
+        {"tga-runlength-top-first", tga},
+        {"pvr2-rgba8888-chain", pvr2File(4, 4, 0x12, 84, 84)},
+        {"pvr3-la88-metadata", pvr3File(la88, 4, 2, 2, 3, {'P', 'V', 'R', 3, 0, 0, 0, 0}, 22)},
+        {"pkm-etc1", pkmFile(6, 3, levelBytes(16))},
+        {"dds-dxt1-chain", ddsFile(8, 8, 4, "DXT1", levelBytes(32 + 8 + 8 + 8))},
+        {"dds-dxt5", ddsFile(4, 4, 0, "DXT5", levelBytes(16))},
+        {"ktx-atc-explicit-chain",
+         ktxFile(tesmo::kGLAtcExplicitAlpha, 8, 4, 2, Bytes(8, 'k'), {levelBytes(32), levelBytes(16)})},
+        {"ktx-atc-rgb", ktxFile(tesmo::kGLAtcRgb, 4, 4, 1, {}, {levelBytes(8)})},
+        {"ccz-png",
+         cczOf(pngFile(
+             {2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, {}, {}, false}))},
+        {"gzip-tga", deflated(tga, 31)},
+    };
+}
+
+TEST(ImageFuzzSeeds, EverySeedDecodesAndStaysSmall)
+{
+    const char* folder = std::getenv("TESMO_IMAGE_FUZZ_SEEDS");
+    for (const auto& [name, bytes] : seeds())
+    {
+        EXPECT_NE(decodeImage(bytes), nullptr) << name;
+        EXPECT_LE(bytes.size(), 1024u) << name;
+        if (folder != nullptr)
+        {
+            std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+        }
+    }
+}
+
+} // namespace
