@@ -338,6 +338,13 @@ TEST(ImageRaw, CopiesRgbaPixelsOfANonEmptySize)
     EXPECT_EQ(image.getBitPerPixel(), 32);
     EXPECT_TRUE(image.hasAlpha());
     EXPECT_FALSE(image.isCompressed());
+
+    // A refused second initialisation leaves nothing of the first behind.
+    EXPECT_FALSE(image.initWithRawData(pixels.data(), 8, 2, 0, 8));
+    EXPECT_EQ(image.getData(), nullptr);
+    EXPECT_EQ(image.getDataLen(), 0);
+    EXPECT_EQ(image.getWidth(), 0);
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::NONE);
 }
 
 TEST(ImageRaw, PremultipliedAlphaScalesColoursByAlpha)

@@ -101,6 +101,11 @@ void Image::releasePixels()
 bool Image::adopt(std::optional<DecodedImage> decoded)
 {
     releasePixels();
+    _width = 0;
+    _height = 0;
+    _renderFormat = PixelFormat::NONE;
+    _hasPremultipliedAlpha = false;
+    _hasPremultipliedAlphaInfo = true;
     if (!decoded || !decoded->data || decoded->levels.size() > MIPMAP_MAX)
     {
         return false;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+
+namespace tesmo
+{
+
+// The GL state the engine last set, so that repeated settings cost no GL call.
+// Everything that changes these states goes through here; code that changes them
+// with raw GL calls must call invalidateStateCache afterwards. Main thread only,
+// with the GL context current.
+namespace GL
+{
+
+// Texture units the cache tracks; units 0 .. kMaxTextureUnits - 1 can be bound.
+inline constexpr int kMaxTextureUnits = 16;
+
+// Vertex attribute bits for enableVertexAttribs: bit i is attribute index i.
+enum
+{
+    VERTEX_ATTRIB_FLAG_NONE = 0,
+    VERTEX_ATTRIB_FLAG_POSITION = 1 << 0,
+    VERTEX_ATTRIB_FLAG_COLOR = 1 << 1,
+    VERTEX_ATTRIB_FLAG_TEX_COORD = 1 << 2,
+    VERTEX_ATTRIB_FLAG_NORMAL = 1 << 3,
+    VERTEX_ATTRIB_FLAG_BLEND_WEIGHT = 1 << 4,
+    VERTEX_ATTRIB_FLAG_BLEND_INDEX = 1 << 5,
+    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
+        VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORD,
+};
+
+// Resets the Director's matrix stacks and forgets the cached program, blend
+// factors, bound textures, vertex array object and enabled attributes (the active
+// texture unit is kept).
+void invalidateStateCache();
+
+void useProgram(GLuint program);
+// Deletes the program; forgets it when it is the current one.
+void deleteProgram(GLuint program);
+
+// (GL_ONE, GL_ZERO) switches blending off; any other pair switches it on.
+void blendFunc(GLenum sfactor, GLenum dfactor);
+
+// Binds on unit 0.
+void bindTexture2D(GLuint textureId);
+// A unit outside 0 .. kMaxTextureUnits - 1 is refused with a log line.
+void bindTexture2DN(GLuint textureUnit, GLuint textureId);
+// Deletes the texture and forgets it on every unit that holds it.
+void deleteTexture(GLuint textureId);
+
+// Does nothing unless the GPU supports shareable vertex array objects.
+void bindVAO(GLuint vaoId);
+// Unbinds the vertex array object, then enables exactly the attribute arrays whose
+// bits are set (bits 0 to 15).
+void enableVertexAttribs(uint32_t flags);
+
+// Kept for callers that announce a projection change; there is nothing to do.
+void setProjectionMatrixDirty();
+
+} // namespace GL
+
+} // namespace tesmo

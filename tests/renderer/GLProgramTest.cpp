@@ -1,0 +1,245 @@
+#include "renderer/GLProgram.h"
+
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/PoolManager.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GLStateCache.h"
+#include "support/GLCallRecorder.h"
+#include "support/HeadlessGL.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+using tesmo::GLCallTable;
+using tesmo::GLProgram;
+using tesmo::Mat4;
+using tesmo::test::GLCallRecorder;
+
+constexpr const char* kVertex =
+    "attribute vec4 a_position; attribute vec4 a_color; attribute vec2 a_custom; "
+    "varying vec4 v_color; "
+    "void main() { gl_Position = CC_MVPMatrix * a_position + vec4(a_custom, 0.0, 0.0); "
+    "v_color = a_color; }";
+constexpr const char* kFragment =
+    "varying vec4 v_color; uniform vec4 u_colors[4]; uniform float u_scale; "
+    "uniform float CC_alpha_value; "
+    "void main() { gl_FragColor = v_color * u_scale + u_colors[0] + u_colors[3] "
+    "+ vec4(CC_alpha_value); }";
+
+class GLProgramTest : public tesmo::test::HeadlessGL
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessGL::SetUp();
+        tesmo::GL::invalidateStateCache();
+    }
+    void TearDown() override
+    {
+        // Deletes the programs the test made while the context is current.
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        HeadlessGL::TearDown();
+    }
+};
+
+TEST_F(GLProgramTest, AShaderThatDoesNotCompileIsLoggedAndRefused)
+{
+    testing::internal::CaptureStdout();
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, "void main() { gl_FragColor = missing; }");
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program, nullptr);
+    EXPECT_NE(output.find("the fragment shader does not compile:\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("missing"), std::string::npos) << "the info log names the fault: " << output;
+
+    // Built by hand, the failed shader's log stays readable.
+    GLProgram manual;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(manual.initWithByteArrays("void main() { gl_Position = nothing; }", kFragment));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(manual.getVertexShaderLog().find("nothing"), std::string::npos);
+}
+
+TEST_F(GLProgramTest, AProgramThatDoesNotLinkIsLoggedAndRefused)
+{
+    testing::internal::CaptureStdout();
+    GLProgram* program = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position; void main() { gl_Position = a_position; }",
+        "varying vec4 v_notWritten; void main() { gl_FragColor = v_notWritten; }");
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(program, nullptr);
+    EXPECT_NE(output.find("does not link:\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("v_notWritten"), std::string::npos) << output;
+}
+
+TEST_F(GLProgramTest, RecordsAttributesAndUserUniforms)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+
+    ASSERT_NE(program->getVertexAttrib("a_position"), nullptr);
+    EXPECT_EQ(program->getVertexAttrib("a_position")->index, 0u);
+    ASSERT_NE(program->getVertexAttrib("a_color"), nullptr);
+    EXPECT_EQ(program->getVertexAttrib("a_color")->index, 1u);
+    ASSERT_NE(program->getVertexAttrib("a_custom"), nullptr);
+    EXPECT_EQ(program->getVertexAttrib("a_custom")->type, static_cast<GLenum>(GL_FLOAT_VEC2));
+    EXPECT_EQ(program->getVertexAttribs().size(), 3u);
+
+    const tesmo::Uniform* colors = program->getUniform("u_colors");
+    ASSERT_NE(colors, nullptr);
+    EXPECT_EQ(colors->size, 4);
+    EXPECT_EQ(colors->location, program->getUniformLocation("u_colors[0]"));
+    EXPECT_EQ(program->getUniform("u_colors[0]"), nullptr);
+    ASSERT_NE(program->getUniform("u_scale"), nullptr);
+    // Built-in names are never user uniforms, declared in the header or not.
+    EXPECT_EQ(program->getUniform("CC_alpha_value"), nullptr);
+    EXPECT_EQ(program->getUniform("CC_MVPMatrix"), nullptr);
+    EXPECT_EQ(program->getUserUniforms().size(), 2u);
+
+    EXPECT_NE(program->getBuiltinUniformLocation(GLProgram::UNIFORM_MVP_MATRIX), -1);
+    EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_TIME), -1);
+    EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_MAX), -1);
+}
+
+TEST_F(GLProgramTest, UniformCacheSendsEachValueOnceAndNeverLocationMinusOne)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    const GLint scale = program->getUniform("u_scale")->location;
+    const GLint colors = program->getUniform("u_colors")->location;
+
+    GLCallRecorder calls;
+    program->setUniformLocationWith1f(scale, 0.5f);
+    program->setUniformLocationWith1f(scale, 0.5f);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 1);
+    program->setUniformLocationWith1f(scale, 0.25f);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 2);
+    GLfloat sent = 0.0f;
+    glGetUniformfv(program->getProgram(), scale, &sent);
+    EXPECT_EQ(sent, 0.25f);
+
+    // The same first element but another length is another value.
+    const GLfloat four[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    program->setUniformLocationWith4fv(colors, four, 2);
+    program->setUniformLocationWith4fv(colors, four, 4);
+    program->setUniformLocationWith4fv(colors, four, 4);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform4fv), 2);
+
+    calls.resetCounts();
+    program->setUniformLocationWith4f(-1, 1, 2, 3, 4);
+    program->setUniformLocationWith1i(-1, 3);
+    program->setUniformLocationWithMatrix4fv(-1, Mat4::IDENTITY.m, 1);
+    EXPECT_EQ(calls.totalCount(), 0);
+}
+
+TEST_F(GLProgramTest, BuiltinsGoOnlyWhereUsedAndOnlyWhenChanged)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    program->use();
+
+    GLCallRecorder calls;
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    // MVP only: the program has no P, MV, time or random uniform.
+    EXPECT_EQ(calls.count(&GLCallTable::uniformMatrix4fv), 1);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform4f), 0);
+
+    Mat4 moved;
+    Mat4::createTranslation(1.0f, 2.0f, 3.0f, &moved);
+    program->setUniformsForBuiltins(moved);
+    EXPECT_EQ(calls.count(&GLCallTable::uniformMatrix4fv), 2);
+    GLfloat mvp[16] = {};
+    glGetUniformfv(program->getProgram(), program->getBuiltinUniformLocation(GLProgram::UNIFORM_MVP_MATRIX),
+                   mvp);
+    // The Director's projection is the identity, so MVP is the model-view.
+    EXPECT_EQ(mvp[12], 1.0f);
+    EXPECT_EQ(mvp[13], 2.0f);
+    EXPECT_EQ(mvp[14], 3.0f);
+}
+
+TEST_F(GLProgramTest, TimeUniformsFollowTheDirectorsClock)
+{
+    GLProgram* program =
+        GLProgram::createWithByteArrays("attribute vec4 a_position; void main() { gl_Position = a_position + "
+                                        "CC_Time + CC_SinTime + CC_CosTime; }",
+                                        "void main() { gl_FragColor = vec4(1.0); }");
+    ASSERT_NE(program, nullptr);
+    program->use();
+    GLCallRecorder calls;
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform4f), 3);
+    EXPECT_EQ(calls.count(&GLCallTable::uniformMatrix4fv), 0);
+
+    const auto* director = tesmo::Director::getInstance();
+    const auto t = static_cast<float>(director->getTotalFrames() * director->getAnimationInterval());
+    GLfloat cosTime[4] = {};
+    glGetUniformfv(program->getProgram(), program->getBuiltinUniformLocation(GLProgram::UNIFORM_COS_TIME),
+                   cosTime);
+    EXPECT_FLOAT_EQ(cosTime[3], std::cos(t));
+}
+
+TEST_F(GLProgramTest, ARebuiltProgramGetsEveryValueAgain)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    program->setUniformLocationWith1f(program->getUniform("u_scale")->location, 0.5f);
+    const GLuint oldName = program->getProgram();
+
+    program->reset();
+    EXPECT_EQ(program->getProgram(), 0u);
+    ASSERT_TRUE(program->initWithByteArrays(kVertex, kFragment));
+    ASSERT_TRUE(program->link());
+    program->updateUniforms();
+    program->use();
+
+    GLCallRecorder calls;
+    program->setUniformLocationWith1f(program->getUniform("u_scale")->location, 0.5f);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 1);
+    // reset() leaves the old GL object alone: it belongs to a context that is gone.
+    glDeleteProgram(oldName);
+}
+
+TEST_F(GLProgramTest, DescriptionPrintsTheWholeAddress)
+{
+    GLProgram program;
+    char expected[128];
+    std::snprintf(expected, sizeof(expected),
+                  "<GLProgram = %08zX | Program = 0, VertexShader = 0, FragmentShader = 0>",
+                  static_cast<size_t>(reinterpret_cast<std::uintptr_t>(&program)));
+    EXPECT_EQ(program.getDescription(), expected);
+}
+
+TEST_F(GLProgramTest, BuildsFromFiles)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "tesmo-glprogram-test";
+    std::filesystem::create_directories(folder);
+    const auto vertexPath = (folder / "shader.vsh").string();
+    const auto fragmentPath = (folder / "shader.fsh").string();
+    std::ofstream(vertexPath) << kVertex;
+    std::ofstream(fragmentPath) << kFragment;
+
+    GLProgram* program = GLProgram::createWithFilenames(vertexPath, fragmentPath);
+    ASSERT_NE(program, nullptr);
+    EXPECT_NE(program->getUniform("u_scale"), nullptr);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GLProgram::createWithFilenames(vertexPath, (folder / "missing.fsh").string()), nullptr);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("missing.fsh"), std::string::npos) << output;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
