@@ -57,6 +57,8 @@ bool GLProgramState::init(GLProgram* glprogram)
 {
     if (glprogram == nullptr)
         return false;
+    if (_glprogram != nullptr)
+        resetGLProgram();
     glprogram->retain();
     _glprogram = glprogram;
     rebuildRecords();
