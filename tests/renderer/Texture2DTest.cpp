@@ -304,15 +304,40 @@ TEST_F(Texture2DTest, ContentSizeIsInPoints)
             "<Texture2D | Name = %u | Dimensions = 4 x 2 | Coordinates = (1.00, 1.00)>", texture->getName()));
 }
 
-TEST_F(Texture2DTest, TextWithoutARendererMakesNoTexture)
+TEST_F(Texture2DTest, EmptyTextMakesNoTexture)
 {
     RefPtr<Texture2D> texture(new Texture2D());
     GLCallRecorder calls;
     EXPECT_FALSE(texture->initWithString("", "Arial", 12));
     EXPECT_FALSE(texture->initWithString(nullptr, tesmo::FontDefinition()));
-    // No system-font renderer is wired in yet: the platform renders nothing.
-    EXPECT_FALSE(texture->initWithString("text", "Arial", 12));
     EXPECT_EQ(calls.count(&GLCallTable::genTextures), 0);
+}
+
+TEST_F(Texture2DTest, SystemFontTextTakesEveryAlignmentAndScalesByTheContentScaleFactor)
+{
+    using tesmo::TextHAlignment;
+    using tesmo::TextVAlignment;
+    const Size box(120, 40);
+    for (auto h : {TextHAlignment::LEFT, TextHAlignment::CENTER, TextHAlignment::RIGHT})
+        for (auto v : {TextVAlignment::TOP, TextVAlignment::CENTER, TextVAlignment::BOTTOM})
+        {
+            RefPtr<Texture2D> texture(new Texture2D());
+            ASSERT_TRUE(texture->initWithString("Hi", "", 16, box, h, v));
+            EXPECT_EQ(texture->getPixelsWide(), 120);
+            EXPECT_EQ(texture->getPixelsHigh(), 40);
+        }
+
+    RefPtr<Texture2D> single(new Texture2D());
+    ASSERT_TRUE(single->initWithString("Hi", "", 16));
+    tesmo::Director* director = tesmo::Director::getInstance();
+    const float saved = director->getContentScaleFactor();
+    director->setContentScaleFactor(2.0f);
+    RefPtr<Texture2D> doubled(new Texture2D());
+    ASSERT_TRUE(doubled->initWithString("Hi", "", 16));
+    director->setContentScaleFactor(saved);
+    // Twice the font size in pixels, the same size in points.
+    EXPECT_NEAR(doubled->getPixelsWide(), 2 * single->getPixelsWide(), 2);
+    EXPECT_NEAR(doubled->getPixelsHigh(), 2 * single->getPixelsHigh(), 2);
 }
 
 TEST_F(Texture2DTest, ReleasedTextureForgetsItsName)

@@ -4,6 +4,7 @@
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEngineProtocol.h"
 
+#include <atomic>
 #include <cassert>
 
 namespace tesmo
@@ -11,8 +12,9 @@ namespace tesmo
 
 unsigned int Ref::nextUniqueId()
 {
-    static unsigned int uObjectCount = 0;
-    return ++uObjectCount;
+    // Loader threads create objects too (never autoreleased, but they take an id).
+    static std::atomic<unsigned int> uObjectCount{0};
+    return uObjectCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Ref::Ref() : _ID(nextUniqueId()) {}

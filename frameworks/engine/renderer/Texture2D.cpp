@@ -3,13 +3,13 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/StringUtils.h"
+#include "platform/Device.h"
 #include "platform/Image.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/PixelFormatConversion.h"
-#include "renderer/SystemFontText.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -340,7 +340,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    const Data pixels = renderSystemFontText(text, scaled, align, &width, &height, &premultiplied);
+    const Data pixels = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width,
+                                                      height, premultiplied);
     if (pixels.isNull())
         return false;
 
