@@ -2,10 +2,12 @@
 #include "platform/FrameLoopFixture.h"
 #include "platform/linux/Accelerometer.h"
 #include "platform/linux/FrameDriver.h"
+#include "platform/linux/MainThreadQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -103,6 +105,17 @@ TEST_F(RunLoopTest, AccelerometerIsPolledOnTicksAndWhileNoLinkRuns)
     loop.runUntil([&] { return rounds++ == 2; });
     EXPECT_EQ(delivered, (std::vector<double>{0.5, 0.25}));
     loop.setAccelerometer(nullptr);
+}
+
+TEST_F(RunLoopTest, WorkQueuedByOtherThreadsRunsOnTheNextPass)
+{
+    int ran = 0;
+    std::thread([&] { tesmo::MainThreadQueue::getInstance().post([&] { ++ran; }); }).join();
+    EXPECT_EQ(ran, 0);
+    loop.runOnce();
+    EXPECT_EQ(ran, 1);
+    loop.runOnce();
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(RunLoopTest, RunUntilSleepsToTheNextTick)

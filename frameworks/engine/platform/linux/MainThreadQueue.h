@@ -9,8 +9,7 @@ namespace tesmo
 {
 
 // Work that other threads hand to the main thread, run in the order it was posted. It stands in for
-// the main run loop of the device: whoever owns the frame loop drains it once per frame (the
-// Scheduler's performFunctionInMainThread will), and tests drain it by hand.
+// the main run loop of the device: RunLoop drains it on every pass, and tests drain it by hand.
 class MainThreadQueue
 {
 public:

@@ -3,6 +3,7 @@
 #include "platform/linux/Accelerometer.h"
 #include "platform/linux/EventPump.h"
 #include "platform/linux/FrameDriver.h"
+#include "platform/linux/MainThreadQueue.h"
 #include "platform/linux/SteadyFrameClock.h"
 
 #include <algorithm>
@@ -90,6 +91,8 @@ void RunLoop::applySources(FrameDriver& link) const
 
 int RunLoop::runOnce()
 {
+    // Work other threads handed over (audio notices) runs here, as on the device's main loop.
+    MainThreadQueue::getInstance().drain();
     // A copy: ticks add and drop links, and the copy keeps each one alive while it fires.
     std::vector<std::shared_ptr<FrameDriver>> links = links_;
     int fired = 0;

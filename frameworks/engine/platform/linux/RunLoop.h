@@ -48,7 +48,8 @@ public:
     void setAccelerometer(Accelerometer* accelerometer);
     Accelerometer* getAccelerometer() const { return accelerometer_; }
 
-    // Fires every attached link that is due; returns how many fired.
+    // Runs the work other threads queued on the MainThreadQueue, then fires every
+    // attached link that is due; returns how many fired.
     int runOnce();
 
     // Runs until `shouldStop` says so, sleeping on the clock until the next tick.
