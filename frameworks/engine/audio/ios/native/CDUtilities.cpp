@@ -1,5 +1,7 @@
 #include "audio/ios/native/CDUtilities.h"
 
+#include "platform/linux/StandardDirectories.h"
+
 #include <filesystem>
 #include <mutex>
 
@@ -22,11 +24,13 @@ Bundle& bundle()
     return state;
 }
 
-std::string executableFolder()
+// The application bundle is the resource root on this platform.
+std::string resourceRootFolder()
 {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : executable.parent_path().string();
+    std::string root = tesmo::StandardDirectories::resourceRoot();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root;
 }
 
 } // namespace
@@ -37,7 +41,7 @@ std::string CDUtilities::bundleResourcePath()
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.chosen)
     {
-        state.resourcePath = executableFolder();
+        state.resourcePath = resourceRootFolder();
         state.chosen = true;
     }
     return state.resourcePath;
