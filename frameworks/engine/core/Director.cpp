@@ -9,6 +9,7 @@
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "effects/TransitionScene.h"
+#include "renderer/Renderer.h"
 
 #include <cfloat>
 
@@ -101,8 +102,9 @@ bool Director::init()
     _eventAfterUpdate = createDirectorEvent(EVENT_AFTER_UPDATE, this);
     _eventProjectionChanged = createDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
-    // The texture cache, the renderer and the console join here once they exist.
+    // The texture cache and the console join here once they exist.
     resetMatrixStack();
+    _renderer = new Renderer();
     return true;
 }
 
@@ -125,6 +127,9 @@ Director::~Director()
     delete _eventAfterDraw;
     delete _eventAfterVisit;
     delete _eventProjectionChanged;
+
+    delete _renderer;
+    _renderer = nullptr;
 
     if (_eventDispatcher != nullptr)
         _eventDispatcher->release();
