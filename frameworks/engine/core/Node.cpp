@@ -129,7 +129,8 @@ void Node::setGLProgram(GLProgram* glProgram)
 {
     if (_glProgramState != nullptr && _glProgramState->getGLProgram() == glProgram)
         return;
-    GLProgramState* shared = glProgram != nullptr ? GLProgramState::getOrCreateWithGLProgram(glProgram) : nullptr;
+    GLProgramState* shared =
+        glProgram != nullptr ? GLProgramState::getOrCreateWithGLProgram(glProgram) : nullptr;
     setGLProgramState(shared);
 }
 
