@@ -316,10 +316,16 @@ void Renderer::convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t 
     }
 }
 
+bool Renderer::usesVertexArray() const
+{
+    // The buffers serve both ways; only the array needs the capability still on.
+    return _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
+}
+
 void Renderer::uploadPendingQuads()
 {
     const GLsizeiptr bytes = kQuadBytes * _numQuads;
-    if (_quadVAO != 0)
+    if (usesVertexArray())
     {
         // Orphan the storage so that GL need not wait for the previous draw's reads.
         glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -382,7 +388,7 @@ void Renderer::drawBatchedQuads()
     if (run > 0)
         drawRun(start, run);
 
-    if (_quadVAO != 0)
+    if (usesVertexArray())
     {
         GL::bindVAO(0);
     }

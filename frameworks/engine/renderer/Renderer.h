@@ -94,6 +94,7 @@ protected:
     void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
     // Copies the quads into the quad buffer at the pending count, moved to world space.
     void convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    bool usesVertexArray() const;
     void uploadPendingQuads();
     void setQuadAttribPointers();
     void drawRun(ssize_t start, ssize_t quads);
@@ -109,7 +110,7 @@ protected:
     std::vector<BatchedQuads> _batchedQuadCommands;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
-    // Not 0 exactly in vertex-array mode.
+    // Made only when the buffers were set up in vertex-array mode.
     GLuint _quadVAO = 0;
     std::array<GLuint, 2> _buffersVBO{};
     ssize_t _numQuads = 0;
