@@ -10,6 +10,7 @@
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "effects/TransitionScene.h"
+#include "renderer/Renderer.h"
 
 #include <cfloat>
 
@@ -102,8 +103,9 @@ bool Director::init()
     _eventAfterUpdate = createDirectorEvent(EVENT_AFTER_UPDATE, this);
     _eventProjectionChanged = createDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
-    // The texture cache, the renderer and the console join here once they exist.
+    // The texture cache and the console join here once they exist.
     resetMatrixStack();
+    _renderer = new Renderer();
 
     _console = new Console();
     _console->setScheduler(_scheduler);
@@ -138,6 +140,8 @@ Director::~Director()
         _console->release();
         _console = nullptr;
     }
+    delete _renderer;
+    _renderer = nullptr;
 
     if (_eventDispatcher != nullptr)
         _eventDispatcher->release();

@@ -75,7 +75,7 @@ public:
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
-    // Null until the renderer is attached.
+    // Created with the director; draws once the GL view is attached.
     Renderer* getRenderer() const { return _renderer; }
     GLView* getOpenGLView() const { return _openGLView; }
     // The debug console, idle until a script asks it to listen.
