@@ -822,6 +822,19 @@ Mat4 Node::transform(const Mat4& parentTransform)
     return parentTransform * getNodeToParentTransform();
 }
 
+void Node::prefetchChild(size_t index) const
+{
+    // The nodes of a large scene lie scattered in memory; asking for a later sibling's first cache
+    // lines while this one is visited hides most of the misses.
+    constexpr size_t kAhead = 4;
+    if (index + kAhead >= _children.size())
+        return;
+    const char* bytes = reinterpret_cast<const char*>(_children.at(index + kAhead));
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
     if (!_visible)
@@ -840,17 +853,22 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     else
     {
         sortAllChildren();
+        const size_t count = _children.size();
         size_t i = 0;
-        for (; i < _children.size(); ++i)
+        for (; i < count; ++i)
         {
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0)
                 break;
+            prefetchChild(i);
             child->visit(renderer, _modelViewTransform, flags);
         }
         draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i)
+        for (; i < count; ++i)
+        {
+            prefetchChild(i);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
     }
 
     director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

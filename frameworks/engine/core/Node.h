@@ -363,6 +363,9 @@ public:
     Node& operator=(const Node&) = delete;
 
 protected:
+    // Warms the cache for the child a few places after index.
+    void prefetchChild(size_t index) const;
+
     Node();
     ~Node() override;
 
