@@ -2,6 +2,7 @@
 
 #include "SceneGraphProbes.h"
 #include "core/Component.h"
+#include "core/PoolManager.h"
 #include "core/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,13 @@ private:
     bool* _destroyed;
 };
 
-using ComponentContainerTest = SceneGraphTest;
+class ComponentContainerTest : public SceneGraphTest
+{
+protected:
+    // A member, not a local: a probe still in the autorelease pool sets it when
+    // TearDown drains the pool, after the test body has returned.
+    bool destroyed = false;
+};
 
 TEST_F(ComponentContainerTest, AddGetAndRemoveByName)
 {
@@ -79,7 +86,6 @@ TEST_F(ComponentContainerTest, AddGetAndRemoveByName)
 
 TEST_F(ComponentContainerTest, RemovingReleasesExactlyOnce)
 {
-    bool destroyed = false;
     Node* node = Node::create();
     auto* component = ProbeComponent::create("c", &log, &destroyed);
     component->retain();
@@ -118,7 +124,6 @@ TEST_F(ComponentContainerTest, UpdatesEveryComponentWhileTheNodeIsScheduled)
 
 TEST_F(ComponentContainerTest, ComponentsMayChangeTheirContainerWhileItUpdates)
 {
-    bool destroyed = false;
     Node* node = Node::create();
     ProbeComponent* first = ProbeComponent::create("first", &log, &destroyed);
     node->addComponent(first);
@@ -131,6 +136,9 @@ TEST_F(ComponentContainerTest, ComponentsMayChangeTheirContainerWhileItUpdates)
     EXPECT_EQ(nullptr, node->getComponent("first"));
     EXPECT_NE(nullptr, node->getComponent("second"));
     EXPECT_FALSE(destroyed); // still in the autorelease pool
+    // Neither the walk nor the removal kept a reference.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(ComponentContainerTest, DestroyingTheNodeExitsItsComponents)

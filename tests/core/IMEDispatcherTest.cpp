@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,15 +166,15 @@ TEST(IMEDispatcherTest, KeyboardNoticesReachEveryDelegateInOrder)
 TEST(IMEDispatcherTest, DelegatesJoiningOrLeavingDuringANoticeDoNotBreakTheWalk)
 {
     Log log;
-    auto a = std::make_unique<Probe>("a", &log);
-    auto b = std::make_unique<Probe>("b", &log);
-    auto c = std::make_unique<Probe>("c", &log);
-    std::unique_ptr<Probe> late;
-    // a removes b (not yet called) and registers a newcomer.
-    a->onWillShow = [&]
+    Probe a("a", &log);
+    std::optional<Probe> b(std::in_place, "b", &log);
+    Probe c("c", &log);
+    // a removes b (not yet called) and registers a newcomer in b's own storage, so
+    // the newcomer has b's address whatever the allocator does.
+    a.onWillShow = [&]
     {
         b.reset();
-        late = std::make_unique<Probe>("late", &log);
+        b.emplace("late", &log);
     };
 
     IMEKeyboardNotificationInfo info;
@@ -181,7 +182,7 @@ TEST(IMEDispatcherTest, DelegatesJoiningOrLeavingDuringANoticeDoNotBreakTheWalk)
     EXPECT_EQ(log, (Log{"a willShow", "c willShow"}));
 
     log.clear();
-    a->onWillShow = nullptr;
+    a.onWillShow = nullptr;
     dispatcher()->dispatchKeyboardWillShow(info);
     EXPECT_EQ(log, (Log{"a willShow", "c willShow", "late willShow"}));
 }

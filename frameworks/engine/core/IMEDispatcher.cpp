@@ -4,6 +4,7 @@
 #include "core/IMEDelegate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <list>
 #include <vector>
 
@@ -13,13 +14,29 @@ namespace tesmo
 class IMEDispatcher::Impl
 {
 public:
-    std::list<IMEDelegate*>::iterator find(IMEDelegate* delegate)
+    // A delegate destroyed during a notice may hand its address to a delegate
+    // created in the same callback; the registration number tells the two apart.
+    struct Registration
     {
-        return std::find(delegates.begin(), delegates.end(), delegate);
+        IMEDelegate* delegate;
+        uint64_t number;
+
+        bool operator==(const Registration&) const = default;
+    };
+
+    std::list<Registration>::iterator find(IMEDelegate* delegate)
+    {
+        return std::find_if(delegates.begin(), delegates.end(),
+                            [delegate](const Registration& entry) { return entry.delegate == delegate; });
     }
     bool contains(IMEDelegate* delegate) { return find(delegate) != delegates.end(); }
+    bool contains(const Registration& registration)
+    {
+        return std::find(delegates.begin(), delegates.end(), registration) != delegates.end();
+    }
 
-    std::list<IMEDelegate*> delegates;
+    std::list<Registration> delegates;
+    uint64_t registrations = 0;
     IMEDelegate* attached = nullptr;
 };
 
@@ -60,7 +77,7 @@ void IMEDispatcher::addDelegate(IMEDelegate* delegate)
 {
     if (delegate == nullptr || _impl->contains(delegate))
         return;
-    _impl->delegates.push_back(delegate);
+    _impl->delegates.push_back({delegate, ++_impl->registrations});
 }
 
 void IMEDispatcher::removeDelegate(IMEDelegate* delegate)
@@ -130,12 +147,12 @@ template<class Notice>
 void IMEDispatcher::notifyAll(Notice notice, IMEKeyboardNotificationInfo& info)
 {
     // Callbacks may register or unregister delegates: walk a snapshot, and skip
-    // the delegates that left the list meanwhile. Newcomers wait for the next notice.
-    const std::vector<IMEDelegate*> snapshot(_impl->delegates.begin(), _impl->delegates.end());
-    for (IMEDelegate* delegate : snapshot)
+    // the registrations that ended meanwhile. Newcomers wait for the next notice.
+    const std::vector<Impl::Registration> snapshot(_impl->delegates.begin(), _impl->delegates.end());
+    for (const Impl::Registration& registration : snapshot)
     {
-        if (_impl->contains(delegate))
-            (delegate->*notice)(info);
+        if (_impl->contains(registration))
+            (registration.delegate->*notice)(info);
     }
 }
 
