@@ -295,6 +295,8 @@ TEST_F(TextureCacheTest, UnboundResultsAreCachedWithoutCallback)
 
 TEST_F(TextureCacheTest, ShuttingDownJoinsTheLoader)
 {
+    // A sanitizer may start a helper thread of its own with the first thread created: let it.
+    std::thread([] {}).join();
     const size_t threadsBefore = threadCount();
     for (int i = 0; i < 4; ++i)
         _cache->addImageAsync(writePng("down" + std::to_string(i) + ".png", 8, 8), recorder("down"));
