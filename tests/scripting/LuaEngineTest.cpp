@@ -1,5 +1,8 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
+#include "core/Director.h"
+#include "core/Node.h"
+#include "core/Scene.h"
 #include "core/__NotificationCenter.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEventAccess.h"
@@ -126,6 +129,28 @@ TEST_F(LuaEngineDispatchTest, NodeEventsNameTheAction)
         EXPECT_EQ(send(ScriptEventType::Node, &record), c.result) << c.action;
         EXPECT_EQ(calls(), c.call);
     }
+}
+
+TEST_F(LuaEngineDispatchTest, NodeInARunningSceneReportsItsLifeToItsHandler)
+{
+    g_luaType[typeid(Node).name()] = "cc.Node";
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    Node* node = Node::create(); // made after the engine is installed: it reports to Lua
+    scene->addChild(node);
+    setGlobalObject("real", node, "cc.Node");
+    handle("real", 0, "real");
+
+    director->runWithScene(scene);
+    director->mainLoop(); // the first pass after runWithScene is skipped
+    director->mainLoop();
+    EXPECT_EQ(calls(), "real enter; real enterTransitionFinish");
+
+    node->removeFromParentAndCleanup(true);
+    EXPECT_EQ(calls(), "real exitTransitionStart; real exit; real cleanup");
+
+    director->end();
+    director->mainLoop();
 }
 
 TEST_F(LuaEngineDispatchTest, EventsWithoutHandlerOrRecordCallNothing)
