@@ -80,11 +80,22 @@ protected:
     void setupVBO();
     void mapBuffers();
 
+    // Quads of one command waiting in the quad buffer; a command larger than the
+    // buffer is queued in several parts.
+    struct BatchedQuads
+    {
+        QuadCommand* command;
+        ssize_t quadCount;
+    };
+
     void visitRenderQueue(int renderQueueID);
     void batchQuads(QuadCommand* command);
-    void drawQuadsInParts(QuadCommand* command);
-    void convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    void batchQuadsInParts(QuadCommand* command);
+    void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
+    // Copies the quads into the quad buffer at the pending count, moved to world space.
+    void convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
     void uploadPendingQuads();
+    void setQuadAttribPointers();
     void drawRun(ssize_t start, ssize_t quads);
     void drawBatchedQuads();
     void batchMesh(MeshCommand* command);
@@ -95,9 +106,10 @@ protected:
     std::vector<RenderQueue> _renderGroups;
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<QuadCommand*> _batchedQuadCommands;
+    std::vector<BatchedQuads> _batchedQuadCommands;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
+    // Not 0 exactly in vertex-array mode.
     GLuint _quadVAO = 0;
     std::array<GLuint, 2> _buffersVBO{};
     ssize_t _numQuads = 0;
