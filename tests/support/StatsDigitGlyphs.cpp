@@ -3,6 +3,8 @@
 #include "core/StatsDigitImage.h"
 #include "platform/Image.h"
 
+#include <algorithm>
+
 namespace tesmo::test
 {
 
@@ -17,8 +19,32 @@ StatsDigitGlyphs::StatsDigitGlyphs()
         _alpha.resize(static_cast<size_t>(_width) * static_cast<size_t>(_height));
         for (size_t i = 0; i < _alpha.size(); ++i)
             _alpha[i] = data[i * 4 + 3];
+        findInkRows();
     }
     image->release();
+}
+
+void StatsDigitGlyphs::findInkRows()
+{
+    int lowest = kCellHeight;
+    int highest = -1;
+    for (int y = 0; y < kCellHeight && y < _height; ++y)
+    {
+        for (int x = 0; x < _width; ++x)
+        {
+            if (!litInImage(x, y))
+                continue;
+            // Image rows run top down, cell rows bottom up.
+            const int row = kCellHeight - 1 - y;
+            lowest = std::min(lowest, row);
+            highest = std::max(highest, row);
+        }
+    }
+    if (highest >= lowest)
+    {
+        _firstInkRow = lowest;
+        _inkRowCount = highest - lowest + 1;
+    }
 }
 
 bool StatsDigitGlyphs::litInImage(int x, int y) const

@@ -27,6 +27,9 @@ public:
     std::vector<bool> expected(const std::string& text) const;
     // Whether the cell of the character has any lit pixel.
     bool hasInk(char character) const;
+    // The band of cell rows that glyphs use, counted from the cell's bottom.
+    int firstInkRow() const { return _firstInkRow; }
+    int inkRowCount() const { return _inkRowCount; }
 
     // Pixels of an RGBA read-back (bottom up) whose lit state differs from the text's;
     // lit means all three colour channels above 127.
@@ -34,10 +37,13 @@ public:
 
 private:
     bool litInImage(int x, int y) const;
+    void findInkRows();
 
     int _width = 0;
     int _height = 0;
     std::vector<std::uint8_t> _alpha;
+    int _firstInkRow = 0;
+    int _inkRowCount = 0;
 };
 
 } // namespace tesmo::test
