@@ -59,13 +59,14 @@ public:
         const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
                                          255, 255, 255, 255, 255, 255, 255, 255};
         node->_texture = new Texture2D();
-        node->_texture->initWithData(white, sizeof(white), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2));
+        node->_texture->initWithData(white, sizeof(white), Texture2D::PixelFormat::RGBA8888, 2, 2,
+                                     Size(2, 2));
         node->_quad.bl = {Vec3(0, 0, 0), colour, Tex2F(0, 1)};
         node->_quad.br = {Vec3(size.width, 0, 0), colour, Tex2F(1, 1)};
         node->_quad.tl = {Vec3(0, size.height, 0), colour, Tex2F(0, 0)};
         node->_quad.tr = {Vec3(size.width, size.height, 0), colour, Tex2F(1, 0)};
-        node->setGLProgramState(
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        node->setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
+            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
         node->autorelease();
         return node;
     }
@@ -256,7 +257,8 @@ TEST_F(DirectorDrawTest, ProjectionChangesAreAnnouncedOnceAndSetTheViewport)
     view->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
     announced = 0;
     glViewport(0, 0, 1, 1);
-    for (auto projection : {Director::Projection::_2D, Director::Projection::_3D, Director::Projection::CUSTOM})
+    for (auto projection :
+         {Director::Projection::_2D, Director::Projection::_3D, Director::Projection::CUSTOM})
     {
         director->setProjection(projection);
         std::array<GLint, 4> viewport{};
@@ -315,7 +317,8 @@ TEST_F(DirectorDrawTest, DefaultsComeFromTheConfiguration)
 TEST_F(DirectorDrawTest, PurgingCachedDataDropsTexturesNobodyUses)
 {
     const fs::path file = fs::path(::testing::TempDir()) / "director-purge-digits.png";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(cc_fps_images_png), cc_fps_images_len());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cc_fps_images_png), cc_fps_images_len());
     TextureCache* cache = director->getTextureCache();
     ASSERT_NE(nullptr, cache->addImage(file.string()));
     director->purgeCachedData();
@@ -488,10 +491,12 @@ TEST_F(DirectorStatsTest, TheLabelsGlyphsReadBack)
     {
         const std::string text = textOf(label);
         const int width = StatsDigitGlyphs::kCellWidth * static_cast<int>(text.size());
-        const std::vector<std::uint8_t> pixels = HeadlessGL::readPixels(
-            static_cast<int>(label->getPositionX()), static_cast<int>(label->getPositionY()) + firstRow, width, rows);
+        const std::vector<std::uint8_t> pixels =
+            HeadlessGL::readPixels(static_cast<int>(label->getPositionX()),
+                                   static_cast<int>(label->getPositionY()) + firstRow, width, rows);
         const std::vector<bool> expected = glyphs.expected(text);
-        const std::vector<bool> band(expected.begin() + firstRow * width, expected.begin() + (firstRow + rows) * width);
+        const std::vector<bool> band(expected.begin() + firstRow * width,
+                                     expected.begin() + (firstRow + rows) * width);
         EXPECT_EQ(0, StatsDigitGlyphs::countMismatches(band, pixels)) << text;
     }
     EXPECT_EQ("8.3 / 0.060", textOf(director->getFPSLabel()));

@@ -110,19 +110,19 @@ TEST_P(GLViewPolicyTest, GivesTheViewportAndTheVisibleArea)
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, GLViewPolicyTest,
-    ::testing::Values(
-        PolicyCase{"ExactFit", ResolutionPolicy::EXACT_FIT, 1.0f, 1.18333f, Rect(0, 0, 640, 1136), Size(640, 960),
-                   Size(640, 960), Vec2(0, 0)},
-        PolicyCase{"NoBorder", ResolutionPolicy::NO_BORDER, 1.18333f, 1.18333f, Rect(-58.67f, 0, 757.33f, 1136),
-                   Size(640, 960), Size(540.85f, 960), Vec2(49.58f, 0)},
-        PolicyCase{"ShowAll", ResolutionPolicy::SHOW_ALL, 1.0f, 1.0f, Rect(0, 88, 640, 960), Size(640, 960),
-                   Size(640, 960), Vec2(0, 0)},
-        PolicyCase{"FixedHeight", ResolutionPolicy::FIXED_HEIGHT, 1.18333f, 1.18333f,
-                   Rect(-0.09f, 0, 640.18f, 1136), Size(541, 960), Size(541, 960), Vec2(0, 0)},
-        PolicyCase{"FixedWidth", ResolutionPolicy::FIXED_WIDTH, 1.0f, 1.0f, Rect(0, 0, 640, 1136), Size(640, 1136),
-                   Size(640, 1136), Vec2(0, 0)},
-        PolicyCase{"UnknownActsAsExactFit", ResolutionPolicy::UNKNOWN, 1.0f, 1.18333f, Rect(0, 0, 640, 1136),
-                   Size(640, 960), Size(640, 960), Vec2(0, 0)}),
+    ::testing::Values(PolicyCase{"ExactFit", ResolutionPolicy::EXACT_FIT, 1.0f, 1.18333f,
+                                 Rect(0, 0, 640, 1136), Size(640, 960), Size(640, 960), Vec2(0, 0)},
+                      PolicyCase{"NoBorder", ResolutionPolicy::NO_BORDER, 1.18333f, 1.18333f,
+                                 Rect(-58.67f, 0, 757.33f, 1136), Size(640, 960), Size(540.85f, 960),
+                                 Vec2(49.58f, 0)},
+                      PolicyCase{"ShowAll", ResolutionPolicy::SHOW_ALL, 1.0f, 1.0f, Rect(0, 88, 640, 960),
+                                 Size(640, 960), Size(640, 960), Vec2(0, 0)},
+                      PolicyCase{"FixedHeight", ResolutionPolicy::FIXED_HEIGHT, 1.18333f, 1.18333f,
+                                 Rect(-0.09f, 0, 640.18f, 1136), Size(541, 960), Size(541, 960), Vec2(0, 0)},
+                      PolicyCase{"FixedWidth", ResolutionPolicy::FIXED_WIDTH, 1.0f, 1.0f,
+                                 Rect(0, 0, 640, 1136), Size(640, 1136), Size(640, 1136), Vec2(0, 0)},
+                      PolicyCase{"UnknownActsAsExactFit", ResolutionPolicy::UNKNOWN, 1.0f, 1.18333f,
+                                 Rect(0, 0, 640, 1136), Size(640, 960), Size(640, 960), Vec2(0, 0)}),
     [](const ::testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
 
 using GLViewDesignTest = HeadlessView;
@@ -207,7 +207,8 @@ protected:
             {
                 record.ids.push_back(touch->getID());
                 record.points.push_back(touch->getLocationInView());
-                if (retainEnded && code != EventTouch::EventCode::BEGAN && code != EventTouch::EventCode::MOVED)
+                if (retainEnded && code != EventTouch::EventCode::BEGAN &&
+                    code != EventTouch::EventCode::MOVED)
                 {
                     touch->retain();
                     kept.push_back(touch);

@@ -19,8 +19,9 @@ Texture2D* whiteTexture(int width, int height)
 {
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
     auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                          width, height, Size(static_cast<float>(width), static_cast<float>(height)));
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                          Texture2D::PixelFormat::RGBA8888, width, height,
+                          Size(static_cast<float>(width), static_cast<float>(height)));
     texture->autorelease();
     return texture;
 }
@@ -52,7 +53,8 @@ TEST_F(AtlasNodeTest, CountsTheItemsThatFitTheTexture)
         int tileWidth, tileHeight, perRow, perColumn;
     };
     Texture2D* texture = whiteTexture(256, 64);
-    for (const Case& item : {Case{16, 32, 16, 2}, Case{24, 24, 10, 2}, Case{256, 64, 1, 1}, Case{300, 10, 0, 6}})
+    for (const Case& item :
+         {Case{16, 32, 16, 2}, Case{24, 24, 10, 2}, Case{256, 64, 1, 1}, Case{300, 10, 0, 6}})
     {
         TestAtlasNode* node = TestAtlasNode::create(texture, item.tileWidth, item.tileHeight, 4);
         ASSERT_NE(node, nullptr);

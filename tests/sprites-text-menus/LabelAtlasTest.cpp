@@ -33,8 +33,9 @@ protected:
     void SetUp() override
     {
         HeadlessView::SetUp();
-        folder = fs::path(::testing::TempDir()) /
-                 ("label-atlas-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder =
+            fs::path(::testing::TempDir()) /
+            ("label-atlas-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder);
         digits = (folder / "digits.png").string();
         std::ofstream(digits, std::ios::binary)

@@ -90,7 +90,8 @@ bool StatsDigitGlyphs::hasInk(char character) const
     return false;
 }
 
-int StatsDigitGlyphs::countMismatches(const std::vector<bool>& expected, const std::vector<std::uint8_t>& rgba)
+int StatsDigitGlyphs::countMismatches(const std::vector<bool>& expected,
+                                      const std::vector<std::uint8_t>& rgba)
 {
     int mismatches = 0;
     for (size_t i = 0; i < expected.size() && i * 4 + 2 < rgba.size(); ++i)

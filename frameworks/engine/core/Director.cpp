@@ -118,7 +118,8 @@ void Director::readConfiguration()
         _projection = Projection::CUSTOM;
 
     const std::string pixelFormat =
-        configuration->getValue("tesmo.texture.pixel_format_for_png", Value(kDefaultPixelFormatForPNG)).asString();
+        configuration->getValue("tesmo.texture.pixel_format_for_png", Value(kDefaultPixelFormatForPNG))
+            .asString();
     if (pixelFormat == "rgba8888")
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
     else if (pixelFormat == "rgba4444")
@@ -126,9 +127,10 @@ void Director::readConfiguration()
     else if (pixelFormat == "rgba5551")
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
 
-    Texture2D::PVRImagesHavePremultipliedAlpha(
-        configuration->getValue("tesmo.texture.pvrv2_has_alpha_premultiplied", Value(kDefaultPVRv2HasAlphaPremultiplied))
-            .asBool());
+    Texture2D::PVRImagesHavePremultipliedAlpha(configuration
+                                                   ->getValue("tesmo.texture.pvrv2_has_alpha_premultiplied",
+                                                              Value(kDefaultPVRv2HasAlphaPremultiplied))
+                                                   .asBool());
 }
 
 bool Director::init()
@@ -852,7 +854,8 @@ void Director::showStats()
 {
     ++_frames;
     _accumDt += _deltaTime;
-    if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr || _drawnVerticesLabel == nullptr)
+    if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr ||
+        _drawnVerticesLabel == nullptr)
         return;
 
     if (_accumDt > kStatsRefreshInterval)

@@ -64,7 +64,8 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
     calculateMaxItems();
     _quadsToDraw = itemsToRender;
 
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     return true;
 }
 
@@ -94,7 +95,8 @@ void AtlasNode::calculateMaxItems()
         _itemsPerRow = _itemsPerColumn = 0;
         return;
     }
-    const Size size = _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
+    const Size size =
+        _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
     _itemsPerColumn = static_cast<int>(size.height / static_cast<float>(_itemHeight));
     _itemsPerRow = static_cast<int>(size.width / static_cast<float>(_itemWidth));
 }

@@ -135,7 +135,8 @@ void LabelAtlas::updateAtlasValues()
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     for (ssize_t i = 0; i < length; ++i)
     {
-        const int index = (static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar) & 0xFF;
+        const int index =
+            (static_cast<unsigned char>(_string[static_cast<size_t>(i)]) - _mapStartChar) & 0xFF;
         const int row = index / _itemsPerRow;
         const int column = index % _itemsPerRow;
 

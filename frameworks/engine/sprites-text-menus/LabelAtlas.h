@@ -23,8 +23,8 @@ public:
     // "firstChar"); null when the list or its image cannot be loaded.
     static LabelAtlas* create(const std::string& string, const std::string& fntFile);
 
-    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
+                        int itemHeight, int startCharMap);
     bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
     bool initWithString(const std::string& string, const std::string& fntFile);

@@ -4,8 +4,8 @@
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/PoolManager.h"
-#include "platform/ios/CCES2Renderer.h"
 #include "platform/ios/CCEAGLView.h"
+#include "platform/ios/CCES2Renderer.h"
 #include "platform/linux/GLSurface.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
@@ -148,7 +148,8 @@ TEST_F(GLViewTest, LayoutResizesTheSurfaceAndDrawsAFrameAtOnce)
 
 TEST(CCES2RendererTest, DescribesItselfWithItsSize)
 {
-    std::unique_ptr<CCES2Renderer> renderer = CCES2Renderer::create(0, GL_RGBA8_OES, nullptr, false, 0, 24, 16);
+    std::unique_ptr<CCES2Renderer> renderer =
+        CCES2Renderer::create(0, GL_RGBA8_OES, nullptr, false, 0, 24, 16);
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(Size(24, 16), renderer->backingSize());
     const std::string description = renderer->description();
@@ -157,7 +158,8 @@ TEST(CCES2RendererTest, DescribesItselfWithItsSize)
     EXPECT_FALSE(renderer->resizeFromLayer(0, 16));
     EXPECT_EQ(Size(24, 16), renderer->backingSize());
     EXPECT_EQ(static_cast<GLenum>(GL_RGB565), CCEAGLView::convertPixelFormat(CCEAGLView::kColorFormatRGB565));
-    EXPECT_EQ(static_cast<GLenum>(GL_RGBA8_OES), CCEAGLView::convertPixelFormat(CCEAGLView::kColorFormatRGBA8));
+    EXPECT_EQ(static_cast<GLenum>(GL_RGBA8_OES),
+              CCEAGLView::convertPixelFormat(CCEAGLView::kColorFormatRGBA8));
 }
 
 } // namespace
