@@ -2,6 +2,8 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
 
 namespace tesmo
 {
@@ -21,8 +23,8 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
     _blendType = blendType;
     _textureAtlas = textureAtlas;
     _mv = modelViewTransform;
-    // The atlas's texture is read once the texture atlas joins the build.
-    _textureID = 0;
+    Texture2D* texture = textureAtlas != nullptr ? textureAtlas->getTexture() : nullptr;
+    _textureID = texture != nullptr ? texture->getName() : 0;
 }
 
 void BatchCommand::execute()
@@ -33,7 +35,7 @@ void BatchCommand::execute()
     _shader->setUniformsForBuiltins(_mv);
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    // The atlas draws here once it joins the build.
+    _textureAtlas->drawQuads();
 }
 
 } // namespace tesmo

@@ -25,17 +25,6 @@ void sortByGlobalOrder(std::vector<RenderCommand*>& commands)
 
 } // namespace
 
-void RenderQueue::push_back(RenderCommand* command)
-{
-    const float order = command->getGlobalOrder();
-    if (order < 0.0f)
-        _queueNegZ.push_back(command);
-    else if (order > 0.0f)
-        _queuePosZ.push_back(command);
-    else
-        _queue0.push_back(command);
-}
-
 ssize_t RenderQueue::size() const
 {
     return static_cast<ssize_t>(_queueNegZ.size() + _queue0.size() + _queuePosZ.size());

@@ -36,18 +36,30 @@ const void* attributeOffset(size_t offset)
     return reinterpret_cast<const void*>(offset);
 }
 
-void toWorld(const Mat4& mv, const V3F_C4B_T2F& from, V3F_C4B_T2F* to)
+// Four floats in one register where the target has them; plain code elsewhere.
+using Float4 = float __attribute__((vector_size(16)));
+
+// The model-view columns that move a position, held in registers.
+struct PositionTransform
 {
-    const float* m = mv.m;
-    const float x = from.vertices.x;
-    const float y = from.vertices.y;
-    const float z = from.vertices.z;
-    to->vertices.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-    to->vertices.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-    to->vertices.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-    to->colors = from.colors;
-    to->texCoords = from.texCoords;
-}
+    explicit PositionTransform(const Mat4& mv)
+        : c0{mv.m[0], mv.m[1], mv.m[2], 0.0f}, c1{mv.m[4], mv.m[5], mv.m[6], 0.0f},
+          c2{mv.m[8], mv.m[9], mv.m[10], 0.0f}, c3{mv.m[12], mv.m[13], mv.m[14], 0.0f}
+    {
+    }
+
+    void operator()(const V3F_C4B_T2F& from, V3F_C4B_T2F* to) const
+    {
+        const Float4 moved = c0 * from.vertices.x + c1 * from.vertices.y + c2 * from.vertices.z + c3;
+        to->vertices.x = moved[0];
+        to->vertices.y = moved[1];
+        to->vertices.z = moved[2];
+        to->colors = from.colors;
+        to->texCoords = from.texCoords;
+    }
+
+    Float4 c0, c1, c2, c3;
+};
 
 } // namespace
 
@@ -57,6 +69,7 @@ Renderer::Renderer()
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
+    selectCurrentRenderQueue();
     _batchedQuadCommands.reserve(64);
 }
 
@@ -156,12 +169,11 @@ void Renderer::mapBuffers()
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command)
+void Renderer::selectCurrentRenderQueue()
 {
     const int queue = _commandGroupStack.top();
-    if (command == nullptr || queue < 0 || static_cast<size_t>(queue) >= _renderGroups.size())
-        return;
-    _renderGroups[static_cast<size_t>(queue)].push_back(command);
+    const bool known = queue >= 0 && static_cast<size_t>(queue) < _renderGroups.size();
+    _currentRenderQueue = known ? &_renderGroups[static_cast<size_t>(queue)] : nullptr;
 }
 
 void Renderer::pushGroup(int renderQueueID)
@@ -170,6 +182,7 @@ void Renderer::pushGroup(int renderQueueID)
     if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size())
         log("Renderer: there is no render queue %d; its commands are not drawn", renderQueueID);
     _commandGroupStack.push(renderQueueID);
+    selectCurrentRenderQueue();
 }
 
 void Renderer::popGroup()
@@ -180,12 +193,14 @@ void Renderer::popGroup()
         return;
     }
     _commandGroupStack.pop();
+    selectCurrentRenderQueue();
 }
 
 int Renderer::createRenderQueue()
 {
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
+    selectCurrentRenderQueue();
     return static_cast<int>(_renderGroups.size() - 1);
 }
 
@@ -224,38 +239,42 @@ void Renderer::visitRenderQueue(int renderQueueID)
     }
     _visitingQueue[queueIndex] = true;
 
-    // Looked up by index on every step: a command's callback may add queues.
-    const ssize_t size = _renderGroups[queueIndex].size();
-    for (ssize_t index = 0; index < size; ++index)
+    // Looked up by index on every step: a command's callback may add queues or commands.
+    for (const auto list :
+         {RenderQueue::List::NEGATIVE_Z, RenderQueue::List::ZERO_Z, RenderQueue::List::POSITIVE_Z})
     {
-        RenderCommand* command = _renderGroups[queueIndex][index];
-        if (command == nullptr)
-            continue;
-        switch (command->getType())
-        {
-        case RenderCommand::Type::QUAD_COMMAND:
-            batchQuads(static_cast<QuadCommand*>(command));
-            break;
-        case RenderCommand::Type::CUSTOM_COMMAND:
-            flush();
-            static_cast<CustomCommand*>(command)->execute();
-            break;
-        case RenderCommand::Type::BATCH_COMMAND:
-            flush();
-            static_cast<BatchCommand*>(command)->execute();
-            break;
-        case RenderCommand::Type::GROUP_COMMAND:
-            flush();
-            visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
-            break;
-        case RenderCommand::Type::MESH_COMMAND:
-            batchMesh(static_cast<MeshCommand*>(command));
-            break;
-        default:
-            break;
-        }
+        const size_t size = _renderGroups[queueIndex].getList(list).size();
+        for (size_t index = 0; index < size; ++index)
+            visitCommand(_renderGroups[queueIndex].getList(list)[index]);
     }
     _visitingQueue[queueIndex] = false;
+}
+
+void Renderer::visitCommand(RenderCommand* command)
+{
+    switch (command->getType())
+    {
+    case RenderCommand::Type::QUAD_COMMAND:
+        batchQuads(static_cast<QuadCommand*>(command));
+        break;
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP_COMMAND:
+        flush();
+        visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
+        break;
+    case RenderCommand::Type::MESH_COMMAND:
+        batchMesh(static_cast<MeshCommand*>(command));
+        break;
+    default:
+        break;
+    }
 }
 
 void Renderer::batchQuads(QuadCommand* command)
@@ -298,7 +317,7 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
 
 void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
 {
-    _batchedQuadCommands.push_back({command, quantity});
+    _batchedQuadCommands.push_back({command, quantity, command->getMaterialID()});
     convertToWorldCoordinates(quads, quantity, command->getModelView());
     _numQuads += quantity;
 }
@@ -306,20 +325,27 @@ void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, 
 void Renderer::convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity,
                                          const Mat4& modelView)
 {
+    const PositionTransform toWorld(modelView);
     V3F_C4B_T2F_Quad* into = _quads.get() + _numQuads;
     for (ssize_t i = 0; i < quantity; ++i)
     {
-        toWorld(modelView, quads[i].tl, &into[i].tl);
-        toWorld(modelView, quads[i].bl, &into[i].bl);
-        toWorld(modelView, quads[i].tr, &into[i].tr);
-        toWorld(modelView, quads[i].br, &into[i].br);
+        toWorld(quads[i].tl, &into[i].tl);
+        toWorld(quads[i].bl, &into[i].bl);
+        toWorld(quads[i].tr, &into[i].tr);
+        toWorld(quads[i].br, &into[i].br);
     }
+}
+
+bool Renderer::usesVertexArray() const
+{
+    // The buffers serve both ways; only the array needs the capability still on.
+    return _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
 }
 
 void Renderer::uploadPendingQuads()
 {
     const GLsizeiptr bytes = kQuadBytes * _numQuads;
-    if (_quadVAO != 0)
+    if (usesVertexArray())
     {
         // Orphan the storage so that GL need not wait for the previous draw's reads.
         glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -364,7 +390,7 @@ void Renderer::drawBatchedQuads()
     uint32_t previousMaterial = _lastMaterialID;
     for (const BatchedQuads& batched : _batchedQuadCommands)
     {
-        const uint32_t material = batched.command->getMaterialID();
+        const uint32_t material = batched.materialID;
         if (material != previousMaterial || material == 0)
         {
             if (run > 0)
@@ -382,7 +408,7 @@ void Renderer::drawBatchedQuads()
     if (run > 0)
         drawRun(start, run);
 
-    if (_quadVAO != 0)
+    if (usesVertexArray())
     {
         GL::bindVAO(0);
     }
