@@ -79,9 +79,9 @@ private:
     tesmo::QuadCommand _command;
 };
 
-// Visit and render of range(0) quad nodes under one root; range(1) alternates between two
-// textures from node to node; range(2) selects vertex-array mode. glFinish stays outside the
-// timed span, every GL call the renderer makes is inside it.
+// Visit and render of range(0) quad nodes under one root, per frame; range(1) alternates between
+// two textures from node to node; range(2) selects vertex-array mode; range(3) skips the draw
+// calls. glFinish stays outside the timed span; every GL call the renderer makes is inside it.
 void BM_VisitAndRender(benchmark::State& state)
 {
     if (rendererBenchSurface() == nullptr)
@@ -200,11 +200,6 @@ BENCHMARK(BM_VisitAndRender)
     ->ArgNames({"quads", "alternating", "vao", "no_draw"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-
-} // namespace
-
-namespace
-{
 
 // Renderer::render alone over range(0) quad commands of one material that stay queued
 // every frame; draw calls skipped, so the time is the walk, the transforms and the upload.
