@@ -1,6 +1,7 @@
 #include "core/ComponentContainer.h"
 
 #include "SceneGraphProbes.h"
+#include "core/AutoreleasePool.h"
 #include "core/Component.h"
 #include "core/PoolManager.h"
 #include "core/Scheduler.h"

@@ -1,6 +1,7 @@
 #include "core/Director.h"
 
 #include "actions/ActionManager.h"
+#include "core/Configuration.h"
 #include "core/Console.h"
 #include "core/DisplayLinkDirector.h"
 #include "core/EventCustom.h"
@@ -9,8 +10,21 @@
 #include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
+#include "core/StatsDigitImage.h"
+#include "core/StringUtils.h"
 #include "effects/TransitionScene.h"
+#include "platform/FileUtils.h"
+#include "platform/Image.h"
+#include "platform/ios/GLView.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/LabelAtlas.h"
+
+#include <GLES2/gl2.h>
 
 #include <cfloat>
 
@@ -27,8 +41,22 @@ Director* Director::s_sharedDirector = nullptr;
 namespace
 {
 
-// Defaults a configuration would supply.
+// The defaults of the configuration keys the director reads.
 constexpr double kDefaultFramesPerSecond = 60.0;
+constexpr bool kDefaultDisplayStats = false;
+constexpr const char* kDefaultProjection = "3d";
+constexpr const char* kDefaultPixelFormatForPNG = "rgba8888";
+constexpr bool kDefaultPVRv2HasAlphaPremultiplied = false;
+
+// The statistics overlay's digit image: cells of 12 x 32 pixels from "." on, cached
+// under its own key.
+constexpr const char* kStatsImageKey = "/cc_fps_images";
+constexpr int kStatsCellWidth = 12;
+constexpr int kStatsCellHeight = 32;
+constexpr int kStatsFirstCharacter = '.';
+constexpr float kStatsLineSpacing = 22.0f;
+// The overlay refreshes its frame rate at most ten times a second.
+constexpr float kStatsRefreshInterval = 0.1f;
 constexpr double kPausedAnimationInterval = 1.0 / 4.0;
 constexpr size_t kSceneStackReserve = 15;
 // Deep enough for the usual scene depth; visits never allocate below it.
@@ -72,11 +100,43 @@ Director* Director::getInstance()
 
 Director::Director() = default;
 
+void Director::readConfiguration()
+{
+    const Configuration* configuration = Configuration::getInstance();
+    double framesPerSecond = configuration->getValue("tesmo.fps", Value(kDefaultFramesPerSecond)).asDouble();
+    if (!(framesPerSecond > 0.0))
+        framesPerSecond = kDefaultFramesPerSecond;
+    _animationInterval = _oldAnimationInterval = 1.0 / framesPerSecond;
+    _displayStats = configuration->getValue("tesmo.display_fps", Value(kDefaultDisplayStats)).asBool();
+
+    const std::string projection =
+        configuration->getValue("tesmo.gl.projection", Value(kDefaultProjection)).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+
+    const std::string pixelFormat =
+        configuration->getValue("tesmo.texture.pixel_format_for_png", Value(kDefaultPixelFormatForPNG))
+            .asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+
+    Texture2D::PVRImagesHavePremultipliedAlpha(configuration
+                                                   ->getValue("tesmo.texture.pvrv2_has_alpha_premultiplied",
+                                                              Value(kDefaultPVRv2HasAlphaPremultiplied))
+                                                   .asBool());
+}
+
 bool Director::init()
 {
-    _animationInterval = _oldAnimationInterval = 1.0 / kDefaultFramesPerSecond;
-    _displayStats = false;
-    _projection = Projection::DEFAULT;
+    readConfiguration();
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -103,8 +163,9 @@ bool Director::init()
     _eventAfterUpdate = createDirectorEvent(EVENT_AFTER_UPDATE, this);
     _eventProjectionChanged = createDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
-    // The texture cache and the console join here once they exist.
+    _textureCache = new TextureCache();
     resetMatrixStack();
+
     _renderer = new Renderer();
 
     _console = new Console();
@@ -115,6 +176,7 @@ bool Director::init()
 
 Director::~Director()
 {
+    releaseStatsLabels();
     if (_runningScene != nullptr)
         _runningScene->release();
     _runningScene = nullptr;
@@ -142,6 +204,10 @@ Director::~Director()
     }
     delete _renderer;
     _renderer = nullptr;
+    // Normally gone with the shutdown already.
+    if (_textureCache != nullptr)
+        _textureCache->release();
+    _textureCache = nullptr;
 
     if (_eventDispatcher != nullptr)
         _eventDispatcher->release();
@@ -169,6 +235,30 @@ void Director::setActionManager(ActionManager* actionManager)
 void Director::setEventDispatcher(EventDispatcher* dispatcher)
 {
     replaceRetained(_eventDispatcher, dispatcher);
+}
+
+void Director::setOpenGLView(GLView* openGLView)
+{
+    if (openGLView == _openGLView)
+        return;
+    if (openGLView == nullptr)
+    {
+        _openGLView->release();
+        _openGLView = nullptr;
+        return;
+    }
+
+    Configuration::getInstance()->gatherGPUInfo();
+    openGLView->retain();
+    if (_openGLView != nullptr)
+        _openGLView->release();
+    _openGLView = openGLView;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    createStatsLabel();
+    setGLDefaultValues();
+    _renderer->initGLView();
+    _eventDispatcher->setEnabled(true);
 }
 
 void Director::setNotificationNode(Node* node)
@@ -221,7 +311,8 @@ void Director::drawScene()
     if (_deltaTime < FLT_EPSILON)
         return;
 
-    // The GL view polls its input here once it exists.
+    if (_openGLView != nullptr)
+        _openGLView->pollInputEvents();
 
     if (!_paused)
     {
@@ -229,7 +320,7 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    // The colour and depth buffers are cleared here once the renderer exists.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (_nextScene != nullptr)
         setNextScene();
@@ -243,13 +334,24 @@ void Director::drawScene()
     if (_notificationNode != nullptr)
         _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
 
-    // The statistics overlay is drawn and the renderer renders here once they exist.
+    if (_displayStats)
+        showStats();
+    _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
 
-    // The GL view swaps its buffers here, and the frame is timed for the statistics.
+    if (_openGLView != nullptr)
+        _openGLView->swapBuffers();
+
+    if (_displayStats)
+    {
+        timeval now{};
+        if (readClock(&now))
+            _secondsPerFrame = static_cast<float>(now.tv_sec - _lastUpdate.tv_sec) +
+                               static_cast<float>(now.tv_usec - _lastUpdate.tv_usec) / 1000000.0f;
+    }
 }
 
 void Director::pause()
@@ -292,12 +394,51 @@ void Director::purgeDirector()
     _scenesStack.clear();
 
     stopAnimation();
+    releaseStatsLabels();
 
-    // The statistics labels, the font and sprite caches, the GL programs, the file
-    // utilities, the configuration, the user defaults, the GL state cache, the
-    // texture cache and the GL view are shut down here once they exist.
+    // The bitmap-font and FreeType caches and the drawing primitives are freed here
+    // once they exist.
+
+    // The texture loader reads through FileUtils and the Configuration: it ends
+    // before they go.
+    if (_textureCache != nullptr)
+        _textureCache->waitForQuit();
+    // The animation and sprite-frame caches are destroyed here once they exist.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    Configuration::destroyInstance();
+    // UserDefault is destroyed here once it exists.
+
+    GL::invalidateStateCache();
+    if (_textureCache != nullptr)
+    {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
+
+    if (_openGLView != nullptr)
+    {
+        _openGLView->end();
+        _openGLView->release();
+        _openGLView = nullptr;
+    }
 
     release();
+}
+
+void Director::purgeCachedData()
+{
+    // The bitmap-font and font-atlas caches are purged here once they exist.
+    if (_openGLView != nullptr)
+    {
+        // Unused sprite frames are dropped here once their cache exists.
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
+    if (FileUtils* fileUtils = FileUtils::getInstance())
+        fileUtils->purgeCachedEntries();
 }
 
 // ---- Scenes ----
@@ -541,11 +682,47 @@ float Director::getZEye() const
     return _winSizeInPoints.height / 1.1566f;
 }
 
+void Director::setViewport()
+{
+    if (_openGLView != nullptr)
+        _openGLView->setViewPortInPoints(0.0f, 0.0f, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+void Director::setGLDefaultValues()
+{
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Director::setAlphaBlending(bool on)
+{
+    if (on)
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        GL::blendFunc(GL_ONE, GL_ZERO);
+}
+
+void Director::setDepthTest(bool on)
+{
+    if (on)
+    {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
 void Director::setProjection(Projection projection)
 {
     const float width = _winSizeInPoints.width;
     const float height = _winSizeInPoints.height;
-    // The GL view takes the viewport (0, 0, width, height) here once it exists.
+    setViewport();
 
     // A window without area has no projection to build: the stacks stay as they are.
     const bool hasArea = width > 0.0f && height > 0.0f;
@@ -581,7 +758,7 @@ void Director::setProjection(Projection projection)
     }
 
     _projection = projection;
-    // The GL state cache learns of the new projection here once it exists.
+    GL::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
@@ -592,14 +769,12 @@ Size Director::getWinSizeInPixels() const
 
 Size Director::getVisibleSize() const
 {
-    // The GL view's visible size once it exists.
-    return Size::ZERO;
+    return _openGLView != nullptr ? _openGLView->getVisibleSize() : Size::ZERO;
 }
 
 Vec2 Director::getVisibleOrigin() const
 {
-    // The GL view's visible origin once it exists.
-    return Vec2::ZERO;
+    return _openGLView != nullptr ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
 }
 
 void Director::setContentScaleFactor(float scaleFactor)
@@ -607,13 +782,118 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor == _contentScaleFactor)
         return;
     _contentScaleFactor = scaleFactor;
-    // The statistics labels are re-created here once they exist.
+    createStatsLabel();
 }
 
 Size Director::designSize() const
 {
-    // The GL view's design resolution size once it exists.
-    return _winSizeInPoints;
+    return _openGLView != nullptr ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+}
+
+// ---- Statistics ----
+
+void Director::releaseStatsLabels()
+{
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel})
+    {
+        if (*label != nullptr)
+            (*label)->release();
+        *label = nullptr;
+    }
+}
+
+namespace
+{
+
+LabelAtlas* createRetainedStatsLabel(const char* text, Texture2D* texture, float scale)
+{
+    LabelAtlas* label = LabelAtlas::create();
+    label->retain();
+    // The cells are texture pixels whatever the screen.
+    label->setIgnoreContentScaleFactor(true);
+    label->initWithString(text, texture, kStatsCellWidth, kStatsCellHeight, kStatsFirstCharacter);
+    label->setScale(scale);
+    return label;
+}
+
+} // namespace
+
+void Director::createStatsLabel()
+{
+    // The labels live in the view's GL context; attaching a view makes them.
+    if (_openGLView == nullptr)
+        return;
+
+    if (_FPSLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr)
+    {
+        releaseStatsLabels();
+        _textureCache->removeTextureForKey(kStatsImageKey);
+        if (FileUtils* fileUtils = FileUtils::getInstance())
+            fileUtils->purgeCachedEntries();
+    }
+
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageData(cc_fps_images_png, cc_fps_images_len()))
+        texture = _textureCache->addImage(image, kStatsImageKey);
+    image->release();
+    if (texture == nullptr)
+    {
+        Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+        log("Director: the statistics image cannot be loaded");
+        return;
+    }
+
+    const float scale = 1.0f / _contentScaleFactor;
+    _FPSLabel = createRetainedStatsLabel("00.0", texture, scale);
+    _drawnBatchesLabel = createRetainedStatsLabel("000", texture, scale);
+    _drawnVerticesLabel = createRetainedStatsLabel("00000", texture, scale);
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    _shownDrawnBatches = 0;
+    _shownDrawnVertices = 0;
+
+    const float spacing = static_cast<float>(static_cast<int>(kStatsLineSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0.0f, spacing * 2.0f));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0.0f, spacing));
+    _FPSLabel->setPosition(origin);
+}
+
+void Director::showStats()
+{
+    ++_frames;
+    _accumDt += _deltaTime;
+    if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr ||
+        _drawnVerticesLabel == nullptr)
+        return;
+
+    if (_accumDt > kStatsRefreshInterval)
+    {
+        _frameRate = static_cast<float>(_frames) / _accumDt;
+        _frames = 0;
+        _accumDt = 0.0f;
+        _FPSLabel->setString(StringUtils::format("%.1f / %.3f", static_cast<double>(_frameRate),
+                                                 static_cast<double>(_secondsPerFrame)));
+    }
+
+    const auto drawnBatches = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto drawnVertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (drawnBatches != _shownDrawnBatches)
+    {
+        _drawnBatchesLabel->setString(StringUtils::format("GL calls:%6lu", drawnBatches));
+        _shownDrawnBatches = drawnBatches;
+    }
+    if (drawnVertices != _shownDrawnVertices)
+    {
+        _drawnVerticesLabel->setString(StringUtils::format("GL verts:%6lu", drawnVertices));
+        _shownDrawnVertices = drawnVertices;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::GLToClipTransform(Mat4* transform) const
