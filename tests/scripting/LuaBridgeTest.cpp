@@ -56,5 +56,28 @@ TEST_F(LuaBridgeTest, UnknownIdsLeaveTheStackAlone)
     lua_settop(L, 0);
 }
 
+TEST_F(LuaBridgeTest, CallingByIdLeavesTheStackAsItWas)
+{
+    runLua(L, "seen = {} f = function(t) seen[#seen + 1] = t and t.result or 'none' return 5 end "
+              "broken = function() error('broken') end");
+    lua_getglobal(L, "f");
+    const int f = LuaBridge::retainLuaFunction(L, -1, nullptr);
+    lua_getglobal(L, "broken");
+    const int broken = LuaBridge::retainLuaFunction(L, -1, nullptr);
+    lua_settop(L, 0);
+    lua_pushstring(L, "below");
+
+    const LuaValueDict argument = {{"result", LuaValue::stringValue("close")}};
+    EXPECT_EQ(LuaBridge::executeFunctionById(f, &argument), 5);
+    EXPECT_EQ(LuaBridge::executeFunctionById(f, nullptr), 5);
+    EXPECT_EQ(LuaBridge::executeFunctionById(broken, nullptr), 0);
+    EXPECT_EQ(LuaBridge::executeFunctionById(0, &argument), 0);
+    EXPECT_EQ(LuaBridge::executeFunctionById(424242, &argument), 0);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, 1), "below");
+    lua_settop(L, 0);
+    EXPECT_EQ(evalString(L, "return table.concat(seen, ' ')"), "close none");
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -15,13 +17,18 @@ namespace
 using tesmo::platform::UrlOpener;
 namespace fs = std::filesystem;
 
-TEST(UrlOpener, AcceptsOnlyAbsoluteUrls)
+TEST(UrlOpener, AcceptsOnlyWebAddresses)
 {
     const std::pair<std::string, bool> cases[] = {
         {"https://example.com/a?b=c#d", true},
-        {"mailto:someone@example.com", true},
-        {"itms-apps://itunes.apple.com/app/id1", true},
-        {"tel:+123", true},
+        {"HTTP://example.com/", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"mailto:someone@example.com", false},
+        {"itms-apps://itunes.apple.com/app/id1", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"--help", false},
+        {"https://", false},
         {"", false},
         {"example.com", false},
         {"://nothing", false},
@@ -80,11 +87,38 @@ TEST_F(UrlOpenerLaunch, HandsTheUrlToTheDesktopOpener)
     EXPECT_EQ(waitForRecord(), url);
 }
 
-TEST_F(UrlOpenerLaunch, DoesNotLaunchForTextThatIsNoUrl)
+// The URL reaches the opener as one argument, untouched by any shell.
+TEST_F(UrlOpenerLaunch, ShellCharactersReachTheOpenerLiterally)
 {
+    const std::string url = "https://example.com/?q=$(touch${IFS}pwned)&r=`id`;ls|cat>'x'";
+    ASSERT_TRUE(UrlOpener::open(url));
+    EXPECT_EQ(waitForRecord(), url);
+    EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(UrlOpenerLaunch, DoesNotLaunchForTextThatIsNoWebAddress)
+{
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(UrlOpener::open("-not a url"));
+    EXPECT_FALSE(UrlOpener::open("file:///etc/passwd"));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(record));
+}
+
+TEST(UrlOpener, AnInjectedLauncherGetsTheArgumentVector)
+{
+    std::vector<std::vector<std::string>> launched;
+    UrlOpener::setLauncher(
+        [&](const std::vector<std::string>& arguments)
+        {
+            launched.push_back(arguments);
+            return false;
+        });
+    EXPECT_FALSE(UrlOpener::open("https://example.com/"));
+    UrlOpener::setLauncher(nullptr);
+    EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{{"xdg-open", "https://example.com/"}}));
 }
 
 } // namespace

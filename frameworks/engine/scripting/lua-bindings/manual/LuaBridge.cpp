@@ -2,6 +2,7 @@
 
 #include "core/NumericConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace tesmo
 {
@@ -93,6 +94,30 @@ int LuaBridge::pushLuaFunctionById(int functionId)
     }
     lua_pop(L, 1);
     return 0;
+}
+
+int LuaBridge::executeFunctionById(int functionId, const LuaValueDict* argument)
+{
+    lua_State* L = s_luaState;
+    LuaStack* stack = L != nullptr ? LuaStack::fromLuaState(L) : nullptr;
+    if (stack == nullptr)
+        return 0;
+    // pushLuaFunctionById leaves the id table below the function; the call removes only the
+    // function and its argument, so the old height is restored by hand.
+    const int top = lua_gettop(L);
+    int result = 0;
+    if (pushLuaFunctionById(functionId) == -1)
+    {
+        int argumentCount = 0;
+        if (argument != nullptr)
+        {
+            stack->pushLuaValueDict(*argument);
+            argumentCount = 1;
+        }
+        result = stack->executeFunction(argumentCount);
+    }
+    lua_settop(L, top);
+    return result;
 }
 
 } // namespace tesmo

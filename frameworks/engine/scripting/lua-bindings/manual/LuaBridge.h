@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scripting/lua-bindings/manual/LuaValue.h"
+
 #include <lua.hpp>
 
 namespace tesmo
@@ -28,6 +30,12 @@ public:
     // Finds the function with the id: leaves the id table and, on top of it, the function on
     // the stack and returns -1; otherwise leaves the stack as it was and returns 0.
     static int pushLuaFunctionById(int functionId);
+
+    // Calls the function with the id, with the dictionary as its only argument (no argument
+    // for null), under the stack's error handling, and leaves the Lua stack as it found it.
+    // The function's result as LuaStack::executeFunction reads it; 0, calling nothing, when
+    // there is no function with the id.
+    static int executeFunctionById(int functionId, const LuaValueDict* argument);
 
 private:
     static lua_State* s_luaState;

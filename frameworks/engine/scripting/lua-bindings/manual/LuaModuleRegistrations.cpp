@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 
 #include "core/Log.h"
+#include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
 
 #include <array>
@@ -26,7 +27,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
     LuaModuleRegistration{"register_glnode_manual", nullptr},
-    LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", nullptr},
+    LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", LuaObjcBridge::luaopen_luaoc},
     LuaModuleRegistration{"tolua_web_socket_open", nullptr},
     LuaModuleRegistration{"register_web_socket_manual", nullptr},
     LuaModuleRegistration{"register_xml_http_request", nullptr},

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// What every libcurl user of the engine shares: one global initialisation and the rule of
+// which URLs may be fetched at all.
+namespace tesmo::network::CurlSetup
+{
+
+// Initialises libcurl once per process; safe from any thread. False when it failed (logged
+// once); transfers then fail too.
+bool ensureGlobalInit();
+
+// True for an absolute http or https URL (scheme in any case, something after "//"); the
+// engine fetches nothing else.
+bool isHttpUrl(const std::string& url);
+
+// True when the URL's scheme is https (any case).
+bool isHttpsUrl(const std::string& url);
+
+} // namespace tesmo::network::CurlSetup

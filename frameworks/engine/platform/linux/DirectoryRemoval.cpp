@@ -1,0 +1,93 @@
+#include "platform/linux/DirectoryRemoval.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace tesmo
+{
+namespace DirectoryRemoval
+{
+
+namespace
+{
+
+constexpr int kMaxDepth = 256;
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+bool removeContents(int directory, int depth);
+
+std::vector<std::string> entryNames(int directory)
+{
+    std::vector<std::string> names;
+    const int reader = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    if (reader < 0)
+        return names;
+    DIR* listing = ::fdopendir(reader);
+    if (listing == nullptr)
+    {
+        ::close(reader);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing))
+    {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Removes one entry of the open folder; a folder is opened without following links, emptied
+// and removed.
+bool removeEntry(int directory, const std::string& name, int depth)
+{
+    if (::unlinkat(directory, name.c_str(), 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    const int child = ::openat(directory, name.c_str(), kDirectoryFlags);
+    if (child < 0)
+        return false;
+    const bool emptied = removeContents(child, depth + 1);
+    ::close(child);
+    return emptied && (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+bool removeContents(int directory, int depth)
+{
+    if (depth > kMaxDepth)
+        return false;
+    // Names are read first: removing entries during a listing may skip some.
+    bool removedAll = true;
+    for (const std::string& name : entryNames(directory))
+        removedAll = removeEntry(directory, name, depth) && removedAll;
+    return removedAll;
+}
+
+} // namespace
+
+bool removeTree(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    const int directory = ::open(path.c_str(), kDirectoryFlags);
+    if (directory < 0)
+        return false;
+    const bool emptied = removeContents(directory, 0);
+    ::close(directory);
+    return emptied && (::rmdir(path.c_str()) == 0 || errno == ENOENT);
+}
+
+} // namespace DirectoryRemoval
+} // namespace tesmo

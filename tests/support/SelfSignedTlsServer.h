@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace tesmo::test
+{
+
+// An https server on 127.0.0.1 whose certificate (for 127.0.0.1) is signed by nobody a client
+// trusts: `openssl s_server -www`, with a certificate made by `openssl req` in a folder of its
+// own. It answers GET with a status page (HEAD gets no answer). Needs the openssl program; when
+// it is missing or the server does not come up, isRunning() is false and getProblem() says why.
+class SelfSignedTlsServer
+{
+public:
+    SelfSignedTlsServer();
+    ~SelfSignedTlsServer();
+    SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
+    SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
+
+    bool isRunning() const { return _server > 0; }
+    const std::string& getProblem() const { return _problem; }
+
+    // "https://127.0.0.1:<port>" followed by the path.
+    std::string url(const std::string& path) const;
+    // The server's certificate (PEM), for a client told to trust it.
+    std::string getCertificatePath() const { return _folder + "cert.pem"; }
+
+private:
+    bool makeCertificate();
+    bool startServer();
+
+    std::string _folder;
+    std::string _problem;
+    int _port = 0;
+    pid_t _server = -1;
+};
+
+} // namespace tesmo::test
