@@ -1,5 +1,13 @@
 #include "renderer/Texture2D.h"
 
+#include "core/StringUtils.h"
+#include "platform/Image.h"
+#include "platform/ImageFixtures.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/TextureTestSupport.h"
+#include "support/GLCallRecorder.h"
+#include "support/ScopedCapabilities.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -63,6 +71,245 @@ TEST(Texture2DPixelFormats, FormatsWithoutRowHaveNoBitsPerPixel)
     {
         EXPECT_EQ(Texture2D::getBitsPerPixelForFormat(format), 0) << static_cast<int>(format);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+using tesmo::GLCallTable;
+using tesmo::Rect;
+using tesmo::Size;
+using tesmo::test::Bytes;
+using tesmo::test::GLCallRecorder;
+using tesmo::test::Pixel;
+using tesmo::test::RefPtr;
+using tesmo::test::ScopedCapabilities;
+using tesmo::test::TextureGLTest;
+
+using Texture2DTest = TextureGLTest;
+
+// An image holding RGBA8888 pixels, as the decoders leave them.
+RefPtr<tesmo::Image> rgbaImage(const Bytes& pixels, int width, int height)
+{
+    RefPtr<tesmo::Image> image(new tesmo::Image());
+    EXPECT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8));
+    return image;
+}
+
+// An image decoded from an RGB PNG, so its render format is RGB888.
+RefPtr<tesmo::Image> rgbImage(const Bytes& pixels, int width, int height)
+{
+    using namespace tesmo::test;
+    const Bytes png =
+        pngFile({width, height, PNG_COLOR_TYPE_RGB, 8, rowsOf(pixels, width, height, 3), {}, {}, false});
+    RefPtr<tesmo::Image> image(new tesmo::Image());
+    EXPECT_TRUE(image->initWithImageData(png.data(), static_cast<ssize_t>(png.size())));
+    EXPECT_EQ(image->getRenderFormat(), Format::RGB888);
+    return image;
+}
+
+void drawCoveringTheViewport(Texture2D* texture)
+{
+    texture->setAliasTexParameters();
+    texture->drawInRect(Rect(-1.0f, -1.0f, 2.0f, 2.0f));
+}
+
+GLint unpackAlignment()
+{
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    return alignment;
+}
+
+TEST_F(Texture2DTest, TwoByTwoTextureDrawsItsFourColours)
+{
+    // Rows from the top: red, green / blue, white.
+    const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    RefPtr<Texture2D> texture = makeTexture(pixels, Format::RGBA8888, 2, 2);
+    ASSERT_NE(texture->getGLProgram(), nullptr);
+    EXPECT_EQ(texture->getMaxS(), 1.0f);
+    EXPECT_EQ(texture->getContentSizeInPixels(), Size(2, 2));
+
+    drawCoveringTheViewport(texture.get());
+
+    EXPECT_EQ(pixelAtQuarter(0, 1), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(pixelAtQuarter(0, 0), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(pixelAtQuarter(1, 0), (Pixel{255, 255, 255, 255}));
+}
+
+TEST_F(Texture2DTest, DefaultFormatConvertsImagesAndKeepsRgbOpaque)
+{
+    Texture2D::setDefaultAlphaPixelFormat(Format::RGBA4444);
+
+    RefPtr<tesmo::Image> rgb = rgbImage({0xF0, 0x80, 0x10, 0xF0, 0x80, 0x10}, 2, 1);
+    RefPtr<Texture2D> fromRgb(new Texture2D());
+    ASSERT_TRUE(fromRgb->initWithImage(rgb.get()));
+    EXPECT_EQ(fromRgb->getPixelFormat(), Format::RGBA4444);
+    EXPECT_STREQ(fromRgb->getStringForFormat(), "RGBA4444");
+    drawCoveringTheViewport(fromRgb.get());
+    EXPECT_EQ(readPixel(kWidth / 2, kHeight / 2), (Pixel{0xFF, 0x88, 0x11, 0xFF})) << "alpha nibble 15";
+
+    RefPtr<tesmo::Image> rgba = rgbaImage({1, 2, 3, 4}, 1, 1);
+    RefPtr<Texture2D> fromRgba(new Texture2D());
+    ASSERT_TRUE(fromRgba->initWithImage(rgba.get()));
+    EXPECT_EQ(fromRgba->getPixelFormat(), Format::RGBA4444);
+
+    Texture2D::setDefaultAlphaPixelFormat(Format::AUTO);
+    RefPtr<Texture2D> kept(new Texture2D());
+    ASSERT_TRUE(kept->initWithImage(rgba.get()));
+    EXPECT_EQ(kept->getPixelFormat(), Format::RGBA8888);
+    // An explicit format wins over the default.
+    ASSERT_TRUE(kept->initWithImage(rgba.get(), Format::RGB565));
+    EXPECT_EQ(kept->getPixelFormat(), Format::RGB565);
+}
+
+TEST_F(Texture2DTest, UnpackAlignmentFollowsTheRowLength)
+{
+    struct Case
+    {
+        Format format;
+        int width;
+        int levels;
+        GLint alignment;
+    };
+    const Case cases[] = {
+        {Format::RGB888, 3, 1, 1},   // 9 bytes per row
+        {Format::RGBA8888, 4, 1, 8}, // 16
+        {Format::RGBA8888, 1, 1, 4}, // 4
+        {Format::RGB565, 1, 1, 2},   // 2
+        {Format::RGB888, 8, 1, 8},   // 24
+        {Format::RGBA8888, 4, 2, 1}, // several levels
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(c.format) << " width " << c.width);
+        const size_t bytes =
+            static_cast<size_t>(c.width) * Texture2D::getBitsPerPixelForFormat(c.format) / 8 * 4;
+        Bytes pixels(bytes, 0x7F);
+        tesmo::MipmapInfo levels[2];
+        levels[0].address = pixels.data();
+        levels[0].len = static_cast<int>(pixels.size());
+        levels[1] = levels[0];
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        RefPtr<Texture2D> texture(new Texture2D());
+        ASSERT_TRUE(texture->initWithMipmaps(levels, c.levels, c.format, c.width, 4));
+        EXPECT_EQ(unpackAlignment(), c.alignment);
+        EXPECT_EQ(texture->hasMipmaps(), c.levels > 1);
+    }
+}
+
+TEST_F(Texture2DTest, ImagesLargerThanTheGpuTakesAreRefused)
+{
+    tesmo::Configuration::Capabilities small = tesmo::Configuration::getInstance()->getCapabilities();
+    small.maxTextureSize = 4;
+    ScopedCapabilities capabilities(small);
+    struct Case
+    {
+        int width;
+        int height;
+        bool accepted;
+    };
+    for (const Case c : {Case{4, 4, true}, Case{5, 4, false}, Case{4, 5, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        RefPtr<tesmo::Image> image =
+            rgbaImage(Bytes(static_cast<size_t>(c.width * c.height * 4), 0), c.width, c.height);
+        RefPtr<Texture2D> texture(new Texture2D());
+        GLCallRecorder calls;
+        EXPECT_EQ(texture->initWithImage(image.get()), c.accepted);
+        EXPECT_EQ(calls.count(&GLCallTable::genTextures), c.accepted ? 1 : 0);
+    }
+}
+
+TEST_F(Texture2DTest, FailedUploadIsReported)
+{
+    RefPtr<tesmo::Image> image = rgbaImage(Bytes(16, 0xFF), 2, 2);
+    RefPtr<Texture2D> texture(new Texture2D());
+    {
+        GLCallRecorder calls;
+        calls.raiseErrorOnNextCall(&GLCallTable::texImage2D, GL_OUT_OF_MEMORY);
+        EXPECT_FALSE(texture->initWithImage(image.get()));
+    }
+    EXPECT_TRUE(texture->initWithImage(image.get()));
+}
+
+TEST_F(Texture2DTest, RefusesDataThatDoesNotCoverItsPixels)
+{
+    const Bytes pixels(15, 0);
+    RefPtr<Texture2D> texture(new Texture2D());
+    GLCallRecorder calls;
+    EXPECT_FALSE(texture->initWithData(pixels.data(), 15, Format::RGBA8888, 2, 2, Size(2, 2)));
+    EXPECT_FALSE(texture->initWithData(pixels.data(), 15, Format::ETC, 2, 2, Size(2, 2))) << "no table row";
+    EXPECT_FALSE(texture->initWithData(pixels.data(), 15, Format::A8, 0, 2, Size(0, 2)));
+    EXPECT_FALSE(texture->initWithMipmaps(nullptr, 1, Format::A8, 1, 1));
+    EXPECT_EQ(calls.totalCount(), 0);
+    EXPECT_EQ(texture->getName(), 0u);
+}
+
+TEST_F(Texture2DTest, FilterChangesTouchGlOnlyWhenTheyChange)
+{
+    RefPtr<Texture2D> texture = makeTexture(Bytes(4, 0), Format::RGBA8888, 1, 1);
+    GLCallRecorder calls;
+    texture->setAliasTexParameters();
+    EXPECT_EQ(calls.count(&GLCallTable::texParameteri), 2);
+    calls.resetCounts();
+    texture->setAliasTexParameters();
+    EXPECT_EQ(calls.totalCount(), 0);
+    texture->setAntiAliasTexParameters();
+    EXPECT_EQ(calls.count(&GLCallTable::texParameteri), 2);
+}
+
+TEST_F(Texture2DTest, UpdateWithDataReplacesOneRectangle)
+{
+    RefPtr<Texture2D> texture = makeTexture(Bytes(2 * 2 * 3, 0), Format::RGB888, 2, 2);
+    const Bytes yellow = {255, 255, 0};
+    EXPECT_TRUE(texture->updateWithData(yellow.data(), 1, 1, 1, 1));
+    EXPECT_FALSE(texture->updateWithData(yellow.data(), 2, 1, 1, 1)) << "outside the texture";
+    EXPECT_FALSE(texture->updateWithData(yellow.data(), 1, 1, 1, 2)) << "outside the texture";
+    drawCoveringTheViewport(texture.get());
+    EXPECT_EQ(pixelAtQuarter(1, 0), (Pixel{255, 255, 0, 255})) << "row 1 is the lower one on screen";
+    EXPECT_EQ(pixelAtQuarter(0, 0), (Pixel{0, 0, 0, 255}));
+
+    RefPtr<Texture2D> empty(new Texture2D());
+    EXPECT_FALSE(empty->updateWithData(yellow.data(), 0, 0, 1, 1));
+}
+
+TEST_F(Texture2DTest, ContentSizeIsInPoints)
+{
+    RefPtr<Texture2D> texture = makeTexture(Bytes(4 * 2 * 4, 0), Format::RGBA8888, 4, 2);
+    tesmo::Director* director = tesmo::Director::getInstance();
+    const float saved = director->getContentScaleFactor();
+    director->setContentScaleFactor(2.0f);
+    EXPECT_EQ(texture->getContentSize(), Size(2, 1));
+    director->setContentScaleFactor(saved);
+    EXPECT_EQ(
+        texture->getDescription(),
+        tesmo::StringUtils::format(
+            "<Texture2D | Name = %u | Dimensions = 4 x 2 | Coordinates = (1.00, 1.00)>", texture->getName()));
+}
+
+TEST_F(Texture2DTest, TextWithoutARendererMakesNoTexture)
+{
+    RefPtr<Texture2D> texture(new Texture2D());
+    GLCallRecorder calls;
+    EXPECT_FALSE(texture->initWithString("", "Arial", 12));
+    EXPECT_FALSE(texture->initWithString(nullptr, tesmo::FontDefinition()));
+    // No system-font renderer is wired in yet: the platform renders nothing.
+    EXPECT_FALSE(texture->initWithString("text", "Arial", 12));
+    EXPECT_EQ(calls.count(&GLCallTable::genTextures), 0);
+}
+
+TEST_F(Texture2DTest, ReleasedTextureForgetsItsName)
+{
+    RefPtr<Texture2D> texture = makeTexture(Bytes(4, 0), Format::RGBA8888, 1, 1);
+    const GLuint name = texture->getName();
+    ASSERT_NE(name, 0u);
+    texture->releaseGLTexture();
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
 }
 
 } // namespace

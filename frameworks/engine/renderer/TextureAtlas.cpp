@@ -1,0 +1,422 @@
+#include "renderer/TextureAtlas.h"
+
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "core/StringUtils.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace tesmo
+{
+
+namespace
+{
+
+constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+constexpr size_t kIndicesPerQuad = 6;
+constexpr size_t kIndexBytesPerQuad = kIndicesPerQuad * sizeof(GLushort);
+
+size_t count(ssize_t quads)
+{
+    return static_cast<size_t>(quads);
+}
+
+const void* bufferOffset(size_t bytes)
+{
+    return reinterpret_cast<const void*>(bytes);
+}
+
+bool capacityInRange(ssize_t capacity)
+{
+    if (capacity >= 0 && capacity <= TextureAtlas::kMaxCapacity)
+        return true;
+    log("TextureAtlas: a capacity of %ld quads is outside 0 .. %ld", static_cast<long>(capacity),
+        static_cast<long>(TextureAtlas::kMaxCapacity));
+    return false;
+}
+
+} // namespace
+
+TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity)
+{
+    auto* atlas = new TextureAtlas();
+    if (atlas->initWithTexture(texture, capacity))
+    {
+        atlas->autorelease();
+        return atlas;
+    }
+    delete atlas;
+    return nullptr;
+}
+
+TextureAtlas::TextureAtlas() = default;
+
+TextureAtlas::~TextureAtlas()
+{
+    std::free(_quads);
+    std::free(_indices);
+    releaseBuffers();
+    if (_texture != nullptr)
+        _texture->release();
+}
+
+bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
+{
+    if (!capacityInRange(capacity))
+        return false;
+    V3F_C4B_T2F_Quad* quads = nullptr;
+    GLushort* indices = nullptr;
+    if (capacity > 0)
+    {
+        quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(count(capacity), kQuadBytes));
+        indices = static_cast<GLushort*>(std::calloc(count(capacity), kIndexBytesPerQuad));
+        if (quads == nullptr || indices == nullptr)
+        {
+            std::free(quads);
+            std::free(indices);
+            return false;
+        }
+    }
+    std::free(_quads);
+    std::free(_indices);
+    releaseBuffers();
+    _quads = quads;
+    _indices = indices;
+    _capacity = capacity;
+    _totalQuads = 0;
+    setTexture(texture);
+
+    setupIndices();
+    setupBuffers();
+    setDirty(true);
+    return true;
+}
+
+void TextureAtlas::setupIndices()
+{
+    for (size_t quad = 0; quad < count(_capacity); ++quad)
+    {
+        const auto first = static_cast<GLushort>(quad * 4);
+        GLushort* six = _indices + quad * kIndicesPerQuad;
+        six[0] = first;
+        six[1] = static_cast<GLushort>(first + 1);
+        six[2] = static_cast<GLushort>(first + 2);
+        six[3] = static_cast<GLushort>(first + 3);
+        six[4] = static_cast<GLushort>(first + 2);
+        six[5] = static_cast<GLushort>(first + 1);
+    }
+}
+
+void TextureAtlas::setupBuffers()
+{
+    _usesVAO = Configuration::getInstance()->supportsShareableVAO();
+    glCalls.genBuffers(2, _buffersVBO);
+    if (_usesVAO)
+        setupVertexArray();
+    else
+        mapBuffers();
+}
+
+void TextureAtlas::setupVertexArray()
+{
+    glCalls.genVertexArrays(1, &_VAOname);
+    GL::bindVAO(_VAOname);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count(_capacity) * kQuadBytes), _quads,
+                       GL_DYNAMIC_DRAW);
+    // The vertex array object keeps these enables and pointers, apart from the cache's global ones.
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setQuadAttribPointers();
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(count(_capacity) * kIndexBytesPerQuad), _indices,
+                       GL_STATIC_DRAW);
+    GL::bindVAO(0);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::setQuadAttribPointers()
+{
+    constexpr auto kStride = static_cast<GLsizei>(sizeof(V3F_C4B_T2F));
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                                bufferOffset(offsetof(V3F_C4B_T2F, vertices)));
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                                bufferOffset(offsetof(V3F_C4B_T2F, colors)));
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
+                                bufferOffset(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+void TextureAtlas::mapBuffers()
+{
+    GL::bindVAO(0);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count(_capacity) * kQuadBytes), _quads,
+                       GL_DYNAMIC_DRAW);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(count(_capacity) * kIndexBytesPerQuad), _indices,
+                       GL_STATIC_DRAW);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void TextureAtlas::releaseBuffers()
+{
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0)
+        glCalls.deleteBuffers(2, _buffersVBO);
+    _buffersVBO[0] = 0;
+    _buffersVBO[1] = 0;
+    if (_VAOname != 0)
+    {
+        // Unbound first, so that the cache cannot take a later object of the same name for bound.
+        GL::bindVAO(0);
+        glCalls.deleteVertexArrays(1, &_VAOname);
+    }
+    _VAOname = 0;
+}
+
+void TextureAtlas::setTexture(Texture2D* texture)
+{
+    if (texture != nullptr)
+        texture->retain();
+    if (_texture != nullptr)
+        _texture->release();
+    _texture = texture;
+}
+
+V3F_C4B_T2F_Quad* TextureAtlas::getQuads()
+{
+    setDirty(true);
+    return _quads;
+}
+
+void TextureAtlas::setDirty(bool dirty)
+{
+    if (dirty)
+    {
+        markDirty(0, _capacity);
+        return;
+    }
+    _dirty = false;
+    _dirtyBegin = 0;
+    _dirtyEnd = 0;
+}
+
+void TextureAtlas::markDirty(ssize_t begin, ssize_t end)
+{
+    begin = std::max<ssize_t>(begin, 0);
+    end = std::min(end, _capacity);
+    if (begin >= end)
+    {
+        _dirty = true;
+        return;
+    }
+    if (_dirtyBegin >= _dirtyEnd)
+    {
+        _dirtyBegin = begin;
+        _dirtyEnd = end;
+    }
+    else
+    {
+        _dirtyBegin = std::min(_dirtyBegin, begin);
+        _dirtyEnd = std::max(_dirtyEnd, end);
+    }
+    _dirty = true;
+}
+
+void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
+{
+    _quads[index] = *quad;
+    _totalQuads = std::max(_totalQuads, index + 1);
+    markDirty(index, index + 1);
+}
+
+void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
+{
+    const ssize_t moved = _totalQuads - index;
+    if (moved > 0)
+        std::memmove(&_quads[index + 1], &_quads[index], count(moved) * kQuadBytes);
+    _quads[index] = *quad;
+    ++_totalQuads;
+    markDirty(index, _totalQuads);
+}
+
+void TextureAtlas::removeQuadAtIndex(ssize_t index)
+{
+    removeQuadsAtIndex(index, 1);
+}
+
+void TextureAtlas::removeQuadsAtIndex(ssize_t index, ssize_t amount)
+{
+    const ssize_t oldTotal = _totalQuads;
+    const ssize_t moved = oldTotal - (index + amount);
+    if (moved > 0)
+        std::memmove(&_quads[index], &_quads[index + amount], count(moved) * kQuadBytes);
+    _totalQuads -= amount;
+    markDirty(index, oldTotal);
+}
+
+void TextureAtlas::removeAllQuads()
+{
+    _totalQuads = 0;
+}
+
+void TextureAtlas::increaseTotalQuadsWith(ssize_t amount)
+{
+    _totalQuads += amount;
+}
+
+void TextureAtlas::moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t newIndex)
+{
+    if (oldIndex == newIndex || amount <= 0)
+        return;
+    const std::vector<V3F_C4B_T2F_Quad> block(&_quads[oldIndex], &_quads[oldIndex + amount]);
+    if (newIndex < oldIndex)
+        std::memmove(&_quads[newIndex + amount], &_quads[newIndex], count(oldIndex - newIndex) * kQuadBytes);
+    else
+        std::memmove(&_quads[oldIndex], &_quads[oldIndex + amount], count(newIndex - oldIndex) * kQuadBytes);
+    std::copy(block.begin(), block.end(), &_quads[newIndex]);
+    markDirty(std::min(oldIndex, newIndex), std::max(oldIndex, newIndex) + amount);
+}
+
+void TextureAtlas::moveQuadsFromIndex(ssize_t index, ssize_t newIndex)
+{
+    const ssize_t moved = _totalQuads - index;
+    if (moved <= 0 || index == newIndex)
+        return;
+    std::memmove(&_quads[newIndex], &_quads[index], count(moved) * kQuadBytes);
+    markDirty(newIndex, newIndex + moved);
+}
+
+void TextureAtlas::fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount)
+{
+    if (amount <= 0)
+        return;
+    std::memset(static_cast<void*>(&_quads[index]), 0, count(amount) * kQuadBytes);
+    markDirty(index, index + amount);
+}
+
+bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
+{
+    if (newCapacity == _capacity)
+        return true;
+    if (!capacityInRange(newCapacity))
+        return false;
+    V3F_C4B_T2F_Quad* quads = nullptr;
+    GLushort* indices = nullptr;
+    if (newCapacity > 0)
+    {
+        quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(count(newCapacity), kQuadBytes));
+        indices = static_cast<GLushort*>(std::calloc(count(newCapacity), kIndexBytesPerQuad));
+        if (quads == nullptr || indices == nullptr)
+        {
+            std::free(quads);
+            std::free(indices);
+            return false;
+        }
+        const ssize_t kept = std::min(_capacity, newCapacity);
+        if (kept > 0)
+            std::memcpy(quads, _quads, count(kept) * kQuadBytes);
+    }
+    std::free(_quads);
+    std::free(_indices);
+    _quads = quads;
+    _indices = indices;
+    _capacity = newCapacity;
+    _totalQuads = std::min(_totalQuads, newCapacity);
+
+    setupIndices();
+    // Also in vertex-array mode: the object keeps referring to the same buffer names.
+    mapBuffers();
+    setDirty(true);
+    return true;
+}
+
+void TextureAtlas::drawQuads()
+{
+    drawNumberOfQuads(_totalQuads, 0);
+}
+
+void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
+{
+    if (quadCount == 0 || _texture == nullptr)
+        return;
+    if (quadCount < 0 || start < 0 || quadCount > _capacity - start)
+    {
+        log("TextureAtlas: cannot draw %ld quads from %ld of a capacity of %ld", static_cast<long>(quadCount),
+            static_cast<long>(start), static_cast<long>(_capacity));
+        return;
+    }
+    GL::bindTexture2D(_texture->getName());
+    const auto indexCount = static_cast<GLsizei>(count(quadCount) * kIndicesPerQuad);
+    const void* firstIndex = bufferOffset(count(start) * kIndexBytesPerQuad);
+    if (_usesVAO)
+    {
+        uploadDirtyQuads();
+        GL::bindVAO(_VAOname);
+        glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        // Later buffer binds must not land in this object.
+        GL::bindVAO(0);
+        return;
+    }
+    uploadDirtyQuads();
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    setQuadAttribPointers();
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// Whole-buffer uploads orphan the old storage and write through a mapping, so the GPU never
+// waits for draws still reading it; partial ones replace just their range.
+void TextureAtlas::uploadDirtyQuads()
+{
+    if (!_dirty)
+        return;
+    const ssize_t begin = _dirtyBegin;
+    const ssize_t end = _dirtyEnd;
+    setDirty(false);
+    if (begin >= end)
+        return;
+    const size_t bytes = count(end - begin) * kQuadBytes;
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    bool written = false;
+    if (_usesVAO && begin == 0 && end == _capacity)
+    {
+        glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped != nullptr)
+        {
+            std::memcpy(mapped, _quads, bytes);
+            written = glCalls.unmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+        }
+    }
+    if (!written)
+    {
+        glCalls.bufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(count(begin) * kQuadBytes),
+                              static_cast<GLsizeiptr>(bytes), &_quads[begin]);
+    }
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+std::string TextureAtlas::getDescription() const
+{
+    return StringUtils::format("<TextureAtlas | totalQuads = %ld>", static_cast<long>(_totalQuads));
+}
+
+} // namespace tesmo

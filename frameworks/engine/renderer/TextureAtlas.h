@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "renderer/VertexTypes.h"
+
+#include <GLES2/gl2.h>
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tesmo
+{
+
+class Texture2D;
+
+// The quads of one texture, mirrored in a GL vertex buffer of the atlas's full capacity and
+// drawn with one indexed call. Edits record the range of quads they change; a draw uploads
+// exactly that range, so the buffer always holds what any later draw may read. With shareable
+// vertex array objects the layout lives in one; otherwise it is set at every draw. Main thread
+// only, with the GL context current.
+class TextureAtlas : public Ref
+{
+public:
+    // 16-bit indices address 4 × 16384 vertices.
+    static constexpr ssize_t kMaxCapacity = 16384;
+
+    // Autoreleased; null when initWithTexture fails.
+    static TextureAtlas* createWithTexture(Texture2D* texture, ssize_t capacity);
+
+    TextureAtlas();
+    ~TextureAtlas() override;
+    TextureAtlas(const TextureAtlas&) = delete;
+    TextureAtlas& operator=(const TextureAtlas&) = delete;
+
+    // Room for capacity zeroed quads; the texture (retained) may be null. False, with a log
+    // line for a capacity outside 0 .. kMaxCapacity, when the room cannot be had.
+    bool initWithTexture(Texture2D* texture, ssize_t capacity);
+
+    // Copies the quad to the index; the total grows to index + 1 when it was below.
+    void updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
+    // Moves the quads from the index on up by one; the caller keeps room for it.
+    void insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
+    void removeQuadAtIndex(ssize_t index);
+    void removeQuadsAtIndex(ssize_t index, ssize_t amount);
+    // The quads stay in memory; only the total drops to 0.
+    void removeAllQuads();
+    // Adds to the total after the caller wrote the quads through getQuads.
+    void increaseTotalQuadsWith(ssize_t amount);
+    // Moves amount quads from oldIndex to newIndex and shifts the quads in between.
+    void moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t newIndex);
+    // Moves every quad from index to the end so that they start at newIndex; the caller keeps
+    // newIndex + (total - index) within the capacity.
+    void moveQuadsFromIndex(ssize_t index, ssize_t newIndex);
+    void fillWithEmptyQuadsFromIndex(ssize_t index, ssize_t amount);
+
+    // Keeps the quads that fit, zeroes the added ones and rebuilds the GL buffers. False, with
+    // the atlas unchanged, for a capacity outside 0 .. kMaxCapacity or when the room cannot be
+    // had.
+    bool resizeCapacity(ssize_t capacity);
+
+    // Binds the texture on unit 0 and draws; the caller has set program, uniforms and blending.
+    void drawQuads();
+    // Draws count quads from start; nothing for count 0 or without a texture, and a log line
+    // for a range beyond the capacity.
+    void drawNumberOfQuads(ssize_t count, ssize_t start = 0);
+
+    ssize_t getTotalQuads() const { return _totalQuads; }
+    ssize_t getCapacity() const { return _capacity; }
+    Texture2D* getTexture() const { return _texture; }
+    void setTexture(Texture2D* texture);
+    // Writable; asking for it marks every quad for upload.
+    V3F_C4B_T2F_Quad* getQuads();
+    // True marks every quad for upload; false forgets the pending upload.
+    void setDirty(bool dirty);
+    bool isDirty() const { return _dirty; }
+
+    virtual std::string getDescription() const;
+
+private:
+    void setupIndices();
+    void setupBuffers();
+    void setupVertexArray();
+    // Gives both buffers their whole contents, outside any vertex array object.
+    void mapBuffers();
+    void releaseBuffers();
+    void markDirty(ssize_t begin, ssize_t end);
+    void uploadDirtyQuads();
+    void setQuadAttribPointers();
+
+    GLushort* _indices = nullptr;
+    GLuint _VAOname = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    bool _dirty = false;
+    ssize_t _totalQuads = 0;
+    ssize_t _capacity = 0;
+    Texture2D* _texture = nullptr;
+    V3F_C4B_T2F_Quad* _quads = nullptr;
+    // Quads [begin, end) differ from the vertex buffer.
+    ssize_t _dirtyBegin = 0;
+    ssize_t _dirtyEnd = 0;
+    // Fixed when the buffers are made, so a later capability change cannot mix the modes.
+    bool _usesVAO = false;
+};
+
+} // namespace tesmo

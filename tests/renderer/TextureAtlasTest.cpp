@@ -1,0 +1,279 @@
+#include "renderer/TextureAtlas.h"
+
+#include "core/Configuration.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/TextureTestSupport.h"
+#include "support/GLCallRecorder.h"
+#include "support/ScopedCapabilities.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace
+{
+
+using tesmo::Color4B;
+using tesmo::Configuration;
+using tesmo::GLCallTable;
+using tesmo::GLProgram;
+using tesmo::Texture2D;
+using tesmo::TextureAtlas;
+using tesmo::V3F_C4B_T2F_Quad;
+using tesmo::Vec3;
+using tesmo::test::Bytes;
+using tesmo::test::GLCallRecorder;
+using tesmo::test::Pixel;
+using tesmo::test::RefPtr;
+using tesmo::test::ScopedCapabilities;
+
+// A quad known by one letter, kept in its top-left x.
+V3F_C4B_T2F_Quad marked(char letter)
+{
+    V3F_C4B_T2F_Quad quad;
+    quad.tl.vertices.x = static_cast<float>(letter);
+    return quad;
+}
+
+std::string lettersOf(TextureAtlas* atlas, ssize_t count)
+{
+    std::string letters;
+    const V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    for (ssize_t i = 0; i < count; ++i)
+        letters += quads[i].tl.vertices.x == 0.0f ? '0' : static_cast<char>(quads[i].tl.vertices.x);
+    return letters;
+}
+
+RefPtr<TextureAtlas> atlasOf(const std::string& letters, ssize_t capacity)
+{
+    RefPtr<TextureAtlas> atlas(new TextureAtlas());
+    EXPECT_TRUE(atlas->initWithTexture(nullptr, capacity));
+    for (char letter : letters)
+    {
+        const V3F_C4B_T2F_Quad quad = marked(letter);
+        atlas->updateQuad(&quad, atlas->getTotalQuads());
+    }
+    return atlas;
+}
+
+// A quad over the clip-space rectangle [left, right] × [bottom, top] in one colour.
+V3F_C4B_T2F_Quad coloured(float left, float right, float bottom, float top, Color4B colour)
+{
+    V3F_C4B_T2F_Quad quad;
+    quad.tl.vertices = Vec3(left, top, 0);
+    quad.bl.vertices = Vec3(left, bottom, 0);
+    quad.tr.vertices = Vec3(right, top, 0);
+    quad.br.vertices = Vec3(right, bottom, 0);
+    quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = colour;
+    return quad;
+}
+
+class TextureAtlasTest : public tesmo::test::TextureGLTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureGLTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        _white = makeTexture(Bytes(4, 255), Texture2D::PixelFormat::RGBA8888, 1, 1);
+        _program =
+            tesmo::GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+        ASSERT_NE(_program, nullptr);
+    }
+
+    void usePrograms()
+    {
+        _program->use();
+        _program->setUniformsForBuiltins();
+    }
+
+    // Both layouts the GPU may offer; skips the vertex-array one where the driver lacks it.
+    static Configuration::Capabilities capabilitiesFor(bool vertexArrays)
+    {
+        Configuration::Capabilities capabilities = Configuration::getInstance()->getCapabilities();
+        capabilities.supportsShareableVAO = vertexArrays;
+        return capabilities;
+    }
+    static bool driverHasVertexArrays()
+    {
+        return Configuration::getInstance()->checkForGLExtension("GL_OES_vertex_array_object") &&
+               Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
+    }
+
+    RefPtr<Texture2D> _white;
+    GLProgram* _program = nullptr;
+};
+
+TEST_F(TextureAtlasTest, MoveABlockShiftsTheQuadsBetween)
+{
+    struct Case
+    {
+        ssize_t from;
+        ssize_t amount;
+        ssize_t to;
+        const char* expected;
+    };
+    for (const Case& c : {Case{3, 1, 1, "ADBCE"}, Case{1, 1, 3, "ACDBE"}, Case{0, 2, 3, "CDEAB"},
+                          Case{3, 2, 0, "DEABC"}, Case{2, 1, 2, "ABCDE"}})
+    {
+        SCOPED_TRACE(testing::Message() << c.from << ", " << c.amount << ", " << c.to);
+        RefPtr<TextureAtlas> atlas = atlasOf("ABCDE", 5);
+        atlas->setDirty(false);
+        atlas->moveQuadsFromIndex(c.from, c.amount, c.to);
+        EXPECT_EQ(atlas->isDirty(), c.from != c.to);
+        EXPECT_EQ(lettersOf(atlas.get(), 5), c.expected);
+        EXPECT_EQ(atlas->getTotalQuads(), 5);
+    }
+}
+
+TEST_F(TextureAtlasTest, EditsKeepTheQuadsContiguous)
+{
+    RefPtr<TextureAtlas> atlas = atlasOf("AB", 6);
+    const V3F_C4B_T2F_Quad n = marked('N');
+    atlas->insertQuad(&n, 0);
+    EXPECT_EQ(lettersOf(atlas.get(), 3), "NAB");
+
+    const V3F_C4B_T2F_Quad x = marked('X');
+    atlas->updateQuad(&x, 1);
+    EXPECT_EQ(atlas->getTotalQuads(), 3) << "an update below the total keeps it";
+    atlas->updateQuad(&x, 3);
+    EXPECT_EQ(atlas->getTotalQuads(), 4) << "an update at the total appends";
+    EXPECT_EQ(lettersOf(atlas.get(), 4), "NXBX");
+
+    atlas->removeQuadAtIndex(0);
+    EXPECT_EQ(lettersOf(atlas.get(), 3), "XBX");
+    atlas->removeQuadsAtIndex(0, 2);
+    EXPECT_EQ(atlas->getTotalQuads(), 1);
+    EXPECT_EQ(lettersOf(atlas.get(), 1), "X");
+
+    atlas->moveQuadsFromIndex(0, 2);
+    EXPECT_EQ(lettersOf(atlas.get(), 3)[2], 'X');
+    atlas->fillWithEmptyQuadsFromIndex(2, 1);
+    EXPECT_EQ(lettersOf(atlas.get(), 3)[2], '0');
+
+    atlas->removeAllQuads();
+    EXPECT_EQ(atlas->getTotalQuads(), 0);
+    EXPECT_EQ(atlas->getDescription(), "<TextureAtlas | totalQuads = 0>");
+}
+
+TEST(TextureAtlasQuads, DefaultQuadIsAllZero)
+{
+    alignas(V3F_C4B_T2F_Quad) unsigned char bytes[sizeof(V3F_C4B_T2F_Quad)];
+    std::memset(bytes, 0xAB, sizeof bytes);
+    new (bytes) V3F_C4B_T2F_Quad();
+    EXPECT_EQ(std::count(bytes, bytes + sizeof bytes, 0), 96);
+}
+
+TEST_F(TextureAtlasTest, ResizeKeepsWhatFitsAndZeroesTheRest)
+{
+    RefPtr<TextureAtlas> atlas = atlasOf("ABCD", 4);
+    ASSERT_TRUE(atlas->resizeCapacity(2));
+    EXPECT_EQ(atlas->getCapacity(), 2);
+    EXPECT_EQ(atlas->getTotalQuads(), 2);
+    ASSERT_TRUE(atlas->resizeCapacity(4));
+    EXPECT_EQ(atlas->getTotalQuads(), 2);
+    EXPECT_EQ(lettersOf(atlas.get(), 4), "AB00");
+}
+
+TEST_F(TextureAtlasTest, CapacityStopsAtWhatSixteenBitIndicesReach)
+{
+    EXPECT_EQ(TextureAtlas::createWithTexture(_white.get(), TextureAtlas::kMaxCapacity + 1), nullptr);
+    RefPtr<TextureAtlas> atlas(new TextureAtlas());
+    EXPECT_FALSE(atlas->initWithTexture(_white.get(), TextureAtlas::kMaxCapacity + 1));
+    EXPECT_FALSE(atlas->initWithTexture(_white.get(), -1));
+    ASSERT_TRUE(atlas->initWithTexture(_white.get(), TextureAtlas::kMaxCapacity));
+    EXPECT_EQ(atlas->getTexture(), _white.get());
+
+    RefPtr<TextureAtlas> growing = atlasOf("AB", 2);
+    EXPECT_FALSE(growing->resizeCapacity(TextureAtlas::kMaxCapacity + 1));
+    EXPECT_EQ(growing->getCapacity(), 2) << "a refused resize changes nothing";
+    EXPECT_EQ(lettersOf(growing.get(), 2), "AB");
+}
+
+// Drawing part of a dirty atlas must not leave the rest of the edits behind, nor shrink the
+// buffer below what a later draw reads.
+TEST_F(TextureAtlasTest, EveryRangeDrawsWhatWasWrittenInBothLayouts)
+{
+    for (const bool vertexArrays : {false, true})
+    {
+        SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
+        if (vertexArrays && !driverHasVertexArrays())
+            continue;
+        ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
+        glClear(GL_COLOR_BUFFER_BIT);
+        RefPtr<TextureAtlas> atlas(new TextureAtlas());
+        ASSERT_TRUE(atlas->initWithTexture(_white.get(), 4));
+        const V3F_C4B_T2F_Quad left = coloured(-1, 0, -1, 1, Color4B(255, 0, 0, 255));
+        const V3F_C4B_T2F_Quad right = coloured(0, 1, -1, 1, Color4B(0, 0, 255, 255));
+        atlas->updateQuad(&left, 0);
+        atlas->updateQuad(&right, 1);
+
+        usePrograms();
+        atlas->drawNumberOfQuads(1, 0);
+        atlas->drawNumberOfQuads(1, 1);
+        EXPECT_EQ(pixelAtQuarter(0, 0), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(pixelAtQuarter(1, 0), (Pixel{0, 0, 255, 255}));
+
+        // An edit beyond the range drawn reaches the buffer too.
+        const V3F_C4B_T2F_Quad green = coloured(0, 1, -1, 1, Color4B(0, 255, 0, 255));
+        atlas->updateQuad(&green, 1);
+        atlas->drawNumberOfQuads(1, 0);
+        atlas->drawNumberOfQuads(1, 1);
+        EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 255, 0, 255}));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+TEST_F(TextureAtlasTest, CleanAtlasUploadsNothingInBothLayouts)
+{
+    for (const bool vertexArrays : {false, true})
+    {
+        SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
+        if (vertexArrays && !driverHasVertexArrays())
+            continue;
+        ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
+        RefPtr<TextureAtlas> atlas(new TextureAtlas());
+        ASSERT_TRUE(atlas->initWithTexture(_white.get(), 8));
+        const V3F_C4B_T2F_Quad quad = coloured(-1, 1, -1, 1, Color4B(9, 9, 9, 255));
+        atlas->updateQuad(&quad, 0);
+        usePrograms();
+
+        GLCallRecorder calls;
+        const auto uploads = [&calls]
+        {
+            return calls.count(&GLCallTable::bufferData) + calls.count(&GLCallTable::bufferSubData) +
+                   calls.count(&GLCallTable::mapBuffer);
+        };
+        atlas->drawQuads();
+        EXPECT_GE(uploads(), 1);
+        EXPECT_FALSE(atlas->isDirty());
+        calls.resetCounts();
+        atlas->drawQuads();
+        EXPECT_EQ(uploads(), 0);
+        EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+
+        atlas->removeAllQuads();
+        calls.resetCounts();
+        atlas->drawQuads();
+        EXPECT_EQ(calls.totalCount(), 0) << "nothing to draw";
+    }
+}
+
+TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
+{
+    RefPtr<TextureAtlas> atlas(new TextureAtlas());
+    ASSERT_TRUE(atlas->initWithTexture(_white.get(), 2));
+    usePrograms();
+    GLCallRecorder calls;
+    atlas->drawNumberOfQuads(2, 1);
+    atlas->drawNumberOfQuads(-1, 0);
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+}
+
+} // namespace
