@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Ref.h"
+
+#include <unordered_map>
+
+namespace tesmo
+{
+
+class Renderer;
+
+// Hands out the Renderer's render queues to group commands. Queues are never given
+// back to the renderer: a released id is handed out again to the next group.
+class GroupCommandManager : public Ref
+{
+public:
+    // The manager of that renderer, which creates the queues.
+    explicit GroupCommandManager(Renderer* renderer);
+    ~GroupCommandManager() override;
+
+    // A render queue id no live group holds, creating a queue when none is free.
+    int getGroupID();
+    // Makes the id available again; unknown ids are ignored.
+    void releaseGroupID(int groupID);
+
+private:
+    Renderer* _renderer;
+    std::unordered_map<int, bool> _groupMapping;
+};
+
+} // namespace tesmo

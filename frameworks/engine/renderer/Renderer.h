@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/math/Mat4.h"
+#include "core/math/Size.h"
+#include "renderer/RenderQueue.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <stack>
+#include <sys/types.h>
+#include <vector>
+
+namespace tesmo
+{
+
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+struct V3F_C4B_T2F_Quad;
+
+// The queue that receives commands outside every group.
+inline constexpr int DEFAULT_RENDER_QUEUE = 0;
+
+// The deferred renderer. During the Director's visit, nodes queue render commands
+// here; render then draws them in global order, merging consecutive quad commands of
+// one material into single draw calls from one quad buffer, and empties every queue.
+// Owned by the Director; main thread only.
+class Renderer
+{
+public:
+    // Quads the quad buffer holds: their vertices stay addressable by 16-bit indices.
+    static constexpr int VBO_SIZE = 65536 / 6;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
+
+    Renderer();
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Creates the GL buffers; until it runs, render draws nothing. Needs a current
+    // GL context.
+    void initGLView();
+
+    // Into the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    // Later commands go into that queue until popGroup.
+    void pushGroup(int renderQueueID);
+    // The default queue is never popped.
+    void popGroup();
+    // A new empty queue; its index.
+    int createRenderQueue();
+
+    // Draws the frame's commands, then empties every queue, drawn or not.
+    void render();
+
+    // True when content of that size under that model-view transform overlaps the window.
+    bool checkVisibility(const Mat4& transform, const Size& size);
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    // Draw calls and indices of the last rendered frame.
+    ssize_t getDrawnBatches() const { return _drawnBatches; }
+    ssize_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnBatches(ssize_t number) { _drawnBatches += number; }
+    void addDrawnVertices(ssize_t number) { _drawnVertices += number; }
+    bool isRendering() const { return _isRendering; }
+
+    // Number of render queues, the default one included.
+    size_t getRenderQueueCount() const { return _renderGroups.size(); }
+    // Commands waiting in a queue; 0 for an unknown queue.
+    ssize_t getRenderQueueSize(int renderQueueID) const;
+
+protected:
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void mapBuffers();
+
+    void visitRenderQueue(int renderQueueID);
+    void batchQuads(QuadCommand* command);
+    void drawQuadsInParts(QuadCommand* command);
+    void convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    void uploadPendingQuads();
+    void drawRun(ssize_t start, ssize_t quads);
+    void drawBatchedQuads();
+    void batchMesh(MeshCommand* command);
+    void flush();
+    void clean();
+
+    std::stack<int, std::deque<int>> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    uint32_t _lastMaterialID = 0;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<QuadCommand*> _batchedQuadCommands;
+    std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
+    std::array<GLushort, INDEX_VBO_SIZE> _indices{};
+    GLuint _quadVAO = 0;
+    std::array<GLuint, 2> _buffersVBO{};
+    ssize_t _numQuads = 0;
+    bool _glViewAssigned = false;
+    ssize_t _drawnBatches = 0;
+    ssize_t _drawnVertices = 0;
+    bool _isRendering = false;
+    GroupCommandManager* _groupCommandManager = nullptr;
+    // Queues being drawn right now, so that a group reaching its own queue again is skipped.
+    std::vector<bool> _visitingQueue;
+};
+
+} // namespace tesmo
