@@ -1,6 +1,7 @@
 #include "core/Director.h"
 
 #include "actions/ActionManager.h"
+#include "core/Configuration.h"
 #include "core/DisplayLinkDirector.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
@@ -9,6 +10,13 @@
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "effects/TransitionScene.h"
+#include "platform/FileUtils.h"
+#include "platform/ios/GLView.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+
+#include <GLES2/gl2.h>
 
 #include <cfloat>
 
@@ -25,8 +33,10 @@ Director* Director::s_sharedDirector = nullptr;
 namespace
 {
 
-// Defaults a configuration would supply.
+// The defaults of the configuration keys the director reads.
 constexpr double kDefaultFramesPerSecond = 60.0;
+constexpr bool kDefaultDisplayStats = false;
+constexpr const char* kDefaultProjection = "3d";
 constexpr double kPausedAnimationInterval = 1.0 / 4.0;
 constexpr size_t kSceneStackReserve = 15;
 // Deep enough for the usual scene depth; visits never allocate below it.
@@ -70,11 +80,28 @@ Director* Director::getInstance()
 
 Director::Director() = default;
 
+void Director::readConfiguration()
+{
+    const Configuration* configuration = Configuration::getInstance();
+    double framesPerSecond = configuration->getValue("tesmo.fps", Value(kDefaultFramesPerSecond)).asDouble();
+    if (!(framesPerSecond > 0.0))
+        framesPerSecond = kDefaultFramesPerSecond;
+    _animationInterval = _oldAnimationInterval = 1.0 / framesPerSecond;
+    _displayStats = configuration->getValue("tesmo.display_fps", Value(kDefaultDisplayStats)).asBool();
+
+    const std::string projection =
+        configuration->getValue("tesmo.gl.projection", Value(kDefaultProjection)).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+}
+
 bool Director::init()
 {
-    _animationInterval = _oldAnimationInterval = 1.0 / kDefaultFramesPerSecond;
-    _displayStats = false;
-    _projection = Projection::DEFAULT;
+    readConfiguration();
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -152,6 +179,30 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher)
     replaceRetained(_eventDispatcher, dispatcher);
 }
 
+void Director::setOpenGLView(GLView* openGLView)
+{
+    if (openGLView == _openGLView)
+        return;
+    if (openGLView == nullptr)
+    {
+        _openGLView->release();
+        _openGLView = nullptr;
+        return;
+    }
+
+    Configuration::getInstance()->gatherGPUInfo();
+    openGLView->retain();
+    if (_openGLView != nullptr)
+        _openGLView->release();
+    _openGLView = openGLView;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    createStatsLabel();
+    setGLDefaultValues();
+    // The renderer sets up its GL buffers here once it exists.
+    _eventDispatcher->setEnabled(true);
+}
+
 void Director::setNotificationNode(Node* node)
 {
     if (node != nullptr)
@@ -202,7 +253,8 @@ void Director::drawScene()
     if (_deltaTime < FLT_EPSILON)
         return;
 
-    // The GL view polls its input here once it exists.
+    if (_openGLView != nullptr)
+        _openGLView->pollInputEvents();
 
     if (!_paused)
     {
@@ -210,7 +262,7 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    // The colour and depth buffers are cleared here once the renderer exists.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (_nextScene != nullptr)
         setNextScene();
@@ -224,13 +276,24 @@ void Director::drawScene()
     if (_notificationNode != nullptr)
         _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
 
-    // The statistics overlay is drawn and the renderer renders here once they exist.
+    if (_displayStats)
+        showStats();
+    // The renderer renders here once it exists.
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
 
-    // The GL view swaps its buffers here, and the frame is timed for the statistics.
+    if (_openGLView != nullptr)
+        _openGLView->swapBuffers();
+
+    if (_displayStats)
+    {
+        timeval now{};
+        if (readClock(&now))
+            _secondsPerFrame = static_cast<float>(now.tv_sec - _lastUpdate.tv_sec) +
+                               static_cast<float>(now.tv_usec - _lastUpdate.tv_usec) / 1000000.0f;
+    }
 }
 
 void Director::pause()
@@ -273,12 +336,43 @@ void Director::purgeDirector()
     _scenesStack.clear();
 
     stopAnimation();
+    releaseStatsLabels();
 
-    // The statistics labels, the font and sprite caches, the GL programs, the file
-    // utilities, the configuration, the user defaults, the GL state cache, the
-    // texture cache and the GL view are shut down here once they exist.
+    // The bitmap-font and FreeType caches and the drawing primitives are freed here
+    // once they exist.
+
+    // The texture loader reads through FileUtils and the Configuration: it ends
+    // before they go.
+    // (The texture cache's loader is joined here once the cache exists.)
+    // The animation and sprite-frame caches are destroyed here once they exist.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    Configuration::destroyInstance();
+    // UserDefault is destroyed here once it exists.
+
+    GL::invalidateStateCache();
+    // The texture cache is released here once it exists.
+
+    if (_openGLView != nullptr)
+    {
+        _openGLView->end();
+        _openGLView->release();
+        _openGLView = nullptr;
+    }
 
     release();
+}
+
+void Director::purgeCachedData()
+{
+    // The bitmap-font and font-atlas caches are purged here once they exist.
+    if (_openGLView != nullptr)
+    {
+        // Unused sprite frames and textures are dropped here once their caches exist.
+    }
+    if (FileUtils* fileUtils = FileUtils::getInstance())
+        fileUtils->purgeCachedEntries();
 }
 
 // ---- Scenes ----
@@ -522,11 +616,47 @@ float Director::getZEye() const
     return _winSizeInPoints.height / 1.1566f;
 }
 
+void Director::setViewport()
+{
+    if (_openGLView != nullptr)
+        _openGLView->setViewPortInPoints(0.0f, 0.0f, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+void Director::setGLDefaultValues()
+{
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(_projection);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Director::setAlphaBlending(bool on)
+{
+    if (on)
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        GL::blendFunc(GL_ONE, GL_ZERO);
+}
+
+void Director::setDepthTest(bool on)
+{
+    if (on)
+    {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
 void Director::setProjection(Projection projection)
 {
     const float width = _winSizeInPoints.width;
     const float height = _winSizeInPoints.height;
-    // The GL view takes the viewport (0, 0, width, height) here once it exists.
+    setViewport();
 
     // A window without area has no projection to build: the stacks stay as they are.
     const bool hasArea = width > 0.0f && height > 0.0f;
@@ -562,7 +692,7 @@ void Director::setProjection(Projection projection)
     }
 
     _projection = projection;
-    // The GL state cache learns of the new projection here once it exists.
+    GL::setProjectionMatrixDirty();
     _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
@@ -573,14 +703,12 @@ Size Director::getWinSizeInPixels() const
 
 Size Director::getVisibleSize() const
 {
-    // The GL view's visible size once it exists.
-    return Size::ZERO;
+    return _openGLView != nullptr ? _openGLView->getVisibleSize() : Size::ZERO;
 }
 
 Vec2 Director::getVisibleOrigin() const
 {
-    // The GL view's visible origin once it exists.
-    return Vec2::ZERO;
+    return _openGLView != nullptr ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
 }
 
 void Director::setContentScaleFactor(float scaleFactor)
@@ -588,13 +716,36 @@ void Director::setContentScaleFactor(float scaleFactor)
     if (scaleFactor == _contentScaleFactor)
         return;
     _contentScaleFactor = scaleFactor;
-    // The statistics labels are re-created here once they exist.
+    createStatsLabel();
 }
 
 Size Director::designSize() const
 {
-    // The GL view's design resolution size once it exists.
-    return _winSizeInPoints;
+    return _openGLView != nullptr ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
+}
+
+// ---- Statistics ----
+
+void Director::releaseStatsLabels()
+{
+    // The labels are released here once they exist.
+}
+
+void Director::createStatsLabel()
+{
+    // The labels are made here once they exist.
+}
+
+void Director::showStats()
+{
+    ++_frames;
+    _accumDt += _deltaTime;
+    if (_accumDt > 0.1f)
+    {
+        _frameRate = static_cast<float>(_frames) / _accumDt;
+        _frames = 0;
+        _accumDt = 0.0f;
+    }
 }
 
 void Director::GLToClipTransform(Mat4* transform) const

@@ -14,13 +14,16 @@ namespace tesmo
 {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 // The three matrix stacks of the Director; each always holds at least one matrix.
 enum class MATRIX_STACK_TYPE
@@ -31,8 +34,9 @@ enum class MATRIX_STACK_TYPE
 };
 
 // The engine's conductor: owns the services every node shares (Scheduler,
-// ActionManager, EventDispatcher), keeps the scene stack and the running scene,
-// the matrix stacks and the projection, and runs one frame per mainLoop call.
+// ActionManager, EventDispatcher, Renderer, TextureCache, Console), keeps the scene
+// stack and the running scene, the matrix stacks and the projection, draws into the
+// GL view with the statistics overlay on top, and runs one frame per mainLoop call.
 // Main thread only.
 class Director : public Ref
 {
@@ -74,9 +78,14 @@ public:
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
-    // Null until the renderer is attached.
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    // Null until the console exists.
+    Console* getConsole() const { return _console; }
     GLView* getOpenGLView() const { return _openGLView; }
+    // Retains the view, takes its design size as the window size, creates the
+    // statistics labels and sets the GL defaults in its context (which must be current).
+    void setOpenGLView(GLView* openGLView);
 
     // Frame
     void drawScene();
@@ -91,6 +100,7 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
 
     // Pausing stops the scheduler and the actions; drawing goes on at 4 frames per second.
     void pause();
@@ -98,6 +108,8 @@ public:
     bool isPaused() const { return _paused; }
     // The next pass of the loop shuts the director down.
     void end();
+    // What scripts call to end the game.
+    void endToLua() { end(); }
     bool isPurgeDirectorInNextLoop() const { return _purgeDirectorInNextLoop; }
 
     // Scenes. The calls that read the top of the stack are refused, with a log
@@ -127,10 +139,18 @@ public:
     size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
 
-    // Projection and sizes
+    // Projection, GL state and sizes
     Projection getProjection() const { return _projection; }
+    // Announces "director_projection_changed" once per call.
     void setProjection(Projection projection);
     float getZEye() const;
+    // Premultiplied alpha blending on, depth test off, the current projection,
+    // clear colour opaque black.
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    // The GL view's viewport over the whole window.
+    void setViewport();
     const Size& getWinSize() const { return _winSizeInPoints; }
     // The window size in points while no GL view is attached; attaching one replaces it.
     void setWinSize(const Size& size) { _winSizeInPoints = size; }
@@ -138,7 +158,18 @@ public:
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     float getContentScaleFactor() const { return _contentScaleFactor; }
+    // A new factor re-creates the statistics labels.
     void setContentScaleFactor(float scaleFactor);
+
+    // Statistics overlay: frame rate and seconds per frame, draw calls and vertices.
+    // (Re)creates the three labels in the window's lower left corner.
+    void createStatsLabel();
+    LabelAtlas* getFPSLabel() const { return _FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
+
+    // Drops what caches hold but nobody uses (memory warnings).
+    void purgeCachedData();
 
     // Coordinates: view (origin top left) to scene (origin bottom left) and back.
     void GLToClipTransform(Mat4* transform) const;
@@ -151,6 +182,9 @@ protected:
     void setNextScene();
     void calculateDeltaTime();
     void purgeDirector();
+    void showStats();
+    void releaseStatsLabels();
+    void readConfiguration();
     std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type) const;
     // The size the GL view's design resolution gives, or the window size without a view.
@@ -173,6 +207,7 @@ protected:
 
     float _deltaTime = 0.0f;
     GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
 
     double _animationInterval = 0.0;
     double _oldAnimationInterval = 0.0;
@@ -180,6 +215,12 @@ protected:
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // The counts the labels show; a label changes only with its count.
+    unsigned long _shownDrawnBatches = 0;
+    unsigned long _shownDrawnVertices = 0;
 
     bool _paused = false;
     unsigned int _totalFrames = 0;
@@ -201,6 +242,7 @@ protected:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    Console* _console = nullptr;
 
     static Director* s_sharedDirector;
 };

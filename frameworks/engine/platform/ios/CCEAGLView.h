@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "core/math/Rect.h"
+#include "core/math/Size.h"
+#include "core/math/Vec2.h"
+#include "platform/linux/PlatformEvent.h"
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tesmo
+{
+
+class CCES2Renderer;
+
+namespace platform
+{
+class GLSurface;
+}
+
+// The view the engine draws into: a frame in points on a screen of
+// getContentScaleFactor() pixels per point, backed by the renderer's surface of
+// that many pixels. It presents frames and hands the platform's touches to the
+// Director's GL view. Main thread only.
+class CCEAGLView : public Ref
+{
+public:
+    // Names of the colour formats of the drawable.
+    static const char* const kColorFormatRGB565;
+    static const char* const kColorFormatRGBA8;
+    // Packed 24-bit depth and 8-bit stencil (GL_DEPTH24_STENCIL8_OES).
+    static constexpr GLenum kDepth24Stencil8 = 0x88F0;
+    // Touches passed on per platform event; the rest of that event's touches are left out.
+    static constexpr size_t kMaxTouchesPerEvent = 10;
+
+    // Autoreleased views, or null when no surface can be had. What a shorter form
+    // does not give: colour RGB565, no depth, no preserved back buffer, no share
+    // group, no multisampling.
+    static CCEAGLView* viewWithFrame(const Rect& frame);
+    static CCEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat);
+    static CCEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat, GLenum depthFormat);
+    static CCEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat, GLenum depthFormat,
+                                     bool preserveBackbuffer, void* sharegroup, bool multiSampling,
+                                     unsigned int numberOfSamples);
+
+    ~CCEAGLView() override;
+
+    // Pixel counts of the bounds: each side in points, truncated, times the content
+    // scale factor, truncated.
+    int getWidth() const;
+    int getHeight() const;
+    // The frame buffer's size in pixels.
+    const Size& surfaceSize() const { return _size; }
+    const std::string& pixelFormat() const { return _pixelformat; }
+    GLenum depthFormat() const { return _depthFormat; }
+    // The surface whose GL context the view draws with.
+    platform::GLSurface* context() const;
+    bool multiSampling() const { return _multiSampling; }
+    // Kept for callers that ask; the surface never multisamples.
+    void setMultiSampling(bool multiSampling) { _multiSampling = multiSampling; }
+    // Screen pixels per point.
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+
+    // GL_RGB565 for kColorFormatRGB565, else GL_RGBA8_OES.
+    static GLenum convertPixelFormat(const std::string& pixelFormat);
+    Vec2 convertPointFromViewToSurface(const Vec2& point) const;
+    Rect convertRectFromViewToSurface(const Rect& rect) const;
+
+    // The frame in points, and the frame the view was created with.
+    const Rect& getFrame() const { return _frame; }
+    void setFrame(const Rect& frame) { _frame = frame; }
+    Rect getBounds() const { return {Vec2::ZERO, _frame.size}; }
+    const Rect& getOriginalRect() const { return _originalRect; }
+
+    // Sizes the frame buffer to the bounds and has the Director draw one frame at
+    // once, so a resized surface never shows stale contents.
+    void layoutSubviews();
+    // Makes the view's context current; the frame loop does so before every frame.
+    bool makeCurrent();
+    // Presents the frame.
+    void swapBuffers();
+    // The view has no parent view on this platform.
+    void removeFromSuperview() {}
+
+    // The keyboard follows the first responder.
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return _firstResponder; }
+
+    // The platform's touches of one event, positions in pixels of the surface.
+    void touchesBegan(const std::vector<platform::TouchPoint>& touches);
+    void touchesMoved(const std::vector<platform::TouchPoint>& touches);
+    void touchesEnded(const std::vector<platform::TouchPoint>& touches);
+    void touchesCancelled(const std::vector<platform::TouchPoint>& touches);
+
+private:
+    CCEAGLView();
+
+    bool initWithFrame(const Rect& frame, const std::string& pixelFormat, GLenum depthFormat,
+                       bool preserveBackbuffer, void* sharegroup, bool multiSampling, unsigned int numberOfSamples);
+    bool setupSurfaceWithSharegroup(void* sharegroup);
+    void handleTouches(platform::TouchPhase phase, const std::vector<platform::TouchPoint>& touches);
+
+    std::unique_ptr<CCES2Renderer> _renderer;
+    std::string _pixelformat;
+    GLenum _depthFormat = 0;
+    bool _preserveBackbuffer = false;
+    Size _size;
+    bool _discardFramebufferSupported = false;
+    unsigned int _requestedSamples = 0;
+    Rect _originalRect;
+    bool _multiSampling = false;
+
+    Rect _frame;
+    float _contentScaleFactor = 1.0f;
+    // While set the view becomes first responder only when asked to.
+    bool _isUseUITextField = true;
+    bool _firstResponder = false;
+};
+
+} // namespace tesmo

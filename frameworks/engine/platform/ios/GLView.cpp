@@ -1,0 +1,132 @@
+#include "platform/ios/GLView.h"
+
+#include "platform/ios/CCEAGLView.h"
+#include "platform/linux/DeviceInfo.h"
+#include "platform/linux/SurfaceSettings.h"
+
+namespace tesmo
+{
+
+GLView* GLView::createWithEAGLView(void* eaglview)
+{
+    auto* view = new GLView();
+    if (!view->initWithEAGLView(eaglview))
+    {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+GLView* GLView::create(const std::string& viewName)
+{
+    return createWithFullScreen(viewName);
+}
+
+GLView* GLView::createWithFullScreen(const std::string& viewName)
+{
+    auto* view = new GLView();
+    if (!view->initWithFullScreen(viewName))
+    {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+GLView* GLView::createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor)
+{
+    auto* view = new GLView();
+    if (!view->initWithRect(viewName, rect, frameZoomFactor))
+    {
+        view->release();
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+GLView::GLView() = default;
+
+GLView::~GLView()
+{
+    if (_eaglview != nullptr)
+        _eaglview->release();
+}
+
+void GLView::adoptView(CCEAGLView* view)
+{
+    _eaglview = view;
+    const float width = view != nullptr ? static_cast<float>(view->getWidth()) : 0.0f;
+    const float height = view != nullptr ? static_cast<float>(view->getHeight()) : 0.0f;
+    setFrameSize(width, height);
+}
+
+bool GLView::initWithEAGLView(void* eaglview)
+{
+    auto* view = static_cast<CCEAGLView*>(eaglview);
+    if (view == nullptr)
+        return false;
+    view->retain();
+    adoptView(view);
+    return true;
+}
+
+bool GLView::initWithRect(const std::string& /*viewName*/, const Rect& rect, float /*frameZoomFactor*/)
+{
+    CCEAGLView* view = CCEAGLView::viewWithFrame(rect, CCEAGLView::kColorFormatRGB565, CCEAGLView::kDepth24Stencil8,
+                                                 false, nullptr, false, 0);
+    // Without a surface the view stays empty and reports that GL is not ready.
+    if (view != nullptr)
+        view->retain();
+    adoptView(view);
+    return true;
+}
+
+bool GLView::initWithFullScreen(const std::string& viewName)
+{
+    const platform::SurfaceSettings screen = platform::SurfaceSettings::fromEnvironment();
+    const float scale = platform::DeviceInfo::getContentScaleFactor();
+    const Rect bounds(0.0f, 0.0f, static_cast<float>(screen.width) / scale, static_cast<float>(screen.height) / scale);
+    return initWithRect(viewName, bounds, 1.0f);
+}
+
+bool GLView::isOpenGLReady()
+{
+    return _eaglview != nullptr;
+}
+
+float GLView::getContentScaleFactor() const
+{
+    return _eaglview != nullptr ? _eaglview->getContentScaleFactor() : 1.0f;
+}
+
+void GLView::swapBuffers()
+{
+    if (_eaglview != nullptr)
+        _eaglview->swapBuffers();
+}
+
+void GLView::setIMEKeyboardState(bool open)
+{
+    if (_eaglview == nullptr)
+        return;
+    if (open)
+        _eaglview->becomeFirstResponder();
+    else
+        _eaglview->resignFirstResponder();
+}
+
+void GLView::end()
+{
+    // The display-link caller is stopped here once the application's driver exists.
+    if (_eaglview == nullptr)
+        return;
+    _eaglview->removeFromSuperview();
+    _eaglview->release();
+    _eaglview = nullptr;
+}
+
+} // namespace tesmo
