@@ -2,6 +2,7 @@
 
 #include "actions/ActionManager.h"
 #include "core/Configuration.h"
+#include "core/Console.h"
 #include "core/DisplayLinkDirector.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
@@ -130,6 +131,10 @@ bool Director::init()
 
     // The texture cache, the renderer and the console join here once they exist.
     resetMatrixStack();
+
+    _console = new Console();
+    _console->setScheduler(_scheduler);
+    Console::setActiveConsole(_console);
     return true;
 }
 
@@ -153,6 +158,14 @@ Director::~Director()
     delete _eventAfterVisit;
     delete _eventProjectionChanged;
 
+    if (_console != nullptr)
+    {
+        // Withdrawn first: no log line may reach the console while it goes.
+        Console::setActiveConsole(nullptr);
+        _console->release();
+        _console = nullptr;
+    }
+
     if (_eventDispatcher != nullptr)
         _eventDispatcher->release();
     _eventDispatcher = nullptr;
@@ -167,6 +180,8 @@ Director::~Director()
 void Director::setScheduler(Scheduler* scheduler)
 {
     replaceRetained(_scheduler, scheduler);
+    if (_console != nullptr)
+        _console->setScheduler(_scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)

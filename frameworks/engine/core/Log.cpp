@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/Console.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -23,6 +25,8 @@ void log(const char* format, ...)
     std::fputs("tesmo: ", stdout);
     std::fwrite(buffer, 1, static_cast<size_t>(length) + 1, stdout);
     std::fflush(stdout);
+
+    Console::logToActiveConsole(buffer);
 }
 
 } // namespace tesmo
