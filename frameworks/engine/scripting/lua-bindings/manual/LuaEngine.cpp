@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "core/__NotificationCenter.h"
 #include "scripting/lua-bindings/manual/LuaEventAccess.h"
+#include "scripting/lua-bindings/manual/LuaEventReaders.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace tesmo
@@ -94,6 +95,7 @@ LuaEngine* LuaEngine::getInstanceIfCreated()
 
 void LuaEngine::init()
 {
+    installLuaEventReaders();
     _stack = LuaStack::create();
     _stack->retain();
     executeScriptFile("DeprecatedEnum.lua");

@@ -8,8 +8,8 @@ class Acceleration;
 
 // The few facts the Lua engine reads out of engine types that it knows only by declaration:
 // where a touch is, what an accelerometer sample holds, what tag a menu item carries. The
-// scene-graph and event code installs readers when it starts; until a reader is installed,
-// the events that need it call nothing and give 0.
+// engine installs the readers of LuaEventReaders when it is created; until a reader is
+// installed, the events that need it call nothing and give 0.
 struct LuaTouchPoint
 {
     float x; // the current location in view, converted to GL coordinates by the Director
