@@ -22,7 +22,9 @@ import sys
 # Scalar and value argument kinds: C++ variable type, conversion, and how the converted value
 # is passed on ("{}" is the variable).
 VALUE_KINDS = {
-    "int": ("int", "luaval_to_int32", "{}"),
+    # Numbers take a short road for plain Lua numbers and meet luaval_to_int32 and
+    # luaval_to_number for everything else.
+    "int": ("int", "tesmo::bindings::intArgument", "{}"),
     "uint": ("unsigned int", "luaval_to_uint32", "{}"),
     "ushort": ("uint16_t", "luaval_to_uint16", "{}"),
     # An unsigned byte parameter gets the low 8 bits of the 16-bit conversion.
@@ -31,8 +33,8 @@ VALUE_KINDS = {
     "short": ("int", "luaval_to_int32", "static_cast<short>({})"),
     "ssize": ("ssize_t", "luaval_to_ssize", "{}"),
     "long": ("long", "luaval_to_long", "{}"),
-    "number": ("double", "luaval_to_number", "{}"),
-    "float": ("double", "luaval_to_number", "static_cast<float>({})"),
+    "number": ("double", "tesmo::bindings::numberArgument", "{}"),
+    "float": ("double", "tesmo::bindings::numberArgument", "static_cast<float>({})"),
     "bool": ("bool", "luaval_to_boolean", "{}"),
     "string": ("std::string", "luaval_to_std_string", "{}"),
     # The characters live in the converted string until the wrapper returns.
@@ -113,9 +115,10 @@ class TypeRegistry:
     def __init__(self):
         self._types = {}
 
-    def add(self, lua_type, native, registered, where):
+    def add(self, lua_type, native, registered, where, incomplete=False, header=None):
         require(lua_type not in self._types, where, f"type {lua_type} declared twice")
-        self._types[lua_type] = (native, registered)
+        require(not (incomplete and registered), where, f"{lua_type}: only unregistered types may be incomplete")
+        self._types[lua_type] = (native, registered, incomplete, header)
 
     def native(self, lua_type, where):
         require(lua_type in self._types, where, f"unknown object type {lua_type}")
@@ -123,6 +126,14 @@ class TypeRegistry:
 
     def registered(self, lua_type):
         return self._types[lua_type][1]
+
+    def incomplete(self, lua_type):
+        """Declared but not defined where the bindings are compiled; such an argument is only nil."""
+        return self._types[lua_type][2]
+
+    def header(self, lua_type):
+        """The header that defines the type's class, when one is known."""
+        return self._types[lua_type][3]
 
 
 class Argument:
@@ -149,6 +160,7 @@ class Argument:
         elif "." in kind:
             self.object_type = kind
             self.native = types.native(kind, where)
+            self.incomplete = types.incomplete(kind)
         else:
             require(kind in VALUE_KINDS, where, f"unknown argument kind {kind!r}")
             require(not self.required, where, "only object arguments can be required")
@@ -157,7 +169,7 @@ class Argument:
         if self.kind == "callback":
             return None
         if self.object_type:
-            return f"{self.native}* {name} = nullptr;"
+            return f"{'void' if self.incomplete else self.native}* {name} = nullptr;"
         if self.vector_type:
             return f"tesmo::Vector<{self.native}*> {name};"
         cpp_type = VALUE_KINDS[self.kind][0]
@@ -169,7 +181,8 @@ class Argument:
         if self.kind == "callback":
             return None
         if self.object_type:
-            return f'luaval_to_object<{self.native}>(tolua_S, {index}, "{self.object_type}", &{name})'
+            held = "void" if self.incomplete else self.native
+            return f'luaval_to_object<{held}>(tolua_S, {index}, "{self.object_type}", &{name})'
         if self.vector_type:
             return f"luaval_to_ccvector(tolua_S, {index}, &{name})"
         return f"{VALUE_KINDS[self.kind][1]}(tolua_S, {index}, &{name})"
@@ -180,6 +193,8 @@ class Argument:
             return "nullptr"
         if self.enum:
             return f"static_cast<{self.enum}>({name})"
+        if self.object_type and self.incomplete:
+            return f"static_cast<{self.native}*>({name})"
         if self.object_type or self.vector_type:
             return name
         return VALUE_KINDS[self.kind][2].format(name)
@@ -287,11 +302,14 @@ class BoundClass:
         require(self.conversions in ("all", "first"), where, "conversions is 'all' or 'first'")
         self.live_self = None
         self_spec = data.get("self", "checked")
+        self_kinds = "self is 'checked', 'ref' or {'live': expression}"
         if isinstance(self_spec, dict):
-            require(set(self_spec) == {"live"}, where, "self is 'checked' or {'live': expression}")
+            require(set(self_spec) == {"live"}, where, self_kinds)
             self.live_self = self_spec["live"]
         else:
-            require(self_spec == "checked", where, "self is 'checked' or {'live': expression}")
+            require(self_spec in ("checked", "ref"), where, self_kinds)
+        # The handles of a class that is no Ref hold the Ref of the derived object they stand for.
+        self.self_held_as_ref = self_spec == "ref"
         self.prefix = f"{module.prefix}_{self.name}"
         self.register_function = f"lua_register_{self.prefix}"
         self._data = data
@@ -313,6 +331,19 @@ class BoundClass:
         wrappers = [function.wrapper for function in self.functions]
         clashes = {name for name in wrappers if wrappers.count(name) > 1}
         require(not clashes, where, f"wrapper names clash, give one a 'wrapper': {sorted(clashes)}")
+
+    def object_types(self):
+        """Every object type its arguments and results name."""
+        forms = [form for function in self.functions for form in function.forms]
+        if self.constructor is not None:
+            forms.append(self.constructor)
+        found = set()
+        for form in forms:
+            for argument in form.arguments:
+                found.add(argument.object_type or argument.vector_type)
+            found.add(form.result.object_type or form.result.vector_type)
+        found.discard(None)
+        return found
 
     def _constructor_function(self):
         class Constructor:
@@ -340,8 +371,10 @@ def load(tables_dir):
     types_path = os.path.join(tables_dir, "_types.table")
     if os.path.exists(types_path):
         for lua_type, entry in sorted(read_literal(types_path).items()):
-            require(set(entry) <= {"native", "registered"}, types_path, f"bad entry for {lua_type}")
-            types.add(lua_type, entry["native"], bool(entry.get("registered", False)), types_path)
+            require(set(entry) <= {"native", "registered", "incomplete", "header"}, types_path,
+                    f"bad entry for {lua_type}")
+            types.add(lua_type, entry["native"], bool(entry.get("registered", False)), types_path,
+                      bool(entry.get("incomplete", False)), entry.get("header"))
     classes = {}
     for file_name in sorted(os.listdir(tables_dir)):
         if not file_name.endswith(".table") or file_name.startswith("_"):
@@ -350,7 +383,8 @@ def load(tables_dir):
         cls = BoundClass(read_literal(path), module, types, path)
         require(file_name == f"{cls.name}.table", path, f"the table of {cls.name} is {cls.name}.table")
         classes[cls.name] = cls
-        types.add(cls.lua_type, cls.native, True, path)
+        require(cls.headers, path, "the first header defines the class")
+        types.add(cls.lua_type, cls.native, True, path, header=cls.headers[0])
     for cls in classes.values():
         cls.resolve(types)
     return module, order_classes(module, classes), types
@@ -391,6 +425,8 @@ def emit_self(w, cls):
         w(f'if (!tesmo::bindings::isSelfOfClass(tolua_S, "{cls.lua_type}"))', 1)
         w("return 0;", 2)
         w(f"{cls.native}* cobj = {cls.live_self};", 1)
+    elif cls.self_held_as_ref:
+        w(f'auto* cobj = tesmo::bindings::selfObjectHeldAsRef<{cls.native}>(tolua_S, "{cls.lua_type}");', 1)
     else:
         w(f'auto* cobj = tesmo::bindings::selfObject<{cls.native}>(tolua_S, "{cls.lua_type}");', 1)
     w("if (cobj == nullptr)", 1)
@@ -535,12 +571,15 @@ def emit_register(w, cls):
     w("}")
 
 
-def class_source(module, cls):
+def class_source(module, cls, types):
     w = Writer()
     w(BANNER.format(f"{cls.name}.table"))
     w(f'#include "{module.header_path}"')
     w()
-    for header in sorted(set(module.headers + cls.headers)):
+    # The conversions of object types need their classes defined.
+    type_headers = {types.header(t) for t in cls.object_types() if not types.incomplete(t)}
+    type_headers.discard(None)
+    for header in sorted(set(module.headers + cls.headers) | type_headers):
         w(f'#include "{header}"')
     w()
     w("#include <string>")
@@ -596,12 +635,12 @@ def module_source(module, classes):
     return w.text()
 
 
-def outputs(module, classes):
+def outputs(module, classes, types):
     """File name → text of every generated file."""
     files = {os.path.basename(module.header_path): module_header(module, classes),
              f"lua_{module.prefix}_auto.cpp": module_source(module, classes)}
     for cls in classes:
-        files[f"lua_{cls.prefix}_auto.cpp"] = class_source(module, cls)
+        files[f"lua_{cls.prefix}_auto.cpp"] = class_source(module, cls, types)
     return files
 
 
@@ -622,8 +661,8 @@ def main(argv):
     parser.add_argument("--list", action="store_true", help="print the names of the files it would write")
     args = parser.parse_args(argv)
     try:
-        module, classes, _ = load(args.tables)
-        files = outputs(module, classes)
+        module, classes, types = load(args.tables)
+        files = outputs(module, classes, types)
     except TableError as error:
         print(f"bindgen: {error}", file=sys.stderr)
         return 1

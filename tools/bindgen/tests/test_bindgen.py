@@ -56,7 +56,7 @@ MODULE = """
 }
 """
 
-REF = """{"class": "Ref", "native": "tesmo::Ref", "headers": [], "base": "", "ref": True}"""
+REF = """{"class": "Ref", "native": "tesmo::Ref", "headers": ["core/Ref.h"], "base": "", "ref": True}"""
 
 
 class TableErrorTest(unittest.TestCase):
@@ -70,11 +70,11 @@ class TableErrorTest(unittest.TestCase):
             for name, text in tables.items():
                 with open(os.path.join(folder, f"{name}.table"), "w") as f:
                     f.write(textwrap.dedent(text))
-            module, classes, _ = bindgen.load(folder)
-            return bindgen.outputs(module, classes)
+            module, classes, types = bindgen.load(folder)
+            return bindgen.outputs(module, classes, types)
 
     def node(self, functions, base="cc.Ref"):
-        return ('{"class": "Node", "native": "tesmo::Node", "headers": [], "base": "%s", "ref": True, '
+        return ('{"class": "Node", "native": "tesmo::Node", "headers": ["core/Node.h"], "base": "%s", "ref": True, '
                 '"functions": %s}' % (base, functions))
 
     def assertRefused(self, message, tables, order=None):

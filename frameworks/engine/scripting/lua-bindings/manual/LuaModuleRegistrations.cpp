@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
+#include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
 
 #include <array>
@@ -20,8 +21,8 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"tolua_opengl_open", nullptr},
     LuaModuleRegistration{"register_all_tesmo_ui", nullptr},
     LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
-    LuaModuleRegistration{"register_all_tesmo_manual", nullptr},
-    LuaModuleRegistration{"register_all_tesmo_module_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
+    LuaModuleRegistration{"register_all_tesmo_module_manual", register_all_tesmo_module_manual},
     LuaModuleRegistration{"register_all_tesmo_extension_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},

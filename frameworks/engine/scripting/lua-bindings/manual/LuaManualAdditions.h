@@ -1,0 +1,20 @@
+#pragma once
+
+#include <lua.hpp>
+
+// The hand-written functions that the generated class tables of module "cc" cannot express,
+// installed into those tables after every generated module has registered. A class whose table
+// does not exist gets no additions.
+int register_all_tesmo_manual(lua_State* L);
+
+// Creates the table "cc.utils" with "captureScreen" and "findChildren".
+int register_all_tesmo_module_manual(lua_State* L);
+
+namespace tesmo::bindings
+{
+
+// The groups of additions, each installing into its classes' tables.
+void addNodeAdditions(lua_State* L);
+void addSingletonAdditions(lua_State* L);
+
+} // namespace tesmo::bindings

@@ -1,0 +1,79 @@
+// "getPosition", "setContentSize" and "setAnchorPoint" of "cc.Node": a point or a size given as
+// two numbers or as one table, and a position returned as two numbers.
+
+#include "core/Node.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaManualAdditions.h"
+
+namespace tesmo::bindings
+{
+
+namespace
+{
+
+constexpr const char* kNode = "cc.Node";
+
+// The arguments that follow self: two numbers, or one table that the reader accepts.
+template<class Value, class Reader>
+bool readPairOrTable(lua_State* L, Value* value, Reader readTable)
+{
+    const int argc = lua_gettop(L) - 1;
+    if (argc == 1)
+        return readTable(L, 2, value);
+    if (argc != 2)
+        return false;
+    double first = 0.0;
+    double second = 0.0;
+    const bool firstRead = luaval_to_number(L, 2, &first);
+    const bool secondRead = luaval_to_number(L, 3, &second);
+    if (!firstRead || !secondRead)
+        return false;
+    *value = Value(static_cast<float>(first), static_cast<float>(second));
+    return true;
+}
+
+int tolua_tesmo_Node_getPosition(lua_State* L)
+{
+    auto* node = selfObject<Node>(L, kNode);
+    const int argc = lua_gettop(L) - 1;
+    // Up to two arguments are accepted and ignored, as the older API took out-parameters.
+    if (node == nullptr || argc > 2)
+        return 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    node->getPosition(&x, &y);
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    return 2;
+}
+
+int tolua_tesmo_Node_setContentSize(lua_State* L)
+{
+    auto* node = selfObject<Node>(L, kNode);
+    Size size;
+    if (node != nullptr && readPairOrTable(L, &size, luaval_to_size))
+        node->setContentSize(size);
+    return 0;
+}
+
+int tolua_tesmo_Node_setAnchorPoint(lua_State* L)
+{
+    auto* node = selfObject<Node>(L, kNode);
+    Vec2 point;
+    if (node != nullptr && readPairOrTable(L, &point, luaval_to_vec2))
+        node->setAnchorPoint(point);
+    return 0;
+}
+
+} // namespace
+
+void addNodeAdditions(lua_State* L)
+{
+    addInstanceFunctions(L, kNode, {{"getPosition", tolua_tesmo_Node_getPosition}});
+    addInstanceFunctions(L, kNode,
+                         {{"setContentSize", tolua_tesmo_Node_setContentSize},
+                          {"setAnchorPoint", tolua_tesmo_Node_setAnchorPoint}});
+}
+
+} // namespace tesmo::bindings
