@@ -87,6 +87,11 @@ for _, name in ipairs({
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
 end
+-- The listeners' creators, and their "clone", which answers any receiver with a new listener.
+for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
+    staticFunctions['EventListener' .. kind .. '.create'] = true
+    staticFunctions['EventListener' .. kind .. '.clone'] = true
+end
 )";
 
 class BindingSweepTest : public BindingTest

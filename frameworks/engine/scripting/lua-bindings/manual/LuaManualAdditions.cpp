@@ -5,8 +5,17 @@
 int register_all_tesmo_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
+    // In the order of the registration table; a later function of the same name wins.
+    addNodeScriptHandlers(L);
     addNodeAdditions(L);
+    addLayerScriptHandlers(L);
+    addSchedulerScriptHandlers(L);
     addSingletonAdditions(L);
+    addKeyboardListenerHandlers(L);
+    addTouchListenerHandlers(L);
+    addMouseListenerHandlers(L);
+    addCustomAndAccelerationListenerCreators(L);
+    addFocusListenerHandlers(L);
     return 1;
 }
 

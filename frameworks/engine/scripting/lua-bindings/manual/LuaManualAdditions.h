@@ -14,7 +14,15 @@ namespace tesmo::bindings
 {
 
 // The groups of additions, each installing into its classes' tables.
+void addNodeScriptHandlers(lua_State* L);
 void addNodeAdditions(lua_State* L);
+void addLayerScriptHandlers(lua_State* L);
+void addSchedulerScriptHandlers(lua_State* L);
 void addSingletonAdditions(lua_State* L);
+void addKeyboardListenerHandlers(lua_State* L);
+void addTouchListenerHandlers(lua_State* L);
+void addMouseListenerHandlers(lua_State* L);
+void addCustomAndAccelerationListenerCreators(lua_State* L);
+void addFocusListenerHandlers(lua_State* L);
 
 } // namespace tesmo::bindings
