@@ -82,7 +82,7 @@ for _, name in ipairs({
     'GLProgramState.getOrCreateWithGLProgramName', 'GLProgram.createWithByteArrays', 'GLProgram.createWithFilenames',
     'GLProgramCache.getInstance', 'GLProgramCache.destroyInstance', 'GLView.create', 'GLView.createWithRect',
     'GLView.createWithFullScreen', 'SimpleAudioEngine.getInstance', 'SimpleAudioEngine.destroyInstance',
-    'Component.create', 'ProtectedNode.create', 'ParallaxNode.create',
+    'Component.create', 'ProtectedNode.create', 'ParallaxNode.create', 'LayerMultiplex.create', 'GLProgram.create',
 }) do staticFunctions[name] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end

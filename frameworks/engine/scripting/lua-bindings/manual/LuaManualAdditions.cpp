@@ -10,6 +10,8 @@ int register_all_tesmo_manual(lua_State* L)
     addNodeAdditions(L);
     addLayerScriptHandlers(L);
     addSchedulerScriptHandlers(L);
+    addRenderingAdditions(L);
+    addLayerMultiplexCreator(L);
     addSingletonAdditions(L);
     addKeyboardListenerHandlers(L);
     addTouchListenerHandlers(L);
@@ -22,5 +24,12 @@ int register_all_tesmo_manual(lua_State* L)
 int register_all_tesmo_module_manual(lua_State* L)
 {
     tolua_open(L);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    tolua_module(L, "utils", 0);
+    tolua_beginmodule(L, "utils");
+    tesmo::bindings::addUtilsFunctions(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
     return 1;
 }

@@ -7,7 +7,7 @@
 // does not exist gets no additions.
 int register_all_tesmo_manual(lua_State* L);
 
-// Creates the table "cc.utils" with "captureScreen" and "findChildren".
+// Creates the table "cc.utils" with "findChildren".
 int register_all_tesmo_module_manual(lua_State* L);
 
 namespace tesmo::bindings
@@ -24,5 +24,9 @@ void addTouchListenerHandlers(lua_State* L);
 void addMouseListenerHandlers(lua_State* L);
 void addCustomAndAccelerationListenerCreators(lua_State* L);
 void addFocusListenerHandlers(lua_State* L);
+void addRenderingAdditions(lua_State* L);
+void addLayerMultiplexCreator(lua_State* L);
+// Into the module table on top of the stack.
+void addUtilsFunctions(lua_State* L);
 
 } // namespace tesmo::bindings
