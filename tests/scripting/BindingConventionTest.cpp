@@ -70,23 +70,29 @@ TEST_F(BindingConventionTest, ArgumentKindsConvertAsTheirConversions)
         {"string refuses a table", "node:setName('a') node:setName({}) return node:getName()", "a"},
         {"point table", "node:setPosition({x = 10, y = 20}) return all(node:getPosition())", "10,20"},
         {"missing field is 0", "node:setPosition({y = 7}) return all(node:getPosition())", "0,7"},
-        {"point refuses a number", "node:setPosition(1, 2) node:setPosition(5) return all(node:getPosition())",
-         "1,2"},
-        {"size table", "local s = cc.Scene:createWithSize({width = 30, height = 40}) "
-                       "local size = s:getContentSize() return size.width .. 'x' .. size.height",
+        {"point refuses a number",
+         "node:setPosition(1, 2) node:setPosition(5) return all(node:getPosition())", "1,2"},
+        {"size table",
+         "local s = cc.Scene:createWithSize({width = 30, height = 40}) "
+         "local size = s:getContentSize() return size.width .. 'x' .. size.height",
          "30x40"},
-        {"colour bytes wrap", "node:setColor({r = 300, g = -1, b = 12.7}) local c = node:getColor() "
-                              "return all(c.r, c.g, c.b)",
+        {"colour bytes wrap",
+         "node:setColor({r = 300, g = -1, b = 12.7}) local c = node:getColor() "
+         "return all(c.r, c.g, c.b)",
          "44,255,12"},
-        {"matrix array", "local m = {} for i = 1, 16 do m[i] = i end node:setNodeToParentTransform(m) "
-                         "local back = node:getNodeToParentTransform() return all(#back, back[1], back[16])",
+        {"matrix array",
+         "local m = {} for i = 1, 16 do m[i] = i end node:setNodeToParentTransform(m) "
+         "local back = node:getNodeToParentTransform() return all(#back, back[1], back[16])",
          "16,1,16"},
-        {"enumeration as a number", "local e = cc.EventTouch:new() e:setEventCode(2) return e:getEventCode()", "2"},
-        {"vector result", "local a, b = cc.Node:create(), cc.Node:create() node:addChild(a) node:addChild(b) "
-                          "local c = node:getChildren() return all(#c, c[1] == a, c[2] == b)",
+        {"enumeration as a number", "local e = cc.EventTouch:new() e:setEventCode(2) return e:getEventCode()",
+         "2"},
+        {"vector result",
+         "local a, b = cc.Node:create(), cc.Node:create() node:addChild(a) node:addChild(b) "
+         "local c = node:getChildren() return all(#c, c[1] == a, c[2] == b)",
          "2,true,true"},
-        {"string list round trip", "local f = cc.FileUtils:getInstance() f:setSearchPaths({'a', 5, {}}) "
-                                   "local p = f:getSearchPaths() return all(#p > 2, p[1]:sub(-1), p[2]:sub(-1))",
+        {"string list round trip",
+         "local f = cc.FileUtils:getInstance() f:setSearchPaths({'a', 5, {}}) "
+         "local p = f:getSearchPaths() return all(#p > 2, p[1]:sub(-1), p[2]:sub(-1))",
          "true,/,/"},
     });
 }
@@ -96,22 +102,25 @@ TEST_F(BindingConventionTest, ObjectArgumentsCheckTheirClass)
     run("dead = cc.Node:create() dead:retain() dead:release()");
     endFrame();
     expectCases({
-        {"a derived class passes", "local p = cc.Node:create() p:addChild(cc.Layer:create()) "
-                                   "return p:getChildrenCount()",
+        {"a derived class passes",
+         "local p = cc.Node:create() p:addChild(cc.Layer:create()) "
+         "return p:getChildrenCount()",
          "1"},
-        {"an unrelated class fails", "local p = cc.Node:create() p:addChild(cc.EventCustom:new('x')) "
-                                     "return p:getChildrenCount()",
+        {"an unrelated class fails",
+         "local p = cc.Node:create() p:addChild(cc.EventCustom:new('x')) "
+         "return p:getChildrenCount()",
          "0"},
         {"an instance table stands for its object",
          "local p, child = cc.Node:create(), cc.Node:create() p:addChild({['.c_instance'] = child}) "
          "return p:getChildren()[1] == child",
          "true"},
-        {"nil reaches a method that accepts null", "node:setUserObject(node) node:setUserObject(nil) return 'ok'",
-         "ok"},
+        {"nil reaches a method that accepts null",
+         "node:setUserObject(node) node:setUserObject(nil) return 'ok'", "ok"},
         {"nil is refused where the engine needs the object",
          "local p = cc.Node:create() return count(p:addChild(nil)) .. p:getChildrenCount()", "00"},
         {"a destroyed object is refused like nil",
-         "local p = cc.Node:create() p:addChild(dead) p:addChild(dead, 1, 'x') return p:getChildrenCount()", "0"},
+         "local p = cc.Node:create() p:addChild(dead) p:addChild(dead, 1, 'x') return p:getChildrenCount()",
+         "0"},
         {"a type nobody registers takes only nil, and the renderer is needed",
          "return count(node:visit(nil, {}, 0)) .. count(node:visit(node, {}, 0))", "00"},
         {"nil switches the additional transform off",
@@ -128,15 +137,18 @@ TEST_F(BindingConventionTest, ObjectArgumentsCheckTheirClass)
 TEST_F(BindingConventionTest, FormsAreChosenByCountThenByConversion)
 {
     expectCases({
-        {"a number third is the tag", "local c = cc.Node:create() node:addChild(c, 2, 7) "
-                                      "return all(c:getTag(), c:getLocalZOrder(), c:getName() == '')",
+        {"a number third is the tag",
+         "local c = cc.Node:create() node:addChild(c, 2, 7) "
+         "return all(c:getTag(), c:getLocalZOrder(), c:getName() == '')",
          "7,2,true"},
-        {"numeric text third is the tag", "local c = cc.Node:create() node:addChild(c, 2, '7') return c:getTag()",
-         "7"},
-        {"other text third is the name", "local c = cc.Node:create() node:addChild(c, 2, 'seven') "
-                                         "return all(c:getTag(), c:getName())",
+        {"numeric text third is the tag",
+         "local c = cc.Node:create() node:addChild(c, 2, '7') return c:getTag()", "7"},
+        {"other text third is the name",
+         "local c = cc.Node:create() node:addChild(c, 2, 'seven') "
+         "return all(c:getTag(), c:getName())",
          "-1,seven"},
-        {"one number scales both axes", "node:setScale(2) return all(node:getScaleX(), node:getScaleY())", "2,2"},
+        {"one number scales both axes", "node:setScale(2) return all(node:getScaleX(), node:getScaleY())",
+         "2,2"},
         {"two numbers scale each axis", "node:setScale(2, 3) return all(node:getScaleX(), node:getScaleY())",
          "2,3"},
         {"a default fills the shorter form",
@@ -148,7 +160,8 @@ TEST_F(BindingConventionTest, FormsAreChosenByCountThenByConversion)
          "node:getPositionX())",
          "0,0,1"},
         {"a wrong count returns no value and raises nothing", "return count(node:getTag(1))", "0"},
-        {"a static function called with a point sees one argument fewer", "return count(cc.Node.create())", "0"},
+        {"a static function called with a point sees one argument fewer", "return count(cc.Node.create())",
+         "0"},
         {"a static function ignores what stands first", "return tolua.type(cc.Node.create(5))", "cc.Node"},
     });
 }
@@ -195,8 +208,9 @@ TEST_F(BindingConventionTest, ResultsWithoutALuaFormAreNil)
     object_to_luaval(L, "cc.Node", native);
     lua_setglobal(L, "withCallback");
     expectCases({
-        {"a stored callback", "return all(count(withCallback:getOnEnterCallback()), "
-                              "withCallback:getOnEnterCallback())",
+        {"a stored callback",
+         "return all(count(withCallback:getOnEnterCallback()), "
+         "withCallback:getOnEnterCallback())",
          "1,nil"},
         {"a type nobody registers", "return count(node:getGLProgram())", "1"},
         {"a null object", "return all(count(node:getParent()), node:getParent())", "1,nil"},

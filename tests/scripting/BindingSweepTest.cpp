@@ -126,8 +126,9 @@ TEST_F(BindingSweepTest, NoWrongSelfReachesTheEngine)
 {
     // A wrong self gets no value back from an instance function, whatever its arguments: a live
     // handle is wrong for every class it is not an object of.
-    EXPECT_EQ("", eval("return sweep({n = 8, nil, 5, 'class', deadNode, deadEvent, unrelatedEvent, unrelatedNode, "
-                       "fileUtils}, {}, true)"));
+    EXPECT_EQ(
+        "", eval("return sweep({n = 8, nil, 5, 'class', deadNode, deadEvent, unrelatedEvent, unrelatedNode, "
+                 "fileUtils}, {}, true)"));
     endFrame();
 }
 

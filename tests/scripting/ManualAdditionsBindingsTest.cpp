@@ -45,7 +45,8 @@ TEST_F(ManualAdditionsBindingsTest, SizesAndPointsComeAsTwoNumbersOrATable)
             << c.call;
     EXPECT_EQ("0.25,0.75", eval("node:setAnchorPoint({x = 0.25, y = 0.75}) local p = node:getAnchorPoint() "
                                 "return p.x .. ',' .. p.y"));
-    EXPECT_EQ("1,0", eval("node:setAnchorPoint(1, 0) local p = node:getAnchorPoint() return p.x .. ',' .. p.y"));
+    EXPECT_EQ("1,0",
+              eval("node:setAnchorPoint(1, 0) local p = node:getAnchorPoint() return p.x .. ',' .. p.y"));
     // getPosition reads and ignores up to two arguments.
     EXPECT_EQ("7 8 0", eval("node:setPosition(7, 8) local x, y = node:getPosition(5, 6) "
                             "return x .. ' ' .. y .. ' ' .. count(node:getPosition(1, 2, 3))"));
@@ -56,7 +57,8 @@ TEST_F(ManualAdditionsBindingsTest, LayerMultiplexIsMadeFromTheLayersAmongItsArg
     EXPECT_EQ("cc.LayerMultiplex 1", eval("local a, b = cc.Layer:create(), cc.Layer:create() "
                                           "local m = cc.LayerMultiplex:create(a, 5, b) "
                                           "return tolua.type(m) .. ' ' .. m:getChildrenCount()"));
-    EXPECT_EQ("0 0", eval("return count(cc.LayerMultiplex:create(5)) .. ' ' .. count(cc.LayerMultiplex:create())"));
+    EXPECT_EQ("0 0",
+              eval("return count(cc.LayerMultiplex:create(5)) .. ' ' .. count(cc.LayerMultiplex:create())"));
 }
 
 TEST_F(ManualAdditionsBindingsTest, BlendFunctionsComeAsTwoNumbers)
@@ -75,7 +77,9 @@ TEST_F(ManualAdditionsBindingsTest, UtilsFindChildrenListsTheMatchesInOrder)
         "c:setTag(i) root:addChild(c) end");
     EXPECT_EQ("2 1 3", eval("local found = cc.utils:findChildren(root, 'a') "
                             "return #found .. ' ' .. found[1]:getTag() .. ' ' .. found[2]:getTag()"));
-    EXPECT_EQ("0 0", eval("return #cc.utils:findChildren(root, 'zzz') .. ' ' .. count(cc.utils:findChildren(5, 'a'))"));
+    EXPECT_EQ(
+        "0 0",
+        eval("return #cc.utils:findChildren(root, 'zzz') .. ' ' .. count(cc.utils:findChildren(5, 'a'))"));
 }
 
 TEST_F(ManualAdditionsBindingsTest, ProgramsThatFailToInitialiseAreNil)
@@ -87,9 +91,10 @@ TEST_F(ManualAdditionsBindingsTest, UniformArraysNeedATableHoldingEveryValue)
 {
     run("program = cc.GLProgram:new()");
     // None of these reaches the program, and none raises.
-    for (const char* call : {"program:setUniformLocationWith2iv(0, 5, 1)", "program:setUniformLocationWith2iv(0, {1}, 1)",
-                             "program:setUniformLocationWithMatrix4fv(0, {1, 2}, 4294967295)",
-                             "program:setUniformLocationWith3iv(0, nil, 1)"})
+    for (const char* call :
+         {"program:setUniformLocationWith2iv(0, 5, 1)", "program:setUniformLocationWith2iv(0, {1}, 1)",
+          "program:setUniformLocationWithMatrix4fv(0, {1, 2}, 4294967295)",
+          "program:setUniformLocationWith3iv(0, nil, 1)"})
         EXPECT_EQ("0", eval(std::string("return count(") + call + ")")) << call;
     EXPECT_EQ("nil 0", eval("return tostring(program:getVertexAttrib('a_missing')) .. ' ' .. "
                             "count(program:getVertexAttrib({}))"));

@@ -32,7 +32,8 @@ public:
     void swapBuffers() override {}
     void setIMEKeyboardState(bool) override {}
 
-    void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y)
+    void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x,
+               float y)
     {
         const intptr_t id = 7;
         (this->*phase)(1, &id, &x, &y);
@@ -65,15 +66,17 @@ TEST_F(ScriptHandlerBindingsTest, RunningSceneIsTheScriptsHandleAndNodesHearThei
         "child:registerScriptHandler(function(event) note(event) end) "
         "cc.Director:getInstance():runWithScene(scene)");
     frames(2);
-    EXPECT_EQ("true cc.Scene", eval("local running = cc.Director:getInstance():getRunningScene() "
-                                    "return tostring(rawequal(running, scene)) .. ' ' .. tolua.type(running)"));
+    EXPECT_EQ("true cc.Scene",
+              eval("local running = cc.Director:getInstance():getRunningScene() "
+                   "return tostring(rawequal(running, scene)) .. ' ' .. tolua.type(running)"));
     run("child:removeFromParent()");
     EXPECT_EQ("enter enterTransitionFinish exitTransitionStart exit cleanup", eval("return logged()"));
 }
 
 TEST_F(ScriptHandlerBindingsTest, UnregisteredOrReplacedNodeHandlersAreNotCalled)
 {
-    run("scene = cc.Scene:create() a, b = cc.Node:create(), cc.Node:create() scene:addChild(a) scene:addChild(b) "
+    run("scene = cc.Scene:create() a, b = cc.Node:create(), cc.Node:create() scene:addChild(a) "
+        "scene:addChild(b) "
         "a:registerScriptHandler(function(e) note('first ' .. e) end) "
         "a:registerScriptHandler(function(e) note('a ' .. e) end) "
         "b:registerScriptHandler(function(e) note('b ' .. e) end) b:unregisterScriptHandler() "
@@ -99,7 +102,8 @@ TEST_F(ScriptHandlerBindingsTest, ScheduledFunctionsRunAtTheirIntervalUntilUnsch
 
 TEST_F(ScriptHandlerBindingsTest, NodeUpdateRunsEveryFrameWhileScheduled)
 {
-    run("scene = cc.Scene:create() ticks = 0 scene:scheduleUpdateWithPriorityLua(function() ticks = ticks + 1 end, 0) "
+    run("scene = cc.Scene:create() ticks = 0 scene:scheduleUpdateWithPriorityLua(function() ticks = ticks + "
+        "1 end, 0) "
         "cc.Director:getInstance():runWithScene(scene)");
     frames(3);
     const std::string afterThree = eval("return ticks");
@@ -116,7 +120,8 @@ TEST_F(ScriptHandlerBindingsTest, NodeUpdateRunsEveryFrameWhileScheduled)
 TEST_F(ScriptHandlerBindingsTest, AFrameRunFromAScriptInsideAFrameDoesNothing)
 {
     run("director = cc.Director:getInstance() director:runWithScene(cc.Scene:create()) "
-        "director:getScheduler():scheduleScriptFunc(function() director:mainLoop() director:drawScene() end, 0, false)");
+        "director:getScheduler():scheduleScriptFunc(function() director:mainLoop() director:drawScene() end, "
+        "0, false)");
     frames(2);
     const unsigned int before = director->getTotalFrames();
     run("director:mainLoop()");
@@ -150,7 +155,8 @@ TEST_F(ScriptHandlerBindingsTest, AnUnclaimedTouchGetsNoLaterPhasesAndCloneKeeps
         "source:registerScriptHandler(function() note('nope') end, 52) "
         "copy = source:clone() "
         "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(copy, 1)");
-    EXPECT_EQ("cc.EventListenerTouchOneByOne true", eval("return tolua.type(copy) .. ' ' .. tostring(copy:isSwallowTouches())"));
+    EXPECT_EQ("cc.EventListenerTouchOneByOne true",
+              eval("return tolua.type(copy) .. ' ' .. tostring(copy:isSwallowTouches())"));
     run("source = nil claim = false");
     endFrame();
     gate.touch(&GLViewProtocol::handleTouchesBegin, 1, 1);
@@ -165,11 +171,15 @@ TEST_F(ScriptHandlerBindingsTest, CustomAndKeyboardListenersForwardTheirEvents)
 {
     run("custom = cc.EventListenerCustom:create('ping', function(event) note(event:getEventName()) end) "
         "keys = cc.EventListenerKeyboard:create() "
-        "keys:registerScriptHandler(function(code, event) note('key ' .. code .. ' ' .. tolua.type(event)) end, 39) "
+        "keys:registerScriptHandler(function(code, event) note('key ' .. code .. ' ' .. tolua.type(event)) "
+        "end, 39) "
         "dispatcher = cc.Director:getInstance():getEventDispatcher() "
-        "dispatcher:addEventListenerWithFixedPriority(custom, 1) dispatcher:addEventListenerWithFixedPriority(keys, 1) "
-        "dispatcher:dispatchEvent(cc.EventCustom:new('ping')) dispatcher:dispatchEvent(cc.EventCustom:new('pong')) "
-        "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) dispatcher:dispatchEvent(cc.EventKeyboard:new(7, false))");
+        "dispatcher:addEventListenerWithFixedPriority(custom, 1) "
+        "dispatcher:addEventListenerWithFixedPriority(keys, 1) "
+        "dispatcher:dispatchEvent(cc.EventCustom:new('ping')) "
+        "dispatcher:dispatchEvent(cc.EventCustom:new('pong')) "
+        "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) "
+        "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, false))");
     EXPECT_EQ("ping key 7 cc.EventKeyboard", eval("return logged()"));
     EXPECT_EQ("0 cc.EventListenerMouse", eval("return select('#', cc.EventListenerMouse:create()) .. ' ' .. "
                                               "tolua.type(cc.EventListenerMouse:create(false))"));
@@ -179,12 +189,14 @@ TEST_F(ScriptHandlerBindingsTest, LayerSwitchesLiveInTheLayerAndForwardTouches)
 {
     TouchGate gate;
     run("scene = cc.Scene:create() layer = cc.Layer:create() scene:addChild(layer) "
-        "layer:registerScriptTouchHandler(function(phase, x, y) note(phase .. ' ' .. type(x) .. ',' .. type(y)) "
+        "layer:registerScriptTouchHandler(function(phase, x, y) note(phase .. ' ' .. type(x) .. ',' .. "
+        "type(y)) "
         "  return true end) "
         "layer:setTouchEnabled(true) cc.Director:getInstance():runWithScene(scene)");
     frames(2);
-    EXPECT_EQ("1 true true", eval("return layer:getTouchMode() .. ' ' .. tostring(layer:isSwallowsTouches()) .. ' ' "
-                                  ".. tostring(layer:isTouchEnabled())"));
+    EXPECT_EQ("1 true true",
+              eval("return layer:getTouchMode() .. ' ' .. tostring(layer:isSwallowsTouches()) .. ' ' "
+                   ".. tostring(layer:isTouchEnabled())"));
     gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
     gate.touch(&GLViewProtocol::handleTouchesEnd, 10, 20);
     EXPECT_EQ("began number,number ended number,number", eval("return logged()"));

@@ -47,11 +47,13 @@ TEST_F(SingletonBindingsTest, UserDefaultsRoundTrip)
 {
     run("ud = cc.UserDefault:getInstance() ud:setIntegerForKey('level', 2.9) ud:setBoolForKey('sound', true) "
         "ud:setFloatForKey('volume', 0.5) ud:setDoubleForKey('score', 1/3) ud:setStringForKey('name', 12)");
-    EXPECT_EQ("2,true,0.5,true,12", eval("return table.concat({ud:getIntegerForKey('level'), "
-                                         "tostring(ud:getBoolForKey('sound')), ud:getFloatForKey('volume'), "
-                                         "tostring(ud:getDoubleForKey('score') == 1/3), ud:getStringForKey('name')}, ',')"));
-    EXPECT_EQ("0,7,[]", eval("return ud:getIntegerForKey('absent') .. ',' .. ud:getIntegerForKey('absent', 7) "
-                             ".. ',[' .. ud:getStringForKey('absent') .. ']'"));
+    EXPECT_EQ("2,true,0.5,true,12",
+              eval("return table.concat({ud:getIntegerForKey('level'), "
+                   "tostring(ud:getBoolForKey('sound')), ud:getFloatForKey('volume'), "
+                   "tostring(ud:getDoubleForKey('score') == 1/3), ud:getStringForKey('name')}, ',')"));
+    EXPECT_EQ("0,7,[]",
+              eval("return ud:getIntegerForKey('absent') .. ',' .. ud:getIntegerForKey('absent', 7) "
+                   ".. ',[' .. ud:getStringForKey('absent') .. ']'"));
     // A number is no boolean default.
     EXPECT_EQ("0", eval("return select('#', ud:getBoolForKey('absent', 1))"));
 }
@@ -67,7 +69,8 @@ TEST_F(SingletonBindingsTest, HandlesOfDestroyedSingletonsReachTheLiveInstance)
 TEST_F(SingletonBindingsTest, DestroyingTheFileUtilitiesFromAScriptResetsThem)
 {
     FileUtils* before = FileUtils::getInstance();
-    run("files = cc.FileUtils:getInstance() files:addSearchPath('extra') files:addSearchResolutionsOrder('hd') "
+    run("files = cc.FileUtils:getInstance() files:addSearchPath('extra') "
+        "files:addSearchResolutionsOrder('hd') "
         "cc.FileUtils:destroyInstance()");
     // The loader thread may be reading through them, so they stay, back in their first state.
     EXPECT_EQ(before, FileUtils::getInstance());
@@ -92,7 +95,8 @@ TEST_F(SingletonBindingsTest, ScriptsWriteOnlyInsideTheAppsFolders)
         {writable, "false"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, eval("return tostring(cc.FileUtils:getInstance():writeToFile({a = 1}, '" + c.path + "'))"))
+        EXPECT_EQ(c.expected,
+                  eval("return tostring(cc.FileUtils:getInstance():writeToFile({a = 1}, '" + c.path + "'))"))
             << c.path;
     EXPECT_TRUE(std::filesystem::exists(inside));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(writable).parent_path().parent_path() /

@@ -3,10 +3,10 @@
 #include "core/Value.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 
+#include <initializer_list>
 #include <lua.hpp>
 #include <string>
 #include <tolua++.h>
-#include <initializer_list>
 #include <type_traits>
 
 // What every binding function shares beyond the value conversions: finding the object a method

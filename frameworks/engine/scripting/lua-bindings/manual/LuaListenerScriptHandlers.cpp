@@ -324,7 +324,8 @@ int tolua_tesmo_EventListenerFocus_clone(lua_State* L)
 // ---- Custom and acceleration listeners ----
 
 // Gives the listener the function's id, or lets the id go when there is no listener.
-void attachOrRelease(lua_State* L, EventListener* listener, int handler, HandlerType type, const char* luaType)
+void attachOrRelease(lua_State* L, EventListener* listener, int handler, HandlerType type,
+                     const char* luaType)
 {
     if (listener == nullptr)
     {
@@ -365,8 +366,9 @@ template<class Kind>
 void addListenerKind(lua_State* L, lua_CFunction create)
 {
     addStaticFunctions(L, Kind::type, {{"create", create}});
-    addInstanceFunctions(L, Kind::type,
-                         {{"registerScriptHandler", registerListenerHandler<Kind>}, {"clone", cloneListener<Kind>}});
+    addInstanceFunctions(
+        L, Kind::type,
+        {{"registerScriptHandler", registerListenerHandler<Kind>}, {"clone", cloneListener<Kind>}});
 }
 
 } // namespace

@@ -159,7 +159,8 @@ int tolua_tesmo_Scheduler_scheduleScriptFunc(lua_State* L)
         return 0;
     const auto interval = static_cast<float>(tolua_tonumber(L, 3, 0));
     const bool paused = tolua_toboolean(L, 4, 0) != 0;
-    const unsigned int entry = scheduler->scheduleScriptFunc(toluafix_ref_function(L, 2, 0), interval, paused);
+    const unsigned int entry =
+        scheduler->scheduleScriptFunc(toluafix_ref_function(L, 2, 0), interval, paused);
     lua_pushnumber(L, entry);
     return 1;
 }
