@@ -167,6 +167,11 @@ TEST_F(ObjectConversionTest, ReadingObjectsChecksTheirLuaType)
     EXPECT_TRUE(readObject("fileUtils", "cc.FileUtils", &files));
     EXPECT_EQ(files, FileUtils::getInstance());
 
+    // A Ref of another class than the one asked for is refused whatever the Lua type says.
+    TestLabel* wrongClass = label;
+    EXPECT_FALSE(readObject("sprite", "cc.Node", &wrongClass));
+    EXPECT_EQ(wrongClass, label);
+
     node = label;
     EXPECT_FALSE(readObject("action", "cc.Node", &node));
     EXPECT_FALSE(readObject("5", "cc.Node", &node));

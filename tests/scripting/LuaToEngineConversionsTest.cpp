@@ -183,6 +183,27 @@ TEST_F(LuaToEngineTest, MathAndColourTables)
     EXPECT_FALSE(read("'red'", luaval_to_color4f, &color4f));
 }
 
+// Bindings as scripts call them: the argument at 1, the result returned.
+int readFontSize(lua_State* L)
+{
+    FontDefinition font;
+    lua_pushboolean(L, luaval_to_fontdefinition(L, 1, &font));
+    lua_pushinteger(L, font._fontSize);
+    return 2;
+}
+
+TEST_F(LuaToEngineTest, AMetamethodErrorReachesTheScriptIntact)
+{
+    lua_register(L, "readFontSize", readFontSize);
+    EXPECT_EQ(evalString(L, "local ok, err = pcall(readFontSize,"
+                            " setmetatable({}, {__index = function(t, k) error('no ' .. k, 0) end}))"
+                            " return tostring(ok) .. ' ' .. err"),
+              "false no fontName");
+    EXPECT_EQ(evalString(L, "local ok, size = readFontSize({fontSize = 20}) return tostring(ok) .. size"),
+              "true20");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaToEngineTest, FontDefinitionDefaultsAndSwitchedEffects)
 {
     FontDefinition font;

@@ -53,14 +53,22 @@ void pushPlainObject(lua_State* L, void* object, const char* type);
 void logInvalidNativeObject(const char* file, int line);
 
 // The object of class T at the address user data holds: a Ref's address for Ref classes,
-// the object's own for the others.
+// checked to be a T, the object's own for the others. False for a Ref of another class.
 template<class T>
-T* objectAt(void* address)
+bool objectAt(void* address, T** out)
 {
-    if constexpr (std::is_base_of_v<Ref, std::remove_cv_t<T>>)
-        return static_cast<T*>(static_cast<Ref*>(address));
+    using Plain = std::remove_cv_t<T>;
+    if constexpr (std::is_base_of_v<Ref, Plain>)
+    {
+        Ref* ref = static_cast<Ref*>(address);
+        Plain* object = ref != nullptr ? dynamic_cast<Plain*>(ref) : nullptr;
+        if (ref != nullptr && object == nullptr)
+            return false;
+        *out = object;
+    }
     else
-        return static_cast<T*>(address);
+        *out = static_cast<T*>(address);
+    return true;
 }
 
 // The element to put into a container of T, when the user data at the slot holds a live T.
@@ -107,8 +115,9 @@ void object_to_luaval(lua_State* L, const char* type, T* ret)
 }
 
 // Reads an object argument: false when the index lies above the stack top or the value is
-// neither nil nor user data of the type (or one derived from it). Otherwise stores the object,
-// null for nil or for an object that is gone (logged), and returns true.
+// neither nil nor user data of the type (or one derived from it), or holds a Ref that is no T.
+// Otherwise stores the object, null for nil or for an object that is gone (logged), and
+// returns true.
 template<class T>
 bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret)
 {
@@ -118,8 +127,11 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret)
     const int slot = stackSlot(L, lo);
     if (slot == 0 || !luaval_is_usertype(L, slot, type, 0))
         return false;
-    *ret = objectAt<T>(heldAddress(L, slot));
-    if (*ret == nullptr)
+    T* object = nullptr;
+    if (!objectAt(heldAddress(L, slot), &object))
+        return false;
+    *ret = object;
+    if (object == nullptr)
         logInvalidNativeObject(__FILE__, 231);
     return true;
 }

@@ -57,18 +57,4 @@ void setNumberField(lua_State* L, const char* key, double value);
 void setStringField(lua_State* L, const char* key, const std::string& value);
 void setBooleanField(lua_State* L, const char* key, bool value);
 
-// Pops a pushed value in every way out of a scope.
-class PopOnExit
-{
-public:
-    PopOnExit(lua_State* L, int count) : _L(L), _count(count) {}
-    ~PopOnExit() { lua_pop(_L, _count); }
-    PopOnExit(const PopOnExit&) = delete;
-    PopOnExit& operator=(const PopOnExit&) = delete;
-
-private:
-    lua_State* _L;
-    int _count;
-};
-
 } // namespace tesmo::luaconv

@@ -51,33 +51,36 @@ uint8_t byteField(lua_State* L, int table, const char* key)
     return truncateToByte(fieldNumber(L, table, key));
 }
 
-// Calls read(fieldSlot) when table[key] is not nil; the field is popped afterwards.
+// Calls read(fieldSlot) when table[key] is not nil. The pops are left out of destructors: a
+// metamethod's error unwinds through here, and the stack then belongs to Lua.
 template<class Read>
 bool withPresentField(lua_State* L, int table, const char* key, Read read)
 {
     const int field = pushField(L, table, key);
-    PopOnExit pop(L, 1);
-    if (lua_isnil(L, field))
-        return false;
-    read(field);
-    return true;
+    const bool present = !lua_isnil(L, field);
+    if (present)
+        read(field);
+    lua_pop(L, 1);
+    return present;
 }
 
 // The field's text when it is a string or a number, else "".
 std::string textField(lua_State* L, int table, const char* key)
 {
     const int field = pushField(L, table, key);
-    PopOnExit pop(L, 1);
-    return isText(L, field) ? readText(L, field) : std::string();
+    std::string text = isText(L, field) ? readText(L, field) : std::string();
+    lua_pop(L, 1);
+    return text;
 }
 
 // The field truncated to int when it is numeric, else the fallback.
 int intFieldOr(lua_State* L, int table, const char* key, int fallback)
 {
     const int field = pushField(L, table, key);
-    PopOnExit pop(L, 1);
     double number = 0.0;
-    return readNumber(L, field, &number) ? truncateToInt(number) : fallback;
+    const int value = readNumber(L, field, &number) ? truncateToInt(number) : fallback;
+    lua_pop(L, 1);
+    return value;
 }
 
 // Appends convert(slot) for each entry 1 to the raw length that accept(slot) takes.
