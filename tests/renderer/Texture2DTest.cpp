@@ -166,6 +166,19 @@ TEST_F(Texture2DTest, DefaultFormatConvertsImagesAndKeepsRgbOpaque)
     EXPECT_EQ(kept->getPixelFormat(), Format::RGB565);
 }
 
+TEST_F(Texture2DTest, PremultipliedAlphaComesFromTheImage)
+{
+    for (const bool premultiplied : {false, true})
+    {
+        RefPtr<tesmo::Image> image(new tesmo::Image());
+        const Bytes pixel = {10, 20, 30, 40};
+        ASSERT_TRUE(image->initWithRawData(pixel.data(), 4, 1, 1, 8, premultiplied));
+        RefPtr<Texture2D> texture(new Texture2D());
+        ASSERT_TRUE(texture->initWithImage(image.get()));
+        EXPECT_EQ(texture->hasPremultipliedAlpha(), premultiplied);
+    }
+}
+
 TEST_F(Texture2DTest, UnpackAlignmentFollowsTheRowLength)
 {
     struct Case

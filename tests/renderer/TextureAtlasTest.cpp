@@ -226,6 +226,13 @@ TEST_F(TextureAtlasTest, EveryRangeDrawsWhatWasWrittenInBothLayouts)
         atlas->drawNumberOfQuads(1, 0);
         atlas->drawNumberOfQuads(1, 1);
         EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 255, 0, 255}));
+
+        // Grown, the atlas draws from the same buffers with the new room.
+        ASSERT_TRUE(atlas->resizeCapacity(8));
+        const V3F_C4B_T2F_Quad white = coloured(-1, 0, -1, 1, Color4B(255, 255, 255, 255));
+        atlas->updateQuad(&white, 6);
+        atlas->drawNumberOfQuads(1, 6);
+        EXPECT_EQ(pixelAtQuarter(0, 1), (Pixel{255, 255, 255, 255}));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
