@@ -107,7 +107,8 @@ void appendChunk(std::string& png, const char type[4], const std::string& data)
     appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
     const std::string typed = std::string(type, 4) + data;
     png += typed;
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
     appendBigEndian(png, static_cast<std::uint32_t>(crc));
 }
 

@@ -1,7 +1,9 @@
 #include "core/ComponentContainer.h"
 
 #include "SceneGraphProbes.h"
+#include "core/AutoreleasePool.h"
 #include "core/Component.h"
+#include "core/PoolManager.h"
 #include "core/Scheduler.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,9 @@ TEST_F(ComponentContainerTest, ComponentsMayChangeTheirContainerWhileItUpdates)
     EXPECT_EQ(nullptr, node->getComponent("first"));
     EXPECT_NE(nullptr, node->getComponent("second"));
     EXPECT_FALSE(destroyed); // still in the autorelease pool
+    // Emptied here, while the flag the component writes to still exists.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(ComponentContainerTest, DestroyingTheNodeExitsItsComponents)

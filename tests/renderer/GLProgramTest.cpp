@@ -3,6 +3,7 @@
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/PoolManager.h"
+#include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLCallRecorder.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -234,6 +236,14 @@ TEST_F(GLProgramTest, BuildsFromFiles)
     GLProgram* program = GLProgram::createWithFilenames(vertexPath, fragmentPath);
     ASSERT_NE(program, nullptr);
     EXPECT_NE(program->getUniform("u_scale"), nullptr);
+
+    // Short names resolve along the search paths.
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    const std::vector<std::string> savedSearchPaths = files->getSearchPaths();
+    files->addSearchPath(folder.string());
+    EXPECT_NE(GLProgram::createWithFilenames("shader.vsh", "shader.fsh"), nullptr);
+    files->setSearchPaths(savedSearchPaths);
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(GLProgram::createWithFilenames(vertexPath, (folder / "missing.fsh").string()), nullptr);

@@ -10,12 +10,19 @@
 #include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
+#include "core/StatsDigitImage.h"
+#include "core/StringUtils.h"
 #include "effects/TransitionScene.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/LabelAtlas.h"
 
 #include <GLES2/gl2.h>
 
@@ -38,6 +45,18 @@ namespace
 constexpr double kDefaultFramesPerSecond = 60.0;
 constexpr bool kDefaultDisplayStats = false;
 constexpr const char* kDefaultProjection = "3d";
+constexpr const char* kDefaultPixelFormatForPNG = "rgba8888";
+constexpr bool kDefaultPVRv2HasAlphaPremultiplied = false;
+
+// The statistics overlay's digit image: cells of 12 x 32 pixels from "." on, cached
+// under its own key.
+constexpr const char* kStatsImageKey = "/cc_fps_images";
+constexpr int kStatsCellWidth = 12;
+constexpr int kStatsCellHeight = 32;
+constexpr int kStatsFirstCharacter = '.';
+constexpr float kStatsLineSpacing = 22.0f;
+// The overlay refreshes its frame rate at most ten times a second.
+constexpr float kStatsRefreshInterval = 0.1f;
 constexpr double kPausedAnimationInterval = 1.0 / 4.0;
 constexpr size_t kSceneStackReserve = 15;
 // Deep enough for the usual scene depth; visits never allocate below it.
@@ -98,6 +117,21 @@ void Director::readConfiguration()
         _projection = Projection::_2D;
     else if (projection == "custom")
         _projection = Projection::CUSTOM;
+
+    const std::string pixelFormat =
+        configuration->getValue("tesmo.texture.pixel_format_for_png", Value(kDefaultPixelFormatForPNG))
+            .asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+
+    Texture2D::PVRImagesHavePremultipliedAlpha(configuration
+                                                   ->getValue("tesmo.texture.pvrv2_has_alpha_premultiplied",
+                                                              Value(kDefaultPVRv2HasAlphaPremultiplied))
+                                                   .asBool());
 }
 
 bool Director::init()
@@ -129,9 +163,10 @@ bool Director::init()
     _eventAfterUpdate = createDirectorEvent(EVENT_AFTER_UPDATE, this);
     _eventProjectionChanged = createDirectorEvent(EVENT_PROJECTION_CHANGED, this);
 
-    // The texture cache, the renderer and the console join here once they exist.
+    _textureCache = new TextureCache();
     resetMatrixStack();
 
+    _renderer = new Renderer();
     _console = new Console();
     _console->setScheduler(_scheduler);
     Console::setActiveConsole(_console);
@@ -140,6 +175,7 @@ bool Director::init()
 
 Director::~Director()
 {
+    releaseStatsLabels();
     if (_runningScene != nullptr)
         _runningScene->release();
     _runningScene = nullptr;
@@ -158,6 +194,8 @@ Director::~Director()
     delete _eventAfterVisit;
     delete _eventProjectionChanged;
 
+    delete _renderer;
+    _renderer = nullptr;
     if (_console != nullptr)
     {
         // Withdrawn first: no log line may reach the console while it goes.
@@ -165,6 +203,10 @@ Director::~Director()
         _console->release();
         _console = nullptr;
     }
+    // Normally gone with the shutdown already.
+    if (_textureCache != nullptr)
+        _textureCache->release();
+    _textureCache = nullptr;
 
     if (_eventDispatcher != nullptr)
         _eventDispatcher->release();
@@ -214,7 +256,7 @@ void Director::setOpenGLView(GLView* openGLView)
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();
     setGLDefaultValues();
-    // The renderer sets up its GL buffers here once it exists.
+    _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
 }
 
@@ -293,7 +335,7 @@ void Director::drawScene()
 
     if (_displayStats)
         showStats();
-    // The renderer renders here once it exists.
+    _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -358,7 +400,8 @@ void Director::purgeDirector()
 
     // The texture loader reads through FileUtils and the Configuration: it ends
     // before they go.
-    // (The texture cache's loader is joined here once the cache exists.)
+    if (_textureCache != nullptr)
+        _textureCache->waitForQuit();
     // The animation and sprite-frame caches are destroyed here once they exist.
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
@@ -367,7 +410,12 @@ void Director::purgeDirector()
     // UserDefault is destroyed here once it exists.
 
     GL::invalidateStateCache();
-    // The texture cache is released here once it exists.
+    if (_textureCache != nullptr)
+    {
+        _textureCache->waitForQuit();
+        _textureCache->release();
+        _textureCache = nullptr;
+    }
 
     if (_openGLView != nullptr)
     {
@@ -384,7 +432,9 @@ void Director::purgeCachedData()
     // The bitmap-font and font-atlas caches are purged here once they exist.
     if (_openGLView != nullptr)
     {
-        // Unused sprite frames and textures are dropped here once their caches exist.
+        // Unused sprite frames are dropped here once their cache exists.
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }
     if (FileUtils* fileUtils = FileUtils::getInstance())
         fileUtils->purgeCachedEntries();
@@ -743,24 +793,106 @@ Size Director::designSize() const
 
 void Director::releaseStatsLabels()
 {
-    // The labels are released here once they exist.
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel})
+    {
+        if (*label != nullptr)
+            (*label)->release();
+        *label = nullptr;
+    }
 }
+
+namespace
+{
+
+LabelAtlas* createRetainedStatsLabel(const char* text, Texture2D* texture, float scale)
+{
+    LabelAtlas* label = LabelAtlas::create();
+    label->retain();
+    // The cells are texture pixels whatever the screen.
+    label->setIgnoreContentScaleFactor(true);
+    label->initWithString(text, texture, kStatsCellWidth, kStatsCellHeight, kStatsFirstCharacter);
+    label->setScale(scale);
+    return label;
+}
+
+} // namespace
 
 void Director::createStatsLabel()
 {
-    // The labels are made here once they exist.
+    // The labels live in the view's GL context; attaching a view makes them.
+    if (_openGLView == nullptr)
+        return;
+
+    if (_FPSLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr)
+    {
+        releaseStatsLabels();
+        _textureCache->removeTextureForKey(kStatsImageKey);
+        if (FileUtils* fileUtils = FileUtils::getInstance())
+            fileUtils->purgeCachedEntries();
+    }
+
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageData(cc_fps_images_png, cc_fps_images_len()))
+        texture = _textureCache->addImage(image, kStatsImageKey);
+    image->release();
+    if (texture == nullptr)
+    {
+        Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+        log("Director: the statistics image cannot be loaded");
+        return;
+    }
+
+    const float scale = 1.0f / _contentScaleFactor;
+    _FPSLabel = createRetainedStatsLabel("00.0", texture, scale);
+    _drawnBatchesLabel = createRetainedStatsLabel("000", texture, scale);
+    _drawnVerticesLabel = createRetainedStatsLabel("00000", texture, scale);
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    _shownDrawnBatches = 0;
+    _shownDrawnVertices = 0;
+
+    const float spacing = static_cast<float>(static_cast<int>(kStatsLineSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0.0f, spacing * 2.0f));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0.0f, spacing));
+    _FPSLabel->setPosition(origin);
 }
 
 void Director::showStats()
 {
     ++_frames;
     _accumDt += _deltaTime;
-    if (_accumDt > 0.1f)
+    if (!_displayStats || _FPSLabel == nullptr || _drawnBatchesLabel == nullptr ||
+        _drawnVerticesLabel == nullptr)
+        return;
+
+    if (_accumDt > kStatsRefreshInterval)
     {
         _frameRate = static_cast<float>(_frames) / _accumDt;
         _frames = 0;
         _accumDt = 0.0f;
+        _FPSLabel->setString(StringUtils::format("%.1f / %.3f", static_cast<double>(_frameRate),
+                                                 static_cast<double>(_secondsPerFrame)));
     }
+
+    const auto drawnBatches = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto drawnVertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    if (drawnBatches != _shownDrawnBatches)
+    {
+        _drawnBatchesLabel->setString(StringUtils::format("GL calls:%6lu", drawnBatches));
+        _shownDrawnBatches = drawnBatches;
+    }
+    if (drawnVertices != _shownDrawnVertices)
+    {
+        _drawnVerticesLabel->setString(StringUtils::format("GL verts:%6lu", drawnVertices));
+        _shownDrawnVertices = drawnVertices;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::GLToClipTransform(Mat4* transform) const

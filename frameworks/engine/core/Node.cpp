@@ -11,6 +11,7 @@
 #include "core/StringUtils.h"
 #include "core/Touch.h"
 #include "core/math/MathConstants.h"
+#include "renderer/GLProgramState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,8 @@ Node::~Node()
 
     releaseIfSet(_userObject);
     _userObject = nullptr;
+    releaseIfSet(_glProgramState);
+    _glProgramState = nullptr;
 
     for (Node* child : _children)
         child->_parent = nullptr;
@@ -111,6 +114,29 @@ Node* Node::create()
     }
     delete node;
     return nullptr;
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == _glProgramState)
+        return;
+    retainIfSet(glProgramState);
+    releaseIfSet(_glProgramState);
+    _glProgramState = glProgramState;
+}
+
+void Node::setGLProgram(GLProgram* glProgram)
+{
+    if (_glProgramState != nullptr && _glProgramState->getGLProgram() == glProgram)
+        return;
+    GLProgramState* shared =
+        glProgram != nullptr ? GLProgramState::getOrCreateWithGLProgram(glProgram) : nullptr;
+    setGLProgramState(shared);
+}
+
+GLProgram* Node::getGLProgram() const
+{
+    return _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
 }
 
 std::string Node::getDescription() const

@@ -281,7 +281,14 @@ public:
     int getOrderOfArrival() const { return _orderOfArrival; }
     void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = orderOfArrival; }
 
+    // The program state the node draws with, retained; null until one is set.
     GLProgramState* getGLProgramState() const { return _glProgramState; }
+    void setGLProgramState(GLProgramState* glProgramState);
+    // Takes the state shared by every user of the program, unless the current state
+    // already uses it.
+    void setGLProgram(GLProgram* glProgram);
+    // The current state's program, or null.
+    GLProgram* getGLProgram() const;
 
     // Extra matrix multiplied in last; the affine form converts it.
     void setAdditionalTransform(const AffineTransform& additionalTransform);

@@ -159,8 +159,8 @@ void GLViewProtocol::updateDesignResolutionSize()
 
     const float viewPortWidth = _designResolutionSize.width * _scaleX;
     const float viewPortHeight = _designResolutionSize.height * _scaleY;
-    _viewPortRect.setRect((_screenSize.width - viewPortWidth) * 0.5f, (_screenSize.height - viewPortHeight) * 0.5f,
-                          viewPortWidth, viewPortHeight);
+    _viewPortRect.setRect((_screenSize.width - viewPortWidth) * 0.5f,
+                          (_screenSize.height - viewPortHeight) * 0.5f, viewPortWidth, viewPortHeight);
 
     Director* director = Director::getInstance();
     director->setWinSize(_designResolutionSize);
@@ -269,8 +269,8 @@ void GLViewProtocol::handleTouchesCancel(int num, const intptr_t ids[], const fl
     handleTouchesOfEndOrCancel(EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
 }
 
-void GLViewProtocol::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, const intptr_t ids[],
-                                                const float xs[], const float ys[])
+void GLViewProtocol::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num,
+                                                const intptr_t ids[], const float xs[], const float ys[])
 {
     if (!hasTouches(num, ids, xs, ys))
         return;

@@ -1,5 +1,7 @@
 #include "platform/ImageGpuSupport.h"
 
+#include "core/Configuration.h"
+
 #include <mutex>
 
 namespace tesmo
@@ -16,8 +18,20 @@ std::optional<ImageGpuSupport> overridden;
 
 ImageGpuSupport imageGpuSupport()
 {
-    std::lock_guard<std::mutex> lock(overrideMutex);
-    return overridden.value_or(ImageGpuSupport{});
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        if (overridden)
+            return *overridden;
+    }
+    const Configuration* configuration = Configuration::getInstance();
+    ImageGpuSupport support;
+    support.pvrtc = configuration->supportsPVRTC();
+    support.etc = configuration->supportsETC();
+    support.s3tc = configuration->supportsS3TC();
+    support.atitc = configuration->supportsATITC();
+    support.npot = configuration->supportsNPOT();
+    support.bgra8888 = configuration->supportsBGRA8888();
+    return support;
 }
 
 void overrideImageGpuSupportForTesting(std::optional<ImageGpuSupport> support)

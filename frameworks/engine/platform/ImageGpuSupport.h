@@ -17,12 +17,13 @@ struct ImageGpuSupport
     bool bgra8888 = false;
 };
 
-// What the image readers assume about the GPU. Until the GL driver is probed the answer is no for
-// every capability, so compressed data that can be decoded in software is decoded.
+// What the image readers assume about the GPU: the capabilities Configuration probed from the GL
+// driver. Until the driver is probed the answer is no for every capability, so compressed data
+// that can be decoded in software is decoded.
 ImageGpuSupport imageGpuSupport();
 
-// Replaces the answer of imageGpuSupport (nothing restores the default); for tests that drive
-// a reader down each path.
+// Replaces the answer of imageGpuSupport; std::nullopt goes back to Configuration's. For tests
+// that drive a reader down each path.
 void overrideImageGpuSupportForTesting(std::optional<ImageGpuSupport> support);
 
 } // namespace tesmo

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
 
@@ -10,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace tesmo
 {
@@ -118,17 +117,14 @@ bool fitsGLCount(unsigned int count)
     return count <= static_cast<unsigned int>(INT_MAX);
 }
 
-bool readWholeFile(const std::string& path, std::string* text)
+// The shader's text through the engine's file resolution; false when there is none.
+bool readShaderFile(const std::string& filename, std::string* text)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr)
         return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        return false;
-    *text = content.str();
-    return true;
+    *text = files->getStringFromFile(files->fullPathForFilename(filename));
+    return !text->empty();
 }
 
 } // namespace
@@ -204,7 +200,7 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
     for (const auto& [path, text] :
          {std::pair{&vShaderFilename, &vertexSource}, {&fShaderFilename, &fragmentSource}})
     {
-        if (!readWholeFile(*path, text))
+        if (!readShaderFile(*path, text))
         {
             log("GLProgram: cannot read the shader file %s", path->c_str());
             return false;

@@ -125,7 +125,8 @@ public:
     // stage out). False, with the shader's info log logged, when a shader does not
     // compile.
     bool initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray);
-    // Reads both files whole, then initWithByteArrays; false when a file cannot be read.
+    // Resolves both names through FileUtils, reads the files, then initWithByteArrays;
+    // false when a file cannot be read or is empty.
     bool initWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename);
 
     // Binds the predefined attributes, links, and records the active attributes and the

@@ -62,6 +62,7 @@ bool GLProgramState::init(GLProgram* glprogram)
     glprogram->retain();
     _glprogram = glprogram;
     rebuildRecords();
+    ++_generation;
     return true;
 }
 
@@ -143,6 +144,7 @@ void GLProgramState::resolveRecords()
         }
         _attributes = std::move(attributes);
         _resolvedLinkGeneration = _glprogram->getLinkGeneration();
+        ++_generation;
     }
     else
     {
@@ -238,6 +240,13 @@ void GLProgramState::setVertexAttribCallback(const std::string& name, VertexAttr
 size_t GLProgramState::getUniformCount() const
 {
     return _uniforms.size();
+}
+
+unsigned int GLProgramState::getGeneration()
+{
+    if (_glprogram != nullptr && _glprogram->getLinkGeneration() != _resolvedLinkGeneration)
+        resolveRecords();
+    return _generation;
 }
 
 UniformValue* GLProgramState::getUniformValue(const std::string& uniformName)

@@ -60,6 +60,10 @@ public:
 
     // How many user uniforms the program has, set or not; 0 lets quads batch.
     size_t getUniformCount() const;
+    // Changes whenever the state takes another program or its program is linked again:
+    // keys computed from the program (its GL name, its uniforms) must then be computed
+    // again.
+    unsigned int getGeneration();
 
     // Setters by name or location; ignored where the program has no such user uniform.
     void setUniformInt(const std::string& uniformName, int value);
@@ -112,6 +116,7 @@ protected:
     uint32_t _vertexAttribsFlags = 0;
     GLProgram* _glprogram = nullptr;
     unsigned int _resolvedLinkGeneration = 0;
+    unsigned int _generation = 0;
 };
 
 } // namespace tesmo

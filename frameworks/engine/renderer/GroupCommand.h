@@ -5,6 +5,8 @@
 namespace tesmo
 {
 
+class GroupCommandManager;
+
 // Stands for one of the Renderer's render queues: the commands a node queues
 // between Renderer::pushGroup(getRenderQueueID()) and popGroup are drawn where this
 // command is drawn. Holds its queue from construction to destruction; uses the
@@ -23,6 +25,8 @@ public:
 
 protected:
     int _renderQueueID = -1;
+    // The manager the id came from, retained.
+    GroupCommandManager* _manager = nullptr;
 };
 
 } // namespace tesmo

@@ -22,6 +22,9 @@ public:
     int getGroupID();
     // Makes the id available again; unknown ids are ignored.
     void releaseGroupID(int groupID);
+    // The renderer is going away: no queue is created any more (getGroupID answers -1
+    // when none is free).
+    void detachRenderer();
 
 private:
     Renderer* _renderer;

@@ -31,8 +31,8 @@ public:
     // The buffers and the program state must live until the frame is rendered. The
     // batch id is not touched.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendType,
-              GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat, ssize_t indexCount,
-              const Mat4& mv);
+              GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat,
+              ssize_t indexCount, const Mat4& mv);
 
     void setCullFaceEnabled(bool enable) { _cullFaceEnabled = enable; }
     void setDepthTestEnabled(bool enable) { _depthTestEnabled = enable; }

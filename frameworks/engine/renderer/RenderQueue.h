@@ -1,20 +1,41 @@
 #pragma once
 
+#include "renderer/RenderCommand.h"
+
 #include <sys/types.h>
 #include <vector>
 
 namespace tesmo
 {
 
-class RenderCommand;
-
 // The commands of one queue, in three lists by the sign of their global order. The
 // commands are not owned.
 class RenderQueue
 {
 public:
-    void push_back(RenderCommand* command);
+    // The three lists in drawing order.
+    enum class List
+    {
+        NEGATIVE_Z = 0,
+        ZERO_Z = 1,
+        POSITIVE_Z = 2,
+    };
+
+    void push_back(RenderCommand* command)
+    {
+        const float order = command->getGlobalOrder();
+        if (order < 0.0f)
+            _queueNegZ.push_back(command);
+        else if (order > 0.0f)
+            _queuePosZ.push_back(command);
+        else
+            _queue0.push_back(command);
+    }
     ssize_t size() const;
+    const std::vector<RenderCommand*>& getList(List list) const
+    {
+        return list == List::NEGATIVE_Z ? _queueNegZ : list == List::ZERO_Z ? _queue0 : _queuePosZ;
+    }
     // Orders the negative and the positive list by global order; the commands of
     // order 0 keep the order they came in.
     void sort();

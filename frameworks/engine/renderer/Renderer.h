@@ -47,7 +47,11 @@ public:
     void initGLView();
 
     // Into the queue on top of the group stack.
-    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command)
+    {
+        if (command != nullptr && _currentRenderQueue != nullptr)
+            _currentRenderQueue->push_back(command);
+    }
     // Later commands go into that queue until popGroup.
     void pushGroup(int renderQueueID);
     // The default queue is never popped.
@@ -80,11 +84,28 @@ protected:
     void setupVBO();
     void mapBuffers();
 
+    // Quads of one command waiting in the quad buffer; a command larger than the
+    // buffer is queued in several parts.
+    struct BatchedQuads
+    {
+        QuadCommand* command;
+        ssize_t quadCount;
+        // Kept here so that the draw walk reads the commands only where a material changes.
+        uint32_t materialID;
+    };
+
     void visitRenderQueue(int renderQueueID);
+    void visitCommand(RenderCommand* command);
+    // The queue on top of the group stack; null for an unknown queue.
+    void selectCurrentRenderQueue();
     void batchQuads(QuadCommand* command);
-    void drawQuadsInParts(QuadCommand* command);
-    void convertToWorldCoordinates(V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    void batchQuadsInParts(QuadCommand* command);
+    void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
+    // Copies the quads into the quad buffer at the pending count, moved to world space.
+    void convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    bool usesVertexArray() const;
     void uploadPendingQuads();
+    void setQuadAttribPointers();
     void drawRun(ssize_t start, ssize_t quads);
     void drawBatchedQuads();
     void batchMesh(MeshCommand* command);
@@ -93,11 +114,14 @@ protected:
 
     std::stack<int, std::deque<int>> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // Points into _renderGroups: chosen again whenever the stack or the queues change.
+    RenderQueue* _currentRenderQueue = nullptr;
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<QuadCommand*> _batchedQuadCommands;
+    std::vector<BatchedQuads> _batchedQuadCommands;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
+    // Made only when the buffers were set up in vertex-array mode.
     GLuint _quadVAO = 0;
     std::array<GLuint, 2> _buffersVBO{};
     ssize_t _numQuads = 0;

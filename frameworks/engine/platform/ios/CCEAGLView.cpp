@@ -88,8 +88,8 @@ bool CCEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat
 
 bool CCEAGLView::setupSurfaceWithSharegroup(void* sharegroup)
 {
-    _renderer = CCES2Renderer::create(_depthFormat, convertPixelFormat(_pixelformat), sharegroup, _multiSampling,
-                                      _requestedSamples, getWidth(), getHeight());
+    _renderer = CCES2Renderer::create(_depthFormat, convertPixelFormat(_pixelformat), sharegroup,
+                                      _multiSampling, _requestedSamples, getWidth(), getHeight());
     if (_renderer == nullptr)
     {
         log("OpenGL ES 2.O is required.");

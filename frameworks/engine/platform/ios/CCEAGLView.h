@@ -101,7 +101,8 @@ private:
     CCEAGLView();
 
     bool initWithFrame(const Rect& frame, const std::string& pixelFormat, GLenum depthFormat,
-                       bool preserveBackbuffer, void* sharegroup, bool multiSampling, unsigned int numberOfSamples);
+                       bool preserveBackbuffer, void* sharegroup, bool multiSampling,
+                       unsigned int numberOfSamples);
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void handleTouches(platform::TouchPhase phase, const std::vector<platform::TouchPoint>& touches);
 

@@ -9,9 +9,9 @@
 namespace tesmo
 {
 
-std::unique_ptr<CCES2Renderer> CCES2Renderer::create(GLenum depthFormat, GLenum pixelFormat, void* /*sharegroup*/,
-                                                     bool /*multiSampling*/, unsigned int /*numberOfSamples*/,
-                                                     int width, int height)
+std::unique_ptr<CCES2Renderer> CCES2Renderer::create(GLenum depthFormat, GLenum pixelFormat,
+                                                     void* /*sharegroup*/, bool /*multiSampling*/,
+                                                     unsigned int /*numberOfSamples*/, int width, int height)
 {
     platform::SurfaceSettings settings = platform::SurfaceSettings::fromEnvironment();
     settings.width = width;
@@ -25,7 +25,8 @@ std::unique_ptr<CCES2Renderer> CCES2Renderer::create(GLenum depthFormat, GLenum 
     return renderer;
 }
 
-CCES2Renderer::CCES2Renderer(std::unique_ptr<platform::GLSurface> context, GLenum depthFormat, GLenum pixelFormat)
+CCES2Renderer::CCES2Renderer(std::unique_ptr<platform::GLSurface> context, GLenum depthFormat,
+                             GLenum pixelFormat)
     : _depthFormat(depthFormat), _pixelFormat(pixelFormat), _context(std::move(context))
 {
 }
@@ -55,8 +56,8 @@ Size CCES2Renderer::backingSize() const
 std::string CCES2Renderer::description() const
 {
     return StringUtils::format("<CCES2Renderer = %08X | size = %ix%i>",
-                               static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(this)), _backingWidth,
-                               _backingHeight);
+                               static_cast<unsigned int>(reinterpret_cast<std::uintptr_t>(this)),
+                               _backingWidth, _backingHeight);
 }
 
 bool CCES2Renderer::makeCurrent()

@@ -76,8 +76,8 @@ bool GLView::initWithEAGLView(void* eaglview)
 
 bool GLView::initWithRect(const std::string& /*viewName*/, const Rect& rect, float /*frameZoomFactor*/)
 {
-    CCEAGLView* view = CCEAGLView::viewWithFrame(rect, CCEAGLView::kColorFormatRGB565, CCEAGLView::kDepth24Stencil8,
-                                                 false, nullptr, false, 0);
+    CCEAGLView* view = CCEAGLView::viewWithFrame(rect, CCEAGLView::kColorFormatRGB565,
+                                                 CCEAGLView::kDepth24Stencil8, false, nullptr, false, 0);
     // Without a surface the view stays empty and reports that GL is not ready.
     if (view != nullptr)
         view->retain();
@@ -89,7 +89,8 @@ bool GLView::initWithFullScreen(const std::string& viewName)
 {
     const platform::SurfaceSettings screen = platform::SurfaceSettings::fromEnvironment();
     const float scale = platform::DeviceInfo::getContentScaleFactor();
-    const Rect bounds(0.0f, 0.0f, static_cast<float>(screen.width) / scale, static_cast<float>(screen.height) / scale);
+    const Rect bounds(0.0f, 0.0f, static_cast<float>(screen.width) / scale,
+                      static_cast<float>(screen.height) / scale);
     return initWithRect(viewName, bounds, 1.0f);
 }
 

@@ -22,7 +22,8 @@ public:
     static GLView* create(const std::string& viewName);
     static GLView* createWithFullScreen(const std::string& viewName);
     // The name and the zoom factor do not change the surface.
-    static GLView* createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor = 1.0f);
+    static GLView* createWithRect(const std::string& viewName, const Rect& rect,
+                                  float frameZoomFactor = 1.0f);
 
     bool isOpenGLReady() override;
     void end() override;

@@ -1,0 +1,65 @@
+#include "renderer/QuadCommand.h"
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+
+#include <xxhash.h>
+
+#include <array>
+
+namespace tesmo
+{
+
+QuadCommand::QuadCommand()
+{
+    _type = Type::QUAD_COMMAND;
+}
+
+QuadCommand::~QuadCommand() = default;
+
+void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
+                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                       const Mat4& modelView)
+{
+    _globalOrder = globalOrder;
+    _quads = quads;
+    _quadsCount = quadCount;
+    _mv = modelView;
+
+    // A state given another program (or relinked) keeps its address but not its key.
+    const unsigned int generation = glProgramState != nullptr ? glProgramState->getGeneration() : 0;
+    if (_textureID != textureId || _blendType != blendType || _glProgramState != glProgramState ||
+        _glProgramStateGeneration != generation)
+    {
+        _textureID = textureId;
+        _blendType = blendType;
+        _glProgramState = glProgramState;
+        _glProgramStateGeneration = generation;
+        generateMaterialID();
+    }
+}
+
+void QuadCommand::generateMaterialID()
+{
+    // User uniforms may hold values of this command's own: never share a draw call.
+    if (_glProgramState == nullptr || _glProgramState->getUniformCount() > 0)
+    {
+        _materialID = 0;
+        return;
+    }
+    const GLProgram* program = _glProgramState->getGLProgram();
+    const std::array<uint32_t, 4> key{program != nullptr ? program->getProgram() : 0u, _textureID,
+                                      _blendType.src, _blendType.dst};
+    _materialID = XXH32(key.data(), sizeof(key), 0);
+}
+
+void QuadCommand::useMaterial() const
+{
+    GL::bindTexture2D(_textureID);
+    GL::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState != nullptr)
+        _glProgramState->apply(_mv);
+}
+
+} // namespace tesmo

@@ -1,0 +1,8 @@
+#include "renderer/RenderCommand.h"
+
+namespace tesmo
+{
+
+RenderCommand::~RenderCommand() = default;
+
+} // namespace tesmo

@@ -1,0 +1,482 @@
+#include "renderer/Renderer.h"
+
+#include "core/Configuration.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/GroupCommandManager.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/VertexTypes.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace tesmo
+{
+
+namespace
+{
+
+constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
+constexpr GLsizeiptr kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
+constexpr ssize_t kIndicesPerQuad = 6;
+
+const void* attributeOffset(size_t offset)
+{
+    return reinterpret_cast<const void*>(offset);
+}
+
+// Four floats in one register where the target has them; plain code elsewhere.
+using Float4 = float __attribute__((vector_size(16)));
+
+// The model-view columns that move a position, held in registers.
+struct PositionTransform
+{
+    explicit PositionTransform(const Mat4& mv)
+        : c0{mv.m[0], mv.m[1], mv.m[2], 0.0f}, c1{mv.m[4], mv.m[5], mv.m[6], 0.0f},
+          c2{mv.m[8], mv.m[9], mv.m[10], 0.0f}, c3{mv.m[12], mv.m[13], mv.m[14], 0.0f}
+    {
+    }
+
+    void operator()(const V3F_C4B_T2F& from, V3F_C4B_T2F* to) const
+    {
+        const Float4 moved = c0 * from.vertices.x + c1 * from.vertices.y + c2 * from.vertices.z + c3;
+        to->vertices.x = moved[0];
+        to->vertices.y = moved[1];
+        to->vertices.z = moved[2];
+        to->colors = from.colors;
+        to->texCoords = from.texCoords;
+    }
+
+    Float4 c0, c1, c2, c3;
+};
+
+} // namespace
+
+Renderer::Renderer()
+    : _quads(new V3F_C4B_T2F_Quad[VBO_SIZE]()), _groupCommandManager(new GroupCommandManager(this))
+{
+    _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
+    _renderGroups.emplace_back();
+    _visitingQueue.push_back(false);
+    selectCurrentRenderQueue();
+    _batchedQuadCommands.reserve(64);
+}
+
+Renderer::~Renderer()
+{
+    _groupCommandManager->detachRenderer();
+    _groupCommandManager->release();
+    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0)
+        glCalls.deleteBuffers(2, _buffersVBO.data());
+    if (_quadVAO != 0)
+    {
+        glCalls.deleteVertexArrays(1, &_quadVAO);
+        GL::bindVAO(0);
+    }
+}
+
+void Renderer::initGLView()
+{
+    // The buffers belong to the context they were made in; one set for the renderer's life.
+    if (_glViewAssigned)
+        return;
+    for (ssize_t quad = 0; quad < VBO_SIZE; ++quad)
+    {
+        const auto vertex = static_cast<GLushort>(quad * 4);
+        GLushort* indices = &_indices[static_cast<size_t>(quad * kIndicesPerQuad)];
+        indices[0] = vertex;
+        indices[1] = static_cast<GLushort>(vertex + 1);
+        indices[2] = static_cast<GLushort>(vertex + 2);
+        indices[3] = static_cast<GLushort>(vertex + 3);
+        indices[4] = static_cast<GLushort>(vertex + 2);
+        indices[5] = static_cast<GLushort>(vertex + 1);
+    }
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer()
+{
+    if (Configuration::getInstance()->supportsShareableVAO())
+        setupVBOAndVAO();
+    else
+        setupVBO();
+}
+
+void Renderer::setQuadAttribPointers()
+{
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                                attributeOffset(offsetof(V3F_C4B_T2F, vertices)));
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                                attributeOffset(offsetof(V3F_C4B_T2F, colors)));
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
+                                attributeOffset(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+void Renderer::setupVBOAndVAO()
+{
+    glCalls.genVertexArrays(1, &_quadVAO);
+    if (_quadVAO == 0)
+    {
+        // The driver named the extension but made no array: draw without one.
+        setupVBO();
+        return;
+    }
+    GL::bindVAO(_quadVAO);
+    glCalls.genBuffers(2, _buffersVBO.data());
+
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setQuadAttribPointers();
+
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
+
+    GL::bindVAO(0);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::setupVBO()
+{
+    glCalls.genBuffers(2, _buffersVBO.data());
+    mapBuffers();
+}
+
+void Renderer::mapBuffers()
+{
+    GL::bindVAO(0);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::selectCurrentRenderQueue()
+{
+    const int queue = _commandGroupStack.top();
+    const bool known = queue >= 0 && static_cast<size_t>(queue) < _renderGroups.size();
+    _currentRenderQueue = known ? &_renderGroups[static_cast<size_t>(queue)] : nullptr;
+}
+
+void Renderer::pushGroup(int renderQueueID)
+{
+    // Pushed all the same, so that the caller's popGroup stays paired; its commands are dropped.
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size())
+        log("Renderer: there is no render queue %d; its commands are not drawn", renderQueueID);
+    _commandGroupStack.push(renderQueueID);
+    selectCurrentRenderQueue();
+}
+
+void Renderer::popGroup()
+{
+    if (_commandGroupStack.size() <= 1)
+    {
+        log("Renderer: popGroup without a pushGroup; the default queue stays");
+        return;
+    }
+    _commandGroupStack.pop();
+    selectCurrentRenderQueue();
+}
+
+int Renderer::createRenderQueue()
+{
+    _renderGroups.emplace_back();
+    _visitingQueue.push_back(false);
+    selectCurrentRenderQueue();
+    return static_cast<int>(_renderGroups.size() - 1);
+}
+
+ssize_t Renderer::getRenderQueueSize(int renderQueueID) const
+{
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size())
+        return 0;
+    return _renderGroups[static_cast<size_t>(renderQueueID)].size();
+}
+
+void Renderer::render()
+{
+    _isRendering = true;
+    if (_glViewAssigned)
+    {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+        for (RenderQueue& queue : _renderGroups)
+            queue.sort();
+        visitRenderQueue(DEFAULT_RENDER_QUEUE);
+        flush();
+    }
+    clean();
+    _isRendering = false;
+}
+
+void Renderer::visitRenderQueue(int renderQueueID)
+{
+    if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size())
+        return;
+    const auto queueIndex = static_cast<size_t>(renderQueueID);
+    if (_visitingQueue[queueIndex])
+    {
+        log("Renderer: render queue %d reaches itself through its groups; drawn once", renderQueueID);
+        return;
+    }
+    _visitingQueue[queueIndex] = true;
+
+    // Looked up by index on every step: a command's callback may add queues or commands.
+    for (const auto list :
+         {RenderQueue::List::NEGATIVE_Z, RenderQueue::List::ZERO_Z, RenderQueue::List::POSITIVE_Z})
+    {
+        const size_t size = _renderGroups[queueIndex].getList(list).size();
+        for (size_t index = 0; index < size; ++index)
+            visitCommand(_renderGroups[queueIndex].getList(list)[index]);
+    }
+    _visitingQueue[queueIndex] = false;
+}
+
+void Renderer::visitCommand(RenderCommand* command)
+{
+    switch (command->getType())
+    {
+    case RenderCommand::Type::QUAD_COMMAND:
+        batchQuads(static_cast<QuadCommand*>(command));
+        break;
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP_COMMAND:
+        flush();
+        visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
+        break;
+    case RenderCommand::Type::MESH_COMMAND:
+        batchMesh(static_cast<MeshCommand*>(command));
+        break;
+    default:
+        break;
+    }
+}
+
+void Renderer::batchQuads(QuadCommand* command)
+{
+    if (_lastBatchedMeshCommand != nullptr)
+    {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+    const ssize_t count = command->getQuadCount();
+    // Nothing to draw, or nothing to draw it with.
+    if (count <= 0 || command->getQuads() == nullptr || command->getGLProgramState() == nullptr)
+        return;
+    if (count > VBO_SIZE)
+    {
+        batchQuadsInParts(command);
+        return;
+    }
+    if (_numQuads + count > VBO_SIZE)
+        drawBatchedQuads();
+    appendQuads(command, command->getQuads(), count);
+}
+
+void Renderer::batchQuadsInParts(QuadCommand* command)
+{
+    // More quads than the buffer holds: fill it, draw, and go on; the last part waits
+    // for the commands that follow, as any other quads would.
+    const V3F_C4B_T2F_Quad* quads = command->getQuads();
+    const ssize_t count = command->getQuadCount();
+    ssize_t queued = 0;
+    while (queued < count)
+    {
+        if (_numQuads == VBO_SIZE)
+            drawBatchedQuads();
+        const ssize_t part = std::min<ssize_t>(VBO_SIZE - _numQuads, count - queued);
+        appendQuads(command, quads + queued, part);
+        queued += part;
+    }
+}
+
+void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
+{
+    _batchedQuadCommands.push_back({command, quantity, command->getMaterialID()});
+    convertToWorldCoordinates(quads, quantity, command->getModelView());
+    _numQuads += quantity;
+}
+
+void Renderer::convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity,
+                                         const Mat4& modelView)
+{
+    const PositionTransform toWorld(modelView);
+    V3F_C4B_T2F_Quad* into = _quads.get() + _numQuads;
+    for (ssize_t i = 0; i < quantity; ++i)
+    {
+        toWorld(quads[i].tl, &into[i].tl);
+        toWorld(quads[i].bl, &into[i].bl);
+        toWorld(quads[i].tr, &into[i].tr);
+        toWorld(quads[i].br, &into[i].br);
+    }
+}
+
+bool Renderer::usesVertexArray() const
+{
+    // The buffers serve both ways; only the array needs the capability still on.
+    return _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
+}
+
+void Renderer::uploadPendingQuads()
+{
+    const GLsizeiptr bytes = kQuadBytes * _numQuads;
+    if (usesVertexArray())
+    {
+        // Orphan the storage so that GL need not wait for the previous draw's reads.
+        glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped != nullptr)
+        {
+            std::memcpy(mapped, _quads.get(), static_cast<size_t>(bytes));
+            glCalls.unmapBuffer(GL_ARRAY_BUFFER);
+        }
+        else
+        {
+            glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
+        }
+        glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+        GL::bindVAO(_quadVAO);
+        return;
+    }
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    setQuadAttribPointers();
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+}
+
+void Renderer::drawRun(ssize_t start, ssize_t quads)
+{
+    glCalls.drawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * kIndicesPerQuad), GL_UNSIGNED_SHORT,
+                         attributeOffset(static_cast<size_t>(start * kIndicesPerQuad) * sizeof(GLushort)));
+    ++_drawnBatches;
+    _drawnVertices += quads * kIndicesPerQuad;
+}
+
+void Renderer::drawBatchedQuads()
+{
+    if (_numQuads == 0 || _batchedQuadCommands.empty())
+        return;
+    uploadPendingQuads();
+
+    ssize_t start = 0;
+    ssize_t run = 0;
+    uint32_t previousMaterial = _lastMaterialID;
+    for (const BatchedQuads& batched : _batchedQuadCommands)
+    {
+        const uint32_t material = batched.materialID;
+        if (material != previousMaterial || material == 0)
+        {
+            if (run > 0)
+            {
+                drawRun(start, run);
+                start += run;
+                run = 0;
+            }
+            batched.command->useMaterial();
+            _lastMaterialID = material;
+        }
+        run += batched.quadCount;
+        previousMaterial = material;
+    }
+    if (run > 0)
+        drawRun(start, run);
+
+    if (usesVertexArray())
+    {
+        GL::bindVAO(0);
+    }
+    else
+    {
+        glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedQuadCommands.clear();
+    _numQuads = 0;
+}
+
+void Renderer::batchMesh(MeshCommand* command)
+{
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+    if (_lastBatchedMeshCommand != nullptr &&
+        _lastBatchedMeshCommand->getMaterialID() == command->getMaterialID())
+    {
+        // Buffers, texture, blend and render state stay as the previous mesh set them.
+        command->batchDraw();
+        return;
+    }
+    if (_lastBatchedMeshCommand != nullptr)
+        _lastBatchedMeshCommand->postBatchDraw();
+    command->preBatchDraw();
+    command->batchDraw();
+    _lastBatchedMeshCommand = command;
+}
+
+void Renderer::flush()
+{
+    drawBatchedQuads();
+    _lastMaterialID = 0;
+    if (_lastBatchedMeshCommand != nullptr)
+    {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::clean()
+{
+    for (RenderQueue& queue : _renderGroups)
+        queue.clear();
+    _batchedQuadCommands.clear();
+    _numQuads = 0;
+    _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    const Size& winSize = Director::getInstance()->getWinSize();
+    const float halfWidth = winSize.width / 2.0f;
+    const float halfHeight = winSize.height / 2.0f;
+    const float hx = size.width / 2.0f;
+    const float hy = size.height / 2.0f;
+
+    Vec4 centre(hx, hy, 0.0f, 1.0f);
+    transform.transformVector(&centre);
+    const float dx = centre.x - halfWidth;
+    const float dy = centre.y - halfHeight;
+
+    const float* m = transform.m;
+    const float extentX = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float extentY = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    return std::fabs(dx) - extentX < halfWidth && std::fabs(dy) - extentY < halfHeight;
+}
+
+} // namespace tesmo

@@ -1,0 +1,63 @@
+#include "renderer/BatchCommand.h"
+
+#include "RenderFixtures.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "support/GLCallRecorder.h"
+
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using BatchCommandTest = RenderTest;
+
+TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
+{
+    const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 4);
+    ASSERT_NE(atlas, nullptr);
+    const V3F_C4B_T2F_Quad red = makeQuad(50, 50, 4, 4, kRed);
+    atlas->updateQuad(&red, 0);
+
+    Renderer renderer;
+    renderer.initGLView();
+    V3F_C4B_T2F_Quad before = makeQuad(0, 0, 4, 4, kGreen);
+    V3F_C4B_T2F_Quad after = makeQuad(8, 0, 4, 4, kGreen);
+    QuadCommand first;
+    QuadCommand last;
+    first.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, &before, 1, Mat4::IDENTITY);
+    last.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, &after, 1, Mat4::IDENTITY);
+    BatchCommand batch;
+    Mat4 shifted;
+    Mat4::createTranslation(10, 0, 0, &shifted);
+    batch.init(0.0f,
+               GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR),
+               BlendFunc::DISABLE, atlas, shifted);
+    EXPECT_EQ(batch.getType(), RenderCommand::Type::BATCH_COMMAND);
+    EXPECT_EQ(batch.getTextureID(), texture->getName());
+
+    renderer.addCommand(&first);
+    renderer.addCommand(&batch);
+    renderer.addCommand(&last);
+    GLCallRecorder calls;
+    renderer.render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 3);
+    EXPECT_EQ(readPixel(61, 51), kRed);
+    EXPECT_EQ(readPixel(51, 51), kClear);
+    EXPECT_EQ(readPixel(1, 1), kGreen);
+    EXPECT_EQ(readPixel(9, 1), kGreen);
+    texture->release();
+}
+
+} // namespace
+} // namespace tesmo::test

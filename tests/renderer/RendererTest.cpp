@@ -1,0 +1,422 @@
+#include "renderer/Renderer.h"
+
+#include "RenderFixtures.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/QuadCommand.h"
+#include "support/GLCallRecorder.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// The quads of one command, kept alive with it until the frame is rendered.
+struct QuadBatch
+{
+    std::vector<V3F_C4B_T2F_Quad> quads;
+    QuadCommand command;
+};
+
+class RendererTest : public RenderTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        if (!useVertexArrays(GetParam()))
+            GTEST_SKIP() << "the driver has no vertex array objects";
+        renderer = std::make_unique<Renderer>();
+        renderer->initGLView();
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        RenderTest::TearDown();
+    }
+
+    // Queues the quads as one command of the sprite material, at the given global order.
+    QuadBatch& queueQuads(std::vector<V3F_C4B_T2F_Quad> quads, float globalOrder = 0.0f,
+                          const Mat4& modelView = Mat4::IDENTITY)
+    {
+        auto& batch = batches.emplace_back(std::make_unique<QuadBatch>());
+        batch->quads = std::move(quads);
+        batch->command.init(globalOrder, whiteTexture, spriteState(), BlendFunc::DISABLE, batch->quads.data(),
+                            static_cast<ssize_t>(batch->quads.size()), modelView);
+        renderer->addCommand(&batch->command);
+        return *batch;
+    }
+
+    CustomCommand& queueCustom(std::string name, float globalOrder = 0.0f)
+    {
+        auto& command = *customs.emplace_back(std::make_unique<CustomCommand>());
+        command.init(globalOrder);
+        command.func = [this, name = std::move(name)] { executed.push_back(name); };
+        renderer->addCommand(&command);
+        return command;
+    }
+
+    // One pixel-sized quad per index, row by row from the bottom left of the surface.
+    static std::vector<V3F_C4B_T2F_Quad> pixelQuads(int count, int firstIndex, const Pixel& colour)
+    {
+        std::vector<V3F_C4B_T2F_Quad> quads;
+        quads.reserve(static_cast<size_t>(count));
+        for (int i = firstIndex; i < firstIndex + count; ++i)
+            quads.push_back(
+                makeQuad(static_cast<float>(i % kWidth), static_cast<float>(i / kWidth), 1, 1, colour));
+        return quads;
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    std::vector<std::unique_ptr<QuadBatch>> batches;
+    std::vector<std::unique_ptr<CustomCommand>> customs;
+    std::vector<std::string> executed;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "VertexArrays" : "BuffersOnly"; });
+
+TEST_P(RendererTest, RedQuadLandsWhereItWasPutAndNowhereElse)
+{
+    queueQuads({makeQuad(0, 0, 2, 2, kRed)}, 0.0f,
+               []
+               {
+                   Mat4 at;
+                   Mat4::createTranslation(10, 10, 0, &at);
+                   return at;
+               }());
+    renderer->render();
+
+    EXPECT_EQ(readPixel(10, 10), kRed);
+    EXPECT_EQ(readPixel(11, 11), kRed);
+    for (const auto& [x, y] : {std::pair{9, 10}, {12, 10}, {10, 12}, {10, 9}, {0, 0}})
+        EXPECT_EQ(readPixel(x, y), kClear) << x << "," << y;
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 6);
+    EXPECT_FALSE(renderer->isRendering());
+}
+
+TEST_P(RendererTest, QuadsReachTheBufferWhenItCannotBeMapped)
+{
+    const GLCallTable saved = glCalls;
+    glCalls.mapBuffer = [](GLenum, GLenum) -> void* { return nullptr; };
+    queueQuads({makeQuad(30, 30, 2, 2, kRed)});
+    renderer->render();
+    glCalls = saved;
+    EXPECT_EQ(readPixel(30, 30), kRed);
+}
+
+TEST_P(RendererTest, ConsecutiveQuadsOfOneMaterialShareADrawCallUntilACustomCommandComesBetween)
+{
+    GLCallRecorder calls;
+    queueQuads({makeQuad(0, 0, 4, 4, kRed)});
+    queueQuads({makeQuad(8, 0, 4, 4, kGreen)});
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(readPixel(1, 1), kRed);
+    EXPECT_EQ(readPixel(9, 1), kGreen);
+
+    calls.resetCounts();
+    queueQuads({makeQuad(0, 8, 4, 4, kRed)});
+    queueCustom("between");
+    queueQuads({makeQuad(8, 8, 4, 4, kGreen)});
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 2);
+    EXPECT_EQ(renderer->getDrawnBatches(), 2);
+    EXPECT_EQ(renderer->getDrawnVertices(), 12);
+    EXPECT_EQ(executed, std::vector<std::string>{"between"});
+    EXPECT_EQ(readPixel(9, 9), kGreen);
+}
+
+TEST_P(RendererTest, QuadsBeyondTheQuadBufferAreDrawnInParts)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> commandSizes;
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"one full buffer", {Renderer::VBO_SIZE}, 1},
+        {"11,000 in one command", {11000}, 2},
+        {"11,000 one-quad commands", std::vector<int>(11000, 1), 2},
+        {"a small command, then a large one", {100, 11000}, 2},
+        {"two buffers and one more quad", {2 * Renderer::VBO_SIZE + 1}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batches.clear();
+        int total = 0;
+        for (int size : c.commandSizes)
+        {
+            queueQuads(pixelQuads(size, total, kGreen));
+            total += size;
+        }
+        GLCallRecorder calls;
+        renderer->render();
+        EXPECT_EQ(calls.count(&GLCallTable::drawElements), c.drawCalls);
+        EXPECT_EQ(renderer->getDrawnBatches(), c.drawCalls);
+        EXPECT_EQ(renderer->getDrawnVertices(), total * 6);
+        // The first quad, the last one of the first buffer, the first after it and the last.
+        for (int index : {0, Renderer::VBO_SIZE - 1, Renderer::VBO_SIZE, total - 1})
+        {
+            if (index >= total || index / kWidth >= kHeight)
+                continue;
+            EXPECT_EQ(readPixel(index % kWidth, index / kWidth), kGreen) << "quad " << index;
+        }
+    }
+}
+
+TEST_P(RendererTest, NegativeOrdersComeFirstThenZeroInQueuingOrderThenPositive)
+{
+    queueCustom("+2", 2.0f);
+    queueCustom("0a");
+    queueCustom("-1", -1.0f);
+    queueCustom("0b");
+    queueCustom("+1", 1.0f);
+    queueCustom("-3", -3.0f);
+    queueCustom("0c");
+    queueCustom("+1 later", 1.0f);
+    renderer->render();
+    EXPECT_EQ(executed, (std::vector<std::string>{"-3", "-1", "0a", "0b", "0c", "+1", "+1 later", "+2"}));
+
+    // On pixels: the last drawn of three overlapping quads is the positive one.
+    queueQuads({makeQuad(20, 20, 4, 4, kRed)}, 1.0f);
+    queueQuads({makeQuad(20, 20, 4, 4, kGreen)}, 0.0f);
+    queueQuads({makeQuad(20, 20, 4, 4, kBlue)}, -1.0f);
+    renderer->render();
+    EXPECT_EQ(readPixel(21, 21), kRed);
+}
+
+TEST_P(RendererTest, BeforeTheGLViewNothingIsDrawnAndTheQueuesStillEmpty)
+{
+    Renderer unattached;
+    QuadBatch batch;
+    batch.quads = {makeQuad(0, 0, 4, 4, kRed)};
+    batch.command.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, batch.quads.data(), 1,
+                       Mat4::IDENTITY);
+    CustomCommand custom;
+    bool ran = false;
+    custom.func = [&ran] { ran = true; };
+    unattached.addCommand(&batch.command);
+    unattached.addCommand(&custom);
+
+    GLCallRecorder calls;
+    unattached.render();
+    EXPECT_EQ(calls.totalCount(), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(unattached.getRenderQueueSize(DEFAULT_RENDER_QUEUE), 0);
+    EXPECT_EQ(readPixel(1, 1), kClear);
+}
+
+TEST_P(RendererTest, CommandsWithoutQuadsOrProgramDrawNothing)
+{
+    QuadBatch& empty = queueQuads({});
+    (void)empty;
+    QuadBatch& stateless = queueQuads({makeQuad(0, 0, 4, 4, kRed)});
+    stateless.command.init(0.0f, whiteTexture, nullptr, BlendFunc::DISABLE, stateless.quads.data(), 1,
+                           Mat4::IDENTITY);
+    GLCallRecorder calls;
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+    EXPECT_EQ(readPixel(1, 1), kClear);
+}
+
+TEST_P(RendererTest, UserUniformsKeepEveryCommandInItsOwnDrawCall)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position; void main() { gl_Position = CC_PMatrix * a_position; }",
+        "uniform vec4 u_tint; void main() { gl_FragColor = u_tint; }");
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    state->setUniformVec4("u_tint", Vec4(0, 1, 0, 1));
+
+    QuadBatch first;
+    QuadBatch second;
+    for (QuadBatch* batch : {&first, &second})
+    {
+        batch->quads = {makeQuad(batch == &first ? 0.0f : 8.0f, 0, 4, 4, kRed)};
+        batch->command.init(0.0f, whiteTexture, state, BlendFunc::DISABLE, batch->quads.data(), 1,
+                            Mat4::IDENTITY);
+        EXPECT_EQ(batch->command.getMaterialID(), 0u);
+        renderer->addCommand(&batch->command);
+    }
+    GLCallRecorder calls;
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 2);
+    EXPECT_EQ(readPixel(9, 1), kGreen);
+}
+
+// ---- Groups: they need the Director's renderer, which hands out the group queues ----
+
+class RendererGroupTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        renderer = Director::getInstance()->getRenderer();
+        ASSERT_NE(renderer, nullptr);
+        renderer->initGLView();
+    }
+
+    QuadCommand& quadCommand(V3F_C4B_T2F_Quad quad)
+    {
+        auto& batch = *batches.emplace_back(std::make_unique<QuadBatch>());
+        batch.quads = {quad};
+        batch.command.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, batch.quads.data(), 1,
+                           Mat4::IDENTITY);
+        return batch.command;
+    }
+    CustomCommand& customCommand(std::string name)
+    {
+        auto& command = *customs.emplace_back(std::make_unique<CustomCommand>());
+        command.func = [this, name = std::move(name)] { executed.push_back(name); };
+        return command;
+    }
+
+    Renderer* renderer = nullptr;
+    std::vector<std::unique_ptr<QuadBatch>> batches;
+    std::vector<std::unique_ptr<CustomCommand>> customs;
+    std::vector<std::string> executed;
+};
+
+TEST_F(RendererGroupTest, AGroupsQueueIsDrawnInPlaceOfItsCommand)
+{
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&customCommand("before"));
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    CustomCommand& positive = customCommand("inside, positive");
+    positive.init(1.0f);
+    renderer->addCommand(&positive);
+    renderer->addCommand(&customCommand("inside"));
+    renderer->popGroup();
+    renderer->addCommand(&customCommand("after"));
+    renderer->render();
+    EXPECT_EQ(executed, (std::vector<std::string>{"before", "inside", "inside, positive", "after"}));
+}
+
+TEST_F(RendererGroupTest, QuadsEndingAGroupShareADrawCallWithTheQuadsAfterIt)
+{
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&quadCommand(makeQuad(0, 0, 4, 4, kRed)));
+    renderer->popGroup();
+    renderer->addCommand(&quadCommand(makeQuad(8, 0, 4, 4, kGreen)));
+
+    GLCallRecorder calls;
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+    EXPECT_EQ(readPixel(1, 1), kRed);
+    EXPECT_EQ(readPixel(9, 1), kGreen);
+}
+
+TEST_F(RendererGroupTest, AQueueNoGroupReachesIsClearedNotDrawn)
+{
+    GroupCommand group;
+    group.init(0.0f);
+    // Filled, but its group command is never queued.
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&quadCommand(makeQuad(0, 0, 4, 4, kRed)));
+    renderer->addCommand(&customCommand("orphan"));
+    renderer->popGroup();
+    EXPECT_EQ(renderer->getRenderQueueSize(group.getRenderQueueID()), 2);
+
+    GLCallRecorder calls;
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+    EXPECT_TRUE(executed.empty());
+    EXPECT_EQ(readPixel(1, 1), kClear);
+    EXPECT_EQ(renderer->getRenderQueueSize(group.getRenderQueueID()), 0);
+
+    // Reached the next frame, it holds only that frame's commands.
+    batches.clear();
+    customs.clear();
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&customCommand("next frame"));
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(executed, std::vector<std::string>{"next frame"});
+    EXPECT_EQ(readPixel(1, 1), kClear);
+}
+
+TEST_F(RendererGroupTest, AGroupReachingItsOwnQueueIsDrawnOnce)
+{
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&customCommand("inside"));
+    renderer->addCommand(&group);
+    renderer->popGroup();
+    testing::internal::CaptureStdout();
+    renderer->render();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(executed, std::vector<std::string>{"inside"});
+    EXPECT_NE(output.find("reaches itself"), std::string::npos) << output;
+}
+
+TEST_F(RendererGroupTest, UnknownQueuesAndUnpairedPopsAreRefused)
+{
+    testing::internal::CaptureStdout();
+    renderer->pushGroup(1000000);
+    renderer->addCommand(&customCommand("lost"));
+    renderer->popGroup();
+    renderer->popGroup();
+    renderer->addCommand(&customCommand("kept"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    renderer->render();
+    EXPECT_EQ(executed, std::vector<std::string>{"kept"});
+    EXPECT_NE(output.find("no render queue 1000000"), std::string::npos) << output;
+    EXPECT_NE(output.find("popGroup without a pushGroup"), std::string::npos) << output;
+}
+
+// ---- Visibility ----
+
+TEST(RendererVisibility, ContentIsVisibleOnlyWhenItOverlapsTheWindow)
+{
+    Director* director = Director::getInstance();
+    const Size saved = director->getWinSize();
+    director->setWinSize(Size(100, 100));
+    Renderer renderer;
+    struct Case
+    {
+        const char* name;
+        float x;
+        float y;
+        float scale;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"inside", 10, 10, 1, true},
+        {"overlapping the left edge", -5, 50, 1, true},
+        {"touching the right edge", 100, 50, 1, false},
+        {"touching the left edge", -10, 50, 1, false},
+        {"above", 50, 150, 1, false},
+        {"scaled up to reach in", -25, 50, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        Mat4 transform;
+        Mat4::createTranslation(c.x, c.y, 0, &transform);
+        transform.m[0] = transform.m[5] = c.scale;
+        EXPECT_EQ(renderer.checkVisibility(transform, Size(10, 10)), c.visible) << c.name;
+    }
+    director->setWinSize(saved);
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,55 @@
+#include "support/HeadlessView.h"
+
+#include "core/Director.h"
+
+#include <GLES2/gl2.h>
+
+namespace tesmo::test
+{
+
+void HeadlessView::SetUp()
+{
+    director = Director::getInstance();
+    attachView(kWidth, kHeight);
+}
+
+void HeadlessView::TearDown()
+{
+    if (view != nullptr && view->isOpenGLReady())
+    {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the test left a GL error behind";
+    }
+    Director* current = Director::getInstance();
+    current->end();
+    current->mainLoop();
+    view = nullptr;
+}
+
+GLView* HeadlessView::attachView(float width, float height)
+{
+    GLView* created = GLView::createWithRect("Tesmo tests", Rect(0.0f, 0.0f, width, height));
+    EXPECT_NE(created, nullptr);
+    if (created == nullptr || !created->isOpenGLReady())
+    {
+        ADD_FAILURE() << "no offscreen GL surface of " << width << "x" << height;
+        return nullptr;
+    }
+    director->setOpenGLView(created);
+    view = created;
+    return created;
+}
+
+void HeadlessView::useSteppedClock(long long step)
+{
+    clockStep = step;
+    director->setClock(
+        [this](timeval* now)
+        {
+            now->tv_sec = static_cast<time_t>(clockMicroseconds / 1000000);
+            now->tv_usec = static_cast<suseconds_t>(clockMicroseconds % 1000000);
+            clockMicroseconds += clockStep;
+            return true;
+        });
+}
+
+} // namespace tesmo::test
