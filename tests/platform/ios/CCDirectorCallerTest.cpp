@@ -1,0 +1,109 @@
+#include "platform/ios/CCDirectorCaller.h"
+#include "core/Director.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
+#include "platform/FrameLoopFixture.h"
+#include "platform/linux/FrameDriver.h"
+#include "platform/linux/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tesmo::CCDirectorCaller;
+using tesmo::platform::RunLoop;
+
+class CCDirectorCallerTest : public tesmo::testing::FrameLoopFixture
+{
+};
+
+TEST_F(CCDirectorCallerTest, AnimationIntervalBecomesRefreshesPerFrameAndStartsTheClock)
+{
+    const std::pair<double, int> cases[] = {
+        {1.0 / 30.0, 2}, {1.0 / 60.0, 1}, {0.25, 15}, {1.0 / 120.0, 1}, {0.0, 1}};
+    for (auto [seconds, refreshes] : cases)
+    {
+        CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+        caller->stopMainLoop();
+        caller->setAnimationInterval(seconds);
+        EXPECT_EQ(caller->interval(), refreshes) << seconds;
+        ASSERT_NE(caller->displayLink(), nullptr) << seconds;
+        EXPECT_TRUE(caller->displayLink()->isRunning());
+        EXPECT_EQ(caller->displayLink()->getFrameInterval(), refreshes);
+
+        const unsigned framesBefore = _director->getTotalFrames();
+        EXPECT_EQ(runRefreshes(60), 60 / refreshes) << seconds;
+        // Every tick is one pass of the Director's loop.
+        EXPECT_EQ(_director->getTotalFrames() - framesBefore, static_cast<unsigned>(60 / refreshes));
+    }
+}
+
+TEST_F(CCDirectorCallerTest, StartingTwiceLeavesOneLink)
+{
+    CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+    caller->startMainLoop();
+    caller->startMainLoop();
+    EXPECT_EQ(RunLoop::main().getDisplayLinkCount(), 1u);
+    EXPECT_TRUE(RunLoop::main().hasDisplayLink(caller->displayLink()));
+    // Two links would tick twice per refresh.
+    EXPECT_EQ(runRefreshes(10), 10);
+}
+
+TEST_F(CCDirectorCallerTest, StoppedClockFiresNothingAndDestroyEndsTheCaller)
+{
+    CCDirectorCaller* caller = CCDirectorCaller::sharedDirectorCaller();
+    caller->setAnimationInterval(1.0 / 60.0);
+    caller->stopMainLoop();
+    EXPECT_EQ(caller->displayLink(), nullptr);
+    EXPECT_EQ(RunLoop::main().getDisplayLinkCount(), 0u);
+    EXPECT_EQ(runRefreshes(5), 0);
+
+    caller->setInterval(3);
+    caller->startMainLoop();
+    CCDirectorCaller::destroy();
+    EXPECT_EQ(RunLoop::main().getDisplayLinkCount(), 0u);
+    EXPECT_EQ(runRefreshes(5), 0);
+    // A fresh caller starts over at one refresh per frame.
+    EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->interval(), 1);
+    EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->displayLink(), nullptr);
+}
+
+TEST_F(CCDirectorCallerTest, ContextIsMadeCurrentBeforeEveryPass)
+{
+    std::vector<std::string> order;
+    CCDirectorCaller::setContextActivator([&] { order.push_back("context"); });
+    auto* listener = _director->getEventDispatcher()->addCustomEventListener(
+        tesmo::Director::EVENT_AFTER_DRAW, [&](tesmo::EventCustom*) { order.push_back("frame"); });
+    CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 30.0);
+    runRefreshes(4);
+    _director->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_EQ(order, (std::vector<std::string>{"context", "frame", "context", "frame"}));
+}
+
+TEST_F(CCDirectorCallerTest, PassMayEndTheCallerOrChangeTheInterval)
+{
+    int passes = 0;
+    auto* listener = _director->getEventDispatcher()->addCustomEventListener(
+        tesmo::Director::EVENT_AFTER_DRAW,
+        [&](tesmo::EventCustom*)
+        {
+            // As the director's shutdown ends the clock from inside its own tick.
+            if (++passes == 2)
+                CCDirectorCaller::destroy();
+            else
+                CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 60.0);
+        });
+    CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(0.25);
+    EXPECT_EQ(runRefreshes(15), 1);
+    EXPECT_EQ(runRefreshes(1), 1);
+    EXPECT_EQ(runRefreshes(10), 0);
+    _director->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_EQ(passes, 2);
+}
+
+} // namespace
