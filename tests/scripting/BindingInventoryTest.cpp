@@ -309,6 +309,21 @@ const std::vector<ClassInventory>& inventories()
           "reorderProtectedChild", "removeAllProtectedChildren", "sortAllProtectedChildren",
           "disableCascadeColor", "removeAllProtectedChildrenWithCleanup", "create"}},
         {"ParallaxNode", "Node", {"addChild", "removeAllChildrenWithCleanup", "create"}},
+        {"AtlasNode",
+         "Node",
+         {"updateAtlasValues", "getTexture", "setTextureAtlas", "getTextureAtlas", "getQuadsToDraw",
+          "setTexture", "setQuadsToDraw", "create",
+          // hand-written
+          "setBlendFunc"}},
+        {"LabelAtlas",
+         "AtlasNode",
+         {"setString", "initWithString", "updateAtlasValues", "getString", "_create"}},
+        {"Application",
+         "",
+         {"getTargetPlatform", "getCurrentLanguage", "getCurrentLanguageCode", "setAnimationInterval",
+          "getInstance",
+          // hand-written
+          "isIOS64bit"}},
     };
     return classes;
 }

@@ -83,6 +83,7 @@ for _, name in ipairs({
     'GLProgramCache.getInstance', 'GLProgramCache.destroyInstance', 'GLView.create', 'GLView.createWithRect',
     'GLView.createWithFullScreen', 'SimpleAudioEngine.getInstance', 'SimpleAudioEngine.destroyInstance',
     'Component.create', 'ProtectedNode.create', 'ParallaxNode.create', 'LayerMultiplex.create', 'GLProgram.create',
+    'AtlasNode.create', 'LabelAtlas._create', 'Application.getInstance', 'Application.isIOS64bit',
 }) do staticFunctions[name] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -197,6 +198,7 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"GLProgramCache", "cc.GLProgramCache:new()"},
         {"FileUtils", "cc.FileUtils:getInstance()"},
         {"UserDefault", "cc.UserDefault:getInstance()"},
+        {"LabelAtlas", "cc.LabelAtlas:_create()"},
         {"Director", "cc.Director:getInstance()"},
     };
     for (const auto& [className, maker] : objects)

@@ -8,6 +8,7 @@
 #include <string>
 #include <tolua++.h>
 #include <type_traits>
+#include <typeinfo>
 
 // What every binding function shares beyond the value conversions: finding the object a method
 // is called on, registering instance functions, and the pushes of plain results.
@@ -57,11 +58,27 @@ inline void* selfAddress(lua_State* L, const char* type)
 
 // The object a method is called on: the live object of class T (or derived) in position 1, or
 // null for nil, a number, a class table, a destroyed object or an object of another class.
+// The object's own class is checked too, since a script can forge a handle's type
+// (tolua.cast); an object of exactly the class needs no search of its bases.
 template<class T>
 T* selfObject(lua_State* L, const char* type)
 {
     void* address = selfAddress(L, type);
-    return address != nullptr ? luaconv::objectAt<T>(address) : nullptr;
+    if (address == nullptr)
+        return nullptr;
+    if constexpr (std::is_base_of_v<Ref, T>)
+    {
+        Ref* ref = static_cast<Ref*>(address);
+        if (typeid(*ref) == typeid(T))
+            return static_cast<T*>(ref);
+        return dynamic_cast<T*>(ref);
+    }
+    else
+    {
+        T* object = nullptr;
+        luaconv::objectAt(address, &object);
+        return object;
+    }
 }
 
 // The object a method of class T is called on when T is no Ref but the objects that reach

@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
+#include "sprites-text-menus/AtlasNode.h"
 
 #include <limits>
 #include <string>
@@ -144,15 +145,36 @@ int tolua_tesmo_Texture2D_setTexParameters(lua_State* L)
     return 0;
 }
 
-int tolua_tesmo_LayerColor_setBlendFunc(lua_State* L)
+// setBlendFunc(source, destination) of the classes that blend.
+template<class Blending>
+int setBlendFunc(lua_State* L, const char* type)
 {
-    auto* layer = selfObject<LayerColor>(L, "cc.LayerColor");
+    auto* object = selfObject<Blending>(L, type);
     int source = 0;
     int destination = 0;
-    if (layer != nullptr && argumentCount(L) == 2 && luaval_to_int32(L, 2, &source) &&
+    if (object != nullptr && argumentCount(L) == 2 && luaval_to_int32(L, 2, &source) &&
         luaval_to_int32(L, 3, &destination))
-        layer->setBlendFunc(BlendFunc{static_cast<GLenum>(source), static_cast<GLenum>(destination)});
+        object->setBlendFunc(BlendFunc{static_cast<GLenum>(source), static_cast<GLenum>(destination)});
     return 0;
+}
+
+int tolua_tesmo_LayerColor_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<LayerColor>(L, "cc.LayerColor");
+}
+
+int tolua_tesmo_AtlasNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<AtlasNode>(L, "cc.AtlasNode");
+}
+
+int lua_tesmo_Application_isIOS64bit(lua_State* L)
+{
+    if (argumentCount(L) != 0)
+        return 0;
+    // This build is no 64-bit iOS build.
+    lua_pushboolean(L, 0);
+    return 1;
 }
 
 } // namespace
@@ -177,6 +199,8 @@ void addRenderingAdditions(lua_State* L)
          {"setUniformLocationWith4iv", setUniformArray<GLint, 4, &GLProgram::setUniformLocationWith4iv>},
          {"getVertexAttrib", describe<VertexAttrib, &GLProgram::getVertexAttrib, vertexattrib_to_luaval>}});
     addInstanceFunctions(L, "cc.Texture2D", {{"setTexParameters", tolua_tesmo_Texture2D_setTexParameters}});
+    addInstanceFunctions(L, "cc.AtlasNode", {{"setBlendFunc", tolua_tesmo_AtlasNode_setBlendFunc}});
+    addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});
 }
 
 } // namespace tesmo::bindings
