@@ -307,7 +307,7 @@ TEST_F(DirectorDrawTest, DefaultsComeFromTheConfiguration)
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_EQ(Director::Projection::_3D, director->getProjection());
     EXPECT_EQ(Texture2D::PixelFormat::RGBA8888, Texture2D::getDefaultAlphaPixelFormat());
-    EXPECT_EQ(nullptr, director->getConsole());
+    EXPECT_NE(nullptr, director->getConsole());
     ASSERT_NE(nullptr, director->getTextureCache());
     ASSERT_NE(nullptr, director->getRenderer());
     director->endToLua();
