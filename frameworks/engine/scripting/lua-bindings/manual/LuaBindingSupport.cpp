@@ -1,0 +1,143 @@
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+
+namespace tesmo::bindings
+{
+
+namespace
+{
+
+constexpr int kClassTable = lua_upvalueindex(1);
+constexpr int kSubclassCache = lua_upvalueindex(2);
+
+// True when the metatable on top of the stack is one the function accepted before; pops it.
+bool popKnownSubclass(lua_State* L)
+{
+    if (!lua_istable(L, kSubclassCache))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawget(L, kSubclassCache);
+    const bool known = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return known;
+}
+
+void rememberSubclass(lua_State* L)
+{
+    if (!lua_istable(L, kSubclassCache) || !lua_getmetatable(L, 1))
+        return;
+    lua_pushboolean(L, 1);
+    lua_rawset(L, kSubclassCache);
+}
+
+// True when position 1 is user data or an instance table of the type or one derived from it.
+// An instance table in position 1 is replaced by its user data, as tolua++ does.
+bool isHandleOfClass(lua_State* L, const char* type)
+{
+    const int kind = lua_type(L, 1);
+    if (kind == LUA_TUSERDATA && lua_getmetatable(L, 1))
+    {
+        if (lua_rawequal(L, -1, kClassTable))
+        {
+            lua_pop(L, 1);
+            return true;
+        }
+        if (popKnownSubclass(L))
+            return true;
+    }
+    else if (kind != LUA_TTABLE)
+        return false;
+    // tolua++'s test accepts nil, which was ruled out above.
+    tolua_Error error;
+    if (!tolua_isusertype(L, 1, type, 0, &error) || lua_type(L, 1) != LUA_TUSERDATA)
+        return false;
+    if (kind == LUA_TUSERDATA)
+        rememberSubclass(L);
+    return true;
+}
+
+} // namespace
+
+void beginInstanceFunctions(lua_State* L)
+{
+    lua_newtable(L);
+}
+
+void instanceFunction(lua_State* L, const char* name, lua_CFunction function)
+{
+    // Stack: class table, subclass cache.
+    lua_pushstring(L, name);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_pushcclosure(L, function, 2);
+    lua_rawset(L, -4);
+}
+
+void endInstanceFunctions(lua_State* L)
+{
+    lua_pop(L, 1);
+}
+
+namespace
+{
+
+// Pushes the class table of the type and returns true; pushes nothing when there is none.
+bool pushClassTable(lua_State* L, const char* type)
+{
+    luaL_getmetatable(L, type);
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+} // namespace
+
+bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions)
+{
+    if (!pushClassTable(L, type))
+        return false;
+    beginInstanceFunctions(L);
+    for (const NamedFunction& function : functions)
+        instanceFunction(L, function.name, function.function);
+    endInstanceFunctions(L);
+    lua_pop(L, 1);
+    return true;
+}
+
+bool addStaticFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions)
+{
+    if (!pushClassTable(L, type))
+        return false;
+    for (const NamedFunction& function : functions)
+    {
+        lua_pushstring(L, function.name);
+        lua_pushcfunction(L, function.function);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return true;
+}
+
+void* checkedSelfAddress(lua_State* L, const char* type)
+{
+    if (!isHandleOfClass(L, type))
+        return nullptr;
+    return *static_cast<void**>(lua_touserdata(L, 1));
+}
+
+bool isSelfOfClass(lua_State* L, const char* type)
+{
+    return isHandleOfClass(L, type);
+}
+
+void pushValue(lua_State* L, const Value& value)
+{
+    const int top = lua_gettop(L);
+    ccvalue_to_luaval(L, value);
+    if (lua_gettop(L) == top)
+        lua_pushnil(L);
+}
+
+} // namespace tesmo::bindings

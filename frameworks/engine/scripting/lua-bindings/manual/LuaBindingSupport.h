@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/Value.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+
+#include <initializer_list>
+#include <lua.hpp>
+#include <string>
+#include <tolua++.h>
+#include <type_traits>
+#include <typeinfo>
+
+// What every binding function shares beyond the value conversions: finding the object a method
+// is called on, registering instance functions, and the pushes of plain results.
+
+namespace tesmo::bindings
+{
+
+// Instance functions are registered as closures over their class table (upvalue 1) and a cache
+// of the subclass tables already accepted (upvalue 2), so that the common case, an object of the
+// function's own class, is one metatable comparison.
+
+// Call between tolua_beginmodule and tolua_endmodule of a class, with nothing pushed between.
+void beginInstanceFunctions(lua_State* L);
+void instanceFunction(lua_State* L, const char* name, lua_CFunction function);
+void endInstanceFunctions(lua_State* L);
+
+// For the hand-written additions: stores the functions in the class table registered under the
+// Lua type, replacing functions of the same names; instance functions get the closure above.
+// False, with nothing stored, when no class has that type.
+struct NamedFunction
+{
+    const char* name;
+    lua_CFunction function;
+};
+bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions);
+bool addStaticFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions);
+
+// The address held by the object in position 1 when it is user data (or an instance table) of
+// the type or a type derived from it, and its object is alive; else null. Slow road of
+// selfAddress: subclasses, instance tables, functions registered without the closure.
+void* checkedSelfAddress(lua_State* L, const char* type);
+
+inline void* selfAddress(lua_State* L, const char* type)
+{
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1))
+    {
+        if (lua_rawequal(L, -1, lua_upvalueindex(1)))
+        {
+            lua_pop(L, 1);
+            // A destroyed object's user data holds null.
+            return *static_cast<void**>(lua_touserdata(L, 1));
+        }
+        lua_pop(L, 1);
+    }
+    return checkedSelfAddress(L, type);
+}
+
+// The object a method is called on: the live object of class T (or derived) in position 1, or
+// null for nil, a number, a class table, a destroyed object or an object of another class.
+// The object's own class is checked too, since a script can forge a handle's type
+// (tolua.cast); an object of exactly the class needs no search of its bases.
+template<class T>
+T* selfObject(lua_State* L, const char* type)
+{
+    void* address = selfAddress(L, type);
+    if (address == nullptr)
+        return nullptr;
+    if constexpr (std::is_base_of_v<Ref, T>)
+    {
+        Ref* ref = static_cast<Ref*>(address);
+        if (typeid(*ref) == typeid(T))
+            return static_cast<T*>(ref);
+        return dynamic_cast<T*>(ref);
+    }
+    else
+    {
+        T* object = nullptr;
+        luaconv::objectAt(address, &object);
+        return object;
+    }
+}
+
+// The object a method of class T is called on when T is no Ref but the objects that reach
+// scripts are: their handles hold the address of the Ref part.
+template<class T>
+T* selfObjectHeldAsRef(lua_State* L, const char* type)
+{
+    void* address = selfAddress(L, type);
+    return address != nullptr ? dynamic_cast<T*>(static_cast<Ref*>(address)) : nullptr;
+}
+
+// For classes whose bindings act on the current shared object rather than the one a handle
+// names: true when position 1 is a handle of the type or one derived from it. The address it
+// holds is not read, since that object may have been destroyed.
+bool isSelfOfClass(lua_State* L, const char* type);
+
+// Number arguments as the conversions read them, with the common case of a Lua number taken
+// here: strings that read as numbers, and values an int cannot hold, go to the conversion.
+inline bool numberArgument(lua_State* L, int index, double* value)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+    {
+        *value = lua_tonumber(L, index);
+        return true;
+    }
+    return luaval_to_number(L, index, value);
+}
+
+inline bool intArgument(lua_State* L, int index, int* value)
+{
+    if (lua_type(L, index) == LUA_TNUMBER)
+    {
+        const double number = lua_tonumber(L, index);
+        // Within the range truncation is exact; NaN fails both tests.
+        if (number > -2147483649.0 && number < 2147483648.0)
+        {
+            *value = static_cast<int>(number);
+            return true;
+        }
+    }
+    return luaval_to_int32(L, index, value);
+}
+
+template<class T>
+lua_Number toLuaNumber(T value)
+{
+    if constexpr (std::is_enum_v<T>)
+        return static_cast<lua_Number>(static_cast<std::underlying_type_t<T>>(value));
+    else
+        return static_cast<lua_Number>(value);
+}
+
+// Text results: up to the first zero byte; a null C string is nil.
+inline void pushText(lua_State* L, const std::string& text)
+{
+    tolua_pushstring(L, text.c_str());
+}
+
+inline void pushText(lua_State* L, const char* text)
+{
+    tolua_pushstring(L, text);
+}
+
+// A Value result; one of the empty kinds, which have no Lua form, is nil.
+void pushValue(lua_State* L, const Value& value);
+
+} // namespace tesmo::bindings

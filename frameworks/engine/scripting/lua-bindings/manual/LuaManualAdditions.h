@@ -1,0 +1,32 @@
+#pragma once
+
+#include <lua.hpp>
+
+// The hand-written functions that the generated class tables of module "cc" cannot express,
+// installed into those tables after every generated module has registered. A class whose table
+// does not exist gets no additions.
+int register_all_tesmo_manual(lua_State* L);
+
+// Creates the table "cc.utils" with "findChildren".
+int register_all_tesmo_module_manual(lua_State* L);
+
+namespace tesmo::bindings
+{
+
+// The groups of additions, each installing into its classes' tables.
+void addNodeScriptHandlers(lua_State* L);
+void addNodeAdditions(lua_State* L);
+void addLayerScriptHandlers(lua_State* L);
+void addSchedulerScriptHandlers(lua_State* L);
+void addSingletonAdditions(lua_State* L);
+void addKeyboardListenerHandlers(lua_State* L);
+void addTouchListenerHandlers(lua_State* L);
+void addMouseListenerHandlers(lua_State* L);
+void addCustomAndAccelerationListenerCreators(lua_State* L);
+void addFocusListenerHandlers(lua_State* L);
+void addRenderingAdditions(lua_State* L);
+void addLayerMultiplexCreator(lua_State* L);
+// Into the module table on top of the stack.
+void addUtilsFunctions(lua_State* L);
+
+} // namespace tesmo::bindings

@@ -1,0 +1,206 @@
+// The hand-written functions of "cc.GLProgram", "cc.Texture2D" and "cc.LayerColor": uniform
+// arrays read from tables, uniform and attribute descriptions, texture parameters and blend
+// functions given as plain numbers.
+
+#include "core/BlendFunc.h"
+#include "core/LayerColor.h"
+#include "renderer/GLProgram.h"
+#include "renderer/Texture2D.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaManualAdditions.h"
+#include "sprites-text-menus/AtlasNode.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tesmo::bindings
+{
+
+namespace
+{
+
+constexpr const char* kProgram = "cc.GLProgram";
+
+int argumentCount(lua_State* L)
+{
+    return lua_gettop(L) - 1;
+}
+
+// The values of a uniform array setter: count elements of perElement values from the table
+// in position 3. The table must hold them all; missing or non-numeric entries read 0.
+template<class Value>
+bool readUniformArray(lua_State* L, unsigned int count, size_t perElement, std::vector<Value>* values)
+{
+    if (!lua_istable(L, 3) || count == 0)
+        return false;
+    const size_t wanted = static_cast<size_t>(count) * perElement;
+    if (wanted / perElement != count || wanted > lua_objlen(L, 3) ||
+        wanted > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+    values->resize(wanted);
+    for (size_t i = 0; i < wanted; ++i)
+        (*values)[i] = static_cast<Value>(tolua_tofieldnumber(L, 3, static_cast<int>(i + 1), 0));
+    return true;
+}
+
+template<class Value, size_t PerElement, void (GLProgram::*Setter)(GLint, const Value*, unsigned int)>
+int setUniformArray(lua_State* L)
+{
+    auto* program = selfObject<GLProgram>(L, kProgram);
+    int location = 0;
+    unsigned int count = 0;
+    std::vector<Value> values;
+    if (program != nullptr && argumentCount(L) == 3 && luaval_to_int32(L, 2, &location) &&
+        luaval_to_uint32(L, 4, &count) && readUniformArray(L, count, PerElement, &values))
+        (program->*Setter)(location, values.data(), count);
+    return 0;
+}
+
+int tolua_tesmo_GLProgram_create(lua_State* L)
+{
+    if (argumentCount(L) != 2)
+        return 0;
+    std::string vertexFile;
+    std::string fragmentFile;
+    luaval_to_std_string(L, 2, &vertexFile);
+    luaval_to_std_string(L, 3, &fragmentFile);
+    auto* program = new GLProgram();
+    program->autorelease();
+    // A program that fails to initialise is of no use to the script: nil.
+    if (!program->initWithFilenames(vertexFile, fragmentFile))
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    object_to_luaval(L, kProgram, program);
+    return 1;
+}
+
+int tolua_tesmo_GLProgram_getProgram(lua_State* L)
+{
+    auto* program = selfObject<GLProgram>(L, kProgram);
+    if (program == nullptr || argumentCount(L) != 0)
+        return 0;
+    lua_pushnumber(L, program->getProgram());
+    return 1;
+}
+
+int tolua_tesmo_GLProgram_setUniformLocationF32(lua_State* L)
+{
+    auto* program = selfObject<GLProgram>(L, kProgram);
+    const int argc = argumentCount(L);
+    if (program == nullptr || argc < 2 || argc > 5)
+        return 0;
+    const auto location = static_cast<GLint>(tolua_tonumber(L, 2, 0));
+    float f[4] = {};
+    for (int i = 0; i < argc - 1; ++i)
+        f[i] = static_cast<float>(tolua_tonumber(L, 3 + i, 0));
+    switch (argc - 1)
+    {
+    case 1:
+        program->setUniformLocationWith1f(location, f[0]);
+        break;
+    case 2:
+        program->setUniformLocationWith2f(location, f[0], f[1]);
+        break;
+    case 3:
+        program->setUniformLocationWith3f(location, f[0], f[1], f[2]);
+        break;
+    default:
+        program->setUniformLocationWith4f(location, f[0], f[1], f[2], f[3]);
+        break;
+    }
+    return 0;
+}
+
+// The named description of the program as a table, or nil for a name it does not know.
+template<class Description, Description* (GLProgram::*Find)(const std::string&),
+         void (*Push)(lua_State*, const Description&)>
+int describe(lua_State* L)
+{
+    auto* program = selfObject<GLProgram>(L, kProgram);
+    if (program == nullptr || argumentCount(L) != 1 || lua_type(L, 2) != LUA_TSTRING)
+        return 0;
+    std::string name;
+    luaval_to_std_string(L, 2, &name);
+    if (const Description* found = (program->*Find)(name))
+        Push(L, *found);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+int tolua_tesmo_Texture2D_setTexParameters(lua_State* L)
+{
+    auto* texture = selfObject<Texture2D>(L, "cc.Texture2D");
+    unsigned int values[4] = {};
+    if (texture == nullptr || argumentCount(L) != 4)
+        return 0;
+    for (int i = 0; i < 4; ++i)
+        if (!luaval_to_uint32(L, 2 + i, &values[i]))
+            return 0;
+    texture->setTexParameters(Texture2D::TexParams{values[0], values[1], values[2], values[3]});
+    return 0;
+}
+
+// setBlendFunc(source, destination) of the classes that blend.
+template<class Blending>
+int setBlendFunc(lua_State* L, const char* type)
+{
+    auto* object = selfObject<Blending>(L, type);
+    int source = 0;
+    int destination = 0;
+    if (object != nullptr && argumentCount(L) == 2 && luaval_to_int32(L, 2, &source) &&
+        luaval_to_int32(L, 3, &destination))
+        object->setBlendFunc(BlendFunc{static_cast<GLenum>(source), static_cast<GLenum>(destination)});
+    return 0;
+}
+
+int tolua_tesmo_LayerColor_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<LayerColor>(L, "cc.LayerColor");
+}
+
+int tolua_tesmo_AtlasNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<AtlasNode>(L, "cc.AtlasNode");
+}
+
+int lua_tesmo_Application_isIOS64bit(lua_State* L)
+{
+    if (argumentCount(L) != 0)
+        return 0;
+    // This build is no 64-bit iOS build.
+    lua_pushboolean(L, 0);
+    return 1;
+}
+
+} // namespace
+
+void addRenderingAdditions(lua_State* L)
+{
+    addInstanceFunctions(L, "cc.LayerColor", {{"setBlendFunc", tolua_tesmo_LayerColor_setBlendFunc}});
+    addStaticFunctions(L, kProgram, {{"create", tolua_tesmo_GLProgram_create}});
+    addInstanceFunctions(
+        L, kProgram,
+        {{"getProgram", tolua_tesmo_GLProgram_getProgram},
+         {"setUniformLocationF32", tolua_tesmo_GLProgram_setUniformLocationF32},
+         {"getUniform", describe<Uniform, &GLProgram::getUniform, uniform_to_luaval>},
+         {"setUniformLocationWithMatrix2fv",
+          setUniformArray<GLfloat, 4, &GLProgram::setUniformLocationWithMatrix2fv>},
+         {"setUniformLocationWithMatrix3fv",
+          setUniformArray<GLfloat, 9, &GLProgram::setUniformLocationWithMatrix3fv>},
+         {"setUniformLocationWithMatrix4fv",
+          setUniformArray<GLfloat, 16, &GLProgram::setUniformLocationWithMatrix4fv>},
+         {"setUniformLocationWith2iv", setUniformArray<GLint, 2, &GLProgram::setUniformLocationWith2iv>},
+         {"setUniformLocationWith3iv", setUniformArray<GLint, 3, &GLProgram::setUniformLocationWith3iv>},
+         {"setUniformLocationWith4iv", setUniformArray<GLint, 4, &GLProgram::setUniformLocationWith4iv>},
+         {"getVertexAttrib", describe<VertexAttrib, &GLProgram::getVertexAttrib, vertexattrib_to_luaval>}});
+    addInstanceFunctions(L, "cc.Texture2D", {{"setTexParameters", tolua_tesmo_Texture2D_setTexParameters}});
+    addInstanceFunctions(L, "cc.AtlasNode", {{"setBlendFunc", tolua_tesmo_AtlasNode_setBlendFunc}});
+    addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});
+}
+
+} // namespace tesmo::bindings

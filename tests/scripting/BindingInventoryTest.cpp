@@ -1,0 +1,421 @@
+// Each class of module "cc" holds exactly its documented functions, generated and hand-written,
+// under its Lua type name, with its base chain.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "core/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+struct ClassInventory
+{
+    const char* name;
+    const char* base;
+    std::vector<std::string> functions;
+};
+
+// The generated functions of each class, then the hand-written additions to it.
+const std::vector<ClassInventory>& inventories()
+{
+    static const std::vector<ClassInventory> classes = {
+        {"Ref", "", {"release", "retain", "getReferenceCount"}},
+        {"Console", "Ref", {"stop", "listenOnTCP", "listenOnFileDescriptor", "log"}},
+        {"EventListener", "Ref", {"setEnabled", "clone", "isEnabled", "checkAvailable"}},
+        {"Event", "Ref", {"isStopped", "getType", "getCurrentTarget", "stopPropagation"}},
+        {"EventDispatcher",
+         "Ref",
+         {"new", "pauseEventListenersForTarget", "addEventListenerWithSceneGraphPriority", "setEnabled",
+          "addEventListenerWithFixedPriority", "removeEventListener", "resumeEventListenersForTarget",
+          "removeEventListenersForTarget", "setPriority", "addCustomEventListener", "dispatchEvent",
+          "removeAllEventListeners", "removeCustomEventListeners", "isEnabled",
+          "removeEventListenersForType"}},
+        {"Touch",
+         "Ref",
+         {"new", "getPreviousLocationInView", "getLocation", "getDelta", "getStartLocationInView",
+          "getStartLocation", "getId", "setTouchInfo", "getLocationInView", "getPreviousLocation"}},
+        {"EventTouch", "Event", {"new", "getEventCode", "setEventCode"}},
+        {"EventKeyboard", "Event", {"new"}},
+        {"Node",
+         "Ref",
+         {"addChild", "removeComponent", "getDescription", "setRotationSkewY", "setOpacityModifyRGB",
+          "setCascadeOpacityEnabled", "getChildren", "setOnExitCallback", "pause", "convertToWorldSpaceAR",
+          "isIgnoreAnchorPointForPosition", "getChildByName", "updateDisplayedOpacity", "setRotation",
+          "setScaleZ", "setScaleY", "setScaleX", "setRotationSkewX", "setonEnterTransitionDidFinishCallback",
+          "removeAllComponents", "_setLocalZOrder", "getTag", "getonEnterTransitionDidFinishCallback",
+          "getGLProgram", "getNodeToWorldTransform", "getPosition3D", "removeChild", "convertToWorldSpace",
+          "getScene", "getEventDispatcher", "setSkewX", "setGLProgramState", "setOnEnterCallback",
+          "getOpacity", "setNormalizedPosition", "setonExitTransitionDidStartCallback",
+          "convertTouchToNodeSpace", "removeAllChildren", "getNodeToParentAffineTransform",
+          "isCascadeOpacityEnabled", "setParent", "getName", "getRotation3D", "getNodeToParentTransform",
+          "convertTouchToNodeSpaceAR", "getOnEnterCallback", "convertToNodeSpace", "resume",
+          "isOpacityModifyRGB", "setPosition", "stopActionByTag", "reorderChild",
+          "ignoreAnchorPointForPosition", "setSkewY", "setPositionZ", "setRotation3D", "setPositionX",
+          "setNodeToParentTransform", "getAnchorPoint", "getNumberOfRunningActions", "updateTransform",
+          "setGLProgram", "isVisible", "getChildrenCount", "convertToNodeSpaceAR", "addComponent",
+          "runAction", "getRotation", "getAnchorPointInPoints", "visit", "removeChildByName",
+          "getGLProgramState", "setScheduler", "stopAllActions", "getSkewX", "getSkewY", "getDisplayedColor",
+          "getActionByTag", "setName", "setAdditionalTransform", "getDisplayedOpacity", "getLocalZOrder",
+          "getScheduler", "getParentToNodeAffineTransform", "getOrderOfArrival", "setActionManager",
+          "setColor", "isRunning", "getParent", "getPositionZ", "getPositionY", "getPositionX",
+          "removeChildByTag", "setPositionY", "getNodeToWorldAffineTransform", "updateDisplayedColor",
+          "setVisible", "getParentToNodeTransform", "setGlobalZOrder", "setScale", "getOnExitCallback",
+          "getChildByTag", "setOrderOfArrival", "getScaleZ", "getScaleY", "getScaleX", "setLocalZOrder",
+          "getWorldToNodeAffineTransform", "setCascadeColorEnabled", "setOpacity", "cleanup", "getComponent",
+          "getContentSize", "getColor", "getBoundingBox", "setEventDispatcher", "getGlobalZOrder", "draw",
+          "setUserObject", "enumerateChildren", "getonExitTransitionDidStartCallback", "removeFromParent",
+          "setPosition3D", "update", "sortAllChildren", "getWorldToNodeTransform", "getScale",
+          "getNormalizedPosition", "getRotationSkewX", "getRotationSkewY", "setTag", "isCascadeColorEnabled",
+          "stopAction", "getActionManager", "create",
+          // hand-written
+          "registerScriptHandler", "unregisterScriptHandler", "scheduleUpdateWithPriorityLua",
+          "unscheduleUpdate", "getPosition", "setContentSize", "setAnchorPoint"}},
+        {"Scene", "Node", {"createWithSize", "create"}},
+        {"Layer",
+         "Node",
+         {"create",
+          // hand-written
+          "registerScriptTouchHandler", "unregisterScriptTouchHandler", "registerScriptKeypadHandler",
+          "unregisterScriptKeypadHandler", "registerScriptAccelerateHandler",
+          "unregisterScriptAccelerateHandler", "setTouchEnabled", "isTouchEnabled", "setTouchMode",
+          "getTouchMode", "setSwallowsTouches", "isSwallowsTouches", "setKeyboardEnabled",
+          "isKeyboardEnabled", "setAccelerometerEnabled", "isAccelerometerEnabled",
+          "setAccelerometerInterval"}},
+        {"LayerColor",
+         "Layer",
+         {"changeWidthAndHeight", "changeHeight", "changeWidth", "create", "setBlendFunc"}},
+        {"LayerGradient",
+         "LayerColor",
+         {"getStartColor", "isCompressedInterpolation", "getStartOpacity", "setVector", "setStartOpacity",
+          "setCompressedInterpolation", "setEndOpacity", "getVector", "setEndColor", "getEndColor",
+          "getEndOpacity", "setStartColor", "create"}},
+        {"LayerMultiplex", "Layer", {"switchToAndReleaseMe", "addLayer", "switchTo", "create"}},
+        {"Director",
+         "",
+         {"pause",
+          "setEventDispatcher",
+          "pushScene",
+          "getDeltaTime",
+          "getContentScaleFactor",
+          "getWinSizeInPixels",
+          "getConsole",
+          "pushMatrix",
+          "setGLDefaultValues",
+          "setActionManager",
+          "setAlphaBlending",
+          "popToRootScene",
+          "loadMatrix",
+          "getNotificationNode",
+          "getWinSize",
+          "getTextureCache",
+          "isSendCleanupToScene",
+          "getVisibleOrigin",
+          "mainLoop",
+          "setDepthTest",
+          "getFrameRate",
+          "getSecondsPerFrame",
+          "convertToUI",
+          "init",
+          "setScheduler",
+          "startAnimation",
+          "getOpenGLView",
+          "getRunningScene",
+          "setViewport",
+          "stopAnimation",
+          "setContentScaleFactor",
+          "popToSceneStackLevel",
+          "resume",
+          "isNextDeltaTimeZero",
+          "endToLua",
+          "setOpenGLView",
+          "convertToGL",
+          "purgeCachedData",
+          "getTotalFrames",
+          "runWithScene",
+          "setNotificationNode",
+          "drawScene",
+          "getZEye",
+          "getMatrix",
+          "popScene",
+          "isDisplayStats",
+          "setProjection",
+          "loadIdentityMatrix",
+          "setNextDeltaTimeZero",
+          "resetMatrixStack",
+          "popMatrix",
+          "getVisibleSize",
+          "getScheduler",
+          "setAnimationInterval",
+          "getAnimationInterval",
+          "isPaused",
+          "setDisplayStats",
+          "getEventDispatcher",
+          "replaceScene",
+          "multiplyMatrix",
+          "getActionManager",
+          "getInstance"}},
+        {"Timer",
+         "Ref",
+         {"getInterval", "setupTimerWithInterval", "setInterval", "update", "trigger", "cancel"}},
+        {"Scheduler",
+         "Ref",
+         {"new", "setTimeScale", "getTimeScale", "scheduleScriptFunc", "unscheduleScriptEntry"}},
+        {"FileUtils",
+         "",
+         {"fullPathForFilename",
+          "getStringFromFile",
+          "setFilenameLookupDictionary",
+          "isAbsolutePath",
+          "loadFilenameLookup",
+          "isPopupNotify",
+          "getValueVectorFromFile",
+          "getSearchPaths",
+          "writeToFile",
+          "getValueMapFromFile",
+          "setSearchPaths",
+          "setSearchResolutionsOrder",
+          "addSearchResolutionsOrder",
+          "addSearchPath",
+          "isFileExist",
+          "purgeCachedEntries",
+          "fullPathFromRelativeFile",
+          "setPopupNotify",
+          "getSearchResolutionsOrder",
+          "getWritablePath",
+          "destroyInstance",
+          "getInstance"}},
+        {"UserDefault",
+         "",
+         {"setIntegerForKey", "getFloatForKey", "getBoolForKey", "setDoubleForKey", "setFloatForKey",
+          "getStringForKey", "setStringForKey", "flush", "getIntegerForKey", "getDoubleForKey",
+          "setBoolForKey", "destroyInstance", "getXMLFilePath", "isXMLFileExist",
+          // hand-written
+          "getInstance"}},
+        {"EventListenerTouchOneByOne",
+         "EventListener",
+         {"isSwallowTouches", "setSwallowTouches", "create", "registerScriptHandler", "clone"}},
+        {"EventListenerTouchAllAtOnce", "EventListener", {"create", "registerScriptHandler", "clone"}},
+        {"EventListenerKeyboard", "EventListener", {"create", "registerScriptHandler", "clone"}},
+        {"EventListenerMouse", "EventListener", {"create", "registerScriptHandler", "clone"}},
+        {"EventListenerFocus", "EventListener", {"create", "registerScriptHandler", "clone"}},
+        {"EventListenerAcceleration", "EventListener", {"create"}},
+        {"EventListenerCustom", "EventListener", {"create"}},
+        {"EventAcceleration", "Event", {}},
+        {"EventMouse",
+         "Event",
+         {"new", "getMouseButton", "setScrollData", "setMouseButton", "getScrollY", "getScrollX",
+          "getCursorX", "getCursorY", "setCursorPosition"}},
+        {"EventCustom", "Event", {"new", "getEventName"}},
+        {"EventFocus", "Event", {"new"}},
+        {"Action",
+         "Ref",
+         {"startWithTarget", "setOriginalTarget", "clone", "getOriginalTarget", "stop", "update", "getTarget",
+          "step", "setTag", "getTag", "setTarget", "isDone", "reverse"}},
+        {"FiniteTimeAction", "Action", {"setDuration", "getDuration"}},
+        {"ActionInterval", "FiniteTimeAction", {"getAmplitudeRate", "setAmplitudeRate", "getElapsed"}},
+        {"ActionInstant", "FiniteTimeAction", {}},
+        {"ActionManager",
+         "Ref",
+         {"new", "getActionByTag", "removeActionByTag", "removeAllActions", "addAction", "resumeTarget",
+          "update", "getNumberOfRunningActionsInTarget", "removeAllActionsFromTarget", "resumeTargets",
+          "removeAction", "pauseTarget", "pauseAllRunningActions"}},
+        {"Texture2D",
+         "Ref",
+         {"new", "getMaxT", "getStringForFormat", "initWithImage", "getMaxS", "releaseGLTexture",
+          "hasPremultipliedAlpha", "getPixelsHigh", "getBitsPerPixelForFormat", "getName", "initWithString",
+          "setMaxT", "drawInRect", "getContentSize", "setAliasTexParameters", "setAntiAliasTexParameters",
+          "generateMipmap", "getDescription", "getPixelFormat", "setGLProgram", "getContentSizeInPixels",
+          "getPixelsWide", "drawAtPoint", "getGLProgram", "hasMipmaps", "setMaxS",
+          "setDefaultAlphaPixelFormat", "getDefaultAlphaPixelFormat", "PVRImagesHavePremultipliedAlpha",
+          // hand-written
+          "setTexParameters"}},
+        {"GLProgramState",
+         "Ref",
+         {"setUniformTexture", "setUniformMat4", "applyUniforms", "applyGLProgram", "getUniformCount",
+          "applyAttributes", "setUniformFloat", "setUniformVec3", "setUniformInt", "getVertexAttribCount",
+          "setUniformVec4", "setGLProgram", "setUniformVec2", "getVertexAttribsFlags", "apply",
+          "getGLProgram", "create", "getOrCreateWithGLProgramName", "getOrCreateWithGLProgram"}},
+        {"GLProgram",
+         "Ref",
+         {"new", "getFragmentShaderLog", "initWithByteArrays", "initWithFilenames", "use",
+          "getVertexShaderLog", "setUniformsForBuiltins", "updateUniforms", "setUniformLocationI32", "reset",
+          "bindAttribLocation", "getAttribLocation", "link", "createWithByteArrays", "createWithFilenames",
+          // hand-written
+          "create", "getProgram", "setUniformLocationF32", "getUniform", "setUniformLocationWithMatrix2fv",
+          "setUniformLocationWithMatrix3fv", "setUniformLocationWithMatrix4fv", "setUniformLocationWith2iv",
+          "setUniformLocationWith3iv", "setUniformLocationWith4iv", "getVertexAttrib"}},
+        {"Image",
+         "Ref",
+         {"new", "initWithImageFile", "saveToFile", "getWidth", "getHeight", "getBitPerPixel",
+          "getNumberOfMipmaps", "getFileType", "getRenderFormat", "hasAlpha", "isCompressed",
+          "isPremultipliedAlpha", "hasPremultipliedAlpha"}},
+        {"GLProgramCache",
+         "Ref",
+         {"new", "loadDefaultGLPrograms", "reloadDefaultGLPrograms", "addGLProgram", "getGLProgram",
+          "getInstance", "destroyInstance"}},
+        {"TextureCache",
+         "Ref",
+         {"new", "removeAllTextures", "removeUnusedTextures", "waitForQuit", "unbindAllImageAsync",
+          "removeTextureForKey", "unbindImageAsync", "removeTexture", "reloadTexture", "getTextureForKey",
+          "getCachedTextureInfo", "getDescription", "addImage"}},
+        {"GLViewProtocol",
+         "",
+         {"end",
+          "pollInputEvents",
+          "swapBuffers",
+          "isOpenGLReady",
+          "isScissorEnabled",
+          "setIMEKeyboardState",
+          "getScaleX",
+          "getScaleY",
+          "getResolutionPolicy",
+          "getViewName",
+          "setViewName",
+          "getFrameSize",
+          "getVisibleSize",
+          "getDesignResolutionSize",
+          "getVisibleOrigin",
+          "getViewPortRect",
+          "getVisibleRect",
+          "getScissorRect",
+          "setFrameSize",
+          "setViewPortInPoints",
+          "setScissorInPoints",
+          "setDesignResolutionSize"}},
+        {"GLView", "GLViewProtocol", {"createWithRect", "create", "createWithFullScreen"}},
+        {"SimpleAudioEngine",
+         "",
+         {"preloadMusic",     "playMusic",        "stopMusic",        "pauseMusic",     "resumeMusic",
+          "rewindMusic",      "willPlayMusic",    "isMusicPlaying",   "getMusicVolume", "setMusicVolume",
+          "getEffectsVolume", "setEffectsVolume", "playEffect",       "pauseEffect",    "resumeEffect",
+          "stopEffect",       "pauseAllEffects",  "resumeAllEffects", "stopAllEffects", "preloadEffect",
+          "unloadEffect",     "getInstance",      "destroyInstance"}},
+        {"Component",
+         "Ref",
+         {"init", "isEnabled", "setEnabled", "update", "getName", "setName", "getOwner", "setOwner",
+          "create"}},
+        {"ProtectedNode",
+         "Node",
+         {"addProtectedChild", "removeProtectedChild", "removeProtectedChildByTag", "getProtectedChildByTag",
+          "reorderProtectedChild", "removeAllProtectedChildren", "sortAllProtectedChildren",
+          "disableCascadeColor", "removeAllProtectedChildrenWithCleanup", "create"}},
+        {"ParallaxNode", "Node", {"addChild", "removeAllChildrenWithCleanup", "create"}},
+        {"AtlasNode",
+         "Node",
+         {"updateAtlasValues", "getTexture", "setTextureAtlas", "getTextureAtlas", "getQuadsToDraw",
+          "setTexture", "setQuadsToDraw", "create",
+          // hand-written
+          "setBlendFunc"}},
+        {"LabelAtlas",
+         "AtlasNode",
+         {"setString", "initWithString", "updateAtlasValues", "getString", "_create"}},
+        {"Application",
+         "",
+         {"getTargetPlatform", "getCurrentLanguage", "getCurrentLanguageCode", "setAnimationInterval",
+          "getInstance",
+          // hand-written
+          "isIOS64bit"}},
+    };
+    return classes;
+}
+
+class BindingInventoryTest : public BindingTest
+{
+protected:
+    // The functions stored in the class table itself, not inherited and not tolua++'s events.
+    std::vector<std::string> ownFunctions(const char* className)
+    {
+        const std::string list =
+            eval(std::string("local t = {} for k, v in pairs(cc.") + className +
+                 ") do if type(v) == 'function' and k:sub(1, 2) ~= '__' then t[#t + 1] = k end end "
+                 "table.sort(t) return table.concat(t, ' ')");
+        std::vector<std::string> names;
+        size_t start = 0;
+        while (start < list.size())
+        {
+            const size_t end = std::min(list.find(' ', start), list.size());
+            names.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        return names;
+    }
+};
+
+TEST_F(BindingInventoryTest, EachClassHoldsExactlyItsFunctions)
+{
+    for (const ClassInventory& inventory : inventories())
+    {
+        SCOPED_TRACE(inventory.name);
+        std::vector<std::string> expected = inventory.functions;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), expected.size());
+        EXPECT_EQ(expected, ownFunctions(inventory.name));
+    }
+}
+
+TEST_F(BindingInventoryTest, ClassTablesAreTheRegisteredTypesWithTheirBases)
+{
+    for (const ClassInventory& inventory : inventories())
+    {
+        SCOPED_TRACE(inventory.name);
+        const std::string type = std::string("cc.") + inventory.name;
+        EXPECT_EQ("true", eval("return cc." + std::string(inventory.name) + " == debug.getregistry()['" +
+                               type + "']"));
+        EXPECT_EQ(type, g_typeCast[inventory.name]);
+        // The base's table is the class table's metatable; a root's is tolua++'s common one.
+        const std::string baseCheck =
+            *inventory.base == '\0'
+                ? "return getmetatable(cc." + std::string(inventory.name) + ") ~= nil"
+                : "return getmetatable(cc." + std::string(inventory.name) + ") == cc." + inventory.base;
+        EXPECT_EQ("true", eval(baseCheck));
+    }
+}
+
+TEST_F(BindingInventoryTest, FunctionsComeThroughTheBaseChain)
+{
+    // What a handle of the class finds: its own table, then each base's.
+    run("function lookUp(class, name) while class do local f = rawget(class, name) if f then return f end "
+        "class = getmetatable(class) end end");
+    const char* reached[][2] = {
+        {"LayerGradient", "changeWidth"},      {"LayerGradient", "addChild"},
+        {"LayerGradient", "retain"},           {"EventListenerKeyboard", "setEnabled"},
+        {"EventListenerKeyboard", "release"},  {"ActionInterval", "setDuration"},
+        {"ActionInterval", "startWithTarget"}, {"GLView", "getFrameSize"},
+    };
+    for (const auto& [className, function] : reached)
+        EXPECT_EQ("function",
+                  eval(std::string("return type(lookUp(cc.") + className + ", '" + function + "'))"))
+            << className << "." << function;
+    EXPECT_EQ("function function", eval("local layer = cc.LayerGradient:create() "
+                                        "return type(layer.changeWidth) .. ' ' .. type(layer.retain)"));
+    // Roots inherit nothing: the Director and the file utilities are no Ref to scripts.
+    for (const char* root : {"Director", "FileUtils", "UserDefault", "SimpleAudioEngine", "GLViewProtocol"})
+        EXPECT_EQ("nil", eval(std::string("return lookUp(cc.") + root + ", 'retain')")) << root;
+    EXPECT_EQ("nil", eval("return cc.Director:getInstance().retain"));
+    EXPECT_EQ("nil", eval("return rawget(cc.Director, 'end')"));
+}
+
+TEST_F(BindingInventoryTest, EveryClassMapsItsNativeTypeToItsLuaType)
+{
+    EXPECT_EQ("cc.Node", g_luaType[typeid(Node).name()]);
+    EXPECT_EQ("cc.Director", g_luaType[typeid(Director).name()]);
+    for (const ClassInventory& inventory : inventories())
+    {
+        const std::string type = std::string("cc.") + inventory.name;
+        EXPECT_TRUE(std::any_of(g_luaType.begin(), g_luaType.end(),
+                                [&type](const auto& entry) { return entry.second == type; }))
+            << type;
+    }
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,213 @@
+// Every function of every class of module "cc", called with every kind of wrong object and
+// with zero to seven arguments of every kind. Nothing may crash (the sanitizers watch) and no
+// wrong object may reach the engine.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "audio/ios/SimpleAudioEngine.h"
+#include "renderer/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// Defines sweep(selves, skip): calls each function of each class with each self of the list
+// (called with the class table in place of a self marked "class") and 0 to 7 copies of each
+// argument kind, under pcall. Returns the number of calls that returned values although their
+// self was wrong, and the names of the functions that did so.
+constexpr const char* kSweep = R"(
+argumentKinds = {'nil', 1, -1, 2.5, 'x', '', true, {}, {x = 1, y = 2, width = 3, height = 4}}
+-- True when the live handle is an object of the class or of one derived from it.
+function isA(handle, class)
+    local c = getmetatable(handle)
+    while c do
+        if c == class then return true end
+        c = getmetatable(c)
+    end
+    return false
+end
+function callsOf(class, name, f, selves, skip, wrongSelf)
+    local answered = {}
+    for s = 1, selves.n do
+        local self = selves[s]
+        if self == 'class' then self = class end
+        if not (living[self] and isA(self, class)) then
+            for count = 0, 7 do
+                for _, kind in ipairs(argumentKinds) do
+                    local value = kind
+                    if kind == 'nil' then value = nil end
+                    local args = {}
+                    for i = 1, count do args[i] = value end
+                    local results = {pcall(f, self, unpack(args, 1, count))}
+                    if wrongSelf and results[1] and #results > 1 then answered[#answered + 1] = name end
+                end
+            end
+        end
+    end
+    return answered
+end
+function sweep(selves, skip, onlyInstanceFunctions)
+    local refusedWrongly = {}
+    for className, class in pairs(cc) do
+        if type(class) == 'table' and className ~= 'utils' then
+            for name, f in pairs(class) do
+                local qualified = className .. '.' .. name
+                if type(f) == 'function' and name:sub(1, 2) ~= '__' and not skip[qualified]
+                    and not (onlyInstanceFunctions and staticFunctions[qualified]) then
+                    local answered = callsOf(class, qualified, f, selves, skip, onlyInstanceFunctions)
+                    if #answered > 0 then refusedWrongly[#refusedWrongly + 1] = qualified end
+                end
+            end
+        end
+    end
+    table.sort(refusedWrongly)
+    return table.concat(refusedWrongly, ' ')
+end
+)";
+
+// Functions that read no self: they run whatever stands first.
+constexpr const char* kStaticFunctions = R"(
+staticFunctions = {}
+for _, name in ipairs({
+    'Node.create', 'Scene.create', 'Scene.createWithSize', 'Layer.create', 'LayerColor.create',
+    'LayerGradient.create', 'Director.getInstance', 'FileUtils.getInstance', 'FileUtils.destroyInstance',
+    'UserDefault.getInstance', 'UserDefault.destroyInstance', 'UserDefault.getXMLFilePath',
+    'UserDefault.isXMLFileExist', 'Texture2D.setDefaultAlphaPixelFormat', 'Texture2D.getDefaultAlphaPixelFormat',
+    'Texture2D.PVRImagesHavePremultipliedAlpha', 'GLProgramState.create', 'GLProgramState.getOrCreateWithGLProgram',
+    'GLProgramState.getOrCreateWithGLProgramName', 'GLProgram.createWithByteArrays', 'GLProgram.createWithFilenames',
+    'GLProgramCache.getInstance', 'GLProgramCache.destroyInstance', 'GLView.create', 'GLView.createWithRect',
+    'GLView.createWithFullScreen', 'SimpleAudioEngine.getInstance', 'SimpleAudioEngine.destroyInstance',
+    'Component.create', 'ProtectedNode.create', 'ParallaxNode.create', 'LayerMultiplex.create', 'GLProgram.create',
+    'AtlasNode.create', 'LabelAtlas._create', 'Application.getInstance', 'Application.isIOS64bit',
+}) do staticFunctions[name] = true end
+for className, class in pairs(cc) do
+    if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
+end
+-- The listeners' creators, and their "clone", which answers any receiver with a new listener.
+for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
+    staticFunctions['EventListener' .. kind .. '.create'] = true
+    staticFunctions['EventListener' .. kind .. '.clone'] = true
+end
+)";
+
+class BindingSweepTest : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        run(kStaticFunctions);
+        run(kSweep);
+        // Handles whose objects are gone, of a node and of an event.
+        run("deadNode = cc.Node:create() deadEvent = cc.EventCustom:new('gone')");
+        endFrame();
+        run("unrelatedEvent = cc.EventCustom:new('other') unrelatedEvent:retain() "
+            "unrelatedNode = cc.Node:create() unrelatedNode:retain() fileUtils = cc.FileUtils:getInstance() "
+            "living = {[unrelatedEvent] = true, [unrelatedNode] = true, [fileUtils] = true}");
+    }
+
+    void TearDown() override
+    {
+        run("unrelatedEvent:release() unrelatedNode:release()");
+        // Process-wide defaults that the static setters may have changed.
+        Texture2D::setDefaultAlphaPixelFormat(_defaultFormat);
+        audio::SimpleAudioEngine::end();
+        BindingTest::TearDown();
+    }
+
+    Texture2D::PixelFormat _defaultFormat = Texture2D::getDefaultAlphaPixelFormat();
+};
+
+TEST_F(BindingSweepTest, NoWrongSelfReachesTheEngine)
+{
+    // A wrong self gets no value back from an instance function, whatever its arguments: a live
+    // handle is wrong for every class it is not an object of.
+    EXPECT_EQ(
+        "", eval("return sweep({n = 8, nil, 5, 'class', deadNode, deadEvent, unrelatedEvent, unrelatedNode, "
+                 "fileUtils}, {}, true)"));
+    endFrame();
+}
+
+TEST_F(BindingSweepTest, StaticFunctionsAndConstructorsSurviveAnyArguments)
+{
+    // Instance functions refuse these selves; the static ones run with every argument list.
+    EXPECT_EQ("", eval("sweep({n = 3, nil, 5, 'class'}, {}, false) return ''"));
+    endFrame();
+}
+
+// Objects of the classes, each called with every argument list: the engine sees no null or
+// foreign object where it needs one of its kind.
+constexpr const char* kLiveSweep = R"(
+liveArguments = {'nil', 1, 'x', {}, 'deadNode', 'unrelatedEvent', 'unrelatedNode'}
+-- What a script may do but this sweep must not: give up references it does not hold, end or
+-- restart the engine, listen on descriptors of the test process, or make a parent that dies first.
+liveSkip = {release = true, retain = true, endToLua = true, init = true, listenOnTCP = true,
+            listenOnFileDescriptor = true, setParent = true, destroyInstance = true}
+function liveSweep(className, object)
+    local class = cc[className]
+    while class do
+        for name, f in pairs(class) do
+            if type(f) == 'function' and name:sub(1, 2) ~= '__' and not liveSkip[name]
+                and not staticFunctions[className .. '.' .. name] then
+                for count = 0, 7 do
+                    for _, kind in ipairs(liveArguments) do
+                        local value = kind
+                        if kind == 'nil' then value = nil elseif type(kind) == 'string' and _G[kind] then
+                            value = _G[kind] end
+                        local args = {}
+                        for i = 1, count do args[i] = value end
+                        pcall(f, object, unpack(args, 1, count))
+                    end
+                end
+            end
+        end
+        class = getmetatable(class)
+    end
+end
+)";
+
+TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
+{
+    run(kLiveSweep);
+    const char* objects[][2] = {
+        {"Node", "cc.Node:create()"},
+        {"Scene", "cc.Scene:create()"},
+        {"Layer", "cc.Layer:create()"},
+        {"LayerColor", "cc.LayerColor:create()"},
+        {"LayerGradient", "cc.LayerGradient:create()"},
+        {"ProtectedNode", "cc.ProtectedNode:create()"},
+        {"ParallaxNode", "cc.ParallaxNode:create()"},
+        {"Component", "cc.Component:create()"},
+        {"Touch", "cc.Touch:new()"},
+        {"EventTouch", "cc.EventTouch:new()"},
+        {"EventMouse", "cc.EventMouse:new(1)"},
+        {"EventCustom", "cc.EventCustom:new('e')"},
+        {"EventKeyboard", "cc.EventKeyboard:new(7, true)"},
+        {"EventDispatcher", "cc.EventDispatcher:new()"},
+        {"Scheduler", "cc.Scheduler:new()"},
+        {"ActionManager", "cc.ActionManager:new()"},
+        {"Image", "cc.Image:new()"},
+        {"Texture2D", "cc.Texture2D:new()"},
+        {"GLProgram", "cc.GLProgram:new()"},
+        {"TextureCache", "cc.TextureCache:new()"},
+        {"GLProgramCache", "cc.GLProgramCache:new()"},
+        {"FileUtils", "cc.FileUtils:getInstance()"},
+        {"UserDefault", "cc.UserDefault:getInstance()"},
+        {"LabelAtlas", "cc.LabelAtlas:_create()"},
+        {"Director", "cc.Director:getInstance()"},
+    };
+    for (const auto& [className, maker] : objects)
+    {
+        SCOPED_TRACE(className);
+        run(std::string("liveSweep('") + className + "', " + maker + ")");
+        endFrame();
+    }
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,206 @@
+// Lua functions that the engine calls back: node life-cycle events, scheduled functions, layer
+// switches and event listeners made from scripts, driven through real frames and a view.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerTouchOneByOne.h"
+#include "platform/GLViewProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// A view without a surface: only the gate through which platform touches enter the engine.
+class TouchGate : public GLViewProtocol
+{
+public:
+    TouchGate()
+    {
+        setFrameSize(480, 320);
+        setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+
+    void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x,
+               float y)
+    {
+        const intptr_t id = 7;
+        (this->*phase)(1, &id, &x, &y);
+    }
+};
+
+class ScriptHandlerBindingsTest : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        // Attaching a GL view switches the Director's dispatcher on; these tests have none.
+        director->getEventDispatcher()->setEnabled(true);
+        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
+            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
+            "function logged() return table.concat(log, ' ') end");
+    }
+
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            director->mainLoop();
+    }
+};
+
+TEST_F(ScriptHandlerBindingsTest, RunningSceneIsTheScriptsHandleAndNodesHearTheirLifeCycle)
+{
+    run("scene = cc.Scene:create() child = cc.Node:create() scene:addChild(child) "
+        "child:registerScriptHandler(function(event) note(event) end) "
+        "cc.Director:getInstance():runWithScene(scene)");
+    frames(2);
+    EXPECT_EQ("true cc.Scene",
+              eval("local running = cc.Director:getInstance():getRunningScene() "
+                   "return tostring(rawequal(running, scene)) .. ' ' .. tolua.type(running)"));
+    run("child:removeFromParent()");
+    EXPECT_EQ("enter enterTransitionFinish exitTransitionStart exit cleanup", eval("return logged()"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, UnregisteredOrReplacedNodeHandlersAreNotCalled)
+{
+    run("scene = cc.Scene:create() a, b = cc.Node:create(), cc.Node:create() scene:addChild(a) "
+        "scene:addChild(b) "
+        "a:registerScriptHandler(function(e) note('first ' .. e) end) "
+        "a:registerScriptHandler(function(e) note('a ' .. e) end) "
+        "b:registerScriptHandler(function(e) note('b ' .. e) end) b:unregisterScriptHandler() "
+        "cc.Director:getInstance():runWithScene(scene)");
+    frames(2);
+    EXPECT_EQ("a enter a enterTransitionFinish", eval("return logged()"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, ScheduledFunctionsRunAtTheirIntervalUntilUnscheduled)
+{
+    run("scheduler = cc.Director:getInstance():getScheduler() ticks = 0 "
+        "entry = scheduler:scheduleScriptFunc(function(dt) ticks = ticks + 1 elapsed = dt end, 0, false) "
+        "cc.Director:getInstance():runWithScene(cc.Scene:create())");
+    frames(4);
+    const std::string ticks = eval("return ticks");
+    EXPECT_TRUE(ticks == "2" || ticks == "3") << ticks;
+    EXPECT_EQ("0.017", eval("return string.format('%.3f', elapsed)"));
+    run("scheduler:unscheduleScriptEntry(entry)");
+    frames(3);
+    EXPECT_EQ(ticks, eval("return ticks"));
+    EXPECT_EQ("0", eval("return select('#', scheduler:scheduleScriptFunc(function() end, 0))"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, NodeUpdateRunsEveryFrameWhileScheduled)
+{
+    run("scene = cc.Scene:create() ticks = 0 scene:scheduleUpdateWithPriorityLua(function() ticks = ticks + "
+        "1 end, 0) "
+        "cc.Director:getInstance():runWithScene(scene)");
+    frames(3);
+    const std::string afterThree = eval("return ticks");
+    EXPECT_NE("0", afterThree);
+    run("scene:unscheduleUpdate()");
+    frames(2);
+    EXPECT_EQ(afterThree, eval("return ticks"));
+    // A priority that is no number schedules nothing.
+    run("scene:scheduleUpdateWithPriorityLua(function() ticks = -100 end, 'high')");
+    frames(2);
+    EXPECT_EQ(afterThree, eval("return ticks"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, AFrameRunFromAScriptInsideAFrameDoesNothing)
+{
+    run("director = cc.Director:getInstance() director:runWithScene(cc.Scene:create()) "
+        "director:getScheduler():scheduleScriptFunc(function() director:mainLoop() director:drawScene() end, "
+        "0, false)");
+    frames(2);
+    const unsigned int before = director->getTotalFrames();
+    run("director:mainLoop()");
+    EXPECT_EQ(before + 1, director->getTotalFrames());
+}
+
+TEST_F(ScriptHandlerBindingsTest, TouchListenerFromAScriptClaimsATouchThroughTheView)
+{
+    TouchGate gate;
+    run("listener = cc.EventListenerTouchOneByOne:create() "
+        "listener:registerScriptHandler(function(touch, event) "
+        "  note('began ' .. tolua.type(touch) .. ' ' .. tolua.type(event)) return true end, 40) "
+        "listener:registerScriptHandler(function(touch, event) "
+        "  note('moved ' .. tolua.type(touch) .. ' ' .. tolua.type(event)) end, 41) "
+        "listener:registerScriptHandler(function(touch, event) "
+        "  note('ended ' .. touch:getLocationInView().x .. ' ' .. tolua.type(event)) end, 42) "
+        "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)");
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
+    gate.touch(&GLViewProtocol::handleTouchesMove, 15, 20);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 30, 20);
+    EXPECT_EQ("began cc.Touch cc.EventTouch moved cc.Touch cc.EventTouch ended 30 cc.EventTouch",
+              eval("return logged()"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, AnUnclaimedTouchGetsNoLaterPhasesAndCloneKeepsTheFunctions)
+{
+    TouchGate gate;
+    run("source = cc.EventListenerTouchOneByOne:create() source:setSwallowTouches(true) "
+        "source:registerScriptHandler(function() note('began') return claim end, 40) "
+        "source:registerScriptHandler(function() note('ended') end, 42) "
+        "source:registerScriptHandler(function() note('nope') end, 52) "
+        "copy = source:clone() "
+        "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(copy, 1)");
+    EXPECT_EQ("cc.EventListenerTouchOneByOne true",
+              eval("return tolua.type(copy) .. ' ' .. tostring(copy:isSwallowTouches())"));
+    run("source = nil claim = false");
+    endFrame();
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 1, 1);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 1, 1);
+    run("claim = 1");
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 1, 1);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 1, 1);
+    EXPECT_EQ("began began ended", eval("return logged()"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, CustomAndKeyboardListenersForwardTheirEvents)
+{
+    run("custom = cc.EventListenerCustom:create('ping', function(event) note(event:getEventName()) end) "
+        "keys = cc.EventListenerKeyboard:create() "
+        "keys:registerScriptHandler(function(code, event) note('key ' .. code .. ' ' .. tolua.type(event)) "
+        "end, 39) "
+        "dispatcher = cc.Director:getInstance():getEventDispatcher() "
+        "dispatcher:addEventListenerWithFixedPriority(custom, 1) "
+        "dispatcher:addEventListenerWithFixedPriority(keys, 1) "
+        "dispatcher:dispatchEvent(cc.EventCustom:new('ping')) "
+        "dispatcher:dispatchEvent(cc.EventCustom:new('pong')) "
+        "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) "
+        "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, false))");
+    EXPECT_EQ("ping key 7 cc.EventKeyboard", eval("return logged()"));
+    EXPECT_EQ("0 cc.EventListenerMouse", eval("return select('#', cc.EventListenerMouse:create()) .. ' ' .. "
+                                              "tolua.type(cc.EventListenerMouse:create(false))"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, LayerSwitchesLiveInTheLayerAndForwardTouches)
+{
+    TouchGate gate;
+    run("scene = cc.Scene:create() layer = cc.Layer:create() scene:addChild(layer) "
+        "layer:registerScriptTouchHandler(function(phase, x, y) note(phase .. ' ' .. type(x) .. ',' .. "
+        "type(y)) "
+        "  return true end) "
+        "layer:setTouchEnabled(true) cc.Director:getInstance():runWithScene(scene)");
+    frames(2);
+    EXPECT_EQ("1 true true",
+              eval("return layer:getTouchMode() .. ' ' .. tostring(layer:isSwallowsTouches()) .. ' ' "
+                   ".. tostring(layer:isTouchEnabled())"));
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 10, 20);
+    EXPECT_EQ("began number,number ended number,number", eval("return logged()"));
+}
+
+} // namespace
+} // namespace tesmo::test

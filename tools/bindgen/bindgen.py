@@ -1,0 +1,685 @@
+#!/usr/bin/env python3
+"""Writes the C++ sources of the generated Lua bindings from the declarative class tables.
+
+Every class of a script module has one table file (<Class>.table, a Python literal) that says
+how the class is bound: its Lua and native names, its base, whether it is reference-counted,
+its constructor and, in registration order, each Lua function with its argument forms. Two
+more files describe the module: _module.table (the module name, the order in which the entry
+registers its classes, the headers every binding needs) and _types.table (object types that no
+table of this module binds: the other modules' classes and the types nobody registers).
+
+The output is one source per class, the module entry and a header declaring them. Files whose
+text did not change are left alone, so a build only recompiles what a table edit touched.
+
+Usage: bindgen.py --tables DIR --out DIR
+"""
+
+import argparse
+import ast
+import os
+import sys
+
+# Scalar and value argument kinds: C++ variable type, conversion, and how the converted value
+# is passed on ("{}" is the variable).
+VALUE_KINDS = {
+    # Numbers take a short road for plain Lua numbers and meet luaval_to_int32 and
+    # luaval_to_number for everything else.
+    "int": ("int", "tesmo::bindings::intArgument", "{}"),
+    "uint": ("unsigned int", "luaval_to_uint32", "{}"),
+    "ushort": ("uint16_t", "luaval_to_uint16", "{}"),
+    # An unsigned byte parameter gets the low 8 bits of the 16-bit conversion.
+    "ubyte": ("uint16_t", "luaval_to_uint16", "static_cast<uint8_t>({})"),
+    # A short parameter gets the low 16 bits of the int conversion, as a signed value.
+    "short": ("int", "luaval_to_int32", "static_cast<short>({})"),
+    "ssize": ("ssize_t", "luaval_to_ssize", "{}"),
+    "long": ("long", "luaval_to_long", "{}"),
+    "number": ("double", "tesmo::bindings::numberArgument", "{}"),
+    "float": ("double", "tesmo::bindings::numberArgument", "static_cast<float>({})"),
+    "bool": ("bool", "luaval_to_boolean", "{}"),
+    "string": ("std::string", "luaval_to_std_string", "{}"),
+    # The characters live in the converted string until the wrapper returns.
+    "cstring": ("std::string", "luaval_to_std_string", "{}.c_str()"),
+    "Vec2": ("tesmo::Vec2", "luaval_to_vec2", "{}"),
+    "Vec3": ("tesmo::Vec3", "luaval_to_vec3", "{}"),
+    "Vec4": ("tesmo::Vec4", "luaval_to_vec4", "{}"),
+    "Size": ("tesmo::Size", "luaval_to_size", "{}"),
+    "Rect": ("tesmo::Rect", "luaval_to_rect", "{}"),
+    "Color3B": ("tesmo::Color3B", "luaval_to_color3b", "{}"),
+    "Color4B": ("tesmo::Color4B", "luaval_to_color4b", "{}"),
+    "Color4F": ("tesmo::Color4F", "luaval_to_color4f", "{}"),
+    "AffineTransform": ("tesmo::AffineTransform", "luaval_to_affinetransform", "{}"),
+    "Mat4": ("tesmo::Mat4", "luaval_to_mat4", "{}"),
+    "FontDefinition": ("tesmo::FontDefinition", "luaval_to_fontdefinition", "{}"),
+    "TTFConfig": ("tesmo::TTFConfig", "luaval_to_ttfconfig", "{}"),
+    "Value": ("tesmo::Value", "luaval_to_ccvalue", "{}"),
+    "ValueMap": ("tesmo::ValueMap", "luaval_to_ccvaluemap", "{}"),
+    "ValueMapIntKey": ("tesmo::ValueMapIntKey", "luaval_to_ccvaluemapintkey", "{}"),
+    "ValueVector": ("tesmo::ValueVector", "luaval_to_ccvaluevector", "{}"),
+    "string list": ("std::vector<std::string>", "luaval_to_std_vector_string", "{}"),
+    "int list": ("std::vector<int>", "luaval_to_std_vector_int", "{}"),
+    "float list": ("std::vector<float>", "luaval_to_std_vector_float", "{}"),
+}
+
+# Result kinds with a plain push ("{}" is the result).
+RESULT_PUSHES = {
+    "number": "tolua_pushnumber(tolua_S, tesmo::bindings::toLuaNumber({}));",
+    "bool": "tolua_pushboolean(tolua_S, {});",
+    "string": "tesmo::bindings::pushText(tolua_S, {});",
+    "Vec2": "vec2_to_luaval(tolua_S, {});",
+    "Vec3": "vec3_to_luaval(tolua_S, {});",
+    "Size": "size_to_luaval(tolua_S, {});",
+    "Rect": "rect_to_luaval(tolua_S, {});",
+    "Color3B": "color3b_to_luaval(tolua_S, {});",
+    "Color4B": "color4b_to_luaval(tolua_S, {});",
+    "Color4F": "color4f_to_luaval(tolua_S, {});",
+    "AffineTransform": "affinetransform_to_luaval(tolua_S, {});",
+    "Mat4": "mat4_to_luaval(tolua_S, {});",
+    "BlendFunc": "blendfunc_to_luaval(tolua_S, {});",
+    "TTFConfig": "ttfconfig_to_luaval(tolua_S, {});",
+    "MeshVertexAttrib": "mesh_vertex_attrib_to_luaval(tolua_S, {});",
+    "string list": "ccvector_std_string_to_luaval(tolua_S, {});",
+    # A Value of an empty kind has no Lua form; the helper pushes nil for it.
+    "Value": "tesmo::bindings::pushValue(tolua_S, {});",
+    "ValueMap": "ccvaluemap_to_luaval(tolua_S, {});",
+    "ValueMapIntKey": "ccvaluemapintkey_to_luaval(tolua_S, {});",
+    "ValueVector": "ccvaluevector_to_luaval(tolua_S, {});",
+}
+
+CLASS_KEYS = {"class", "native", "headers", "base", "ref", "conversions", "self", "constructor",
+              "functions"}
+FUNCTION_KEYS = {"lua", "method", "wrapper", "static", "overloaded", "result", "forms"}
+FORM_KEYS = {"args", "defaults", "method", "call", "result"}
+
+
+class TableError(Exception):
+    pass
+
+
+def read_literal(path):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    try:
+        return ast.literal_eval(text)
+    except (SyntaxError, ValueError) as error:
+        raise TableError(f"{path}: not a literal: {error}") from error
+
+
+def require(condition, where, message):
+    if not condition:
+        raise TableError(f"{where}: {message}")
+
+
+class TypeRegistry:
+    """Lua type names of objects, with their native class and whether any module registers them."""
+
+    def __init__(self):
+        self._types = {}
+
+    def add(self, lua_type, native, registered, where, incomplete=False, header=None):
+        require(lua_type not in self._types, where, f"type {lua_type} declared twice")
+        require(not (incomplete and registered), where, f"{lua_type}: only unregistered types may be incomplete")
+        self._types[lua_type] = (native, registered, incomplete, header)
+
+    def native(self, lua_type, where):
+        require(lua_type in self._types, where, f"unknown object type {lua_type}")
+        return self._types[lua_type][0]
+
+    def registered(self, lua_type):
+        return self._types[lua_type][1]
+
+    def incomplete(self, lua_type):
+        """Declared but not defined where the bindings are compiled; such an argument is only nil."""
+        return self._types[lua_type][2]
+
+    def header(self, lua_type):
+        """The header that defines the type's class, when one is known."""
+        return self._types[lua_type][3]
+
+
+class Argument:
+    """One argument of a form: a parsed kind."""
+
+    def __init__(self, spec, types, where):
+        require(isinstance(spec, str) and spec, where, f"bad argument kind {spec!r}")
+        self.spec = spec
+        self.required = spec.endswith("!")
+        kind = spec[:-1] if self.required else spec
+        self.kind = kind
+        self.enum = None
+        self.object_type = None
+        self.vector_type = None
+        if kind == "callback":
+            require(not self.required, where, "a callback is never read, so it cannot be required")
+        elif kind.startswith("int:"):
+            self.enum = kind[len("int:"):]
+            self.kind = "int"
+        elif kind.startswith("vector of "):
+            self.vector_type = kind[len("vector of "):]
+            self.native = types.native(self.vector_type, where)
+            require(not self.required, where, "only object arguments can be required")
+        elif "." in kind:
+            self.object_type = kind
+            self.native = types.native(kind, where)
+            self.incomplete = types.incomplete(kind)
+        else:
+            require(kind in VALUE_KINDS, where, f"unknown argument kind {kind!r}")
+            require(not self.required, where, "only object arguments can be required")
+
+    def declaration(self, name):
+        if self.kind == "callback":
+            return None
+        if self.object_type:
+            return f"{'void' if self.incomplete else self.native}* {name} = nullptr;"
+        if self.vector_type:
+            return f"tesmo::Vector<{self.native}*> {name};"
+        cpp_type = VALUE_KINDS[self.kind][0]
+        initial = {"bool": " = false", "int": " = 0", "unsigned int": " = 0", "uint16_t": " = 0",
+                   "ssize_t": " = 0", "long": " = 0", "double": " = 0.0"}.get(cpp_type, "")
+        return f"{cpp_type} {name}{initial};"
+
+    def conversion(self, name, index):
+        if self.kind == "callback":
+            return None
+        if self.object_type:
+            held = "void" if self.incomplete else self.native
+            return f'luaval_to_object<{held}>(tolua_S, {index}, "{self.object_type}", &{name})'
+        if self.vector_type:
+            return f"luaval_to_ccvector(tolua_S, {index}, &{name})"
+        return f"{VALUE_KINDS[self.kind][1]}(tolua_S, {index}, &{name})"
+
+    def passed(self, name):
+        if self.kind == "callback":
+            # Scripts cannot hand a native callback over: the method gets an empty one.
+            return "nullptr"
+        if self.enum:
+            return f"static_cast<{self.enum}>({name})"
+        if self.object_type and self.incomplete:
+            return f"static_cast<{self.native}*>({name})"
+        if self.object_type or self.vector_type:
+            return name
+        return VALUE_KINDS[self.kind][2].format(name)
+
+
+class Result:
+    def __init__(self, spec, types, where):
+        require(isinstance(spec, str), where, f"bad result kind {spec!r}")
+        self.spec = spec
+        self.object_type = None
+        self.vector_type = None
+        self.no_lua_form = False
+        if spec == "none":
+            return
+        if spec == "nolua":
+            self.no_lua_form = True
+        elif spec.startswith("vector of "):
+            self.vector_type = spec[len("vector of "):]
+            types.native(self.vector_type, where)
+            require(types.registered(self.vector_type), where, "a vector result of an unregistered type")
+        elif "." in spec:
+            self.object_type = spec
+            types.native(spec, where)
+            # A pointer whose type nobody registers has no Lua form.
+            self.no_lua_form = not types.registered(spec)
+        else:
+            require(spec in RESULT_PUSHES, where, f"unknown result kind {spec!r}")
+
+    def is_none(self):
+        return self.spec == "none"
+
+    def push(self, value):
+        if self.no_lua_form:
+            return "lua_pushnil(tolua_S);"
+        if self.object_type:
+            return f'object_to_luaval(tolua_S, "{self.object_type}", {value});'
+        if self.vector_type:
+            return f"ccvector_to_luaval(tolua_S, {value});"
+        return RESULT_PUSHES[self.spec].format(value)
+
+
+class Form:
+    def __init__(self, data, function, types, where):
+        require(isinstance(data, dict), where, "a form is a dict")
+        unknown = set(data) - FORM_KEYS
+        require(not unknown, where, f"unknown form keys {sorted(unknown)}")
+        self.arguments = [Argument(spec, types, where) for spec in data.get("args", [])]
+        self.defaults = list(data.get("defaults", []))
+        self.method = data.get("method", function.method)
+        self.call = data.get("call")
+        require(self.call is None or not self.defaults, where, "a form gives either a call or defaults")
+        self.result = Result(data.get("result", function.result_spec), types, where)
+
+    def count(self):
+        return len(self.arguments)
+
+    def signature(self):
+        return tuple(argument.spec for argument in self.arguments)
+
+
+class Function:
+    def __init__(self, data, cls, types, where):
+        require(isinstance(data, dict), where, "a function is a dict")
+        unknown = set(data) - FUNCTION_KEYS
+        require(not unknown, where, f"unknown function keys {sorted(unknown)}")
+        require("lua" in data, where, "a function needs its Lua name")
+        self.lua = data["lua"]
+        where = f"{where} {self.lua}"
+        self.method = data.get("method", self.lua)
+        self.static = bool(data.get("static", False))
+        self.overloaded = bool(data.get("overloaded", False))
+        self.result_spec = data.get("result", "none")
+        self.wrapper = f"lua_{cls.prefix}_{data.get('wrapper', self.method)}"
+        forms = data.get("forms", [{}])
+        require(isinstance(forms, list) and forms, where, "forms must be a non-empty list")
+        self.forms = [Form(form, self, types, where) for form in forms]
+        seen = set()
+        for form in self.forms:
+            require(form.signature() not in seen, where, f"form {form.signature()} listed twice")
+            seen.add(form.signature())
+        # A form without arguments always applies, so a later form of the same count never would.
+        counts = [form.count() for form in self.forms]
+        require(counts.count(0) <= 1, where, "two forms without arguments")
+
+    def converts_every_argument(self, cls):
+        """Single-declaration methods of such classes convert every argument before deciding."""
+        return cls.conversions == "all" and not self.overloaded
+
+
+class BoundClass:
+    def __init__(self, data, module, types, where):
+        require(isinstance(data, dict), where, "a class table is a dict")
+        unknown = set(data) - CLASS_KEYS
+        require(not unknown, where, f"unknown class keys {sorted(unknown)}")
+        for key in ("class", "native", "headers", "base", "ref"):
+            require(key in data, where, f"missing {key!r}")
+        self.name = data["class"]
+        self.module = module
+        self.lua_type = f"{module.name}.{self.name}"
+        self.native = data["native"]
+        self.headers = list(data["headers"])
+        self.base = data["base"]
+        self.ref = bool(data["ref"])
+        self.conversions = data.get("conversions", "first")
+        require(self.conversions in ("all", "first"), where, "conversions is 'all' or 'first'")
+        self.live_self = None
+        self_spec = data.get("self", "checked")
+        self_kinds = "self is 'checked', 'ref' or {'live': expression}"
+        if isinstance(self_spec, dict):
+            require(set(self_spec) == {"live"}, where, self_kinds)
+            self.live_self = self_spec["live"]
+        else:
+            require(self_spec in ("checked", "ref"), where, self_kinds)
+        # The handles of a class that is no Ref hold the Ref of the derived object they stand for.
+        self.self_held_as_ref = self_spec == "ref"
+        self.prefix = f"{module.prefix}_{self.name}"
+        self.register_function = f"lua_register_{self.prefix}"
+        self._data = data
+        self._where = where
+
+    def resolve(self, types):
+        """Parses the functions once every class's type is known."""
+        data, where = self._data, self._where
+        constructor = data.get("constructor")
+        self.constructor = None
+        if constructor is not None:
+            require(self.ref, where, "only reference-counted classes are made with new")
+            self.constructor = Form(constructor, self._constructor_function(), types, where + " new")
+        self.functions = [Function(f, self, types, where) for f in data.get("functions", [])]
+        names = [function.lua for function in self.functions]
+        duplicates = {name for name in names if names.count(name) > 1}
+        require(not duplicates, where, f"Lua names listed twice: {sorted(duplicates)}")
+        require("new" not in names, where, "'new' is the constructor, not a function")
+        wrappers = [function.wrapper for function in self.functions]
+        clashes = {name for name in wrappers if wrappers.count(name) > 1}
+        require(not clashes, where, f"wrapper names clash, give one a 'wrapper': {sorted(clashes)}")
+
+    def object_types(self):
+        """Every object type its arguments and results name."""
+        forms = [form for function in self.functions for form in function.forms]
+        if self.constructor is not None:
+            forms.append(self.constructor)
+        found = set()
+        for form in forms:
+            for argument in form.arguments:
+                found.add(argument.object_type or argument.vector_type)
+            found.add(form.result.object_type or form.result.vector_type)
+        found.discard(None)
+        return found
+
+    def _constructor_function(self):
+        class Constructor:
+            method = "constructor"
+            result_spec = "none"
+        return Constructor()
+
+
+class Module:
+    def __init__(self, data, where):
+        for key in ("module", "prefix", "entry", "headers", "order"):
+            require(key in data, where, f"missing {key!r}")
+        self.name = data["module"]
+        self.prefix = data["prefix"]
+        self.entry = data["entry"]
+        self.headers = list(data["headers"])
+        self.order = list(data["order"])
+        self.header_path = data.get("header", f"scripting/lua-bindings/auto/lua_{self.prefix}_auto.hpp")
+
+
+def load(tables_dir):
+    module_path = os.path.join(tables_dir, "_module.table")
+    module = Module(read_literal(module_path), module_path)
+    types = TypeRegistry()
+    types_path = os.path.join(tables_dir, "_types.table")
+    if os.path.exists(types_path):
+        for lua_type, entry in sorted(read_literal(types_path).items()):
+            require(set(entry) <= {"native", "registered", "incomplete", "header"}, types_path,
+                    f"bad entry for {lua_type}")
+            types.add(lua_type, entry["native"], bool(entry.get("registered", False)), types_path,
+                      bool(entry.get("incomplete", False)), entry.get("header"))
+    classes = {}
+    for file_name in sorted(os.listdir(tables_dir)):
+        if not file_name.endswith(".table") or file_name.startswith("_"):
+            continue
+        path = os.path.join(tables_dir, file_name)
+        cls = BoundClass(read_literal(path), module, types, path)
+        require(file_name == f"{cls.name}.table", path, f"the table of {cls.name} is {cls.name}.table")
+        classes[cls.name] = cls
+        require(cls.headers, path, "the first header defines the class")
+        types.add(cls.lua_type, cls.native, True, path, header=cls.headers[0])
+    for cls in classes.values():
+        cls.resolve(types)
+    return module, order_classes(module, classes), types
+
+
+def order_classes(module, classes):
+    """The bound classes in the module's registration order, each after its base."""
+    where = f"module {module.name}"
+    unknown = set(classes) - set(module.order)
+    require(not unknown, where, f"classes missing from the registration order: {sorted(unknown)}")
+    ordered = [classes[name] for name in module.order if name in classes]
+    registered = set()
+    for cls in ordered:
+        if cls.base:
+            require(cls.base in registered, where,
+                    f"{cls.lua_type} is registered before its base {cls.base}, or its base is not bound")
+        registered.add(cls.lua_type)
+    return ordered
+
+
+class Writer:
+    def __init__(self):
+        self.lines = []
+
+    def __call__(self, line="", indent=0):
+        self.lines.append(("    " * indent + line) if line else "")
+
+    def text(self):
+        return "\n".join(self.lines) + "\n"
+
+
+BANNER = "// Generated by tools/bindgen/bindgen.py from {}; edit the table, not this file."
+
+
+def emit_self(w, cls):
+    if cls.live_self:
+        # The handle's address is never read: the shared object may have been replaced.
+        w(f'if (!tesmo::bindings::isSelfOfClass(tolua_S, "{cls.lua_type}"))', 1)
+        w("return 0;", 2)
+        w(f"{cls.native}* cobj = {cls.live_self};", 1)
+    elif cls.self_held_as_ref:
+        w(f'auto* cobj = tesmo::bindings::selfObjectHeldAsRef<{cls.native}>(tolua_S, "{cls.lua_type}");', 1)
+    else:
+        w(f'auto* cobj = tesmo::bindings::selfObject<{cls.native}>(tolua_S, "{cls.lua_type}");', 1)
+    w("if (cobj == nullptr)", 1)
+    w("return 0;", 2)
+
+
+def call_expression(cls, function, form, names):
+    passed = [argument.passed(name) for argument, name in zip(form.arguments, names)]
+    if form.call is not None:
+        text = form.call
+        for index in reversed(range(len(passed))):
+            text = text.replace(f"${index}", passed[index])
+        text = text.replace("$args", ", ".join(passed))
+        text = text.replace("$self", "cobj").replace("$native", cls.native)
+        require("$" not in text, f"{cls.lua_type}.{function.lua}", f"unknown placeholder in {form.call!r}")
+        return text
+    arguments = ", ".join(passed + form.defaults)
+    if function.static:
+        return f"{cls.native}::{form.method}({arguments})"
+    return f"cobj->{form.method}({arguments})"
+
+
+def emit_form(w, cls, function, form, indent):
+    names = [f"arg{i}" for i in range(form.count())]
+    for argument, name in zip(form.arguments, names):
+        declaration = argument.declaration(name)
+        if declaration:
+            w(declaration, indent)
+    conversions = [(argument.conversion(name, index + 2), name, argument)
+                   for index, (argument, name) in enumerate(zip(form.arguments, names))]
+    conversions = [c for c in conversions if c[0] is not None]
+    required = [f"{name} != nullptr" for _, name, argument in conversions if argument.required]
+    conditions = []
+    if function.converts_every_argument(cls) and len(conversions) > 1:
+        # Every argument is converted, also after one has failed.
+        for conversion, name, _ in conversions:
+            w(f"const bool {name}Converted = {conversion};", indent)
+        conditions = [f"{name}Converted" for _, name, _ in conversions]
+    else:
+        conditions = [conversion for conversion, _, _ in conversions]
+    conditions += required
+    call = call_expression(cls, function, form, names)
+    body = indent
+    if conditions:
+        w("if (" + " &&\n".join(conditions).replace("\n", "\n" + "    " * (indent + 1)) + ")", indent)
+        w("{", indent)
+        body = indent + 1
+    if form.result.is_none():
+        w(f"{call};", body)
+        w("return 0;", body)
+    elif form.result.no_lua_form:
+        w(f"static_cast<void>({call});", body)
+        w(form.result.push(None), body)
+        w("return 1;", body)
+    else:
+        w(f"const auto& ret = {call};", body)
+        w(form.result.push("ret"), body)
+        w("return 1;", body)
+    if conditions:
+        w("}", indent)
+
+
+def group_by_count(forms):
+    groups = {}
+    for form in forms:
+        groups.setdefault(form.count(), []).append(form)
+    return groups.items()
+
+
+def emit_function(w, cls, function):
+    w(f"int {function.wrapper}(lua_State* tolua_S)")
+    w("{")
+    if not function.static:
+        emit_self(w, cls)
+    w("const int argc = lua_gettop(tolua_S) - 1;", 1)
+    for count, forms in group_by_count(function.forms):
+        w(f"if (argc == {count})", 1)
+        w("{", 1)
+        for position, form in enumerate(forms):
+            if len(forms) > 1:
+                w("{", 2)
+                emit_form(w, cls, function, form, 3)
+                w("}", 2)
+            else:
+                emit_form(w, cls, function, form, 2)
+        w("}", 1)
+    w("return 0;", 1)
+    w("}")
+    w()
+
+
+def emit_constructor(w, cls):
+    form = cls.constructor
+    w(f"int lua_{cls.prefix}_constructor(lua_State* tolua_S)")
+    w("{")
+    w("const int argc = lua_gettop(tolua_S) - 1;", 1)
+    w(f"if (argc != {form.count()})", 1)
+    w("return 0;", 2)
+    names = [f"arg{i}" for i in range(form.count())]
+    conversions = []
+    for index, (argument, name) in enumerate(zip(form.arguments, names)):
+        declaration = argument.declaration(name)
+        if declaration:
+            w(declaration, 1)
+            conversions.append((argument.conversion(name, index + 2), name))
+    for conversion, name in conversions:
+        w(f"const bool {name}Converted = {conversion};", 1)
+    if conversions:
+        w("if (!(" + " && ".join(f"{name}Converted" for _, name in conversions) + "))", 1)
+        w("return 0;", 2)
+    passed = ", ".join(argument.passed(name) for argument, name in zip(form.arguments, names))
+    w(f"auto* cobj = new {cls.native}({passed});", 1)
+    w("cobj->autorelease();", 1)
+    w(f'object_to_luaval(tolua_S, "{cls.lua_type}", cobj);', 1)
+    w("return 1;", 1)
+    w("}")
+    w()
+
+
+def emit_register(w, cls):
+    w(f"int {cls.register_function}(lua_State* tolua_S)")
+    w("{")
+    w(f'tolua_usertype(tolua_S, "{cls.lua_type}");', 1)
+    w(f'tolua_cclass(tolua_S, "{cls.name}", "{cls.lua_type}", "{cls.base}", nullptr);', 1)
+    w(f'tolua_beginmodule(tolua_S, "{cls.name}");', 1)
+    if cls.constructor is not None:
+        w(f'tolua_function(tolua_S, "new", lua_{cls.prefix}_constructor);', 1)
+    instance_functions = [f for f in cls.functions if not f.static]
+    if instance_functions:
+        # Instance functions know their class table, which makes the check of self cheap.
+        w("tesmo::bindings::beginInstanceFunctions(tolua_S);", 1)
+        for function in instance_functions:
+            w(f'tesmo::bindings::instanceFunction(tolua_S, "{function.lua}", {function.wrapper});', 1)
+        w("tesmo::bindings::endInstanceFunctions(tolua_S);", 1)
+    for function in cls.functions:
+        if function.static:
+            w(f'tolua_function(tolua_S, "{function.lua}", {function.wrapper});', 1)
+    w("tolua_endmodule(tolua_S);", 1)
+    w(f'g_luaType[typeid({cls.native}).name()] = "{cls.lua_type}";', 1)
+    w(f'g_typeCast["{cls.name}"] = "{cls.lua_type}";', 1)
+    w("return 1;", 1)
+    w("}")
+
+
+def class_source(module, cls, types):
+    w = Writer()
+    w(BANNER.format(f"{cls.name}.table"))
+    w(f'#include "{module.header_path}"')
+    w()
+    # The conversions of object types need their classes defined.
+    type_headers = {types.header(t) for t in cls.object_types() if not types.incomplete(t)}
+    type_headers.discard(None)
+    for header in sorted(set(module.headers + cls.headers) | type_headers):
+        w(f'#include "{header}"')
+    w()
+    w("#include <string>")
+    w("#include <typeinfo>")
+    w()
+    w("namespace")
+    w("{")
+    w()
+    if cls.constructor is not None:
+        emit_constructor(w, cls)
+    for function in cls.functions:
+        emit_function(w, cls, function)
+    w("} // namespace")
+    w()
+    emit_register(w, cls)
+    return w.text()
+
+
+def module_header(module, classes):
+    w = Writer()
+    w(BANNER.format("the tables of module " + module.name))
+    w("#pragma once")
+    w()
+    w("#include <lua.hpp>")
+    w()
+    w(f'// Registers the classes of module "{module.name}" into the table on top of the stack.')
+    w(f"int {module.entry}(lua_State* tolua_S);")
+    w()
+    for cls in classes:
+        w(f"int {cls.register_function}(lua_State* tolua_S);")
+    return w.text()
+
+
+def module_source(module, classes):
+    w = Writer()
+    w(BANNER.format("_module.table"))
+    w(f'#include "{module.header_path}"')
+    w()
+    w("#include <tolua++.h>")
+    w()
+    w(f"int {module.entry}(lua_State* tolua_S)")
+    w("{")
+    w("tolua_open(tolua_S);", 1)
+    w(f'tolua_module(tolua_S, "{module.name}", 0);', 1)
+    w(f'tolua_beginmodule(tolua_S, "{module.name}");', 1)
+    w()
+    for cls in classes:
+        w(f"{cls.register_function}(tolua_S);", 1)
+    w()
+    w("tolua_endmodule(tolua_S);", 1)
+    w("return 1;", 1)
+    w("}")
+    return w.text()
+
+
+def outputs(module, classes, types):
+    """File name → text of every generated file."""
+    files = {os.path.basename(module.header_path): module_header(module, classes),
+             f"lua_{module.prefix}_auto.cpp": module_source(module, classes)}
+    for cls in classes:
+        files[f"lua_{cls.prefix}_auto.cpp"] = class_source(module, cls, types)
+    return files
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return False
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return True
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tables", required=True, help="folder of the class tables")
+    parser.add_argument("--out", required=True, help="folder the sources are written to")
+    parser.add_argument("--list", action="store_true", help="print the names of the files it would write")
+    args = parser.parse_args(argv)
+    try:
+        module, classes, types = load(args.tables)
+        files = outputs(module, classes, types)
+    except TableError as error:
+        print(f"bindgen: {error}", file=sys.stderr)
+        return 1
+    if args.list:
+        print("\n".join(sorted(files)))
+        return 0
+    os.makedirs(args.out, exist_ok=True)
+    for name, text in files.items():
+        write_if_changed(os.path.join(args.out, name), text)
+    # Sources of classes whose table is gone.
+    ours = f"lua_{module.prefix}_"
+    stale = {n for n in os.listdir(args.out) if n.startswith(ours) and n.endswith((".cpp", ".hpp"))}
+    stale -= set(files)
+    for name in stale:
+        os.remove(os.path.join(args.out, name))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
