@@ -27,7 +27,7 @@ struct Reply
     std::string path;
 };
 
-// Draws a red 100 x 50 layer at the origin into a 200 x 100 view, with the writable and
+// Draws a red 100 x 50 layer at the origin, with the writable and
 // caches folders under a fresh temporary folder.
 class UtilsCaptureScreenTest : public HeadlessView
 {
@@ -42,7 +42,6 @@ protected:
         caches = FileUtils::getInstance()->getCachesPath();
 
         HeadlessView::SetUp();
-        attachView(200, 100);
         director->setProjection(Director::Projection::_2D);
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 100, 50));
@@ -87,13 +86,13 @@ TEST_F(UtilsCaptureScreenTest, SavesTheNextFrameUprightWithoutAlphaInTheWritable
 
     Image* image = new Image();
     ASSERT_TRUE(image->initWithImageFile(replies[0].path));
-    EXPECT_EQ(200, image->getWidth());
-    EXPECT_EQ(100, image->getHeight());
+    EXPECT_EQ(static_cast<int>(kWidth), image->getWidth());
+    EXPECT_EQ(static_cast<int>(kHeight), image->getHeight());
     EXPECT_FALSE(image->hasAlpha());
     // The layer covers the bottom left; the top of the screen is the top of the image.
-    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), rgbAt(*image, 10, 90));
+    EXPECT_EQ((std::array<int, 3>{255, 0, 0}), rgbAt(*image, 10, static_cast<int>(kHeight) - 10));
     EXPECT_EQ((std::array<int, 3>{0, 0, 0}), rgbAt(*image, 10, 10));
-    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), rgbAt(*image, 150, 90));
+    EXPECT_EQ((std::array<int, 3>{0, 0, 0}), rgbAt(*image, 150, static_cast<int>(kHeight) - 10));
     image->release();
 
     pass();
