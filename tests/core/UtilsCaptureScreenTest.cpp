@@ -116,6 +116,27 @@ TEST_F(UtilsCaptureScreenTest, TwoCapturesInOneFrameEachWriteAndCallBackOnce)
     EXPECT_TRUE(fs::exists(caches + "second.jpg"));
 }
 
+TEST_F(UtilsCaptureScreenTest, ACaptureAskedForFromACaptureCallbackTakesTheFrameAfter)
+{
+    std::vector<Reply> chained;
+    int outerCalls = 0;
+    utils::captureScreen(
+        [this, &chained, &outerCalls](bool, const std::string&)
+        {
+            ++outerCalls;
+            utils::captureScreen(recordInto(&chained), "chained.png");
+        },
+        "outer.png");
+    pass();
+    EXPECT_EQ(1, outerCalls);
+    EXPECT_TRUE(chained.empty());
+    pass();
+    pass();
+    ASSERT_EQ(1u, chained.size());
+    EXPECT_TRUE(chained[0].succeeded);
+    EXPECT_EQ(1, outerCalls);
+}
+
 TEST_F(UtilsCaptureScreenTest, NamesResolvingOutsideTheAppFoldersAreRefused)
 {
     const fs::path outside = root / "outside";
