@@ -14,6 +14,8 @@
 #include "core/PoolManager.h"
 #include "core/ScriptEngineManager.h"
 #include "core/Touch.h"
+#include "platform/ios/CCAccelerometerDispatcher.h"
+#include "platform/linux/Accelerometer.h"
 
 #include <gtest/gtest.h>
 
@@ -339,6 +341,30 @@ TEST_F(LayerTest, DestroyedLayerTakesItsListenersAlong)
     EXPECT_EQ(0u, dispatcher->getListenerCount(EventListenerTouchAllAtOnce::LISTENER_ID));
     EXPECT_EQ(0u, dispatcher->getListenerCount(EventListenerKeyboard::LISTENER_ID));
     EXPECT_EQ(0u, dispatcher->getListenerCount(EventListenerAcceleration::LISTENER_ID));
+}
+
+TEST_F(LayerTest, AccelerometerSwitchAndIntervalReachTheDevice)
+{
+    platform::Accelerometer& device =
+        CCAccelerometerDispatcher::sharedAccelerometerDispather()->getMotionManager();
+    Layer* layer = Layer::create();
+
+    // Off stage the interval is ignored.
+    layer->setAccelerometerEnabled(true);
+    EXPECT_TRUE(device.isEnabled());
+    const double before = device.getInterval();
+    layer->setAccelerometerInterval(0.5);
+    EXPECT_EQ(before, device.getInterval());
+
+    runWith({layer});
+    layer->setAccelerometerInterval(0.5);
+    EXPECT_DOUBLE_EQ(0.5, device.getInterval());
+
+    layer->setAccelerometerEnabled(false);
+    EXPECT_FALSE(device.isEnabled());
+    layer->setAccelerometerInterval(0.25);
+    EXPECT_DOUBLE_EQ(0.5, device.getInterval());
+    CCAccelerometerDispatcher::destroyInstance();
 }
 
 // ---- Touches ----

@@ -8,6 +8,7 @@
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
+#include "platform/Device.h"
 
 namespace tesmo
 {
@@ -139,8 +140,7 @@ void Layer::setAccelerometerEnabled(bool enabled)
     if (_accelerometerEnabled == enabled)
         return;
     _accelerometerEnabled = enabled;
-    // The device's sensor is switched by the platform's device services, which
-    // this build does not have yet: samples reach the layer through the listener.
+    Device::setAccelerometerEnabled(enabled);
     if (_eventDispatcher == nullptr)
         return;
     if (_accelerationListener != nullptr)
@@ -154,11 +154,11 @@ void Layer::setAccelerometerEnabled(bool enabled)
     _accelerationListener = listener;
 }
 
-void Layer::setAccelerometerInterval(double /*interval*/)
+void Layer::setAccelerometerInterval(double interval)
 {
     if (!_accelerometerEnabled || !_running)
         return;
-    // The interval goes to the device services once this build has them.
+    Device::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 // ---- Script forwarding ----

@@ -3,6 +3,11 @@
 #include "core/Director.h"
 #include "core/StringUtils.h"
 #include "core/math/Vec4.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 
 namespace tesmo
 {
@@ -58,7 +63,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
     _squareVertices.fill(Vec2::ZERO);
     updateColor();
     setContentSize(Size(width, height));
-    // The position-and-colour program is attached here once this build has GL programs.
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
     return true;
 }
 
@@ -98,10 +104,14 @@ void LayerColor::updateColor()
     _squareColors.fill(color);
 }
 
-void LayerColor::draw(Renderer* /*renderer*/, const Mat4& transform, uint32_t /*flags*/)
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    // The custom command that runs onDraw with a copy of the transform, at this
-    // node's global z-order, is queued here once this build has a renderer.
+    if (renderer != nullptr)
+    {
+        _customCommand.init(_globalZOrder);
+        _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+        renderer->addCommand(&_customCommand);
+    }
     for (size_t i = 0; i < _squareVertices.size(); ++i)
     {
         Vec4 corner;
@@ -111,13 +121,32 @@ void LayerColor::draw(Renderer* /*renderer*/, const Mat4& transform, uint32_t /*
     }
 }
 
-void LayerColor::onDraw(const Mat4& /*transform*/, uint32_t /*flags*/)
+void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/)
 {
-    // Needs GL programs, the GL state cache and the renderer's counters, which this
-    // build does not have yet. Then: the node's program with its built-in uniforms
-    // for the transform; position (3 floats from the transformed vertices) and
-    // colour (4 floats from the corner colours) attributes; the blend function;
-    // 4 vertices as a triangle strip; 1 draw call and 4 vertices counted.
+    GLProgram* program = getGLProgram();
+    if (program == nullptr)
+        return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+
+    // The corners come from client memory, so no buffer may stay bound.
+    GL::bindVAO(0);
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION | GL::VERTEX_ATTRIB_FLAG_COLOR);
+    static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Color4F) == 4 * sizeof(float));
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
+                                _noMVPVertices.data());
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
+                                _squareColors.data());
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+
+    glCalls.drawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(_noMVPVertices.size()));
+
+    if (Renderer* renderer = Director::getInstance()->getRenderer())
+    {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(static_cast<ssize_t>(_noMVPVertices.size()));
+    }
 }
 
 } // namespace tesmo

@@ -2,6 +2,7 @@
 
 #include "core/BlendProtocol.h"
 #include "core/Layer.h"
+#include "renderer/CustomCommand.h"
 
 #include <array>
 
@@ -60,6 +61,7 @@ protected:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     SquareVertices _squareVertices{};
     SquareColors _squareColors{};
+    CustomCommand _customCommand;
     TransformedVertices _noMVPVertices{};
 };
 

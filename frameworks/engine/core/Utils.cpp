@@ -1,8 +1,24 @@
 #include "core/Utils.h"
 
+#include "core/Director.h"
+#include "core/Log.h"
 #include "core/Node.h"
+#include "core/Scheduler.h"
+#include "platform/FileUtils.h"
+#include "platform/Image.h"
+#include "platform/ios/GLView.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Renderer.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <list>
+#include <system_error>
+#include <vector>
 
 namespace tesmo
 {
@@ -26,6 +42,170 @@ int ccNextPOT(int x)
 
 namespace utils
 {
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// One queued capture. The renderer keeps a pointer to the command until the end of
+// the frame, so a request lives in a node-stable list and is dropped only after it ran.
+struct CaptureRequest
+{
+    CustomCommand command;
+    CaptureCallback callback;
+    std::string fileName;
+    bool finished = false;
+};
+
+std::list<CaptureRequest>& captureRequests()
+{
+    static std::list<CaptureRequest> requests;
+    return requests;
+}
+
+void dropFinishedCaptures()
+{
+    captureRequests().remove_if([](const CaptureRequest& request) { return request.finished; });
+}
+
+std::string captureOutputPath(const std::string& fileName)
+{
+    FileUtils* files = FileUtils::getInstance();
+    return files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
+}
+
+bool isStrictlyInside(const fs::path& path, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(fs::path(folder), error);
+    if (error || root.empty())
+        return false;
+    auto rootPart = root.begin();
+    auto pathPart = path.begin();
+    for (; rootPart != root.end(); ++rootPart, ++pathPart)
+    {
+        // The trailing "/" of a folder name leaves an empty last part.
+        if (rootPart->empty())
+            break;
+        if (pathPart == path.end() || *pathPart != *rootPart)
+            return false;
+    }
+    for (; pathPart != path.end(); ++pathPart)
+    {
+        if (!pathPart->empty())
+            return true;
+    }
+    return false;
+}
+
+// RGBA rows of the frame buffer, top row first; empty when the size is unusable.
+std::vector<unsigned char> readFrameTopDown(int width, int height)
+{
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    if (width <= 0 || height <= 0 || rowBytes / 4 != static_cast<size_t>(width) ||
+        static_cast<size_t>(height) > std::numeric_limits<size_t>::max() / rowBytes)
+    {
+        return {};
+    }
+    std::vector<unsigned char> bottomUp(rowBytes * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+
+    std::vector<unsigned char> topDown(bottomUp.size());
+    for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+    {
+        const size_t sourceRow = static_cast<size_t>(height) - 1 - row;
+        std::memcpy(topDown.data() + row * rowBytes, bottomUp.data() + sourceRow * rowBytes, rowBytes);
+    }
+    return topDown;
+}
+
+bool saveFrame(const std::string& outputFile)
+{
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr)
+    {
+        log("captureScreen: no GL view to read");
+        return false;
+    }
+    const Size& frameSize = view->getFrameSize();
+    const int width = static_cast<int>(frameSize.width);
+    const int height = static_cast<int>(frameSize.height);
+    const std::vector<unsigned char> pixels = readFrameTopDown(width, height);
+    if (pixels.empty())
+    {
+        log("captureScreen: the frame of %d x %d cannot be read", width, height);
+        return false;
+    }
+    Image* image = new Image();
+    const bool saved =
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false) &&
+        image->saveToFile(outputFile, true);
+    image->release();
+    return saved;
+}
+
+} // namespace
+
+bool isInsideWritableFolders(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
+    if (error)
+        return false;
+    FileUtils* files = FileUtils::getInstance();
+    return isStrictlyInside(resolved, files->getWritablePath()) ||
+           isStrictlyInside(resolved, files->getCachesPath());
+}
+
+void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
+{
+    const std::string outputFile = captureOutputPath(fileName);
+    bool succeeded = false;
+    if (isInsideWritableFolders(outputFile))
+        succeeded = saveFrame(outputFile);
+    else
+        log("captureScreen: \"%s\" is outside the writable folders; nothing written", outputFile.c_str());
+    if (afterCaptured)
+        afterCaptured(succeeded, outputFile);
+}
+
+void captureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
+{
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (renderer == nullptr)
+    {
+        log("captureScreen: no renderer");
+        if (afterCaptured)
+            afterCaptured(false, captureOutputPath(fileName));
+        return;
+    }
+    if (renderer->isRendering())
+    {
+        // The renderer drops what is queued while it draws: ask again on the next frame.
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [afterCaptured, fileName] { captureScreen(afterCaptured, fileName); });
+        return;
+    }
+    dropFinishedCaptures();
+    CaptureRequest& request = captureRequests().emplace_back();
+    request.callback = afterCaptured;
+    request.fileName = fileName;
+    request.command.init(std::numeric_limits<float>::max());
+    request.command.func = [&request]
+    {
+        if (request.finished)
+            return;
+        request.finished = true;
+        onCaptureScreen(request.callback, request.fileName);
+    };
+    renderer->addCommand(&request.command);
+}
 
 std::vector<Node*> findChildren(const Node& node, const std::string& pattern)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,20 @@ int ccNextPOT(int x);
 
 namespace utils
 {
+
+using CaptureCallback = std::function<void(bool succeeded, const std::string& outputFile)>;
+
+// Saves the next finished frame to fileName (PNG when the name contains ".png", else JPEG; RGB without
+// alpha) and then calls back with the result and the full path, from inside the renderer before the
+// buffers are swapped. Each request gets its own render command, so two requests in one frame each
+// write their file and call their own callback once.
+void captureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
+// Reads the frame buffer now and saves it as captureScreen does.
+void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
+
+// Whether path names a file strictly inside the writable or the caches folder once ".." and symbolic
+// links are resolved; writes anywhere else are refused, as the device's sandbox refuses them.
+bool isInsideWritableFolders(const std::string& path);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.
