@@ -48,7 +48,7 @@ void touchView(EventTouch::EventCode code, intptr_t id, float x, float y)
 }
 
 // A console user may type any numbers; the view would keep a negative size or an unknown
-// policy and report them, so only a usable request reaches it (a 0 side it ignores itself).
+// policy and report them, so only positive sizes with a known policy reach it.
 bool isUsableResolution(float width, float height, int policy)
 {
     return width > 0.0f && height > 0.0f && policy >= static_cast<int>(ResolutionPolicy::EXACT_FIT) &&
