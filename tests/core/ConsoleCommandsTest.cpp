@@ -2,13 +2,22 @@
 
 #include "ConsoleLoopbackClient.h"
 #include "SceneGraphProbes.h"
+#include "core/Configuration.h"
 #include "core/Console.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerTouchOneByOne.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "core/Touch.h"
+#include "core/Version.h"
 #include "platform/FileUtils.h"
+#include "platform/ImageFixtures.h"
+#include "renderer/TextureCache.h"
+#include "support/HeadlessView.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,6 +32,25 @@ namespace
 std::string withZero(const char* text)
 {
     return std::string(text) + std::string(1, '\0');
+}
+
+// Starts the console on a free port and connects a loopback client that has read the greeting.
+std::unique_ptr<ConsoleLoopbackClient> connectTo(Console* console)
+{
+    testing::internal::CaptureStdout();
+    const bool listening = console->listenOnTCP(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(listening);
+    auto client = std::make_unique<ConsoleLoopbackClient>(console->getPort());
+    EXPECT_EQ(kConsolePrompt, client->readReply());
+    return client;
+}
+
+// Sends the line and returns the server's reply, up to and including its prompt.
+std::string commandOver(ConsoleLoopbackClient& client, const std::string& line)
+{
+    client.send(line + "\n");
+    return client.readReply();
 }
 
 struct RecordedTouch
@@ -58,12 +86,7 @@ protected:
             return std::vector<std::pair<std::string, std::string>>{{"a.png", "/res/a.png"}};
         };
         console->setEngineLinks(links);
-
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(console->listenOnTCP(0));
-        testing::internal::GetCapturedStdout();
-        client = std::make_unique<ConsoleLoopbackClient>(console->getPort());
-        ASSERT_EQ(kConsolePrompt, client->readReply());
+        client = connectTo(console);
     }
 
     void TearDown() override
@@ -73,11 +96,7 @@ protected:
     }
 
     // Sends the line and returns the server's reply, up to and including its prompt.
-    std::string command(const std::string& line)
-    {
-        client->send(line + "\n");
-        return client->readReply();
-    }
+    std::string command(const std::string& line) { return commandOver(*client, line); }
 
     // One frame's queue of main-thread work.
     void runMainThread() { director->getScheduler()->update(0.0f); }
@@ -305,7 +324,7 @@ TEST_F(ConsoleCommandsTest, ConfigTextureAndVersionReports)
 
     EXPECT_EQ("Unsupported argument: 'all'. Supported arguments: 'flush' or nothing" + kConsolePrompt,
               command("texture all"));
-    EXPECT_EQ("tesmo 1.0\n" + kConsolePrompt, command("version"));
+    EXPECT_EQ(std::string(tesmoVersion()) + "\n" + kConsolePrompt, command("version"));
 }
 
 TEST_F(ConsoleCommandsTest, FileUtilsReportListsPathsOrdersAndCache)
@@ -360,6 +379,177 @@ TEST_F(ConsoleCommandsTest, DirectorsConsoleForwardsLogLinesAndStopsWithTheDirec
     testing::internal::CaptureStdout();
     tesmo::log("after the director");
     EXPECT_EQ("tesmo: after the director\n", testing::internal::GetCapturedStdout());
+}
+
+// ---- The engine's own links ----
+
+using ConsoleLinksWithoutViewTest = SceneGraphTest;
+
+TEST_F(ConsoleLinksWithoutViewTest, TouchNothingAndReportTheWindow)
+{
+    const ConsoleEngineLinks links = defaultConsoleEngineLinks();
+    ASSERT_EQ(nullptr, director->getOpenGLView());
+    links.touch(EventTouch::EventCode::BEGAN, 7, 1.0f, 2.0f);
+    links.touch(EventTouch::EventCode::ENDED, 7, 1.0f, 2.0f);
+    links.setDesignResolution(320.0f, 480.0f, 2);
+    const ConsoleDesignResolution design = links.designResolution();
+    EXPECT_EQ(director->getWinSize(), design.size);
+    EXPECT_EQ(static_cast<int>(ResolutionPolicy::UNKNOWN), design.policy);
+}
+
+// The Director's console with the links it comes with, over a 640 x 960 pixel view laid out as
+// a 320 x 480 design, so that view positions are twice the design points they reach.
+class ConsoleEngineLinksTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        ASSERT_NE(nullptr, view);
+        view->setDesignResolutionSize(320.0f, 480.0f, ResolutionPolicy::SHOW_ALL);
+        console = director->getConsole();
+        ASSERT_NE(nullptr, console);
+        client = connectTo(console);
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        HeadlessView::TearDown();
+    }
+
+    std::string command(const std::string& line) { return commandOver(*client, line); }
+    void runMainThread() { director->getScheduler()->update(0.0f); }
+
+    // A small PNG in a folder of the test's own; returns its full path.
+    std::string writePng(const std::string& name)
+    {
+        std::filesystem::create_directories(folder);
+        const Bytes png = rgbaPng(Bytes(4 * 4 * 4, 200), 4, 4);
+        const std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return path;
+    }
+
+    Console* console = nullptr;
+    std::unique_ptr<ConsoleLoopbackClient> client;
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tesmo-console-links";
+};
+
+TEST_F(ConsoleEngineLinksTest, TapAndSwipeReachATouchListenerInDesignPoints)
+{
+    struct Seen
+    {
+        char what;
+        Vec2 location;
+        int id;
+    };
+    std::vector<Seen> seen;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&seen](Touch* touch, Event*)
+    {
+        seen.push_back({'b', touch->getLocationInView(), touch->getID()});
+        return true;
+    };
+    listener->onTouchMoved = [&seen](Touch* touch, Event*) {
+        seen.push_back({'m', touch->getLocationInView(), touch->getID()});
+    };
+    listener->onTouchEnded = [&seen](Touch* touch, Event*) {
+        seen.push_back({'e', touch->getLocationInView(), touch->getID()});
+    };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+
+    EXPECT_EQ(kConsolePrompt, command("touch tap 1e2 5"));
+    EXPECT_TRUE(seen.empty());
+    runMainThread();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ('b', seen[0].what);
+    EXPECT_EQ('e', seen[1].what);
+    // (100, 5) pixels from the top left is (50, 2.5) design points.
+    for (const Seen& touch : seen)
+        EXPECT_EQ(Vec2(50.0f, 2.5f), touch.location);
+
+    seen.clear();
+    EXPECT_EQ(kConsolePrompt, command("touch swipe 0 0 4 0"));
+    runMainThread();
+    ASSERT_EQ(5u, seen.size());
+    std::string kinds;
+    for (const Seen& touch : seen)
+        kinds += touch.what;
+    EXPECT_EQ("bmmme", kinds);
+    EXPECT_EQ(Vec2(0.5f, 0.0f), seen[1].location);
+    EXPECT_EQ(Vec2(2.0f, 0.0f), seen.back().location);
+    for (const Seen& touch : seen)
+        EXPECT_EQ(seen.front().id, touch.id);
+}
+
+TEST_F(ConsoleEngineLinksTest, ResolutionSetsAndReportsTheViewsDesign)
+{
+    EXPECT_EQ(kConsolePrompt, command("resolution 160 480 3"));
+    // Ignored: a zero side, a negative side and a policy that does not exist.
+    for (const char* line : {"resolution 480", "resolution -5 10 2", "resolution 100 100 9"})
+        EXPECT_EQ(kConsolePrompt, command(line)) << line;
+    runMainThread();
+    EXPECT_EQ(ResolutionPolicy::FIXED_HEIGHT, view->getResolutionPolicy());
+    // Fixed height: the design widens to fill the frame at the height's scale.
+    EXPECT_EQ(Size(320.0f, 480.0f), view->getDesignResolutionSize());
+
+    EXPECT_EQ(kConsolePrompt, command("resolution 640 480 2"));
+    EXPECT_EQ(kConsolePrompt, command("resolution"));
+    runMainThread();
+    EXPECT_EQ("Window Size:\n\t640 x 480 (points)\n\t640 x 480 (pixels)\n\t640 x 480 (design resolution)\n"
+              "Resolution Policy: 2\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 640 x 480\n",
+              client->readUntil("\tsize: 640 x 480\n"));
+}
+
+TEST_F(ConsoleEngineLinksTest, TextureReportListsAndFlushesTheDirectorsCache)
+{
+    const std::string path = writePng("console-texture.png");
+    TextureCache* cache = director->getTextureCache();
+    ASSERT_NE(nullptr, cache->addImage(path));
+
+    EXPECT_EQ(kConsolePrompt, command("texture"));
+    runMainThread();
+    const std::string report = client->readReply();
+    EXPECT_EQ(cache->getCachedTextureInfo() + kConsolePrompt, report);
+    EXPECT_NE(std::string::npos, report.find("\"" + path + "\" rc=1")) << report;
+
+    EXPECT_EQ(kConsolePrompt, command("texture flush"));
+    runMainThread();
+    EXPECT_EQ(nullptr, cache->getTextureForKey(path));
+}
+
+TEST_F(ConsoleEngineLinksTest, ConfigFileCacheAndVersionComeFromTheEngine)
+{
+    EXPECT_EQ(kConsolePrompt, command("config"));
+    runMainThread();
+    const std::string info = Configuration::getInstance()->getInfo();
+    EXPECT_NE(std::string::npos, info.find(tesmoVersion())) << info;
+    EXPECT_EQ(info + kConsolePrompt, client->readReply());
+
+    FileUtils* fileUtils = FileUtils::getInstance();
+    const std::vector<std::string> savedPaths = fileUtils->getSearchPaths();
+    const std::string full = writePng("b.png");
+    writePng("a.png");
+    fileUtils->addSearchPath(folder.string());
+    ASSERT_EQ(full, fileUtils->fullPathForFilename("b.png"));
+    const std::string fullA = fileUtils->fullPathForFilename("a.png");
+    EXPECT_EQ(kConsolePrompt, command("fileutils"));
+    runMainThread();
+    // Other names the engine resolved may be cached too; ours come in name order.
+    const std::string report = client->readReply();
+    const size_t cacheAt = report.find("\nFull Path Cache:\n");
+    const size_t aAt = report.find("\na.png -> " + fullA + "\n");
+    const size_t bAt = report.find("\nb.png -> " + full + "\n");
+    EXPECT_NE(std::string::npos, cacheAt) << report;
+    EXPECT_NE(std::string::npos, bAt) << report;
+    EXPECT_TRUE(cacheAt < aAt && aAt < bAt) << report;
+    fileUtils->setSearchPaths(savedPaths);
+
+    EXPECT_EQ(std::string(tesmoVersion()) + "\n" + kConsolePrompt, command("version"));
 }
 
 } // namespace

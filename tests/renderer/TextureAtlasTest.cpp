@@ -1,9 +1,12 @@
 #include "renderer/TextureAtlas.h"
 
 #include "core/Configuration.h"
+#include "core/Director.h"
+#include "platform/ImageFixtures.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/GLCallRecorder.h"
 #include "support/ScopedCapabilities.h"
@@ -11,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -281,6 +286,33 @@ TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
     atlas->drawNumberOfQuads(2, 1);
     atlas->drawNumberOfQuads(-1, 0);
     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+}
+
+TEST_F(TextureAtlasTest, CreateFromAFileSharesTheDirectorsCachedTexture)
+{
+    const std::string path = tesmo::test::tempPath("texture-atlas-file.png");
+    const Bytes png = tesmo::test::rgbaPng(Bytes(2 * 2 * 4, 255), 2, 2);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    tesmo::TextureCache* cache = tesmo::Director::getInstance()->getTextureCache();
+
+    TextureAtlas* atlas = TextureAtlas::create(path, 3);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->getCapacity(), 3);
+    EXPECT_EQ(atlas->getTotalQuads(), 0);
+    ASSERT_NE(atlas->getTexture(), nullptr);
+    EXPECT_EQ(atlas->getTexture(), cache->getTextureForKey(path));
+    RefPtr<TextureAtlas> second(new TextureAtlas());
+    ASSERT_TRUE(second->initWithFile(path, 1));
+    EXPECT_EQ(second->getTexture(), atlas->getTexture()) << "the file is decoded once";
+
+    EXPECT_EQ(TextureAtlas::create(path + ".missing", 3), nullptr);
+    EXPECT_EQ(TextureAtlas::create(path, TextureAtlas::kMaxCapacity + 1), nullptr);
+
+    // The atlas keeps its texture after the cache lets it go.
+    cache->removeTextureForKey(path);
+    EXPECT_EQ(atlas->getTexture()->getPixelsWide(), 2);
+    std::remove(path.c_str());
 }
 
 } // namespace

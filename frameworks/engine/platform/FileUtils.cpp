@@ -177,6 +177,12 @@ void FileUtils::clearCache()
     _fullPathCache.clear();
 }
 
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const
+{
+    std::lock_guard lock(_cacheMutex);
+    return _fullPathCache;
+}
+
 bool FileUtils::findInCache(const std::string& filename, std::string* fullPath) const
 {
     std::lock_guard lock(_cacheMutex);

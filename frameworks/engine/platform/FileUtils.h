@@ -36,6 +36,8 @@ public:
 
     // Forgets every cached full path.
     virtual void purgeCachedEntries();
+    // A snapshot of the cached full paths by requested name; safe while the loader resolves.
+    std::unordered_map<std::string, std::string> getFullPathCache() const;
 
     // The file's text up to its first zero byte; empty when it cannot be read.
     virtual std::string getStringFromFile(const std::string& filename);

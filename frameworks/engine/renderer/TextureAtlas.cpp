@@ -1,12 +1,14 @@
 #include "renderer/TextureAtlas.h"
 
 #include "core/Configuration.h"
+#include "core/Director.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -46,6 +48,18 @@ bool capacityInRange(ssize_t capacity)
 }
 
 } // namespace
+
+TextureAtlas* TextureAtlas::create(const std::string& file, ssize_t capacity)
+{
+    auto* atlas = new TextureAtlas();
+    if (atlas->initWithFile(file, capacity))
+    {
+        atlas->autorelease();
+        return atlas;
+    }
+    delete atlas;
+    return nullptr;
+}
 
 TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
@@ -100,6 +114,18 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
     setupBuffers();
     setDirty(true);
     return true;
+}
+
+bool TextureAtlas::initWithFile(const std::string& file, ssize_t capacity)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(file) : nullptr;
+    if (texture == nullptr)
+    {
+        log("TextureAtlas: could not load the texture file \"%s\"", file.c_str());
+        return false;
+    }
+    return initWithTexture(texture, capacity);
 }
 
 void TextureAtlas::setupIndices()

@@ -25,6 +25,8 @@ public:
     // 16-bit indices address 4 × 16384 vertices.
     static constexpr ssize_t kMaxCapacity = 16384;
 
+    // Autoreleased; null when initWithFile fails.
+    static TextureAtlas* create(const std::string& file, ssize_t capacity);
     // Autoreleased; null when initWithTexture fails.
     static TextureAtlas* createWithTexture(Texture2D* texture, ssize_t capacity);
 
@@ -36,6 +38,9 @@ public:
     // Room for capacity zeroed quads; the texture (retained) may be null. False, with a log
     // line for a capacity outside 0 .. kMaxCapacity, when the room cannot be had.
     bool initWithTexture(Texture2D* texture, ssize_t capacity);
+    // initWithTexture with the Director's cached texture of the image file; false, with a log
+    // line, when the image cannot be loaded.
+    bool initWithFile(const std::string& file, ssize_t capacity);
 
     // Copies the quad to the index; the total grows to index + 1 when it was below.
     void updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
