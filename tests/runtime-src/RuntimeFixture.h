@@ -1,7 +1,7 @@
 #pragma once
 
-// A resource root of the test's own with a "src/main.lua" it writes, a fresh FileUtils reading
-// from it, and a Director that is ended after every test.
+// A resource root and writable folders of the test's own with a "src/main.lua" it writes, a fresh FileUtils
+// reading from it, and a Director that is ended after every test.
 
 #include "core/Director.h"
 #include "platform/FileUtils.h"
@@ -11,6 +11,7 @@
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,11 +26,17 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = std::filesystem::temp_directory_path() /
-               ("tesmo-runtime-" + std::string(info->test_suite_name()) + "-" + info->name());
-        std::filesystem::remove_all(root);
+        // Tests run side by side: each gets its own resource root and writable folders.
+        base = std::filesystem::temp_directory_path() /
+               ("tesmo-runtime-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                std::to_string(getpid()));
+        root = base / "res";
+        std::filesystem::remove_all(base);
         std::filesystem::create_directories(root / "src");
-        environment.set("TESMO_RESOURCE_ROOT", root.string()).set("TESMO_WINDOW", "0");
+        environment.set("TESMO_RESOURCE_ROOT", root.string())
+            .set("TESMO_WINDOW", "0")
+            .set("XDG_DATA_HOME", (base / "data").string())
+            .set("XDG_CACHE_HOME", (base / "cache").string());
         FileUtils::destroyInstance();
         forgetModule("src/main.lua");
     }
@@ -41,7 +48,7 @@ protected:
         director->mainLoop();
         CCDirectorCaller::destroy();
         FileUtils::destroyInstance();
-        std::filesystem::remove_all(root);
+        std::filesystem::remove_all(base);
     }
 
     void writeScript(const std::string& name, const std::string& text)
@@ -67,6 +74,7 @@ protected:
         return value;
     }
 
+    std::filesystem::path base;
     std::filesystem::path root;
     ScopedEnvironment environment;
 };

@@ -34,7 +34,7 @@ bool isOwnFolder(const std::string& path)
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
 }
 
-// The path made absolute and free of "." and ".." without touching the file system.
+// The path free of "." and ".." without touching the file system.
 fs::path normalized(const fs::path& path)
 {
     return path.lexically_normal();
@@ -185,6 +185,13 @@ bool deleteInDownloadDirectory(const std::string& path)
     }
     const fs::path base = normalized(downloadDirectoryPath());
     const fs::path target = normalized(path);
+    struct stat info
+    {
+    };
+    if (isWithin(target, base) && lstat(base.c_str(), &info) != 0 && errno == ENOENT)
+    {
+        return false; // nothing was downloaded, so there is nothing to delete
+    }
     if (!isWithin(target, base) || !hasNoLinkedFolders(base, target))
     {
         log("deleteDownloadDir: refused \"%s\", not inside the download folder", path.c_str());

@@ -166,12 +166,12 @@ int runClient(const ClientOptions& options, const std::string& programPath)
             }
             if (!captured)
             {
-                log("tesmo: the run ended before the screenshot was taken");
+                log("the run ended before the screenshot was taken");
                 status = 2;
             }
             else if (!options.screenshot.empty() && status == 0)
             {
-                log("tesmo: wrote the screenshot to %s", options.screenshot.c_str());
+                log("wrote the screenshot to %s", options.screenshot.c_str());
             }
             director->end();
             director->mainLoop();
