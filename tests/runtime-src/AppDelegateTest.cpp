@@ -113,6 +113,38 @@ TEST_F(AppDelegateTest, LifeCycleNoticesPauseStopAndTellTheScripts)
     EXPECT_EQ(luaNumber("deactivated"), 1.0);
 }
 
+TEST_F(AppDelegateTest, WindowNoticesDriveTheSameLifeCycle)
+{
+    writeScript("src/main.lua", "deactivated = 0 activated = 0\n"
+                                "function applicationOnDeactive() deactivated = deactivated + 1 end\n"
+                                "function applicationOnActive() activated = activated + 1 end\n");
+    ASSERT_TRUE(launch(640, 960));
+    auto* director = static_cast<DisplayLinkDirector*>(Director::getInstance());
+    using Type = platform::PlatformEvent::Type;
+    auto notice = [this](Type type)
+    {
+        platform::PlatformEvent event;
+        event.type = type;
+        controller->handlePlatformEvent(event);
+    };
+
+    notice(Type::WillResignActive);
+    notice(Type::DidEnterBackground);
+    EXPECT_TRUE(director->isPaused());
+    EXPECT_TRUE(director->isAnimationStopped());
+    EXPECT_EQ(luaNumber("deactivated"), 1.0);
+
+    notice(Type::WillEnterForeground);
+    notice(Type::DidBecomeActive);
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_FALSE(director->isAnimationStopped());
+    EXPECT_EQ(luaNumber("activated"), 1.0);
+
+    EXPECT_FALSE(controller->quitRequested());
+    notice(Type::Quit);
+    EXPECT_TRUE(controller->quitRequested());
+}
+
 TEST_F(AppDelegateTest, BackgroundWithoutTheScriptFunctionStillStopsTheAnimation)
 {
     writeScript("src/main.lua", "applicationOnDeactive = nil applicationOnActive = nil\n");

@@ -139,8 +139,11 @@ void AppController::handlePlatformEvent(const platform::PlatformEvent& event)
     case Type::Quit:
         _quitRequested = true;
         break;
-    case Type::MarkedText:
     case Type::Resize:
+        // The view controller's turn notice: the application hears the view's new size.
+        Application::getInstance()->applicationScreenSizeChanged(event.width, event.height);
+        break;
+    case Type::MarkedText:
         break;
     }
 }
