@@ -1,0 +1,155 @@
+#include "AppController.h"
+
+#include "core/Director.h"
+#include "core/IMEDispatcher.h"
+#include "core/Log.h"
+#include "platform/Application.h"
+#include "platform/ios/CCEAGLView.h"
+#include "platform/ios/GLView.h"
+#include "platform/linux/EventPump.h"
+#include "platform/linux/RunLoop.h"
+#include "proj.ios_mac/sharefiles/MyPlatform.h"
+#include "proj.ios_mac/sharefiles/ShellNativeClasses.h"
+
+namespace tesmo
+{
+
+AppController::AppController(const Size& screenSize) : _screenSize(screenSize) {}
+
+AppController::~AppController()
+{
+    platform::RunLoop& loop = platform::RunLoop::main();
+    if (_eventPump != nullptr && loop.getEventPump() == _eventPump.get())
+    {
+        loop.setEventPump(nullptr);
+    }
+    if (_eaglView != nullptr)
+    {
+        _eaglView->release();
+    }
+}
+
+bool AppController::didFinishLaunchingWithOptions()
+{
+    // The window is the view's own surface here, so the view takes the screen's bounds.
+    const Rect bounds(0.0f, 0.0f, _screenSize.width, _screenSize.height);
+    _eaglView = CCEAGLView::viewWithFrame(bounds, CCEAGLView::kColorFormatRGBA8, CCEAGLView::kDepth24Stencil8,
+                                          false, nullptr, false, 0);
+    if (_eaglView == nullptr)
+    {
+        log("AppController: no view of %gx%g could be created", _screenSize.width, _screenSize.height);
+        return false;
+    }
+    _eaglView->retain();
+
+    GLView* glview = GLView::createWithEAGLView(_eaglView);
+    if (glview == nullptr)
+    {
+        log("AppController: the GL view could not be created");
+        return false;
+    }
+    Director::getInstance()->setOpenGLView(glview);
+
+    _eventPump = std::make_unique<platform::EventPump>();
+    _eventPump->attachSurface(_eaglView->context());
+    _eventPump->setHandler([this](const platform::PlatformEvent& event) { handlePlatformEvent(event); });
+    platform::RunLoop::main().setEventPump(_eventPump.get());
+
+    // The native classes scripts may call exist from the start, as the platform's runtime has them.
+    registerShellNativeClasses();
+    Application::getInstance()->run();
+    MyPlatform::initPlatform();
+    return true;
+}
+
+void AppController::applicationWillResignActive()
+{
+    Director::getInstance()->pause();
+}
+
+void AppController::applicationDidBecomeActive()
+{
+    Director::getInstance()->resume();
+    // Clearing the badge and stopping push polling join here with the device bridges.
+}
+
+void AppController::applicationDidEnterBackground()
+{
+    Application::getInstance()->applicationDidEnterBackground();
+    // The background task and push polling join here with the device bridges.
+}
+
+void AppController::applicationWillEnterForeground()
+{
+    Application::getInstance()->applicationWillEnterForeground();
+}
+
+void AppController::applicationWillTerminate() {}
+
+void AppController::applicationDidReceiveMemoryWarning()
+{
+    Director::getInstance()->purgeCachedData();
+}
+
+void AppController::runUntil(const std::function<bool()>& shouldStop)
+{
+    platform::RunLoop::main().runUntil([&] { return _quitRequested || shouldStop(); });
+}
+
+void AppController::handlePlatformEvent(const platform::PlatformEvent& event)
+{
+    using Type = platform::PlatformEvent::Type;
+    switch (event.type)
+    {
+    case Type::Touches:
+        if (_eaglView == nullptr)
+        {
+            break;
+        }
+        switch (event.phase)
+        {
+        case platform::TouchPhase::Began:
+            _eaglView->touchesBegan(event.touches);
+            break;
+        case platform::TouchPhase::Moved:
+            _eaglView->touchesMoved(event.touches);
+            break;
+        case platform::TouchPhase::Ended:
+            _eaglView->touchesEnded(event.touches);
+            break;
+        case platform::TouchPhase::Cancelled:
+            _eaglView->touchesCancelled(event.touches);
+            break;
+        }
+        break;
+    case Type::InsertText:
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.data(), event.text.size());
+        break;
+    case Type::DeleteBackward:
+        IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+        break;
+    case Type::WillResignActive:
+        applicationWillResignActive();
+        break;
+    case Type::DidEnterBackground:
+        applicationDidEnterBackground();
+        break;
+    case Type::WillEnterForeground:
+        applicationWillEnterForeground();
+        break;
+    case Type::DidBecomeActive:
+        applicationDidBecomeActive();
+        break;
+    case Type::Quit:
+        _quitRequested = true;
+        break;
+    case Type::Resize:
+        // The view controller's turn notice: the application hears the view's new size.
+        Application::getInstance()->applicationScreenSizeChanged(event.width, event.height);
+        break;
+    case Type::MarkedText:
+        break;
+    }
+}
+
+} // namespace tesmo

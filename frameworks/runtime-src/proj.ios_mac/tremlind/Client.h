@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesmo
+{
+
+// How the client runs, as the command line gives it.
+struct ClientOptions
+{
+    int width = 640;
+    int height = 960;
+    // Frames to draw before ending; 0 runs until the window or the user asks to quit.
+    long frames = 0;
+    double seconds = 0.0;
+    std::string screenshot;
+    bool window = false;
+    // Where "src/main.lua" and the resources live; empty for the "res" folder beside the program.
+    std::string resources;
+};
+
+// The options of argv[1..]; nothing, with a message in `error`, for an unknown or malformed one.
+std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& arguments,
+                                                std::string& error);
+
+std::string clientUsage();
+
+// Launches the application and runs its frame loop as the options say; ends the Director and the
+// audio engine before returning. 0 after a run, non-zero when launching failed.
+int runClient(const ClientOptions& options, const std::string& programPath);
+
+} // namespace tesmo

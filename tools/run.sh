@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the client (release preset) and runs the sample game headless
+# for a few seconds, leaving a screenshot of its last frame in build/screenshot.png.
+# Extra arguments go to the client, e.g. tools/run.sh --window --seconds 30.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+
+cmake --preset release
+cmake --build --preset release -j "$(nproc)" --target tesmo
+
+screenshot="$PWD/build/screenshot.png"
+rm -f "$screenshot"
+MESA_SHADER_CACHE_DISABLE=true build/release/frameworks/tesmo --seconds 3 --screenshot "$screenshot" "$@"
+if [[ -f "$screenshot" ]]; then
+  echo "The sample's last frame is in $screenshot"
+else
+  echo "No screenshot was written" >&2
+  exit 1
+fi
