@@ -64,12 +64,45 @@ TEST_F(ClientRunTest, AShortHeadlessRunEndsByItselfAndWritesTheLastFrame)
     EXPECT_EQ(image->getHeight(), 96);
     const unsigned char* pixels = image->getData();
     const int channels = image->hasAlpha() ? 4 : 3;
-    // The sample draws nothing yet: the frame shows the Director's clear colour, opaque black.
+    // This script draws nothing: the frame shows the Director's clear colour, opaque black.
     for (const int index : {0, 64 * 48 + 32, 64 * 96 - 1})
     {
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_EQ(pixels[index * channels + channel], 0) << "pixel " << index;
     }
+    image->release();
+}
+
+TEST_F(ClientRunTest, TheShippedSampleDrawsItsSkyGroundAndBlock)
+{
+    ClientOptions options;
+    options.width = 640;
+    options.height = 960;
+    options.frames = 10;
+    options.resources = TESMO_SAMPLE_RESOURCES;
+    options.screenshot = (root / "sample.png").string();
+    ASSERT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(options.screenshot));
+    const int channels = image->hasAlpha() ? 4 : 3;
+    auto pixel = [&](int x, int yFromTop)
+    {
+        const unsigned char* p = image->getData() + (static_cast<size_t>(yFromTop) * 640 + x) * channels;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> ground = pixel(600, 900);
+    EXPECT_GT(ground[1], ground[0] + 50) << "green ground at the bottom";
+    const std::vector<int> sky = pixel(600, 20);
+    EXPECT_GT(sky[2], sky[0] + 50) << "blue sky at the top";
+    // The block drifts right along the ground's top at a speed in real time: look along its row.
+    bool redFound = false;
+    for (int x = 0; x < 640 && !redFound; x += 4)
+    {
+        const std::vector<int> p = pixel(x, 600);
+        redFound = p[0] > p[2] + 100 && p[0] > p[1] + 100;
+    }
+    EXPECT_TRUE(redFound) << "red block above the ground";
     image->release();
 }
 
