@@ -68,6 +68,24 @@ Scheduler::~Scheduler()
 
 // ---- interval timers
 
+namespace
+{
+
+// A target holds one timer per selector or key: scheduling it again only changes the interval.
+template<typename TimerType, typename Matches>
+TimerType* findTimer(const ccArray* timers, const Matches& matches)
+{
+    for (int i = 0; i < timers->count; ++i)
+    {
+        auto* timer = dynamic_cast<TimerType*>(timers->items[i]);
+        if (timer != nullptr && matches(*timer))
+            return timer;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Scheduler::HashTimerEntry* Scheduler::findTimerEntry(const void* target) const
 {
     HashTimerEntry* element = nullptr;
@@ -168,14 +186,11 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     if (element == nullptr)
         return;
 
-    for (int i = 0; i < element->timers->count; ++i)
+    auto sameSelector = [selector](const TimerTargetSelector& timer) { return timer.getSelector() == selector; };
+    if (auto* existing = findTimer<TimerTargetSelector>(element->timers, sameSelector))
     {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(element->timers->items[i]);
-        if (timer != nullptr && timer->getSelector() == selector)
-        {
-            timer->setInterval(interval);
-            return;
-        }
+        existing->setInterval(interval);
+        return;
     }
 
     auto* timer = new TimerTargetSelector();
@@ -201,14 +216,11 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
     if (element == nullptr)
         return;
 
-    for (int i = 0; i < element->timers->count; ++i)
+    auto sameKey = [&key](const TimerTargetCallback& timer) { return timer.getKey() == key; };
+    if (auto* existing = findTimer<TimerTargetCallback>(element->timers, sameKey))
     {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(element->timers->items[i]);
-        if (timer != nullptr && timer->getKey() == key)
-        {
-            timer->setInterval(interval);
-            return;
-        }
+        existing->setInterval(interval);
+        return;
     }
 
     auto* timer = new TimerTargetCallback();
