@@ -186,7 +186,8 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     if (element == nullptr)
         return;
 
-    auto sameSelector = [selector](const TimerTargetSelector& timer) { return timer.getSelector() == selector; };
+    auto sameSelector = [selector](const TimerTargetSelector& timer)
+    { return timer.getSelector() == selector; };
     if (auto* existing = findTimer<TimerTargetSelector>(element->timers, sameSelector))
     {
         existing->setInterval(interval);
