@@ -123,7 +123,9 @@ std::vector<unsigned char> readFrameTopDown(int width, int height)
     return topDown;
 }
 
-bool saveFrame(const std::string& outputFile)
+} // namespace
+
+bool saveDrawnFrame(const std::string& outputFile)
 {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (view == nullptr)
@@ -148,8 +150,6 @@ bool saveFrame(const std::string& outputFile)
     return saved;
 }
 
-} // namespace
-
 bool isInsideWritableFolders(const std::string& path)
 {
     if (path.empty())
@@ -168,7 +168,7 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
     const std::string outputFile = captureOutputPath(fileName);
     bool succeeded = false;
     if (isInsideWritableFolders(outputFile))
-        succeeded = saveFrame(outputFile);
+        succeeded = saveDrawnFrame(outputFile);
     else
         log("captureScreen: \"%s\" is outside the writable folders; nothing written", outputFile.c_str());
     if (afterCaptured)

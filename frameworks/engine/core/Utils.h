@@ -26,6 +26,10 @@ void captureScreen(const CaptureCallback& afterCaptured, const std::string& file
 // Reads the frame buffer now and saves it as captureScreen does.
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
 
+// Saves what the GL view has drawn so far in this frame to outputFile, wherever it is (the caller
+// decides what may be written); call it after drawing and before the frame is presented.
+bool saveDrawnFrame(const std::string& outputFile);
+
 // Whether path names a file strictly inside the writable or the caches folder once ".." and symbolic
 // links are resolved; writes anywhere else are refused, as the device's sandbox refuses them.
 bool isInsideWritableFolders(const std::string& path);

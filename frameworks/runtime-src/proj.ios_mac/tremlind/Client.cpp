@@ -2,12 +2,12 @@
 
 #include "AppController.h"
 #include "AppDelegate.h"
-#include "FrameCapture.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
+#include "core/Utils.h"
 #include "platform/linux/SurfaceSettings.h"
 
 #include <charconv>
@@ -152,7 +152,7 @@ int runClient(const ClientOptions& options, const std::string& programPath)
                         if (!captured && static_cast<long>(director->getTotalFrames() - first) + 1 >= frames)
                         {
                             captured = true;
-                            if (!captureDrawnFrame(options.screenshot))
+                            if (!utils::saveDrawnFrame(options.screenshot))
                                 status = 2;
                         }
                     });
