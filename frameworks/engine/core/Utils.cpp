@@ -53,8 +53,7 @@ namespace fs = std::filesystem;
 struct CaptureRequest
 {
     CustomCommand command;
-    CaptureCallback callback;
-    std::string fileName;
+    std::function<void(bool frameDrawn)> work;
     bool finished = false;
 };
 
@@ -67,6 +66,38 @@ std::list<CaptureRequest>& captureRequests()
 void dropFinishedCaptures()
 {
     captureRequests().remove_if([](const CaptureRequest& request) { return request.finished; });
+}
+
+// Runs work(true) from a render command drawn after everything else in the next frame, or
+// work(false) at once when there is no renderer to draw one.
+void queueFrameCapture(std::function<void(bool frameDrawn)> work)
+{
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (renderer == nullptr)
+    {
+        log("captureScreen: no renderer");
+        work(false);
+        return;
+    }
+    if (renderer->isRendering())
+    {
+        // The renderer drops what is queued while it draws: ask again on the next frame.
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(
+            [work = std::move(work)]() mutable { queueFrameCapture(std::move(work)); });
+        return;
+    }
+    dropFinishedCaptures();
+    CaptureRequest& request = captureRequests().emplace_back();
+    request.work = std::move(work);
+    request.command.init(std::numeric_limits<float>::max());
+    request.command.func = [&request]
+    {
+        if (request.finished)
+            return;
+        request.finished = true;
+        request.work(true);
+    };
+    renderer->addCommand(&request.command);
 }
 
 std::string captureOutputPath(const std::string& fileName)
@@ -177,34 +208,25 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
 
 void captureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
 {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    if (renderer == nullptr)
-    {
-        log("captureScreen: no renderer");
-        if (afterCaptured)
-            afterCaptured(false, captureOutputPath(fileName));
-        return;
-    }
-    if (renderer->isRendering())
-    {
-        // The renderer drops what is queued while it draws: ask again on the next frame.
-        Director::getInstance()->getScheduler()->performFunctionInMainThread(
-            [afterCaptured, fileName] { captureScreen(afterCaptured, fileName); });
-        return;
-    }
-    dropFinishedCaptures();
-    CaptureRequest& request = captureRequests().emplace_back();
-    request.callback = afterCaptured;
-    request.fileName = fileName;
-    request.command.init(std::numeric_limits<float>::max());
-    request.command.func = [&request]
-    {
-        if (request.finished)
-            return;
-        request.finished = true;
-        onCaptureScreen(request.callback, request.fileName);
-    };
-    renderer->addCommand(&request.command);
+    queueFrameCapture(
+        [afterCaptured, fileName](bool frameDrawn)
+        {
+            if (frameDrawn)
+                onCaptureScreen(afterCaptured, fileName);
+            else if (afterCaptured)
+                afterCaptured(false, captureOutputPath(fileName));
+        });
+}
+
+void captureFrame(const CaptureCallback& afterCaptured, const std::string& outputFile)
+{
+    queueFrameCapture(
+        [afterCaptured, outputFile](bool frameDrawn)
+        {
+            const bool saved = frameDrawn && saveDrawnFrame(outputFile);
+            if (afterCaptured)
+                afterCaptured(saved, outputFile);
+        });
 }
 
 std::vector<Node*> findChildren(const Node& node, const std::string& pattern)

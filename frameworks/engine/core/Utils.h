@@ -23,6 +23,8 @@ using CaptureCallback = std::function<void(bool succeeded, const std::string& ou
 // buffers are swapped. Each request gets its own render command, so two requests in one frame each
 // write their file and call their own callback once.
 void captureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
+// As captureScreen, for a full path that the caller chose (a run's own screenshot): no folder rule.
+void captureFrame(const CaptureCallback& afterCaptured, const std::string& outputFile);
 // Reads the frame buffer now and saves it as captureScreen does.
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName);
 

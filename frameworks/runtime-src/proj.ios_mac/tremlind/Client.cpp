@@ -14,11 +14,20 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace tesmo
 {
 namespace
 {
+
+enum class ScreenshotState
+{
+    None,
+    Requested,
+    Saved,
+    Failed
+};
 
 template<class Number>
 bool parseNumber(const std::string& text, Number& value)
@@ -140,21 +149,31 @@ int runClient(const ClientOptions& options, const std::string& programPath)
             Director* director = Director::getInstance();
             const long frames = framesToRun(options);
             const unsigned int first = director->getTotalFrames();
-            bool captured = options.screenshot.empty();
-            EventListenerCustom* capture = nullptr;
-            if (!captured && frames > 0)
+            // The capture is requested one frame ahead and drawn last in the final frame, before it is
+            // shown. Its state outlives this scope in case a request is still queued when the run ends.
+            auto shot = std::make_shared<ScreenshotState>(options.screenshot.empty() ? ScreenshotState::Saved
+                                                                                     : ScreenshotState::None);
+            auto requestShot = [shot, file = options.screenshot]
             {
-                // Asked for one frame ahead and taken while the last frame is drawn, before it is shown.
+                *shot = ScreenshotState::Requested;
+                utils::captureFrame([shot](bool saved, const std::string&)
+                                    { *shot = saved ? ScreenshotState::Saved : ScreenshotState::Failed; },
+                                    file);
+            };
+            EventListenerCustom* capture = nullptr;
+            if (*shot == ScreenshotState::None && frames == 1)
+            {
+                requestShot();
+            }
+            else if (*shot == ScreenshotState::None && frames > 1)
+            {
                 capture = director->getEventDispatcher()->addCustomEventListener(
                     Director::EVENT_AFTER_DRAW,
                     [&](EventCustom*)
                     {
-                        if (!captured && static_cast<long>(director->getTotalFrames() - first) + 1 >= frames)
-                        {
-                            captured = true;
-                            if (!utils::saveDrawnFrame(options.screenshot))
-                                status = 2;
-                        }
+                        const long drawn = static_cast<long>(director->getTotalFrames() - first) + 1;
+                        if (*shot == ScreenshotState::None && drawn + 1 >= frames)
+                            requestShot();
                     });
             }
             controller.runUntil(
@@ -164,12 +183,16 @@ int runClient(const ClientOptions& options, const std::string& programPath)
             {
                 director->getEventDispatcher()->removeEventListener(capture);
             }
-            if (!captured)
+            if (*shot == ScreenshotState::None || *shot == ScreenshotState::Requested)
             {
                 log("the run ended before the screenshot was taken");
                 status = 2;
             }
-            else if (!options.screenshot.empty() && status == 0)
+            else if (*shot == ScreenshotState::Failed)
+            {
+                status = 2;
+            }
+            else if (!options.screenshot.empty())
             {
                 log("wrote the screenshot to %s", options.screenshot.c_str());
             }

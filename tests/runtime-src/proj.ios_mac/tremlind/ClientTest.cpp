@@ -49,28 +49,32 @@ class ClientRunTest : public RuntimeFixture
 TEST_F(ClientRunTest, AShortHeadlessRunEndsByItselfAndWritesTheLastFrame)
 {
     writeScript("src/main.lua", "print('client test sample')\n");
-    ClientOptions options;
-    options.width = 64;
-    options.height = 96;
-    options.frames = 4;
-    options.resources = root.string();
-    options.screenshot = (root / "shot.png").string();
-
-    EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
-
-    Image* image = new Image();
-    ASSERT_TRUE(image->initWithImageFile(options.screenshot));
-    EXPECT_EQ(image->getWidth(), 64);
-    EXPECT_EQ(image->getHeight(), 96);
-    const unsigned char* pixels = image->getData();
-    const int channels = image->hasAlpha() ? 4 : 3;
-    // This script draws nothing: the frame shows the Director's clear colour, opaque black.
-    for (const int index : {0, 64 * 48 + 32, 64 * 96 - 1})
+    // One frame has no frame before it to ask from; two and four ask during the run.
+    for (const long frames : {1L, 2L, 4L})
     {
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_EQ(pixels[index * channels + channel], 0) << "pixel " << index;
+        ClientOptions options;
+        options.width = 64;
+        options.height = 96;
+        options.frames = frames;
+        options.resources = root.string();
+        options.screenshot = (root / ("shot" + std::to_string(frames) + ".png")).string();
+
+        EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0) << frames << " frames";
+
+        Image* image = new Image();
+        ASSERT_TRUE(image->initWithImageFile(options.screenshot)) << frames << " frames";
+        EXPECT_EQ(image->getWidth(), 64);
+        EXPECT_EQ(image->getHeight(), 96);
+        const unsigned char* pixels = image->getData();
+        const int channels = image->hasAlpha() ? 4 : 3;
+        // This script draws nothing: the frame shows the Director's clear colour, opaque black.
+        for (const int index : {0, 64 * 48 + 32, 64 * 96 - 1})
+        {
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(pixels[index * channels + channel], 0) << "pixel " << index;
+        }
+        image->release();
     }
-    image->release();
 }
 
 TEST_F(ClientRunTest, TheShippedSampleDrawsItsSkyGroundAndBlock)
