@@ -125,7 +125,7 @@ CCEAGLView::~CCEAGLView()
 {
     platform::KeyboardNotificationCenter::getInstance().removeObserver(this);
     if (_firstResponder)
-        platform::ScreenKeyboard::hide(_frame);
+        platform::ScreenKeyboard::hide(_originalRect);
 }
 
 bool CCEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat, GLenum depthFormat,
@@ -247,7 +247,8 @@ bool CCEAGLView::becomeFirstResponder()
     if (!_firstResponder)
     {
         _firstResponder = true;
-        platform::ScreenKeyboard::show(_frame);
+        // The keyboard lies along the screen, which the view filled before any shift.
+        platform::ScreenKeyboard::show(_originalRect);
     }
     return true;
 }
@@ -258,7 +259,7 @@ bool CCEAGLView::resignFirstResponder()
     if (_firstResponder)
     {
         _firstResponder = false;
-        platform::ScreenKeyboard::hide(_frame);
+        platform::ScreenKeyboard::hide(_originalRect);
     }
     return true;
 }
