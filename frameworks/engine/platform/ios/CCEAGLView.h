@@ -155,8 +155,6 @@ private:
     // points of the screen as the user interface is turned.
     IMEKeyboardNotificationInfo keyboardInfoOf(const platform::KeyboardNotification& notification,
                                                float& screenHeight) const;
-    void dispatchKeyboardNotice(platform::KeyboardNotification::Name name, IMEKeyboardNotificationInfo& info,
-                                float screenHeight);
 
     std::unique_ptr<CCES2Renderer> _renderer;
     std::string _pixelformat;
