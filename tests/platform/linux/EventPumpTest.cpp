@@ -239,15 +239,37 @@ TEST_F(EventPumpTest, SizeChangeAndQuit)
     EXPECT_EQ(events[1].type, Type::Quit);
 }
 
-TEST_F(EventPumpTest, HandlerGetsEventsAtOnceInsteadOfTheQueue)
+TEST_F(EventPumpTest, HandlerGetsNoticesAtOnceWhileInputWaitsForTheView)
 {
     std::vector<Type> handled;
     pump.setHandler([&](const PlatformEvent& event) { handled.push_back(event.type); });
+    pump.setTextInputActive(true);
     pushFinger(SDL_FINGERDOWN, 1, 0.1f, 0.1f);
+    pushWindow(SDL_WINDOWEVENT_SIZE_CHANGED);
+    pushText(SDL_TEXTINPUT, "a");
     pushFinger(SDL_FINGERUP, 1, 0.1f, 0.1f);
     pump.pump();
-    EXPECT_EQ(handled, (std::vector<Type>{Type::Touches, Type::Touches}));
+    pump.setTextInputActive(false);
+    EXPECT_EQ(handled, (std::vector<Type>{Type::Resize}));
+
+    std::vector<Type> input;
+    for (const PlatformEvent& event : pump.takeInputEvents())
+        input.push_back(event.type);
+    EXPECT_EQ(input, (std::vector<Type>{Type::Touches, Type::InsertText, Type::Touches}));
     EXPECT_EQ(pump.getQueuedCount(), 0u);
+}
+
+TEST_F(EventPumpTest, TakingInputLeavesQueuedNoticesInOrder)
+{
+    pushFinger(SDL_FINGERDOWN, 1, 0.1f, 0.1f);
+    pushWindow(SDL_WINDOWEVENT_SIZE_CHANGED);
+    pushFinger(SDL_FINGERUP, 1, 0.1f, 0.1f);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    pump.pump();
+    EXPECT_EQ(pump.takeInputEvents().size(), 2u);
+    EXPECT_EQ(pumpTypes(), (std::vector<Type>{Type::Resize, Type::Quit}));
 }
 
 TEST_F(EventPumpTest, QueueKeepsTheNewestWhenNobodyReadsIt)

@@ -1,4 +1,5 @@
 #include "platform/linux/GLSurface.h"
+#include "platform/WindowedChildProcess.h"
 #include "platform/linux/VideoSystem.h"
 #include "support/HeadlessGL.h"
 #include "support/ScopedEnvironment.h"
@@ -127,8 +128,7 @@ TEST(SurfaceSettings, ReadsTheRunSettings)
     EXPECT_EQ(settings.width, SurfaceSettings::kDefaultWidth);
 }
 
-// The windowed surface needs a video driver of its own, so it runs in a child
-// process of this program: under the X server of DISPLAY, or under xvfb-run.
+// The windowed surface needs a video driver of its own, so it runs in a child process.
 constexpr const char* kChildVariable = "TESMO_WINDOWED_SURFACE_CHILD";
 constexpr const char* kChildTest = "GLSurfaceWindow.OpensARealWindowWhenAskedAndDisplayIsSet";
 
@@ -167,47 +167,12 @@ void checkWindowedSurfaceInChild()
     EXPECT_EQ(HeadlessGL::readPixel(79, 59), (Pixel{0, 255, 255, 255}));
 }
 
-std::string runAndCapture(const std::string& command, int& status)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        status = -1;
-        return output;
-    }
-    char buffer[4096];
-    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
-    status = pclose(pipe);
-    return output;
-}
-
 TEST(GLSurfaceWindow, OpensARealWindowWhenAskedAndDisplayIsSet)
 {
-    if (std::getenv(kChildVariable) != nullptr)
-    {
+    if (tesmo::test::isWindowedChild(kChildVariable))
         checkWindowedSurfaceInChild();
-        return;
-    }
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // X11 and D-Bus keep allocations until exit that are theirs to free.
-    std::string child = std::string("env ") + kChildVariable + "=1 ASAN_OPTIONS=detect_leaks=0 '" + self +
-                        "' --gtest_filter=" + kChildTest;
-    std::string command;
-    if (VideoSystem::hasDisplay())
-        command = child;
-    else if (std::filesystem::exists("/usr/bin/xvfb-run"))
-        command = "xvfb-run -a -s '-screen 0 1024x768x24' " + child;
     else
-        GTEST_SKIP() << "no X display and no xvfb-run";
-
-    int status = 0;
-    std::string output = runAndCapture(command + " 2>&1", status);
-    if (output.find(kChildTest) == std::string::npos)
-        GTEST_SKIP() << "no X server could be started:\n" << output;
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        tesmo::test::runTestInWindowedChild(kChildVariable, kChildTest);
 }
 
 } // namespace

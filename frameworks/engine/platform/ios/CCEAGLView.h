@@ -4,11 +4,13 @@
 #include "core/math/Rect.h"
 #include "core/math/Size.h"
 #include "core/math/Vec2.h"
+#include "platform/linux/KeyboardNotification.h"
 #include "platform/linux/PlatformEvent.h"
 
 #include <GLES2/gl2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace tesmo
 {
 
 class CCES2Renderer;
+struct IMEKeyboardNotificationInfo;
 
 namespace platform
 {
@@ -24,8 +27,10 @@ class GLSurface;
 
 // The view the engine draws into: a frame in points on a screen of
 // getContentScaleFactor() pixels per point, backed by the renderer's surface of
-// that many pixels. It presents frames and hands the platform's touches to the
-// Director's GL view. Main thread only.
+// that many pixels. It presents frames and takes the platform's input: touches go
+// to the Director's GL view, typed text and the keyboard's notices (in design
+// points) to the IMEDispatcher. While the keyboard is shown, new touches only make
+// the edit box's text field give the keyboard up. Main thread only.
 class CCEAGLView : public Ref
 {
 public:
@@ -83,19 +88,60 @@ public:
     bool makeCurrent();
     // Presents the frame.
     void swapBuffers();
-    // The view has no parent view on this platform.
-    void removeFromSuperview() {}
+    // The view has no parent view on this platform; leaving, it gives up the keyboard.
+    void removeFromSuperview();
 
-    // The keyboard follows the first responder.
+    // The keyboard follows the first responder. The view becomes first responder
+    // only when asked to (the engine opens the keyboard so), and gives up the
+    // keyboard when it leaves.
+    bool canBecomeFirstResponder();
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const { return _firstResponder; }
 
-    // The platform's touches of one event, positions in pixels of the surface.
+    // The platform's touches of one event, positions in pixels of the surface; at
+    // most kMaxTouchesPerEvent of them are passed on.
     void touchesBegan(const std::vector<platform::TouchPoint>& touches);
     void touchesMoved(const std::vector<platform::TouchPoint>& touches);
     void touchesEnded(const std::vector<platform::TouchPoint>& touches);
     void touchesCancelled(const std::vector<platform::TouchPoint>& touches);
+    // A touch began while the keyboard is shown: the edit box being edited, if
+    // any, gives up the keyboard.
+    void handleTouchesAfterKeyboardShow();
+
+    // Typed text (UTF-8) and backward deletion; each drops the composition in progress.
+    bool hasText() const { return false; }
+    void insertText(const std::string& text);
+    void deleteBackward();
+    // The composition in progress: kept, not yet typed; empty text drops it.
+    void setMarkedText(const std::string& text);
+    // Types the composition in progress, if any, and drops it.
+    void unmarkText();
+    const std::optional<std::string>& getMarkedText() const { return _markedText; }
+    const Rect& caretRectForPosition() const { return _caretRect; }
+
+    // One input event of the platform, by its kind; other events are ignored.
+    void handleInputEvent(const platform::PlatformEvent& event);
+
+    // Observes the keyboard's notices from now on.
+    void didMoveToWindow();
+    void onUIKeyboardNotification(const platform::KeyboardNotification& notification);
+    bool isKeyboardShown() const { return _isKeyboardShown; }
+    const std::optional<platform::KeyboardNotification>& keyboardShowNotification() const
+    {
+        return _keyboardShowNotification;
+    }
+    void setKeyboardShowNotification(const std::optional<platform::KeyboardNotification>& notification)
+    {
+        _keyboardShowNotification = notification;
+    }
+
+    // Shifts the view from its original frame so that an edit box rises by
+    // `distance` design points above the keyboard; 0 or less moves it back. The
+    // move is immediate: there are no view animations here.
+    void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+    // Posts the saved will-show notice again, so its observers place themselves anew.
+    void doAnimationWhenAnotherEditBeClicked();
 
 private:
     CCEAGLView();
@@ -105,6 +151,10 @@ private:
                        unsigned int numberOfSamples);
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void handleTouches(platform::TouchPhase phase, const std::vector<platform::TouchPoint>& touches);
+    // The notice's frames in design points; `screenHeight` gets the height in
+    // points of the screen as the user interface is turned.
+    IMEKeyboardNotificationInfo keyboardInfoOf(const platform::KeyboardNotification& notification,
+                                               float& screenHeight) const;
 
     std::unique_ptr<CCES2Renderer> _renderer;
     std::string _pixelformat;
@@ -121,6 +171,10 @@ private:
     // While set the view becomes first responder only when asked to.
     bool _isUseUITextField = true;
     bool _firstResponder = false;
+    std::optional<std::string> _markedText;
+    Rect _caretRect;
+    std::optional<platform::KeyboardNotification> _keyboardShowNotification;
+    bool _isKeyboardShown = false;
 };
 
 } // namespace tesmo

@@ -2,6 +2,8 @@
 
 #include "platform/ios/CCEAGLView.h"
 #include "platform/linux/DeviceInfo.h"
+#include "platform/linux/EventPump.h"
+#include "platform/linux/RunLoop.h"
 #include "platform/linux/SurfaceSettings.h"
 
 namespace tesmo
@@ -118,6 +120,19 @@ void GLView::setIMEKeyboardState(bool open)
         _eaglview->becomeFirstResponder();
     else
         _eaglview->resignFirstResponder();
+}
+
+void GLView::pollInputEvents()
+{
+    platform::EventPump* pump = platform::RunLoop::main().getEventPump();
+    if (pump == nullptr || _eaglview == nullptr)
+        return;
+    // Held while listeners run: one of them may end the view.
+    CCEAGLView* view = _eaglview;
+    view->retain();
+    for (const platform::PlatformEvent& event : pump->takeInputEvents())
+        view->handleInputEvent(event);
+    view->release();
 }
 
 void GLView::end()

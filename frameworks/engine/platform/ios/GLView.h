@@ -28,7 +28,10 @@ public:
     bool isOpenGLReady() override;
     void end() override;
     void swapBuffers() override;
+    // Opening makes the view first responder, which shows the keyboard; closing resigns.
     void setIMEKeyboardState(bool open) override;
+    // Hands the touches and text the run loop's event pump queued to the wrapped view.
+    void pollInputEvents() override;
 
     // Screen pixels per point of the wrapped view; 1 without one.
     float getContentScaleFactor() const;

@@ -8,6 +8,18 @@
 namespace tesmo::platform
 {
 
+namespace
+{
+
+bool isInputEvent(const PlatformEvent& event)
+{
+    using Type = PlatformEvent::Type;
+    return event.type == Type::Touches || event.type == Type::InsertText ||
+           event.type == Type::DeleteBackward || event.type == Type::MarkedText;
+}
+
+} // namespace
+
 EventPump::EventPump()
 {
     ready_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
@@ -62,6 +74,23 @@ std::vector<PlatformEvent> EventPump::takeEvents()
     queue_.clear();
     droppingEvents_ = false;
     return events;
+}
+
+std::vector<PlatformEvent> EventPump::takeInputEvents()
+{
+    std::vector<PlatformEvent> input;
+    std::deque<PlatformEvent> rest;
+    for (PlatformEvent& event : queue_)
+    {
+        if (isInputEvent(event))
+            input.push_back(std::move(event));
+        else
+            rest.push_back(std::move(event));
+    }
+    queue_ = std::move(rest);
+    if (!input.empty())
+        droppingEvents_ = false;
+    return input;
 }
 
 void EventPump::setTextInputActive(bool active)
@@ -307,13 +336,18 @@ void EventPump::emit(PlatformEvent::Type type)
 
 void EventPump::deliver(PlatformEvent event)
 {
-    if (handler_)
+    if (handler_ && !isInputEvent(event))
     {
         // A copy, because the handler may replace itself.
         Handler handler = handler_;
         handler(event);
         return;
     }
+    enqueue(std::move(event));
+}
+
+void EventPump::enqueue(PlatformEvent event)
+{
     if (queue_.size() >= kMaxQueuedEvents)
     {
         if (!droppingEvents_)

@@ -27,8 +27,9 @@ class GLSurface;
 //   order resign active, enter background / enter foreground, become active;
 //   resigning active first cancels every touch still down;
 // - size changes become Resize, SDL's quit becomes Quit.
-// Events go to the handler when one is set (at once, inside pump), else into a
-// queue the caller drains. Main thread only.
+// Input (touches and text) always waits in a queue until the GL view polls it at
+// its frame; the notices go to the handler when one is set (at once, inside pump),
+// else into the same queue. Main thread only.
 class EventPump
 {
 public:
@@ -57,6 +58,8 @@ public:
     // Oldest queued event, if any.
     std::optional<PlatformEvent> pollEvent();
     std::vector<PlatformEvent> takeEvents();
+    // The queued touches and text, oldest first; queued notices stay.
+    std::vector<PlatformEvent> takeInputEvents();
     std::size_t getQueuedCount() const { return queue_.size(); }
 
     // Opens or closes the text input (and the input method) for a text field.
@@ -89,6 +92,7 @@ private:
     void emitResize();
     void emit(PlatformEvent::Type type);
     void deliver(PlatformEvent event);
+    void enqueue(PlatformEvent event);
 
     bool concernsSurface(std::uint32_t windowId) const;
     float mouseScale() const;
