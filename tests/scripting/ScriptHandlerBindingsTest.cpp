@@ -206,5 +206,20 @@ TEST_F(ScriptHandlerBindingsTest, LayerSwitchesLiveInTheLayerAndForwardTouches)
     EXPECT_EQ("began number,number ended number,number", eval("return logged()"));
 }
 
+TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleanedUp)
+{
+    TouchGate gate;
+    // Off the stage: a fixed priority does not depend on the scene graph.
+    run("layer = cc.Layer:create() layer:retain() "
+        "layer:registerScriptTouchHandler(function(phase) note(phase) return true end, false, -2) "
+        "layer:setTouchEnabled(true)");
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 10, 20);
+    run("layer:cleanup()");
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
+    EXPECT_EQ("began ended false", eval("local on = tostring(layer:isTouchEnabled()) layer:release() "
+                                        "return logged() .. ' ' .. on"));
+}
+
 } // namespace
 } // namespace tesmo::test
