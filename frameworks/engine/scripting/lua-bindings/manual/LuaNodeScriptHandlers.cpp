@@ -2,9 +2,9 @@
 // for node life-cycle steps, layer touches, keys and accelerometer samples, per-frame node
 // updates and scheduled functions.
 //
-// A layer keeps its script switches (touch mode, swallowing, keyboard, accelerometer) in its
-// own fields, and its listeners forward to the script engine itself; these functions set the
-// switches and attach the Lua functions that the forwarded events reach.
+// A layer keeps its script switches (touch mode, priority, swallowing, keyboard, accelerometer)
+// in its own fields, and its listeners forward to the script engine itself; these functions set
+// the switches and attach the Lua functions that the forwarded events reach.
 
 #include "core/Layer.h"
 #include "core/Node.h"
