@@ -72,8 +72,8 @@ public:
             }
             if (!receiveSome(deadline))
             {
-                ADD_FAILURE() << "no " << testing::PrintToString(std::string(marker)) << " arrived; got "
-                              << testing::PrintToString(_buffer);
+                ADD_FAILURE() << "no " << ::testing::PrintToString(std::string(marker)) << " arrived; got "
+                              << ::testing::PrintToString(_buffer);
                 std::string taken;
                 taken.swap(_buffer);
                 return taken;

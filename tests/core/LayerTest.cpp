@@ -367,6 +367,67 @@ TEST_F(LayerTest, AccelerometerSwitchAndIntervalReachTheDevice)
     CCAccelerometerDispatcher::destroyInstance();
 }
 
+TEST_F(LayerTest, AccelerometerStaysOnWhileAnyLayerWantsIt)
+{
+    platform::Accelerometer& device =
+        CCAccelerometerDispatcher::sharedAccelerometerDispather()->getMotionManager();
+    Layer* first = Layer::create();
+    Layer* second = Layer::create();
+    second->retain();
+    first->setAccelerometerEnabled(true);
+    second->setAccelerometerEnabled(true);
+    first->setAccelerometerEnabled(false);
+    EXPECT_TRUE(device.isEnabled());
+    first->setAccelerometerEnabled(false);
+    EXPECT_TRUE(device.isEnabled()) << "a layer that is already off counts nothing down";
+
+    first->setAccelerometerEnabled(true);
+    second->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_FALSE(device.isEnabled()) << "destroyed layers give the accelerometer up";
+    CCAccelerometerDispatcher::destroyInstance();
+}
+
+TEST_F(LayerTest, FixedPriorityTouchListenerLeavesWithTheLayer)
+{
+    Calls log;
+    LoggingLayer* cleaned = LoggingLayer::create("cleaned", &log);
+    cleaned->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+    cleaned->setTouchEnabled(true);
+    cleaned->setTouchPriority(-5);
+    ASSERT_NE(nullptr, cleaned->touchListener());
+    EXPECT_EQ(-5, cleaned->touchListener()->getFixedPriority());
+    EXPECT_EQ(nullptr, cleaned->touchListener()->getAssociatedNode());
+    cleaned->cleanup();
+    EXPECT_FALSE(cleaned->isTouchEnabled());
+    EXPECT_EQ(0u, dispatcher->getListenerCount(EventListenerTouchOneByOne::LISTENER_ID));
+
+    // A layer destroyed without a cleanup takes its listener along too: the touch after it
+    // reaches nobody (the sanitizer watches for calls into the dead layer).
+    LoggingLayer* destroyed = LoggingLayer::create("destroyed", &log);
+    destroyed->retain();
+    destroyed->setTouchPriority(3);
+    destroyed->setTouchMode(Touch::DispatchMode::ONE_BY_ONE);
+    destroyed->setTouchEnabled(true);
+    sendTouch(Code::BEGAN);
+    sendTouch(Code::ENDED);
+    destroyed->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(0u, dispatcher->getListenerCount(EventListenerTouchOneByOne::LISTENER_ID));
+    sendTouch(Code::BEGAN);
+    EXPECT_EQ((Calls{"destroyed began", "destroyed ended"}), log);
+
+    // Listeners that somebody else removed are let go without a second removal.
+    Layer* layer = Layer::create();
+    layer->setTouchPriority(1);
+    layer->setTouchEnabled(true);
+    layer->setKeyboardEnabled(true);
+    dispatcher->removeAllEventListeners();
+    layer->setTouchEnabled(false);
+    layer->setKeyboardEnabled(false);
+    EXPECT_EQ(0u, dispatcher->getListenerCount(EventListenerTouchAllAtOnce::LISTENER_ID));
+}
+
 // ---- Touches ----
 
 TEST_F(LayerTest, LuaLayerSendsEveryPhaseOfAClaimedTouchWithItsGLLocation)

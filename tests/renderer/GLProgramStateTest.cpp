@@ -17,6 +17,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -235,6 +236,34 @@ TEST_F(GLProgramStateTest, DrawsThroughTheStateAlsoAfterTheProgramsAreRebuilt)
     EXPECT_EQ(drawInColour(Vec4(1.0f, 0.0f, 1.0f, 1.0f)), (Pixel{255, 0, 255, 255}));
     EXPECT_EQ(state->getUniformCount(), 2u);
     state->release();
+}
+
+TEST_F(GLProgramStateTest, OwnedAttributeValuesOutliveTheCallersCopy)
+{
+    GLProgramState* state = GLProgramState::create(builtin(GLProgram::SHADER_NAME_POSITION_U_COLOR));
+    state->setUniformVec4("u_color", Vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    auto drawnCentre = [&]
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        state->apply(Mat4::IDENTITY);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        return readPixel(kWidth / 2, kHeight / 2);
+    };
+    {
+        std::vector<GLfloat> values(std::begin(kFullViewportTriangle), std::end(kFullViewportTriangle));
+        state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 2, GL_FLOAT, GL_FALSE, 0, values);
+    }
+    EXPECT_EQ(drawnCentre(), (Pixel{0, 0, 255, 255}));
+
+    // Replaced by values that miss the centre: the first ones are freed, the new ones drawn.
+    state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                                  std::vector<GLfloat>{-1.0f, -1.0f, -0.5f, -1.0f, -1.0f, -0.5f});
+    EXPECT_EQ(drawnCentre(), (Pixel{0, 0, 0, 255}));
+    // A caller's pointer takes over from owned values.
+    state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 2, GL_FLOAT, GL_FALSE, 0,
+                                  kFullViewportTriangle);
+    EXPECT_EQ(drawnCentre(), (Pixel{0, 0, 255, 255}));
 }
 
 TEST_F(GLProgramStateTest, AnotherProgramStartsTheUnitsAfresh)

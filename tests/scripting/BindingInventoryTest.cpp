@@ -29,7 +29,11 @@ const std::vector<ClassInventory>& inventories()
 {
     static const std::vector<ClassInventory> classes = {
         {"Ref", "", {"release", "retain", "getReferenceCount"}},
-        {"Console", "Ref", {"stop", "listenOnTCP", "listenOnFileDescriptor", "log"}},
+        {"Console",
+         "Ref",
+         {"stop", "listenOnTCP", "listenOnFileDescriptor", "log",
+          // hand-written
+          "wait", "send", "addCommand"}},
         {"EventListener", "Ref", {"setEnabled", "clone", "isEnabled", "checkAvailable"}},
         {"Event", "Ref", {"isStopped", "getType", "getCurrentTarget", "stopPropagation"}},
         {"EventDispatcher",
@@ -124,6 +128,7 @@ const std::vector<ClassInventory>& inventories()
           "getFrameRate",
           "getSecondsPerFrame",
           "convertToUI",
+          "setDefaultValues",
           "init",
           "setScheduler",
           "startAnimation",
@@ -243,7 +248,9 @@ const std::vector<ClassInventory>& inventories()
          {"setUniformTexture", "setUniformMat4", "applyUniforms", "applyGLProgram", "getUniformCount",
           "applyAttributes", "setUniformFloat", "setUniformVec3", "setUniformInt", "getVertexAttribCount",
           "setUniformVec4", "setGLProgram", "setUniformVec2", "getVertexAttribsFlags", "apply",
-          "getGLProgram", "create", "getOrCreateWithGLProgramName", "getOrCreateWithGLProgram"}},
+          "getGLProgram", "create", "getOrCreateWithGLProgramName", "getOrCreateWithGLProgram",
+          // hand-written
+          "setVertexAttribPointer"}},
         {"GLProgram",
          "Ref",
          {"new", "getFragmentShaderLog", "initWithByteArrays", "initWithFilenames", "use",

@@ -84,6 +84,7 @@ for _, name in ipairs({
     'GLView.createWithFullScreen', 'SimpleAudioEngine.getInstance', 'SimpleAudioEngine.destroyInstance',
     'Component.create', 'ProtectedNode.create', 'ParallaxNode.create', 'LayerMultiplex.create', 'GLProgram.create',
     'AtlasNode.create', 'LabelAtlas._create', 'Application.getInstance', 'Application.isIOS64bit',
+    'Console.wait', 'Console.send',
 }) do staticFunctions[name] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -136,7 +137,8 @@ TEST_F(BindingSweepTest, NoWrongSelfReachesTheEngine)
 TEST_F(BindingSweepTest, StaticFunctionsAndConstructorsSurviveAnyArguments)
 {
     // Instance functions refuse these selves; the static ones run with every argument list.
-    EXPECT_EQ("", eval("sweep({n = 3, nil, 5, 'class'}, {}, false) return ''"));
+    // "wait" would sleep for seconds at a time.
+    EXPECT_EQ("", eval("sweep({n = 3, nil, 5, 'class'}, {['Console.wait'] = true}, false) return ''"));
     endFrame();
 }
 

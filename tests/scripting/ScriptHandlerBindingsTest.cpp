@@ -117,15 +117,19 @@ TEST_F(ScriptHandlerBindingsTest, NodeUpdateRunsEveryFrameWhileScheduled)
     EXPECT_EQ(afterThree, eval("return ticks"));
 }
 
-TEST_F(ScriptHandlerBindingsTest, AFrameRunFromAScriptInsideAFrameDoesNothing)
+TEST_F(ScriptHandlerBindingsTest, AFrameAskedForInsideAFrameDoesNothing)
 {
-    run("director = cc.Director:getInstance() director:runWithScene(cc.Scene:create()) "
-        "director:getScheduler():scheduleScriptFunc(function() director:mainLoop() director:drawScene() end, "
-        "0, false)");
-    frames(2);
+    run("director = cc.Director:getInstance() director:runWithScene(cc.Scene:create()) calls = 0 "
+        "director:getScheduler():scheduleScriptFunc(function() calls = calls + 1 director:mainLoop() "
+        "director:drawScene() end, 0, false)");
+    frames(1);
+    // Frames that the frame driver runs, as much as those a script runs.
     const unsigned int before = director->getTotalFrames();
+    frames(3);
+    EXPECT_EQ(before + 3, director->getTotalFrames());
     run("director:mainLoop()");
-    EXPECT_EQ(before + 1, director->getTotalFrames());
+    EXPECT_EQ(before + 4, director->getTotalFrames());
+    EXPECT_NE("0", eval("return calls"));
 }
 
 TEST_F(ScriptHandlerBindingsTest, TouchListenerFromAScriptClaimsATouchThroughTheView)
@@ -200,6 +204,21 @@ TEST_F(ScriptHandlerBindingsTest, LayerSwitchesLiveInTheLayerAndForwardTouches)
     gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
     gate.touch(&GLViewProtocol::handleTouchesEnd, 10, 20);
     EXPECT_EQ("began number,number ended number,number", eval("return logged()"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleanedUp)
+{
+    TouchGate gate;
+    // Off the stage: a fixed priority does not depend on the scene graph.
+    run("layer = cc.Layer:create() layer:retain() "
+        "layer:registerScriptTouchHandler(function(phase) note(phase) return true end, false, -2) "
+        "layer:setTouchEnabled(true)");
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 10, 20);
+    run("layer:cleanup()");
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 20);
+    EXPECT_EQ("began ended false", eval("local on = tostring(layer:isTouchEnabled()) layer:release() "
+                                        "return logged() .. ' ' .. on"));
 }
 
 } // namespace

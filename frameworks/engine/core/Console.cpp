@@ -350,6 +350,35 @@ void Console::reply(int fd, std::string_view text)
         session->queueOutput(text);
 }
 
+bool Console::sendToClient(int fd, std::string_view text)
+{
+    uint64_t clientId = 0;
+    {
+        std::lock_guard<std::mutex> lock(_clientIdsMutex);
+        const auto found = _clientIds.find(fd);
+        if (found == _clientIds.end())
+            return false;
+        clientId = found->second;
+    }
+    // Delivered by the server thread, which drops it if the client has left meanwhile.
+    _replies->post(clientId, text);
+    return true;
+}
+
+void Console::recordClient(const ConsoleSession& session)
+{
+    std::lock_guard<std::mutex> lock(_clientIdsMutex);
+    _clientIds[session.fd()] = session.id();
+}
+
+void Console::forgetClient(const ConsoleSession& session)
+{
+    std::lock_guard<std::mutex> lock(_clientIdsMutex);
+    const auto found = _clientIds.find(session.fd());
+    if (found != _clientIds.end() && found->second == session.id())
+        _clientIds.erase(found);
+}
+
 ConsoleReplyTarget Console::replyTarget(int fd)
 {
     ConsoleSession* session = sessionFor(fd);
@@ -435,6 +464,8 @@ void Console::serve()
     t_servingConsole = this;
     while (!_endThread.load())
         servePass();
+    for (const std::unique_ptr<ConsoleSession>& session : _sessions)
+        forgetClient(*session);
     _sessions.clear();
     ::close(_listenFd);
     _listenFd = -1;
@@ -499,6 +530,7 @@ void Console::acceptClients()
         }
         auto session = std::make_unique<ConsoleSession>(fd, _nextClientId++, *this);
         session->queuePrompt();
+        recordClient(*session);
         _sessions.push_back(std::move(session));
     }
 }
@@ -583,6 +615,13 @@ void Console::flush(ConsoleSession& session)
 
 void Console::removeClosedSessions()
 {
+    // Forgotten before the socket closes, so that a later client on the same number is not
+    // taken for this one.
+    for (const std::unique_ptr<ConsoleSession>& session : _sessions)
+    {
+        if (session->isClosing())
+            forgetClient(*session);
+    }
     // Each session closes its socket once, when it is destroyed here.
     _sessions.erase(std::remove_if(_sessions.begin(), _sessions.end(),
                                    [](const std::unique_ptr<ConsoleSession>& session)

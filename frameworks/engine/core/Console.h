@@ -100,6 +100,11 @@ public:
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
 
+    // Queues the text for the client connected on that socket; false, with nothing sent, when
+    // no console client is connected there (the socket may be anything else of the process).
+    // Any thread.
+    bool sendToClient(int fd, std::string_view text);
+
     // For command callbacks, on the server thread:
     // queues a reply to the client;
     void reply(int fd, std::string_view text);
@@ -133,6 +138,12 @@ private:
     std::mutex _lifecycleMutex;
     std::atomic<bool> _running{false};
     std::atomic<bool> _endThread{false};
+
+    // Socket to client id of the connected clients, for the other threads.
+    void recordClient(const ConsoleSession& session);
+    void forgetClient(const ConsoleSession& session);
+    std::mutex _clientIdsMutex;
+    std::map<int, uint64_t> _clientIds;
 
     // Server thread only.
     std::vector<std::unique_ptr<ConsoleSession>> _sessions;

@@ -100,7 +100,7 @@ Director* Director::getInstance()
 
 Director::Director() = default;
 
-void Director::readConfiguration()
+void Director::setDefaultValues()
 {
     const Configuration* configuration = Configuration::getInstance();
     double framesPerSecond = configuration->getValue("tesmo.fps", Value(kDefaultFramesPerSecond)).asDouble();
@@ -136,7 +136,7 @@ void Director::readConfiguration()
 
 bool Director::init()
 {
-    readConfiguration();
+    setDefaultValues();
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -307,6 +307,14 @@ void Director::calculateDeltaTime()
 
 void Director::drawScene()
 {
+    // Lowered on every way out, early returns included.
+    struct FrameDepth
+    {
+        explicit FrameDepth(unsigned int& depth) : _depth(depth) { ++_depth; }
+        ~FrameDepth() { --_depth; }
+        unsigned int& _depth;
+    } frameDepth(_frameDepth);
+
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON)
         return;

@@ -64,6 +64,9 @@ public:
     ~Director() override;
 
     virtual bool init();
+    // Takes the frame rate, statistics display, projection and texture defaults from the
+    // Configuration.
+    void setDefaultValues();
     // Seconds per frame asked of the display link.
     virtual void setAnimationInterval(double interval) = 0;
     virtual void stopAnimation() = 0;
@@ -90,6 +93,9 @@ public:
 
     // Frame
     void drawScene();
+    // True while drawScene runs, whoever started it: the handlers that run inside a frame
+    // must not start another one.
+    bool isDrawingFrame() const { return _frameDepth > 0; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned int getTotalFrames() const { return _totalFrames; }
     double getAnimationInterval() const { return _animationInterval; }
@@ -185,7 +191,6 @@ protected:
     void purgeDirector();
     void showStats();
     void releaseStatsLabels();
-    void readConfiguration();
     std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type) const;
     // The size the GL view's design resolution gives, or the window size without a view.
@@ -224,6 +229,8 @@ protected:
     unsigned long _shownDrawnVertices = 0;
 
     bool _paused = false;
+    // drawScene passes under way.
+    unsigned int _frameDepth = 0;
     unsigned int _totalFrames = 0;
     unsigned int _frames = 0;
     float _secondsPerFrame = 0.0f;

@@ -13,10 +13,54 @@
 namespace tesmo
 {
 
+namespace
+{
+
+// Layers that have the accelerometer switched on: the device runs while there is one.
+unsigned int s_accelerometerLayers = 0;
+
+// The layer holds a reference to each listener it installs, so that the pointer stays good even
+// when somebody else has taken the listener off the dispatcher.
+template<class Listener>
+void dropListener(EventDispatcher* dispatcher, Listener*& listener)
+{
+    if (listener == nullptr)
+        return;
+    if (dispatcher != nullptr)
+        dispatcher->removeEventListener(listener);
+    listener->release();
+    listener = nullptr;
+}
+
+void countAccelerometerLayer(bool enabled)
+{
+    if (enabled)
+    {
+        if (s_accelerometerLayers++ == 0)
+            Device::setAccelerometerEnabled(true);
+    }
+    else if (s_accelerometerLayers > 0 && --s_accelerometerLayers == 0)
+    {
+        Device::setAccelerometerEnabled(false);
+    }
+}
+
+} // namespace
+
 Layer::Layer()
 {
     ignoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Layer::~Layer()
+{
+    // A fixed-priority touch listener would outlive the layer it calls.
+    dropListener(_eventDispatcher, _touchListener);
+    dropListener(_eventDispatcher, _keyboardListener);
+    dropListener(_eventDispatcher, _accelerationListener);
+    if (_accelerometerEnabled)
+        countAccelerometerLayer(false);
 }
 
 Layer* Layer::create()
@@ -49,16 +93,32 @@ void Layer::setTouchEnabled(bool enabled)
     if (_touchEnabled == enabled)
         return;
     _touchEnabled = enabled;
-    if (enabled)
+    if (!enabled)
+        removeTouchListener();
+    else if (_touchListener == nullptr)
+        installTouchListener();
+}
+
+void Layer::removeTouchListener()
+{
+    dropListener(_eventDispatcher, _touchListener);
+}
+
+void Layer::restartTouchListener()
+{
+    if (!_touchEnabled)
+        return;
+    setTouchEnabled(false);
+    setTouchEnabled(true);
+}
+
+void Layer::cleanup()
+{
+    Node::cleanup();
+    if (_touchListener != nullptr && _touchPriority != 0)
     {
-        if (_touchListener == nullptr)
-            installTouchListener();
-    }
-    else if (_touchListener != nullptr)
-    {
-        if (_eventDispatcher != nullptr)
-            _eventDispatcher->removeEventListener(_touchListener);
-        _touchListener = nullptr;
+        removeTouchListener();
+        _touchEnabled = false;
     }
 }
 
@@ -89,7 +149,11 @@ void Layer::installTouchListener()
         { onTouchesCancelled(touches, event); };
         _touchListener = listener;
     }
-    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    _touchListener->retain();
+    if (_touchPriority != 0)
+        _eventDispatcher->addEventListenerWithFixedPriority(_touchListener, _touchPriority);
+    else
+        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }
 
 void Layer::setTouchMode(Touch::DispatchMode mode)
@@ -97,11 +161,7 @@ void Layer::setTouchMode(Touch::DispatchMode mode)
     if (_touchMode == mode)
         return;
     _touchMode = mode;
-    if (_touchEnabled)
-    {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    restartTouchListener();
 }
 
 void Layer::setSwallowsTouches(bool swallowsTouches)
@@ -109,11 +169,15 @@ void Layer::setSwallowsTouches(bool swallowsTouches)
     if (_swallowsTouches == swallowsTouches)
         return;
     _swallowsTouches = swallowsTouches;
-    if (_touchEnabled)
-    {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    restartTouchListener();
+}
+
+void Layer::setTouchPriority(int priority)
+{
+    if (_touchPriority == priority)
+        return;
+    _touchPriority = priority;
+    restartTouchListener();
 }
 
 void Layer::setKeyboardEnabled(bool enabled)
@@ -123,14 +187,13 @@ void Layer::setKeyboardEnabled(bool enabled)
     _keyboardEnabled = enabled;
     if (_eventDispatcher == nullptr)
         return;
-    if (_keyboardListener != nullptr)
-        _eventDispatcher->removeEventListener(_keyboardListener);
-    _keyboardListener = nullptr;
+    dropListener(_eventDispatcher, _keyboardListener);
     if (!enabled)
         return;
     auto* listener = EventListenerKeyboard::create();
     listener->onKeyPressed = [this](EventKeyboard::KeyCode key, Event* event) { onKeyPressed(key, event); };
     listener->onKeyReleased = [this](EventKeyboard::KeyCode key, Event* event) { onKeyReleased(key, event); };
+    listener->retain();
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     _keyboardListener = listener;
 }
@@ -140,16 +203,15 @@ void Layer::setAccelerometerEnabled(bool enabled)
     if (_accelerometerEnabled == enabled)
         return;
     _accelerometerEnabled = enabled;
-    Device::setAccelerometerEnabled(enabled);
+    countAccelerometerLayer(enabled);
     if (_eventDispatcher == nullptr)
         return;
-    if (_accelerationListener != nullptr)
-        _eventDispatcher->removeEventListener(_accelerationListener);
-    _accelerationListener = nullptr;
+    dropListener(_eventDispatcher, _accelerationListener);
     if (!enabled)
         return;
     auto* listener = EventListenerAcceleration::create([this](Acceleration* acceleration, Event* event)
                                                        { onAcceleration(acceleration, event); });
+    listener->retain();
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     _accelerationListener = listener;
 }

@@ -18,9 +18,10 @@ class EventListenerAcceleration;
 class EventListenerKeyboard;
 
 // A full-window node that can listen to touches, keys and the accelerometer. Each
-// input it switches on gets its own listener at the layer's scene-graph priority;
-// the handlers pass the input to the script engine for layers built under one,
-// and native subclasses override them.
+// input it switches on gets its own listener at the layer's scene-graph priority (a
+// touch listener may take a fixed priority instead); the handlers pass the input to
+// the script engine for layers built under one, and native subclasses override them.
+// The device's accelerometer stays on while any layer has it switched on.
 class Layer : public Node
 {
 public:
@@ -80,6 +81,14 @@ public:
 
     bool isTouchEnabled() const { return _touchEnabled; }
     void setTouchEnabled(bool enabled);
+    // 0 places the touch listener at the layer's scene-graph priority; any other value is the
+    // fixed priority it is added with. Changing it while touch is on replaces the listener.
+    void setTouchPriority(int priority);
+    int getTouchPriority() const { return _touchPriority; }
+
+    // Also switches touch off when the listener has a fixed priority: the dispatcher would
+    // otherwise keep delivering to a layer that is gone from the scene or destroyed.
+    void cleanup() override;
 
     // Send the touch to the script engine; its result, or 0 unless the layer runs under Lua.
     int executeScriptTouchHandler(EventTouch::EventCode eventCode, Touch* touch, Event* event);
@@ -88,20 +97,23 @@ public:
 
 protected:
     Layer();
-    ~Layer() override = default;
+    ~Layer() override;
 
     void installTouchListener();
+    void removeTouchListener();
+    void restartTouchListener();
     void sendScriptEvent(ScriptEventType type, void* record) const;
 
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    // Owned by the dispatcher once registered.
+    // Retained while installed.
     EventListener* _touchListener = nullptr;
     EventListenerKeyboard* _keyboardListener = nullptr;
     EventListenerAcceleration* _accelerationListener = nullptr;
     Touch::DispatchMode _touchMode = Touch::DispatchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
+    int _touchPriority = 0;
 };
 
 } // namespace tesmo

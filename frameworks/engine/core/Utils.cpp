@@ -112,7 +112,8 @@ bool isStrictlyInside(const fs::path& path, const std::string& folder)
         return false;
     std::error_code error;
     const fs::path root = fs::weakly_canonical(fs::path(folder), error);
-    if (error || root.empty())
+    // A folder at the root of the file system would open every file to writing.
+    if (error || root.empty() || root == root.root_path())
         return false;
     auto rootPart = root.begin();
     auto pathPart = path.begin();

@@ -228,6 +228,16 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size,
     _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
 }
 
+void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
+                                            GLboolean normalized, GLsizei stride, std::vector<GLfloat> values)
+{
+    VertexAttribValue* value = getVertexAttribValue(name);
+    if (value == nullptr || value->getVertexAttrib() == nullptr)
+        return;
+    value->setValues(size, type, normalized, stride, std::move(values));
+    _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
+}
+
 void GLProgramState::setVertexAttribCallback(const std::string& name, VertexAttribValue::Callback callback)
 {
     VertexAttribValue* value = getVertexAttribValue(name);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -56,6 +57,10 @@ public:
     // Ignored for names the program lacks.
     void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
                                 GLsizei stride, const GLvoid* pointer);
+    // The same with client-side values that the state owns: they are freed when the attribute
+    // is set again or the state is destroyed.
+    void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                GLsizei stride, std::vector<GLfloat> values);
     void setVertexAttribCallback(const std::string& name, VertexAttribValue::Callback callback);
 
     // How many user uniforms the program has, set or not; 0 lets quads batch.

@@ -21,7 +21,7 @@ void VertexAttribValue::apply()
         return;
     }
     glCalls.vertexAttribPointer(_vertexAttrib->index, _pointer.size, _pointer.type, _pointer.normalized,
-                                _pointer.stride, _pointer.pointer);
+                                _pointer.stride, _ownsValues ? _values.data() : _pointer.pointer);
 }
 
 void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
@@ -32,13 +32,25 @@ void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized
     _pointer.normalized = normalized;
     _pointer.stride = stride;
     _pointer.pointer = pointer;
+    _values = {};
+    _ownsValues = false;
     _useCallback = false;
     _enabled = true;
+}
+
+void VertexAttribValue::setValues(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                  std::vector<GLfloat> values)
+{
+    setPointer(size, type, normalized, stride, nullptr);
+    _values = std::move(values);
+    _ownsValues = true;
 }
 
 void VertexAttribValue::setCallback(Callback callback)
 {
     _callback = std::move(callback);
+    _values = {};
+    _ownsValues = false;
     _useCallback = true;
     _enabled = true;
 }

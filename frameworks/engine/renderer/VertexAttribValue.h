@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <functional>
+#include <vector>
 
 namespace tesmo
 {
@@ -22,8 +23,12 @@ public:
     // Nothing unless enabled; then the callable or glVertexAttribPointer.
     void apply();
 
-    // Store the setting and enable the attribute.
+    // Store the setting and enable the attribute. The caller keeps the pointed-to data alive
+    // for as long as the setting may be applied.
     void setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride, const GLvoid* pointer);
+    // The same with client-side values that the setting owns until it is replaced or destroyed.
+    void setValues(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                   std::vector<GLfloat> values);
     void setCallback(Callback callback);
 
     VertexAttrib* getVertexAttrib() const { return _vertexAttrib; }
@@ -43,6 +48,10 @@ private:
         GLsizei stride = 0;
         const GLvoid* pointer = nullptr;
     } _pointer;
+    // Fed instead of _pointer.pointer while _ownsValues; a copy or move of the setting takes
+    // its own values along.
+    std::vector<GLfloat> _values;
+    bool _ownsValues = false;
     Callback _callback;
 };
 

@@ -7,7 +7,7 @@
 // does not exist gets no additions.
 int register_all_tesmo_manual(lua_State* L);
 
-// Creates the table "cc.utils" with "findChildren".
+// Creates the table "cc.utils" with "captureScreen" and "findChildren".
 int register_all_tesmo_module_manual(lua_State* L);
 
 namespace tesmo::bindings
@@ -26,6 +26,7 @@ void addCustomAndAccelerationListenerCreators(lua_State* L);
 void addFocusListenerHandlers(lua_State* L);
 void addRenderingAdditions(lua_State* L);
 void addLayerMultiplexCreator(lua_State* L);
+void addConsoleAdditions(lua_State* L);
 // Into the module table on top of the stack.
 void addUtilsFunctions(lua_State* L);
 

@@ -1,10 +1,9 @@
 // "getPosition", "setContentSize" and "setAnchorPoint" of "cc.Node": a point or a size given as
 // two numbers or as one table, and a position returned as two numbers; "create" of
-// "cc.LayerMultiplex" from its layers; "findChildren" of "cc.utils".
+// "cc.LayerMultiplex" from its layers.
 
 #include "core/LayerMultiplex.h"
 #include "core/Node.h"
-#include "core/Utils.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -79,31 +78,7 @@ int tolua_tesmo_LayerMultiplex_create(lua_State* L)
     return 1;
 }
 
-// utils:findChildren(node, name): the nodes below the node that the name matches, in order.
-int tolua_tesmo_utils_findChildren(lua_State* L)
-{
-    Node* node = nullptr;
-    if (!luaval_to_object(L, 2, kNode, &node) || node == nullptr)
-        return 0;
-    const std::string pattern = tolua_tostring(L, 3, "");
-    lua_newtable(L);
-    int index = 1;
-    for (Node* found : utils::findChildren(*node, pattern))
-    {
-        if (found == nullptr)
-            continue;
-        object_to_luaval(L, kNode, found);
-        lua_rawseti(L, -2, index++);
-    }
-    return 1;
-}
-
 } // namespace
-
-void addUtilsFunctions(lua_State* L)
-{
-    tolua_function(L, "findChildren", tolua_tesmo_utils_findChildren);
-}
 
 void addLayerMultiplexCreator(lua_State* L)
 {

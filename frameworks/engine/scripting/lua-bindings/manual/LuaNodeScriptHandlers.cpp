@@ -2,12 +2,13 @@
 // for node life-cycle steps, layer touches, keys and accelerometer samples, per-frame node
 // updates and scheduled functions.
 //
-// A layer keeps its script switches (touch mode, swallowing, keyboard, accelerometer) in its
-// own fields, and its listeners forward to the script engine itself; these functions set the
-// switches and attach the Lua functions that the forwarded events reach.
+// A layer keeps its script switches (touch mode, priority, swallowing, keyboard, accelerometer)
+// in its own fields, and its listeners forward to the script engine itself; these functions set
+// the switches and attach the Lua functions that the forwarded events reach.
 
 #include "core/Layer.h"
 #include "core/Node.h"
+#include "core/NumericConversions.h"
 #include "core/Scheduler.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
@@ -78,9 +79,11 @@ int tolua_tesmo_Layer_registerScriptTouchHandler(lua_State* L)
     if (layer == nullptr || argc < 1 || argc > 4)
         return 0;
     const bool multiTouches = argc >= 2 && lua_toboolean(L, 3) != 0;
+    const int priority = argc >= 3 ? truncateToInt(tolua_tonumber(L, 4, 0)) : 0;
     const bool swallowsTouches = argc < 4 || lua_toboolean(L, 5) != 0;
-    // The mode and the swallowing rebuild the layer's listener when touches are on.
+    // Each change rebuilds the layer's listener when touches are on.
     layer->setTouchMode(multiTouches ? Touch::DispatchMode::ALL_AT_ONCE : Touch::DispatchMode::ONE_BY_ONE);
+    layer->setTouchPriority(priority);
     layer->setSwallowsTouches(swallowsTouches);
     attachFunction(L, layer, HandlerType::LayerTouches);
     return 0;

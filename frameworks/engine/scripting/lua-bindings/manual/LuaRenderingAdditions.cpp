@@ -1,18 +1,22 @@
-// The hand-written functions of "cc.GLProgram", "cc.Texture2D" and "cc.LayerColor": uniform
-// arrays read from tables, uniform and attribute descriptions, texture parameters and blend
-// functions given as plain numbers.
+// The hand-written functions of "cc.GLProgram", "cc.GLProgramState", "cc.Texture2D" and
+// "cc.LayerColor": uniform arrays and vertex attributes read from tables, uniform and attribute
+// descriptions, texture parameters and blend functions given as plain numbers.
 
 #include "core/BlendFunc.h"
 #include "core/LayerColor.h"
+#include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "sprites-text-menus/AtlasNode.h"
 
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::bindings
@@ -132,6 +136,78 @@ int describe(lua_State* L)
     return 1;
 }
 
+// The attribute settings both forms of setVertexAttribPointer begin with, in positions 2 to 6.
+struct AttributeLayout
+{
+    std::string name;
+    int size = 0;
+    unsigned int type = 0;
+    bool normalized = false;
+    int stride = 0;
+};
+
+bool readAttributeLayout(lua_State* L, AttributeLayout* layout)
+{
+    const bool nameRead = luaval_to_std_string(L, 2, &layout->name);
+    const bool sizeRead = luaval_to_int32(L, 3, &layout->size);
+    const bool typeRead = luaval_to_uint32(L, 4, &layout->type);
+    const bool normalizedRead = luaval_to_boolean(L, 5, &layout->normalized);
+    const bool strideRead = luaval_to_int32(L, 6, &layout->stride);
+    return nameRead && sizeRead && typeRead && normalizedRead && strideRead;
+}
+
+bool isArrayBufferBound()
+{
+    GLint buffer = 0;
+    glCalls.getIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+    return buffer != 0;
+}
+
+// The count values of the table in position 7, which must hold exactly that many.
+bool readAttributeValues(lua_State* L, int count, std::vector<GLfloat>* values)
+{
+    if (!lua_istable(L, 7) || count <= 0 || lua_objlen(L, 7) != static_cast<size_t>(count))
+        return false;
+    values->resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        lua_pushnumber(L, i + 1);
+        lua_gettable(L, 7);
+        (*values)[static_cast<size_t>(i)] = static_cast<GLfloat>(tolua_tonumber(L, -1, 0));
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+// setVertexAttribPointer(name, size, type, normalized, stride, offset): an offset into the bound
+// array buffer; without one the offset would be read as an address, so the call is refused.
+// setVertexAttribPointer(name, size, type, normalized, stride, values, count): client-side values
+// that the program state keeps for as long as it may draw with them.
+int lua_tesmo_GLProgramState_setVertexAttribPointer(lua_State* L)
+{
+    auto* state = selfObject<GLProgramState>(L, "cc.GLProgramState");
+    const int argc = argumentCount(L);
+    AttributeLayout layout;
+    if (state == nullptr || (argc != 6 && argc != 7) || !readAttributeLayout(L, &layout))
+        return 0;
+    const auto type = static_cast<GLenum>(layout.type);
+    const auto normalized = static_cast<GLboolean>(layout.normalized ? GL_TRUE : GL_FALSE);
+    if (argc == 6)
+    {
+        int offset = 0;
+        if (luaval_to_int32(L, 7, &offset) && offset >= 0 && isArrayBufferBound())
+            state->setVertexAttribPointer(layout.name, layout.size, type, normalized, layout.stride,
+                                          reinterpret_cast<const GLvoid*>(static_cast<intptr_t>(offset)));
+        return 0;
+    }
+    int count = 0;
+    std::vector<GLfloat> values;
+    if (luaval_to_int32(L, 8, &count) && readAttributeValues(L, count, &values))
+        state->setVertexAttribPointer(layout.name, layout.size, type, normalized, layout.stride,
+                                      std::move(values));
+    return 0;
+}
+
 int tolua_tesmo_Texture2D_setTexParameters(lua_State* L)
 {
     auto* texture = selfObject<Texture2D>(L, "cc.Texture2D");
@@ -198,6 +274,8 @@ void addRenderingAdditions(lua_State* L)
          {"setUniformLocationWith3iv", setUniformArray<GLint, 3, &GLProgram::setUniformLocationWith3iv>},
          {"setUniformLocationWith4iv", setUniformArray<GLint, 4, &GLProgram::setUniformLocationWith4iv>},
          {"getVertexAttrib", describe<VertexAttrib, &GLProgram::getVertexAttrib, vertexattrib_to_luaval>}});
+    addInstanceFunctions(L, "cc.GLProgramState",
+                         {{"setVertexAttribPointer", lua_tesmo_GLProgramState_setVertexAttribPointer}});
     addInstanceFunctions(L, "cc.Texture2D", {{"setTexParameters", tolua_tesmo_Texture2D_setTexParameters}});
     addInstanceFunctions(L, "cc.AtlasNode", {{"setBlendFunc", tolua_tesmo_AtlasNode_setBlendFunc}});
     addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});

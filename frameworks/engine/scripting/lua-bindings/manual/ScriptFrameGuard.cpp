@@ -5,40 +5,16 @@
 namespace tesmo::bindings
 {
 
-namespace
-{
-
-bool s_scriptFrameRunning = false;
-
-template<class Frame>
-void runScriptFrame(Frame frame)
-{
-    if (s_scriptFrameRunning)
-        return;
-    s_scriptFrameRunning = true;
-    // The flag must fall also when a handler inside the frame raises a Lua error.
-    struct Lower
-    {
-        ~Lower() { s_scriptFrameRunning = false; }
-    } lower;
-    frame();
-}
-
-} // namespace
-
 void mainLoopFromScript(Director* director)
 {
-    runScriptFrame([director] { director->mainLoop(); });
+    if (!director->isDrawingFrame())
+        director->mainLoop();
 }
 
 void drawSceneFromScript(Director* director)
 {
-    runScriptFrame([director] { director->drawScene(); });
-}
-
-bool isScriptFrameRunning()
-{
-    return s_scriptFrameRunning;
+    if (!director->isDrawingFrame())
+        director->drawScene();
 }
 
 } // namespace tesmo::bindings

@@ -1,0 +1,74 @@
+// The functions of the table "cc.utils", called with the colon syntax (the table is argument 1):
+// "captureScreen" and "findChildren".
+
+#include "core/Node.h"
+#include "core/ScriptEngineManager.h"
+#include "core/Utils.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaManualAdditions.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+#include <string>
+
+namespace tesmo::bindings
+{
+
+namespace
+{
+
+// Calls the capture's function once with the result and the full path, then lets it go.
+void finishCapture(int handler, bool succeeded, const std::string& outputFile)
+{
+    auto* engine = dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
+    if (engine == nullptr || handler == 0)
+        return;
+    LuaStack* stack = engine->getLuaStack();
+    stack->pushBoolean(succeeded);
+    stack->pushString(outputFile.c_str());
+    stack->executeFunctionByHandler(handler, 2);
+    engine->removeScriptHandler(handler);
+}
+
+// utils:captureScreen(function, fileName): the next frame is saved under the name, inside the
+// app's writable or caches folder, and the function learns whether it was and where. Each
+// capture calls its own function, also when several are asked for in one frame.
+int tolua_tesmo_utils_captureScreen(lua_State* L)
+{
+    const int handler = toluafix_ref_function(L, 2, 0);
+    const std::string fileName = tolua_tostring(L, 3, "");
+    utils::captureScreen([handler](bool succeeded, const std::string& outputFile)
+                         { finishCapture(handler, succeeded, outputFile); },
+                         fileName);
+    return 0;
+}
+
+// utils:findChildren(node, name): the nodes below the node that the name matches, in order.
+int tolua_tesmo_utils_findChildren(lua_State* L)
+{
+    Node* node = nullptr;
+    if (!luaval_to_object(L, 2, "cc.Node", &node) || node == nullptr)
+        return 0;
+    const std::string pattern = tolua_tostring(L, 3, "");
+    lua_newtable(L);
+    int index = 1;
+    for (Node* found : utils::findChildren(*node, pattern))
+    {
+        if (found == nullptr)
+            continue;
+        object_to_luaval(L, "cc.Node", found);
+        lua_rawseti(L, -2, index++);
+    }
+    return 1;
+}
+
+} // namespace
+
+void addUtilsFunctions(lua_State* L)
+{
+    tolua_function(L, "captureScreen", tolua_tesmo_utils_captureScreen);
+    tolua_function(L, "findChildren", tolua_tesmo_utils_findChildren);
+}
+
+} // namespace tesmo::bindings
