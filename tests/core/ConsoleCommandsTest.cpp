@@ -1,6 +1,6 @@
 #include "core/ConsoleCommands.h"
 
-#include "ConsoleLoopbackClient.h"
+#include "support/ConsoleLoopbackClient.h"
 #include "SceneGraphProbes.h"
 #include "core/Configuration.h"
 #include "core/Console.h"

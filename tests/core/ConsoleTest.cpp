@@ -1,6 +1,6 @@
 #include "core/Console.h"
 
-#include "ConsoleLoopbackClient.h"
+#include "support/ConsoleLoopbackClient.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "support/ScopedEnvironment.h"

@@ -4,7 +4,7 @@
 #include "scripting/BindingTestSupport.h"
 
 #include "core/Console.h"
-#include "core/ConsoleLoopbackClient.h"
+#include "support/ConsoleLoopbackClient.h"
 
 #include <gtest/gtest.h>
 
