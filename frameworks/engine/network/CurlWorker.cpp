@@ -27,12 +27,12 @@ void CurlWorker::submit(std::unique_ptr<CurlSession> session, Completion complet
 {
     if (session == nullptr)
         return;
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    session->setCancelFlag(cancelled.get());
-    ++*_pending;
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    session->setCancelFlag(abort.get());
+    ++_answers->pending;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _waiting.push_back(Job{std::move(session), std::move(completion), std::move(cancelled)});
+        _waiting.push_back(Job{std::move(session), std::move(completion), std::move(abort), _answers->generation});
         if (!_thread.joinable())
             _thread = std::thread(&CurlWorker::run, this);
     }
@@ -44,13 +44,13 @@ void CurlWorker::cancelAll()
     std::deque<Job> dropped;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        for (Job& job : _waiting)
-            *job.cancelled = true;
         dropped.swap(_waiting);
         if (_running != nullptr)
             *_running = true;
     }
-    *_pending = 0;
+    // Answers already on their way to the main thread are of the old generation too.
+    ++_answers->generation;
+    _answers->pending = 0;
 }
 
 void CurlWorker::run()
@@ -65,7 +65,7 @@ void CurlWorker::run()
                 return;
             job = std::move(_waiting.front());
             _waiting.pop_front();
-            _running = job.cancelled;
+            _running = job.abort;
         }
         perform(std::move(job));
         std::lock_guard<std::mutex> lock(_mutex);
@@ -78,13 +78,12 @@ void CurlWorker::perform(Job job)
     CurlResponse response = job.session->perform();
     job.session.reset();
     MainThreadQueue::getInstance().post(
-        [cancelled = job.cancelled, completion = std::move(job.completion), pending = _pending,
+        [answers = _answers, generation = job.generation, completion = std::move(job.completion),
          response = std::move(response)]
         {
-            // Read on the main thread, where cancelAll sets it, so a cancelled answer never shows.
-            if (*cancelled)
+            if (generation != answers->generation)
                 return;
-            --*pending;
+            --answers->pending;
             if (completion)
                 completion(response);
         });

@@ -32,14 +32,23 @@ public:
     // will run.
     void cancelAll();
     // Submitted transfers whose completion is still to come.
-    size_t getPendingCount() const { return *_pending; }
+    size_t getPendingCount() const { return _answers->pending; }
 
 private:
     struct Job
     {
         std::unique_ptr<CurlSession> session;
         Completion completion;
-        std::shared_ptr<std::atomic<bool>> cancelled;
+        // Aborts the transfer; set from the main thread, read by the transfer.
+        std::shared_ptr<std::atomic<bool>> abort;
+        unsigned generation = 0;
+    };
+
+    // Main thread only: answers of an older generation than the current one were cancelled.
+    struct Answers
+    {
+        unsigned generation = 0;
+        size_t pending = 0;
     };
 
     void run();
@@ -48,11 +57,10 @@ private:
     std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<Job> _waiting;
-    std::shared_ptr<std::atomic<bool>> _running; // the cancel flag of the transfer in progress
+    std::shared_ptr<std::atomic<bool>> _running; // the abort flag of the transfer in progress
     bool _quit = false;
     std::thread _thread;
-    // Main thread only; completions that run take themselves off.
-    std::shared_ptr<size_t> _pending = std::make_shared<size_t>(0);
+    std::shared_ptr<Answers> _answers = std::make_shared<Answers>();
 };
 
 } // namespace tesmo::network

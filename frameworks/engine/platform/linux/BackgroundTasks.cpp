@@ -43,6 +43,7 @@ void BackgroundTasks::expireAll()
 void BackgroundTasks::resetForTesting()
 {
     _running.clear();
+    _next = 1;
     _recorder.clear();
 }
 

@@ -21,6 +21,9 @@ void LocalNotifications::registerUserNotificationSettings(int typeMask)
 void LocalNotifications::scheduleLocalNotification(const LocalNotification& notification)
 {
     _scheduled.push_back(notification);
+    // One that fires at once puts its number on the icon, as the device does.
+    if (notification.fireDelay <= 0.0 && notification.applicationIconBadgeNumber != 0)
+        _badgeNumber = notification.applicationIconBadgeNumber;
     _recorder.record("UIApplication", "scheduleLocalNotification:",
                      {std::to_string(notification.applicationIconBadgeNumber)});
     const std::string body = printableLogText(notification.alertBody, kMaxLoggedBodyBytes);

@@ -53,6 +53,8 @@ public:
 
     bool isInited() const { return _timer != nullptr; }
     int getLastMessageId() const { return _lastMessageId; }
+    // A request was sent and its answer is still to be handled.
+    bool isRequestPending() const { return _worker.getPendingCount() > 0; }
     // Whom https requests trust instead of the system's store; for tests.
     void setTrustedAuthoritiesForTesting(const std::string& caBundlePath) { _caBundlePath = caBundlePath; }
 
