@@ -34,7 +34,8 @@ bool drainUntil(Condition condition)
     return true;
 }
 
-std::unique_ptr<CurlSession> post(const LoopbackHttpServer& server, const std::string& path, const std::string& body)
+std::unique_ptr<CurlSession> post(const LoopbackHttpServer& server, const std::string& path,
+                                  const std::string& body)
 {
     auto session = CurlSession::create(server.url(path));
     session->usePost(body);
@@ -84,7 +85,8 @@ TEST(CurlWorker, CancelledTransfersNeverAnswer)
         ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
         worker.cancelAll();
         EXPECT_EQ(worker.getPendingCount(), 0u);
-        worker.submit(post(server, "/a", ""), [&](const CurlResponse& response) { answers.push_back(response.body); });
+        worker.submit(post(server, "/a", ""),
+                      [&](const CurlResponse& response) { answers.push_back(response.body); });
         ASSERT_TRUE(drainUntil([&] { return !answers.empty(); }));
         // One still waiting when the worker goes is dropped with it.
         worker.submit(post(server, "/silent", ""), [&](const CurlResponse&) { answers.push_back("late"); });

@@ -20,7 +20,8 @@ TEST(PushAnswer, AMessageNeedsCodeOneAndTypedFields)
     };
     const Case cases[] = {
         {R"({"code":1,"data":{"nid":42,"push_content":"hi"}})", true, 42, "hi"},
-        {R"( {"data":{"push_content":"a\u0000b","nid":-3},"code":1.0,"extra":[]} )", true, -3, std::string("a\0b", 3)},
+        {R"( {"data":{"push_content":"a\u0000b","nid":-3},"code":1.0,"extra":[]} )", true, -3,
+         std::string("a\0b", 3)},
         {R"({"code":1,"data":{"nid":42.9,"push_content":""}})", true, 42, ""},
         {R"({"code":1.5,"data":{"nid":2147483647,"push_content":"x"}})", true, 2147483647, "x"},
         {R"({"code":1,"data":{"nid":2147483648,"push_content":"x"}})", false, 0, ""},

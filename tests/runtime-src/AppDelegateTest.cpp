@@ -174,13 +174,15 @@ TEST_F(AppDelegateTest, TheLaunchOpensTheVoiceModuleAndTheBackgroundPollsForPush
     LoopbackHttpServer server;
     server.setReply(path, {200, {}, R"({"code":1,"data":{"nid":9,"push_content":"come back"}})"});
     environment.set("TESMO_PUSH_SERVER_URL", server.url(path)).unset("TESMO_DEPLOYMENT_SETTINGS");
-    writeScript("src/main.lua", "voice = type(libgotyeapi.gotye_register_delegate) == 'function' and 1 or 0\n");
+    writeScript("src/main.lua",
+                "voice = type(libgotyeapi.gotye_register_delegate) == 'function' and 1 or 0\n");
     ASSERT_TRUE(launch(640, 960));
     EXPECT_EQ(luaNumber("voice"), 1.0);
 
     controller->applicationWillResignActive();
     controller->applicationDidEnterBackground();
-    const auto& notifications = platform::LocalNotifications::sharedInstance().getScheduledLocalNotifications();
+    const auto& notifications =
+        platform::LocalNotifications::sharedInstance().getScheduledLocalNotifications();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (notifications.empty() && std::chrono::steady_clock::now() < deadline)
     {

@@ -58,11 +58,15 @@ protected:
         GotyeAPI::getInstance()->resetForTesting();
     }
 
-    std::string events() { return evalString(L, "local e = table.concat(events, '; ') events = {} return e"); }
+    std::string events()
+    {
+        return evalString(L, "local e = table.concat(events, '; ') events = {} return e");
+    }
 
     static void raiseLogin(int code)
     {
-        GotyeAPI::getInstance()->post([code](GotyeDelegate& listener) { listener.onLogin(code, GotyeUser{"me"}); });
+        GotyeAPI::getInstance()->post([code](GotyeDelegate& listener)
+                                      { listener.onLogin(code, GotyeUser{"me"}); });
     }
 
     static void pump() { GotyeAPI::getInstance()->mainLoop(); }
@@ -84,7 +88,8 @@ TEST_F(GotyeLuaModuleTest, CallsReachTheKitWithTheScriptsArguments)
         {"libgotyeapi.gotye_start_talk('carol')", {"GotyeAPI startTalk carol, 0, 0, 20000"}},
         {"libgotyeapi.gotye_stop_talk(true) libgotyeapi.gotye_stop_talk()",
          {"GotyeAPI stopTalk 1", "GotyeAPI stopTalk 0"}},
-        {"libgotyeapi.gotye_send_text('dave', 'see you at 8')", {"GotyeAPI sendMessage dave, 0, see you at 8"}},
+        {"libgotyeapi.gotye_send_text('dave', 'see you at 8')",
+         {"GotyeAPI sendMessage dave, 0, see you at 8"}},
         {"libgotyeapi.gotye_send_text('dave')", {}},
         {"libgotyeapi.gotye_download_media('https://voice.example/a.amr')",
          {"GotyeAPI downloadMediaInMessage bob, 2, 2, https://voice.example/a.amr"}},
@@ -110,7 +115,9 @@ TEST_F(GotyeLuaModuleTest, EventsReachTheNamedFunctionsOnlyInsideTheTimersPumps)
               "libgotyeapi.gotye_register_delegate('onSendMessage', 'sent') "
               "libgotyeapi.gotye_register_delegate('onDownloadMediaInMessage', 'downloaded') "
               "libgotyeapi.gotye_register_delegate('onPlayStart', 'played') "
-              "libgotyeapi.gotye_register_delegate('onPlayStop', 'played')");
+              "libgotyeapi.gotye_register_delegate('onPlayStop', 'played') "
+              // Strict globals: the missing function must not raise outside a protected call.
+              "setmetatable(_G, {__index = function(_, k) error('undefined ' .. k) end})");
     GotyeAPI* kit = GotyeAPI::getInstance();
     raiseLogin(0);
     kit->post([](GotyeDelegate& listener) { listener.onLogout(3); });
@@ -176,7 +183,8 @@ TEST_F(GotyeLuaModuleTest, RemovalIsByEventNameAndTakesEffectFromTheNextNotifica
 
 TEST_F(GotyeLuaModuleTest, AClosedStatesEntriesGo)
 {
-    runLua(L, "libgotyeapi.gotye_init('key', 'pkg') libgotyeapi.gotye_register_delegate('onLogin', 'onLoginA')");
+    runLua(L,
+           "libgotyeapi.gotye_init('key', 'pkg') libgotyeapi.gotye_register_delegate('onLogin', 'onLoginA')");
     lua_State* other = luaL_newstate();
     luaL_openlibs(other);
     ::testing::internal::CaptureStdout();

@@ -32,7 +32,8 @@ void CurlWorker::submit(std::unique_ptr<CurlSession> session, Completion complet
     ++_answers->pending;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _waiting.push_back(Job{std::move(session), std::move(completion), std::move(abort), _answers->generation});
+        _waiting.push_back(
+            Job{std::move(session), std::move(completion), std::move(abort), _answers->generation});
         if (!_thread.joinable())
             _thread = std::thread(&CurlWorker::run, this);
     }

@@ -48,7 +48,8 @@ void GotyeLuaDelegate::destroyInstanceForTesting()
     delegate.reset();
 }
 
-void GotyeLuaDelegate::addCallback(lua_State* state, const std::string& eventName, const std::string& functionName)
+void GotyeLuaDelegate::addCallback(lua_State* state, const std::string& eventName,
+                                   const std::string& functionName)
 {
     _callbacks.push_back({state, eventName, functionName});
 }
@@ -79,7 +80,9 @@ void GotyeLuaDelegate::callGlobal(const gotyeLua_Callback& callback, const Argum
 {
     lua_State* L = callback.state;
     const int top = lua_gettop(L);
-    lua_getglobal(L, callback.functionName.c_str());
+    // Raw, so a global table that raises on unknown names cannot raise outside a protected call.
+    lua_pushlstring(L, callback.functionName.data(), callback.functionName.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_isfunction(L, -1))
     {
         lua_settop(L, top);
@@ -96,7 +99,8 @@ void GotyeLuaDelegate::callGlobal(const gotyeLua_Callback& callback, const Argum
 
 void GotyeLuaDelegate::onLogin(int code, const gotyeapi::GotyeUser& /*user*/)
 {
-    callScripts("onLogin", [code](lua_State* L)
+    callScripts("onLogin",
+                [code](lua_State* L)
                 {
                     lua_pushinteger(L, code);
                     return 1;
@@ -105,7 +109,8 @@ void GotyeLuaDelegate::onLogin(int code, const gotyeapi::GotyeUser& /*user*/)
 
 void GotyeLuaDelegate::onLogout(int code)
 {
-    callScripts("onLogout", [code](lua_State* L)
+    callScripts("onLogout",
+                [code](lua_State* L)
                 {
                     lua_pushinteger(L, code);
                     return 1;
@@ -114,7 +119,8 @@ void GotyeLuaDelegate::onLogout(int code)
 
 void GotyeLuaDelegate::onStartTalk(int code, const gotyeapi::GotyeUser& /*target*/, bool /*realtime*/)
 {
-    callScripts("onStartTalk", [code](lua_State* L)
+    callScripts("onStartTalk",
+                [code](lua_State* L)
                 {
                     lua_pushinteger(L, code);
                     return 1;
@@ -124,7 +130,8 @@ void GotyeLuaDelegate::onStartTalk(int code, const gotyeapi::GotyeUser& /*target
 void GotyeLuaDelegate::onStopTalk(int code, bool /*realtime*/, const gotyeapi::GotyeMessage& /*message*/,
                                   bool /*cancelled*/)
 {
-    callScripts("onStopTalk", [code](lua_State* L)
+    callScripts("onStopTalk",
+                [code](lua_State* L)
                 {
                     lua_pushinteger(L, code);
                     return 1;
@@ -133,7 +140,8 @@ void GotyeLuaDelegate::onStopTalk(int code, bool /*realtime*/, const gotyeapi::G
 
 void GotyeLuaDelegate::onSendMessage(int /*code*/, const gotyeapi::GotyeMessage& message)
 {
-    callScripts("onSendMessage", [&message](lua_State* L)
+    callScripts("onSendMessage",
+                [&message](lua_State* L)
                 {
                     pushText(L, message.media.url);
                     pushText(L, message.text);
@@ -146,7 +154,8 @@ void GotyeLuaDelegate::onDownloadMediaInMessage(int /*code*/, const gotyeapi::Go
 {
     if (message.type != gotyeapi::GotyeMessageType::Audio)
         return;
-    callScripts("onDownloadMediaInMessage", [&message](lua_State* L)
+    callScripts("onDownloadMediaInMessage",
+                [&message](lua_State* L)
                 {
                     pushText(L, message.media.url);
                     pushText(L, message.media.path);

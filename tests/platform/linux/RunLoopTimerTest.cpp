@@ -22,7 +22,8 @@ TEST(RunLoopTimer, FiresWhenDueThenEveryIntervalDroppingMissedTicks)
     RunLoop loop;
     loop.setClock(&clock);
     std::vector<double> firings;
-    auto timer = std::make_shared<RunLoopTimer>(loop.getClock(), 600.0, [&] { firings.push_back(clock.now()); });
+    auto timer =
+        std::make_shared<RunLoopTimer>(loop.getClock(), 600.0, [&] { firings.push_back(clock.now()); });
     loop.addTimer(timer);
     EXPECT_TRUE(timer->isPaused());
     loop.runOnce();
@@ -58,12 +59,13 @@ TEST(RunLoopTimer, TheIdleLoopStillRunsTimersAndQueuedWork)
     loop.setClock(&clock);
     int fired = 0;
     int queued = 0;
-    auto timer = std::make_shared<RunLoopTimer>(loop.getClock(), 1.0,
-                                                [&]
-                                                {
-                                                    ++fired;
-                                                    tesmo::MainThreadQueue::getInstance().post([&] { ++queued; });
-                                                });
+    auto timer =
+        std::make_shared<RunLoopTimer>(loop.getClock(), 1.0,
+                                       [&]
+                                       {
+                                           ++fired;
+                                           tesmo::MainThreadQueue::getInstance().post([&] { ++queued; });
+                                       });
     timer->setFireDate(clock.now() + 1.0);
     loop.addTimer(timer);
     const double end = clock.now() + 2.5;

@@ -92,15 +92,16 @@ void GotyeAPI::clear_audios()
 
 void GotyeAPI::downloadMediaInMessage(const GotyeMessage& message)
 {
-    _recorder.record(kReceiver, "downloadMediaInMessage",
-                     {message.receiver.name, typeText(message.type), typeText(message.media.type), message.media.url});
+    _recorder.record(
+        kReceiver, "downloadMediaInMessage",
+        {message.receiver.name, typeText(message.type), typeText(message.media.type), message.media.url});
 }
 
 void GotyeAPI::playMessage(const GotyeMessage& message)
 {
-    _recorder.record(kReceiver, "playMessage",
-                     {message.receiver.name, typeText(message.type), typeText(message.media.type),
-                      message.media.path});
+    _recorder.record(
+        kReceiver, "playMessage",
+        {message.receiver.name, typeText(message.type), typeText(message.media.type), message.media.path});
 }
 
 void GotyeAPI::stopPlay()

@@ -16,7 +16,8 @@ public:
     virtual void onLogin(int /*code*/, const GotyeUser& /*user*/) {}
     virtual void onLogout(int /*code*/) {}
     virtual void onStartTalk(int /*code*/, const GotyeUser& /*target*/, bool /*realtime*/) {}
-    virtual void onStopTalk(int /*code*/, bool /*realtime*/, const GotyeMessage& /*message*/, bool /*cancelled*/)
+    virtual void onStopTalk(int /*code*/, bool /*realtime*/, const GotyeMessage& /*message*/,
+                            bool /*cancelled*/)
     {
     }
     virtual void onSendMessage(int /*code*/, const GotyeMessage& /*message*/) {}

@@ -24,8 +24,8 @@ void LocalNotifications::scheduleLocalNotification(const LocalNotification& noti
     // One that fires at once puts its number on the icon, as the device does.
     if (notification.fireDelay <= 0.0 && notification.applicationIconBadgeNumber != 0)
         _badgeNumber = notification.applicationIconBadgeNumber;
-    _recorder.record("UIApplication", "scheduleLocalNotification:",
-                     {std::to_string(notification.applicationIconBadgeNumber)});
+    _recorder.record("UIApplication",
+                     "scheduleLocalNotification:", {std::to_string(notification.applicationIconBadgeNumber)});
     const std::string body = printableLogText(notification.alertBody, kMaxLoggedBodyBytes);
     log("local notification (badge %d): %s", notification.applicationIconBadgeNumber, body.c_str());
 }

@@ -79,7 +79,8 @@ void RunLoop::addTimer(std::shared_ptr<RunLoopTimer> timer)
 
 void RunLoop::removeTimer(const RunLoopTimer* timer)
 {
-    std::erase_if(timers_, [timer](const std::shared_ptr<RunLoopTimer>& held) { return held.get() == timer; });
+    std::erase_if(timers_,
+                  [timer](const std::shared_ptr<RunLoopTimer>& held) { return held.get() == timer; });
 }
 
 bool RunLoop::hasTimer(const RunLoopTimer* timer) const

@@ -80,13 +80,15 @@ void PollingUtils::initWithAppId(int appId, int intervalSeconds, const std::stri
     dropTimer();
     if (!tesmo::network::CurlSetup::isHttpUrl(serverUrl) || intervalSeconds <= 0)
     {
-        tesmo::log("PollingUtils: no push server address (http or https) or no interval is set; polling is off");
+        tesmo::log(
+            "PollingUtils: no push server address (http or https) or no interval is set; polling is off");
         return;
     }
     _appId = appId;
     _intervalSeconds = intervalSeconds;
     _serverUrl = serverUrl;
-    _timer = std::make_shared<RunLoopTimer>(RunLoop::main().getClock(), intervalSeconds, [this] { startListen(); });
+    _timer = std::make_shared<RunLoopTimer>(RunLoop::main().getClock(), intervalSeconds,
+                                            [this] { startListen(); });
     RunLoop::main().addTimer(_timer);
 }
 
@@ -128,7 +130,8 @@ void PollingUtils::doPost()
     options.totalTimeout = kRequestTimeout;
     options.maxBodyBytes = kMaxAnswerBytes;
     options.caBundlePath = _caBundlePath;
-    std::unique_ptr<tesmo::network::CurlSession> session = tesmo::network::CurlSession::create(_serverUrl, options);
+    std::unique_ptr<tesmo::network::CurlSession> session =
+        tesmo::network::CurlSession::create(_serverUrl, options);
     if (session == nullptr)
         return;
     session->usePost(requestBody(_appId, _lastMessageId));

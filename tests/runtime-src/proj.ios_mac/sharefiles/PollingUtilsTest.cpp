@@ -88,7 +88,10 @@ protected:
         return index < requests.size() ? requests[index].method + " " + requests[index].body : "none";
     }
 
-    static size_t shown() { return LocalNotifications::sharedInstance().getScheduledLocalNotifications().size(); }
+    static size_t shown()
+    {
+        return LocalNotifications::sharedInstance().getScheduledLocalNotifications().size();
+    }
 
     testing::ManualFrameClock clock;
     LoopbackHttpServer server;
