@@ -24,6 +24,12 @@ std::optional<int> integerValue(const rapidjson::Value& value)
     return static_cast<int>(number);
 }
 
+// The object's member of that name, or null.
+const rapidjson::Value* member(const rapidjson::Value& object, const char* name)
+{
+    return object.HasMember(name) ? &object[name] : nullptr;
+}
+
 } // namespace
 
 std::optional<PushMessage> parsePushAnswer(std::string_view answer)
@@ -35,20 +41,20 @@ std::optional<PushMessage> parsePushAnswer(std::string_view answer)
     if (document.HasParseError() || !document.IsObject())
         return std::nullopt;
 
-    const auto code = document.FindMember("code");
-    if (code == document.MemberEnd() || integerValue(code->value) != 1)
+    const rapidjson::Value* code = member(document, "code");
+    if (code == nullptr || integerValue(*code) != 1)
         return std::nullopt;
-    const auto data = document.FindMember("data");
-    if (data == document.MemberEnd() || !data->value.IsObject())
+    const rapidjson::Value* data = member(document, "data");
+    if (data == nullptr || !data->IsObject())
         return std::nullopt;
-    const auto nid = data->value.FindMember("nid");
-    const auto content = data->value.FindMember("push_content");
-    if (nid == data->value.MemberEnd() || content == data->value.MemberEnd() || !content->value.IsString())
+    const rapidjson::Value* nid = member(*data, "nid");
+    const rapidjson::Value* content = member(*data, "push_content");
+    if (nid == nullptr || content == nullptr || !content->IsString())
         return std::nullopt;
-    const std::optional<int> id = integerValue(nid->value);
+    const std::optional<int> id = integerValue(*nid);
     if (!id)
         return std::nullopt;
-    return PushMessage{*id, std::string(content->value.GetString(), content->value.GetStringLength())};
+    return PushMessage{*id, std::string(content->GetString(), content->GetStringLength())};
 }
 
 } // namespace tesmo::network
