@@ -9,10 +9,18 @@
 #include "core/IMEDispatcher.h"
 #include "core/ScriptEngineManager.h"
 #include "platform/ios/GLView.h"
+#include "platform/linux/BackgroundTasks.h"
+#include "platform/linux/LocalNotifications.h"
+#include "platform/linux/RunLoop.h"
+#include "proj.ios_mac/sharefiles/MyPlatform.h"
+#include "proj.ios_mac/sharefiles/PollingUtils.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/LoopbackHttpServer.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace tesmo::test
 {
@@ -33,6 +41,10 @@ protected:
     {
         RuntimeFixture::TearDown();
         controller.reset();
+        PollingUtils::destroyInstanceForTesting();
+        MyPlatform::resetForTesting();
+        platform::LocalNotifications::sharedInstance().resetForTesting();
+        platform::BackgroundTasks::sharedInstance().resetForTesting();
     }
 
     AppDelegate app;
@@ -154,6 +166,38 @@ TEST_F(AppDelegateTest, BackgroundWithoutTheScriptFunctionStillStopsTheAnimation
     EXPECT_TRUE(director->isAnimationStopped());
     controller->applicationWillEnterForeground();
     EXPECT_FALSE(director->isAnimationStopped());
+}
+
+TEST_F(AppDelegateTest, TheLaunchOpensTheVoiceModuleAndTheBackgroundPollsForPush)
+{
+    const std::string path = "/phpService/s_pushServer.php";
+    LoopbackHttpServer server;
+    server.setReply(path, {200, {}, R"({"code":1,"data":{"nid":9,"push_content":"come back"}})"});
+    environment.set("TESMO_PUSH_SERVER_URL", server.url(path)).unset("TESMO_DEPLOYMENT_SETTINGS");
+    writeScript("src/main.lua",
+                "voice = type(libgotyeapi.gotye_register_delegate) == 'function' and 1 or 0\n");
+    ASSERT_TRUE(launch(640, 960));
+    EXPECT_EQ(luaNumber("voice"), 1.0);
+
+    controller->applicationWillResignActive();
+    controller->applicationDidEnterBackground();
+    const auto& notifications =
+        platform::LocalNotifications::sharedInstance().getScheduledLocalNotifications();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (notifications.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        platform::RunLoop::main().runOnce();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(notifications.size(), 1u);
+    EXPECT_EQ(notifications[0].alertBody, "come back");
+    EXPECT_EQ(server.getRequests().at(0).body, "app_id=1003&nid=0&system=ios");
+
+    controller->applicationWillEnterForeground();
+    controller->applicationDidBecomeActive();
+    EXPECT_TRUE(notifications.empty());
+    EXPECT_EQ(platform::LocalNotifications::sharedInstance().getApplicationIconBadgeNumber(), 0);
+    EXPECT_EQ(platform::BackgroundTasks::sharedInstance().getRunningCount(), 0u);
 }
 
 // A text field that attaches to the keyboard and keeps what it is told.

@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "DownloadDirectoryFunctions.h"
+#include "GotyeLuaModule.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -17,13 +18,6 @@
 
 namespace tesmo
 {
-namespace
-{
-
-// The voice-chat module is wired in by its own change; until then the shell opens nothing here.
-void luaopen_libgotyeapi(lua_State* /*L*/) {}
-
-} // namespace
 
 AppDelegate::~AppDelegate()
 {
@@ -75,6 +69,7 @@ bool AppDelegate::applicationDidFinishLaunching()
     lua_State* L = stack->getLuaState();
     register_assetsmanager_test_sample(L);
     luaopen_libgotyeapi(L);
+    lua_pop(L, 1); // the module table luaopen left
 
     auto* listener = EventListenerKeyboard::create();
     listener->onKeyReleased = &AppDelegate::keyEventCallback;

@@ -35,6 +35,7 @@ public:
     {
         Ambient,     // mixes with other audio
         SoloAmbient, // silences other audio; the default
+        Playback,    // plays on when the screen locks or the application is in the background
     };
 
     static AudioSession& sharedInstance();

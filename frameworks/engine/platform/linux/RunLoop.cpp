@@ -4,6 +4,7 @@
 #include "platform/linux/EventPump.h"
 #include "platform/linux/FrameDriver.h"
 #include "platform/linux/MainThreadQueue.h"
+#include "platform/linux/RunLoopTimer.h"
 #include "platform/linux/SteadyFrameClock.h"
 
 #include <algorithm>
@@ -69,6 +70,25 @@ bool RunLoop::hasDisplayLink(const FrameDriver* link) const
                        [link](const std::shared_ptr<FrameDriver>& held) { return held.get() == link; });
 }
 
+void RunLoop::addTimer(std::shared_ptr<RunLoopTimer> timer)
+{
+    if (timer == nullptr || hasTimer(timer.get()))
+        return;
+    timers_.push_back(std::move(timer));
+}
+
+void RunLoop::removeTimer(const RunLoopTimer* timer)
+{
+    std::erase_if(timers_,
+                  [timer](const std::shared_ptr<RunLoopTimer>& held) { return held.get() == timer; });
+}
+
+bool RunLoop::hasTimer(const RunLoopTimer* timer) const
+{
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [timer](const std::shared_ptr<RunLoopTimer>& held) { return held.get() == timer; });
+}
+
 void RunLoop::setEventPump(EventPump* pump)
 {
     pump_ = pump;
@@ -89,10 +109,22 @@ void RunLoop::applySources(FrameDriver& link) const
     link.setAccelerometer(accelerometer_);
 }
 
+void RunLoop::runQueuedWorkAndTimers()
+{
+    // Work other threads handed over (audio notices, network answers) runs here, as on the
+    // device's main loop.
+    MainThreadQueue::getInstance().drain();
+    const std::vector<std::shared_ptr<RunLoopTimer>> timers = timers_;
+    for (const std::shared_ptr<RunLoopTimer>& timer : timers)
+    {
+        if (hasTimer(timer.get()))
+            timer->poll();
+    }
+}
+
 int RunLoop::runOnce()
 {
-    // Work other threads handed over (audio notices) runs here, as on the device's main loop.
-    MainThreadQueue::getInstance().drain();
+    runQueuedWorkAndTimers();
     // A copy: ticks add and drop links, and the copy keeps each one alive while it fires.
     std::vector<std::shared_ptr<FrameDriver>> links = links_;
     int fired = 0;
@@ -140,6 +172,7 @@ void RunLoop::runUntil(const std::function<bool()>& shouldStop)
         {
             clock_->sleepUntil(clock_->now() + FrameDriver::kRefreshPeriod);
             pumpInputSources();
+            runQueuedWorkAndTimers();
         }
     }
 }

@@ -13,6 +13,7 @@ namespace tesmo::platform
 class Accelerometer;
 class EventPump;
 class FrameDriver;
+class RunLoopTimer;
 
 // The main thread's run loop: fires the display links attached to it and feeds
 // them the input sources (the event pump and the accelerometer) that every tick
@@ -41,6 +42,11 @@ public:
     std::size_t getDisplayLinkCount() const { return links_.size(); }
     bool hasDisplayLink(const FrameDriver* link) const;
 
+    // Attaches a timer (once); every pass fires it when it is due. Held while it fires, like links.
+    void addTimer(std::shared_ptr<RunLoopTimer> timer);
+    void removeTimer(const RunLoopTimer* timer);
+    bool hasTimer(const RunLoopTimer* timer) const;
+
     // The sources every attached link, now and later, pumps on its ticks; null
     // detaches. Neither is owned.
     void setEventPump(EventPump* pump);
@@ -48,25 +54,28 @@ public:
     void setAccelerometer(Accelerometer* accelerometer);
     Accelerometer* getAccelerometer() const { return accelerometer_; }
 
-    // Runs the work other threads queued on the MainThreadQueue, then fires every
-    // attached link that is due; returns how many fired.
+    // Runs the work other threads queued on the MainThreadQueue, fires the timers
+    // that are due, then every attached link that is due; returns how many links fired.
     int runOnce();
 
     // Runs until `shouldStop` says so, sleeping on the clock until the next tick.
     // With no running link the input sources are still pumped once per refresh,
-    // so quitting always works.
+    // and queued work and timers still run, so the background keeps working and
+    // quitting always works.
     void runUntil(const std::function<bool()>& shouldStop);
 
 private:
     class ForwardingClock;
 
     void pumpInputSources();
+    void runQueuedWorkAndTimers();
     bool nextTickTime(double& time) const;
     void applySources(FrameDriver& link) const;
 
     std::unique_ptr<FrameClock> steadyClock_;
     std::unique_ptr<ForwardingClock> clock_;
     std::vector<std::shared_ptr<FrameDriver>> links_;
+    std::vector<std::shared_ptr<RunLoopTimer>> timers_;
     EventPump* pump_ = nullptr;
     Accelerometer* accelerometer_ = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "proj.ios_mac/sharefiles/MyPlatform.h"
 
 #include "core/Log.h"
+#include "platform/linux/BackgroundTasks.h"
 #include "platform/linux/DeploymentSettings.h"
 #include "platform/linux/NativeClassRegistry.h"
 #include "proj.ios_mac/sharefiles/BridgeArguments.h"
 #include "proj.ios_mac/sharefiles/DataEyeLog.h"
 #include "proj.ios_mac/sharefiles/PlatformBase.h"
+#include "proj.ios_mac/sharefiles/PollingUtils.h"
 #include "proj.ios_mac/sharefiles/TalkingDataLog.h"
 #include "proj.ios_mac/tremlind/Platform.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
@@ -13,6 +15,7 @@
 using tesmo::LuaBridge;
 using tesmo::LuaValue;
 using tesmo::LuaValueDict;
+using tesmo::platform::BackgroundTasks;
 using tesmo::platform::NativeClassRegistry;
 using tesmo::platform::NativeDictionary;
 using tesmo::platform::NativeValue;
@@ -31,6 +34,7 @@ struct PlatformState
     int logoutFunction = 0;
     int payEndFunction = 0;
     MyPlatform::PushPollingInitializer pushPollingInitializer;
+    BackgroundTasks::Identifier backgroundTask = BackgroundTasks::kInvalid;
 };
 
 PlatformState& state()
@@ -126,6 +130,37 @@ void MyPlatform::initPlatform()
 void MyPlatform::setPushPollingInitializer(PushPollingInitializer initializer)
 {
     state().pushPollingInitializer = std::move(initializer);
+}
+
+void MyPlatform::initPushPolling(const PushPollingSettings& settings)
+{
+    PollingUtils::shareInstance()->initWithAppId(settings.applicationId, settings.intervalSeconds,
+                                                 settings.serverUrl);
+}
+
+void MyPlatform::appOnPause()
+{
+    tesmo::log("application enterbackground");
+    BackgroundTasks& tasks = BackgroundTasks::sharedInstance();
+    PlatformState& platform = state();
+    // A task still held from an earlier pause would never be ended.
+    tasks.endBackgroundTask(platform.backgroundTask);
+    platform.backgroundTask = tasks.beginBackgroundTask(
+        []
+        {
+            PlatformState& expired = state();
+            BackgroundTasks::sharedInstance().endBackgroundTask(expired.backgroundTask);
+            expired.backgroundTask = BackgroundTasks::kInvalid;
+        });
+    PollingUtils::shareInstance()->startPolling();
+}
+
+void MyPlatform::appOnResume()
+{
+    PollingUtils::shareInstance()->stopPolling();
+    PlatformState& platform = state();
+    BackgroundTasks::sharedInstance().endBackgroundTask(platform.backgroundTask);
+    platform.backgroundTask = BackgroundTasks::kInvalid;
 }
 
 void MyPlatform::PlatformInitSDK(const NativeDictionary& functions)

@@ -33,6 +33,14 @@ public:
     static void initPlatform();
     // Push polling's set-up step of initPlatform; until one is given, that step does nothing.
     static void setPushPollingInitializer(PushPollingInitializer initializer);
+    // Sets PollingUtils up with the settings: what the application installs at launch.
+    static void initPushPolling(const PushPollingSettings& settings);
+
+    // The application entered the background: begins a background task (at most one is held)
+    // and starts push polling.
+    static void appOnPause();
+    // The application became active: stops push polling and ends the background task.
+    static void appOnResume();
 
     // Script-facing class methods; without an adapter they do nothing and answer nil or 0.
     static void PlatformInitSDK(const tesmo::platform::NativeDictionary& functions);
@@ -60,6 +68,7 @@ public:
     // The adapter, null before initPlatform.
     static PlatformBase* getAdapter();
 
-    // Drops the adapter, the function ids and the push initializer, so initPlatform runs again.
+    // Drops the adapter, the function ids, the push initializer and the background task, so
+    // initPlatform runs again.
     static void resetForTesting();
 };

@@ -7,6 +7,7 @@
 #include "platform/ios/CCEAGLView.h"
 #include "platform/ios/GLView.h"
 #include "platform/linux/EventPump.h"
+#include "platform/linux/LocalNotifications.h"
 #include "platform/linux/RunLoop.h"
 #include "proj.ios_mac/sharefiles/MyPlatform.h"
 #include "proj.ios_mac/sharefiles/ShellNativeClasses.h"
@@ -58,6 +59,7 @@ bool AppController::didFinishLaunchingWithOptions()
     // The native classes scripts may call exist from the start, as the platform's runtime has them.
     registerShellNativeClasses();
     Application::getInstance()->run();
+    MyPlatform::setPushPollingInitializer(&MyPlatform::initPushPolling);
     MyPlatform::initPlatform();
     return true;
 }
@@ -70,13 +72,14 @@ void AppController::applicationWillResignActive()
 void AppController::applicationDidBecomeActive()
 {
     Director::getInstance()->resume();
-    // Clearing the badge and stopping push polling join here with the device bridges.
+    platform::LocalNotifications::sharedInstance().setApplicationIconBadgeNumber(0);
+    MyPlatform::appOnResume();
 }
 
 void AppController::applicationDidEnterBackground()
 {
     Application::getInstance()->applicationDidEnterBackground();
-    // The background task and push polling join here with the device bridges.
+    MyPlatform::appOnPause();
 }
 
 void AppController::applicationWillEnterForeground()
