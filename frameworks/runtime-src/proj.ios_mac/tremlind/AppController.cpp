@@ -1,7 +1,6 @@
 #include "AppController.h"
 
 #include "core/Director.h"
-#include "core/IMEDispatcher.h"
 #include "core/Log.h"
 #include "platform/Application.h"
 #include "platform/ios/CCEAGLView.h"
@@ -104,33 +103,6 @@ void AppController::handlePlatformEvent(const platform::PlatformEvent& event)
     using Type = platform::PlatformEvent::Type;
     switch (event.type)
     {
-    case Type::Touches:
-        if (_eaglView == nullptr)
-        {
-            break;
-        }
-        switch (event.phase)
-        {
-        case platform::TouchPhase::Began:
-            _eaglView->touchesBegan(event.touches);
-            break;
-        case platform::TouchPhase::Moved:
-            _eaglView->touchesMoved(event.touches);
-            break;
-        case platform::TouchPhase::Ended:
-            _eaglView->touchesEnded(event.touches);
-            break;
-        case platform::TouchPhase::Cancelled:
-            _eaglView->touchesCancelled(event.touches);
-            break;
-        }
-        break;
-    case Type::InsertText:
-        IMEDispatcher::sharedDispatcher()->dispatchInsertText(event.text.data(), event.text.size());
-        break;
-    case Type::DeleteBackward:
-        IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
-        break;
     case Type::WillResignActive:
         applicationWillResignActive();
         break;
@@ -150,7 +122,11 @@ void AppController::handlePlatformEvent(const platform::PlatformEvent& event)
         // The view controller's turn notice: the application hears the view's new size.
         Application::getInstance()->applicationScreenSizeChanged(event.width, event.height);
         break;
+    case Type::Touches:
+    case Type::InsertText:
+    case Type::DeleteBackward:
     case Type::MarkedText:
+        // Input waits for the view's next frame (GLView::pollInputEvents).
         break;
     }
 }
