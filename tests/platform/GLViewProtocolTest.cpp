@@ -189,12 +189,7 @@ protected:
 
     void TearDown() override
     {
-        // Touch slots live for the process: whatever a test left down is lifted.
-        std::vector<intptr_t> ids;
-        for (intptr_t id = 1; id <= 16; ++id)
-            ids.push_back(id);
-        std::vector<float> zeros(ids.size(), 0.0f);
-        view->handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), zeros.data(), zeros.data());
+        liftTouches(1, 16);
         HeadlessView::TearDown();
     }
 

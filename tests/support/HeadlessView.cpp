@@ -4,6 +4,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <vector>
+
 namespace tesmo::test
 {
 
@@ -50,6 +52,15 @@ void HeadlessView::useSteppedClock(long long step)
             clockMicroseconds += clockStep;
             return true;
         });
+}
+
+void HeadlessView::liftTouches(intptr_t firstId, intptr_t lastId)
+{
+    std::vector<intptr_t> ids;
+    for (intptr_t id = firstId; id <= lastId; ++id)
+        ids.push_back(id);
+    std::vector<float> zeros(ids.size(), 0.0f);
+    view->handleTouchesCancel(static_cast<int>(ids.size()), ids.data(), zeros.data(), zeros.data());
 }
 
 } // namespace tesmo::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <sys/time.h>
 
 namespace tesmo::test
@@ -31,6 +33,9 @@ protected:
     // From now on every clock reading of the Director is `step` microseconds after
     // the one before.
     void useSteppedClock(long long step);
+    // Touch slots live for the process: cancels every touch with an id in [firstId, lastId] that a
+    // test may have left down.
+    void liftTouches(intptr_t firstId, intptr_t lastId);
     // Runs one pass of the frame loop.
     void pass() { director->mainLoop(); }
 
