@@ -45,7 +45,7 @@ using Int4 = int32_t __attribute__((vector_size(16)));
 constexpr size_t kCacheLine = 64;
 // How far ahead the walks over commands ask for memory: enough to cover a miss to main memory at the
 // time one command takes.
-constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchAhead = 16;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
 
@@ -58,6 +58,13 @@ void prefetchBytes(const void* begin, size_t bytes)
     for (const char* line = first; line < last; line += kCacheLine)
         __builtin_prefetch(line);
     __builtin_prefetch(last);
+}
+
+// The lane in all four lanes, taken from the register the vertex was loaded into.
+template<int lane>
+Float4 splat(Float4 value)
+{
+    return __builtin_shufflevector(value, value, lane, lane, lane, lane);
 }
 
 // The model-view columns that move a position, held in registers: only the affine part is used,
@@ -79,7 +86,7 @@ struct PositionTransform
         constexpr Int4 kPositionLanes{-1, -1, -1, 0};
         Float4 head;
         std::memcpy(&head, &from, sizeof(head));
-        const Float4 moved = c0 * head[0] + c1 * head[1] + c2 * head[2] + c3;
+        const Float4 moved = c0 * splat<0>(head) + c1 * splat<1>(head) + c2 * splat<2>(head) + c3;
         const Int4 written =
             (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
         std::memcpy(static_cast<void*>(to), &written, sizeof(written));
