@@ -7,6 +7,7 @@
 #include "renderer/QuadCommand.h"
 #include "support/GLCallRecorder.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,104 @@ TEST_P(RendererTest, QuadsReachTheBufferWhenItCannotBeMapped)
     renderer->render();
     glCalls = saved;
     EXPECT_EQ(readPixel(30, 30), kRed);
+}
+
+// The vertex bytes the renderer gives GL, whichever way it uploads them. A map hands out a buffer of
+// the test's own, copied into the real mapping at unmap.
+struct VertexUploads
+{
+    static inline GLCallTable driver;
+    static inline std::vector<V3F_C4B_T2F_Quad> mapped;
+    static inline std::vector<V3F_C4B_T2F_Quad> uploaded;
+
+    static void record(const void* data, GLsizeiptr size)
+    {
+        const auto* quads = static_cast<const V3F_C4B_T2F_Quad*>(data);
+        uploaded.assign(quads, quads + static_cast<size_t>(size) / sizeof(V3F_C4B_T2F_Quad));
+    }
+
+    explicit VertexUploads(bool mappable)
+    {
+        driver = glCalls;
+        uploaded.clear();
+        mapped.assign(Renderer::VBO_SIZE, V3F_C4B_T2F_Quad());
+        glCalls.bufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage)
+        {
+            if (target == GL_ARRAY_BUFFER && data != nullptr)
+                record(data, size);
+            driver.bufferData(target, size, data, usage);
+        };
+        glCalls.bufferSubData = [](GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+        {
+            if (target == GL_ARRAY_BUFFER)
+                record(data, size);
+            driver.bufferSubData(target, offset, size, data);
+        };
+        if (mappable)
+            glCalls.mapBuffer = [](GLenum, GLenum) -> void* { return mapped.data(); };
+        else
+            glCalls.mapBuffer = [](GLenum, GLenum) -> void* { return nullptr; };
+        glCalls.unmapBuffer = [](GLenum target) -> GLboolean
+        {
+            GLint size = 0;
+            glGetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+            record(mapped.data(), size);
+            driver.bufferSubData(target, 0, size, mapped.data());
+            return GL_TRUE;
+        };
+    }
+    ~VertexUploads() { glCalls = driver; }
+
+    VertexUploads(const VertexUploads&) = delete;
+    VertexUploads& operator=(const VertexUploads&) = delete;
+};
+
+TEST_P(RendererTest, GLReceivesEveryQuadInWorldSpaceWithItsColoursAndTextureCoordinatesUntouched)
+{
+    // Every matrix element in use, the projective row too (positions carry no w, so it is ignored).
+    Mat4 skewed;
+    for (int i = 0; i < 16; ++i)
+        skewed.m[i] = 0.25f * static_cast<float>(i + 1) * (i % 3 == 0 ? -1.0f : 1.0f);
+    Mat4 moved;
+    Mat4::createTranslation(40, 20, -3, &moved);
+    // Colours whose bits read as a float are not numbers: they must still pass unchanged.
+    const Pixel notANumber{255, 255, 255, 255};
+    const Pixel quietNaN{0, 0, 192, 127};
+    std::vector<V3F_C4B_T2F_Quad> first{makeQuad(1, 2, 3, 4, notANumber), makeQuad(-5, 6, 7, 8, kBlue)};
+    first[1].tl.vertices.z = 2.5f;
+    first[1].br.texCoords = Tex2F(0.125f, 0.75f);
+    const std::vector<V3F_C4B_T2F_Quad> second{makeQuad(9, 10, 11, 12, quietNaN)};
+
+    for (const bool mappable : {true, false})
+    {
+        SCOPED_TRACE(mappable ? "mapped" : "not mappable");
+        VertexUploads uploads(mappable);
+        queueQuads(first, 0.0f, skewed);
+        queueQuads(second, 0.0f, moved);
+        renderer->render();
+
+        ASSERT_EQ(uploads.uploaded.size(), 3u);
+        const std::pair<const V3F_C4B_T2F_Quad*, const Mat4*> expected[] = {
+            {&first[0], &skewed}, {&first[1], &skewed}, {&second[0], &moved}};
+        for (size_t q = 0; q < 3; ++q)
+        {
+            const auto* from = reinterpret_cast<const V3F_C4B_T2F*>(expected[q].first);
+            const auto* got = reinterpret_cast<const V3F_C4B_T2F*>(&uploads.uploaded[q]);
+            for (int v = 0; v < 4; ++v)
+            {
+                SCOPED_TRACE(::testing::Message() << "quad " << q << ", vertex " << v);
+                Vec3 position;
+                expected[q].second->transformPoint(from[v].vertices, &position);
+                EXPECT_NEAR(got[v].vertices.x, position.x, 1e-4f);
+                EXPECT_NEAR(got[v].vertices.y, position.y, 1e-4f);
+                EXPECT_NEAR(got[v].vertices.z, position.z, 1e-4f);
+                EXPECT_EQ(std::memcmp(&got[v].colors, &from[v].colors, sizeof(Color4B)), 0);
+                EXPECT_EQ(got[v].texCoords.u, from[v].texCoords.u);
+                EXPECT_EQ(got[v].texCoords.v, from[v].texCoords.v);
+            }
+        }
+        batches.clear();
+    }
 }
 
 TEST_P(RendererTest, ConsecutiveQuadsOfOneMaterialShareADrawCallUntilACustomCommandComesBetween)

@@ -824,15 +824,18 @@ Mat4 Node::transform(const Mat4& parentTransform)
 
 void Node::prefetchChild(size_t index) const
 {
-    // The nodes of a large scene lie scattered in memory; asking for a later sibling's first cache
-    // lines while this one is visited hides most of the misses.
+    // The nodes of a large scene lie scattered in memory; asking for a later sibling's hot fields
+    // while this one is visited hides most of the misses.
     constexpr size_t kAhead = 4;
+    constexpr size_t kCacheLine = 64;
     if (index + kAhead >= _children.size())
         return;
-    const char* bytes = reinterpret_cast<const char*>(_children.at(index + kAhead));
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + 128);
+    const Node* sibling = _children.at(index + kAhead);
+    const char* first = reinterpret_cast<const char*>(sibling);
+    const char* last = reinterpret_cast<const char*>(&sibling->_modelViewTransform + 1) - 1;
+    for (const char* line = first; line < last; line += kCacheLine)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)

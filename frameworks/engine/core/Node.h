@@ -386,7 +386,8 @@ protected:
 
     void sendScriptNodeEvent(ScriptNodeAction action);
 
-    // Read by every visit; kept together so that a visit touches few cache lines.
+    // Read by every visit and by a drawing node's draw; kept together, right after the base, so
+    // that a visit touches few cache lines and prefetchChild can warm them all.
     bool _visible = true;
     bool _transformUpdated = true;
     // Starts set, so the first visit applies a normalized position.
@@ -397,6 +398,8 @@ protected:
     bool _normalizedPositionDirty = false;
     int _localZOrder = 0;
     int _orderOfArrival = 0;
+    float _globalZOrder = 0.0f;
+    GLProgramState* _glProgramState = nullptr;
     Vector<Node*> _children;
     Mat4 _modelViewTransform;
 
@@ -429,8 +432,6 @@ protected:
     Mat4 _additionalTransform;
     bool _useAdditionalTransform = false;
 
-    float _globalZOrder = 0.0f;
-
     Node* _parent = nullptr;
 
     int _tag = INVALID_TAG;
@@ -439,8 +440,6 @@ protected:
 
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-
-    GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -252,13 +252,6 @@ size_t GLProgramState::getUniformCount() const
     return _uniforms.size();
 }
 
-unsigned int GLProgramState::getGeneration()
-{
-    if (_glprogram != nullptr && _glprogram->getLinkGeneration() != _resolvedLinkGeneration)
-        resolveRecords();
-    return _generation;
-}
-
 UniformValue* GLProgramState::getUniformValue(const std::string& uniformName)
 {
     resolveRecords();

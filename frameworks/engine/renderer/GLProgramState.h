@@ -5,6 +5,7 @@
 #include "core/math/Vec2.h"
 #include "core/math/Vec3.h"
 #include "core/math/Vec4.h"
+#include "renderer/GLProgram.h"
 #include "renderer/UniformValue.h"
 #include "renderer/VertexAttribValue.h"
 
@@ -17,8 +18,6 @@
 
 namespace tesmo
 {
-
-class GLProgram;
 
 // A program with the values to use it with: one value per user uniform and one
 // setting per vertex attribute. Applying it makes the program current, sends the
@@ -68,7 +67,13 @@ public:
     // Changes whenever the state takes another program or its program is linked again:
     // keys computed from the program (its GL name, its uniforms) must then be computed
     // again.
-    unsigned int getGeneration();
+    // Inline: every quad command asks for it every frame.
+    unsigned int getGeneration()
+    {
+        if (_glprogram != nullptr && _glprogram->getLinkGeneration() != _resolvedLinkGeneration)
+            resolveRecords();
+        return _generation;
+    }
 
     // Setters by name or location; ignored where the program has no such user uniform.
     void setUniformInt(const std::string& uniformName, int value);

@@ -17,8 +17,9 @@ struct V3F_C4B_T2F_Quad;
 
 // Textured quads in their node's space that the Renderer copies into its quad buffer,
 // moves to world space and draws together with their neighbours of the same
-// material.
-class QuadCommand : public RenderCommand
+// material. Aligned to a cache line: what the batching reads first fills exactly one
+// line and the model-view the next, instead of straddling three.
+class alignas(64) QuadCommand : public RenderCommand
 {
 public:
     QuadCommand();

@@ -17,9 +17,11 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace tesmo
 {
@@ -36,10 +38,37 @@ const void* attributeOffset(size_t offset)
     return reinterpret_cast<const void*>(offset);
 }
 
-// Four floats in one register where the target has them; plain code elsewhere.
+// Four lanes in one register where the target has them; plain code elsewhere.
 using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
 
-// The model-view columns that move a position, held in registers.
+constexpr size_t kCacheLine = 64;
+// How far ahead the walks over commands ask for memory: enough to cover a miss to main memory at the
+// time one command takes.
+constexpr size_t kPrefetchAhead = 16;
+// What the batching walk reads of a command (its type, order, material, quads and count).
+constexpr size_t kCommandHeadBytes = 64;
+
+// Asks for every cache line of the bytes; the commands and quads of a large scene lie in their nodes,
+// scattered in memory, so a walk over them would otherwise wait for each.
+void prefetchBytes(const void* begin, size_t bytes)
+{
+    const char* first = static_cast<const char*>(begin);
+    const char* last = first + bytes - 1;
+    for (const char* line = first; line < last; line += kCacheLine)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
+}
+
+// The lane in all four lanes, taken from the register the vertex was loaded into.
+template<int lane>
+Float4 splat(Float4 value)
+{
+    return __builtin_shufflevector(value, value, lane, lane, lane, lane);
+}
+
+// The model-view columns that move a position, held in registers: only the affine part is used,
+// positions carry no w.
 struct PositionTransform
 {
     explicit PositionTransform(const Mat4& mv)
@@ -48,18 +77,37 @@ struct PositionTransform
     {
     }
 
+    // The position and the colour after it are read and written as one 16-byte group, the colour's
+    // bits passed through by a mask: two loads, two stores and no branch per vertex.
     void operator()(const V3F_C4B_T2F& from, V3F_C4B_T2F* to) const
     {
-        const Float4 moved = c0 * from.vertices.x + c1 * from.vertices.y + c2 * from.vertices.z + c3;
-        to->vertices.x = moved[0];
-        to->vertices.y = moved[1];
-        to->vertices.z = moved[2];
-        to->colors = from.colors;
-        to->texCoords = from.texCoords;
+        static_assert(std::is_trivially_copyable_v<V3F_C4B_T2F>);
+        static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16);
+        constexpr Int4 kPositionLanes{-1, -1, -1, 0};
+        Float4 head;
+        std::memcpy(&head, &from, sizeof(head));
+        const Float4 moved = c0 * splat<0>(head) + c1 * splat<1>(head) + c2 * splat<2>(head) + c3;
+        const Int4 written =
+            (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
+        std::memcpy(static_cast<void*>(to), &written, sizeof(written));
+        std::memcpy(&to->texCoords, &from.texCoords, sizeof(to->texCoords));
     }
 
     Float4 c0, c1, c2, c3;
 };
+
+void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& modelView,
+                    V3F_C4B_T2F_Quad* into)
+{
+    const PositionTransform toWorld(modelView);
+    for (ssize_t i = 0; i < quantity; ++i)
+    {
+        toWorld(from[i].tl, &into[i].tl);
+        toWorld(from[i].bl, &into[i].bl);
+        toWorld(from[i].tr, &into[i].tr);
+        toWorld(from[i].br, &into[i].br);
+    }
+}
 
 } // namespace
 
@@ -245,7 +293,12 @@ void Renderer::visitRenderQueue(int renderQueueID)
     {
         const size_t size = _renderGroups[queueIndex].getList(list).size();
         for (size_t index = 0; index < size; ++index)
-            visitCommand(_renderGroups[queueIndex].getList(list)[index]);
+        {
+            const std::vector<RenderCommand*>& commands = _renderGroups[queueIndex].getList(list);
+            if (index + kPrefetchAhead < size)
+                prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
+            visitCommand(commands[index]);
+        }
     }
     _visitingQueue[queueIndex] = false;
 }
@@ -317,22 +370,24 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
 
 void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
 {
-    _batchedQuadCommands.push_back({command, quantity, command->getMaterialID()});
-    convertToWorldCoordinates(quads, quantity, command->getModelView());
+    _batchedQuadCommands.push_back({command, quads, quantity, command->getMaterialID()});
     _numQuads += quantity;
 }
 
-void Renderer::convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity,
-                                         const Mat4& modelView)
+void Renderer::writeBatchedQuads(V3F_C4B_T2F_Quad* into) const
 {
-    const PositionTransform toWorld(modelView);
-    V3F_C4B_T2F_Quad* into = _quads.get() + _numQuads;
-    for (ssize_t i = 0; i < quantity; ++i)
+    const size_t count = _batchedQuadCommands.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        toWorld(quads[i].tl, &into[i].tl);
-        toWorld(quads[i].bl, &into[i].bl);
-        toWorld(quads[i].tr, &into[i].tr);
-        toWorld(quads[i].br, &into[i].br);
+        if (i + kPrefetchAhead < count)
+        {
+            const BatchedQuads& later = _batchedQuadCommands[i + kPrefetchAhead];
+            prefetchBytes(later.quads, sizeof(V3F_C4B_T2F_Quad));
+            prefetchBytes(&later.command->getModelView(), sizeof(Mat4));
+        }
+        const BatchedQuads& batched = _batchedQuadCommands[i];
+        transformQuads(batched.quads, batched.quadCount, batched.command->getModelView(), into);
+        into += batched.quadCount;
     }
 }
 
@@ -353,17 +408,20 @@ void Renderer::uploadPendingQuads()
         void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (mapped != nullptr)
         {
-            std::memcpy(mapped, _quads.get(), static_cast<size_t>(bytes));
+            // Written once, in order, never read back: fine for write-combined memory too.
+            writeBatchedQuads(static_cast<V3F_C4B_T2F_Quad*>(mapped));
             glCalls.unmapBuffer(GL_ARRAY_BUFFER);
         }
         else
         {
+            writeBatchedQuads(_quads.get());
             glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
         }
         glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
         GL::bindVAO(_quadVAO);
         return;
     }
+    writeBatchedQuads(_quads.get());
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);

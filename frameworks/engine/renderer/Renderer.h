@@ -89,6 +89,9 @@ protected:
     struct BatchedQuads
     {
         QuadCommand* command;
+        // The command's quads of this part, in its node's space; moved to world space when the
+        // batch is uploaded, straight into the GL buffer where it can be mapped.
+        const V3F_C4B_T2F_Quad* quads;
         ssize_t quadCount;
         // Kept here so that the draw walk reads the commands only where a material changes.
         uint32_t materialID;
@@ -101,8 +104,8 @@ protected:
     void batchQuads(QuadCommand* command);
     void batchQuadsInParts(QuadCommand* command);
     void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
-    // Copies the quads into the quad buffer at the pending count, moved to world space.
-    void convertToWorldCoordinates(const V3F_C4B_T2F_Quad* quads, ssize_t quantity, const Mat4& modelView);
+    // Writes every pending quad, moved to world space, from `into` on, in batching order.
+    void writeBatchedQuads(V3F_C4B_T2F_Quad* into) const;
     bool usesVertexArray() const;
     void uploadPendingQuads();
     void setQuadAttribPointers();
