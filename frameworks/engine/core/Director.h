@@ -59,6 +59,7 @@ public:
 
     // Creates the director (a DisplayLinkDirector) on first use. The singleton is
     // stored before init runs, so init may reach getInstance again.
+    // Inline: every node visit asks for it.
     static Director* getInstance();
 
     ~Director() override;
@@ -142,6 +143,16 @@ public:
     void loadIdentityMatrix(MATRIX_STACK_TYPE type);
     void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix);
     void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix);
+    // What a node's visit does around its children, inline and in one step each: push the
+    // model-view stack with matrix on top (a push then a load), and pop it again.
+    void pushModelViewMatrix(const Mat4& matrix) { _modelViewMatrixStack.push_back(matrix); }
+    void popModelViewMatrix()
+    {
+        if (_modelViewMatrixStack.size() > 1)
+            _modelViewMatrixStack.pop_back();
+        else
+            popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    }
     Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
     size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
