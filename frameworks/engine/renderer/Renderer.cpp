@@ -46,6 +46,10 @@ constexpr size_t kCacheLine = 64;
 // How far ahead the walks over commands ask for memory: enough to cover a miss to main memory at the
 // time one command takes.
 constexpr size_t kPrefetchAhead = 16;
+// Further ahead, one touch per command that only warms its page's address translation: a prefetch that
+// misses the translation cache can be dropped (it is on the machines measured), so on a scene spread over
+// more pages than that cache holds the line prefetches above would mostly be lost.
+constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
 
@@ -295,6 +299,8 @@ void Renderer::visitRenderQueue(int renderQueueID)
         for (size_t index = 0; index < size; ++index)
         {
             const std::vector<RenderCommand*>& commands = _renderGroups[queueIndex].getList(list);
+            if (index + kTranslateAhead < size)
+                __builtin_prefetch(commands[index + kTranslateAhead]);
             if (index + kPrefetchAhead < size)
                 prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
             visitCommand(commands[index]);
@@ -379,6 +385,8 @@ void Renderer::writeBatchedQuads(V3F_C4B_T2F_Quad* into) const
     const size_t count = _batchedQuadCommands.size();
     for (size_t i = 0; i < count; ++i)
     {
+        if (i + kTranslateAhead < count)
+            __builtin_prefetch(_batchedQuadCommands[i + kTranslateAhead].quads);
         if (i + kPrefetchAhead < count)
         {
             const BatchedQuads& later = _batchedQuadCommands[i + kPrefetchAhead];
