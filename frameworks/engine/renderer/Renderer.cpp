@@ -46,9 +46,9 @@ constexpr size_t kCacheLine = 64;
 // How far ahead the walks over commands ask for memory: enough to cover a miss to main memory at the
 // time one command takes.
 constexpr size_t kPrefetchAhead = 16;
-// Further ahead, one touch per command that only warms its page's address translation: a prefetch that
-// misses the translation cache can be dropped (it is on the machines measured), so on a scene spread over
-// more pages than that cache holds the line prefetches above would mostly be lost.
+// Further ahead, one touch per command that only warms its page's address translation: on a scene spread
+// over more pages than the translation cache holds, a line prefetch that must first walk the page tables
+// arrives late or, on some processors, not at all.
 constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
