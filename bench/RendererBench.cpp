@@ -17,6 +17,9 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <array>
 #include <chrono>
 #include <memory>
@@ -24,6 +27,35 @@
 
 namespace
 {
+
+// Keeps the measuring thread on the CPU it runs on while it lives, so that no frame starts on a
+// CPU whose caches another thread just used: that would measure the scheduler, not the engine.
+class ScopedPinToThisCpu
+{
+public:
+    ScopedPinToThisCpu()
+    {
+        const int cpu = sched_getcpu();
+        _saved = cpu >= 0 && pthread_getaffinity_np(pthread_self(), sizeof(_before), &_before) == 0;
+        if (!_saved)
+            return;
+        cpu_set_t only;
+        CPU_ZERO(&only);
+        CPU_SET(cpu, &only);
+        pthread_setaffinity_np(pthread_self(), sizeof(only), &only);
+    }
+    ~ScopedPinToThisCpu()
+    {
+        if (_saved)
+            pthread_setaffinity_np(pthread_self(), sizeof(_before), &_before);
+    }
+    ScopedPinToThisCpu(const ScopedPinToThisCpu&) = delete;
+    ScopedPinToThisCpu& operator=(const ScopedPinToThisCpu&) = delete;
+
+private:
+    cpu_set_t _before{};
+    bool _saved = false;
+};
 
 tesmo::platform::GLSurface* rendererBenchSurface()
 {
@@ -144,6 +176,7 @@ void BM_VisitAndRender(benchmark::State& state)
     renderer->render();
     glFinish();
 
+    const ScopedPinToThisCpu pinned;
     using Clock = std::chrono::steady_clock;
     Clock::duration visitTime{};
     Clock::duration renderTime{};
