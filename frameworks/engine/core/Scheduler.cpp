@@ -71,17 +71,37 @@ Scheduler::~Scheduler()
 namespace
 {
 
-// A target holds one timer per selector or key: scheduling it again only changes the interval.
+// The index of the first timer of the type that matches, or -1; no timers at all is no match.
+// A target holds one timer per selector or key, so the first is the only one.
 template<typename TimerType, typename Matches>
-TimerType* findTimer(const ccArray* timers, const Matches& matches)
+int findTimerIndex(const ccArray* timers, const Matches& matches)
 {
+    if (timers == nullptr)
+        return -1;
     for (int i = 0; i < timers->count; ++i)
     {
         auto* timer = dynamic_cast<TimerType*>(timers->items[i]);
         if (timer != nullptr && matches(*timer))
-            return timer;
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+template<typename TimerType, typename Matches>
+TimerType* findTimer(const ccArray* timers, const Matches& matches)
+{
+    const int index = findTimerIndex<TimerType>(timers, matches);
+    return index < 0 ? nullptr : static_cast<TimerType*>(timers->items[index]);
+}
+
+auto sameSelectorAs(ScheduleSelector selector)
+{
+    return [selector](const TimerTargetSelector& timer) { return timer.getSelector() == selector; };
+}
+
+auto sameKeyAs(const std::string& key)
+{
+    return [&key](const TimerTargetCallback& timer) { return timer.getKey() == key; };
 }
 
 } // namespace
@@ -186,9 +206,7 @@ void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval,
     if (element == nullptr)
         return;
 
-    auto sameSelector = [selector](const TimerTargetSelector& timer)
-    { return timer.getSelector() == selector; };
-    if (auto* existing = findTimer<TimerTargetSelector>(element->timers, sameSelector))
+    if (auto* existing = findTimer<TimerTargetSelector>(element->timers, sameSelectorAs(selector)))
     {
         existing->setInterval(interval);
         return;
@@ -217,8 +235,7 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
     if (element == nullptr)
         return;
 
-    auto sameKey = [&key](const TimerTargetCallback& timer) { return timer.getKey() == key; };
-    if (auto* existing = findTimer<TimerTargetCallback>(element->timers, sameKey))
+    if (auto* existing = findTimer<TimerTargetCallback>(element->timers, sameKeyAs(key)))
     {
         existing->setInterval(interval);
         return;
@@ -241,17 +258,11 @@ void Scheduler::unschedule(ScheduleSelector selector, Ref* target)
     if (selector == nullptr || target == nullptr)
         return;
     HashTimerEntry* element = findTimerEntry(target);
-    if (element == nullptr || element->timers == nullptr)
+    if (element == nullptr)
         return;
-    for (int i = 0; i < element->timers->count; ++i)
-    {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(element->timers->items[i]);
-        if (timer != nullptr && timer->getSelector() == selector)
-        {
-            removeTimerAt(element, i);
-            return;
-        }
-    }
+    const int index = findTimerIndex<TimerTargetSelector>(element->timers, sameSelectorAs(selector));
+    if (index >= 0)
+        removeTimerAt(element, index);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target)
@@ -259,45 +270,25 @@ void Scheduler::unschedule(const std::string& key, void* target)
     if (key.empty() || target == nullptr)
         return;
     HashTimerEntry* element = findTimerEntry(target);
-    if (element == nullptr || element->timers == nullptr)
+    if (element == nullptr)
         return;
-    for (int i = 0; i < element->timers->count; ++i)
-    {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(element->timers->items[i]);
-        if (timer != nullptr && timer->getKey() == key)
-        {
-            removeTimerAt(element, i);
-            return;
-        }
-    }
+    const int index = findTimerIndex<TimerTargetCallback>(element->timers, sameKeyAs(key));
+    if (index >= 0)
+        removeTimerAt(element, index);
 }
 
 bool Scheduler::isScheduled(ScheduleSelector selector, Ref* target) const
 {
     const HashTimerEntry* element = findTimerEntry(target);
-    if (selector == nullptr || element == nullptr || element->timers == nullptr)
-        return false;
-    for (int i = 0; i < element->timers->count; ++i)
-    {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(element->timers->items[i]);
-        if (timer != nullptr && timer->getSelector() == selector)
-            return true;
-    }
-    return false;
+    return selector != nullptr && element != nullptr &&
+           findTimerIndex<TimerTargetSelector>(element->timers, sameSelectorAs(selector)) >= 0;
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const
 {
     const HashTimerEntry* element = findTimerEntry(target);
-    if (key.empty() || element == nullptr || element->timers == nullptr)
-        return false;
-    for (int i = 0; i < element->timers->count; ++i)
-    {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(element->timers->items[i]);
-        if (timer != nullptr && timer->getKey() == key)
-            return true;
-    }
-    return false;
+    return !key.empty() && element != nullptr &&
+           findTimerIndex<TimerTargetCallback>(element->timers, sameKeyAs(key)) >= 0;
 }
 
 // ---- per-frame updates
