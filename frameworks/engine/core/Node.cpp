@@ -437,6 +437,11 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setTag(tag);
     else
         child->setName(name);
+    adoptChild(child);
+}
+
+void Node::adoptChild(Node* child)
+{
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
@@ -450,6 +455,17 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         updateCascadeColor();
     if (_cascadeOpacityEnabled)
         updateCascadeOpacity();
+}
+
+void Node::leaveChild(Node* child, bool cleanup)
+{
+    if (_running)
+    {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup)
+        child->cleanup();
 }
 
 void Node::insertChild(Node* child, int localZOrder)
@@ -621,13 +637,7 @@ void Node::detachChild(Node* child, bool cleanup)
     // The exit call-backs may change the child list, so the child is kept alive and
     // erased by identity at the end.
     child->retain();
-    if (_running)
-    {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup)
-        child->cleanup();
+    leaveChild(child, cleanup);
     if (child->_parent == this)
     {
         child->setParent(nullptr);
@@ -658,13 +668,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
     for (size_t i = 0; i < _children.size(); ++i)
     {
         Node* child = _children.at(i);
-        if (_running)
-        {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup)
-            child->cleanup();
+        leaveChild(child, cleanup);
         child->setParent(nullptr);
     }
     _children.clear();
@@ -672,19 +676,28 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
 
 void Node::reorderChild(Node* child, int localZOrder)
 {
-    if (child == nullptr)
-        return;
-    _reorderChildDirty = true;
+    if (child != nullptr)
+        reorderWithin(_reorderChildDirty, child, localZOrder);
+}
+
+void Node::reorderWithin(bool& listDirty, Node* child, int localZOrder)
+{
+    listDirty = true;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->_setLocalZOrder(localZOrder);
 }
 
 void Node::sortAllChildren()
 {
-    if (!_reorderChildDirty)
+    sortChildList(_children, _reorderChildDirty);
+}
+
+void Node::sortChildList(Vector<Node*>& children, bool& listDirty)
+{
+    if (!listDirty)
         return;
-    std::sort(_children.begin(), _children.end(), nodeComparisonLess);
-    _reorderChildDirty = false;
+    std::sort(children.begin(), children.end(), nodeComparisonLess);
+    listDirty = false;
 }
 
 // ---- Identity ----

@@ -378,6 +378,16 @@ protected:
     void detachChild(Node* child, bool cleanup);
     void childrenAlloc();
 
+    // The steps a child list of this node, its own or another kind, shares with every other.
+    // Parent, arrival order, the enter call-backs while running and the cascaded colour.
+    void adoptChild(Node* child);
+    // The exit call-backs while running, and the cleanup when asked.
+    void leaveChild(Node* child, bool cleanup);
+    // Marks the list unsorted and gives the child its new z-order and a new arrival order.
+    static void reorderWithin(bool& listDirty, Node* child, int localZOrder);
+    // Sorts the list by z-order, then arrival, when it is marked unsorted.
+    static void sortChildList(Vector<Node*>& children, bool& listDirty);
+
     // Sets the transform-dirty, inverse-dirty and transform-updated flags.
     void markTransformDirty();
     // The flags this node hands its children, recomputing its model-view matrix when dirty.

@@ -3,8 +3,6 @@
 #include "core/Director.h"
 #include "core/Log.h"
 
-#include <algorithm>
-
 namespace tesmo
 {
 
@@ -84,19 +82,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     _protectedChildren.pushBack(child);
     child->_setLocalZOrder(localZOrder);
     child->setTag(tag);
-    child->setParent(this);
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
-
-    if (_running)
-    {
-        child->onEnter();
-        if (_isTransitionFinished)
-            child->onEnterTransitionDidFinish();
-    }
-    if (_cascadeColorEnabled)
-        updateCascadeColor();
-    if (_cascadeOpacityEnabled)
-        updateCascadeOpacity();
+    adoptChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)
@@ -111,13 +97,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
 {
-    if (_running)
-    {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup)
-        child->cleanup();
+    leaveChild(child, cleanup);
     child->setParent(nullptr);
 }
 
@@ -152,19 +132,13 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
 {
-    if (child == nullptr)
-        return;
-    _reorderProtectedChildDirty = true;
-    child->setOrderOfArrival(s_globalOrderOfArrival++);
-    child->_setLocalZOrder(localZOrder);
+    if (child != nullptr)
+        reorderWithin(_reorderProtectedChildDirty, child, localZOrder);
 }
 
 void ProtectedNode::sortAllProtectedChildren()
 {
-    if (!_reorderProtectedChildDirty)
-        return;
-    std::sort(_protectedChildren.begin(), _protectedChildren.end(), nodeComparisonLess);
-    _reorderProtectedChildDirty = false;
+    sortChildList(_protectedChildren, _reorderProtectedChildDirty);
 }
 
 // ---- Drawing ----
