@@ -2,6 +2,7 @@
 
 #include "core/NumericConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace tesmo
@@ -12,19 +13,6 @@ namespace
 
 constexpr const char* kFunctionIds = "lua_bridge_function_id";
 constexpr const char* kFunctionRetains = "lua_bridge_function_id_retain";
-
-void pushOrCreateRegistryTable(lua_State* L, const char* name)
-{
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushstring(L, name);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
 
 } // namespace
 
@@ -43,8 +31,8 @@ int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCou
     if (functionIndex < 0 && functionIndex > LUA_REGISTRYINDEX)
         functionIndex = lua_gettop(L) + functionIndex + 1;
 
-    pushOrCreateRegistryTable(L, kFunctionIds);     // ids
-    pushOrCreateRegistryTable(L, kFunctionRetains); // ids retains
+    bindings::pushOrCreateRegistryTable(L, kFunctionIds);     // ids
+    bindings::pushOrCreateRegistryTable(L, kFunctionRetains); // ids retains
 
     lua_pushvalue(L, functionIndex);
     lua_rawget(L, -3); // ids retains id

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
+#include "scripting/lua-bindings/manual/LuaRegistryTable.h"
+
 #include <cstring>
 
 namespace
@@ -11,15 +13,7 @@ constexpr const char* kUbox = "tolua_ubox";
 // Pushes the root table, creating it when missing.
 void pushValueRoot(lua_State* L)
 {
-    lua_pushstring(L, kValueRoot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushstring(L, kValueRoot);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    tesmo::bindings::pushOrCreateRegistryTable(L, kValueRoot);
 }
 
 } // namespace

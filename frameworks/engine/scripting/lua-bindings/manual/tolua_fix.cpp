@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
@@ -14,20 +15,6 @@ namespace
 // Ids are never reused, so a stale id held by native code can never reach another function.
 int s_function_ref_id = 0;
 
-// Pushes the registry table of that name, creating it when missing.
-void pushRegistryTable(lua_State* L, const char* name)
-{
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushstring(L, name);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
 int absoluteIndex(lua_State* L, int index)
 {
     return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
@@ -37,7 +24,7 @@ int absoluteIndex(lua_State* L, int index)
 // registry table of that name.
 void setRefidEntry(lua_State* L, const char* table, int refid)
 {
-    pushRegistryTable(L, table);
+    tesmo::bindings::pushOrCreateRegistryTable(L, table);
     lua_pushinteger(L, refid);
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
@@ -84,7 +71,7 @@ void neutraliseRootValue(lua_State* L, void* ptr)
 // Reads and clears table[refid]; the value is left on the stack.
 void takeRefidEntry(lua_State* L, const char* table, int refid)
 {
-    pushRegistryTable(L, table);
+    tesmo::bindings::pushOrCreateRegistryTable(L, table);
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     lua_pushinteger(L, refid);
@@ -206,7 +193,7 @@ int toluafix_ref_function(lua_State* L, int lo, int /*def*/)
 
 void toluafix_get_function_by_refid(lua_State* L, int refid)
 {
-    pushRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
+    tesmo::bindings::pushOrCreateRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);
     lua_remove(L, -2);
