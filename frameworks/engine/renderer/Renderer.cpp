@@ -12,6 +12,7 @@
 #include "renderer/GroupCommandManager.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
+#include "renderer/QuadVertexLayout.h"
 #include "renderer/VertexTypes.h"
 
 #include <GLES2/gl2ext.h>
@@ -29,14 +30,8 @@ namespace tesmo
 namespace
 {
 
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 constexpr GLsizeiptr kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr ssize_t kIndicesPerQuad = 6;
-
-const void* attributeOffset(size_t offset)
-{
-    return reinterpret_cast<const void*>(offset);
-}
 
 // Four lanes in one register where the target has them; plain code elsewhere.
 using Float4 = float __attribute__((vector_size(16)));
@@ -166,16 +161,6 @@ void Renderer::setupBuffer()
         setupVBO();
 }
 
-void Renderer::setQuadAttribPointers()
-{
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                                attributeOffset(offsetof(V3F_C4B_T2F, vertices)));
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                                attributeOffset(offsetof(V3F_C4B_T2F, colors)));
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                                attributeOffset(offsetof(V3F_C4B_T2F, texCoords)));
-}
-
 void Renderer::setupVBOAndVAO()
 {
     glCalls.genVertexArrays(1, &_quadVAO);
@@ -193,7 +178,7 @@ void Renderer::setupVBOAndVAO()
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setQuadAttribPointers();
+    setQuadVertexAttribPointers();
 
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
@@ -433,14 +418,14 @@ void Renderer::uploadPendingQuads()
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    setQuadAttribPointers();
+    setQuadVertexAttribPointers();
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
 }
 
 void Renderer::drawRun(ssize_t start, ssize_t quads)
 {
     glCalls.drawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * kIndicesPerQuad), GL_UNSIGNED_SHORT,
-                         attributeOffset(static_cast<size_t>(start * kIndicesPerQuad) * sizeof(GLushort)));
+                         bufferOffset(static_cast<size_t>(start * kIndicesPerQuad) * sizeof(GLushort)));
     ++_drawnBatches;
     _drawnVertices += quads * kIndicesPerQuad;
 }

@@ -108,7 +108,6 @@ protected:
     void writeBatchedQuads(V3F_C4B_T2F_Quad* into) const;
     bool usesVertexArray() const;
     void uploadPendingQuads();
-    void setQuadAttribPointers();
     void drawRun(ssize_t start, ssize_t quads);
     void drawBatchedQuads();
     void batchMesh(MeshCommand* command);

@@ -7,6 +7,7 @@
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/QuadVertexLayout.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -31,11 +32,6 @@ constexpr size_t kIndexBytesPerQuad = kIndicesPerQuad * sizeof(GLushort);
 size_t count(ssize_t quads)
 {
     return static_cast<size_t>(quads);
-}
-
-const void* bufferOffset(size_t bytes)
-{
-    return reinterpret_cast<const void*>(bytes);
 }
 
 bool capacityInRange(ssize_t capacity)
@@ -164,7 +160,7 @@ void TextureAtlas::setupVertexArray()
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setQuadAttribPointers();
+    setQuadVertexAttribPointers();
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
                        static_cast<GLsizeiptr>(count(_capacity) * kIndexBytesPerQuad), _indices,
@@ -172,17 +168,6 @@ void TextureAtlas::setupVertexArray()
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void TextureAtlas::setQuadAttribPointers()
-{
-    constexpr auto kStride = static_cast<GLsizei>(sizeof(V3F_C4B_T2F));
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                                bufferOffset(offsetof(V3F_C4B_T2F, vertices)));
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                                bufferOffset(offsetof(V3F_C4B_T2F, colors)));
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                                bufferOffset(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 void TextureAtlas::mapBuffers()
@@ -401,7 +386,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
     uploadDirtyQuads();
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    setQuadAttribPointers();
+    setQuadVertexAttribPointers();
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);

@@ -91,7 +91,6 @@ private:
     void releaseBuffers();
     void markDirty(ssize_t begin, ssize_t end);
     void uploadDirtyQuads();
-    void setQuadAttribPointers();
 
     GLushort* _indices = nullptr;
     GLuint _VAOname = 0;
