@@ -1,5 +1,6 @@
 #include "platform/Device.h"
 #include "platform/FileFixtures.h"
+#include "platform/InkBox.h"
 #include "platform/linux/FontLocator.h"
 #include "platform/linux/TextRasterizer.h"
 #include "support/ScopedEnvironment.h"
@@ -23,6 +24,8 @@ using tesmo::platform::FontLocator;
 using tesmo::platform::TextLayout;
 using tesmo::platform::TextRasterizer;
 using Align = tesmo::Device::TextAlign;
+using tesmo::test::InkBox;
+using tesmo::test::inkBoxOf;
 
 constexpr int kFontSize = 24;
 
@@ -41,33 +44,9 @@ struct Rendered
     }
 };
 
-struct InkBox
-{
-    int left = 1 << 30;
-    int top = 1 << 30;
-    int right = -1; // inclusive
-    int bottom = -1;
-    bool empty() const { return right < 0; }
-    double centreX() const { return (left + right) / 2.0; }
-    double centreY() const { return (top + bottom) / 2.0; }
-};
-
 InkBox inkBox(const Rendered& rendered)
 {
-    InkBox box;
-    for (int y = 0; y < rendered.height; ++y)
-    {
-        for (int x = 0; x < rendered.width; ++x)
-        {
-            if (rendered.pixel(x, y)[3] == 0)
-                continue;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
-        }
-    }
-    return box;
+    return inkBoxOf(rendered.width, rendered.height, [&](int x, int y) { return rendered.pixel(x, y)[3]; });
 }
 
 FontDefinition definitionOf(float width, float height, int size = kFontSize)

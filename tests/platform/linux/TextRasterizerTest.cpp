@@ -1,4 +1,5 @@
 #include "platform/linux/TextRasterizer.h"
+#include "platform/InkBox.h"
 #include "platform/linux/FontLocator.h"
 
 #include <gtest/gtest.h>
@@ -15,35 +16,16 @@ using tesmo::platform::RgbaBitmap;
 using tesmo::platform::RgbColor;
 using tesmo::platform::TextLayout;
 using tesmo::platform::TextRasterizer;
+using tesmo::test::InkBox;
+using tesmo::test::inkBoxOf;
 
 constexpr float kFontSize = 32.0f;
 constexpr int kMargin = 12;
 
-struct InkBox
-{
-    int left = 1 << 30;
-    int top = 1 << 30;
-    int right = -1; // inclusive
-    int bottom = -1;
-    bool empty() const { return right < 0; }
-};
-
 InkBox inkBox(const RgbaBitmap& bitmap)
 {
-    InkBox box;
-    for (int y = 0; y < bitmap.getHeight(); ++y)
-    {
-        for (int x = 0; x < bitmap.getWidth(); ++x)
-        {
-            if (bitmap.pixelAt(x, y)[3] == 0)
-                continue;
-            box.left = std::min(box.left, x);
-            box.right = std::max(box.right, x);
-            box.top = std::min(box.top, y);
-            box.bottom = std::max(box.bottom, y);
-        }
-    }
-    return box;
+    return inkBoxOf(bitmap.getWidth(), bitmap.getHeight(),
+                    [&](int x, int y) { return bitmap.pixelAt(x, y)[3]; });
 }
 
 class TextRasterizerTest : public ::testing::Test
