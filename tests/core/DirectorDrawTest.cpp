@@ -1,7 +1,7 @@
 #include "core/Director.h"
 
 #include "SceneGraphProbes.h"
-#include "actions/ActionInterval.h"
+#include "actions/ActionProbes.h"
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/DisplayLinkDirector.h"
@@ -89,23 +89,6 @@ protected:
     QuadCommand _command;
 };
 
-// An action that keeps the progress it was last given.
-class ProgressAction : public ActionInterval
-{
-public:
-    static ProgressAction* create(float duration)
-    {
-        auto* action = new ProgressAction();
-        action->initWithDuration(duration);
-        action->autorelease();
-        return action;
-    }
-    ProgressAction* clone() const override { return create(_duration); }
-    ProgressAction* reverse() const override { return nullptr; }
-    void update(float progress) override { lastProgress = progress; }
-    float lastProgress = -1.0f;
-};
-
 class DirectorDrawTest : public HeadlessView
 {
 protected:
@@ -189,13 +172,14 @@ TEST_F(DirectorDrawTest, PausedTimersAndActionsStandStillWhileFramesGoOn)
     Scene* scene = redSquareScene();
     int timerCalls = 0;
     director->getScheduler()->schedule([&](float) { ++timerCalls; }, this, 0.0f, false, "count");
-    ProgressAction* action = ProgressAction::create(10.0f);
+    ProbeInterval* action = ProbeInterval::create(10.0f);
     square->runAction(action);
     director->runWithScene(scene);
     // No time, then the scene's entry, then the action's first step (progress 0).
     for (int i = 0; i < 4; ++i)
         pass();
-    const float progress = action->lastProgress;
+    ASSERT_FALSE(action->progress.empty());
+    const float progress = action->progress.back();
     const int calls = timerCalls;
     EXPECT_GT(progress, 0.0f);
     EXPECT_GT(calls, 0);
@@ -207,14 +191,14 @@ TEST_F(DirectorDrawTest, PausedTimersAndActionsStandStillWhileFramesGoOn)
     for (int i = 0; i < 4; ++i)
         pass();
     EXPECT_EQ(frames + 3, director->getTotalFrames());
-    EXPECT_FLOAT_EQ(progress, action->lastProgress);
+    EXPECT_FLOAT_EQ(progress, action->progress.back());
     EXPECT_EQ(calls, timerCalls);
 
     director->resume();
     EXPECT_DOUBLE_EQ(1.0 / 30.0, director->getAnimationInterval());
     pass();
     pass();
-    EXPECT_GT(action->lastProgress, progress);
+    EXPECT_GT(action->progress.back(), progress);
     EXPECT_GT(timerCalls, calls);
 }
 

@@ -1,7 +1,7 @@
 #include "core/Node.h"
 
 #include "SceneGraphProbes.h"
-#include "actions/ActionInterval.h"
+#include "actions/ActionProbes.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
@@ -569,27 +569,10 @@ TEST_F(NodeTest, ScriptUpdateHandlerIsSentAndReplacedOnce)
     node->onExit();
 }
 
-class ProgressAction : public ActionInterval
-{
-public:
-    static ProgressAction* create(float duration)
-    {
-        auto* action = new ProgressAction();
-        action->initWithDuration(duration);
-        action->autorelease();
-        return action;
-    }
-    ProgressAction* clone() const override { return create(_duration); }
-    ProgressAction* reverse() const override { return create(_duration); }
-    void update(float time) override { progress.push_back(time); }
-
-    std::vector<float> progress;
-};
-
 TEST_F(NodeTest, ActionsOfANodeOffStageWaitForItsEntry)
 {
     Node* node = Node::create();
-    auto* action = static_cast<ProgressAction*>(node->runAction(ProgressAction::create(1.0f)));
+    auto* action = static_cast<ProbeInterval*>(node->runAction(ProbeInterval::create(1.0f)));
     action->setTag(3);
     EXPECT_EQ(1, node->getNumberOfRunningActions());
     EXPECT_EQ(action, node->getActionByTag(3));
