@@ -1,21 +1,13 @@
 // Feeds arbitrary bytes as a deployment settings file: every lookup must give nothing or a
 // non-empty value without line ends or surrounding blanks, found in the text.
+#include "FuzzRequire.h"
 #include "platform/linux/DeploymentSettings.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using tesmo::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

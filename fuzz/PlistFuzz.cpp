@@ -1,21 +1,13 @@
 // Feeds arbitrary bytes to the XML property-list reader. Whatever it accepts must write out and
 // read back to the same document: the written text is a fixed point of reading and writing.
+#include "FuzzRequire.h"
 #include "platform/linux/PropertyList.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace
-{
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using tesmo::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to both readers of saved preferences. As a preferences store file they
 // must be refused or be exactly the bytes the writer gives for what was read. As the legacy
 // "UserDefault.xml" they go through the getters and a setter, which migrate and rewrite the file.
+#include "FuzzRequire.h"
 #include "platform/UserDefault.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/PreferencesFile.h"
@@ -12,14 +13,10 @@
 #include <filesystem>
 #include <string>
 
+using tesmo::fuzz::require;
+
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::string& scratchHome()
 {

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the text conversions: as UTF-8 into UTF-16 and UTF-32, and as
 // UTF-16 units back into UTF-8. Beyond memory errors it checks that the conversions agree.
+#include "FuzzRequire.h"
 #include "core/StringUtils.h"
 
 #include <cstdint>
@@ -7,16 +8,12 @@
 #include <cstring>
 #include <string>
 
+using tesmo::fuzz::require;
+
 namespace su = tesmo::StringUtils;
 
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::u16string toUtf16(const std::u32string& codePoints)
 {

@@ -1,5 +1,6 @@
 // Writes arbitrary bytes to a file and reads the entry "a.txt" from it as a zip archive. An entry
 // that comes back must hold exactly the bytes its archive records.
+#include "FuzzRequire.h"
 #include "platform/FileUtils.h"
 
 #include <cstdint>
@@ -9,14 +10,10 @@
 
 #include <unistd.h>
 
+using tesmo::fuzz::require;
+
 namespace
 {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // One scratch file for the whole run, rewritten for every input. It is unlinked at once and
 // reached through its descriptor, so an interrupted run leaves nothing behind.
