@@ -378,7 +378,7 @@ protected:
     void detachChild(Node* child, bool cleanup);
     void childrenAlloc();
 
-    // The steps a child list of this node, its own or another kind, shares with every other.
+    // Steps shared by every child list of a node: its own children and a subclass's others.
     // Parent, arrival order, the enter call-backs while running and the cascaded colour.
     void adoptChild(Node* child);
     // The exit call-backs while running, and the cleanup when asked.
