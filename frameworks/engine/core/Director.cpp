@@ -15,6 +15,7 @@
 #include "effects/TransitionScene.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/UserDefault.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
@@ -22,7 +23,9 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/LabelAtlas.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -411,12 +414,13 @@ void Director::purgeDirector()
     // before they go.
     if (_textureCache != nullptr)
         _textureCache->waitForQuit();
-    // The animation and sprite-frame caches are destroyed here once they exist.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();
-    // UserDefault is destroyed here once it exists.
+    UserDefault::destroyInstance();
 
     GL::invalidateStateCache();
     if (_textureCache != nullptr)
@@ -441,7 +445,7 @@ void Director::purgeCachedData()
     // The bitmap-font and font-atlas caches are purged here once they exist.
     if (_openGLView != nullptr)
     {
-        // Unused sprite frames are dropped here once their cache exists.
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }

@@ -195,6 +195,25 @@ bool isInsideWritableFolders(const std::string& path)
            isStrictlyInside(resolved, files->getCachesPath());
 }
 
+bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath)
+{
+    if (referencedName.empty() || fs::path(referencedName).is_absolute() || fullPath.empty() ||
+        !fs::path(fullPath).is_absolute())
+        return false;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::path(fullPath), error);
+    if (error)
+        return false;
+    FileUtils* files = FileUtils::getInstance();
+    for (const std::string& root : files->getSearchPaths())
+    {
+        if (isStrictlyInside(resolved, root))
+            return true;
+    }
+    return isStrictlyInside(resolved, files->getWritablePath()) ||
+           isStrictlyInside(resolved, files->getCachesPath());
+}
+
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
 {
     const std::string outputFile = captureOutputPath(fileName);

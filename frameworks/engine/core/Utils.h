@@ -36,6 +36,12 @@ bool saveDrawnFrame(const std::string& outputFile);
 // links are resolved; writes anywhere else are refused, as the device's sandbox refuses them.
 bool isInsideWritableFolders(const std::string& path);
 
+// Whether a file that a data file names (a sprite sheet's texture, an animation list's sheets, a
+// font's pages, a model's materials) may be read. Such data comes with hot updates, so the name
+// must be relative, and fullPath, what it resolved to, must lie strictly inside a search path (the
+// resource roots) or the writable or caches folder once ".." and symbolic links are resolved.
+bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath);
+
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.
 std::vector<Node*> findChildren(const Node& node, const std::string& pattern);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tesmo
@@ -248,36 +249,71 @@ void TextureAtlas::markDirty(ssize_t begin, ssize_t end)
     _dirty = true;
 }
 
-void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
+bool TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
 {
+    if (index < 0 || index >= _capacity)
+    {
+        log("TextureAtlas: quad %ld is outside the capacity of %ld; not updated", static_cast<long>(index),
+            static_cast<long>(_capacity));
+        return false;
+    }
     _quads[index] = *quad;
     _totalQuads = std::max(_totalQuads, index + 1);
     markDirty(index, index + 1);
+    return true;
 }
 
-void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
+bool TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
 {
+    if (_totalQuads >= _capacity || index < 0 || index > _totalQuads)
+    {
+        log("TextureAtlas: cannot insert a quad at %ld with %ld of %ld in use", static_cast<long>(index),
+            static_cast<long>(_totalQuads), static_cast<long>(_capacity));
+        return false;
+    }
     const ssize_t moved = _totalQuads - index;
     if (moved > 0)
         std::memmove(&_quads[index + 1], &_quads[index], count(moved) * kQuadBytes);
     _quads[index] = *quad;
     ++_totalQuads;
     markDirty(index, _totalQuads);
+    return true;
 }
 
-void TextureAtlas::removeQuadAtIndex(ssize_t index)
+bool TextureAtlas::removeQuadAtIndex(ssize_t index)
 {
-    removeQuadsAtIndex(index, 1);
+    return removeQuadsAtIndex(index, 1);
 }
 
-void TextureAtlas::removeQuadsAtIndex(ssize_t index, ssize_t amount)
+bool TextureAtlas::removeQuadsAtIndex(ssize_t index, ssize_t amount)
 {
+    if (index < 0 || amount < 0 || amount > _totalQuads - index)
+    {
+        log("TextureAtlas: cannot remove %ld quads at %ld with %ld in use", static_cast<long>(amount),
+            static_cast<long>(index), static_cast<long>(_totalQuads));
+        return false;
+    }
     const ssize_t oldTotal = _totalQuads;
     const ssize_t moved = oldTotal - (index + amount);
     if (moved > 0)
         std::memmove(&_quads[index], &_quads[index + amount], count(moved) * kQuadBytes);
     _totalQuads -= amount;
     markDirty(index, oldTotal);
+    return true;
+}
+
+bool TextureAtlas::swapQuads(ssize_t first, ssize_t second)
+{
+    if (first < 0 || second < 0 || first >= _totalQuads || second >= _totalQuads)
+    {
+        log("TextureAtlas: cannot swap quads %ld and %ld with %ld in use", static_cast<long>(first),
+            static_cast<long>(second), static_cast<long>(_totalQuads));
+        return false;
+    }
+    std::swap(_quads[first], _quads[second]);
+    markDirty(first, first + 1);
+    markDirty(second, second + 1);
+    return true;
 }
 
 void TextureAtlas::removeAllQuads()

@@ -42,16 +42,21 @@ public:
     // line, when the image cannot be loaded.
     bool initWithFile(const std::string& file, ssize_t capacity);
 
-    // Copies the quad to the index; the total grows to index + 1 when it was below.
-    void updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
-    // Moves the quads from the index on up by one; the caller keeps room for it.
-    void insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
-    void removeQuadAtIndex(ssize_t index);
-    void removeQuadsAtIndex(ssize_t index, ssize_t amount);
+    // Copies the quad to the index; the total grows to index + 1 when it was below. False, with a
+    // log line and nothing written, for an index outside the capacity.
+    bool updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
+    // Moves the quads from the index on up by one. False, with a log line and nothing written, when
+    // the atlas is full or the index lies past the total.
+    bool insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
+    // False, with a log line and nothing moved, for quads outside those in use.
+    bool removeQuadAtIndex(ssize_t index);
+    bool removeQuadsAtIndex(ssize_t index, ssize_t amount);
     // The quads stay in memory; only the total drops to 0.
     void removeAllQuads();
     // Adds to the total after the caller wrote the quads through getQuads.
     void increaseTotalQuadsWith(ssize_t amount);
+    // Exchanges two quads in use; false, with a log line, when either is outside them.
+    bool swapQuads(ssize_t first, ssize_t second);
     // Moves amount quads from oldIndex to newIndex and shifts the quads in between.
     void moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t newIndex);
     // Moves every quad from index to the end so that they start at newIndex; the caller keeps

@@ -1,0 +1,718 @@
+#include "sprites-text-menus/Sprite.h"
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/StringUtils.h"
+#include "platform/Image.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/Animation.h"
+#include "sprites-text-menus/AnimationCache.h"
+#include "sprites-text-menus/SpriteBatchNode.h"
+#include "sprites-text-menus/SpriteFrame.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tesmo
+{
+
+const char* const Sprite::kWhiteTextureKey = "/cc_2x2_white_image";
+
+namespace
+{
+
+TextureCache* textureCache()
+{
+    return Director::getInstance()->getTextureCache();
+}
+
+Rect toPixels(const Rect& rect)
+{
+    const float factor = Director::getInstance()->getContentScaleFactor();
+    return Rect(rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
+                rect.size.height * factor);
+}
+
+template <typename Init>
+Sprite* created(Sprite* sprite, Init init)
+{
+    if (!init(sprite))
+    {
+        sprite->release();
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+} // namespace
+
+// ---- Creation ----
+
+Sprite* Sprite::create()
+{
+    return created(new Sprite(), [](Sprite* s) { return s->init(); });
+}
+
+Sprite* Sprite::create(const std::string& filename)
+{
+    return created(new Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect)
+{
+    return created(new Sprite(), [&](Sprite* s) { return s->initWithFile(filename, rect); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture)
+{
+    return created(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    return created(new Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
+{
+    if (spriteFrame == nullptr)
+        return nullptr;
+    return created(new Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
+{
+    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+}
+
+Sprite::Sprite() = default;
+
+Sprite::~Sprite()
+{
+    // A sprite its batch does not hold (appended without being a child) leaves the batch as it goes.
+    if (_batchNode != nullptr)
+        _batchNode->removeSpriteFromAtlas(this);
+    if (_texture != nullptr)
+        _texture->release();
+}
+
+Texture2D* Sprite::whiteTexture()
+{
+    TextureCache* cache = textureCache();
+    if (cache == nullptr)
+        return nullptr;
+    if (Texture2D* texture = cache->getTextureForKey(kWhiteTextureKey))
+        return texture;
+    const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithRawData(white, sizeof(white), 2, 2, 8))
+        texture = cache->addImage(image, kWhiteTextureKey);
+    image->release();
+    return texture;
+}
+
+// ---- Initialisation ----
+
+bool Sprite::init()
+{
+    return initWithTexture(nullptr, Rect::ZERO);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture)
+{
+    if (texture == nullptr)
+        return false;
+    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
+{
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    const bool result = Node::init();
+    if (result)
+    {
+        _batchNode = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        _opacityModifyRGB = true;
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        _flippedX = _flippedY = false;
+        setAnchorPoint(Vec2(0.5f, 0.5f));
+        _offsetPosition = Vec2::ZERO;
+        _quad = V3F_C4B_T2F_Quad();
+        _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = Color4B::WHITE;
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        setTexture(texture);
+        setTextureRect(rect, rotated, rect.size);
+        setBatchNode(nullptr);
+    }
+    _recursiveDirty = true;
+    setDirty(true);
+    return result;
+}
+
+bool Sprite::initWithFile(const std::string& filename)
+{
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
+    if (texture == nullptr)
+        return false;
+    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
+{
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
+    if (texture == nullptr)
+        return false;
+    return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
+{
+    if (spriteFrame == nullptr)
+        return false;
+    const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect());
+    setSpriteFrame(spriteFrame);
+    return result;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
+{
+    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+}
+
+// ---- Texture and rectangle ----
+
+void Sprite::setTexture(const std::string& filename)
+{
+    TextureCache* cache = textureCache();
+    Texture2D* texture = cache != nullptr ? cache->addImage(filename) : nullptr;
+    setTexture(texture);
+    Rect rect = Rect::ZERO;
+    if (texture != nullptr)
+        rect.size = texture->getContentSize();
+    setTextureRect(rect);
+}
+
+void Sprite::setTexture(Texture2D* texture)
+{
+    if (texture == nullptr)
+        texture = whiteTexture();
+    // A batched sprite always draws with its batch's texture.
+    if (_batchNode != nullptr || texture == _texture)
+        return;
+    if (texture != nullptr)
+        texture->retain();
+    if (_texture != nullptr)
+        _texture->release();
+    _texture = texture;
+    updateBlendFunc();
+}
+
+void Sprite::updateBlendFunc()
+{
+    if (_texture != nullptr && _texture->hasPremultipliedAlpha())
+    {
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        setOpacityModifyRGB(true);
+    }
+    else
+    {
+        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        setOpacityModifyRGB(false);
+    }
+}
+
+void Sprite::setTextureRect(const Rect& rect)
+{
+    setTextureRect(rect, false, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize)
+{
+    _rectRotated = rotated;
+    setContentSize(untrimmedSize);
+    setVertexRect(rect);
+    setTextureCoords(rect);
+
+    Vec2 relativeOffset = _unflippedOffsetPositionFromCenter;
+    if (_flippedX)
+        relativeOffset.x = -relativeOffset.x;
+    if (_flippedY)
+        relativeOffset.y = -relativeOffset.y;
+    _offsetPosition.x = relativeOffset.x + (_contentSize.width - _rect.size.width) / 2;
+    _offsetPosition.y = relativeOffset.y + (_contentSize.height - _rect.size.height) / 2;
+
+    if (_batchNode != nullptr)
+        setDirty(true);
+    else
+        setSelfRenderVertices();
+}
+
+void Sprite::setSelfRenderVertices()
+{
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    _quad.bl.vertices = Vec3(x1, y1, 0.0f);
+    _quad.br.vertices = Vec3(x2, y1, 0.0f);
+    _quad.tl.vertices = Vec3(x1, y2, 0.0f);
+    _quad.tr.vertices = Vec3(x2, y2, 0.0f);
+}
+
+Texture2D* Sprite::textureForCoordinates() const
+{
+    if (_batchNode != nullptr)
+        return _textureAtlas != nullptr ? _textureAtlas->getTexture() : nullptr;
+    return _texture;
+}
+
+void Sprite::setTextureCoords(const Rect& rectInPoints)
+{
+    const Rect rect = toPixels(rectInPoints);
+    Texture2D* texture = textureForCoordinates();
+    if (texture == nullptr)
+        return;
+    const auto width = static_cast<float>(texture->getPixelsWide());
+    const auto height = static_cast<float>(texture->getPixelsHigh());
+    if (_rectRotated)
+    {
+        float left = rect.origin.x / width;
+        float right = (rect.origin.x + rect.size.height) / width;
+        float top = rect.origin.y / height;
+        float bottom = (rect.origin.y + rect.size.width) / height;
+        if (_flippedX)
+            std::swap(top, bottom);
+        if (_flippedY)
+            std::swap(left, right);
+        _quad.bl.texCoords = Tex2F(left, top);
+        _quad.br.texCoords = Tex2F(left, bottom);
+        _quad.tl.texCoords = Tex2F(right, top);
+        _quad.tr.texCoords = Tex2F(right, bottom);
+        return;
+    }
+    float left = rect.origin.x / width;
+    float right = (rect.origin.x + rect.size.width) / width;
+    float top = rect.origin.y / height;
+    float bottom = (rect.origin.y + rect.size.height) / height;
+    if (_flippedX)
+        std::swap(left, right);
+    if (_flippedY)
+        std::swap(top, bottom);
+    _quad.bl.texCoords = Tex2F(left, bottom);
+    _quad.br.texCoords = Tex2F(right, bottom);
+    _quad.tl.texCoords = Tex2F(left, top);
+    _quad.tr.texCoords = Tex2F(right, top);
+}
+
+void Sprite::setFlippedX(bool flippedX)
+{
+    if (_flippedX == flippedX)
+        return;
+    _flippedX = flippedX;
+    setTextureRect(_rect, _rectRotated, _contentSize);
+}
+
+void Sprite::setFlippedY(bool flippedY)
+{
+    if (_flippedY == flippedY)
+        return;
+    _flippedY = flippedY;
+    setTextureRect(_rect, _rectRotated, _contentSize);
+}
+
+// ---- Frames ----
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName)
+{
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName))
+        setSpriteFrame(frame);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* newFrame)
+{
+    if (newFrame == nullptr)
+        return;
+    _unflippedOffsetPositionFromCenter = newFrame->getOffset();
+    Texture2D* texture = newFrame->getTexture();
+    if (texture != _texture)
+        setTexture(texture);
+    _rectRotated = newFrame->isRotated();
+    setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
+{
+    if (frame == nullptr)
+        return false;
+    Texture2D* texture = frame->getTexture();
+    return texture != nullptr && _texture != nullptr && frame->getRect().equals(_rect) &&
+           texture->getName() == _texture->getName() && frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const
+{
+    const float factor = Director::getInstance()->getContentScaleFactor();
+    const Vec2 offset(_unflippedOffsetPositionFromCenter.x * factor, _unflippedOffsetPositionFromCenter.y * factor);
+    const Size size(_contentSize.width * factor, _contentSize.height * factor);
+    return SpriteFrame::createWithTexture(_texture, toPixels(_rect), _rectRotated, offset, size);
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (animation == nullptr || frameIndex < 0)
+        return;
+    const Vector<AnimationFrame*>& frames = animation->getFrames();
+    if (static_cast<size_t>(frameIndex) >= frames.size())
+        return;
+    setSpriteFrame(frames.at(static_cast<size_t>(frameIndex))->getSpriteFrame());
+}
+
+// ---- Colour ----
+
+void Sprite::setOpacityModifyRGB(bool modify)
+{
+    if (_opacityModifyRGB == modify)
+        return;
+    _opacityModifyRGB = modify;
+    updateColor();
+}
+
+void Sprite::updateColor()
+{
+    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    if (_opacityModifyRGB)
+    {
+        const float alpha = static_cast<float>(_displayedOpacity) / 255.0f;
+        color.r = static_cast<uint8_t>(static_cast<float>(color.r) * alpha);
+        color.g = static_cast<uint8_t>(static_cast<float>(color.g) * alpha);
+        color.b = static_cast<uint8_t>(static_cast<float>(color.b) * alpha);
+    }
+    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+    if (_batchNode == nullptr)
+        return;
+    if (_atlasIndex != -1)
+        writeQuadToAtlas();
+    else
+        setDirty(true);
+}
+
+void Sprite::writeQuadToAtlas()
+{
+    if (_textureAtlas == nullptr || _atlasIndex < 0 || _atlasIndex >= _textureAtlas->getTotalQuads())
+        return;
+    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+}
+
+// ---- Drawing ----
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    if ((flags & FLAGS_TRANSFORM_DIRTY) != 0)
+        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    if (!_insideBounds || _texture == nullptr)
+        return;
+    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
+    renderer->addCommand(&_quadCommand);
+}
+
+std::string Sprite::getDescription() const
+{
+    Texture2D* texture = _batchNode != nullptr ? textureForCoordinates() : _texture;
+    const int name = texture != nullptr ? static_cast<int>(texture->getName()) : 0;
+    return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag, name);
+}
+
+// ---- Batch mode ----
+
+void Sprite::setBatchNode(SpriteBatchNode* batchNode)
+{
+    _batchNode = batchNode;
+    if (batchNode == nullptr)
+    {
+        _atlasIndex = -1;
+        _textureAtlas = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        setSelfRenderVertices();
+        return;
+    }
+    _transformToBatch = Mat4::IDENTITY;
+    _textureAtlas = batchNode->getTextureAtlas();
+}
+
+void Sprite::markDirtyForBatch()
+{
+    if (_recursiveDirty)
+        return;
+    _recursiveDirty = true;
+    setDirty(true);
+    if (!_children.empty())
+        setDirtyRecursively(true);
+}
+
+void Sprite::setDirtyRecursively(bool value)
+{
+    _recursiveDirty = value;
+    setDirty(value);
+    for (Node* child : _children)
+    {
+        if (auto* sprite = dynamic_cast<Sprite*>(child))
+            sprite->setDirtyRecursively(true);
+    }
+}
+
+void Sprite::updateTransform()
+{
+    if (_batchNode != nullptr && isDirty())
+    {
+        auto* parentSprite = _parent != nullptr && _parent != _batchNode ? static_cast<Sprite*>(_parent) : nullptr;
+        if (!_visible || (parentSprite != nullptr && parentSprite->_shouldBeHidden))
+        {
+            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3();
+            _shouldBeHidden = true;
+        }
+        else
+        {
+            _shouldBeHidden = false;
+            if (parentSprite == nullptr)
+                _transformToBatch = getNodeToParentTransform();
+            else
+                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+            const float* m = _transformToBatch.m;
+            const float x1 = _offsetPosition.x;
+            const float y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width;
+            const float y2 = y1 + _rect.size.height;
+            const auto place = [&](float x, float y)
+            { return Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], _positionZ); };
+            _quad.bl.vertices = place(x1, y1);
+            _quad.br.vertices = place(x2, y1);
+            _quad.tl.vertices = place(x1, y2);
+            _quad.tr.vertices = place(x2, y2);
+        }
+        writeQuadToAtlas();
+        _recursiveDirty = false;
+        setDirty(false);
+    }
+    Node::updateTransform();
+}
+
+bool Sprite::isSpriteTree(const Node* node)
+{
+    if (dynamic_cast<const Sprite*>(node) == nullptr)
+        return false;
+    return std::all_of(node->getChildren().begin(), node->getChildren().end(),
+                       [](const Node* child) { return isSpriteTree(child); });
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag)
+{
+    if (_batchNode != nullptr)
+    {
+        if (!canAddChild(child))
+            return;
+        if (!isSpriteTree(child))
+        {
+            log("Sprite::addChild: a batched sprite takes only sprites, with sprite children only");
+            return;
+        }
+        _batchNode->appendChild(static_cast<Sprite*>(child));
+        if (!_reorderChildDirty)
+            setReorderChildDirtyRecursively();
+    }
+    Node::addChild(child, localZOrder, tag);
+}
+
+void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (_batchNode != nullptr)
+    {
+        if (!canAddChild(child))
+            return;
+        if (!isSpriteTree(child))
+        {
+            log("Sprite::addChild: a batched sprite takes only sprites, with sprite children only");
+            return;
+        }
+        _batchNode->appendChild(static_cast<Sprite*>(child));
+        if (!_reorderChildDirty)
+            setReorderChildDirtyRecursively();
+    }
+    Node::addChild(child, localZOrder, name);
+}
+
+void Sprite::reorderChild(Node* child, int localZOrder)
+{
+    if (child == nullptr || child->getParent() != this)
+        return;
+    if (_batchNode != nullptr && !_reorderChildDirty)
+    {
+        setReorderChildDirtyRecursively();
+        _batchNode->reorderBatch(true);
+    }
+    Node::reorderChild(child, localZOrder);
+}
+
+void Sprite::removeChild(Node* child, bool cleanup)
+{
+    if (_batchNode != nullptr && child != nullptr && child->getParent() == this)
+    {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite != nullptr && sprite->_batchNode == _batchNode)
+            _batchNode->removeSpriteFromAtlas(sprite);
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup)
+{
+    if (_batchNode != nullptr)
+    {
+        for (Node* child : _children)
+        {
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            if (sprite != nullptr && sprite->_batchNode == _batchNode)
+                _batchNode->removeSpriteFromAtlas(sprite);
+        }
+    }
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Sprite::setReorderChildDirtyRecursively()
+{
+    if (_reorderChildDirty)
+        return;
+    _reorderChildDirty = true;
+    for (Node* node = _parent; node != nullptr && node != _batchNode; node = node->getParent())
+    {
+        auto* sprite = dynamic_cast<Sprite*>(node);
+        if (sprite == nullptr)
+            break;
+        sprite->setReorderChildDirtyRecursively();
+    }
+}
+
+void Sprite::sortAllChildren()
+{
+    if (!_reorderChildDirty)
+        return;
+    bool unsorted = true;
+    sortChildList(_children, unsorted);
+    if (_batchNode != nullptr)
+    {
+        for (Node* child : _children)
+            child->sortAllChildren();
+    }
+    _reorderChildDirty = false;
+}
+
+// ---- Transform setters ----
+
+void Sprite::setPosition(const Vec2& position)
+{
+    Node::setPosition(position);
+    markDirtyForBatch();
+}
+
+void Sprite::setPosition(float x, float y)
+{
+    Sprite::setPosition(Vec2(x, y));
+}
+
+void Sprite::setPositionZ(float positionZ)
+{
+    Node::setPositionZ(positionZ);
+    markDirtyForBatch();
+}
+
+void Sprite::setRotation(float rotation)
+{
+    Node::setRotation(rotation);
+    markDirtyForBatch();
+}
+
+void Sprite::setRotationSkewX(float rotationX)
+{
+    Node::setRotationSkewX(rotationX);
+    markDirtyForBatch();
+}
+
+void Sprite::setRotationSkewY(float rotationY)
+{
+    Node::setRotationSkewY(rotationY);
+    markDirtyForBatch();
+}
+
+void Sprite::setSkewX(float skewX)
+{
+    Node::setSkewX(skewX);
+    markDirtyForBatch();
+}
+
+void Sprite::setSkewY(float skewY)
+{
+    Node::setSkewY(skewY);
+    markDirtyForBatch();
+}
+
+void Sprite::setScaleX(float scaleX)
+{
+    Node::setScaleX(scaleX);
+    markDirtyForBatch();
+}
+
+void Sprite::setScaleY(float scaleY)
+{
+    Node::setScaleY(scaleY);
+    markDirtyForBatch();
+}
+
+void Sprite::setScale(float scale)
+{
+    Node::setScale(scale);
+    markDirtyForBatch();
+}
+
+void Sprite::setScale(float scaleX, float scaleY)
+{
+    Node::setScale(scaleX, scaleY);
+    markDirtyForBatch();
+}
+
+void Sprite::setAnchorPoint(const Vec2& anchorPoint)
+{
+    Node::setAnchorPoint(anchorPoint);
+    markDirtyForBatch();
+}
+
+void Sprite::setVisible(bool visible)
+{
+    Node::setVisible(visible);
+    markDirtyForBatch();
+}
+
+void Sprite::ignoreAnchorPointForPosition(bool ignore)
+{
+    Node::ignoreAnchorPointForPosition(ignore);
+}
+
+} // namespace tesmo

@@ -1,0 +1,455 @@
+#include "sprites-text-menus/SpriteBatchNode.h"
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/StringUtils.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/Sprite.h"
+
+#include <algorithm>
+
+namespace tesmo
+{
+
+namespace
+{
+
+ssize_t spritesIn(const Node* node)
+{
+    ssize_t count = 1;
+    for (const Node* child : node->getChildren())
+        count += spritesIn(child);
+    return count;
+}
+
+} // namespace
+
+SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
+{
+    auto* batchNode = new SpriteBatchNode();
+    if (!batchNode->initWithTexture(texture, capacity))
+    {
+        batchNode->release();
+        return nullptr;
+    }
+    batchNode->autorelease();
+    return batchNode;
+}
+
+SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t capacity)
+{
+    auto* batchNode = new SpriteBatchNode();
+    if (!batchNode->initWithFile(fileImage, capacity))
+    {
+        batchNode->release();
+        return nullptr;
+    }
+    batchNode->autorelease();
+    return batchNode;
+}
+
+SpriteBatchNode::SpriteBatchNode() = default;
+
+SpriteBatchNode::~SpriteBatchNode()
+{
+    // Descendants kept alive elsewhere (a retain, a paused action) must not reach the atlas.
+    const std::vector<Sprite*> descendants = std::move(_descendants);
+    for (Sprite* sprite : descendants)
+        sprite->setBatchNode(nullptr);
+    if (_textureAtlas != nullptr)
+        _textureAtlas->release();
+}
+
+bool SpriteBatchNode::initWithTexture(Texture2D* texture, ssize_t capacity)
+{
+    _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    auto* atlas = new TextureAtlas();
+    if (!atlas->initWithTexture(texture, capacity == 0 ? kDefaultCapacity : capacity))
+    {
+        atlas->release();
+        return false;
+    }
+    setTextureAtlas(atlas);
+    atlas->release();
+    updateBlendFunc();
+    const auto room = static_cast<size_t>(_textureAtlas->getCapacity());
+    _children.reserve(room);
+    _descendants.reserve(room);
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    return true;
+}
+
+bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacity)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    return initWithTexture(cache != nullptr ? cache->addImage(fileImage) : nullptr, capacity);
+}
+
+bool SpriteBatchNode::init()
+{
+    auto* texture = new Texture2D();
+    texture->autorelease();
+    return initWithTexture(texture, 0);
+}
+
+std::string SpriteBatchNode::getDescription() const
+{
+    return StringUtils::format("<SpriteBatchNode | tag = %d>", _tag);
+}
+
+void SpriteBatchNode::updateBlendFunc()
+{
+    Texture2D* texture = getTexture();
+    if (texture != nullptr && !texture->hasPremultipliedAlpha())
+        _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
+Texture2D* SpriteBatchNode::getTexture() const
+{
+    return _textureAtlas != nullptr ? _textureAtlas->getTexture() : nullptr;
+}
+
+void SpriteBatchNode::setTexture(Texture2D* texture)
+{
+    if (_textureAtlas == nullptr)
+        return;
+    _textureAtlas->setTexture(texture);
+    updateBlendFunc();
+}
+
+void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas)
+{
+    if (textureAtlas == nullptr || textureAtlas == _textureAtlas)
+        return;
+    textureAtlas->retain();
+    if (_textureAtlas != nullptr)
+        _textureAtlas->release();
+    _textureAtlas = textureAtlas;
+}
+
+// ---- Children ----
+
+bool SpriteBatchNode::increaseAtlasCapacity()
+{
+    const ssize_t capacity = _textureAtlas->getCapacity();
+    const ssize_t grown = std::min((4 * capacity + 4) / 3, TextureAtlas::kMaxCapacity);
+    return grown > capacity && _textureAtlas->resizeCapacity(grown);
+}
+
+bool SpriteBatchNode::canTakeChild(Node* child)
+{
+    if (!canAddChild(child))
+        return false;
+    if (!Sprite::isSpriteTree(child))
+    {
+        log("SpriteBatchNode::addChild: only sprites with sprite children can be batched");
+        return false;
+    }
+    const ssize_t needed = _textureAtlas->getTotalQuads() + spritesIn(child);
+    while (_textureAtlas->getCapacity() < needed)
+    {
+        if (!increaseAtlasCapacity())
+        {
+            log("SpriteBatchNode::addChild: the atlas is full at %ld quads; the sprite is not added",
+                static_cast<long>(_textureAtlas->getCapacity()));
+            return false;
+        }
+    }
+    return true;
+}
+
+void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
+{
+    if (!canTakeChild(child))
+        return;
+    Node::addChild(child, localZOrder, tag);
+    appendChild(static_cast<Sprite*>(child));
+}
+
+void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name)
+{
+    if (!canTakeChild(child))
+        return;
+    Node::addChild(child, localZOrder, name);
+    appendChild(static_cast<Sprite*>(child));
+}
+
+bool SpriteBatchNode::appendChild(Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return false;
+    if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity())
+    {
+        log("SpriteBatchNode: the atlas is full at %ld quads; the sprite is not batched",
+            static_cast<long>(_textureAtlas->getCapacity()));
+        return false;
+    }
+    _reorderChildDirty = true;
+    sprite->setBatchNode(this);
+    sprite->setDirty(true);
+    _descendants.push_back(sprite);
+    const auto index = static_cast<ssize_t>(_descendants.size()) - 1;
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(&sprite->getQuad(), index);
+    for (Node* child : sprite->getChildren())
+    {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child))
+            appendChild(childSprite);
+    }
+    return true;
+}
+
+void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return;
+    const auto found = std::find(_descendants.begin(), _descendants.end(), sprite);
+    // A sprite the batch does not draw has no quad of its own here.
+    if (found != _descendants.end())
+        _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+    if (sprite->getBatchNode() == this)
+        sprite->setBatchNode(nullptr);
+    if (found != _descendants.end())
+    {
+        for (auto later = found + 1; later != _descendants.end(); ++later)
+            (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
+        _descendants.erase(found);
+    }
+    for (Node* child : sprite->getChildren())
+    {
+        if (auto* childSprite = dynamic_cast<Sprite*>(child))
+            removeSpriteFromAtlas(childSprite);
+    }
+}
+
+void SpriteBatchNode::removeChild(Node* child, bool cleanup)
+{
+    if (child == nullptr || child->getParent() != this)
+        return;
+    if (auto* sprite = dynamic_cast<Sprite*>(child))
+        removeSpriteFromAtlas(sprite);
+    Node::removeChild(child, cleanup);
+}
+
+void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup)
+{
+    if (index < 0 || index >= getChildrenCount())
+        return;
+    removeChild(_children.at(static_cast<size_t>(index)), doCleanup);
+}
+
+void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
+{
+    for (Sprite* sprite : _descendants)
+        sprite->setBatchNode(nullptr);
+    Node::removeAllChildrenWithCleanup(cleanup);
+    _descendants.clear();
+    _textureAtlas->removeAllQuads();
+}
+
+void SpriteBatchNode::reorderChild(Node* child, int localZOrder)
+{
+    if (child == nullptr || child->getParent() != this || child->getLocalZOrder() == localZOrder)
+        return;
+    Node::reorderChild(child, localZOrder);
+}
+
+// ---- Atlas order ----
+
+void SpriteBatchNode::sortAllChildren()
+{
+    if (!_reorderChildDirty)
+        return;
+    bool unsorted = true;
+    sortChildList(_children, unsorted);
+    if (!_children.empty())
+    {
+        for (Node* child : _children)
+            child->sortAllChildren();
+        ssize_t index = 0;
+        for (Node* child : _children)
+            updateAtlasIndex(static_cast<Sprite*>(child), &index);
+    }
+    _reorderChildDirty = false;
+}
+
+void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex)
+{
+    bool placed = false;
+    const auto place = [&]()
+    {
+        const ssize_t oldIndex = sprite->getAtlasIndex();
+        sprite->setAtlasIndex(*currentIndex);
+        sprite->setOrderOfArrival(0);
+        if (oldIndex != *currentIndex)
+            swap(oldIndex, *currentIndex);
+        ++*currentIndex;
+        placed = true;
+    };
+    const Vector<Node*>& children = sprite->getChildren();
+    if (children.empty())
+    {
+        place();
+        return;
+    }
+    if (children.at(0)->getLocalZOrder() >= 0)
+        place();
+    for (Node* child : children)
+    {
+        if (!placed && child->getLocalZOrder() >= 0)
+            place();
+        updateAtlasIndex(static_cast<Sprite*>(child), currentIndex);
+    }
+    if (!placed)
+        place();
+}
+
+void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex)
+{
+    const auto count = static_cast<ssize_t>(_descendants.size());
+    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
+        !_textureAtlas->swapQuads(oldIndex, newIndex))
+        return;
+    _descendants[static_cast<size_t>(newIndex)]->setAtlasIndex(oldIndex);
+    std::swap(_descendants[static_cast<size_t>(oldIndex)], _descendants[static_cast<size_t>(newIndex)]);
+}
+
+ssize_t SpriteBatchNode::rebuildIndexInOrder(Sprite* parent, ssize_t index)
+{
+    return parent != nullptr ? rebuildIndexOfChildren(parent, index) : index;
+}
+
+ssize_t SpriteBatchNode::rebuildIndexOfChildren(Node* parent, ssize_t index)
+{
+    for (Node* child : parent->getChildren())
+    {
+        if (child != nullptr && child->getLocalZOrder() < 0)
+            index = rebuildIndexOfChildren(child, index);
+    }
+    if (parent != this)
+    {
+        if (auto* sprite = dynamic_cast<Sprite*>(parent))
+            sprite->setAtlasIndex(index);
+        ++index;
+    }
+    for (Node* child : parent->getChildren())
+    {
+        if (child != nullptr && child->getLocalZOrder() >= 0)
+            index = rebuildIndexOfChildren(child, index);
+    }
+    return index;
+}
+
+ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return -1;
+    Node* node = sprite;
+    while (!node->getChildren().empty())
+        node = node->getChildren().back();
+    return static_cast<Sprite*>(node)->getAtlasIndex();
+}
+
+ssize_t SpriteBatchNode::lowestAtlasIndexInChild(Sprite* sprite)
+{
+    if (sprite == nullptr)
+        return -1;
+    Node* node = sprite;
+    while (!node->getChildren().empty())
+        node = node->getChildren().front();
+    return static_cast<Sprite*>(node)->getAtlasIndex();
+}
+
+ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z)
+{
+    Node* parent = sprite != nullptr ? sprite->getParent() : nullptr;
+    if (parent == nullptr)
+        return 0;
+    const Vector<Node*>& siblings = parent->getChildren();
+    const auto position = std::find(siblings.begin(), siblings.end(), sprite);
+    auto* previous = position != siblings.begin() && position != siblings.end()
+                         ? dynamic_cast<Sprite*>(*(position - 1))
+                         : nullptr;
+    if (parent == this)
+        return previous == nullptr ? 0 : highestAtlasIndexInChild(previous) + 1;
+    auto* parentSprite = dynamic_cast<Sprite*>(parent);
+    const ssize_t parentIndex = parentSprite != nullptr ? parentSprite->getAtlasIndex() : 0;
+    if (previous == nullptr)
+        return z < 0 ? parentIndex : parentIndex + 1;
+    if ((previous->getLocalZOrder() < 0) == (z < 0))
+        return highestAtlasIndexInChild(previous) + 1;
+    return parentIndex + 1;
+}
+
+// ---- Direct placement ----
+
+void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
+{
+    if (sprite == nullptr)
+        return;
+    if (index < 0 || index > _textureAtlas->getTotalQuads())
+    {
+        log("SpriteBatchNode: cannot insert a quad at %ld with %ld in use", static_cast<long>(index),
+            static_cast<long>(_textureAtlas->getTotalQuads()));
+        return;
+    }
+    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getTotalQuads() == _textureAtlas->getCapacity())
+    {
+        if (!increaseAtlasCapacity())
+        {
+            log("SpriteBatchNode: the atlas is full at %ld quads; the quad is not inserted",
+                static_cast<long>(_textureAtlas->getCapacity()));
+            return;
+        }
+    }
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(&sprite->getQuad(), index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int tag)
+{
+    if (child == nullptr || !canAddChild(child))
+        return this;
+    child->setAtlasIndex(z);
+    const auto before = std::find_if(_descendants.begin(), _descendants.end(),
+                                     [z](const Sprite* sprite) { return sprite->getAtlasIndex() >= z; });
+    _descendants.insert(before, child);
+    Node::addChild(child, z, tag);
+    reorderBatch(false);
+    return this;
+}
+
+// ---- Drawing ----
+
+void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+    sortAllChildren();
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    Director* director = Director::getInstance();
+    director->pushModelViewMatrix(_modelViewTransform);
+    draw(renderer, _modelViewTransform, flags);
+    director->popModelViewMatrix();
+}
+
+void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/)
+{
+    // Without a texture (an image that did not load) there is nothing to draw.
+    if (_textureAtlas->getTotalQuads() == 0 || _textureAtlas->getTexture() == nullptr)
+        return;
+    for (Node* child : _children)
+        child->updateTransform();
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
+    renderer->addCommand(&_batchCommand);
+}
+
+} // namespace tesmo

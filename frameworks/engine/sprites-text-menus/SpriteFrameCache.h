@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Map.h"
+#include "core/Ref.h"
+#include "core/Value.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace tesmo
+{
+
+class SpriteFrame;
+class Texture2D;
+
+// The shared sprite frames of the game's sheets, by name. Sheets are property lists of four
+// formats ("frames" and "metadata"/"format" 0 to 3, values in texture pixels); the first frame
+// loaded under a name wins. It keeps alias names and the sheets it read, so a sheet is read
+// once until frames are removed.
+class SpriteFrameCache : public Ref
+{
+public:
+    static SpriteFrameCache* getInstance();
+    static void destroyInstance();
+
+    bool init();
+
+    // The texture named by the sheet's "textureFileName", resolved next to the sheet, else the
+    // sheet's name with ".png" in place of its extension. Nothing happens, and the sheet stays
+    // unread, when the texture cannot be loaded or a named texture lies outside the resource
+    // and writable folders.
+    void addSpriteFramesWithFile(const std::string& plist);
+    void addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    void addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName);
+    void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
+    // Replaces a frame of the same name.
+    void addSpriteFrame(SpriteFrame* frame, const std::string& frameName);
+
+    // The frame of that name, else the frame its alias names, else null.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    bool isFileLoaded(const std::string& plist) const { return _loadedFileNames.count(plist) != 0; }
+    size_t getSpriteFrameCount() const { return _spriteFrames.size(); }
+
+    void removeSpriteFrames();
+    // Drops the frames that only the cache holds.
+    void removeUnusedSpriteFrames();
+    void removeSpriteFrameByName(const std::string& name);
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFramesFromDictionary(const ValueMap& dictionary);
+    void removeSpriteFramesFromTexture(Texture2D* texture);
+
+    SpriteFrameCache(const SpriteFrameCache&) = delete;
+    SpriteFrameCache& operator=(const SpriteFrameCache&) = delete;
+
+protected:
+    SpriteFrameCache();
+    ~SpriteFrameCache() override;
+
+private:
+    static ValueMap readSheet(const std::string& plist);
+    static std::string texturePathOf(const ValueMap& dictionary, const std::string& plist);
+    void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture);
+
+    Map<std::string, SpriteFrame*> _spriteFrames;
+    ValueMap _spriteFramesAliases;
+    std::set<std::string> _loadedFileNames;
+
+    static SpriteFrameCache* s_sharedSpriteFrameCache;
+};
+
+} // namespace tesmo
