@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -165,6 +166,39 @@ TEST_F(TextureAtlasTest, EditsKeepTheQuadsContiguous)
     atlas->removeAllQuads();
     EXPECT_EQ(atlas->getTotalQuads(), 0);
     EXPECT_EQ(atlas->getDescription(), "<TextureAtlas | totalQuads = 0>");
+}
+
+TEST_F(TextureAtlasTest, EditsOutsideTheQuadsInUseAreRefused)
+{
+    const V3F_C4B_T2F_Quad z = marked('Z');
+    struct Case
+    {
+        const char* what;
+        std::function<bool(TextureAtlas*)> edit;
+    };
+    const Case cases[] = {
+        {"update past the capacity", [&](TextureAtlas* a) { return a->updateQuad(&z, 4); }},
+        {"update before the start", [&](TextureAtlas* a) { return a->updateQuad(&z, -1); }},
+        {"insert past the total", [&](TextureAtlas* a) { return a->insertQuad(&z, 3); }},
+        {"insert before the start", [&](TextureAtlas* a) { return a->insertQuad(&z, -1); }},
+        {"remove past the total", [](TextureAtlas* a) { return a->removeQuadAtIndex(2); }},
+        {"remove a range past the total", [](TextureAtlas* a) { return a->removeQuadsAtIndex(1, 2); }},
+        {"remove before the start", [](TextureAtlas* a) { return a->removeQuadAtIndex(-1); }},
+        {"swap past the total", [](TextureAtlas* a) { return a->swapQuads(0, 2); }},
+    };
+    for (const Case& item : cases)
+    {
+        RefPtr<TextureAtlas> atlas = atlasOf("AB", 4);
+        EXPECT_FALSE(item.edit(atlas.get())) << item.what;
+        EXPECT_EQ(atlas->getTotalQuads(), 2) << item.what;
+        EXPECT_EQ(lettersOf(atlas.get(), 4), "AB00") << item.what;
+    }
+
+    RefPtr<TextureAtlas> full = atlasOf("ABCD", 4);
+    EXPECT_FALSE(full->insertQuad(&z, 0)) << "a full atlas takes no insertion";
+    EXPECT_EQ(lettersOf(full.get(), 4), "ABCD");
+    EXPECT_TRUE(full->swapQuads(0, 3));
+    EXPECT_EQ(lettersOf(full.get(), 4), "DBCA");
 }
 
 TEST(TextureAtlasQuads, DefaultQuadIsAllZero)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/Scene.h"
 #include "core/PoolManager.h"
 #include "core/Value.h"
 #include "platform/FileUtils.h"
@@ -44,6 +46,17 @@ protected:
     {
         HeadlessView::TearDown();
         std::filesystem::remove_all(folder);
+    }
+
+    // Runs the scene in the 2D projection and draws two frames.
+    void show(Node* root)
+    {
+        director->setProjection(Director::Projection::_2D);
+        Scene* scene = Scene::create();
+        scene->addChild(root);
+        director->runWithScene(scene);
+        pass();
+        pass();
     }
 
     // Ends the autoreleased objects' frame, as the frame loop does.

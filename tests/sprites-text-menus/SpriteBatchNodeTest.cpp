@@ -1,0 +1,309 @@
+#include "sprites-text-menus/SpriteBatchNode.h"
+
+#include "SpriteFixtures.h"
+#include "core/StringUtils.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/Sprite.h"
+#include "support/GLCallRecorder.h"
+#include "support/HeadlessGL.h"
+
+#include <cstring>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+Texture2D* plainTexture(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
+                          width, height, Size(static_cast<float>(width), static_cast<float>(height)));
+    texture->autorelease();
+    return texture;
+}
+
+class SpriteBatchNodeTest : public SpriteResources
+{
+protected:
+    void SetUp() override
+    {
+        SpriteResources::SetUp();
+        texture = plainTexture(16, 16);
+        batch = SpriteBatchNode::createWithTexture(texture, 0);
+        ASSERT_NE(nullptr, batch);
+    }
+
+    Sprite* sprite(int tag = -1)
+    {
+        Sprite* made = Sprite::createWithTexture(texture);
+        made->setTag(tag);
+        return made;
+    }
+
+    std::vector<int> tagsInAtlasOrder() const
+    {
+        std::vector<int> tags;
+        for (Sprite* descendant : batch->getDescendants())
+            tags.push_back(descendant->getTag());
+        return tags;
+    }
+
+    static bool allVerticesAtOrigin(const V3F_C4B_T2F_Quad& quad)
+    {
+        const Vec3 zero;
+        return quad.bl.vertices == zero && quad.br.vertices == zero && quad.tl.vertices == zero &&
+               quad.tr.vertices == zero;
+    }
+
+    Texture2D* texture = nullptr;
+    SpriteBatchNode* batch = nullptr;
+};
+
+TEST_F(SpriteBatchNodeTest, TheAtlasGrowsByAThirdUpToItsLargestCapacity)
+{
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    EXPECT_EQ(29, atlas->getCapacity());
+    for (int i = 0; i < 29; ++i)
+        batch->addChild(sprite());
+    EXPECT_EQ(29, atlas->getCapacity());
+    batch->addChild(sprite());
+    EXPECT_EQ(40, atlas->getCapacity());
+
+    while (batch->getChildrenCount() < TextureAtlas::kMaxCapacity)
+        batch->addChild(sprite());
+    EXPECT_EQ(TextureAtlas::kMaxCapacity, atlas->getCapacity());
+    EXPECT_EQ(TextureAtlas::kMaxCapacity, atlas->getTotalQuads());
+
+    Sprite* refused = sprite();
+    batch->addChild(refused);
+    EXPECT_EQ(nullptr, refused->getParent());
+    EXPECT_EQ(nullptr, refused->getBatchNode());
+    EXPECT_EQ(TextureAtlas::kMaxCapacity, batch->getChildrenCount());
+    EXPECT_FALSE(batch->appendChild(refused));
+}
+
+TEST_F(SpriteBatchNodeTest, ACapacityTheAtlasRefusesGivesNoBatchNode)
+{
+    EXPECT_EQ(nullptr, SpriteBatchNode::createWithTexture(texture, TextureAtlas::kMaxCapacity + 1));
+    EXPECT_EQ(nullptr, SpriteBatchNode::createWithTexture(texture, -1));
+}
+
+TEST_F(SpriteBatchNodeTest, ChildrenTakeTheirPlaceInTheAtlasByZOrder)
+{
+    Sprite* parent = sprite(100);
+    batch->addChild(parent, 0);
+    parent->addChild(sprite(2), 2);
+    parent->addChild(sprite(0), 0);
+    parent->addChild(sprite(-1), -1);
+    show(batch);
+    EXPECT_EQ((std::vector<int>{-1, 100, 0, 2}), tagsInAtlasOrder());
+    for (size_t i = 0; i < batch->getDescendants().size(); ++i)
+        EXPECT_EQ(static_cast<ssize_t>(i), batch->getDescendants()[i]->getAtlasIndex());
+    EXPECT_EQ(0, batch->atlasIndexForChild(parent, 0));
+}
+
+TEST_F(SpriteBatchNodeTest, ARemovalShiftsTheLaterIndicesDown)
+{
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 4; ++i)
+    {
+        sprites.push_back(sprite(i));
+        batch->addChild(sprites.back());
+    }
+    sprites[1]->retain();
+    batch->removeChild(sprites[1], true);
+    EXPECT_EQ((std::vector<int>{0, 2, 3}), tagsInAtlasOrder());
+    EXPECT_EQ(1, sprites[2]->getAtlasIndex());
+    EXPECT_EQ(2, sprites[3]->getAtlasIndex());
+    EXPECT_EQ(3, batch->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(-1, sprites[1]->getAtlasIndex());
+    EXPECT_EQ(nullptr, sprites[1]->getBatchNode());
+    sprites[1]->release();
+
+    // Positions outside the children do nothing.
+    batch->removeChildAtIndex(3, true);
+    batch->removeChildAtIndex(-1, true);
+    EXPECT_EQ(3, batch->getChildrenCount());
+    batch->removeChildAtIndex(0, true);
+    EXPECT_EQ((std::vector<int>{2, 3}), tagsInAtlasOrder());
+}
+
+TEST_F(SpriteBatchNodeTest, AnInvisibleSpriteHidesItsSpriteChildrenInTheAtlas)
+{
+    Sprite* parent = sprite(1);
+    parent->setPosition(50, 50);
+    Sprite* child = sprite(2);
+    child->setPosition(5, 5);
+    parent->addChild(child);
+    batch->addChild(parent);
+    show(batch);
+    const V3F_C4B_T2F_Quad* quads = batch->getTextureAtlas()->getQuads();
+    EXPECT_FALSE(allVerticesAtOrigin(quads[0]));
+    EXPECT_FALSE(allVerticesAtOrigin(quads[1]));
+
+    parent->setVisible(false);
+    batch->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    director->getRenderer()->render();
+    EXPECT_TRUE(allVerticesAtOrigin(quads[0]));
+    EXPECT_TRUE(allVerticesAtOrigin(quads[1]));
+}
+
+TEST_F(SpriteBatchNodeTest, AnEmptyBatchQueuesNothingAndAFullOneDrawsInOneCall)
+{
+    {
+        GLCallRecorder calls;
+        show(batch);
+        EXPECT_EQ(0, calls.count(&GLCallTable::drawElements));
+    }
+    for (int i = 0; i < 500; ++i)
+    {
+        Sprite* child = sprite();
+        child->setPosition(static_cast<float>(i % 25) * 20, static_cast<float>(i / 25) * 20);
+        batch->addChild(child);
+    }
+    GLCallRecorder calls;
+    pass();
+    EXPECT_EQ(1, calls.count(&GLCallTable::drawElements));
+}
+
+TEST_F(SpriteBatchNodeTest, NothingChangedUploadsNothing)
+{
+    for (int i = 0; i < 10; ++i)
+        batch->addChild(sprite());
+    show(batch);
+    GLCallRecorder calls;
+    pass();
+    EXPECT_EQ(0, calls.count(&GLCallTable::bufferSubData) + calls.count(&GLCallTable::bufferData));
+}
+
+TEST_F(SpriteBatchNodeTest, DescriptionNamesTheTag)
+{
+    batch->setTag(7);
+    EXPECT_EQ("<SpriteBatchNode | tag = 7>", batch->getDescription());
+}
+
+TEST_F(SpriteBatchNodeTest, ADescendantOutlivingItsBatchRendersItself)
+{
+    Sprite* kept = sprite();
+    Sprite* grandChild = sprite();
+    kept->addChild(grandChild);
+    batch->addChild(kept);
+    kept->retain();
+    batch->retain();
+    batch->release();
+    batch = nullptr;
+    drainPool();
+    EXPECT_EQ(nullptr, kept->getBatchNode());
+    EXPECT_EQ(nullptr, kept->getTextureAtlas());
+    EXPECT_EQ(nullptr, grandChild->getBatchNode());
+    kept->setColor(Color3B(10, 20, 30));
+    grandChild->setColor(Color3B(10, 20, 30));
+    EXPECT_EQ(Color4B(10, 20, 30, 255), kept->getQuad().tl.colors);
+    kept->release();
+}
+
+TEST_F(SpriteBatchNodeTest, ForeignSpritesAndIndicesWriteNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        batch->addChild(sprite());
+    show(batch);
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    const std::vector<V3F_C4B_T2F_Quad> before(atlas->getQuads(), atlas->getQuads() + atlas->getCapacity());
+
+    // A descendant sent past the quads in use.
+    Sprite* descendant = batch->getDescendants()[1];
+    descendant->setAtlasIndex(99);
+    descendant->setColor(Color3B::RED);
+    descendant->setAtlasIndex(20);
+    descendant->setColor(Color3B::BLUE);
+    // A sprite that is no descendant, told it belongs to the batch.
+    Sprite* foreign = sprite();
+    foreign->setBatchNode(batch);
+    foreign->setColor(Color3B::GREEN);
+    foreign->setPosition(3, 3);
+    foreign->updateTransform();
+    foreign->setBatchNode(nullptr);
+
+    EXPECT_EQ(3, atlas->getTotalQuads());
+    EXPECT_EQ(0, std::memcmp(before.data(), atlas->getQuads(), before.size() * sizeof(V3F_C4B_T2F_Quad)));
+    descendant->setAtlasIndex(1);
+}
+
+TEST_F(SpriteBatchNodeTest, ABatchedSpriteKeepsTheBatchTexture)
+{
+    Texture2D* other = plainTexture(32, 32);
+    Sprite* stranger = Sprite::createWithTexture(other, Rect(0, 0, 8, 8));
+    batch->addChild(stranger);
+    stranger->setTexture(plainTexture(4, 4));
+    EXPECT_EQ(other, stranger->getTexture());
+    // Its coordinates address the batch's 16-pixel texture.
+    stranger->setTextureRect(Rect(0, 0, 8, 8));
+    EXPECT_FLOAT_EQ(0.5f, stranger->getQuad().br.texCoords.u);
+    EXPECT_EQ(StringUtils::format("<Sprite | Tag = -1, TextureID = %d>", static_cast<int>(texture->getName())),
+              stranger->getDescription());
+}
+
+TEST_F(SpriteBatchNodeTest, OnlySpriteTreesAreBatched)
+{
+    batch->addChild(Node::create());
+    EXPECT_EQ(0, batch->getChildrenCount());
+
+    Sprite* withNodeChild = sprite();
+    withNodeChild->addChild(Node::create());
+    batch->addChild(withNodeChild);
+    EXPECT_EQ(0, batch->getChildrenCount());
+
+    Sprite* parent = sprite();
+    batch->addChild(parent);
+    parent->addChild(Node::create());
+    parent->addChild(withNodeChild);
+    EXPECT_EQ(0, parent->getChildrenCount());
+    EXPECT_EQ(1u, batch->getDescendants().size());
+
+    // Removing a node that is not a batched sprite does only the node part.
+    parent->removeChild(Node::create(), true);
+    batch->removeChild(Node::create(), true);
+    EXPECT_EQ(1u, batch->getDescendants().size());
+}
+
+TEST_F(SpriteBatchNodeTest, AnImageThatDidNotLoadGivesABatchThatDrawsNothing)
+{
+    SpriteBatchNode* broken = SpriteBatchNode::create("missing.png");
+    ASSERT_NE(nullptr, broken);
+    EXPECT_EQ(nullptr, broken->getTexture());
+    broken->addChild(sprite());
+    GLCallRecorder calls;
+    show(broken);
+    EXPECT_EQ(0, calls.count(&GLCallTable::drawElements));
+}
+
+TEST_F(SpriteBatchNodeTest, QuadsPlacedByIndexGrowTheAtlas)
+{
+    for (int i = 0; i < 29; ++i)
+    {
+        Sprite* letter = sprite(i);
+        batch->insertQuadFromSprite(letter, i);
+        batch->addSpriteWithoutQuad(letter, i, i);
+    }
+    Sprite* last = sprite(29);
+    batch->insertQuadFromSprite(last, 29);
+    EXPECT_EQ(40, batch->getTextureAtlas()->getCapacity());
+    EXPECT_EQ(30, batch->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(29, last->getAtlasIndex());
+    // An index past the quads in use is refused.
+    Sprite* gap = sprite();
+    batch->insertQuadFromSprite(gap, 35);
+    EXPECT_EQ(nullptr, gap->getBatchNode());
+    EXPECT_EQ(30, batch->getTextureAtlas()->getTotalQuads());
+    last->setBatchNode(nullptr);
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,181 @@
+#include "sprites-text-menus/Sprite.h"
+
+#include "SpriteFixtures.h"
+#include "core/StringUtils.h"
+#include "renderer/BuiltinShaders.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/SpriteFrame.h"
+#include "support/GLCallRecorder.h"
+#include "support/HeadlessGL.h"
+
+#include <GLES2/gl2.h>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// A texture of the size, opaque white, colours not premultiplied.
+Texture2D* plainTexture(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
+                          width, height, Size(static_cast<float>(width), static_cast<float>(height)));
+    texture->autorelease();
+    return texture;
+}
+
+class SpriteTest : public SpriteResources
+{
+};
+
+TEST_F(SpriteTest, WithoutTextureItShowsTheSharedWhiteImageEmpty)
+{
+    Sprite* first = Sprite::create();
+    ASSERT_NE(nullptr, first);
+    Texture2D* white = director->getTextureCache()->getTextureForKey(Sprite::kWhiteTextureKey);
+    ASSERT_NE(nullptr, white);
+    EXPECT_EQ(white, first->getTexture());
+    EXPECT_EQ(2, white->getPixelsWide());
+    EXPECT_EQ(Rect::ZERO, first->getTextureRect());
+    EXPECT_EQ(Size(0, 0), first->getContentSize());
+    EXPECT_EQ(white, Sprite::create()->getTexture());
+}
+
+TEST_F(SpriteTest, CreationFailsForWhatCannotBeShown)
+{
+    EXPECT_EQ(nullptr, Sprite::create("missing.png"));
+    EXPECT_EQ(nullptr, Sprite::createWithTexture(nullptr));
+    EXPECT_EQ(nullptr, Sprite::createWithSpriteFrame(nullptr));
+    EXPECT_EQ(nullptr, Sprite::createWithSpriteFrameName("unknown"));
+    writePng("a.png", 6, 4);
+    Sprite* sprite = Sprite::create("a.png");
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(Rect(0, 0, 6, 4), sprite->getTextureRect());
+    // A file that cannot be loaded leaves the white texture, empty.
+    sprite->setTexture(std::string("missing.png"));
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey(Sprite::kWhiteTextureKey), sprite->getTexture());
+    EXPECT_EQ(Rect::ZERO, sprite->getTextureRect());
+}
+
+TEST_F(SpriteTest, ARotatedFrameTakesItsTextureCoordinatesTurned)
+{
+    Texture2D* texture = plainTexture(256, 256);
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(10, 20, 30, 40), true, Vec2::ZERO, Size(30, 40));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(nullptr, sprite);
+    const V3F_C4B_T2F_Quad& quad = sprite->getQuad();
+    const float left = 10.0f / 256, right = 50.0f / 256, top = 20.0f / 256, bottom = 50.0f / 256;
+    EXPECT_FLOAT_EQ(left, quad.bl.texCoords.u);
+    EXPECT_FLOAT_EQ(top, quad.bl.texCoords.v);
+    EXPECT_FLOAT_EQ(right, quad.tr.texCoords.u);
+    EXPECT_FLOAT_EQ(bottom, quad.tr.texCoords.v);
+    EXPECT_FLOAT_EQ(left, quad.br.texCoords.u);
+    EXPECT_FLOAT_EQ(bottom, quad.br.texCoords.v);
+    EXPECT_TRUE(sprite->isTextureRectRotated());
+    EXPECT_TRUE(sprite->isFrameDisplayed(frame));
+}
+
+TEST_F(SpriteTest, OpacityIsMultipliedInOnlyWhenAsked)
+{
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(4, 4));
+    struct Case
+    {
+        bool modify;
+        Color4B expected;
+    };
+    for (const Case& item : {Case{true, Color4B(128, 128, 128, 128)}, Case{false, Color4B(255, 255, 255, 128)}})
+    {
+        sprite->setOpacityModifyRGB(item.modify);
+        sprite->setOpacity(128);
+        EXPECT_EQ(item.expected, sprite->getQuad().tl.colors) << item.modify;
+        EXPECT_EQ(item.expected, sprite->getQuad().br.colors) << item.modify;
+    }
+}
+
+TEST_F(SpriteTest, ATextureWithoutPremultipliedAlphaBlendsStraight)
+{
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(4, 4));
+    EXPECT_EQ(static_cast<GLenum>(GL_SRC_ALPHA), sprite->getBlendFunc().src);
+    EXPECT_EQ(static_cast<GLenum>(GL_ONE_MINUS_SRC_ALPHA), sprite->getBlendFunc().dst);
+    EXPECT_FALSE(sprite->isOpacityModifyRGB());
+}
+
+TEST_F(SpriteTest, DescriptionNamesTagAndTexture)
+{
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(4, 4));
+    sprite->setTag(5);
+    EXPECT_EQ(StringUtils::format("<Sprite | Tag = 5, TextureID = %d>", static_cast<int>(sprite->getTexture()->getName())),
+              sprite->getDescription());
+}
+
+TEST_F(SpriteTest, ANullOrTexturelessFrameChangesNothingAndIsNotDisplayed)
+{
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(8, 8));
+    sprite->setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
+    sprite->setSpriteFrame(std::string("unknown"));
+    EXPECT_EQ(Rect(0, 0, 8, 8), sprite->getTextureRect());
+    EXPECT_FALSE(sprite->isFrameDisplayed(nullptr));
+    EXPECT_FALSE(sprite->isFrameDisplayed(SpriteFrame::create("", Rect(0, 0, 8, 8))));
+    SpriteFrame* own = sprite->getSpriteFrame();
+    EXPECT_TRUE(sprite->isFrameDisplayed(own));
+}
+
+// Red, green / blue, white, top row first, as the PNG lies.
+Bytes fourColours()
+{
+    return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+}
+
+TEST_F(SpriteTest, AFourColourImageReadsBackInQuadrantsAndFlips)
+{
+    writePngPixels("four.png", fourColours(), 2, 2);
+    Sprite* sprite = Sprite::create("four.png");
+    ASSERT_NE(nullptr, sprite);
+    sprite->getTexture()->setAliasTexParameters();
+    sprite->setScale(100.0f);
+    sprite->setPosition(100, 100);
+    show(sprite);
+    // The sprite covers (0, 0) to (200, 200); rows read from the bottom.
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), HeadlessGL::readPixel(50, 150));
+    EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(150, 150));
+    EXPECT_EQ(Rgba({0, 0, 255, 255}), HeadlessGL::readPixel(50, 50));
+    EXPECT_EQ(Rgba({255, 255, 255, 255}), HeadlessGL::readPixel(150, 50));
+
+    sprite->setFlippedX(true);
+    const V3F_C4B_T2F_Quad flipped = sprite->getQuad();
+    sprite->setFlippedX(true);
+    EXPECT_EQ(0, std::memcmp(&flipped, &sprite->getQuad(), sizeof(flipped)));
+    pass();
+    EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(50, 150));
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), HeadlessGL::readPixel(150, 150));
+    EXPECT_EQ(Rgba({255, 255, 255, 255}), HeadlessGL::readPixel(50, 50));
+}
+
+TEST_F(SpriteTest, FlippingNegatesTheFrameOffset)
+{
+    SpriteFrame* frame = SpriteFrame::createWithTexture(plainTexture(64, 64), Rect(0, 0, 10, 10), false, Vec2(3, 2),
+                                                        Size(20, 20));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    EXPECT_EQ(Vec2(8, 7), sprite->getOffsetPosition());
+    sprite->setFlippedX(true);
+    sprite->setFlippedY(true);
+    EXPECT_EQ(Vec2(2, 3), sprite->getOffsetPosition());
+}
+
+TEST_F(SpriteTest, ASpriteOffTheWindowQueuesNothing)
+{
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(16, 16));
+    sprite->setPosition(-500, -500);
+    show(sprite);
+    EXPECT_EQ(0, director->getRenderer()->getDrawnBatches());
+    sprite->setPosition(100, 100);
+    pass();
+    EXPECT_EQ(1, director->getRenderer()->getDrawnBatches());
+}
+
+} // namespace
+} // namespace tesmo::test
