@@ -84,7 +84,11 @@ for _, name in ipairs({
     'GLView.createWithFullScreen', 'SimpleAudioEngine.getInstance', 'SimpleAudioEngine.destroyInstance',
     'Component.create', 'ProtectedNode.create', 'ParallaxNode.create', 'LayerMultiplex.create', 'GLProgram.create',
     'AtlasNode.create', 'LabelAtlas._create', 'Application.getInstance', 'Application.isIOS64bit',
-    'Console.wait', 'Console.send',
+    'Console.wait', 'Console.send', 'SpriteFrame.create', 'SpriteFrame.createWithTexture', 'AnimationFrame.create',
+    'Animation.create', 'Animation.createWithSpriteFrames', 'SpriteBatchNode.create',
+    'SpriteBatchNode.createWithTexture', 'Sprite.create', 'Sprite.createWithTexture',
+    'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
+    'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
 }) do staticFunctions[name] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -201,6 +205,13 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"FileUtils", "cc.FileUtils:getInstance()"},
         {"UserDefault", "cc.UserDefault:getInstance()"},
         {"LabelAtlas", "cc.LabelAtlas:_create()"},
+        {"Sprite", "cc.Sprite:create()"},
+        {"SpriteBatchNode", "cc.SpriteBatchNode:createWithTexture(cc.Texture2D:new())"},
+        {"SpriteFrame", "cc.SpriteFrame:create('x', {x = 0, y = 0, width = 1, height = 1})"},
+        {"AnimationFrame", "cc.AnimationFrame:create(nil, 1, {})"},
+        {"Animation", "cc.Animation:create()"},
+        {"SpriteFrameCache", "cc.SpriteFrameCache:getInstance()"},
+        {"AnimationCache", "cc.AnimationCache:new()"},
         {"Director", "cc.Director:getInstance()"},
     };
     for (const auto& [className, maker] : objects)

@@ -12,6 +12,8 @@
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "sprites-text-menus/AtlasNode.h"
+#include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteBatchNode.h"
 
 #include <cstdint>
 #include <limits>
@@ -244,6 +246,36 @@ int tolua_tesmo_AtlasNode_setBlendFunc(lua_State* L)
     return setBlendFunc<AtlasNode>(L, "cc.AtlasNode");
 }
 
+int tolua_tesmo_Sprite_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<Sprite>(L, "cc.Sprite");
+}
+
+int tolua_tesmo_SpriteBatchNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<SpriteBatchNode>(L, "cc.SpriteBatchNode");
+}
+
+// The batch's sprites in atlas order. The batch and the scene graph hold them; the script's
+// handles hold no reference of their own.
+int tolua_tesmo_SpriteBatchNode_getDescendants(lua_State* L)
+{
+    auto* batch = selfObject<SpriteBatchNode>(L, "cc.SpriteBatchNode");
+    if (batch == nullptr || argumentCount(L) != 0)
+        return 0;
+    const std::vector<Sprite*> descendants = batch->getDescendants();
+    lua_newtable(L);
+    int key = 1;
+    for (Sprite* sprite : descendants)
+    {
+        if (sprite == nullptr)
+            continue;
+        object_to_luaval(L, "cc.Sprite", sprite);
+        lua_rawseti(L, -2, key++);
+    }
+    return 1;
+}
+
 int lua_tesmo_Application_isIOS64bit(lua_State* L)
 {
     if (argumentCount(L) != 0)
@@ -278,6 +310,10 @@ void addRenderingAdditions(lua_State* L)
                          {{"setVertexAttribPointer", lua_tesmo_GLProgramState_setVertexAttribPointer}});
     addInstanceFunctions(L, "cc.Texture2D", {{"setTexParameters", tolua_tesmo_Texture2D_setTexParameters}});
     addInstanceFunctions(L, "cc.AtlasNode", {{"setBlendFunc", tolua_tesmo_AtlasNode_setBlendFunc}});
+    addInstanceFunctions(L, "cc.Sprite", {{"setBlendFunc", tolua_tesmo_Sprite_setBlendFunc}});
+    addInstanceFunctions(L, "cc.SpriteBatchNode",
+                         {{"getDescendants", tolua_tesmo_SpriteBatchNode_getDescendants},
+                          {"setBlendFunc", tolua_tesmo_SpriteBatchNode_setBlendFunc}});
     addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});
 }
 

@@ -1,0 +1,204 @@
+// Scripts make sprites, batch nodes, frames, animations and their caches through module "cc".
+
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
+#include "core/Scene.h"
+#include "core/ScriptEngineManager.h"
+#include "platform/FileUtils.h"
+#include "platform/ImageFixtures.h"
+#include "platform/linux/PropertyList.h"
+#include "renderer/TextureAtlas.h"
+#include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "sprites-text-menus/AnimationCache.h"
+#include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteBatchNode.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
+#include "support/HeadlessView.h"
+
+#include <GLES2/gl2.h>
+#include <tolua++.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class SpriteBindingsTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        folder = fs::path(::testing::TempDir()) / ("sprite-bindings-" + std::string(::testing::UnitTest::GetInstance()
+                                                                                         ->current_test_info()
+                                                                                         ->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        FileUtils::getInstance()->addSearchPath(folder.string());
+        engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+    }
+
+    void TearDown() override
+    {
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        HeadlessView::TearDown();
+        fs::remove_all(folder);
+    }
+
+    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
+    void run(const std::string& code) { runLua(L, code.c_str()); }
+
+    void writePng(const std::string& name, int width, int height)
+    {
+        const Bytes png = rgbaPng(Bytes(static_cast<size_t>(width * height * 4), 0xFF), width, height);
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    void writeSheet(const std::string& name, const std::string& frameName)
+    {
+        const ValueMap frame{{"frame", Value("{{0,0},{4,4}}")}, {"sourceSize", Value("{4,4}")}};
+        PropertyList::writeFile(ValueMap{{"frames", Value(ValueMap{{frameName, Value(frame)}})},
+                                         {"metadata", Value(ValueMap{{"format", Value(2)}})}},
+                                (folder / name).string());
+    }
+
+    fs::path folder;
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(SpriteBindingsTest, ASpriteFromAnImageShowsAllOfIt)
+{
+    writePng("a.png", 12, 7);
+    EXPECT_EQ("0 0 12 7", eval("local r = cc.Sprite:create('a.png'):getTextureRect() "
+                               "return r.x .. ' ' .. r.y .. ' ' .. r.width .. ' ' .. r.height"));
+    EXPECT_EQ("nil", eval("return tostring(cc.Sprite:create('missing.png'))"));
+}
+
+TEST_F(SpriteBindingsTest, NilTextureIsWhiteAndTheAtlasIsNeitherShownNorTaken)
+{
+    writePng("a.png", 4, 4);
+    run("sprite = cc.Sprite:create('a.png') sprite:retain() sprite:setTexture(nil) "
+        "batch = cc.SpriteBatchNode:create('a.png') batch:retain() batch:addChild(cc.Sprite:create('a.png'))");
+    EXPECT_EQ("/cc_2x2_white_image",
+              eval("return cc.Director:getInstance():getTextureCache():getTextureForKey('/cc_2x2_white_image') "
+                   "== sprite:getTexture() and '/cc_2x2_white_image' or 'other'"));
+    EXPECT_EQ("0 nil nil", eval("return select('#', sprite:setTextureAtlas(nil)) .. ' ' .. "
+                                "tostring(sprite:getTextureAtlas()) .. ' ' .. tostring(batch:getTextureAtlas())"));
+    run("batch:setTextureAtlas(nil) batch:getChildren()[1]:setTextureAtlas(nil)");
+    EXPECT_EQ("true true", eval("local child = batch:getChildren()[1] "
+                                "return tostring(child:getBatchNode() == batch) .. ' ' .. "
+                                "tostring(child:getAtlasIndex() == 0)"));
+    run("sprite:release() batch:release()");
+}
+
+TEST_F(SpriteBindingsTest, FrameArraysKeepOnlyFrames)
+{
+    writePng("a.png", 8, 8);
+    EXPECT_EQ("2 2", eval("local t = cc.Director:getInstance():getTextureCache():addImage('a.png') "
+                          "local f1 = cc.SpriteFrame:createWithTexture(t, {x = 0, y = 0, width = 4, height = 4}) "
+                          "local f2 = cc.SpriteFrame:createWithTexture(t, {x = 4, y = 0, width = 4, height = 4}) "
+                          "local a = cc.Animation:createWithSpriteFrames({f1, cc.Node:create(), f2}, 0.5) "
+                          "return #a:getFrames() .. ' ' .. a:getTotalDelayUnits()"));
+    EXPECT_EQ("0", eval("local a = cc.Animation:create() a:setLoops(-1) return a:getLoops()"));
+}
+
+TEST_F(SpriteBindingsTest, AddSpriteFramesPicksItsFormByTheSecondArgument)
+{
+    writePng("t.png", 4, 4);
+    writePng("alt.png", 4, 4);
+    // A texture file named by a number.
+    fs::copy_file(folder / "t.png", folder / "7");
+    for (const char* sheet : {"s1.plist", "s2.plist", "s3.plist", "s4.plist", "s5.plist"})
+        writeSheet(sheet, std::string("in-") + sheet);
+    run("cache = cc.SpriteFrameCache:getInstance() textures = cc.Director:getInstance():getTextureCache() "
+        "cache:addSpriteFrames('s1.plist', 'alt.png') cache:addSpriteFrames('s2.plist', 7) "
+        "cache:addSpriteFrames('s3.plist', nil) cache:addSpriteFrames('s4.plist', textures:addImage('alt.png')) "
+        "cache:addSpriteFrames('s5.plist', {})");
+    EXPECT_EQ("true", eval("return cache:getSpriteFrame('in-s1.plist'):getTexture() == textures:addImage('alt.png')"));
+    EXPECT_EQ("true", eval("return cache:getSpriteFrame('in-s2.plist'):getTexture() == textures:addImage('7')"));
+    EXPECT_EQ("nil", eval("return tostring(cache:getSpriteFrame('in-s3.plist'))"));
+    EXPECT_EQ("true", eval("return cache:getSpriteFrame('in-s4.plist'):getTexture() == textures:addImage('alt.png')"));
+    EXPECT_EQ("nil", eval("return tostring(cache:getSpriteFrame('in-s5.plist'))"));
+    EXPECT_EQ("0", eval("return select('#', cache:addSpriteFrames('s5.plist', {}))"));
+}
+
+TEST_F(SpriteBindingsTest, AHandleToADestroyedCacheGetsNoCall)
+{
+    run("frames = cc.SpriteFrameCache:getInstance() animations = cc.AnimationCache:getInstance() "
+        "cc.SpriteFrameCache:destroyInstance() cc.AnimationCache:destroyInstance()");
+    EXPECT_EQ("0 0 0", eval("return select('#', frames:init()) .. ' ' .. select('#', frames:getSpriteFrame('x')) "
+                            ".. ' ' .. select('#', animations:init())"));
+    EXPECT_EQ("true", eval("return cc.SpriteFrameCache:getInstance():init()"));
+}
+
+TEST_F(SpriteBindingsTest, BlendFunctionsTakeBothFactors)
+{
+    run("sprite = cc.Sprite:create() sprite:retain() sprite:setBlendFunc(770, 771) "
+        "batch = cc.SpriteBatchNode:createWithTexture(cc.Sprite:create():getTexture()) batch:retain() "
+        "batch:setBlendFunc(770, 1)");
+    Node* spriteNode = nullptr;
+    Node* batchNode = nullptr;
+    lua_getglobal(L, "sprite");
+    spriteNode = static_cast<Node*>(tolua_tousertype(L, -1, nullptr));
+    lua_getglobal(L, "batch");
+    batchNode = static_cast<Node*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 2);
+    const BlendFunc spriteBlend = dynamic_cast<Sprite*>(spriteNode)->getBlendFunc();
+    EXPECT_EQ(770u, spriteBlend.src);
+    EXPECT_EQ(771u, spriteBlend.dst);
+    const BlendFunc batchBlend = dynamic_cast<SpriteBatchNode*>(batchNode)->getBlendFunc();
+    EXPECT_EQ(770u, batchBlend.src);
+    EXPECT_EQ(1u, batchBlend.dst);
+    run("sprite:release() batch:release()");
+}
+
+TEST_F(SpriteBindingsTest, DescendantsComeBackWithoutAReference)
+{
+    run("batch = cc.SpriteBatchNode:createWithTexture(cc.Sprite:create():getTexture()) batch:retain() "
+        "for i = 1, 3 do batch:addChild(cc.Sprite:create()) end");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ("3 1 1", eval("local d = batch:getDescendants() "
+                            "return #d .. ' ' .. d[1]:getReferenceCount() .. ' ' .. d[3]:getReferenceCount()"));
+    run("batch:release()");
+}
+
+TEST_F(SpriteBindingsTest, ForeignSpritesAndIndicesWriteNothing)
+{
+    writePng("a.png", 4, 4);
+    run("batch = cc.SpriteBatchNode:create('a.png') batch:retain() "
+        "for i = 1, 2 do batch:addChild(cc.Sprite:create('a.png')) end");
+    lua_getglobal(L, "batch");
+    auto* batch = dynamic_cast<SpriteBatchNode*>(static_cast<Node*>(tolua_tousertype(L, -1, nullptr)));
+    lua_pop(L, 1);
+    ASSERT_NE(nullptr, batch);
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    const std::vector<V3F_C4B_T2F_Quad> before(atlas->getQuads(), atlas->getQuads() + atlas->getCapacity());
+    run("local child = batch:getChildren()[1] child:setAtlasIndex(99) child:setColor({r = 1, g = 2, b = 3}) "
+        "child:setAtlasIndex(0) "
+        "local foreign = cc.Sprite:create('a.png') foreign:setBatchNode(batch) foreign:setColor({r = 1, g = 2, b = 3}) "
+        "foreign:updateTransform() foreign:setBatchNode(nil)");
+    // Nil for a sprite makes no call and gives no result.
+    EXPECT_EQ("0 0 0", eval("return select('#', batch:atlasIndexForChild(nil, 0)) .. ' ' .. "
+                            "select('#', batch:appendChild(nil)) .. ' ' .. select('#', batch:removeSpriteFromAtlas(nil))"));
+    EXPECT_EQ(2, atlas->getTotalQuads());
+    EXPECT_EQ(0, std::memcmp(before.data(), atlas->getQuads(), before.size() * sizeof(V3F_C4B_T2F_Quad)));
+    run("batch:release()");
+}
+
+} // namespace
+} // namespace tesmo::test
