@@ -196,6 +196,10 @@ TEST_F(SpriteBatchNodeTest, ADescendantOutlivingItsBatchRendersItself)
     kept->addChild(grandChild);
     batch->addChild(kept);
     kept->retain();
+    // Told its batch, as a script may, without being drawn by it.
+    Sprite* told = sprite();
+    told->retain();
+    told->setBatchNode(batch);
     batch->retain();
     batch->release();
     batch = nullptr;
@@ -207,6 +211,29 @@ TEST_F(SpriteBatchNodeTest, ADescendantOutlivingItsBatchRendersItself)
     grandChild->setColor(Color3B(10, 20, 30));
     EXPECT_EQ(Color4B(10, 20, 30, 255), kept->getQuad().tl.colors);
     kept->release();
+    EXPECT_EQ(nullptr, told->getBatchNode());
+    told->setAtlasIndex(0);
+    told->setColor(Color3B(1, 2, 3));
+    told->release();
+}
+
+TEST_F(SpriteBatchNodeTest, ASpriteMovesFromOneBatchToAnother)
+{
+    batch->retain();
+    Sprite* moving = sprite(1);
+    moving->retain();
+    SpriteBatchNode* other = SpriteBatchNode::createWithTexture(texture, 0);
+    other->appendChild(moving);
+    EXPECT_FALSE(other->appendChild(moving));
+    EXPECT_EQ(1u, other->getDescendants().size());
+    batch->appendChild(moving);
+    EXPECT_TRUE(other->getDescendants().empty());
+    EXPECT_EQ(0, other->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(batch, moving->getBatchNode());
+    moving->release();
+    drainPool();
+    EXPECT_TRUE(batch->getDescendants().empty());
+    batch->release();
 }
 
 TEST_F(SpriteBatchNodeTest, ForeignSpritesAndIndicesWriteNothing)

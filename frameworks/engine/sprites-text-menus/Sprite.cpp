@@ -96,7 +96,8 @@ Sprite::Sprite() = default;
 
 Sprite::~Sprite()
 {
-    // A sprite its batch does not hold (appended without being a child) leaves the batch as it goes.
+    // A sprite its batch does not hold (appended without being a child, or told its batch by a
+    // script) leaves the batch as it goes.
     if (_batchNode != nullptr)
         _batchNode->removeSpriteFromAtlas(this);
     if (_texture != nullptr)
@@ -445,6 +446,13 @@ std::string Sprite::getDescription() const
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
+    if (batchNode != _batchNode)
+    {
+        if (_batchNode != nullptr)
+            _batchNode->forgetSprite(this);
+        if (batchNode != nullptr)
+            batchNode->rememberSprite(this);
+    }
     _batchNode = batchNode;
     if (batchNode == nullptr)
     {

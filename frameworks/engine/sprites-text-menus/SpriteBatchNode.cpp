@@ -57,9 +57,10 @@ SpriteBatchNode::SpriteBatchNode() = default;
 
 SpriteBatchNode::~SpriteBatchNode()
 {
-    // Descendants kept alive elsewhere (a retain, a paused action) must not reach the atlas.
-    const std::vector<Sprite*> descendants = std::move(_descendants);
-    for (Sprite* sprite : descendants)
+    // Sprites kept alive elsewhere (a retain, a paused action) must not reach the atlas.
+    _descendants.clear();
+    const std::unordered_set<Sprite*> batched = std::move(_batchedSprites);
+    for (Sprite* sprite : batched)
         sprite->setBatchNode(nullptr);
     if (_textureAtlas != nullptr)
         _textureAtlas->release();
@@ -179,16 +180,30 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
     appendChild(static_cast<Sprite*>(child));
 }
 
+void SpriteBatchNode::takeFromOtherBatch(Sprite* sprite)
+{
+    SpriteBatchNode* other = sprite->getBatchNode();
+    if (other != nullptr && other != this)
+        other->removeSpriteFromAtlas(sprite);
+}
+
 bool SpriteBatchNode::appendChild(Sprite* sprite)
 {
     if (sprite == nullptr)
         return false;
+    if (sprite->getBatchNode() == this &&
+        std::find(_descendants.begin(), _descendants.end(), sprite) != _descendants.end())
+    {
+        log("SpriteBatchNode: the sprite is batched here already");
+        return false;
+    }
     if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity())
     {
         log("SpriteBatchNode: the atlas is full at %ld quads; the sprite is not batched",
             static_cast<long>(_textureAtlas->getCapacity()));
         return false;
     }
+    takeFromOtherBatch(sprite);
     _reorderChildDirty = true;
     sprite->setBatchNode(this);
     sprite->setDirty(true);
@@ -407,6 +422,7 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
             return;
         }
     }
+    takeFromOtherBatch(sprite);
     sprite->setBatchNode(this);
     sprite->setAtlasIndex(index);
     _textureAtlas->insertQuad(&sprite->getQuad(), index);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tesmo
@@ -95,11 +96,20 @@ protected:
     void updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex);
     void swap(ssize_t oldIndex, ssize_t newIndex);
     ssize_t rebuildIndexOfChildren(Node* parent, ssize_t index);
+    // A sprite batched elsewhere leaves that batch first.
+    void takeFromOtherBatch(Sprite* sprite);
+
+    // Every sprite that points at this batch, descendant or not: they all let go of it when it goes.
+    void rememberSprite(Sprite* sprite) { _batchedSprites.insert(sprite); }
+    void forgetSprite(Sprite* sprite) { _batchedSprites.erase(sprite); }
 
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;
+    std::unordered_set<Sprite*> _batchedSprites;
+
+    friend class Sprite;
 };
 
 } // namespace tesmo
