@@ -22,6 +22,9 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "sprites-text-menus/FontAtlasCache.h"
+#include "sprites-text-menus/FontFNT.h"
+#include "sprites-text-menus/FontFreeType.h"
 #include "sprites-text-menus/LabelAtlas.h"
 
 #include <GLES2/gl2.h>
@@ -404,8 +407,9 @@ void Director::purgeDirector()
     stopAnimation();
     releaseStatsLabels();
 
-    // The bitmap-font and FreeType caches and the drawing primitives are freed here
-    // once they exist.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    // The drawing primitives are freed here once they exist.
 
     // The texture loader reads through FileUtils and the Configuration: it ends
     // before they go.
@@ -438,7 +442,8 @@ void Director::purgeDirector()
 
 void Director::purgeCachedData()
 {
-    // The bitmap-font and font-atlas caches are purged here once they exist.
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (_openGLView != nullptr)
     {
         // Unused sprite frames are dropped here once their cache exists.

@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,25 @@ bool isInsideWritableFolders(const std::string& path)
     FileUtils* files = FileUtils::getInstance();
     return isStrictlyInside(resolved, files->getWritablePath()) ||
            isStrictlyInside(resolved, files->getCachesPath());
+}
+
+bool isRelativeResourceNameSafe(const std::string& name, const std::string& relativeFile)
+{
+    const fs::path relative(name);
+    if (name.empty() || relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
+        return false;
+    const bool climbs = std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
+    if (!climbs)
+        return true;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::path(relativeFile).parent_path() / relative, error);
+    if (error)
+        return false;
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string>& searchPaths = files->getSearchPaths();
+    return std::any_of(searchPaths.begin(), searchPaths.end(),
+                       [&](const std::string& root) { return isStrictlyInside(resolved, root); }) ||
+           isStrictlyInside(resolved, files->getWritablePath()) || isStrictlyInside(resolved, files->getCachesPath());
 }
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)

@@ -36,6 +36,11 @@ bool saveDrawnFrame(const std::string& outputFile);
 // links are resolved; writes anywhere else are refused, as the device's sandbox refuses them.
 bool isInsideWritableFolders(const std::string& path);
 
+// Whether a file name that resource data gives (a font's page image, a char map's image) may be
+// opened next to relativeFile, the file naming it: never an absolute name, and a name with ".."
+// only when it still ends inside a search path, the writable or the caches folder.
+bool isRelativeResourceNameSafe(const std::string& name, const std::string& relativeFile);
+
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.
 std::vector<Node*> findChildren(const Node& node, const std::string& pattern);
