@@ -160,6 +160,9 @@ void FontAtlasCache::purgeCachedData()
     }
     for (FontAtlas* atlas : snapshot)
     {
+        // Given back meanwhile: only the walk still holds it, and it dies with the walk.
+        if (atlas->getReferenceCount() == 1)
+            continue;
         bool cached = false;
         for (const auto& [name, candidate] : atlasMap())
             cached = cached || candidate == atlas;
