@@ -12,7 +12,6 @@
 
 #include <GLES2/gl2.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -196,23 +195,23 @@ bool isInsideWritableFolders(const std::string& path)
            isStrictlyInside(resolved, files->getCachesPath());
 }
 
-bool isRelativeResourceNameSafe(const std::string& name, const std::string& relativeFile)
+bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath)
 {
-    const fs::path relative(name);
-    if (name.empty() || relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
+    if (referencedName.empty() || fs::path(referencedName).is_absolute() || fullPath.empty() ||
+        !fs::path(fullPath).is_absolute())
         return false;
-    const bool climbs = std::any_of(relative.begin(), relative.end(), [](const fs::path& part) { return part == ".."; });
-    if (!climbs)
-        return true;
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(fs::path(relativeFile).parent_path() / relative, error);
+    const fs::path resolved = fs::weakly_canonical(fs::path(fullPath), error);
     if (error)
         return false;
     FileUtils* files = FileUtils::getInstance();
-    const std::vector<std::string>& searchPaths = files->getSearchPaths();
-    return std::any_of(searchPaths.begin(), searchPaths.end(),
-                       [&](const std::string& root) { return isStrictlyInside(resolved, root); }) ||
-           isStrictlyInside(resolved, files->getWritablePath()) || isStrictlyInside(resolved, files->getCachesPath());
+    for (const std::string& root : files->getSearchPaths())
+    {
+        if (isStrictlyInside(resolved, root))
+            return true;
+    }
+    return isStrictlyInside(resolved, files->getWritablePath()) ||
+           isStrictlyInside(resolved, files->getCachesPath());
 }
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)

@@ -36,10 +36,11 @@ bool saveDrawnFrame(const std::string& outputFile);
 // links are resolved; writes anywhere else are refused, as the device's sandbox refuses them.
 bool isInsideWritableFolders(const std::string& path);
 
-// Whether a file name that resource data gives (a font's page image, a char map's image) may be
-// opened next to relativeFile, the file naming it: never an absolute name, and a name with ".."
-// only when it still ends inside a search path, the writable or the caches folder.
-bool isRelativeResourceNameSafe(const std::string& name, const std::string& relativeFile);
+// Whether a file that a data file names (a sprite sheet's texture, an animation list's sheets, a
+// font's pages, a model's materials) may be read. Such data comes with hot updates, so the name
+// must be relative, and fullPath, what it resolved to, must lie strictly inside a search path (the
+// resource roots) or the writable or caches folder once ".." and symbolic links are resolved.
+bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.

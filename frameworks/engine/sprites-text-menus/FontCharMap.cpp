@@ -68,7 +68,8 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
     }
     // Lists come with downloadable resources: their image has to lie next to them.
     const std::string imageName = textureFilename->asString();
-    if (!utils::isRelativeResourceNameSafe(imageName, fullPath))
+    const std::string imagePath = directoryOf(fullPath) + imageName;
+    if (!utils::isReferencedFileAllowed(imageName, imagePath))
     {
         log("FontCharMap: '%s' names the image '%s' outside the resource folders", plistFile.c_str(),
             imageName.c_str());
@@ -81,7 +82,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
         log("FontCharMap: '%s' has no usable cell size", plistFile.c_str());
         return nullptr;
     }
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(directoryOf(fullPath) + imageName);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(imagePath);
     if (texture == nullptr)
         return nullptr;
     return create(texture, *itemWidth, *itemHeight, firstChar->asInt());
