@@ -108,6 +108,21 @@ TEST_F(FontAtlasTest, RowsWrapAtTheRightEdgeAndPagesAtTheBottom)
     EXPECT_EQ(definitionOf(*atlas, text.back()).textureID, 1);
 }
 
+TEST_F(FontAtlasTest, ARowThatWouldPassThePageBottomStartsThePageAfter)
+{
+    // Rows of 465 pixels: "W" does not fit beside "A", and its row cannot fit below.
+    FontAtlas* atlas = freeTypeAtlas(400);
+    ASSERT_NE(atlas, nullptr);
+    atlas->prepareLetterDefinitions(u"AW");
+    const FontLetterDefinition a = definitionOf(*atlas, u'A');
+    const FontLetterDefinition w = definitionOf(*atlas, u'W');
+    EXPECT_EQ(a.textureID, 0);
+    EXPECT_EQ(w.textureID, 1);
+    EXPECT_EQ(w.U, 0);
+    EXPECT_EQ(w.V, 0);
+    EXPECT_EQ(atlas->getTextures().size(), 2u);
+}
+
 TEST_F(FontAtlasTest, APreparationUploadsOneBandAndAPreparedTextNothing)
 {
     FontAtlas* atlas = freeTypeAtlas(24);
