@@ -24,6 +24,9 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/AnimationCache.h"
+#include "sprites-text-menus/FontAtlasCache.h"
+#include "sprites-text-menus/FontFNT.h"
+#include "sprites-text-menus/FontFreeType.h"
 #include "sprites-text-menus/LabelAtlas.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 
@@ -407,8 +410,9 @@ void Director::purgeDirector()
     stopAnimation();
     releaseStatsLabels();
 
-    // The bitmap-font and FreeType caches and the drawing primitives are freed here
-    // once they exist.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
+    // The drawing primitives are freed here once they exist.
 
     // The texture loader reads through FileUtils and the Configuration: it ends
     // before they go.
@@ -442,7 +446,8 @@ void Director::purgeDirector()
 
 void Director::purgeCachedData()
 {
-    // The bitmap-font and font-atlas caches are purged here once they exist.
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (_openGLView != nullptr)
     {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();

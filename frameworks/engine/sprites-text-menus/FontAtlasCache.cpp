@@ -1,0 +1,192 @@
+#include "sprites-text-menus/FontAtlasCache.h"
+
+#include "core/Director.h"
+#include "core/StringUtils.h"
+#include "renderer/Texture2D.h"
+#include "sprites-text-menus/FontAtlas.h"
+#include "sprites-text-menus/FontCharMap.h"
+#include "sprites-text-menus/FontFNT.h"
+#include "sprites-text-menus/FontFreeType.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace tesmo
+{
+
+namespace
+{
+
+const char* collectionPart(GlyphCollection glyphs)
+{
+    switch (glyphs)
+    {
+    case GlyphCollection::DYNAMIC:
+        return "_DYNAMIC_";
+    case GlyphCollection::NEHE:
+        return "_NEHE_";
+    case GlyphCollection::ASCII:
+        return "_ASCII_";
+    case GlyphCollection::CUSTOM:
+        return "_CUSTOM_";
+    }
+    return "_CUSTOM_";
+}
+
+// The atlas of a font the cache just made; null without a font.
+FontAtlas* atlasOf(Font* font)
+{
+    return font != nullptr ? font->createFontAtlas() : nullptr;
+}
+
+std::unordered_map<std::string, FontAtlas*>& atlasMap()
+{
+    static std::unordered_map<std::string, FontAtlas*> atlases;
+    return atlases;
+}
+
+// The cached atlas of the name, retained for the caller, else a new one stored under it.
+template<class MakeAtlas>
+FontAtlas* shareOrCreate(const std::string& name, const MakeAtlas& makeAtlas)
+{
+    auto& atlases = atlasMap();
+    const auto found = atlases.find(name);
+    if (found != atlases.end())
+    {
+        found->second->retain();
+        return found->second;
+    }
+    FontAtlas* atlas = makeAtlas();
+    if (atlas != nullptr)
+        atlases[name] = atlas;
+    return atlas;
+}
+
+} // namespace
+
+std::string FontAtlasCache::generateFontName(const std::string& fontFileName, int size, GlyphCollection theGlyphs,
+                                             bool useDistanceField)
+{
+    std::string name = fontFileName + collectionPart(theGlyphs);
+    if (useDistanceField)
+        name += "df";
+    return name + std::to_string(size);
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
+{
+    const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize < 1;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int fontSize =
+        useDistanceField ? static_cast<int>(static_cast<float>(DistanceFieldFontSize) / scale) : config.fontSize;
+    const std::string name = generateFontName(config.fontFilePath, fontSize, GlyphCollection::DYNAMIC,
+                                              useDistanceField) +
+                             "_outline_" + std::to_string(config.outlineSize);
+    return shareOrCreate(name,
+                         [&]
+                         {
+                             const char* customGlyphs =
+                                 config.customGlyphs.empty() ? nullptr : config.customGlyphs.c_str();
+                             return atlasOf(FontFreeType::create(config.fontFilePath, static_cast<float>(fontSize),
+                                                                 config.glyphs, customGlyphs, useDistanceField,
+                                                                 config.outlineSize));
+                         });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
+{
+    // Another image offset moves every glyph: it needs an atlas of its own.
+    std::string file = fontFileName;
+    if (imageOffset != Vec2::ZERO)
+        file += StringUtils::format("_offset_%g_%g", static_cast<double>(imageOffset.x),
+                                    static_cast<double>(imageOffset.y));
+    return shareOrCreate(generateFontName(file, 0, GlyphCollection::CUSTOM, false),
+                         [&] { return atlasOf(FontFNT::create(fontFileName, imageOffset)); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    return shareOrCreate(generateFontName(plistFile, 0, GlyphCollection::CUSTOM, false),
+                         [&] { return atlasOf(FontCharMap::create(plistFile)); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    if (texture == nullptr)
+        return nullptr;
+    const std::string key =
+        StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
+    return shareOrCreate(generateFontName(key, 0, GlyphCollection::CUSTOM, false),
+                         [&] { return atlasOf(FontCharMap::create(texture, itemWidth, itemHeight, startCharMap)); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    // Other cells or another first character cut other glyphs from the same image.
+    const std::string key = charMapFile + StringUtils::format("_%d_%d_%d", itemWidth, itemHeight, startCharMap);
+    return shareOrCreate(generateFontName(key, 0, GlyphCollection::CUSTOM, false),
+                         [&]
+                         { return atlasOf(FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap)); });
+}
+
+bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)
+{
+    if (atlas == nullptr)
+        return false;
+    auto& atlases = atlasMap();
+    for (auto entry = atlases.begin(); entry != atlases.end(); ++entry)
+    {
+        if (entry->second != atlas)
+            continue;
+        if (atlas->getReferenceCount() == 1)
+            atlases.erase(entry);
+        atlas->release();
+        return true;
+    }
+    return false;
+}
+
+void FontAtlasCache::purgeCachedData()
+{
+    // Purge listeners may add atlases or give back the last hold of one: the walk keeps its own
+    // references and skips atlases that have left the map.
+    std::vector<FontAtlas*> snapshot;
+    snapshot.reserve(atlasMap().size());
+    for (const auto& [name, atlas] : atlasMap())
+    {
+        atlas->retain();
+        snapshot.push_back(atlas);
+    }
+    for (FontAtlas* atlas : snapshot)
+    {
+        // Given back meanwhile: only the walk still holds it, and it dies with the walk.
+        if (atlas->getReferenceCount() == 1)
+            continue;
+        bool cached = false;
+        for (const auto& [name, candidate] : atlasMap())
+            cached = cached || candidate == atlas;
+        if (cached)
+            atlas->purgeTexturesAtlas();
+    }
+    for (FontAtlas* atlas : snapshot)
+        atlas->release();
+}
+
+size_t FontAtlasCache::getCachedAtlasCount()
+{
+    return atlasMap().size();
+}
+
+FontAtlas* FontAtlasCache::findFontAtlas(const std::string& name)
+{
+    const auto found = atlasMap().find(name);
+    return found != atlasMap().end() ? found->second : nullptr;
+}
+
+void FontAtlasCache::forgetDestroyedAtlas(FontAtlas* atlas)
+{
+    std::erase_if(atlasMap(), [atlas](const auto& entry) { return entry.second == atlas; });
+}
+
+} // namespace tesmo
