@@ -195,6 +195,23 @@ bool isInsideWritableFolders(const std::string& path)
            isStrictlyInside(resolved, files->getCachesPath());
 }
 
+std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || fs::path(name).is_absolute())
+        return {};
+    const std::string path = folder + name;
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(fs::path(path), error);
+    if (error)
+        return {};
+    FileUtils* files = FileUtils::getInstance();
+    bool inside = isStrictlyInside(resolved, files->getWritablePath()) ||
+                  isStrictlyInside(resolved, files->getCachesPath());
+    for (const std::string& searchPath : files->getSearchPaths())
+        inside = inside || isStrictlyInside(resolved, searchPath);
+    return inside ? path : std::string();
+}
+
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
 {
     const std::string outputFile = captureOutputPath(fileName);

@@ -35,6 +35,11 @@ bool saveDrawnFrame(const std::string& outputFile);
 // Whether path names a file strictly inside the writable or the caches folder once ".." and symbolic
 // links are resolved; writes anywhere else are refused, as the device's sandbox refuses them.
 bool isInsideWritableFolders(const std::string& path);
+// Whether the file that a resource names (a texture or a library named inside a model) at `name`
+// below `folder` stays strictly inside a search path, the writable or the caches folder once ".."
+// and symbolic links are resolved; an absolute name is refused. The resolved path, or "" when
+// refused.
+std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.
