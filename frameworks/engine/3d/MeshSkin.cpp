@@ -115,10 +115,17 @@ bool MeshSkin::linkBones(const SkinData& skindata)
             // A second parent or a loop would make the walks over the bones go round for ever.
             if (child == nullptr || child->getParentBone() != nullptr || isAncestorOrSelf(child, parent))
                 continue;
-            if (chainLength(parent) >= SkinData::kMaxBoneDepth)
-                return false;
             child->setParentBone(parent);
             parent->addChildBone(child);
+        }
+    }
+    // Links in any order can join short chains into a long one: the depth is checked at the end.
+    for (const Vector<Bone*>* bones : {&_skinBones, &_nodeBones})
+    {
+        for (const Bone* bone : *bones)
+        {
+            if (chainLength(bone) > SkinData::kMaxBoneDepth)
+                return false;
         }
     }
     return true;
