@@ -163,6 +163,38 @@ TEST_F(Sprite3DDrawTest, ModelsOfDifferentVertexLayoutsDrawRightInOneFrame)
     }
 }
 
+TEST_F(Sprite3DDrawTest, AnUnknownAttributeStaysUnboundButItsBytesStillCount)
+{
+    // Position, two floats of an attribute nobody knows, texture coordinate.
+    TestModel model;
+    model.attribs = {{0, 3}, {9, 2}, {2, 2}};
+    const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+    for (const auto& c : corners)
+        model.vertices.insert(model.vertices.end(), {c[0], c[1], 0, 7, 7, c[2], c[3]});
+    model.indices = {0, 1, 2, 0, 2, 3};
+    model.texture = "skin.png";
+    for (const char* ending : {".c3b", ".c3t"})
+    {
+        SCOPED_TRACE(ending);
+        Sprite3D* quad = place(
+            Sprite3D::create(write(std::string("odd") + ending, ending[3] == 'b' ? c3b(model) : c3t(model))), 320, 480,
+            80);
+        ASSERT_NE(nullptr, quad);
+        EXPECT_EQ(28, quad->getMesh()->getVertexSizeInBytes());
+        if (director->getRunningScene() == nullptr)
+            show({quad});
+        else
+        {
+            Scene* scene = Scene::create();
+            scene->addChild(quad);
+            director->replaceScene(scene);
+            pass();
+            pass();
+        }
+        expectTexture(320, 480, 80);
+    }
+}
+
 TEST_F(Sprite3DDrawTest, SkinnedModelsShowTheirOwnPoses)
 {
     const std::string path = write("skinned.c3b", c3b(skinnedQuad()));
