@@ -187,7 +187,7 @@ bool Bundle3D::loadMeshDataJson(MeshData* meshdata)
         attrib.size = intOf(member(attribute, "size"));
         attrib.type = parseGLType(textOf(member(attribute, "type")));
         attrib.vertexAttrib = parseGLProgramAttribute(textOf(member(attribute, "attribute")));
-        attrib.attribSizeBytes = std::abs(attrib.size) <= (1 << 20) ? 4 * attrib.size : 0;
+        attrib.attribSizeBytes = attrib.size >= -(1 << 20) && attrib.size <= (1 << 20) ? 4 * attrib.size : 0;
     }
     return true;
 }
