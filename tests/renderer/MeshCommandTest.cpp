@@ -149,5 +149,53 @@ TEST_P(MeshCommandTest, AQuadBetweenMeshesEndsTheMeshBatch)
     EXPECT_EQ(readPixel(25, 5), kGreen);
 }
 
+TEST_P(MeshCommandTest, RebuiltBuffersAreCapturedAgainInVertexArrayMode)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "only vertex array objects capture buffers";
+    MeshCommand& command = queueMesh(0, 0, Vec4(1, 0, 0, 1));
+    command.setBufferGeneration(1);
+    struct Step
+    {
+        const char* name;
+        bool otherBuffers;
+        uint64_t generation;
+        int builds;
+    };
+    // Same buffers and generation: the object stays; a new generation or new names: built again.
+    const Step steps[] = {{"first frame", false, 1, 1}, {"unchanged", false, 1, 0}, {"rebuilt, same names", false, 2, 1},
+                          {"other buffers", true, 2, 1}};
+    GLuint other[2] = {};
+    glGenBuffers(2, other);
+    const float vertices[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+    glBindBuffer(GL_ARRAY_BUFFER, other[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, other[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        if (step.otherBuffers)
+        {
+            std::swap(buffers[0], other[0]);
+            std::swap(buffers[1], other[1]);
+        }
+        Mat4 at;
+        command.init(0.0f, whiteTexture, state, BlendFunc::DISABLE, buffers[0], buffers[1], GL_TRIANGLES,
+                     GL_UNSIGNED_SHORT, 6, at);
+        command.setBufferGeneration(step.generation);
+        if (&step != &steps[0])
+            renderer->addCommand(&command);
+        GLCallRecorder calls;
+        renderer->render();
+        EXPECT_EQ(calls.count(&GLCallTable::genVertexArrays), step.builds);
+        EXPECT_EQ(readPixel(5, 5), kRed);
+    }
+    glDeleteBuffers(2, other);
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -49,6 +49,7 @@ VALUE_KINDS = {
     "Color4F": ("tesmo::Color4F", "luaval_to_color4f", "{}"),
     "AffineTransform": ("tesmo::AffineTransform", "luaval_to_affinetransform", "{}"),
     "Mat4": ("tesmo::Mat4", "luaval_to_mat4", "{}"),
+    "BlendFunc": ("tesmo::BlendFunc", "luaval_to_blendfunc", "{}"),
     "FontDefinition": ("tesmo::FontDefinition", "luaval_to_fontdefinition", "{}"),
     "TTFConfig": ("tesmo::TTFConfig", "luaval_to_ttfconfig", "{}"),
     "Value": ("tesmo::Value", "luaval_to_ccvalue", "{}"),
@@ -88,7 +89,7 @@ RESULT_PUSHES = {
 CLASS_KEYS = {"class", "native", "headers", "base", "ref", "conversions", "self", "constructor",
               "functions"}
 FUNCTION_KEYS = {"lua", "method", "wrapper", "static", "overloaded", "result", "forms"}
-FORM_KEYS = {"args", "defaults", "method", "call", "result"}
+FORM_KEYS = {"args", "defaults", "method", "call", "result", "guard"}
 
 
 class TableError(Exception):
@@ -245,6 +246,8 @@ class Form:
         self.defaults = list(data.get("defaults", []))
         self.method = data.get("method", function.method)
         self.call = data.get("call")
+        # A condition on the converted arguments ($0, $self, ...) without which no call is made.
+        self.guard = data.get("guard")
         require(self.call is None or not self.defaults, where, "a form gives either a call or defaults")
         self.result = Result(data.get("result", function.result_spec), types, where)
 
@@ -433,6 +436,16 @@ def emit_self(w, cls):
     w("return 0;", 2)
 
 
+def substitute(cls, function, template, passed):
+    text = template
+    for index in reversed(range(len(passed))):
+        text = text.replace(f"${index}", passed[index])
+    text = text.replace("$args", ", ".join(passed))
+    text = text.replace("$self", "cobj").replace("$native", cls.native)
+    require("$" not in text, f"{cls.lua_type}.{function.lua}", f"unknown placeholder in {template!r}")
+    return text
+
+
 def call_expression(cls, function, form, names):
     passed = [argument.passed(name) for argument, name in zip(form.arguments, names)]
     if form.call is not None:
@@ -468,6 +481,9 @@ def emit_form(w, cls, function, form, indent):
     else:
         conditions = [conversion for conversion, _, _ in conversions]
     conditions += required
+    if form.guard is not None:
+        passed = [argument.passed(name) for argument, name in zip(form.arguments, names)]
+        conditions.append(substitute(cls, function, form.guard, passed))
     call = call_expression(cls, function, form, names)
     body = indent
     if conditions:

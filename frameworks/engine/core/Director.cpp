@@ -1,5 +1,9 @@
 #include "core/Director.h"
 
+#include "3d/Animation3DCache.h"
+#include "3d/MeshCache.h"
+#include "3d/MeshSkinDataCache.h"
+#include "3d/Sprite3DMaterialCache.h"
 #include "actions/ActionManager.h"
 #include "core/Configuration.h"
 #include "core/Console.h"
@@ -420,6 +424,12 @@ void Director::purgeDirector()
         _textureCache->waitForQuit();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
+    // Meshes hold buffers of this GL context and the material cache holds textures: both go
+    // while the context and the texture cache still live, and a later Director loads afresh.
+    MeshCache::destroyInstance();
+    Sprite3DMaterialCache::destroyInstance();
+    MeshSkinDataCache::destroyInstance();
+    Animation3DCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

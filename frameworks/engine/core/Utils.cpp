@@ -214,6 +214,12 @@ bool isReferencedFileAllowed(const std::string& referencedName, const std::strin
            isStrictlyInside(resolved, files->getCachesPath());
 }
 
+std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name)
+{
+    std::string path = folder + name;
+    return isReferencedFileAllowed(name, path) ? path : std::string();
+}
+
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)
 {
     const std::string outputFile = captureOutputPath(fileName);

@@ -41,6 +41,9 @@ bool isInsideWritableFolders(const std::string& path);
 // must be relative, and fullPath, what it resolved to, must lie strictly inside a search path (the
 // resource roots) or the writable or caches folder once ".." and symbolic links are resolved.
 bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath);
+// folder + name when isReferencedFileAllowed allows it (a model's texture or material library),
+// else "".
+std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.

@@ -46,6 +46,8 @@ void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
                        const BlendFunc& blendType, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
                        GLenum indexFormat, ssize_t indexCount, const Mat4& mv)
 {
+    if (vertexBuffer != _vertexBuffer || indexBuffer != _indexBuffer || glProgramState != _glProgramState)
+        _vaoStale = true;
     _globalOrder = globalOrder;
     _textureID = textureID;
     _glProgramState = glProgramState;
@@ -56,6 +58,13 @@ void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
     _indexFormat = indexFormat;
     _indexCount = indexCount;
     _mv = mv;
+}
+
+void MeshCommand::setBufferGeneration(uint64_t generation)
+{
+    if (generation != _bufferGeneration)
+        _vaoStale = true;
+    _bufferGeneration = generation;
 }
 
 void MeshCommand::genMaterialID(GLuint texID, const GLProgramState* glProgramState, const Mesh* mesh,
@@ -97,7 +106,7 @@ void MeshCommand::preBatchDraw()
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
 
-    if (_vao == 0)
+    if (_vao == 0 || _vaoStale)
         buildVAO();
     if (_vao != 0)
     {
@@ -158,6 +167,7 @@ void MeshCommand::MatrixPalleteCallBack(GLProgram* glProgram, Uniform* uniform)
 void MeshCommand::buildVAO()
 {
     releaseVAO();
+    _vaoStale = false;
     if (!vertexArrayMode() || _glProgramState == nullptr)
         return;
     glCalls.genVertexArrays(1, &_vao);

@@ -34,6 +34,10 @@ public:
               GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat,
               ssize_t indexCount, const Mat4& mv);
 
+    // The generation of the buffers passed to init (Mesh::getBufferGeneration): a new one
+    // makes the vertex array object be built again, as GL may hand rebuilt buffers the old names.
+    void setBufferGeneration(uint64_t generation);
+
     void setCullFaceEnabled(bool enable) { _cullFaceEnabled = enable; }
     void setDepthTestEnabled(bool enable) { _depthTestEnabled = enable; }
     void setDisplayColor(const Vec4& color) { _displayColor = color; }
@@ -75,6 +79,9 @@ protected:
     int _matrixPaletteSize = 0;
     uint32_t _materialID = 0;
     GLuint _vao = 0;
+    // The vertex array object captured other buffers or another program state.
+    bool _vaoStale = false;
+    uint64_t _bufferGeneration = 0;
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
     GLenum _primitive = GL_TRIANGLES;

@@ -88,6 +88,13 @@ class TableErrorTest(unittest.TestCase):
         self.assertIn('instanceFunction(tolua_S, "cleanup", lua_tesmo_Node_cleanup)',
                       files["lua_tesmo_Node_auto.cpp"])
 
+    def test_a_guard_joins_the_conditions_of_its_form(self):
+        files = self.generate({"Ref": REF, "Node": self.node(
+            '[{"lua": "f", "forms": [{"args": ["int"], "guard": "$0 < $self->count()"}], "result": "number"}]')})
+        source = files["lua_tesmo_Node_auto.cpp"]
+        self.assertIn("arg0 < cobj->count()", source)
+        self.assertLess(source.index("arg0 < cobj->count()"), source.index("cobj->f(arg0)"))
+
     def test_refusals(self):
         cases = [
             ("registered before its base", {"Ref": REF, "Node": self.node("[]")}, ["Node", "Ref"]),
@@ -102,6 +109,7 @@ class TableErrorTest(unittest.TestCase):
             ("missing from the registration order", {"Ref": REF, "Node": self.node("[]")}, ["Ref"]),
             ("unknown function keys", {"Ref": REF, "Node": self.node('[{"lua": "f", "arguments": []}]')}, None),
             ("unknown placeholder", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"call": "$this->f()"}]}]')}, None),
+            ("unknown placeholder in '$9 > 0'", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"guard": "$9 > 0"}]}]')}, None),
         ]
         for message, tables, order in cases:
             with self.subTest(message=message):

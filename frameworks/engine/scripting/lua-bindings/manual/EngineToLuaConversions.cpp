@@ -104,6 +104,16 @@ void blendfunc_to_luaval(lua_State* L, const BlendFunc& func)
     setNumberField(L, "dst", func.dst);
 }
 
+void mesh_vertex_attrib_to_luaval(lua_State* L, const MeshVertexAttrib& attrib)
+{
+    if (!beginTable(L, 4))
+        return;
+    setNumberField(L, "size", attrib.size);
+    setNumberField(L, "type", attrib.type);
+    setNumberField(L, "vertexAttrib", attrib.vertexAttrib);
+    setNumberField(L, "attribSizeBytes", attrib.attribSizeBytes);
+}
+
 void mat4_to_luaval(lua_State* L, const Mat4& mat)
 {
     if (L == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "3d/MeshVertexAttrib.h"
 #include "core/BlendFunc.h"
 #include "core/Colors.h"
 #include "core/math/AffineTransform.h"
@@ -36,6 +37,8 @@ void color4f_to_luaval(lua_State* L, const tesmo::Color4F& color);
 void affinetransform_to_luaval(lua_State* L, const tesmo::AffineTransform& transform);
 // src and dst.
 void blendfunc_to_luaval(lua_State* L, const tesmo::BlendFunc& func);
+// size, type, vertexAttrib, attribSizeBytes.
+void mesh_vertex_attrib_to_luaval(lua_State* L, const tesmo::MeshVertexAttrib& attrib);
 // An array of the 16 floats in memory order.
 void mat4_to_luaval(lua_State* L, const tesmo::Mat4& mat);
 // location, size, type, name.

@@ -238,6 +238,28 @@ bool luaval_to_color3b(lua_State* L, int lo, Color3B* outValue)
     return true;
 }
 
+bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* outValue)
+{
+    const int table = tableSlot(L, lo, outValue);
+    if (table == 0)
+        return false;
+    double factors[2] = {0.0, 0.0};
+    const char* const keys[2] = {"src", "dst"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const int field = pushField(L, table, keys[i]);
+        const bool numeric = lua_type(L, field) == LUA_TNUMBER;
+        if (numeric)
+            factors[i] = lua_tonumber(L, field);
+        lua_pop(L, 1);
+        if (!numeric)
+            return false;
+    }
+    outValue->src = truncateSaturating<uint32_t>(factors[0]);
+    outValue->dst = truncateSaturating<uint32_t>(factors[1]);
+    return true;
+}
+
 bool luaval_to_color4b(lua_State* L, int lo, Color4B* outValue)
 {
     const int table = tableSlot(L, lo, outValue);

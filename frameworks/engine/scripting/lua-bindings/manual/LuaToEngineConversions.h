@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BlendFunc.h"
 #include "core/Colors.h"
 #include "core/math/AffineTransform.h"
 #include "core/math/Mat4.h"
@@ -50,6 +51,9 @@ bool luaval_to_color3b(lua_State* L, int lo, tesmo::Color3B* outValue);
 bool luaval_to_color4b(lua_State* L, int lo, tesmo::Color4B* outValue);
 bool luaval_to_color4f(lua_State* L, int lo, tesmo::Color4F* outValue);
 bool luaval_to_affinetransform(lua_State* L, int lo, tesmo::AffineTransform* outValue);
+// A table whose "src" and "dst" are both numbers (truncated to the unsigned GL factors); any
+// other value fails, so that a call with it is not made.
+bool luaval_to_blendfunc(lua_State* L, int lo, tesmo::BlendFunc* outValue);
 
 // A system-font request: no shadow, no stroke and a white fill unless the table says
 // otherwise; size 32 and alignments 0 when missing. A shadow switched on starts at offset

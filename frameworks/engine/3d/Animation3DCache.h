@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace tesmo
+{
+
+class Animation3D;
+
+// Loaded animations by full path, "#" and animation name.
+class Animation3DCache
+{
+public:
+    static Animation3DCache* getInstance();
+    static void destroyInstance();
+
+    // Nothing happens when the key is already there.
+    void addAnimation(const std::string& key, Animation3D* animation);
+    Animation3D* getAnimation(const std::string& key) const;
+    size_t size() const { return _animations.size(); }
+
+    ~Animation3DCache();
+    Animation3DCache(const Animation3DCache&) = delete;
+    Animation3DCache& operator=(const Animation3DCache&) = delete;
+
+private:
+    Animation3DCache();
+
+    std::unordered_map<std::string, Animation3D*> _animations;
+};
+
+} // namespace tesmo

@@ -1,0 +1,365 @@
+#include "3d/Bundle3D.h"
+
+#include "core/Utils.h"
+#include "platform/FileUtils.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace tesmo
+{
+
+namespace
+{
+
+constexpr uint32_t kTypeAnimations = 3;
+constexpr uint32_t kTypeMaterial = 16;
+constexpr uint32_t kTypeMesh = 34;
+constexpr uint32_t kTypeMeshSkin = 36;
+
+constexpr size_t kMatrixBytes = 16 * 4;
+constexpr size_t kStringBytes = 4;
+// A key time, a rotation, a scale and a translation.
+constexpr size_t kKeyFrameBytes = 4 * (1 + 4 + 3 + 3);
+
+Bundle3D* instance = nullptr;
+
+std::string lowerCaseEnding(const std::string& path)
+{
+    if (path.size() < 4)
+        return {};
+    std::string ending = path.substr(path.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// 4 × the component count, without overflowing for counts no layout can have.
+int attribSizeBytesOf(long long size)
+{
+    constexpr long long kLimit = 1 << 20;
+    return size < -kLimit || size > kLimit ? 0 : static_cast<int>(4 * size);
+}
+
+} // namespace
+
+Bundle3D* Bundle3D::getInstance()
+{
+    if (instance == nullptr)
+        instance = new Bundle3D();
+    return instance;
+}
+
+void Bundle3D::destroyInstance()
+{
+    delete instance;
+    instance = nullptr;
+}
+
+Bundle3D::~Bundle3D()
+{
+    clear();
+}
+
+void Bundle3D::clear()
+{
+    if (_isBinary)
+    {
+        _binaryBuffer.clear();
+        _binaryReader.init(nullptr, 0);
+        _references.clear();
+    }
+    else
+    {
+        _jsonReader.SetNull();
+        _jsonBuffer.reset();
+    }
+}
+
+bool Bundle3D::load(const std::string& path)
+{
+    if (!path.empty() && path == _path)
+        return true;
+    getModelRelativePath(path);
+
+    const std::string ending = lowerCaseEnding(path);
+    bool loaded = false;
+    if (ending == ".c3t")
+    {
+        _isBinary = false;
+        loaded = loadJson(path);
+    }
+    else if (ending == ".c3b")
+    {
+        _isBinary = true;
+        loaded = loadBinary(path);
+    }
+    _path = loaded ? path : std::string();
+    return loaded;
+}
+
+void Bundle3D::getModelRelativePath(const std::string& path)
+{
+    const std::string directory = directoryOf(path);
+    _modelDirectory = directory;
+    for (const std::string& searchPath : FileUtils::getInstance()->getSearchPaths())
+    {
+        if (!searchPath.empty() && directory.find(searchPath) != std::string::npos)
+        {
+            _modelRelativePath = directory.substr(searchPath.size());
+            return;
+        }
+    }
+    // Outside every search path the texture is found beside the bundle, not beside the bundle
+    // opened before it.
+    _modelRelativePath = directory;
+}
+
+std::string Bundle3D::texturePathOf(const std::string& name) const
+{
+    if (name.empty() || utils::resolveInsideReadableFolders(_modelDirectory, name).empty())
+        return {};
+    return _modelRelativePath + name;
+}
+
+bool Bundle3D::loadMeshData(const std::string& /*id*/, MeshData* meshdata)
+{
+    if (meshdata == nullptr)
+        return false;
+    return _isBinary ? loadMeshDataBinary(meshdata) : loadMeshDataJson(meshdata);
+}
+
+bool Bundle3D::loadSkinData(const std::string& /*id*/, SkinData* skindata)
+{
+    if (skindata == nullptr)
+        return false;
+    return _isBinary ? loadSkinDataBinary(skindata) : loadSkinDataJson(skindata);
+}
+
+bool Bundle3D::loadMaterialData(const std::string& /*id*/, MaterialData* materialdata)
+{
+    if (materialdata == nullptr)
+        return false;
+    return _isBinary ? loadMaterialDataBinary(materialdata) : loadMaterialDataJson(materialdata);
+}
+
+bool Bundle3D::loadAnimationData(const std::string& /*id*/, Animation3DData* animationdata)
+{
+    if (animationdata == nullptr)
+        return false;
+    return _isBinary ? loadAnimationDataBinary(animationdata) : loadAnimationDataJson(animationdata);
+}
+
+unsigned int Bundle3D::parseGLType(const std::string& str)
+{
+    if (str == "GL_FLOAT")
+        return GL_FLOAT;
+    if (str == "GL_UNSIGNED_INT")
+        return GL_UNSIGNED_INT;
+    return 0;
+}
+
+int Bundle3D::parseGLProgramAttribute(const std::string& str)
+{
+    static const char* const kNames[] = {"VERTEX_ATTRIB_POSITION", "VERTEX_ATTRIB_COLOR",
+                                         "VERTEX_ATTRIB_TEX_COORD", "VERTEX_ATTRIB_NORMAL",
+                                         "VERTEX_ATTRIB_BLEND_WEIGHT", "VERTEX_ATTRIB_BLEND_INDEX"};
+    for (int i = 0; i < 6; ++i)
+    {
+        if (str == kNames[i])
+            return i;
+    }
+    return -1;
+}
+
+// ---- Binary ----
+
+bool Bundle3D::loadBinary(const std::string& path)
+{
+    clear();
+    _binaryBuffer = FileUtils::getInstance()->getDataFromFile(path);
+    const auto failed = [this]
+    {
+        clear();
+        return false;
+    };
+    if (_binaryBuffer.isNull() || _binaryBuffer.getSize() == 0)
+        return failed();
+    _binaryReader.init(reinterpret_cast<char*>(_binaryBuffer.getBytes()), _binaryBuffer.getSize());
+
+    char signature[4] = {};
+    if (_binaryReader.read(signature, 1, 4) != 4 || std::memcmp(signature, "C3B\0", 4) != 0)
+        return failed();
+    unsigned char version[2] = {};
+    if (_binaryReader.read(version, 1, 2) == 2 && (version[0] != 0 || (version[1] != 1 && version[1] != 2)))
+        return failed();
+
+    uint32_t referenceCount = 0;
+    if (!readCount(&referenceCount, kStringBytes + 8))
+        return failed();
+    _references.resize(referenceCount);
+    for (Reference& reference : _references)
+    {
+        reference.id = _binaryReader.readString();
+        if (reference.id.empty() || !_binaryReader.read(&reference.type) || !_binaryReader.read(&reference.offset))
+            return failed();
+    }
+    return true;
+}
+
+bool Bundle3D::readCount(uint32_t* count, size_t minElementBytes)
+{
+    return _binaryReader.read(count) && static_cast<size_t>(*count) * minElementBytes <= _binaryReader.remaining();
+}
+
+bool Bundle3D::seekToFirstType(uint32_t type)
+{
+    for (const Reference& reference : _references)
+    {
+        if (reference.type == type)
+            return _binaryReader.seek(static_cast<long>(reference.offset), 0);
+    }
+    return false;
+}
+
+bool Bundle3D::loadMeshDataBinary(MeshData* meshdata)
+{
+    if (!seekToFirstType(kTypeMesh))
+        return false;
+    meshdata->resetData();
+
+    uint32_t attribCount = 0;
+    if (!readCount(&attribCount, 8) || attribCount < 1)
+        return false;
+    meshdata->attribCount = static_cast<int>(attribCount);
+    meshdata->attribs.resize(attribCount);
+    for (MeshVertexAttrib& attrib : meshdata->attribs)
+    {
+        uint32_t usage = 0;
+        uint32_t size = 0;
+        if (!_binaryReader.read(&usage) || !_binaryReader.read(&size))
+            return false;
+        attrib.vertexAttrib = static_cast<int>(usage);
+        attrib.size = static_cast<GLint>(size);
+        attrib.type = GL_FLOAT;
+        attrib.attribSizeBytes = attribSizeBytesOf(size);
+    }
+
+    uint32_t vertexFloats = 0;
+    if (!readCount(&vertexFloats, 4) || vertexFloats == 0)
+        return false;
+    meshdata->vertexSizeInFloat = static_cast<int>(vertexFloats);
+    meshdata->vertex.resize(vertexFloats);
+    if (_binaryReader.read(meshdata->vertex.data(), 4, vertexFloats) != static_cast<ssize_t>(vertexFloats))
+        return false;
+
+    uint32_t indexCount = 0;
+    if (!readCount(&indexCount, 2))
+        return false;
+    meshdata->numIndex = static_cast<int>(indexCount);
+    meshdata->indices.resize(indexCount);
+    return _binaryReader.read(meshdata->indices.data(), 2, indexCount) == static_cast<ssize_t>(indexCount);
+}
+
+bool Bundle3D::loadSkinDataBinary(SkinData* skindata)
+{
+    if (!seekToFirstType(kTypeMeshSkin))
+        return false;
+    skindata->resetData();
+
+    Mat4 matrix;
+    _binaryReader.readString();
+    uint32_t skinBoneCount = 0;
+    if (!_binaryReader.readMatrix(matrix.m) || !readCount(&skinBoneCount, kStringBytes + kMatrixBytes))
+        return false;
+    for (uint32_t i = 0; i < skinBoneCount; ++i)
+    {
+        skindata->skinBoneNames.push_back(_binaryReader.readString());
+        if (!_binaryReader.readMatrix(matrix.m))
+            return false;
+        skindata->inverseBindPoseMatrices.push_back(matrix);
+    }
+    skindata->skinBoneOriginMatrices.resize(skindata->skinBoneNames.size(), Mat4::IDENTITY);
+
+    const std::string rootName = _binaryReader.readString();
+    Mat4 rootTransform;
+    _binaryReader.readMatrix(rootTransform.m);
+    skindata->rootBoneIndex = skindata->getOrAddBoneIndex(rootName);
+    skindata->setBoneRestPose(skindata->rootBoneIndex, rootTransform);
+
+    uint32_t linkCount = 0;
+    if (!_binaryReader.read(&linkCount))
+        return true;
+    if (static_cast<size_t>(linkCount) * (2 * kStringBytes + kMatrixBytes) > _binaryReader.remaining())
+        return false;
+    for (uint32_t i = 0; i < linkCount; ++i)
+    {
+        const std::string boneName = _binaryReader.readString();
+        const std::string parentName = _binaryReader.readString();
+        if (!_binaryReader.readMatrix(matrix.m))
+            return false;
+        const int boneIndex = skindata->getOrAddBoneIndex(boneName);
+        skindata->setBoneRestPose(boneIndex, matrix);
+        const int parentIndex = skindata->getOrAddBoneIndex(parentName);
+        skindata->boneChild[parentIndex].push_back(boneIndex);
+    }
+    return true;
+}
+
+bool Bundle3D::loadMaterialDataBinary(MaterialData* materialdata)
+{
+    if (!seekToFirstType(kTypeMaterial))
+        return false;
+    const std::string texturePath = texturePathOf(_binaryReader.readString());
+    if (texturePath.empty())
+        return false;
+    materialdata->texturePath = texturePath;
+    return true;
+}
+
+bool Bundle3D::loadAnimationDataBinary(Animation3DData* animationdata)
+{
+    if (!seekToFirstType(kTypeAnimations))
+        return false;
+    animationdata->resetData();
+    _binaryReader.readString();
+
+    uint32_t boneAnimationCount = 0;
+    if (!_binaryReader.read(&animationdata->_totalTime) || !readCount(&boneAnimationCount, kStringBytes + 4))
+        return false;
+    for (uint32_t i = 0; i < boneAnimationCount; ++i)
+    {
+        const std::string boneName = _binaryReader.readString();
+        uint32_t keyFrameCount = 0;
+        if (!readCount(&keyFrameCount, kKeyFrameBytes))
+            return false;
+        auto& rotations = animationdata->_rotationKeys[boneName];
+        auto& scales = animationdata->_scaleKeys[boneName];
+        auto& translations = animationdata->_translationKeys[boneName];
+        for (uint32_t k = 0; k < keyFrameCount; ++k)
+        {
+            float keyTime = 0.0f;
+            float rotation[4];
+            float scale[3];
+            float translation[3];
+            if (!_binaryReader.read(&keyTime) || _binaryReader.read(rotation, 4, 4) != 4 ||
+                _binaryReader.read(scale, 4, 3) != 3 || _binaryReader.read(translation, 4, 3) != 3)
+                return false;
+            rotations.push_back({keyTime, Quaternion(rotation)});
+            scales.push_back({keyTime, Vec3(scale[0], scale[1], scale[2])});
+            translations.push_back({keyTime, Vec3(translation[0], translation[1], translation[2])});
+        }
+    }
+    return true;
+}
+
+} // namespace tesmo

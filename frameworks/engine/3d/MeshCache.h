@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace tesmo
+{
+
+class Mesh;
+
+// Meshes shared between the sprites of one model, keyed by the model's full path and "#".
+class MeshCache
+{
+public:
+    static MeshCache* getInstance();
+    // Releases every mesh while the GL context that owns their buffers still lives.
+    static void destroyInstance();
+
+    Mesh* getMesh(const std::string& key) const;
+    // False, changing nothing, when the key is already there.
+    bool addMesh(const std::string& key, Mesh* mesh);
+    size_t size() const { return _meshes.size(); }
+
+    ~MeshCache();
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+private:
+    MeshCache();
+
+    std::unordered_map<std::string, Mesh*> _meshes;
+};
+
+} // namespace tesmo

@@ -1,0 +1,279 @@
+#include "3d/Sprite3D.h"
+
+#include "3d/Bundle3D.h"
+#include "3d/Mesh.h"
+#include "3d/MeshCache.h"
+#include "3d/MeshSkin.h"
+#include "3d/ObjLoader.h"
+#include "3d/Sprite3DMaterialCache.h"
+#include "core/Director.h"
+#include "core/Utils.h"
+#include "platform/FileUtils.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tesmo
+{
+
+namespace
+{
+
+// By the attribute number a MeshVertexAttrib carries.
+const char* const kVertexAttribNames[] = {"a_position", "a_color",       "a_texCoord",
+                                          "a_normal",   "a_blendWeight", "a_blendIndex"};
+
+std::string lowerCaseEnding(const std::string& path)
+{
+    if (path.size() < 4)
+        return {};
+    std::string ending = path.substr(path.size() - 4);
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ending;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+template <typename T>
+void replaceRetained(T*& slot, T* value)
+{
+    if (value != nullptr)
+        value->retain();
+    if (slot != nullptr)
+        slot->release();
+    slot = value;
+}
+
+} // namespace
+
+Sprite3D* Sprite3D::create(const std::string& modelPath)
+{
+    auto* sprite = new Sprite3D();
+    if (!sprite->initWithFile(modelPath))
+    {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+Sprite3D* Sprite3D::create(const std::string& modelPath, const std::string& texturePath)
+{
+    Sprite3D* sprite = create(modelPath);
+    if (sprite != nullptr)
+        sprite->setTexture(texturePath);
+    return sprite;
+}
+
+Sprite3D::~Sprite3D()
+{
+    replaceRetained(_texture, static_cast<Texture2D*>(nullptr));
+    replaceRetained(_mesh, static_cast<Mesh*>(nullptr));
+    replaceRetained(_skin, static_cast<MeshSkin*>(nullptr));
+}
+
+bool Sprite3D::initWithFile(const std::string& path)
+{
+    setMesh(nullptr);
+    setSkin(nullptr);
+    replaceRetained(_texture, static_cast<Texture2D*>(nullptr));
+
+    const std::string ending = lowerCaseEnding(path);
+    if (ending == ".obj")
+        return loadFromObj(path);
+    if (ending == ".c3b" || ending == ".c3t")
+        return loadFromC3x(path);
+    return false;
+}
+
+void Sprite3D::setMesh(Mesh* mesh)
+{
+    replaceRetained(_mesh, mesh);
+}
+
+void Sprite3D::setSkin(MeshSkin* skin)
+{
+    replaceRetained(_skin, skin);
+}
+
+bool Sprite3D::loadFromObj(const std::string& path)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string key = fullPath + "#";
+    if (Mesh* cached = MeshCache::getInstance()->getMesh(key))
+    {
+        setMesh(cached);
+        setTexture(Sprite3DMaterialCache::getInstance()->getSprite3DMaterial(key));
+        genGLProgramState();
+        return true;
+    }
+
+    const std::string directory = directoryOf(fullPath);
+    ObjLoader::shapes_t shapes;
+    if (!ObjLoader::LoadObj(shapes, fullPath.c_str(), directory.c_str()).empty())
+        return false;
+
+    std::vector<uint16_t> indices;
+    for (const ObjLoader::shape_t& shape : shapes.shapes)
+        indices.insert(indices.end(), shape.mesh.indices.begin(), shape.mesh.indices.end());
+    Mesh* mesh = Mesh::create(shapes.positions, shapes.normals, shapes.texcoords, indices);
+    if (mesh == nullptr)
+        return false;
+    setMesh(mesh);
+
+    // Only the first shape's texture is used, for the whole mesh.
+    if (!shapes.shapes.empty())
+    {
+        const std::string& name = shapes.shapes.front().material.diffuse_texname;
+        if (name.empty())
+            setTexture(directory);
+        else if (const std::string texturePath = utils::resolveInsideReadableFolders(directory, name);
+                 !texturePath.empty())
+            setTexture(texturePath);
+    }
+    genGLProgramState();
+    if (_texture != nullptr)
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture);
+    MeshCache::getInstance()->addMesh(key, _mesh);
+    return true;
+}
+
+bool Sprite3D::loadFromC3x(const std::string& path)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    const std::string key = fullPath + "#";
+    if (Mesh* cached = MeshCache::getInstance()->getMesh(key))
+    {
+        setMesh(cached);
+        setTexture(Sprite3DMaterialCache::getInstance()->getSprite3DMaterial(key));
+        setSkin(MeshSkin::create(fullPath, ""));
+        genGLProgramState();
+        return true;
+    }
+
+    Bundle3D* bundle = Bundle3D::getInstance();
+    if (!bundle->load(fullPath))
+        return false;
+    MeshData meshData;
+    if (!bundle->loadMeshData("", &meshData))
+        return false;
+    Mesh* mesh = Mesh::create(meshData.vertex, meshData.vertexSizeInFloat, meshData.indices, meshData.numIndex,
+                              meshData.attribs);
+    if (mesh == nullptr)
+        return false;
+    setMesh(mesh);
+    setSkin(MeshSkin::create(fullPath, ""));
+
+    MaterialData materialData;
+    // The skin request may have opened another bundle: the material is read from this one.
+    const bool hasMaterial = bundle->load(fullPath) && bundle->loadMaterialData("", &materialData);
+    if (hasMaterial)
+        setTexture(materialData.texturePath);
+    genGLProgramState();
+    if (hasMaterial && _texture != nullptr)
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture);
+    MeshCache::getInstance()->addMesh(key, _mesh);
+    return true;
+}
+
+GLProgram* Sprite3D::getDefaultGLProgram(bool textured)
+{
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    if (!textured)
+        return programs->getGLProgram(GLProgram::SHADER_3D_POSITION);
+    if (_skin != nullptr && _mesh != nullptr && _mesh->hasVertexAttrib(5) && _mesh->hasVertexAttrib(4))
+        return programs->getGLProgram(GLProgram::SHADER_3D_SKINPOSITION_TEXTURE);
+    return programs->getGLProgram(GLProgram::SHADER_3D_POSITION_TEXTURE);
+}
+
+void Sprite3D::genGLProgramState()
+{
+    // A state of its own: its attribute pointers describe this sprite's vertex layout, which
+    // another model of the same program may not share.
+    GLProgramState* state = GLProgramState::create(getDefaultGLProgram(_mesh->hasVertexAttrib(2)));
+    if (state == nullptr)
+        return;
+    size_t offset = 0;
+    const GLsizei stride = _mesh->getVertexSizeInBytes();
+    for (int i = 0; i < _mesh->getMeshVertexAttribCount(); ++i)
+    {
+        const MeshVertexAttrib& attrib = _mesh->getMeshVertexAttribute(i);
+        if (attrib.vertexAttrib >= 0 && attrib.vertexAttrib <= 5)
+        {
+            state->setVertexAttribPointer(kVertexAttribNames[attrib.vertexAttrib], attrib.size, attrib.type,
+                                          GL_FALSE, stride, reinterpret_cast<const GLvoid*>(offset));
+        }
+        offset += static_cast<size_t>(attrib.attribSizeBytes);
+    }
+    setGLProgramState(state);
+    genMaterialID();
+}
+
+void Sprite3D::genMaterialID()
+{
+    _meshCommand.genMaterialID(_texture != nullptr ? _texture->getName() : 0, getGLProgramState(), _mesh, _blend);
+}
+
+void Sprite3D::setTexture(const std::string& texFile)
+{
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    setTexture(textures != nullptr ? textures->addImage(texFile) : nullptr);
+}
+
+void Sprite3D::setTexture(Texture2D* texture)
+{
+    if (texture == _texture)
+        return;
+    replaceRetained(_texture, texture);
+    if (getGLProgramState() != nullptr && _mesh != nullptr)
+        genMaterialID();
+}
+
+void Sprite3D::setBlendFunc(const BlendFunc& blendFunc)
+{
+    if (_blend != blendFunc)
+        _blend = blendFunc;
+}
+
+const BlendFunc& Sprite3D::getBlendFunc() const
+{
+    return _blend;
+}
+
+void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/)
+{
+    GLProgramState* state = getGLProgramState();
+    if (_mesh == nullptr || state == nullptr || renderer == nullptr)
+        return;
+    const Color3B& colour = getDisplayedColor();
+    const Vec4 displayColour(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
+                             getDisplayedOpacity() / 255.0f);
+
+    _meshCommand.init(getGlobalZOrder(), _texture != nullptr ? _texture->getName() : 0, state, _blend,
+                      _mesh->getVertexBuffer(), _mesh->getIndexBuffer(), _mesh->getPrimitiveType(),
+                      _mesh->getIndexFormat(), _mesh->getIndexCount(), transform);
+    _meshCommand.setBufferGeneration(_mesh->getBufferGeneration());
+    _meshCommand.setCullFaceEnabled(true);
+    _meshCommand.setDepthTestEnabled(true);
+    if (_skin != nullptr)
+    {
+        _meshCommand.setMatrixPaletteSize(_skin->getMatrixPaletteSize());
+        _meshCommand.setMatrixPalette(_skin->getMatrixPalette());
+    }
+    _meshCommand.setDisplayColor(displayColour);
+    renderer->addCommand(&_meshCommand);
+}
+
+} // namespace tesmo

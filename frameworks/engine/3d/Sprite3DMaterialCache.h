@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace tesmo
+{
+
+class Texture2D;
+
+// The diffuse textures of loaded models, keyed as the mesh cache keys them.
+class Sprite3DMaterialCache
+{
+public:
+    static Sprite3DMaterialCache* getInstance();
+    // Releases every texture before the texture cache and the GL context go.
+    static void destroyInstance();
+
+    // False, changing nothing, when the key is already there.
+    bool addSprite3DMaterial(const std::string& key, Texture2D* tex);
+    Texture2D* getSprite3DMaterial(const std::string& key) const;
+    size_t size() const { return _materials.size(); }
+
+    ~Sprite3DMaterialCache();
+    Sprite3DMaterialCache(const Sprite3DMaterialCache&) = delete;
+    Sprite3DMaterialCache& operator=(const Sprite3DMaterialCache&) = delete;
+
+private:
+    Sprite3DMaterialCache();
+
+    std::unordered_map<std::string, Texture2D*> _materials;
+};
+
+} // namespace tesmo
