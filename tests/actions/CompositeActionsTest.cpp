@@ -181,5 +181,28 @@ TEST_F(CompositeActionsTest, EdgeCases)
     runCases(cases, log);
 }
 
+TEST_F(CompositeActionsTest, AKeptActionStoppedWithItsNodeRunsAgain)
+{
+    ActionManager* manager = director->getActionManager();
+    node->onEnter();
+    node->setPosition(Vec2::ZERO);
+    auto* sequence = Sequence::create(MoveBy::create(1.0f, Vec2(10.0f, 0.0f)), nullptr);
+    sequence->retain();
+    node->runAction(sequence);
+    manager->update(0.0f);
+    manager->update(0.5f);
+    node->stopAllActions();
+    EXPECT_FLOAT_EQ(node->getPositionX(), 5.0f);
+
+    node->runAction(sequence);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1);
+    manager->update(0.0f);
+    manager->update(1.0f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 15.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    node->onExit();
+    sequence->release();
+}
+
 } // namespace
 } // namespace tesmo::test
