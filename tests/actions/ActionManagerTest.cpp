@@ -252,4 +252,33 @@ TEST_F(ActionManagerTest, TheSchedulerDrivesTheManagerWithScaledTime)
     scheduler.unscheduleUpdate(&manager);
 }
 
+TEST_F(ActionManagerTest, AnUpdateFromInsideTheUpdateDoesNothingAndSaysSo)
+{
+    ProbeInterval* action = run("a1", a);
+    ProbeInterval* other = run("b1", b);
+    action->onStep = [this] { manager.update(0.1f); };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "b1.step"}));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("update called from inside its own update"), std::string::npos) << output;
+    EXPECT_EQ(other->progress.size(), 1u);
+    action->onStep = nullptr;
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "b1.step"})) << "the next frame runs as usual";
+}
+
+TEST_F(ActionManagerTest, AKeptActionRemovedWithItsNodeRunsAgainWhenAddedAgain)
+{
+    ProbeInterval* action = run("a1", a, false, 1.0f);
+    action->retain();
+    frame(0.5f);
+    frame(0.5f);
+    manager.removeAllActionsFromTarget(asNode(&a));
+    action->progress.clear();
+    manager.addAction(action, asNode(&a), false);
+    frame(0.5f);
+    frame(0.5f);
+    EXPECT_EQ(action->progress, (std::vector<float>{0.0f, 0.5f}));
+    action->release();
+}
+
 } // namespace

@@ -90,6 +90,12 @@ for _, name in ipairs({
     'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
 }) do staticFunctions[name] = true end
+for _, className in ipairs({
+    'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
+    'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', 'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo',
+    'FadeIn', 'FadeOut', 'TintTo', 'TintBy', 'DelayTime', 'TargetedAction', 'Show', 'Hide', 'ToggleVisibility',
+    'RemoveSelf', 'Place', 'CallFunc',
+}) do staticFunctions[className .. '.create'] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
 end
@@ -197,6 +203,16 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"EventDispatcher", "cc.EventDispatcher:new()"},
         {"Scheduler", "cc.Scheduler:new()"},
         {"ActionManager", "cc.ActionManager:new()"},
+        {"Sequence", "cc.Sequence:create(cc.MoveBy:create(1, {x = 1, y = 0}), cc.Blink:create(1, 2))"},
+        {"Spawn", "cc.Spawn:create(cc.FadeTo:create(1, 9), cc.TintBy:create(2, 1, 2, 3))"},
+        {"Repeat", "cc.Repeat:create(cc.CallFunc:create(function() end, {}), 3)"},
+        {"RepeatForever", "cc.RepeatForever:create(cc.JumpBy:create(1, {x = 1, y = 0}, 2, 3))"},
+        {"TargetedAction", "cc.TargetedAction:create(cc.Node:create(), cc.ScaleBy:create(1, 0))"},
+        {"Speed", "cc.Speed:create(cc.RotateTo:create(1, 90), 2)"},
+        {"Follow", "cc.Follow:create(cc.Node:create(), {x = 0, y = 0, width = 10, height = 10})"},
+        {"FadeIn", "cc.FadeIn:create(1)"},
+        {"BezierTo", "cc.BezierTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}})"},
+        {"RemoveSelf", "cc.RemoveSelf:create()"},
         {"Image", "cc.Image:new()"},
         {"Texture2D", "cc.Texture2D:new()"},
         {"GLProgram", "cc.GLProgram:new()"},

@@ -21,6 +21,7 @@ void Action::startWithTarget(Node* target)
 {
     _originalTarget = target;
     _target = target;
+    _startTarget = target;
 }
 
 void Action::stop()

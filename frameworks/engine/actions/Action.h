@@ -47,9 +47,16 @@ public:
 protected:
     Action() = default;
 
+    // True from startWithTarget on while the target is still the node the action started
+    // on: a target set through setTarget alone finds no start values to work from.
+    bool isRunningOnStartTarget() const { return _target != nullptr && _target == _startTarget; }
+
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
     int _tag = INVALID_TAG;
+
+private:
+    Node* _startTarget = nullptr;
 };
 
 } // namespace tesmo

@@ -261,6 +261,12 @@ void ActionManager::deleteHashElement(Element* element)
 
 void ActionManager::update(float dt)
 {
+    if (_updating)
+    {
+        log("ActionManager: update called from inside its own update; ignored");
+        return;
+    }
+    _updating = true;
     Element* element = _targets;
     _currentTarget = element;
     _currentTargetSalvaged = false;
@@ -279,6 +285,7 @@ void ActionManager::update(float dt)
             deleteHashElement(element);
         element = next;
     }
+    _updating = false;
 }
 
 void ActionManager::stepActionsOf(Element* element, float dt)

@@ -66,7 +66,8 @@ public:
             resumeTarget(nodeOf(target));
     }
 
-    // One frame of dt seconds.
+    // One frame of dt seconds. Entered again from inside its own update (a script's action
+    // calling it), it does nothing: the walk in progress owns the lists.
     void update(float dt);
 
 private:
@@ -87,6 +88,7 @@ private:
     Element* _targets = nullptr;
     Element* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
+    bool _updating = false;
 };
 
 } // namespace tesmo

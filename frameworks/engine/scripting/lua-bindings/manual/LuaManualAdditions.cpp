@@ -10,6 +10,7 @@ int register_all_tesmo_manual(lua_State* L)
     addNodeAdditions(L);
     addLayerScriptHandlers(L);
     addSchedulerScriptHandlers(L);
+    addActionAdditions(L);
     addRenderingAdditions(L);
     addLayerMultiplexCreator(L);
     addSingletonAdditions(L);

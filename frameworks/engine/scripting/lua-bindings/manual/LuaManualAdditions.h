@@ -18,6 +18,7 @@ void addNodeScriptHandlers(lua_State* L);
 void addNodeAdditions(lua_State* L);
 void addLayerScriptHandlers(lua_State* L);
 void addSchedulerScriptHandlers(lua_State* L);
+void addActionAdditions(lua_State* L);
 void addSingletonAdditions(lua_State* L);
 void addKeyboardListenerHandlers(lua_State* L);
 void addTouchListenerHandlers(lua_State* L);

@@ -1,0 +1,62 @@
+#include "actions/CallFunc.h"
+
+namespace tesmo
+{
+
+CallFunc* CallFunc::create(const std::function<void()>& function)
+{
+    auto* action = new CallFunc();
+    action->_function = function;
+    action->autorelease();
+    return action;
+}
+
+CallFunc::~CallFunc()
+{
+    if (_selectorTarget != nullptr)
+        _selectorTarget->release();
+}
+
+void CallFunc::execute()
+{
+    if (_function)
+        _function();
+}
+
+void CallFunc::setTargetCallback(Ref* selectorTarget)
+{
+    if (selectorTarget == _selectorTarget)
+        return;
+    if (selectorTarget != nullptr)
+        selectorTarget->retain();
+    if (_selectorTarget != nullptr)
+        _selectorTarget->release();
+    _selectorTarget = selectorTarget;
+}
+
+void CallFunc::copyCallbacksOf(const CallFunc& other)
+{
+    _function = other._function;
+    setTargetCallback(other._selectorTarget);
+}
+
+CallFunc* CallFunc::clone() const
+{
+    auto* action = new CallFunc();
+    action->copyCallbacksOf(*this);
+    action->autorelease();
+    return action;
+}
+
+CallFunc* CallFunc::reverse() const
+{
+    return clone();
+}
+
+void CallFunc::update(float /*time*/)
+{
+    if (isRunningOnStartTarget())
+        execute();
+}
+
+} // namespace tesmo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "actions/ActionInterval.h"
+
+namespace tesmo
+{
+
+// Runs an action a number of times. An instant action runs one time fewer than the count
+// (scripts count on it): 3 gives two runs, 1 and 0 none.
+class Repeat : public ActionInterval
+{
+public:
+    // Null for a null action.
+    static Repeat* create(FiniteTimeAction* action, unsigned int times);
+
+    ~Repeat() override;
+
+    FiniteTimeAction* getInnerAction() const { return _innerAction; }
+    // Keeps the count and duration of the action it replaces; null is ignored.
+    void setInnerAction(FiniteTimeAction* action);
+
+    // Null when the inner action clones or reverses to null.
+    Repeat* clone() const override;
+    Repeat* reverse() const override;
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float time) override;
+
+protected:
+    Repeat() = default;
+    bool initWithAction(FiniteTimeAction* action, unsigned int times);
+
+private:
+    // The count create was given, which rebuilds this repeat.
+    unsigned int givenCount() const;
+    void finishRunsUpTo(float time);
+
+    FiniteTimeAction* _innerAction = nullptr;
+    // Finished runs that complete the repeat.
+    unsigned int _times = 0;
+    unsigned int _total = 0;
+    // Progress at which the current run ends.
+    float _nextSplit = 0.0f;
+    bool _actionInstant = false;
+};
+
+} // namespace tesmo

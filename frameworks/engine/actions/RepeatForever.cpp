@@ -1,0 +1,73 @@
+#include "actions/RepeatForever.h"
+
+#include <cmath>
+
+namespace tesmo
+{
+
+RepeatForever* RepeatForever::create(ActionInterval* action)
+{
+    if (action == nullptr)
+        return nullptr;
+    auto* repeat = new RepeatForever();
+    action->retain();
+    repeat->_innerAction = action;
+    repeat->autorelease();
+    return repeat;
+}
+
+RepeatForever::~RepeatForever()
+{
+    if (_innerAction != nullptr)
+        _innerAction->release();
+}
+
+void RepeatForever::setInnerAction(ActionInterval* action)
+{
+    if (action == nullptr || action == _innerAction)
+        return;
+    _innerAction->release();
+    _innerAction = action;
+    _innerAction->retain();
+}
+
+RepeatForever* RepeatForever::clone() const
+{
+    return create(_innerAction->clone());
+}
+
+RepeatForever* RepeatForever::reverse() const
+{
+    return create(_innerAction->reverse());
+}
+
+bool RepeatForever::isDone() const
+{
+    return false;
+}
+
+void RepeatForever::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void RepeatForever::step(float dt)
+{
+    if (!isRunningOnStartTarget())
+        return;
+    _innerAction->step(dt);
+    if (!_innerAction->isDone())
+        return;
+
+    const float innerDuration = _innerAction->getDuration();
+    float overshoot = _innerAction->getElapsed() - innerDuration;
+    if (overshoot > innerDuration)
+        overshoot = std::fmod(overshoot, innerDuration);
+    _innerAction->startWithTarget(_target);
+    // The first step of a run reports progress 0; the overshoot follows.
+    _innerAction->step(0.0f);
+    _innerAction->step(overshoot);
+}
+
+} // namespace tesmo

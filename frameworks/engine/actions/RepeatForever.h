@@ -1,0 +1,37 @@
+#pragma once
+
+#include "actions/ActionInterval.h"
+
+namespace tesmo
+{
+
+// Runs an interval action endlessly, carrying each run's overshoot into the next. It steps
+// its inner action itself, so inside a Sequence or Spawn, which only update their parts, it
+// does nothing.
+class RepeatForever : public ActionInterval
+{
+public:
+    // Null for a null action.
+    static RepeatForever* create(ActionInterval* action);
+
+    ~RepeatForever() override;
+
+    ActionInterval* getInnerAction() const { return _innerAction; }
+    // Null is ignored.
+    void setInnerAction(ActionInterval* action);
+
+    // Null when the inner action clones or reverses to null.
+    RepeatForever* clone() const override;
+    RepeatForever* reverse() const override;
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+
+protected:
+    RepeatForever() = default;
+
+private:
+    ActionInterval* _innerAction = nullptr;
+};
+
+} // namespace tesmo

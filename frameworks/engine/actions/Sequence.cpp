@@ -1,0 +1,122 @@
+#include "actions/Sequence.h"
+
+#include "actions/PairFold.h"
+
+namespace tesmo
+{
+
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second)
+{
+    if (first == nullptr || second == nullptr)
+        return nullptr;
+    auto* sequence = new Sequence();
+    sequence->initWithTwoActions(first, second);
+    sequence->autorelease();
+    return sequence;
+}
+
+Sequence* Sequence::create(FiniteTimeAction* first, ...)
+{
+    va_list rest;
+    va_start(rest, first);
+    Sequence* sequence = createWithVariableList(first, rest);
+    va_end(rest);
+    return sequence;
+}
+
+Sequence* Sequence::createWithVariableList(FiniteTimeAction* first, va_list rest)
+{
+    return pairfold::fold<Sequence>(pairfold::collect(first, rest));
+}
+
+Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
+{
+    return pairfold::fold<Sequence>(std::vector<FiniteTimeAction*>(actions.begin(), actions.end()));
+}
+
+bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second)
+{
+    initWithDuration(first->getDuration() + second->getDuration());
+    first->retain();
+    second->retain();
+    _actions[0] = first;
+    _actions[1] = second;
+    return true;
+}
+
+Sequence::~Sequence()
+{
+    for (FiniteTimeAction* part : _actions)
+        if (part != nullptr)
+            part->release();
+}
+
+Sequence* Sequence::clone() const
+{
+    return createWithTwoActions(_actions[0]->clone(), _actions[1]->clone());
+}
+
+Sequence* Sequence::reverse() const
+{
+    return createWithTwoActions(_actions[1]->reverse(), _actions[0]->reverse());
+}
+
+void Sequence::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _split = _actions[0]->getDuration() / _duration;
+    _last = -1;
+}
+
+void Sequence::stop()
+{
+    if (_last != -1 && isRunningOnStartTarget())
+        _actions[_last]->stop();
+    ActionInterval::stop();
+}
+
+void Sequence::update(float time)
+{
+    if (!isRunningOnStartTarget())
+        return;
+
+    int found = 0;
+    float partTime = 1.0f;
+    if (time < _split)
+    {
+        partTime = _split != 0.0f ? time / _split : 1.0f;
+    }
+    else
+    {
+        found = 1;
+        partTime = _split != 1.0f ? (time - _split) / (1.0f - _split) : 1.0f;
+    }
+
+    // The part left behind is finished, or rewound when time runs backwards; a long frame
+    // that jumps over the first part still gives it its final update.
+    if (found == 1 && _last == -1)
+    {
+        _actions[0]->startWithTarget(_target);
+        _actions[0]->update(1.0f);
+        _actions[0]->stop();
+    }
+    else if (found == 1 && _last == 0)
+    {
+        _actions[0]->update(1.0f);
+        _actions[0]->stop();
+    }
+    else if (found == 0 && _last == 1)
+    {
+        _actions[1]->update(0.0f);
+        _actions[1]->stop();
+    }
+
+    if (found == _last && _actions[found]->isDone())
+        return;
+    if (found != _last)
+        _actions[found]->startWithTarget(_target);
+    _actions[found]->update(partTime);
+    _last = found;
+}
+
+} // namespace tesmo

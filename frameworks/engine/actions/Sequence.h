@@ -1,0 +1,45 @@
+#pragma once
+
+#include "actions/ActionInterval.h"
+#include "core/Vector.h"
+
+#include <cstdarg>
+
+namespace tesmo
+{
+
+// Runs two actions one after the other; longer chains nest pairs. The parts are driven
+// through startWithTarget, update and stop only, so their own clocks stay at 0.
+class Sequence : public ActionInterval
+{
+public:
+    // Null when either action is null.
+    static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
+    // A null-terminated list: null for a null first action, a single action paired with an
+    // ExtraAction, more folded from the left.
+    static Sequence* create(FiniteTimeAction* first, ...);
+    static Sequence* createWithVariableList(FiniteTimeAction* first, va_list rest);
+    static Sequence* create(const Vector<FiniteTimeAction*>& actions);
+
+    ~Sequence() override;
+
+    // Null when a part clones or reverses to null.
+    Sequence* clone() const override;
+    Sequence* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float time) override;
+
+protected:
+    Sequence() = default;
+    bool initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
+
+private:
+    FiniteTimeAction* _actions[2] = {nullptr, nullptr};
+    // Progress at which the second part begins.
+    float _split = 0.0f;
+    // Index of the part updated last, -1 before any.
+    int _last = -1;
+};
+
+} // namespace tesmo

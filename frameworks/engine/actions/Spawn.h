@@ -1,0 +1,43 @@
+#pragma once
+
+#include "actions/ActionInterval.h"
+#include "core/Vector.h"
+
+#include <cstdarg>
+
+namespace tesmo
+{
+
+// Runs two actions side by side for the longer one's duration; the shorter one is padded
+// with a DelayTime. Longer groups nest pairs.
+class Spawn : public ActionInterval
+{
+public:
+    // Null when either action is null.
+    static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    // As Sequence's: null for a null first action, a single action paired with an
+    // ExtraAction, more folded from the left.
+    static Spawn* create(FiniteTimeAction* one, ...);
+    static Spawn* createWithVariableList(FiniteTimeAction* one, va_list rest);
+    static Spawn* create(const Vector<FiniteTimeAction*>& actions);
+
+    ~Spawn() override;
+
+    // Null when a part clones or reverses to null.
+    Spawn* clone() const override;
+    Spawn* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float time) override;
+
+    bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+
+protected:
+    Spawn() = default;
+
+private:
+    FiniteTimeAction* _one = nullptr;
+    FiniteTimeAction* _two = nullptr;
+};
+
+} // namespace tesmo

@@ -1,0 +1,68 @@
+#include "actions/Speed.h"
+
+#include "actions/ActionInterval.h"
+
+namespace tesmo
+{
+
+Speed* Speed::create(ActionInterval* action, float speed)
+{
+    if (action == nullptr)
+        return nullptr;
+    auto* wrapper = new Speed();
+    action->retain();
+    wrapper->_innerAction = action;
+    wrapper->_speed = speed;
+    wrapper->autorelease();
+    return wrapper;
+}
+
+Speed::~Speed()
+{
+    if (_innerAction != nullptr)
+        _innerAction->release();
+}
+
+void Speed::setInnerAction(ActionInterval* action)
+{
+    if (action == nullptr || action == _innerAction)
+        return;
+    _innerAction->release();
+    _innerAction = action;
+    _innerAction->retain();
+}
+
+Speed* Speed::clone() const
+{
+    return create(_innerAction->clone(), _speed);
+}
+
+Speed* Speed::reverse() const
+{
+    return create(_innerAction->reverse(), _speed);
+}
+
+bool Speed::isDone() const
+{
+    return _innerAction->isDone();
+}
+
+void Speed::startWithTarget(Node* target)
+{
+    Action::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void Speed::stop()
+{
+    _innerAction->stop();
+    Action::stop();
+}
+
+void Speed::step(float dt)
+{
+    if (isRunningOnStartTarget())
+        _innerAction->step(dt * _speed);
+}
+
+} // namespace tesmo

@@ -1,0 +1,69 @@
+#include "actions/TargetedAction.h"
+
+#include "core/Node.h"
+
+namespace tesmo
+{
+
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action)
+{
+    if (target == nullptr || action == nullptr)
+        return nullptr;
+    auto* targeted = new TargetedAction();
+    targeted->initWithDuration(action->getDuration());
+    target->retain();
+    action->retain();
+    targeted->_forcedTarget = target;
+    targeted->_action = action;
+    targeted->autorelease();
+    return targeted;
+}
+
+TargetedAction::~TargetedAction()
+{
+    if (_forcedTarget != nullptr)
+        _forcedTarget->release();
+    if (_action != nullptr)
+        _action->release();
+}
+
+void TargetedAction::setForcedTarget(Node* forcedTarget)
+{
+    if (forcedTarget == nullptr || forcedTarget == _forcedTarget)
+        return;
+    forcedTarget->retain();
+    // The held action must not go on working on a node this action may have kept alive.
+    if (_action->getTarget() == _forcedTarget)
+        _action->stop();
+    _forcedTarget->release();
+    _forcedTarget = forcedTarget;
+}
+
+TargetedAction* TargetedAction::clone() const
+{
+    return create(_forcedTarget, _action->clone());
+}
+
+TargetedAction* TargetedAction::reverse() const
+{
+    return create(_forcedTarget, _action->reverse());
+}
+
+void TargetedAction::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _action->startWithTarget(_forcedTarget);
+}
+
+void TargetedAction::stop()
+{
+    _action->stop();
+}
+
+void TargetedAction::update(float time)
+{
+    if (isRunningOnStartTarget())
+        _action->update(time);
+}
+
+} // namespace tesmo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "actions/ActionInterval.h"
+
+namespace tesmo
+{
+
+// Runs an action on another node than its own: it is started on the forced target, while
+// this action is run, and counted, by the node it is given to.
+class TargetedAction : public ActionInterval
+{
+public:
+    // Null when the target or the action is null.
+    static TargetedAction* create(Node* target, FiniteTimeAction* action);
+
+    ~TargetedAction() override;
+
+    Node* getForcedTarget() const { return _forcedTarget; }
+    // Null is ignored.
+    void setForcedTarget(Node* forcedTarget);
+
+    // Null when the action clones or reverses to null.
+    TargetedAction* clone() const override;
+    TargetedAction* reverse() const override;
+    void startWithTarget(Node* target) override;
+    // Stops the held action only; this action's own target stays set.
+    void stop() override;
+    void update(float time) override;
+
+protected:
+    TargetedAction() = default;
+
+private:
+    FiniteTimeAction* _action = nullptr;
+    Node* _forcedTarget = nullptr;
+};
+
+} // namespace tesmo

@@ -1,0 +1,208 @@
+#include "actions/ActionManager.h"
+#include "actions/CallFunc.h"
+#include "actions/DelayTime.h"
+#include "actions/ExtraAction.h"
+#include "actions/FadeOut.h"
+#include "actions/MoveBy.h"
+#include "actions/Repeat.h"
+#include "actions/RepeatForever.h"
+#include "actions/ReverseTime.h"
+#include "actions/Sequence.h"
+#include "actions/Spawn.h"
+#include "actions/TargetedAction.h"
+
+#include "actions/ActionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <functional>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using CompositeActionsTest = NodeActionTest;
+
+struct Case
+{
+    const char* name;
+    std::function<void()> check;
+};
+
+void runCases(const std::vector<Case>& cases, DriveLog& log)
+{
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.check();
+    }
+}
+
+TEST_F(CompositeActionsTest, EdgeCases)
+{
+    const std::vector<Case> cases = {
+        {"a long frame finishes the first part before the second starts",
+         [&]
+         {
+             auto* sequence = Sequence::create(DrivenInterval::create(1.0f, &log, "a"),
+                                               DrivenInterval::create(3.0f, &log, "b"), nullptr);
+             play(sequence, node, {0.0f, 2.0f});
+             EXPECT_EQ(log, (DriveLog{"a.start", "a.0", "a.1", "a.stop", "b.start", "b.0.333333"}));
+         }},
+        {"one action is paired with an extra action",
+         [&]
+         {
+             auto* a = DrivenInterval::create(2.0f, &log, "a");
+             Sequence* sequence = Sequence::create(a, nullptr);
+             ASSERT_NE(sequence, nullptr);
+             EXPECT_EQ(sequence->getDuration(), 2.0f);
+             play(sequence, node, {0.0f, 2.0f, 0.1f});
+             EXPECT_EQ(log, (DriveLog{"a.start", "a.0", "a.1", "a.stop"}));
+             EXPECT_TRUE(sequence->isDone());
+         }},
+        {"nothing comes of nothing",
+         [&]
+         {
+             EXPECT_EQ(Sequence::create(Vector<FiniteTimeAction*>()), nullptr);
+             EXPECT_EQ(Spawn::create(Vector<FiniteTimeAction*>()), nullptr);
+             EXPECT_EQ(Sequence::create(nullptr), nullptr);
+         }},
+        {"two call-function actions run in the first step, in order",
+         [&]
+         {
+             auto* sequence = Sequence::create(CallFunc::create([&] { log.push_back("f"); }),
+                                               CallFunc::create([&] { log.push_back("g"); }), nullptr);
+             EXPECT_EQ(sequence->getDuration(), FLT_EPSILON);
+             play(sequence, node, {0.1f});
+             EXPECT_EQ(log, (DriveLog{"f", "g"}));
+         }},
+        {"a spawn lasts as long as its longer part, the shorter ending at its own time",
+         [&]
+         {
+             node->setPosition(Vec2::ZERO);
+             auto* spawn = Spawn::create(MoveBy::create(2.0f, Vec2(100.0f, 0.0f)),
+                                         MoveBy::create(1.0f, Vec2(0.0f, 100.0f)), nullptr);
+             EXPECT_EQ(spawn->getDuration(), 2.0f);
+             play(spawn, node, {0.0f, 1.0f});
+             EXPECT_FLOAT_EQ(node->getPositionX(), 50.0f);
+             EXPECT_FLOAT_EQ(node->getPositionY(), 100.0f);
+         }},
+        {"a repeat of a move runs it three times, also in one long step",
+         [&]
+         {
+             node->setPosition(Vec2::ZERO);
+             auto* repeat = Repeat::create(MoveBy::create(1.0f, Vec2(10.0f, 0.0f)), 3);
+             EXPECT_EQ(repeat->getDuration(), 3.0f);
+             play(repeat, node, {0.0f, 3.0f});
+             EXPECT_FLOAT_EQ(node->getPositionX(), 30.0f);
+             EXPECT_TRUE(repeat->isDone());
+         }},
+        {"a repeat of an instant action runs it one time fewer than its count",
+         [&]
+         {
+             for (unsigned int count : {3u, 1u})
+             {
+                 int calls = 0;
+                 auto* repeat = Repeat::create(CallFunc::create([&] { ++calls; }), count);
+                 auto* copy = repeat->clone();
+                 play(repeat, node, {0.1f});
+                 EXPECT_EQ(calls, 0) << "first step";
+                 repeat->step(0.1f);
+                 EXPECT_EQ(calls, static_cast<int>(count) - 1) << count;
+                 calls = 0;
+                 play(copy, node, {0.1f, 0.1f});
+                 EXPECT_EQ(calls, static_cast<int>(count) - 1) << "clone of " << count;
+             }
+         }},
+        {"repeat forever carries the overshoot into the next run",
+         [&]
+         {
+             auto* forever = RepeatForever::create(DrivenInterval::create(1.0f, &log, "a"));
+             play(forever, node, {0.0f, 1.25f});
+             EXPECT_EQ(log, (DriveLog{"a.start", "a.0", "a.1", "a.start", "a.0", "a.0.25"}));
+             EXPECT_FALSE(forever->isDone());
+         }},
+        {"repeat forever inside a sequence or spawn does nothing",
+         [&]
+         {
+             for (bool inSequence : {true, false})
+             {
+                 log.clear();
+                 auto* forever = RepeatForever::create(DrivenInterval::create(1.0f, &log, "a"));
+                 FiniteTimeAction* holder = inSequence
+                                                ? static_cast<FiniteTimeAction*>(Sequence::create(forever, nullptr))
+                                                : static_cast<FiniteTimeAction*>(Spawn::create(forever, nullptr));
+                 play(holder, node, {0.0f, 0.5f, 0.5f});
+                 // Started, never stepped: the inner action only ever sees its start.
+                 EXPECT_EQ(log, (DriveLog{"a.start"})) << inSequence;
+             }
+         }},
+        {"reverse time plays a move backwards",
+         [&]
+         {
+             node->setPosition(Vec2::ZERO);
+             auto* reversed = ReverseTime::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)));
+             play(reversed, node, {0.0f});
+             EXPECT_FLOAT_EQ(node->getPositionX(), 100.0f);
+             reversed->step(0.5f);
+             EXPECT_FLOAT_EQ(node->getPositionX(), 50.0f);
+             reversed->step(0.5f);
+             EXPECT_FLOAT_EQ(node->getPositionX(), 0.0f);
+         }},
+        {"a targeted action works on its forced target and counts on its own node",
+         [&]
+         {
+             ActionManager manager;
+             Node* other = Node::create();
+             other->setOpacity(255);
+             manager.addAction(TargetedAction::create(other, FadeOut::create(1.0f)), node, false);
+             manager.update(0.0f);
+             manager.update(0.5f);
+             EXPECT_EQ(other->getOpacity(), 127);
+             EXPECT_EQ(node->getOpacity(), 255);
+             EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(node), 1);
+             manager.update(0.5f);
+             EXPECT_EQ(other->getOpacity(), 0);
+             EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(node), 0);
+         }},
+        {"a reversed sequence runs the reversed parts in the opposite order",
+         [&]
+         {
+             auto* sequence = Sequence::create(DrivenInterval::create(1.0f, &log, "a"),
+                                               DrivenInterval::create(1.0f, &log, "b"), nullptr);
+             play(sequence->reverse(), node, {0.0f, 2.0f});
+             EXPECT_EQ(log, (DriveLog{"b'.start", "b'.0", "b'.1", "b'.stop", "a'.start", "a'.1"}));
+         }},
+    };
+    runCases(cases, log);
+}
+
+TEST_F(CompositeActionsTest, AKeptActionStoppedWithItsNodeRunsAgain)
+{
+    ActionManager* manager = director->getActionManager();
+    node->onEnter();
+    node->setPosition(Vec2::ZERO);
+    auto* sequence = Sequence::create(MoveBy::create(1.0f, Vec2(10.0f, 0.0f)), nullptr);
+    sequence->retain();
+    node->runAction(sequence);
+    manager->update(0.0f);
+    manager->update(0.5f);
+    node->stopAllActions();
+    EXPECT_FLOAT_EQ(node->getPositionX(), 5.0f);
+
+    node->runAction(sequence);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1);
+    manager->update(0.0f);
+    manager->update(1.0f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 15.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0);
+    node->onExit();
+    sequence->release();
+}
+
+} // namespace
+} // namespace tesmo::test

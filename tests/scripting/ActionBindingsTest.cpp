@@ -1,0 +1,249 @@
+// The action classes through module "cc": the generated creators with their conversions,
+// the hand-written variadic, curve and call-function creators, and the script's
+// call-function action on the real Lua stack.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "actions/CallFunc.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaCallFunc.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// play(action, dt...) runs the action on a fresh "node" through its own manager: a first
+// update that starts the clock, then one update per dt.
+constexpr const char* kPrelude = R"(
+manager = cc.ActionManager:new() manager:retain()
+function fresh() node = cc.Node:create() return node end
+function play(action, ...)
+    manager:addAction(action, node, false)
+    manager:update(0)
+    for _, dt in ipairs({...}) do manager:update(dt) end
+end
+function count(...) return select('#', ...) end
+function at(n) return n:getPositionX() .. ',' .. n:getPositionY() end
+)";
+
+class ActionBindingsTest : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        run(kPrelude);
+    }
+
+    void TearDown() override
+    {
+        run("manager:removeAllActions() manager:release()");
+        BindingTest::TearDown();
+    }
+
+    // The native object held by the global of that name.
+    CallFunc* callFuncNamed(const char* global)
+    {
+        lua_getglobal(L, global);
+        CallFunc* action = nullptr;
+        luaval_to_object(L, -1, "cc.CallFunc", &action);
+        lua_pop(L, 1);
+        return action;
+    }
+
+    bool functionIsHeld(int handler)
+    {
+        toluafix_get_function_by_refid(L, handler);
+        const bool held = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        return held;
+    }
+};
+
+TEST_F(ActionBindingsTest, CreatorsAndTheirConversions)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a sequence of one action pairs it with an extra action",
+         "fresh() local s = cc.Sequence:create(cc.MoveBy:create(1, {x = 10, y = 0})) play(s, 0.5, 0.5) "
+         "return tolua.type(s) .. ' ' .. s:getDuration() .. ' ' .. at(node)",
+         "cc.Sequence 1 10,0"},
+        {"three arguments and a table of three give the same chain",
+         "local function parts() return cc.MoveBy:create(1, {x = 1, y = 0}), cc.MoveBy:create(2, {x = 0, y = 1}), "
+         "cc.DelayTime:create(3) end "
+         "local s1, s2 = cc.Sequence:create(parts()), cc.Sequence:create({parts()}) "
+         "fresh() play(s1, 1, 2) local p1 = at(node) fresh() play(s2, 1, 2) "
+         "return s1:getDuration() .. ' ' .. s2:getDuration() .. ' ' .. p1 .. ' ' .. at(node)",
+         "6 6 1,1 1,1"},
+        {"spawns from arguments and from a table",
+         "local function parts() return cc.MoveBy:create(1, {x = 1, y = 0}), cc.MoveBy:create(2, {x = 0, y = 1}) end "
+         "return cc.Spawn:create(parts()):getDuration() .. cc.Spawn:create({parts()}):getDuration() .. "
+         "cc.Spawn:create(cc.DelayTime:create(4)):getDuration()",
+         "224"},
+        {"nothing comes of nothing", "return tostring(cc.Spawn:create({})) .. count(cc.Sequence:create()) .. "
+                                     "tostring(cc.Sequence:create(5, nil, 'x'))",
+         "nil0nil"},
+        {"a speed is no part of a sequence",
+         "return cc.Sequence:create(cc.MoveBy:create(1, {x = 1, y = 0}), "
+         "cc.Speed:create(cc.MoveBy:create(5, {x = 1, y = 1}), 2)):getDuration()",
+         "1"},
+        {"a bezier to ends at its third point",
+         "fresh() node:setPosition(5, 5) "
+         "play(cc.BezierTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}, {x = 9, y = 9}}), 1) "
+         "return at(node)",
+         "2,0"},
+        {"too few points or a number among them give nothing",
+         "return count(cc.BezierTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}})) .. "
+         "count(cc.BezierBy:create(1, {{x = 0, y = 0}, 5, {x = 1, y = 1}})) .. "
+         "count(cc.BezierBy:create(1, {{x = 0, y = 0}, {x = 5}, {x = 1, y = 1}}))",
+         "001"},
+        {"rotate by a number turns in the plane, by a table in 3-D",
+         "fresh() play(cc.RotateBy:create(1, 90), 1) local flat = node:getRotationSkewX() .. ',' .. "
+         "node:getRotationSkewY() fresh() play(cc.RotateBy:create(1, {x = 0, y = 0, z = 90}), 1) "
+         "local r = node:getRotation3D() fresh() play(cc.RotateBy:create(1, '45'), 1) "
+         "return flat .. ' ' .. r.x .. ',' .. r.y .. ',' .. r.z .. ' ' .. node:getRotationSkewX()",
+         "90,90 0,0,90 45"},
+        {"scale to takes 2 to 4 arguments",
+         "return count(cc.ScaleTo:create(1, 2)) .. count(cc.ScaleTo:create(1, 2, 3)) .. "
+         "count(cc.ScaleBy:create(1, 2, 3, 4)) .. count(cc.ScaleTo:create(1, 2, 3, 4, 5))",
+         "1110"},
+        {"an opacity of 300 is 44", "fresh() node:setOpacity(255) play(cc.FadeTo:create(1, 300), 1) "
+                                    "return node:getOpacity()",
+         "44"},
+        {"a tint of -40000 keeps its low 16 bits, 25536",
+         "fresh() node:setColor({r = 0, g = 0, b = 0}) local tint = cc.TintBy:create(1, -40000, 0, 0) "
+         "tint:startWithTarget(node) tint:update(0.001) return node:getColor().r",
+         "25"},
+        {"a follow without a rectangle, or with a zero one, has no bounds",
+         "return tostring(cc.Follow:create(cc.Node:create()):isBoundarySet()) .. "
+         "tostring(cc.Follow:create(cc.Node:create(), {x = 0, y = 0, width = 0, height = 0}):isBoundarySet())",
+         "falsefalse"},
+        {"required actions and nodes: nil gets no call",
+         "return count(cc.Speed:create(nil, 2)) .. count(cc.Repeat:create(nil, 2)) .. "
+         "count(cc.RepeatForever:create(nil)) .. count(cc.TargetedAction:create(nil, cc.DelayTime:create(1))) .. "
+         "count(cc.TargetedAction:create(cc.Node:create(), nil)) .. count(cc.Follow:create(nil)) .. "
+         "count(cc.Follow:create(nil, {x = 0, y = 0, width = 1, height = 1}))",
+         "0000000"},
+        {"remove self cleans up unless told otherwise",
+         "local parent = cc.Node:create() fresh() parent:addChild(node) play(cc.RemoveSelf:create(), 0) "
+         "local removed = node:getParent() == nil fresh() parent:addChild(node) play(cc.RemoveSelf:create(false)) "
+         "return tostring(removed) .. tostring(node:getParent() == nil)",
+         "truetrue"},
+        {"resuming what pauseAllRunningActions returned resumes exactly those",
+         "local m = cc.ActionManager:new() local a, b, c = cc.Node:create(), cc.Node:create(), cc.Node:create() "
+         "for _, n in ipairs({a, b, c}) do m:addAction(cc.MoveBy:create(1, {x = 10, y = 0}), n, n == b) end "
+         "local paused = m:pauseAllRunningActions() m:update(0) m:update(0.5) m:resumeTargets(paused) "
+         "m:update(0) m:update(0.5) "
+         "return #paused .. ' ' .. a:getPositionX() .. ' ' .. b:getPositionX() .. ' ' .. c:getPositionX()",
+         "2 5 0 5"},
+        {"an update from inside an action does nothing",
+         "local m = cc.ActionManager:new() local n = cc.Node:create() local seen = 0 "
+         "m:addAction(cc.CallFunc:create(function() m:update(1) seen = seen + 1 end), n, false) "
+         "m:addAction(cc.MoveBy:create(1, {x = 10, y = 0}), n, false) m:update(0) m:update(0.5) "
+         "return seen .. ' ' .. n:getPositionX()",
+         "1 5"},
+        {"update and step of composites never started, also after setTarget, change nothing",
+         "fresh() local function move() return cc.MoveBy:create(1, {x = 10, y = 0}) end "
+         "for _, a in ipairs({cc.Sequence:create(move(), move()), cc.Spawn:create(move(), move()), "
+         "cc.Repeat:create(move(), 2), cc.TargetedAction:create(node, move())}) do "
+         "a:update(0.5) a:step(1) a:setTarget(node) a:update(1) a:step(0) a:step(1) end return at(node)",
+         "0,0"},
+        {"script call-function actions without a handler have no copy",
+         "return tostring(cc.CallFunc:create(nil):clone()) .. ' ' .. "
+         "tostring(cc.Sequence:create(cc.DelayTime:create(1), cc.CallFunc:create(nil)):clone())",
+         "nil nil"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(eval(c.code), c.expected) << c.name;
+        endFrame();
+    }
+}
+
+TEST_F(ActionBindingsTest, ACallFunctionGetsItsTargetAndTableOnEveryRun)
+{
+    run("calls = {} tbl = {k = 1} "
+        "function f(...) local n, t = ... calls[#calls + 1] = select('#', ...) .. tostring(n == node) .. "
+        "tostring(t == tbl) end");
+    struct Case
+    {
+        const char* name;
+        const char* action;
+        const char* dts;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"in a repeat, with a table", "cc.Repeat:create(cc.CallFunc:create(f, tbl), 3)", "0.1, 0.1",
+         "2truetrue 2truetrue"},
+        {"repeated forever, with a table",
+         "cc.RepeatForever:create(cc.Sequence:create(cc.DelayTime:create(1), cc.CallFunc:create(f, tbl)))",
+         "1, 1, 1", "2truetrue 2truetrue 2truetrue"},
+        {"with a string", "cc.Repeat:create(cc.CallFunc:create(f, 'x'), 3)", "0.1, 0.1", "1truefalse 1truefalse"},
+        {"with nil", "cc.CallFunc:create(f, nil)", "0.1", "1truefalse"},
+    };
+    for (const Case& c : cases)
+    {
+        run("calls = {}");
+        EXPECT_EQ(eval(std::string("fresh() play(") + c.action + ", " + c.dts +
+                       ") manager:removeAllActionsFromTarget(node) return table.concat(calls, ' ')"),
+                  c.expected)
+            << c.name;
+        endFrame();
+    }
+}
+
+TEST_F(ActionBindingsTest, ACopyCallsTheFunctionThroughItsOwnHandler)
+{
+    run("hits = 0 original = cc.CallFunc:create(function() hits = hits + 1 end) "
+        "copy = original:clone() copy:retain()");
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::getInstance();
+    const Ref* original = callFuncNamed("original");
+    const Ref* copy = callFuncNamed("copy");
+    const int originalHandler = handlers->getObjectHandler(original, ScriptHandlerMgr::HandlerType::CallFunc);
+    const int copyHandler = handlers->getObjectHandler(copy, ScriptHandlerMgr::HandlerType::CallFunc);
+    EXPECT_NE(originalHandler, 0);
+    EXPECT_NE(copyHandler, 0);
+    EXPECT_NE(originalHandler, copyHandler);
+
+    endFrame(); // the original dies
+    EXPECT_FALSE(functionIsHeld(originalHandler));
+    EXPECT_EQ(eval("copy:execute() copy:release() return hits"), "1");
+}
+
+TEST_F(ActionBindingsTest, ANativeCopyThatNeverReachesAScriptReleasesItsFunction)
+{
+    run("hits = 0 held = cc.CallFunc:create(function(n, t) hits = hits + t.k end, {k = 2}) held:retain()");
+    CallFunc* held = callFuncNamed("held");
+    CallFunc* copy = held->clone();
+    ASSERT_NE(copy, nullptr);
+    const int copyHandler =
+        ScriptHandlerMgr::getInstance()->getObjectHandler(static_cast<Ref*>(copy), ScriptHandlerMgr::HandlerType::CallFunc);
+    EXPECT_TRUE(functionIsHeld(copyHandler));
+    copy->execute();
+    endFrame();
+    EXPECT_FALSE(functionIsHeld(copyHandler));
+    // The extra value outlives the copy while the original still holds it.
+    EXPECT_EQ(eval("held:execute() held:release() return hits"), "4");
+}
+
+TEST_F(ActionBindingsTest, AScriptCallFunctionWithoutCallableActsAsAPlainOne)
+{
+    LuaCallFunc* action = LuaCallFunc::create(nullptr);
+    action->execute();
+    EXPECT_EQ(action->clone(), nullptr);
+}
+
+} // namespace
+} // namespace tesmo::test
