@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
 #include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
 
 #include <array>
@@ -32,7 +33,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", LuaObjcBridge::luaopen_luaoc},
     LuaModuleRegistration{"tolua_web_socket_open", nullptr},
     LuaModuleRegistration{"register_web_socket_manual", nullptr},
-    LuaModuleRegistration{"register_xml_http_request", nullptr},
+    LuaModuleRegistration{"register_xml_http_request", register_xml_http_request},
     LuaModuleRegistration{"register_all_tesmo_deprecated", nullptr},
     LuaModuleRegistration{"register_all_tesmo_manual_deprecated", nullptr},
     LuaModuleRegistration{"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
