@@ -4,7 +4,10 @@
 #include "support/ScopedEnvironment.h"
 #include "support/TestCertificateAuthority.h"
 
-#include <ctime>
+#include "network/WsThreadHelper.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace tesmo::test
 {
@@ -220,11 +223,23 @@ TEST_F(WebSocketTest, SecureSocketsVerifyTheChainAndTheName)
     }
 }
 
-double processCpuMilliseconds()
+// CPU time of the process's WebSocket service threads, from the scheduler's own accounts.
+double serviceThreadsCpuMilliseconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream nameFile(task.path() / "comm");
+        std::string name;
+        std::getline(nameFile, name);
+        if (name != network::WsThreadHelper::kServiceThreadName)
+            continue;
+        std::ifstream statistics(task.path() / "schedstat");
+        double nanoseconds = 0;
+        statistics >> nanoseconds;
+        total += nanoseconds / 1e6;
+    }
+    return total;
 }
 
 TEST_F(WebSocketTest, AnIdleOpenSocketSleeps)
@@ -232,9 +247,10 @@ TEST_F(WebSocketTest, AnIdleOpenSocketSleeps)
     LoopbackWebSocketServer server;
     auto socket = open(server.url("/"));
     ASSERT_TRUE(_delegate.has("open"));
-    const double before = processCpuMilliseconds();
+    const double before = serviceThreadsCpuMilliseconds();
+    ASSERT_GT(before, 0.0); // the thread is there: connecting took some time
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_LT(processCpuMilliseconds() - before, 10.0);
+    EXPECT_LT(serviceThreadsCpuMilliseconds() - before, 10.0);
 }
 
 } // namespace

@@ -95,7 +95,8 @@ std::string inflateMessage(std::string bytes)
 class LoopbackWebSocketServer::Connection
 {
 public:
-    Connection(int fd, SSL_CTX* tls, const std::atomic<bool>& stopping) : _fd(fd), _stopping(stopping)
+    Connection(int fd, SSL_CTX* tls, const std::atomic<bool>& stopping, int wakeFd)
+        : _fd(fd), _wakeFd(wakeFd), _stopping(stopping)
     {
         if (tls != nullptr)
         {
@@ -142,11 +143,10 @@ public:
                 return false;
             if (_ssl == nullptr || SSL_pending(_ssl) == 0)
             {
-                pollfd waiting{_fd, POLLIN, 0};
-                const int ready = ::poll(&waiting, 1, kPollMs);
-                if (ready == 0)
-                    continue;
-                if (ready < 0)
+                // Sleeps until the peer writes or the server stops.
+                pollfd waiting[2] = {{_fd, POLLIN, 0}, {_wakeFd, POLLIN, 0}};
+                const int ready = ::poll(waiting, 2, -1);
+                if (ready < 0 || waiting[1].revents != 0)
                     return false;
             }
             char chunk[16384];
@@ -190,6 +190,7 @@ public:
 
 private:
     int _fd;
+    int _wakeFd;
     SSL* _ssl = nullptr;
     const std::atomic<bool>& _stopping;
     std::string _buffer;
@@ -389,7 +390,7 @@ void LoopbackWebSocketServer::sendMessage(Connection& connection, const Message&
 
 void LoopbackWebSocketServer::handleConnection(int fd)
 {
-    Connection connection(fd, _tls, _stopping);
+    Connection connection(fd, _tls, _stopping, _wakePipe[0]);
     if (!connection.acceptTls() || !handshake(connection))
     {
         recordClosed();

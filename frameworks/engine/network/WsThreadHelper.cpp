@@ -4,6 +4,8 @@
 #include "core/Scheduler.h"
 #include "network/WebSocket.h"
 
+#include <pthread.h>
+
 namespace tesmo::network
 {
 
@@ -24,7 +26,13 @@ WsThreadHelper::~WsThreadHelper()
 
 void WsThreadHelper::createThread(std::function<void()> body)
 {
-    _thread = std::thread(std::move(body));
+    _thread = std::thread(
+        [body = std::move(body)]
+        {
+            // Named, so that debuggers and profilers can tell the sockets' threads apart.
+            pthread_setname_np(pthread_self(), kServiceThreadName);
+            body();
+        });
 }
 
 void WsThreadHelper::joinThread()

@@ -43,6 +43,9 @@ struct WsMessage
 class WsThreadHelper : public Ref
 {
 public:
+    // The name every service thread carries.
+    static constexpr const char* kServiceThreadName = "tesmo-websocket";
+
     // Schedules update on the Director's scheduler, every frame.
     explicit WsThreadHelper(WebSocket* socket);
     ~WsThreadHelper() override;

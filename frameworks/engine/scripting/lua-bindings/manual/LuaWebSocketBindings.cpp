@@ -4,6 +4,7 @@
 #include "core/__String.h"
 #include "scripting/lua-bindings/manual/LuaWebSocket.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include <cmath>
@@ -70,11 +71,49 @@ int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::s
     return 1;
 }
 
+// The finalised value stays in tolua's pointer box until the next cycle: it is taken out, so an
+// object made later at the same address gets a value of its own.
+void forgetValue(lua_State* L, void* socket)
+{
+    tolua_push_ubox(L, kType);
+    if (lua_istable(L, -1))
+    {
+        lua_pushlightuserdata(L, socket);
+        lua_rawget(L, -2);
+        const bool ours = lua_rawequal(L, -1, 1) != 0;
+        lua_pop(L, 1);
+        if (ours)
+        {
+            lua_pushlightuserdata(L, socket);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_pop(L, 1);
+    *static_cast<void**>(lua_touserdata(L, 1)) = nullptr;
+}
+
+// True for a value made by this binding: the collector is reachable from scripts as the class's
+// ".collector" and may be handed anything.
+bool isSocketValue(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1))
+        return false;
+    luaL_getmetatable(L, kType);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return same;
+}
+
 int collectWebSocket(lua_State* L)
 {
-    auto* socket = static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr));
-    if (socket != nullptr)
-        socket->destroyWhenIdle();
+    if (!isSocketValue(L))
+        return 0;
+    auto* socket = static_cast<LuaWebSocket*>(*static_cast<void**>(lua_touserdata(L, 1)));
+    if (socket == nullptr)
+        return 0;
+    forgetValue(L, socket);
+    socket->destroyWhenIdle();
     return 0;
 }
 
