@@ -35,6 +35,16 @@ bool runFramesUntil(Condition condition)
     return true;
 }
 
+// Runs a few more frames, for notices that must not come.
+inline void runFrames(int count)
+{
+    for (int frame = 0; frame < count; ++frame)
+    {
+        Director::getInstance()->getScheduler()->update(0.016f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // What a callback saw, copied out of the response.
 struct SeenResponse
 {

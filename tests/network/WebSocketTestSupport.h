@@ -62,14 +62,4 @@ public:
     std::function<void(network::WebSocket*)> onOpenDo, onMessageDo, onCloseDo, onErrorDo;
 };
 
-// Runs a few more frames, for notices that must not come.
-inline void runFrames(int count)
-{
-    for (int frame = 0; frame < count; ++frame)
-    {
-        Director::getInstance()->getScheduler()->update(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 } // namespace tesmo::test

@@ -175,6 +175,29 @@ TEST_F(LuaXmlHttpRequestTest, TheObjectIsReleasedAfterItsHandler)
     EXPECT_EQ(evalString(L, "return xhr:getAllResponseHeaders()"), "nil");
 }
 
+// The engine ending with a request in flight: the client returns within two seconds, the XHR is
+// released without its handler, and a later send fails at once.
+TEST_F(LuaXmlHttpRequestTest, ShutdownReleasesARequestInFlightAndRefusesLaterSends)
+{
+    LoopbackHttpServer::Reply silent;
+    silent.silent = true;
+    _server.setReply("/hang", silent);
+    runLua(L, ("xhr = makeRequest('GET', '" + url("/hang") + "') xhr:send()").c_str());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_TRUE(_server.waitForRequests(1, std::chrono::seconds(5)));
+    EXPECT_EQ(evalString(L, "return xhr.readyState"), "1");
+    const auto start = std::chrono::steady_clock::now();
+    network::HttpClient::destroyInstance();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(evalString(L, "return xhr.readyState"), "nil");
+    runFrames(3);
+    EXPECT_EQ(evalString(L, "return #events"), "0");
+
+    runLua(L, ("later = makeRequest('GET', '" + url("/hang") + "') later:send()").c_str());
+    EXPECT_EQ(evalString(L, "return events[1]"), "error");
+    EXPECT_EQ(_server.getRequests().size(), 1u);
+}
+
 TEST_F(LuaXmlHttpRequestTest, PropertiesAndHandlerEdges)
 {
     _server.setReply("/data.json", {200, {}, "{}"});

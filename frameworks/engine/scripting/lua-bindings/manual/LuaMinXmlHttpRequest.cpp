@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tesmo
 {
@@ -51,10 +52,6 @@ void LuaMinXmlHttpRequest::send(const std::string* body)
     request->setUrl(_url);
     request->setRequestData(_requestBody.data(), _requestBody.size());
     request->setHeaders(requestHeaderLines());
-    // The request holds no reference to this object: send's retain below keeps it alive until
-    // the answer, and a dropped request never calls back.
-    request->setResponseCallback([this](network::HttpClient*, network::HttpResponse* response)
-                                 { handleResponse(response); });
     network::HttpClient* client = network::HttpClient::getInstance();
     if (client == nullptr)
     {
@@ -65,7 +62,12 @@ void LuaMinXmlHttpRequest::send(const std::string* body)
         release();
         return;
     }
+    // The request keeps this object until it dies: after the handler ran, or unanswered when
+    // the client ends first.
     retain();
+    std::shared_ptr<LuaMinXmlHttpRequest> keeper(this, [](LuaMinXmlHttpRequest* kept) { kept->release(); });
+    request->setResponseCallback([keeper](network::HttpClient*, network::HttpResponse* response)
+                                 { keeper->handleResponse(response); });
     client->send(request);
     request->release();
 }
@@ -129,7 +131,6 @@ void LuaMinXmlHttpRequest::handleResponse(network::HttpResponse* response)
     if (!response->isSucceeded())
     {
         notifyScript("error");
-        release();
         return;
     }
     const std::vector<char>& header = *response->getResponseHeader();
@@ -150,7 +151,6 @@ void LuaMinXmlHttpRequest::handleResponse(network::HttpResponse* response)
     _status = static_cast<int>(response->getResponseCode());
     _readyState = 4;
     notifyScript("dataReady");
-    release();
 }
 
 void LuaMinXmlHttpRequest::notifyScript(const char* eventName)
