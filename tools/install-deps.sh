@@ -13,7 +13,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   # networking
-  libcurl4-openssl-dev libwebsockets-dev ca-certificates openssl
+  libcurl4-openssl-dev libwebsockets-dev libssl-dev ca-certificates openssl
   # scripting
   libluajit-5.1-dev libtolua++5.1-dev lua-socket-dev lua-cjson-dev
   # window, GL, sound

@@ -6,6 +6,7 @@
 
 #include "audio/ios/SimpleAudioEngine.h"
 #include "renderer/Texture2D.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ namespace
 // self was wrong, and the names of the functions that did so.
 constexpr const char* kSweep = R"(
 argumentKinds = {'nil', 1, -1, 2.5, 'x', '', true, {}, {x = 1, y = 2, width = 3, height = 4}}
+-- Functions that answer nil in place of an object with a value of their own.
+answersNil = {['WebSocket.getReadyState'] = true}
 -- True when the live handle is an object of the class or of one derived from it.
 function isA(handle, class)
     local c = getmetatable(handle)
@@ -44,7 +47,9 @@ function callsOf(class, name, f, selves, skip, wrongSelf)
                     local args = {}
                     for i = 1, count do args[i] = value end
                     local results = {pcall(f, self, unpack(args, 1, count))}
-                    if wrongSelf and results[1] and #results > 1 then answered[#answered + 1] = name end
+                    if wrongSelf and results[1] and #results > 1 and not (self == nil and answersNil[name]) then
+                        answered[#answered + 1] = name
+                    end
                 end
             end
         end
@@ -89,6 +94,7 @@ for _, name in ipairs({
     'SpriteBatchNode.createWithTexture', 'Sprite.create', 'Sprite.createWithTexture',
     'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
+    'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
@@ -148,7 +154,53 @@ TEST_F(BindingSweepTest, StaticFunctionsAndConstructorsSurviveAnyArguments)
 {
     // Instance functions refuse these selves; the static ones run with every argument list.
     // "wait" would sleep for seconds at a time.
-    EXPECT_EQ("", eval("sweep({n = 3, nil, 5, 'class'}, {['Console.wait'] = true}, false) return ''"));
+    EXPECT_EQ("", eval("sweep({n = 3, nil, 5, 'class'}, {['Console.wait'] = true, ['WebSocket.create'] = true, "
+                       "['WebSocket.createByAProtocol'] = true}, false) return ''"));
+    endFrame();
+}
+
+// Each class by its own convention: every refusal of cc.WebSocket is its argument error, named
+// after the function; cc.XMLHttpRequest refuses in silence. URLs stay on a closed loopback port.
+TEST_F(BindingSweepTest, WebSocketRaisesArgumentErrorsAndXmlHttpRequestStaysSilent)
+{
+    const std::string url = "ws://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/";
+    run(("url = '" + url + "'").c_str());
+    EXPECT_EQ("", eval(R"(
+local selves = {n = 6, nil, 5, 'class', deadNode, unrelatedEvent, unrelatedNode}
+local kinds = {'nil', 'url', true, {}, 'unrelatedNode'}
+local wrong = {}
+for _, className in ipairs({'WebSocket', 'XMLHttpRequest'}) do
+    local class = cc[className]
+    for name, f in pairs(class) do
+        if type(f) == 'function' and name:sub(1, 1) ~= '.' and name:sub(1, 2) ~= '__' then
+            for s = 1, selves.n do
+                local self = selves[s]
+                if self == 'class' then self = class end
+                for count = 0, 4 do
+                    for _, kind in ipairs(kinds) do
+                        local value = kind
+                        if kind == 'nil' then value = nil elseif kind == 'url' then value = url
+                        elseif type(kind) == 'string' then value = _G[kind] end
+                        local args = {}
+                        for i = 1, count do args[i] = value end
+                        local results = {pcall(f, self, unpack(args, 1, count))}
+                        local refused = not results[1]
+                        if className == 'WebSocket' and refused and
+                            string.find(tostring(results[2]), "error in function '" .. name .. "'.", 1, true) ~= 1 then
+                            wrong[#wrong + 1] = className .. '.' .. name .. ': ' .. tostring(results[2])
+                        end
+                        if className == 'XMLHttpRequest' and name ~= 'new' and (refused or #results > 1) then
+                            wrong[#wrong + 1] = className .. '.' .. name
+                        end
+                    end
+                end
+            end
+        end
+    end
+end
+collectgarbage()
+return table.concat(wrong, ' | ')
+)"));
     endFrame();
 }
 

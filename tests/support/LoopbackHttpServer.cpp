@@ -76,6 +76,8 @@ std::string reasonFor(int status)
         return "Moved Permanently";
     case 302:
         return "Found";
+    case 307:
+        return "Temporary Redirect";
     case 404:
         return "Not Found";
     default:
@@ -242,7 +244,7 @@ void LoopbackHttpServer::handleConnection(int connection)
     for (const std::string& header : reply.headers)
         answer += header + "\r\n";
     if (reply.sendContentLength)
-        answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        answer += "Content-Length: " + std::to_string(reply.body.size() * (reply.cutBody ? 2 : 1) + (reply.cutBody ? 1 : 0)) + "\r\n";
     answer += "Connection: close\r\n\r\n";
     if (!isHead)
         answer += reply.body;

@@ -1,5 +1,6 @@
 #include "support/SelfSignedTlsServer.h"
 
+#include "support/ChildProcess.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
@@ -16,51 +17,16 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace tesmo::test
 {
+
+using ChildProcess::spawnQuietly;
+using ChildProcess::waitForExit;
 
 namespace
 {
 
 constexpr auto kStartTimeout = std::chrono::seconds(20);
-
-// Starts the program with its output thrown away; -1 when it cannot start.
-pid_t spawnQuietly(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
-}
-
-// Waits for the child to end, at most the time-out (then ends it); true when it exited with 0.
-bool waitForExit(pid_t child, std::chrono::seconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool accepts(int port)
 {
@@ -87,8 +53,16 @@ SelfSignedTlsServer::SelfSignedTlsServer()
         return;
     }
     _folder = pattern + "/";
+    _certificatePath = _folder + "cert.pem";
+    _keyPath = _folder + "key.pem";
     if (makeCertificate())
         startServer();
+}
+
+SelfSignedTlsServer::SelfSignedTlsServer(const std::string& certificatePath, const std::string& keyPath)
+    : _certificatePath(certificatePath), _keyPath(keyPath)
+{
+    startServer();
 }
 
 SelfSignedTlsServer::~SelfSignedTlsServer()
@@ -114,7 +88,7 @@ bool SelfSignedTlsServer::makeCertificate()
 {
     const pid_t maker =
         spawnQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                      "-nodes", "-keyout", _folder + "key.pem", "-out", getCertificatePath(), "-days", "2",
+                      "-nodes", "-keyout", _keyPath, "-out", _certificatePath, "-days", "2",
                       "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     if (maker < 0 || !waitForExit(maker, kStartTimeout))
     {
@@ -128,7 +102,7 @@ bool SelfSignedTlsServer::startServer()
 {
     _port = LoopbackHttpServer::closedPort();
     _server = spawnQuietly({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(_port), "-cert",
-                            getCertificatePath(), "-key", _folder + "key.pem", "-www", "-quiet"});
+                            _certificatePath, "-key", _keyPath, "-www", "-quiet"});
     if (_server < 0)
     {
         _problem = "cannot start openssl s_server";

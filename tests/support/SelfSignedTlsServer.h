@@ -14,6 +14,8 @@ class SelfSignedTlsServer
 {
 public:
     SelfSignedTlsServer();
+    // Serves with a certificate made elsewhere (say by TestCertificateAuthority).
+    SelfSignedTlsServer(const std::string& certificatePath, const std::string& keyPath);
     ~SelfSignedTlsServer();
     SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
     SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
@@ -24,13 +26,15 @@ public:
     // "https://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const;
     // The server's certificate (PEM), for a client told to trust it.
-    std::string getCertificatePath() const { return _folder + "cert.pem"; }
+    std::string getCertificatePath() const { return _certificatePath; }
 
 private:
     bool makeCertificate();
     bool startServer();
 
-    std::string _folder;
+    std::string _folder; // empty when the certificate came from elsewhere
+    std::string _certificatePath;
+    std::string _keyPath;
     std::string _problem;
     int _port = 0;
     pid_t _server = -1;

@@ -398,6 +398,11 @@ void Director::end()
 
 void Director::purgeDirector()
 {
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(_shutdownHooks);
+    for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook)
+        (*hook)();
+
     _scheduler->unscheduleAll();
     _eventDispatcher->setEnabled(false);
 

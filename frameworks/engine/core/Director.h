@@ -77,6 +77,9 @@ public:
 
     // Services
     Scheduler* getScheduler() const { return _scheduler; }
+    // Runs when the Director is purged, before the scheduler goes, the last added first: for
+    // services whose threads must end with the engine.
+    void addShutdownHook(std::function<void()> hook) { _shutdownHooks.push_back(std::move(hook)); }
     void setScheduler(Scheduler* scheduler);
     ActionManager* getActionManager() const { return _actionManager; }
     void setActionManager(ActionManager* actionManager);
@@ -213,6 +216,7 @@ protected:
     std::vector<Mat4> _textureMatrixStack;
 
     bool _purgeDirectorInNextLoop = false;
+    std::vector<std::function<void()>> _shutdownHooks;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -101,6 +101,11 @@ void CurlSession::usePost(const std::string& body)
     curl_easy_setopt(_handle, CURLOPT_COPYPOSTFIELDS, body.c_str());
 }
 
+void CurlSession::useMethod(const char* method)
+{
+    curl_easy_setopt(_handle, CURLOPT_CUSTOMREQUEST, method);
+}
+
 void CurlSession::addHeader(const std::string& line)
 {
     curl_slist* extended = curl_slist_append(_headers, line.c_str());
@@ -160,6 +165,7 @@ size_t CurlSession::onHeader(char* data, size_t size, size_t count, void* sessio
     if (bytes > kMaxHeaderBytes - std::min(self->_headerBytes, kMaxHeaderBytes))
         return 0;
     self->_headerBytes += bytes;
+    self->_response->rawHeaders.append(data, bytes);
     std::string line(data, bytes);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();

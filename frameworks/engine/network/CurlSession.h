@@ -40,6 +40,9 @@ struct CurlResponse
     bool bodyTooLarge = false;
     // The raw header lines of the last answer (after redirects), without line ends.
     std::vector<std::string> headers;
+    // Every header line of every answer (redirects and interim answers included), each with its
+    // own line end, as received.
+    std::string rawHeaders;
     // libcurl's reason for a failure.
     std::string error;
 };
@@ -65,6 +68,8 @@ public:
     void usePost(const std::string& body);
     // One request header line, "Name: value".
     void addHeader(const std::string& line);
+    // Sends the method instead of GET or POST (PUT, DELETE).
+    void useMethod(const char* method);
     // The transfer ends, as failed with CURLE_ABORTED_BY_CALLBACK, soon after the flag turns
     // true; the flag must outlive perform.
     void setCancelFlag(const std::atomic<bool>* flag) { _cancel = flag; }

@@ -1,6 +1,7 @@
 #include "network/CurlSetup.h"
 
 #include "core/Log.h"
+#include "platform/linux/DeploymentSettings.h"
 
 #include <curl/curl.h>
 
@@ -43,6 +44,11 @@ bool isHttpsUrl(const std::string& url)
 bool isHttpUrl(const std::string& url)
 {
     return hasScheme(url, "http://", 7) || isHttpsUrl(url);
+}
+
+std::string caBundlePath()
+{
+    return platform::readDeploymentSetting(kCaBundleSetting).value_or(std::string());
 }
 
 } // namespace tesmo::network::CurlSetup

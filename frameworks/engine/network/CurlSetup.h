@@ -18,4 +18,11 @@ bool isHttpUrl(const std::string& url);
 // True when the URL's scheme is https (any case).
 bool isHttpsUrl(const std::string& url);
 
+// The deployment setting that names the authorities (a PEM file) the HTTP client and the
+// WebSocket trust instead of the system's store.
+inline constexpr const char* kCaBundleSetting = "TESMO_CA_BUNDLE";
+
+// That setting's value, empty for the system's store. Read at each call.
+std::string caBundlePath();
+
 } // namespace tesmo::network::CurlSetup

@@ -9,7 +9,10 @@ CurlWorker::CurlWorker()
 {
     // Made first, so the queue outlives a worker that lives as long as the process.
     MainThreadQueue::getInstance();
+    _delivery = [](std::function<void()> task) { MainThreadQueue::getInstance().post(std::move(task)); };
 }
+
+CurlWorker::CurlWorker(Delivery delivery) : _delivery(std::move(delivery)) {}
 
 CurlWorker::~CurlWorker()
 {
@@ -29,11 +32,22 @@ void CurlWorker::submit(std::unique_ptr<CurlSession> session, Completion complet
         return;
     auto abort = std::make_shared<std::atomic<bool>>(false);
     session->setCancelFlag(abort.get());
+    enqueue(Job{std::move(session), std::move(completion), {}, std::move(abort), 0});
+}
+
+void CurlWorker::submitUnsent(CurlResponse failed, Completion completion)
+{
+    failed.completed = false;
+    enqueue(Job{nullptr, std::move(completion), std::move(failed), std::make_shared<std::atomic<bool>>(false), 0});
+}
+
+void CurlWorker::enqueue(Job job)
+{
     ++_answers->pending;
+    job.generation = _answers->generation;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _waiting.push_back(
-            Job{std::move(session), std::move(completion), std::move(abort), _answers->generation});
+        _waiting.push_back(std::move(job));
         if (!_thread.joinable())
             _thread = std::thread(&CurlWorker::run, this);
     }
@@ -76,9 +90,9 @@ void CurlWorker::run()
 
 void CurlWorker::perform(Job job)
 {
-    CurlResponse response = job.session->perform();
+    CurlResponse response = job.session != nullptr ? job.session->perform() : std::move(job.unsent);
     job.session.reset();
-    MainThreadQueue::getInstance().post(
+    _delivery(
         [answers = _answers, generation = job.generation, completion = std::move(job.completion),
          response = std::move(response)]
         {

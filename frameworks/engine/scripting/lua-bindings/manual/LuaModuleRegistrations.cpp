@@ -4,6 +4,8 @@
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
+#include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
 #include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
 
 #include <array>
@@ -30,9 +32,9 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
     LuaModuleRegistration{"register_glnode_manual", nullptr},
     LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", LuaObjcBridge::luaopen_luaoc},
-    LuaModuleRegistration{"tolua_web_socket_open", nullptr},
-    LuaModuleRegistration{"register_web_socket_manual", nullptr},
-    LuaModuleRegistration{"register_xml_http_request", nullptr},
+    LuaModuleRegistration{"tolua_web_socket_open", tolua_web_socket_open},
+    LuaModuleRegistration{"register_web_socket_manual", register_web_socket_manual},
+    LuaModuleRegistration{"register_xml_http_request", register_xml_http_request},
     LuaModuleRegistration{"register_all_tesmo_deprecated", nullptr},
     LuaModuleRegistration{"register_all_tesmo_manual_deprecated", nullptr},
     LuaModuleRegistration{"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},

@@ -1,0 +1,433 @@
+#include "network/WebSocket.h"
+
+#include "network/CurlSetup.h"
+#include "network/WsThreadHelper.h"
+#include "platform/linux/DeploymentSettings.h"
+
+#include <libwebsockets.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace tesmo::network
+{
+
+namespace
+{
+
+int socketCallback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_t length)
+{
+    if (wsi == nullptr)
+        return 0;
+    lws_context* context = lws_get_context(wsi);
+    auto* socket = context != nullptr ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
+    return socket != nullptr ? socket->onSocketCallback(wsi, static_cast<int>(reason), in, length) : 0;
+}
+
+const lws_extension kExtensions[] = {
+    {"permessage-deflate", lws_extension_callback_pm_deflate, "permessage-deflate; client_max_window_bits"},
+    {nullptr, nullptr, nullptr},
+};
+
+void quietLibraryLogs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { lws_set_log_level(LLL_ERR, nullptr); });
+}
+
+size_t maxMessageSetting()
+{
+    const std::optional<std::string> text = platform::readDeploymentSetting(WebSocket::kMaxMessageSetting);
+    if (!text)
+        return WebSocket::kDefaultMaxMessageBytes;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text->c_str(), &end, 10);
+    if (errno != 0 || end == text->c_str() || *end != '\0' || value == 0 || text->front() == '-')
+        return WebSocket::kDefaultMaxMessageBytes;
+    return static_cast<size_t>(std::min<unsigned long long>(value, SIZE_MAX));
+}
+
+} // namespace
+
+WebSocket::WebSocket() = default;
+
+WebSocket::~WebSocket()
+{
+    _delegate = nullptr;
+    if (_helper != nullptr)
+    {
+        _helper->stopDelivery();
+        shutDownService();
+        _helper->forgetSocket();
+        _helper->release();
+        _helper = nullptr;
+    }
+}
+
+bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols)
+{
+    if (_helper != nullptr)
+        return true;
+    quietLibraryLogs();
+    _delegate = &delegate;
+    _url = WebSocketUrl::parse(url);
+    _maxMessageBytes = maxMessageSetting();
+    _caBundlePath = CurlSetup::caBundlePath();
+    _joiner = std::make_unique<WebSocketMessageJoiner>(_maxMessageBytes);
+    if (protocols != nullptr && !protocols->empty())
+        _protocolNames = *protocols;
+    else
+        _protocolNames = {"default-protocol"};
+    _protocols = std::make_unique<lws_protocols[]>(_protocolNames.size() + 1);
+    for (size_t i = 0; i <= _protocolNames.size(); ++i)
+        std::memset(&_protocols[i], 0, sizeof(lws_protocols));
+    for (size_t i = 0; i < _protocolNames.size(); ++i)
+    {
+        _protocols[i].name = _protocolNames[i].c_str();
+        _protocols[i].callback = socketCallback;
+    }
+    setState(State::CONNECTING);
+    _helper = new WsThreadHelper(this);
+    _helper->createThread([this] { serviceThreadBody(); });
+    return true;
+}
+
+void WebSocket::send(const std::string& message)
+{
+    if (getReadyState() != State::OPEN || _helper == nullptr)
+        return;
+    WsMessage queued;
+    queued.kind = WsMessage::SendText;
+    queued.bytes = message;
+    _helper->sendMessageToSubThread(std::move(queued));
+    wakeServiceThread();
+}
+
+void WebSocket::send(const unsigned char* binaryMessage, unsigned int length)
+{
+    if (getReadyState() != State::OPEN || _helper == nullptr || (binaryMessage == nullptr && length > 0))
+        return;
+    WsMessage queued;
+    queued.kind = WsMessage::SendBinary;
+    queued.binary = true;
+    if (length > 0)
+        queued.bytes.assign(reinterpret_cast<const char*>(binaryMessage), length);
+    _helper->sendMessageToSubThread(std::move(queued));
+    wakeServiceThread();
+}
+
+void WebSocket::close()
+{
+    if (_helper != nullptr)
+        _helper->stopDelivery();
+    if (_closeReported || _helper == nullptr)
+        return;
+    _closeReported = true;
+    shutDownService();
+    // Last: the delegate may destroy the socket here.
+    if (_delegate != nullptr)
+        _delegate->onClose(this);
+}
+
+void WebSocket::destroyWhenIdle()
+{
+    if (_helper != nullptr && _helper->isDelivering())
+    {
+        _helper->destroySocketAfterDelivery();
+        return;
+    }
+    delete this;
+}
+
+void WebSocket::shutDownService()
+{
+    setState(State::CLOSED);
+    wakeServiceThread();
+    _helper->joinThread();
+}
+
+void WebSocket::wakeServiceThread()
+{
+    std::lock_guard<std::mutex> lock(_contextMutex);
+    if (_context != nullptr)
+        lws_cancel_service(_context);
+}
+
+void WebSocket::queueToMainThread(WsMessage message)
+{
+    _helper->sendMessageToUIThread(std::move(message));
+}
+
+void WebSocket::reportFailure()
+{
+    if (_failureQueued)
+        return;
+    _failureQueued = true;
+    WsMessage failed;
+    failed.kind = WsMessage::Failed;
+    queueToMainThread(std::move(failed));
+}
+
+void WebSocket::reportClosed()
+{
+    if (_closeQueued)
+        return;
+    _closeQueued = true;
+    WsMessage closed;
+    closed.kind = WsMessage::Closed;
+    queueToMainThread(std::move(closed));
+}
+
+void WebSocket::serviceThreadBody()
+{
+    onSubThreadStarted();
+    while (!onSubThreadLoop())
+    {
+    }
+    destroyContext();
+    onSubThreadEnded();
+    // A socket that failed before it had a connection to lose still hears its close.
+    if (getReadyState() != State::CLOSED)
+        reportClosed();
+}
+
+void WebSocket::onSubThreadStarted()
+{
+    if (!_url.valid)
+    {
+        reportFailure();
+        setState(State::CLOSING);
+        return;
+    }
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.protocols = _protocols.get();
+    info.extensions = kExtensions;
+    info.gid = -1;
+    info.uid = -1;
+    info.user = this;
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    if (!_caBundlePath.empty())
+        info.client_ssl_ca_filepath = _caBundlePath.c_str();
+    lws_context* context = lws_create_context(&info);
+    if (context == nullptr)
+    {
+        reportFailure();
+        setState(State::CLOSING);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_contextMutex);
+        _context = context;
+    }
+    if (getReadyState() != State::CONNECTING)
+        return;
+
+    std::string joinedProtocols;
+    for (const std::string& name : _protocolNames)
+        joinedProtocols += (joinedProtocols.empty() ? "" : ", ") + name;
+    lws_client_connect_info connection;
+    std::memset(&connection, 0, sizeof connection);
+    connection.context = context;
+    connection.address = _url.host.c_str();
+    connection.port = static_cast<int>(_url.port);
+    // Verification stays on: neither self-signed certificates nor other host names pass.
+    connection.ssl_connection = _url.secure ? LCCSCF_USE_SSL : 0;
+    connection.path = _url.path.c_str();
+    connection.host = _url.hostHeader.c_str();
+    connection.origin = _url.hostHeader.c_str();
+    connection.protocol = joinedProtocols.c_str();
+    connection.ietf_version_or_minus_one = -1;
+    connection.pwsi = &_wsi;
+    if (lws_client_connect_via_info(&connection) == nullptr)
+    {
+        reportFailure();
+        if (getReadyState() == State::CONNECTING)
+            setState(State::CLOSING);
+    }
+}
+
+bool WebSocket::onSubThreadLoop()
+{
+    const State state = getReadyState();
+    if (state == State::CLOSING || state == State::CLOSED)
+    {
+        destroyContext();
+        return true;
+    }
+    lws_context* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_contextMutex);
+        context = _context;
+    }
+    if (context == nullptr)
+        return true;
+    // Sleeps in the library until traffic arrives or the main thread wakes it.
+    lws_service(context, 0);
+    return false;
+}
+
+void WebSocket::onSubThreadEnded() {}
+
+void WebSocket::destroyContext()
+{
+    std::lock_guard<std::mutex> lock(_contextMutex);
+    if (_context == nullptr)
+        return;
+    lws_context_destroy(_context);
+    _context = nullptr;
+    _wsi = nullptr;
+}
+
+int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
+{
+    switch (reason)
+    {
+    case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+        reportFailure();
+        if (getReadyState() != State::CLOSED)
+            setState(State::CLOSING);
+        break;
+    case LWS_CALLBACK_CLIENT_ESTABLISHED:
+        if (getReadyState() == State::CONNECTING)
+        {
+            _wsi = wsi;
+            setState(State::OPEN);
+            WsMessage opened;
+            opened.kind = WsMessage::Opened;
+            queueToMainThread(std::move(opened));
+        }
+        break;
+    case LWS_CALLBACK_CLIENT_CLOSED:
+        if (wsi == _wsi)
+            _wsi = nullptr;
+        if (getReadyState() != State::CLOSED)
+        {
+            setState(State::CLOSED);
+            reportClosed();
+        }
+        break;
+    case LWS_CALLBACK_WSI_DESTROY:
+        if (wsi == _wsi)
+            _wsi = nullptr;
+        break;
+    case LWS_CALLBACK_CLIENT_RECEIVE:
+        // Refusing a message ends the connection.
+        return receivePiece(wsi, static_cast<const char*>(in), length) ? 0 : -1;
+    case LWS_CALLBACK_CLIENT_WRITEABLE:
+        writeNextFrame(wsi);
+        break;
+    case LWS_CALLBACK_PROTOCOL_DESTROY:
+        if (getReadyState() == State::CONNECTING)
+        {
+            reportFailure();
+            setState(State::CLOSING);
+        }
+        if (getReadyState() == State::CLOSING)
+            reportClosed();
+        break;
+    case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+        if (_wsi != nullptr && getReadyState() == State::OPEN)
+        {
+            std::lock_guard<std::mutex> lock(_helper->subThreadMutex());
+            if (!_helper->subThreadMessages().empty())
+                lws_callback_on_writable(_wsi);
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool WebSocket::receivePiece(lws* wsi, const char* bytes, size_t length)
+{
+    const bool lastPiece = lws_is_final_fragment(wsi) != 0 && lws_remaining_packet_payload(wsi) == 0;
+    switch (_joiner->addPiece(bytes, length, lws_frame_is_binary(wsi) != 0, lastPiece))
+    {
+    case WebSocketMessageJoiner::Result::Incomplete:
+        break;
+    case WebSocketMessageJoiner::Result::Complete:
+    {
+        WsMessage received;
+        received.kind = WsMessage::Received;
+        received.binary = _joiner->isBinary();
+        received.bytes = _joiner->takeMessage();
+        queueToMainThread(std::move(received));
+        break;
+    }
+    case WebSocketMessageJoiner::Result::TooLarge:
+        reportFailure();
+        setState(State::CLOSING);
+        return false;
+    }
+    return true;
+}
+
+void WebSocket::writeNextFrame(lws* wsi)
+{
+    std::lock_guard<std::mutex> lock(_helper->subThreadMutex());
+    std::deque<WsMessage>& waiting = _helper->subThreadMessages();
+    if (waiting.empty())
+        return;
+    WsMessage& message = waiting.front();
+    const size_t count = std::min(message.bytes.size() - message.issued, kFramePayloadBytes);
+    std::vector<unsigned char> frame(LWS_PRE + count);
+    if (count > 0)
+        std::memcpy(frame.data() + LWS_PRE, message.bytes.data() + message.issued, count);
+    int mode = message.issued == 0 ? (message.kind == WsMessage::SendText ? LWS_WRITE_TEXT : LWS_WRITE_BINARY)
+                                   : LWS_WRITE_CONTINUATION;
+    if (message.issued + count < message.bytes.size())
+        mode |= LWS_WRITE_NO_FIN;
+    const int written = lws_write(wsi, frame.data() + LWS_PRE, count, static_cast<lws_write_protocol>(mode));
+    if (written < 0 || static_cast<size_t>(written) < count)
+        return; // stays queued; the connection is failing
+    message.issued += count;
+    if (message.issued == message.bytes.size())
+        waiting.pop_front();
+    // One frame per writable callback; ask again only while something waits.
+    if (!waiting.empty())
+        lws_callback_on_writable(wsi);
+}
+
+void WebSocket::onUIThreadReceiveMessage(WsMessage* message)
+{
+    switch (message->kind)
+    {
+    case WsMessage::Opened:
+        if (_delegate != nullptr)
+            _delegate->onOpen(this);
+        break;
+    case WsMessage::Received:
+    {
+        Data data;
+        data.bytes = message->bytes.data();
+        data.len = static_cast<ssize_t>(message->bytes.size());
+        data.isBinary = message->binary;
+        if (_delegate != nullptr)
+            _delegate->onMessage(this, data);
+        break;
+    }
+    case WsMessage::Failed:
+        if (_delegate != nullptr)
+            _delegate->onError(this, ErrorCode::CONNECTION_FAILURE);
+        break;
+    case WsMessage::Closed:
+        if (_closeReported)
+            break;
+        _closeReported = true;
+        _helper->joinThread();
+        if (_delegate != nullptr)
+            _delegate->onClose(this);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tesmo::network

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "network/WebSocketMessageJoiner.h"
+#include "network/WebSocketUrl.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct lws;
+struct lws_context;
+struct lws_protocols;
+
+namespace tesmo::network
+{
+
+class WsThreadHelper;
+struct WsMessage;
+
+// A WebSocket client over libwebsockets. Each socket has a service thread that sleeps in the
+// library until there is traffic or the main thread queued something; what happens reaches the
+// delegate on the main thread, one notice a frame. Every public call is a main-thread call.
+class WebSocket
+{
+public:
+    enum class State : int
+    {
+        CONNECTING = 0,
+        OPEN = 1,
+        CLOSING = 2,
+        CLOSED = 3,
+    };
+
+    enum class ErrorCode : int
+    {
+        TIME_OUT = 0,
+        CONNECTION_FAILURE = 1,
+        UNKNOWN = 2,
+    };
+
+    // A received message: text has one zero byte after its length, not counted.
+    struct Data
+    {
+        char* bytes = nullptr;
+        ssize_t len = 0;
+        ssize_t issued = 0;
+        bool isBinary = false;
+    };
+
+    class Delegate
+    {
+    public:
+        virtual ~Delegate() = default;
+        virtual void onOpen(WebSocket* socket) = 0;
+        virtual void onMessage(WebSocket* socket, const Data& data) = 0;
+        virtual void onClose(WebSocket* socket) = 0;
+        virtual void onError(WebSocket* socket, const ErrorCode& error) = 0;
+    };
+
+    // The largest message received (after inflation), in bytes: a deployment setting read by
+    // init, 16 MiB when unset. A longer one gives onError, then the socket closes.
+    static constexpr const char* kMaxMessageSetting = "TESMO_WEBSOCKET_MAX_MESSAGE_BYTES";
+    static constexpr size_t kDefaultMaxMessageBytes = 16 * 1024 * 1024;
+    // Outgoing frames carry at most this much payload.
+    static constexpr size_t kFramePayloadBytes = 2048;
+
+    WebSocket();
+    // Closes without calling the delegate.
+    virtual ~WebSocket();
+    WebSocket(const WebSocket&) = delete;
+    WebSocket& operator=(const WebSocket&) = delete;
+
+    // Starts connecting; always true. A URL that cannot be used, like a refused connection,
+    // gives onError and then onClose in later frames.
+    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
+
+    // Queued only while open; dropped otherwise.
+    void send(const std::string& message);
+    void send(const unsigned char* binaryMessage, unsigned int length);
+
+    // Ends the connection and calls onClose, unless it was already reported.
+    void close();
+    State getReadyState() const { return static_cast<State>(_readyState.load()); }
+
+    // Deletes the socket now, or, when called from inside one of its own notices, once that
+    // notice returns.
+    void destroyWhenIdle();
+
+    const WebSocketUrl& getUrl() const { return _url; }
+
+    virtual void onSubThreadStarted();
+    // True to end the service loop.
+    virtual bool onSubThreadLoop();
+    virtual void onSubThreadEnded();
+    virtual void onUIThreadReceiveMessage(WsMessage* message);
+
+    // libwebsockets' callback, on the service thread.
+    int onSocketCallback(lws* wsi, int reason, void* in, size_t length);
+
+protected:
+    // From here on no notice reaches a delegate.
+    void detachDelegate() { _delegate = nullptr; }
+
+private:
+    void setState(State state) { _readyState.store(static_cast<int>(state)); }
+    void queueToMainThread(WsMessage message);
+    // At most one error and one close notice per socket.
+    void reportFailure();
+    void reportClosed();
+    void wakeServiceThread();
+    void shutDownService();
+    void serviceThreadBody();
+    // False when the message grew past the cap.
+    bool receivePiece(lws* wsi, const char* bytes, size_t length);
+    void writeNextFrame(lws* wsi);
+    void destroyContext();
+
+    std::atomic<int> _readyState{static_cast<int>(State::CONNECTING)};
+    WebSocketUrl _url;
+    std::vector<std::string> _protocolNames;
+    std::unique_ptr<lws_protocols[]> _protocols;
+    WsThreadHelper* _helper = nullptr;
+    Delegate* _delegate = nullptr;
+    size_t _maxMessageBytes = kDefaultMaxMessageBytes;
+    std::string _caBundlePath;
+
+    // Service thread only.
+    lws* _wsi = nullptr;
+    std::unique_ptr<WebSocketMessageJoiner> _joiner;
+    bool _failureQueued = false;
+    bool _closeQueued = false;
+
+    // The context is made and destroyed on the service thread; the main thread only wakes it,
+    // under the mutex.
+    std::mutex _contextMutex;
+    lws_context* _context = nullptr;
+
+    // Main thread only: onClose has been delivered or called.
+    bool _closeReported = false;
+};
+
+} // namespace tesmo::network

@@ -1,0 +1,101 @@
+#include "network/WebSocketUrl.h"
+
+#include <strings.h>
+
+namespace tesmo::network
+{
+
+namespace
+{
+
+bool startsWithNoCase(const std::string& text, const char* prefix, size_t length)
+{
+    return text.size() >= length && ::strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+// A port of 1 to 65535 in decimal digits only.
+bool readPort(const std::string& text, unsigned& port)
+{
+    if (text.empty() || text.size() > 5)
+        return false;
+    unsigned value = 0;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value == 0 || value > 65535)
+        return false;
+    port = value;
+    return true;
+}
+
+} // namespace
+
+WebSocketUrl WebSocketUrl::parse(const std::string& url)
+{
+    WebSocketUrl parsed;
+    std::string rest = url;
+    if (startsWithNoCase(rest, "ws://", 5))
+        rest.erase(0, 5);
+    else if (startsWithNoCase(rest, "wss://", 6))
+    {
+        rest.erase(0, 6);
+        parsed.secure = true;
+    }
+    parsed.port = parsed.secure ? 443 : 80;
+
+    const size_t authorityEnd = rest.find_first_of("/?#");
+    const std::string authority = rest.substr(0, authorityEnd);
+    if (authorityEnd != std::string::npos)
+    {
+        parsed.path = rest[authorityEnd] == '/' ? rest.substr(authorityEnd) : "/" + rest.substr(authorityEnd);
+        // A fragment is never sent.
+        const size_t fragment = parsed.path.find('#');
+        if (fragment != std::string::npos)
+            parsed.path.erase(fragment);
+    }
+
+    std::string portText;
+    bool hasPort = false;
+    if (!authority.empty() && authority.front() == '[')
+    {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos || close == 1)
+            return parsed;
+        parsed.host = authority.substr(1, close - 1);
+        const std::string after = authority.substr(close + 1);
+        if (!after.empty())
+        {
+            if (after.front() != ':')
+                return parsed;
+            hasPort = true;
+            portText = after.substr(1);
+        }
+        parsed.hostHeader = authority.substr(0, close + 1);
+    }
+    else
+    {
+        const size_t colon = authority.find(':');
+        parsed.host = authority.substr(0, colon);
+        if (colon != std::string::npos)
+        {
+            hasPort = true;
+            portText = authority.substr(colon + 1);
+        }
+        parsed.hostHeader = parsed.host;
+    }
+    if (parsed.host.empty() || parsed.host.find_first_of("[]@ \t\r\n") != std::string::npos)
+        return parsed;
+    if (hasPort)
+    {
+        if (!readPort(portText, parsed.port))
+            return parsed;
+        parsed.hostHeader += ":" + portText;
+    }
+    parsed.valid = true;
+    return parsed;
+}
+
+} // namespace tesmo::network

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace tesmo::network
+{
+
+// Where a WebSocket connects, read from its URL: "ws://" or "wss://" (any case; none counts as
+// "ws"), an authority of a host or a bracketed IPv6 literal and an optional port, then the
+// path with its query. The port is read from the authority only.
+struct WebSocketUrl
+{
+    bool valid = false;
+    bool secure = false;
+    // The host as the resolver takes it: an IPv6 literal without its brackets.
+    std::string host;
+    // The host as the Host header carries it: brackets kept, ":port" when the URL gave one.
+    std::string hostHeader;
+    unsigned port = 80;
+    // "/" followed by what comes after the authority's "/", or "/" plus the query.
+    std::string path = "/";
+
+    // Invalid for an empty host, a bad bracket, or a port that is not a number from 1 to 65535.
+    static WebSocketUrl parse(const std::string& url);
+};
+
+} // namespace tesmo::network

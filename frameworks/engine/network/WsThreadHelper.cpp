@@ -1,0 +1,87 @@
+#include "network/WsThreadHelper.h"
+
+#include "core/Director.h"
+#include "core/Scheduler.h"
+#include "network/WebSocket.h"
+
+#include <pthread.h>
+
+namespace tesmo::network
+{
+
+WsThreadHelper::WsThreadHelper(WebSocket* socket)
+    : _socket(socket), _scheduler(Director::getInstance()->getScheduler())
+{
+    _scheduler->retain();
+    _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, 0, false);
+    _scheduled = true;
+}
+
+WsThreadHelper::~WsThreadHelper()
+{
+    stopDelivery();
+    joinThread();
+    _scheduler->release();
+}
+
+void WsThreadHelper::createThread(std::function<void()> body)
+{
+    _thread = std::thread(
+        [body = std::move(body)]
+        {
+            // Named, so that debuggers and profilers can tell the sockets' threads apart.
+            pthread_setname_np(pthread_self(), kServiceThreadName);
+            body();
+        });
+}
+
+void WsThreadHelper::joinThread()
+{
+    if (_thread.joinable() && !isServiceThread())
+        _thread.join();
+}
+
+void WsThreadHelper::sendMessageToUIThread(WsMessage message)
+{
+    std::lock_guard<std::mutex> lock(_uiThreadMutex);
+    _uiThreadMessages.push_back(std::move(message));
+}
+
+void WsThreadHelper::sendMessageToSubThread(WsMessage message)
+{
+    std::lock_guard<std::mutex> lock(_subThreadMutex);
+    _subThreadMessages.push_back(std::move(message));
+}
+
+void WsThreadHelper::stopDelivery()
+{
+    if (_scheduled)
+    {
+        _scheduler->unscheduleAllForTarget(this);
+        _scheduled = false;
+    }
+}
+
+void WsThreadHelper::update(float)
+{
+    if (_socket == nullptr || _delivering)
+        return;
+    WsMessage message;
+    {
+        std::lock_guard<std::mutex> lock(_uiThreadMutex);
+        if (_uiThreadMessages.empty())
+            return;
+        message = std::move(_uiThreadMessages.front());
+        _uiThreadMessages.pop_front();
+    }
+    // The delegate may drop the socket, and with it this helper, while it runs.
+    retain();
+    _delivering = true;
+    _socket->onUIThreadReceiveMessage(&message);
+    _delivering = false;
+    if (_socket != nullptr && _destroyAfterDelivery)
+        delete _socket;
+    release();
+}
+
+} // namespace tesmo::network

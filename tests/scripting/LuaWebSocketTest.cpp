@@ -1,0 +1,207 @@
+// cc.WebSocket driven from Lua against a loopback WebSocket server.
+
+#include "scripting/LuaTestSupport.h"
+
+#include "core/__Array.h"
+#include "core/__String.h"
+#include "network/WebSocketTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/LoopbackWebSocketServer.h"
+
+namespace tesmo::test
+{
+namespace
+{
+
+using Message = LoopbackWebSocketServer::Message;
+
+// Every handler appends "<event>:<argument>" to `events`; tables are shown as their bytes. The
+// handlers hold no reference to the socket, so that dropping it lets Lua collect it.
+constexpr const char* kHelpers = R"(
+events = {}
+function describe(value)
+    if type(value) == 'table' then return '{' .. table.concat(value, ',') .. '}' end
+    return tostring(value)
+end
+function listen(socket)
+    for n, name in pairs({[0] = 'open', [1.7] = 'message', [2] = 'close', [3] = 'error'}) do
+        socket:registerScriptHandler(function(argument)
+            events[#events + 1] = name .. ':' .. describe(argument)
+            if name == 'open' and onOpen then onOpen() end
+        end, n)
+    end
+end
+)";
+
+class LuaWebSocketTest : public LuaEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        LuaEngineTest::SetUp();
+        tolua_web_socket_open(L);
+        register_web_socket_manual(L);
+        lua_settop(L, 0);
+        // "CCArray" comes with the deprecated API; a stand-in over __Array until then.
+        tolua_usertype(L, "CCArray");
+        g_luaType[typeid(__Array).name()] = "CCArray";
+        runLua(L, kHelpers);
+    }
+
+    void TearDown() override
+    {
+        runLua(L, "socket = nil collectgarbage() collectgarbage()");
+        LuaEngineTest::TearDown();
+    }
+
+    bool runUntilEvents(size_t count)
+    {
+        return runFramesUntil([&] { return evalString(L, "return #events") == std::to_string(count); });
+    }
+
+    std::string events() { return evalString(L, "return table.concat(events, '|')"); }
+
+    int registeredFunctions()
+    {
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        int count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            ++count;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return count;
+    }
+};
+
+TEST_F(LuaWebSocketTest, TextAndBinaryTravelBothWays)
+{
+    LoopbackWebSocketServer server;
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "')\n"
+               "state = socket:getReadyState()\n"
+               "listen(socket)\n"
+               "function onOpen() socket:sendString('hello') socket:sendString('a\\0b') end")
+                  .c_str());
+    EXPECT_EQ(evalString(L, "return state"), "0");
+    ASSERT_TRUE(runUntilEvents(3));
+    EXPECT_EQ(events(), "open:|message:hello|message:{97,0,98}");
+    const auto received = server.getReceived();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_FALSE(received[0].binary);
+    EXPECT_TRUE(received[1].binary);
+    EXPECT_EQ(received[1].bytes, std::string("a\0b", 3));
+    runLua(L, "socket:close()");
+    EXPECT_EQ(events(), "open:|message:hello|message:{97,0,98}|close:");
+    EXPECT_EQ(evalString(L, "return socket:getReadyState()"), "3");
+}
+
+TEST_F(LuaWebSocketTest, ArgumentsThatDoNotMatchRaiseTheArgumentError)
+{
+    const struct
+    {
+        const char* code;
+        const char* begins;
+    } cases[] = {
+        {"cc.WebSocket:create()", "error in function 'create'."},
+        {"cc.WebSocket:create(nil)", "error in function 'create'."},
+        {"cc.WebSocket:create('ws://127.0.0.1:1/', 2)", "error in function 'create'."},
+        {"cc.WebSocket.create('ws://127.0.0.1:1/')", "error in function 'create'."},
+        {"cc.WebSocket:createByAProtocol('ws://127.0.0.1:1/', nil)", "error in function 'createByAProtocol'."},
+        {"cc.WebSocket:createByProtocolArray('ws://127.0.0.1:1/', {'a'})", "error in function 'createByProtocolArray'."},
+        {"cc.WebSocket:createByProtocolArray('ws://127.0.0.1:1/', nil)", "error in function 'createByProtocolArray'."},
+        {"cc.WebSocket.getReadyState({})", "error in function 'getReadyState'."},
+        {"cc.WebSocket.close(1)", "error in function 'close'."},
+        {"cc.WebSocket.sendString(nil, {})", "error in function 'sendString'."},
+        {"cc.WebSocket.registerScriptHandler(nil, 1, 1)", "error in function 'registerScriptHandler'."},
+        {"cc.WebSocket.unregisterScriptHandler(nil, 'x')", "error in function 'unregisterScriptHandler'."},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string result = evalString(L, (std::string("return ") + entry.code).c_str());
+        EXPECT_EQ(result.find(std::string("error: ") + entry.begins), 0u) << entry.code << " gave " << result;
+    }
+    EXPECT_EQ(evalString(L, "return cc.WebSocket.getReadyState(nil)"), "-1");
+    runLua(L, "cc.WebSocket.close(nil) cc.WebSocket.sendString(nil, 'x')");
+}
+
+TEST_F(LuaWebSocketTest, AProtocolArrayOffersItsStringsInOrder)
+{
+    LoopbackWebSocketServer server;
+    auto* two = __Array::create();
+    two->addObject(__String::create("first"));
+    two->addObject(__String::create("second"));
+    auto* mixed = __Array::create();
+    mixed->addObject(__String::create("fine"));
+    mixed->addObject(__Array::create());
+    _stack->pushObject(two, "CCArray");
+    lua_setglobal(L, "two");
+    _stack->pushObject(mixed, "CCArray");
+    lua_setglobal(L, "mixed");
+    EXPECT_EQ(evalString(L, ("return cc.WebSocket:createByProtocolArray('" + server.url("/") + "', mixed)").c_str())
+                  .find("error: error in function 'createByProtocolArray'."),
+              0u);
+    runLua(L, ("socket = cc.WebSocket:createByProtocolArray('" + server.url("/") + "', two) listen(socket)").c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(server.handshakeHeader("Sec-WebSocket-Protocol"), "first, second");
+}
+
+// Type 19 reaches the script like open and close: with the empty string.
+TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
+{
+    const std::string url = "ws://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/";
+    runLua(L, ("socket = cc.WebSocket:createByAProtocol('" + url + "', 'chat') listen(socket)").c_str());
+    ASSERT_TRUE(runUntilEvents(2));
+    EXPECT_EQ(events(), "error:|close:");
+}
+
+TEST_F(LuaWebSocketTest, HandlerNumbersOutsideTheEventsRegisterNothing)
+{
+    LoopbackWebSocketServer server;
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "')").c_str());
+    lua_getglobal(L, "socket");
+    void* socket = tolua_tousertype(L, -1, nullptr);
+    lua_pop(L, 1);
+    const int before = registeredFunctions();
+    runLua(L, "for _, n in ipairs({-16, -1, 4, 0/0, 1e300}) do socket:registerScriptHandler(function() end, n) end");
+    EXPECT_EQ(registeredFunctions(), before);
+    EXPECT_EQ(ScriptHandlerMgr::getInstance()->getObjectHandler(socket, ScriptHandlerMgr::HandlerType::Node), 0);
+    runLua(L, "socket:registerScriptHandler(function() end, 2) socket:unregisterScriptHandler(2.9)");
+    EXPECT_EQ(registeredFunctions(), before);
+}
+
+TEST_F(LuaWebSocketTest, CollectingAnOpenSocketClosesItQuietlyAndFreesItsHandlers)
+{
+    LoopbackWebSocketServer server;
+    const int before = registeredFunctions();
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)").c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(registeredFunctions(), before + 4);
+    runLua(L, "socket = nil collectgarbage() collectgarbage()");
+    EXPECT_TRUE(server.waitForClosedConnections(1, std::chrono::seconds(5)));
+    runFrames(3);
+    EXPECT_EQ(events(), "open:");
+    EXPECT_EQ(registeredFunctions(), before);
+}
+
+TEST_F(LuaWebSocketTest, ASocketCollectedInsideItsOwnHandlerGoesAfterIt)
+{
+    LoopbackWebSocketServer::Options options;
+    options.greeting = {Message{false, "one"}, Message{false, "two"}};
+    LoopbackWebSocketServer server(options);
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "')\n"
+               "socket:registerScriptHandler(function(text)\n"
+               "  events[#events + 1] = text socket = nil collectgarbage() collectgarbage() end, 1)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_TRUE(server.waitForClosedConnections(1, std::chrono::seconds(5)));
+    runFrames(5);
+    EXPECT_EQ(events(), "one");
+}
+
+} // namespace
+} // namespace tesmo::test
