@@ -1,9 +1,11 @@
-// The cost of calling engine methods from Lua: a bound method goes through tolua++'s class
-// lookup and type check and our object bridge, against a bare lua_CFunction doing the same work.
+// The cost of calling engine methods from Lua: a bound method is found through the class
+// tables and checks its object and arguments, against a bare lua_CFunction doing the same work.
 
 #include "core/AutoreleasePool.h"
 #include "core/PoolManager.h"
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -16,6 +18,8 @@ namespace
 {
 
 constexpr int kCallsPerLoop = 1000;
+constexpr char kCounter[] = "bench.Counter";
+constexpr char kToluaCounter[] = "bench.ToluaCounter";
 
 class Counter : public tesmo::Ref
 {
@@ -27,12 +31,25 @@ private:
     long _total = 0;
 };
 
-// A binding as the binding modules write them: type-check every argument, fetch the object,
-// refuse a destroyed one.
+// A binding as the generator writes them: check the object against its class, count and
+// convert the arguments, refuse a destroyed object.
 int boundAdd(lua_State* L)
 {
+    auto* self = tesmo::bindings::selfObject<Counter>(L, "bench.Counter");
+    if (self == nullptr)
+        return 0;
+    int amount = 0;
+    if (lua_gettop(L) - 1 == 1 && tesmo::bindings::intArgument(L, 2, &amount))
+        self->add(amount);
+    return 0;
+}
+
+// The same with tolua++'s own checks of every argument, for comparison.
+template<const char* Type>
+int toluaCheckedAdd(lua_State* L)
+{
     tolua_Error error;
-    if (!tolua_isusertype(L, 1, "bench.Counter", 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
+    if (!tolua_isusertype(L, 1, Type, 0, &error) || !tolua_isnumber(L, 2, 0, &error) ||
         !tolua_isnoobj(L, 3, &error))
     {
         tolua_error(L, "#ferror in function 'add'.", &error);
@@ -48,13 +65,7 @@ int boundAdd(lua_State* L)
 // Returns the object itself through the object bridge, as every object result does.
 int boundSelf(lua_State* L)
 {
-    tolua_Error error;
-    if (!tolua_isusertype(L, 1, "bench.Counter", 0, &error))
-    {
-        tolua_error(L, "#ferror in function 'self'.", &error);
-        return 0;
-    }
-    auto* self = static_cast<Counter*>(tolua_tousertype(L, 1, nullptr));
+    auto* self = tesmo::bindings::selfObject<Counter>(L, "bench.Counter");
     if (self == nullptr)
         return 0;
     toluafix_pushusertype_ccobject(L, static_cast<int>(self->_ID), &self->_luaID, self, "bench.Counter");
@@ -98,24 +109,43 @@ public:
         tolua_beginmodule(L, "bench");
         tolua_cclass(L, "Counter", "bench.Counter", "", nullptr);
         tolua_beginmodule(L, "Counter");
-        tolua_function(L, "add", boundAdd);
-        tolua_function(L, "self", boundSelf);
+        tesmo::bindings::beginInstanceFunctions(L);
+        tesmo::bindings::instanceFunction(L, "add", boundAdd);
+        tesmo::bindings::instanceFunction(L, "self", boundSelf);
+        tesmo::bindings::endInstanceFunctions(L);
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+        // As the stack does for the classes it registers.
+        tesmo::bindings::installMethodLookup(L);
+        // The same class left to tolua++'s own lookup, for comparison.
+        tolua_usertype(L, "bench.ToluaCounter");
+        tolua_beginmodule(L, nullptr);
+        tolua_beginmodule(L, "bench");
+        tolua_cclass(L, "ToluaCounter", "bench.ToluaCounter", "", nullptr);
+        tolua_beginmodule(L, "ToluaCounter");
+        tolua_function(L, "add", toluaCheckedAdd<kToluaCounter>);
         tolua_endmodule(L);
         tolua_endmodule(L);
         tolua_endmodule(L);
         lua_register(L, "bareAdd", bareAdd);
+        lua_register(L, "toluaCheckedAdd", toluaCheckedAdd<kCounter>);
         lua_register(L, "bareSelf", bareSelf);
         lua_register(L, "bridgeSelf", bridgeSelf);
         g_luaType[typeid(Counter).name()] = "bench.Counter";
         _counter = new Counter();
         _stack->pushObject(_counter, "bench.Counter");
         lua_setglobal(L, "counter");
+        _toluaCounter = new Counter();
+        tolua_pushusertype(L, _toluaCounter, "bench.ToluaCounter");
+        lua_setglobal(L, "toluaCounter");
     }
 
     void TearDown(benchmark::State&) override
     {
         _stack->release();
         _counter->release();
+        _toluaCounter->release();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -123,6 +153,7 @@ public:
     {
         const std::string chunk =
             "local counter = counter local bareAdd, bareSelf, bridgeSelf = bareAdd, bareSelf, bridgeSelf "
+            "local toluaCheckedAdd, toluaCounter = toluaCheckedAdd, toluaCounter "
             "local add = counter.add "
             "return function() for i = 1, " +
             std::to_string(kCallsPerLoop) + " do " + body + " end end";
@@ -143,6 +174,7 @@ protected:
     tesmo::LuaStack* _stack = nullptr;
     lua_State* L = nullptr;
     Counter* _counter = nullptr;
+    Counter* _toluaCounter = nullptr;
 };
 
 BENCHMARK_F(LuaCallFixture, BoundMethod)(benchmark::State& state)
@@ -155,9 +187,25 @@ BENCHMARK_F(LuaCallFixture, BoundMethodLookedUpOnce)(benchmark::State& state)
     runLoop(state, "add(counter, 1)");
 }
 
+BENCHMARK_F(LuaCallFixture, ToluaCheckedLookedUpOnce)(benchmark::State& state)
+{
+    runLoop(state, "toluaCheckedAdd(counter, 1)");
+}
+
 BENCHMARK_F(LuaCallFixture, MethodLookupOnly)(benchmark::State& state)
 {
     runLoop(state, "local f = counter.add");
+}
+
+// tolua++'s own lookup and checks, as every binding had them once.
+BENCHMARK_F(LuaCallFixture, ToluaCheckedMethod)(benchmark::State& state)
+{
+    runLoop(state, "toluaCounter:add(1)");
+}
+
+BENCHMARK_F(LuaCallFixture, ToluaMethodLookupOnly)(benchmark::State& state)
+{
+    runLoop(state, "local f = toluaCounter.add");
 }
 
 BENCHMARK_F(LuaCallFixture, BareFunction)(benchmark::State& state)

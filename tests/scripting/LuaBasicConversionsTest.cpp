@@ -294,8 +294,8 @@ TEST_F(ObjectConversionTest, VariadicArgumentsIntoAVector)
     EXPECT_FALSE(gather("sprite, fileUtils, label", &nodes));
     EXPECT_EQ(nodes.size(), 1u) << "what came before stays";
     nodes.clear();
-    EXPECT_FALSE(gather("action", &nodes));
-    EXPECT_TRUE(nodes.empty());
+    EXPECT_TRUE(gather("action, sprite", &nodes)) << "an engine object of another class is skipped";
+    EXPECT_EQ(nodes.size(), 1u);
 }
 
 } // namespace

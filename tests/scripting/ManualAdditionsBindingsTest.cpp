@@ -61,6 +61,17 @@ TEST_F(ManualAdditionsBindingsTest, LayerMultiplexIsMadeFromTheLayersAmongItsArg
               eval("return count(cc.LayerMultiplex:create(5)) .. ' ' .. count(cc.LayerMultiplex:create())"));
 }
 
+TEST_F(ManualAdditionsBindingsTest, LayerMultiplexSkipsObjectsThatAreNoLayers)
+{
+    // The second layer is reached by switching: the node between them was left out.
+    EXPECT_EQ("1 a b", eval("local a, b = cc.Layer:create(), cc.Layer:create() "
+                            "local m = cc.LayerMultiplex:create(a, cc.Node:create(), b) "
+                            "local shown = function() return m:getChildren()[1] == a and 'a' or 'b' end "
+                            "local first = shown() m:switchTo(1) "
+                            "return m:getChildrenCount() .. ' ' .. first .. ' ' .. shown()"));
+    EXPECT_EQ("0", eval("return count(cc.LayerMultiplex:create(cc.Node:create(), cc.Node:create()))"));
+}
+
 TEST_F(ManualAdditionsBindingsTest, BlendFunctionsComeAsTwoNumbers)
 {
     LayerColor* layer = LayerColor::create();

@@ -206,6 +206,35 @@ TEST_F(ScriptHandlerBindingsTest, LayerSwitchesLiveInTheLayerAndForwardTouches)
     EXPECT_EQ("began number,number ended number,number", eval("return logged()"));
 }
 
+TEST_F(ScriptHandlerBindingsTest, LayerGettersAnswerNothingUntilAScriptSetsASwitch)
+{
+    const char* getters = "local function answers(layer) return select('#', layer:isTouchEnabled()) .. "
+                          "select('#', layer:getTouchMode()) .. select('#', layer:isSwallowsTouches()) .. "
+                          "select('#', layer:isKeyboardEnabled()) .. select('#', layer:isAccelerometerEnabled()) "
+                          "end ";
+    // Registering handlers of other kinds sets no switch.
+    EXPECT_EQ("00000", eval(std::string(getters) + "local layer = cc.Layer:create() "
+                                                   "layer:registerScriptKeypadHandler(function() end) "
+                                                   "return answers(layer)"));
+    struct Case
+    {
+        const char* setter;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"layer:setTouchEnabled(false)", "11111 false"},
+        {"layer:setTouchMode(1)", "11111 false"},
+        {"layer:setSwallowsTouches(false)", "11111 false"},
+        {"layer:setKeyboardEnabled(true)", "11111 true"},
+        {"layer:setAccelerometerEnabled(false)", "11111 false"},
+        {"layer:registerScriptTouchHandler(function() end)", "11111 false"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, eval(std::string(getters) + "local layer = cc.Layer:create() " + c.setter +
+                                 " return answers(layer) .. ' ' .. tostring(layer:isKeyboardEnabled())"))
+            << c.setter;
+}
+
 TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleanedUp)
 {
     TouchGate gate;

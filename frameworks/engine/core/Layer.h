@@ -90,6 +90,11 @@ public:
     // otherwise keep delivering to a layer that is gone from the scene or destroyed.
     void cleanup() override;
 
+    // Whether a script has set any of the layer's switches; until then the scripts' getters
+    // answer nothing, though the fields hold their defaults.
+    bool hasScriptSettings() const { return _hasScriptSettings; }
+    void noteScriptSettings() { _hasScriptSettings = true; }
+
     // Send the touch to the script engine; its result, or 0 unless the layer runs under Lua.
     int executeScriptTouchHandler(EventTouch::EventCode eventCode, Touch* touch, Event* event);
     int executeScriptTouchesHandler(EventTouch::EventCode eventCode, const std::vector<Touch*>& touches,
@@ -114,6 +119,7 @@ protected:
     Touch::DispatchMode _touchMode = Touch::DispatchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
     int _touchPriority = 0;
+    bool _hasScriptSettings = false;
 };
 
 } // namespace tesmo

@@ -204,9 +204,9 @@ void ccmap_string_key_to_luaval(lua_State* L, const tesmo::Map<std::string, T*>&
     }
 }
 
-// Appends the objects among the call arguments at positions 2 to argc + 1; arguments that are
-// not user data are skipped. False for a count of 0, and at once for user data that holds no
-// T (what was appended stays).
+// Appends the T objects among the call arguments at positions 2 to argc + 1; arguments that
+// are not user data, null objects and engine objects of another class are skipped. False for a
+// count of 0, and at once for user data that holds no engine object (what was appended stays).
 template<class T>
 bool luavals_variadic_to_ccvector(lua_State* L, int argc, tesmo::Vector<T*>* ret)
 {
@@ -219,15 +219,10 @@ bool luavals_variadic_to_ccvector(lua_State* L, int argc, tesmo::Vector<T*>* ret
     {
         if (lua_type(L, position) != LUA_TUSERDATA)
             continue;
-        const char* type = boundTypeName<T>();
-        if (!luaval_is_usertype(L, position, type != nullptr ? type : "cc.Ref", 0))
+        if (!luaval_is_usertype(L, position, "cc.Ref", 0))
             return false;
-        if (heldAddress(L, position) == nullptr)
-            continue;
-        T* element = heldElement<T>(L, position);
-        if (element == nullptr)
-            return false;
-        ret->pushBack(element);
+        if (T* element = heldElement<T>(L, position))
+            ret->pushBack(element);
     }
     return true;
 }

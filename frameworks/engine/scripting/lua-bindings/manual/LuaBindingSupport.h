@@ -43,15 +43,15 @@ void* checkedSelfAddress(lua_State* L, const char* type);
 
 inline void* selfAddress(lua_State* L, const char* type)
 {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1))
+    // Null for anything but user data; light user data never has a class table for metatable.
+    void* block = lua_touserdata(L, 1);
+    if (block != nullptr && lua_getmetatable(L, 1))
     {
-        if (lua_rawequal(L, -1, lua_upvalueindex(1)))
-        {
-            lua_pop(L, 1);
-            // A destroyed object's user data holds null.
-            return *static_cast<void**>(lua_touserdata(L, 1));
-        }
+        const bool ofTheClass = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
         lua_pop(L, 1);
+        // A destroyed object's user data holds null.
+        if (ofTheClass)
+            return *static_cast<void**>(block);
     }
     return checkedSelfAddress(L, type);
 }
@@ -95,13 +95,16 @@ T* selfObjectHeldAsRef(lua_State* L, const char* type)
 // holds is not read, since that object may have been destroyed.
 bool isSelfOfClass(lua_State* L, const char* type);
 
-// Number arguments as the conversions read them, with the common case of a Lua number taken
-// here: strings that read as numbers, and values an int cannot hold, go to the conversion.
+// Number arguments as the conversions read them, with the common case taken here in one call:
+// a value that reads as a number other than 0 (a number, or a string that the conversion would
+// read as the same number). Zero, which is also what anything else reads as, and values an int
+// cannot hold go to the conversion.
 inline bool numberArgument(lua_State* L, int index, double* value)
 {
-    if (lua_type(L, index) == LUA_TNUMBER)
+    const double number = lua_tonumber(L, index);
+    if (number != 0.0)
     {
-        *value = lua_tonumber(L, index);
+        *value = number;
         return true;
     }
     return luaval_to_number(L, index, value);
@@ -109,15 +112,12 @@ inline bool numberArgument(lua_State* L, int index, double* value)
 
 inline bool intArgument(lua_State* L, int index, int* value)
 {
-    if (lua_type(L, index) == LUA_TNUMBER)
+    const double number = lua_tonumber(L, index);
+    // Within the range truncation is exact; NaN fails both tests.
+    if (number != 0.0 && number > -2147483649.0 && number < 2147483648.0)
     {
-        const double number = lua_tonumber(L, index);
-        // Within the range truncation is exact; NaN fails both tests.
-        if (number > -2147483649.0 && number < 2147483648.0)
-        {
-            *value = static_cast<int>(number);
-            return true;
-        }
+        *value = static_cast<int>(number);
+        return true;
     }
     return luaval_to_int32(L, index, value);
 }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
+#include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
 #include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
@@ -61,6 +62,7 @@ void registerLuaModules(lua_State* L, std::span<const LuaModuleRegistration> reg
             log("failed to register the script module %s: %s", registration.name, lua_tostring(L, -1));
         lua_settop(L, top);
     }
+    bindings::installMethodLookup(L);
 }
 
 } // namespace tesmo

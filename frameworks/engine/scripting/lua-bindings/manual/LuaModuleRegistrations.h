@@ -19,7 +19,8 @@ struct LuaModuleRegistration
 std::span<const LuaModuleRegistration> luaModuleRegistrations();
 
 // Calls each registration that exists, in order, with the global table on top of the Lua
-// stack, and restores the stack after each.
+// stack, and restores the stack after each; then gives every registered class the quick
+// method lookup.
 void registerLuaModules(lua_State* L, std::span<const LuaModuleRegistration> registrations);
 
 } // namespace tesmo

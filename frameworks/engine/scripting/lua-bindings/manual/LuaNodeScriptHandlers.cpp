@@ -81,6 +81,7 @@ int tolua_tesmo_Layer_registerScriptTouchHandler(lua_State* L)
     const bool multiTouches = argc >= 2 && lua_toboolean(L, 3) != 0;
     const int priority = argc >= 3 ? truncateToInt(tolua_tonumber(L, 4, 0)) : 0;
     const bool swallowsTouches = argc < 4 || lua_toboolean(L, 5) != 0;
+    layer->noteScriptSettings();
     // Each change rebuilds the layer's listener when touches are on.
     layer->setTouchMode(multiTouches ? Touch::DispatchMode::ALL_AT_ONCE : Touch::DispatchMode::ONE_BY_ONE);
     layer->setTouchPriority(priority);
@@ -112,15 +113,27 @@ int setLayerFlag(lua_State* L)
     auto* layer = selfObject<Layer>(L, kLayer);
     bool value = false;
     if (layer != nullptr && argumentCount(L) == 1 && luaval_to_boolean(L, 2, &value))
+    {
+        layer->noteScriptSettings();
         (layer->*Setter)(value);
+    }
     return 0;
+}
+
+// The layer whose switch a getter reads, when a script has set one.
+Layer* layerWithSettings(lua_State* L)
+{
+    auto* layer = selfObject<Layer>(L, kLayer);
+    if (layer == nullptr || argumentCount(L) != 0 || !layer->hasScriptSettings())
+        return nullptr;
+    return layer;
 }
 
 template<bool (Layer::*Getter)() const>
 int getLayerFlag(lua_State* L)
 {
-    auto* layer = selfObject<Layer>(L, kLayer);
-    if (layer == nullptr || argumentCount(L) != 0)
+    auto* layer = layerWithSettings(L);
+    if (layer == nullptr)
         return 0;
     lua_pushboolean(L, (layer->*Getter)());
     return 1;
@@ -140,14 +153,17 @@ int lua_tesmo_Layer_setTouchMode(lua_State* L)
     auto* layer = selfObject<Layer>(L, kLayer);
     int mode = 0;
     if (layer != nullptr && argumentCount(L) == 1 && luaval_to_int32(L, 2, &mode))
+    {
+        layer->noteScriptSettings();
         layer->setTouchMode(mode != 0 ? Touch::DispatchMode::ONE_BY_ONE : Touch::DispatchMode::ALL_AT_ONCE);
+    }
     return 0;
 }
 
 int lua_tesmo_Layer_getTouchMode(lua_State* L)
 {
-    auto* layer = selfObject<Layer>(L, kLayer);
-    if (layer == nullptr || argumentCount(L) != 0)
+    auto* layer = layerWithSettings(L);
+    if (layer == nullptr)
         return 0;
     lua_pushnumber(L, layer->getTouchMode() == Touch::DispatchMode::ONE_BY_ONE ? 1 : 0);
     return 1;

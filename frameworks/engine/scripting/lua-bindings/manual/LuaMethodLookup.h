@@ -1,0 +1,27 @@
+#pragma once
+
+#include <lua.hpp>
+
+// Finding a method of an engine object without a native call.
+//
+// tolua++ answers every field read on an object handle with a C function that looks for a
+// peer table, then walks the class tables up to the root; from a script, that call costs more
+// than the bound method itself, and the JIT cannot see through it. The lookup installed here is
+// a Lua function that the JIT compiles into the caller: for a handle that has never had a peer
+// table it reads the class tables itself, as tolua++ would, and it hands everything else (peer
+// tables, variables, numeric keys, class tables, misses) to tolua++'s own function. Nothing is
+// copied or cached, so a method added to or replaced in a base class after registration is
+// seen at once.
+//
+// A handle counts as having had a peer table from the moment a script sets one, through
+// tolua.setpeer, debug.setfenv or by storing a field on it; from then on its lookups go
+// through tolua++ as before.
+
+namespace tesmo::bindings
+{
+
+// Puts the lookup on every class registered so far; classes that already have it are skipped,
+// so it can run again after more classes are registered.
+void installMethodLookup(lua_State* L);
+
+} // namespace tesmo::bindings
