@@ -98,6 +98,11 @@ Director* Director::getInstance()
     return s_sharedDirector;
 }
 
+Director* Director::getInstanceIfCreated()
+{
+    return s_sharedDirector;
+}
+
 Director::Director() = default;
 
 void Director::setDefaultValues()
