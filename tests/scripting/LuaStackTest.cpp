@@ -137,7 +137,8 @@ TEST_F(LuaStackTest, WithoutAHandlerEveryFailedCallIsLoggedOnceWithItsTraceback)
         EXPECT_EQ(logged.rfind("tesmo: [LUA ERROR] ", 0), 0u) << logged;
         EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
         EXPECT_NE(logged.find("stack traceback:"), std::string::npos) << logged;
-        EXPECT_EQ(logged.find("[LUA ERROR]", 1), std::string::npos) << "once per call: " << logged;
+        EXPECT_EQ(logged.find("[LUA ERROR]", logged.find("[LUA ERROR]") + 1), std::string::npos)
+            << "once per call: " << logged;
     }
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(_stack->executeString("raise('in raise')"), 0);
