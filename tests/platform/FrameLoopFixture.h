@@ -54,7 +54,6 @@ protected:
     void TearDown() override
     {
         CCDirectorCaller::destroy();
-        CCDirectorCaller::setContextActivator(nullptr);
         Director* director = Director::getInstance();
         director->getEventDispatcher()->setEnabled(_dispatcherWasEnabled);
         director->setClock({});

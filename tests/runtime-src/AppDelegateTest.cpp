@@ -84,12 +84,14 @@ TEST_F(AppDelegateTest, LaunchSetsTheDirectorUp)
     EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30.0);
     EXPECT_EQ(ScriptEngineManager::getInstance()->getScriptEngine(), LuaEngine::getInstance());
     EXPECT_GE(luaNumber("launched"), 1.0);
+    EXPECT_FALSE(app.startScriptFailed());
 }
 
 TEST_F(AppDelegateTest, ARaisingStartScriptStillLaunchesAndFramesDraw)
 {
     writeScript("src/main.lua", "error('the sample broke')\n");
     ASSERT_TRUE(launch(640, 960));
+    EXPECT_TRUE(app.startScriptFailed());
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     Director* director = Director::getInstance();
     const unsigned int before = director->getTotalFrames();

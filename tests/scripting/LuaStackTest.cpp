@@ -110,6 +110,48 @@ TEST_F(LuaStackTest, ErrorHandlerSeesTheMessageAndIsLookedUpForEveryCall)
     EXPECT_EQ(evalString(L, "return #messages .. ' ' .. messages[1]:match('second')"), "1 second");
 }
 
+TEST_F(LuaStackTest, WithoutAHandlerEveryFailedCallIsLoggedOnceWithItsTraceback)
+{
+    runLua(L, "__G__TRACKBACK__ = nil function raise(what) error(what) end");
+    const struct
+    {
+        const char* chunk;
+        const char* message;
+    } cases[] = {
+        {"raise('first')", "first"},
+        {"local broken = = 1", "unexpected symbol near '='"},
+        {"raise({})", "(error object is a table value)"},
+        {"return pcall(raise, 'caught') and 1", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(_stack->executeString(c.chunk), 0) << c.chunk;
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(lua_gettop(L), 0) << c.chunk;
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(logged, "") << "an error the script caught itself is not reported";
+            continue;
+        }
+        EXPECT_EQ(logged.rfind("tesmo: [LUA ERROR] ", 0), 0u) << logged;
+        EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
+        EXPECT_NE(logged.find("stack traceback:"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("[LUA ERROR]", logged.find("[LUA ERROR]") + 1), std::string::npos)
+            << "once per call: " << logged;
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(_stack->executeString("raise('in raise')"), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("in function 'raise'"), std::string::npos);
+
+    defineErrorHandler();
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(_stack->executeString("raise('handled')"), 0);
+    EXPECT_EQ(_stack->executeString("local broken = = 1"), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "the scripts' handler alone hears of it";
+    EXPECT_EQ(evalString(L, "return #messages"), "2");
+}
+
 TEST_F(LuaStackTest, ExecuteGlobalFunction)
 {
     runLua(L, "function answer() return 42 end notAFunction = 3");

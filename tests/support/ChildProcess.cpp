@@ -1,56 +1,92 @@
 #include "support/ChildProcess.h"
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
-#include <signal.h>
+#include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
-#include <unistd.h>
-
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
-namespace tesmo::test::ChildProcess
+namespace tesmo::test
 {
 
-pid_t spawnQuietly(const std::vector<std::string>& arguments)
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::string& outputFile)
+    : _outputFile(outputFile)
 {
+    std::vector<std::string> words;
+    words.push_back(program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
+    for (std::string& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawnp(&_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        _pid = -1;
     posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
 }
 
-bool waitForExit(pid_t child, std::chrono::seconds timeout)
+ChildProcess::~ChildProcess()
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0)
+    if (_pid > 0 && !_status)
     {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::kill(_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool runQuietly(const std::vector<std::string>& arguments, std::chrono::seconds timeout)
+bool ChildProcess::runQuietly(const std::vector<std::string>& arguments, double seconds)
 {
-    const pid_t child = spawnQuietly(arguments);
-    return child >= 0 && waitForExit(child, timeout);
+    if (arguments.empty())
+        return false;
+    ChildProcess child(arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    const std::optional<int> status = child.waitFor(seconds);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
-} // namespace tesmo::test::ChildProcess
+void ChildProcess::sendSignal(int number) const
+{
+    if (_pid > 0 && !_status)
+        ::kill(_pid, number);
+}
+
+std::optional<int> ChildProcess::waitFor(double seconds)
+{
+    if (_pid <= 0 || _status)
+        return _status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do
+    {
+        int status = 0;
+        if (::waitpid(_pid, &status, WNOHANG) == _pid)
+        {
+            _status = status;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return _status;
+}
+
+std::string ChildProcess::output() const
+{
+    std::ifstream file(_outputFile);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace tesmo::test

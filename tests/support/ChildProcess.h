@@ -1,22 +1,42 @@
 #pragma once
 
-#include <chrono>
+#include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
-// Helper programs the test servers start (openssl), with every wait bounded.
-namespace tesmo::test::ChildProcess
+#include <sys/types.h>
+
+namespace tesmo::test
 {
 
-// Starts the program (found on the PATH) with its input and output thrown away; -1 when it
-// cannot start.
-pid_t spawnQuietly(const std::vector<std::string>& arguments);
+// A program run by a test as a process of its own: found on the PATH unless the name holds a
+// slash, reading nothing, with standard output and error going to one file ("/dev/null" drops
+// them). The child inherits the test's environment. A child still running when the object goes is
+// killed and reaped, so no wait is ever unbounded.
+class ChildProcess
+{
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& outputFile = "/dev/null");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-// Waits for the child to end, at most the time-out (then kills it); true when it exited with 0.
-bool waitForExit(pid_t child, std::chrono::seconds timeout);
+    // Runs arguments[0] with the rest quietly to its end; true when it exited with 0 within
+    // `seconds` (else it is killed).
+    static bool runQuietly(const std::vector<std::string>& arguments, double seconds);
 
-// Runs the program to its end; true when it exited with 0 within the time-out.
-bool runQuietly(const std::vector<std::string>& arguments, std::chrono::seconds timeout);
+    bool started() const { return _pid > 0; }
+    void sendSignal(int number) const;
+    // The wait status once the child has ended, or nothing when it still runs after `seconds`.
+    std::optional<int> waitFor(double seconds);
+    // What the child wrote so far.
+    std::string output() const;
 
-} // namespace tesmo::test::ChildProcess
+private:
+    pid_t _pid = -1;
+    std::optional<int> _status;
+    std::string _outputFile;
+};
+
+} // namespace tesmo::test

@@ -7,9 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,13 +18,10 @@
 namespace tesmo::test
 {
 
-using ChildProcess::spawnQuietly;
-using ChildProcess::waitForExit;
-
 namespace
 {
 
-constexpr auto kStartTimeout = std::chrono::seconds(20);
+constexpr double kStartSeconds = 20;
 
 bool accepts(int port)
 {
@@ -67,10 +62,10 @@ SelfSignedTlsServer::SelfSignedTlsServer(const std::string& certificatePath, con
 
 SelfSignedTlsServer::~SelfSignedTlsServer()
 {
-    if (_server > 0)
+    if (_server != nullptr)
     {
-        ::kill(_server, SIGTERM);
-        waitForExit(_server, std::chrono::seconds(5));
+        _server->sendSignal(SIGTERM);
+        _server->waitFor(5);
     }
     if (!_folder.empty())
     {
@@ -86,11 +81,12 @@ std::string SelfSignedTlsServer::url(const std::string& path) const
 
 bool SelfSignedTlsServer::makeCertificate()
 {
-    const pid_t maker =
-        spawnQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+    const bool made =
+        ChildProcess::runQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                       "-nodes", "-keyout", _keyPath, "-out", _certificatePath, "-days", "2",
-                      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-    if (maker < 0 || !waitForExit(maker, kStartTimeout))
+                      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+                                 kStartSeconds);
+    if (!made)
     {
         _problem = "the openssl program is missing or cannot make a certificate";
         return false;
@@ -101,22 +97,21 @@ bool SelfSignedTlsServer::makeCertificate()
 bool SelfSignedTlsServer::startServer()
 {
     _port = LoopbackHttpServer::closedPort();
-    _server = spawnQuietly({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(_port), "-cert",
-                            _certificatePath, "-key", _keyPath, "-www", "-quiet"});
-    if (_server < 0)
+    _server = std::make_unique<ChildProcess>(
+        "openssl", std::vector<std::string>{"s_server", "-accept", "127.0.0.1:" + std::to_string(_port), "-cert",
+                                            _certificatePath, "-key", _keyPath, "-www", "-quiet"});
+    if (!_server->started())
     {
+        _server.reset();
         _problem = "cannot start openssl s_server";
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kStartSeconds);
     while (!accepts(_port))
     {
-        int status = 0;
-        if (std::chrono::steady_clock::now() > deadline || ::waitpid(_server, &status, WNOHANG) != 0)
+        if (std::chrono::steady_clock::now() > deadline || _server->waitFor(0))
         {
-            ::kill(_server, SIGKILL);
-            ::waitpid(_server, &status, 0);
-            _server = -1;
+            _server.reset();
             _problem = "openssl s_server did not come up";
             return false;
         }

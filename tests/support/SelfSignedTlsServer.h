@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace tesmo::test
 {
+
+class ChildProcess;
 
 // An https server on 127.0.0.1 whose certificate (for 127.0.0.1) is signed by nobody a client
 // trusts: `openssl s_server -www`, with a certificate made by `openssl req` in a folder of its
@@ -20,7 +22,7 @@ public:
     SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
     SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
 
-    bool isRunning() const { return _server > 0; }
+    bool isRunning() const { return _server != nullptr; }
     const std::string& getProblem() const { return _problem; }
 
     // "https://127.0.0.1:<port>" followed by the path.
@@ -37,7 +39,7 @@ private:
     std::string _keyPath;
     std::string _problem;
     int _port = 0;
-    pid_t _server = -1;
+    std::unique_ptr<ChildProcess> _server;
 };
 
 } // namespace tesmo::test

@@ -13,7 +13,7 @@ namespace tesmo::test
 namespace
 {
 
-constexpr auto kOpensslTimeout = std::chrono::seconds(20);
+constexpr double kOpensslSeconds = 20;
 
 } // namespace
 
@@ -30,7 +30,7 @@ TestCertificateAuthority::TestCertificateAuthority()
         {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
          _folder + "ca.key", "-out", getCaPath(), "-days", "2", "-subj", "/CN=Tesmo Test Authority", "-addext",
          "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
-        kOpensslTimeout);
+        kOpensslSeconds);
     if (!_ready)
         _problem = "the openssl program is missing or cannot make an authority";
 }
@@ -56,12 +56,12 @@ TestCertificateAuthority::Issued TestCertificateAuthority::issue(const std::stri
     const bool requested = ChildProcess::runQuietly(
         {"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
          stem + ".key", "-out", stem + ".csr", "-subj", "/CN=tesmo test server"},
-        kOpensslTimeout);
+        kOpensslSeconds);
     const bool signedByUs =
         requested && ChildProcess::runQuietly({"openssl", "x509", "-req", "-in", stem + ".csr", "-CA", getCaPath(),
                                                "-CAkey", _folder + "ca.key", "-CAcreateserial", "-out", stem + ".pem",
                                                "-days", "2", "-extfile", stem + ".ext"},
-                                              kOpensslTimeout);
+                                              kOpensslSeconds);
     if (!signedByUs)
         return {};
     return {stem + ".pem", stem + ".key"};

@@ -108,6 +108,11 @@ Director* Director::getInstance()
     return s_sharedDirector;
 }
 
+Director* Director::getInstanceIfCreated()
+{
+    return s_sharedDirector;
+}
+
 Director::Director() = default;
 
 void Director::setDefaultValues()

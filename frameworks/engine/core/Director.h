@@ -61,6 +61,8 @@ public:
     // stored before init runs, so init may reach getInstance again.
     // Inline: every node visit asks for it.
     static Director* getInstance();
+    // The director if one exists, without creating one: after the shutdown there is none.
+    static Director* getInstanceIfCreated();
 
     ~Director() override;
 

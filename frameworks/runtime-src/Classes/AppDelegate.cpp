@@ -76,7 +76,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, kKeyboardListenerPriority);
 
     // The engine reports a failing script in the log and still answers 0, so the frame loop starts.
-    return engine->executeScriptFile(kStartScript) == 0;
+    const int result = engine->executeScriptFile(kStartScript);
+    _startScriptFailed = stack->lastScriptFileFailed();
+    return result == 0;
 }
 
 void AppDelegate::keyEventCallback(EventKeyboard::KeyCode code, Event* /*event*/)

@@ -30,9 +30,15 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    // Whether "src/main.lua" could not be loaded or raised an error at launch.
+    bool startScriptFailed() const { return _startScriptFailed; }
+
     // Width 640 and a height that keeps the window's ratio, never below 960.
     static Size designResolutionFor(const Size& windowSize);
     static void keyEventCallback(EventKeyboard::KeyCode code, Event* event);
+
+private:
+    bool _startScriptFailed = false;
 };
 
 } // namespace tesmo

@@ -3,10 +3,16 @@
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
+#include "core/LayerColor.h"
+#include "core/Scene.h"
 #include "platform/FrameLoopFixture.h"
+#include "platform/ios/GLView.h"
 #include "platform/linux/FrameDriver.h"
 #include "platform/linux/RunLoop.h"
+#include "support/HeadlessGL.h"
+#include "support/HeadlessView.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -73,16 +79,60 @@ TEST_F(CCDirectorCallerTest, StoppedClockFiresNothingAndDestroyEndsTheCaller)
     EXPECT_EQ(CCDirectorCaller::sharedDirectorCaller()->displayLink(), nullptr);
 }
 
-TEST_F(CCDirectorCallerTest, ContextIsMadeCurrentBeforeEveryPass)
+// A pass draws into the Director's view whatever context another view made current since.
+class CCDirectorCallerDrawTest : public tesmo::test::HeadlessView
 {
-    std::vector<std::string> order;
-    CCDirectorCaller::setContextActivator([&] { order.push_back("context"); });
-    auto* listener = _director->getEventDispatcher()->addCustomEventListener(
-        tesmo::Director::EVENT_AFTER_DRAW, [&](tesmo::EventCustom*) { order.push_back("frame"); });
-    CCDirectorCaller::sharedDirectorCaller()->setAnimationInterval(1.0 / 30.0);
-    runRefreshes(4);
-    _director->getEventDispatcher()->removeEventListener(listener);
-    EXPECT_EQ(order, (std::vector<std::string>{"context", "frame", "context", "frame"}));
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        auto* scene = tesmo::Scene::create();
+        scene->addChild(tesmo::LayerColor::create(tesmo::Color4B(255, 0, 0, 255)));
+        director->runWithScene(scene);
+        useSteppedClock(33334);
+    }
+
+    void TearDown() override
+    {
+        CCDirectorCaller::destroy();
+        HeadlessView::TearDown();
+    }
+
+    static void tick() { CCDirectorCaller::sharedDirectorCaller()->doCaller(nullptr); }
+};
+
+TEST_F(CCDirectorCallerDrawTest, EveryPassDrawsIntoTheDirectorsViewAfterAnotherViewTookTheContext)
+{
+    tick();
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        // As a script's cc.GLView:createWithRect does: the new view's context becomes current.
+        tesmo::GLView* second = tesmo::GLView::createWithRect("second", tesmo::Rect(0, 0, 16, 16));
+        ASSERT_TRUE(second->isOpenGLReady());
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        tick();
+        const auto pixel = tesmo::test::HeadlessGL::readPixel(320, 480);
+        EXPECT_EQ(pixel[0], 255) << "pass " << pass;
+        EXPECT_EQ(pixel[2], 0) << "pass " << pass;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CCDirectorCallerDrawTest, ATickAfterTheDirectorWasEndedEndsTheClockInsteadOfStartingANewRun)
+{
+    CCDirectorCaller::sharedDirectorCaller()->startMainLoop();
+    director->end();
+    tick();
+    // The shutdown ended the view, which ends the clock: nothing drives frames any more.
+    EXPECT_EQ(tesmo::Director::getInstanceIfCreated(), nullptr);
+    EXPECT_EQ(RunLoop::main().getDisplayLinkCount(), 0u);
+    CCDirectorCaller::sharedDirectorCaller()->startMainLoop();
+    tick();
+    EXPECT_EQ(tesmo::Director::getInstanceIfCreated(), nullptr);
+    EXPECT_EQ(RunLoop::main().getDisplayLinkCount(), 0u);
+    director = tesmo::Director::getInstance();
+    view = nullptr;
 }
 
 TEST_F(CCDirectorCallerTest, PassMayEndTheCallerOrChangeTheInterval)

@@ -1,6 +1,8 @@
 #include "platform/ios/CCDirectorCaller.h"
 
 #include "core/Director.h"
+#include "platform/ios/CCEAGLView.h"
+#include "platform/ios/GLView.h"
 #include "platform/linux/FrameDriver.h"
 #include "platform/linux/RunLoop.h"
 
@@ -13,12 +15,6 @@ namespace
 {
 
 CCDirectorCaller* s_sharedDirectorCaller = nullptr;
-
-CCDirectorCaller::ContextActivator& contextActivator()
-{
-    static CCDirectorCaller::ContextActivator activator;
-    return activator;
-}
 
 } // namespace
 
@@ -36,11 +32,6 @@ void CCDirectorCaller::destroy()
         return;
     caller->stopMainLoop();
     delete caller;
-}
-
-void CCDirectorCaller::setContextActivator(ContextActivator activator)
-{
-    contextActivator() = std::move(activator);
 }
 
 CCDirectorCaller::~CCDirectorCaller()
@@ -83,12 +74,20 @@ void CCDirectorCaller::setAnimationInterval(double interval)
 
 void CCDirectorCaller::doCaller(platform::FrameDriver* /*sender*/)
 {
-    // A copy: the pass may replace the activator (the GL view ends there).
-    ContextActivator activator = contextActivator();
-    if (activator)
-        activator();
+    Director* director = Director::getInstanceIfCreated();
+    if (director == nullptr)
+    {
+        // Building a new director here would start a run nobody asked for.
+        destroy();
+        return;
+    }
+    if (GLView* view = director->getOpenGLView())
+    {
+        if (auto* eaglView = static_cast<CCEAGLView*>(view->getEAGLView()))
+            eaglView->makeCurrent();
+    }
     // The pass may destroy this caller (the director's shutdown does); touch nothing after it.
-    Director::getInstance()->mainLoop();
+    director->mainLoop();
 }
 
 } // namespace tesmo

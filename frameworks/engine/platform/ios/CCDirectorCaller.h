@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace tesmo
@@ -19,18 +18,11 @@ class FrameDriver;
 class CCDirectorCaller
 {
 public:
-    // Makes the GL view's rendering context current before a pass. The GL view
-    // installs it when it attaches its surface; without one, passes run with
-    // whatever context is current.
-    using ContextActivator = std::function<void()>;
-
     // The shared caller, created on first use with interval 1.
     static CCDirectorCaller* sharedDirectorCaller();
     // Stops the shared caller's link and ends the caller; the next
     // sharedDirectorCaller makes a fresh one. Safe from inside a tick.
     static void destroy();
-
-    static void setContextActivator(ContextActivator activator);
 
     ~CCDirectorCaller();
     CCDirectorCaller(const CCDirectorCaller&) = delete;
@@ -45,7 +37,9 @@ public:
     // and starts a new link at once, also when the clock was stopped.
     void setAnimationInterval(double interval);
 
-    // One tick of the link: one pass of the Director's frame loop.
+    // One tick of the link: makes the Director's GL view's context current (another
+    // view may have taken it since), then runs one pass of the Director's frame loop.
+    // A tick that finds no Director ends the clock instead: nothing is left to drive.
     void doCaller(platform::FrameDriver* sender);
 
     int interval() const { return _interval.load(); }

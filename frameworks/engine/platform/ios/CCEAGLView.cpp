@@ -207,8 +207,11 @@ void CCEAGLView::layoutSubviews()
 {
     _renderer->resizeFromLayer(getWidth(), getHeight());
     _size = _renderer->backingSize();
-    if (directorViewOf(this) != nullptr)
+    if (GLView* glView = directorViewOf(this))
+    {
+        glView->viewDidLayout();
         Director::getInstance()->drawScene();
+    }
 }
 
 bool CCEAGLView::makeCurrent()

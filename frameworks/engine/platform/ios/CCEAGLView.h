@@ -81,8 +81,9 @@ public:
     Rect getBounds() const { return {Vec2::ZERO, _frame.size}; }
     const Rect& getOriginalRect() const { return _originalRect; }
 
-    // Sizes the frame buffer to the bounds and has the Director draw one frame at
-    // once, so a resized surface never shows stale contents.
+    // Sizes the frame buffer to the bounds; for the Director's view also the GL view's
+    // frame and viewport, then has the Director draw one frame at once, so a resized
+    // surface never shows stale contents.
     void layoutSubviews();
     // Makes the view's context current; the frame loop does so before every frame.
     bool makeCurrent();

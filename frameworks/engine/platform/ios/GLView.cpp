@@ -1,5 +1,6 @@
 #include "platform/ios/GLView.h"
 
+#include "platform/ios/CCDirectorCaller.h"
 #include "platform/ios/CCEAGLView.h"
 #include "platform/linux/DeviceInfo.h"
 #include "platform/linux/EventPump.h"
@@ -96,6 +97,17 @@ bool GLView::initWithFullScreen(const std::string& viewName)
     return initWithRect(viewName, bounds, 1.0f);
 }
 
+void GLView::viewDidLayout()
+{
+    if (_eaglview == nullptr)
+        return;
+    const Size design = getDesignResolutionSize();
+    const ResolutionPolicy policy = getResolutionPolicy();
+    // Setting the frame resets the design size to it, so the game's one is put back.
+    setFrameSize(static_cast<float>(_eaglview->getWidth()), static_cast<float>(_eaglview->getHeight()));
+    setDesignResolutionSize(design.width, design.height, policy);
+}
+
 bool GLView::isOpenGLReady()
 {
     return _eaglview != nullptr;
@@ -137,7 +149,8 @@ void GLView::pollInputEvents()
 
 void GLView::end()
 {
-    // The display-link caller is stopped here once the application's driver exists.
+    // Nothing drives frames after this: the run loop sees no link and returns.
+    CCDirectorCaller::destroy();
     if (_eaglview == nullptr)
         return;
     _eaglview->removeFromSuperview();

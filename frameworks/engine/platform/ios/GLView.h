@@ -26,12 +26,17 @@ public:
                                   float frameZoomFactor = 1.0f);
 
     bool isOpenGLReady() override;
+    // Stops the display-link caller, gives the EAGL view up and drops the reference.
     void end() override;
     void swapBuffers() override;
     // Opening makes the view first responder, which shows the keyboard; closing resigns.
     void setIMEKeyboardState(bool open) override;
     // Hands the touches and text the run loop's event pump queued to the wrapped view.
     void pollInputEvents() override;
+
+    // The wrapped view was laid out at a new size: the frame size follows its pixels,
+    // and the design resolution in force is fitted to it again (scale and viewport).
+    void viewDidLayout();
 
     // Screen pixels per point of the wrapped view; 1 without one.
     float getContentScaleFactor() const;

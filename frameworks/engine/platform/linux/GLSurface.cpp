@@ -111,7 +111,15 @@ bool GLSurface::makeCurrent()
 
 void GLSurface::swapBuffers()
 {
-    SDL_GL_SwapWindow(window_);
+    if (windowed_)
+    {
+        SDL_GL_SwapWindow(window_);
+        return;
+    }
+    // Nothing shows an offscreen surface: its buffer is a pbuffer, whose swap EGL defines as doing
+    // nothing, yet Mesa's swap path keeps a few kilobytes every call. The frame stays in the buffer,
+    // where read-backs find it; the flush hands the frame's work to the driver as a swap would.
+    glFlush();
 }
 
 int GLSurface::getPixelWidth() const

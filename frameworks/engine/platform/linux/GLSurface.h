@@ -26,7 +26,8 @@ public:
     GLSurface& operator=(const GLSurface&) = delete;
 
     bool makeCurrent();
-    // Presents the frame; what the back buffer holds afterwards is undefined.
+    // Presents the frame in a window; what the back buffer holds afterwards is undefined. An
+    // offscreen surface has nothing to present to: its frame is flushed and stays readable.
     void swapBuffers();
 
     // Size of the drawable in pixels, as it is now.

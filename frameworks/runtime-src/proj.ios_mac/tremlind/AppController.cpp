@@ -1,5 +1,6 @@
 #include "AppController.h"
 
+#include "RootViewController.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "platform/Application.h"
@@ -7,6 +8,7 @@
 #include "platform/ios/GLView.h"
 #include "platform/linux/EventPump.h"
 #include "platform/linux/LocalNotifications.h"
+#include "platform/linux/QuitSignals.h"
 #include "platform/linux/RunLoop.h"
 #include "proj.ios_mac/sharefiles/MyPlatform.h"
 #include "proj.ios_mac/sharefiles/ShellNativeClasses.h"
@@ -41,6 +43,9 @@ bool AppController::didFinishLaunchingWithOptions()
         return false;
     }
     _eaglView->retain();
+    _viewController = std::make_unique<RootViewController>();
+    _viewController->setWantsFullScreenLayout(true);
+    _viewController->setView(_eaglView);
 
     GLView* glview = GLView::createWithEAGLView(_eaglView);
     if (glview == nullptr)
@@ -93,9 +98,27 @@ void AppController::applicationDidReceiveMemoryWarning()
     Director::getInstance()->purgeCachedData();
 }
 
+bool AppController::quitRequested() const
+{
+    return _quitRequested || platform::QuitSignals::quitRequested();
+}
+
 void AppController::runUntil(const std::function<bool()>& shouldStop)
 {
-    platform::RunLoop::main().runUntil([&] { return _quitRequested || shouldStop(); });
+    platform::RunLoop& loop = platform::RunLoop::main();
+    _endedUndriven = false;
+    loop.runUntil(
+        [&]
+        {
+            // The loop came round: a signal now is a request, not an escape from a stuck script.
+            platform::QuitSignals::noteLoopAlive();
+            if (loop.getDisplayLinkCount() == 0)
+            {
+                _endedUndriven = true;
+                return true;
+            }
+            return quitRequested() || shouldStop();
+        });
 }
 
 void AppController::handlePlatformEvent(const platform::PlatformEvent& event)
@@ -119,8 +142,9 @@ void AppController::handlePlatformEvent(const platform::PlatformEvent& event)
         _quitRequested = true;
         break;
     case Type::Resize:
-        // The view controller's turn notice: the application hears the view's new size.
-        Application::getInstance()->applicationScreenSizeChanged(event.width, event.height);
+        // The view is laid out at its new size and the application hears of it, as after a turn.
+        if (_viewController != nullptr)
+            _viewController->viewDidChangeSize(event.width, event.height);
         break;
     case Type::Touches:
     case Type::InsertText:

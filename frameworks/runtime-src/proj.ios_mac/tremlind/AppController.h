@@ -10,6 +10,7 @@ namespace tesmo
 {
 
 class CCEAGLView;
+class RootViewController;
 
 namespace platform
 {
@@ -37,9 +38,15 @@ public:
     void applicationWillTerminate();
     void applicationDidReceiveMemoryWarning();
 
-    // Runs the main run loop until `shouldStop` says so or the window asks to quit.
+    // Runs the main run loop until `shouldStop` says so, the window or a signal asks to quit, or
+    // nothing drives frames any more (the Director was ended).
     void runUntil(const std::function<bool()>& shouldStop);
-    bool quitRequested() const { return _quitRequested; }
+    bool quitRequested() const;
+    // Whether the last run ended because no display link was left to drive it.
+    bool endedUndriven() const { return _endedUndriven; }
+
+    // The controller hosting the view; null before launching.
+    RootViewController* getViewController() const { return _viewController.get(); }
 
     // One window notice, as the event pump delivers it.
     void handlePlatformEvent(const platform::PlatformEvent& event);
@@ -47,8 +54,10 @@ public:
 private:
     Size _screenSize;
     CCEAGLView* _eaglView = nullptr;
+    std::unique_ptr<RootViewController> _viewController;
     std::unique_ptr<platform::EventPump> _eventPump;
     bool _quitRequested = false;
+    bool _endedUndriven = false;
 };
 
 } // namespace tesmo

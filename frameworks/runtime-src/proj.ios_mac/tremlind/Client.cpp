@@ -4,22 +4,31 @@
 #include "AppDelegate.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/Director.h"
+#include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
 #include "core/Utils.h"
+#include "platform/linux/QuitSignals.h"
 #include "platform/linux/SurfaceSettings.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace tesmo
 {
 namespace
 {
+
+// Exit statuses besides 0.
+constexpr int kLaunchFailed = 1;
+constexpr int kScreenshotMissing = 2;
+constexpr int kStartScriptFailed = 3;
 
 enum class ScreenshotState
 {
@@ -56,12 +65,31 @@ std::string defaultResources(const std::string& programPath)
     return (program.parent_path() / "res").string();
 }
 
+std::string resourceFolder(const ClientOptions& options, const std::string& programPath)
+{
+    return options.resources.empty() ? defaultResources(programPath) : options.resources;
+}
+
+// The folder, or its start script, when one of them is missing; empty when the game can start. The
+// loader takes a compiled "main.luac" as well.
+std::string missingStartFile(const std::string& resources)
+{
+    std::error_code error;
+    const std::filesystem::path root(resources);
+    if (!std::filesystem::is_directory(root, error))
+        return resources;
+    const std::filesystem::path script = root / AppDelegate::kStartScript;
+    std::filesystem::path compiled = script;
+    compiled += "c";
+    if (std::filesystem::is_regular_file(script, error) || std::filesystem::is_regular_file(compiled, error))
+        return {};
+    return script.string();
+}
+
 // The surface reads its settings from the environment when the view creates it.
-void configureSurface(const ClientOptions& options, const std::string& programPath)
+void configureSurface(const ClientOptions& options, const std::string& resources)
 {
     setenv("TESMO_WINDOW", options.window ? "1" : "0", 1);
-    const std::string resources =
-        options.resources.empty() ? defaultResources(programPath) : options.resources;
     setenv("TESMO_RESOURCE_ROOT", resources.c_str(), 1);
 }
 
@@ -133,74 +161,115 @@ std::string clientUsage()
            "program). Without --window it draws offscreen; --frames or --seconds end the run by itself.\n";
 }
 
+namespace
+{
+
+// Draws frames until the budget is spent, the user quits or the scripts end the Director, then ends
+// whatever Director is left; returns the run's exit status.
+int runFrames(const ClientOptions& options, AppController& controller, const AppDelegate& app)
+{
+    Director* director = Director::getInstance();
+    const long frames = framesToRun(options);
+    const unsigned int first = director->getTotalFrames();
+    // The capture is requested one frame ahead and drawn last in the final frame, before it is
+    // shown. Its state outlives this scope in case a request is still queued when the run ends.
+    auto shot = std::make_shared<ScreenshotState>(options.screenshot.empty() ? ScreenshotState::Saved
+                                                                             : ScreenshotState::None);
+    auto requestShot = [shot, file = options.screenshot]
+    {
+        *shot = ScreenshotState::Requested;
+        utils::captureFrame([shot](bool saved, const std::string&)
+                            { *shot = saved ? ScreenshotState::Saved : ScreenshotState::Failed; },
+                            file);
+    };
+    if (*shot == ScreenshotState::None && frames == 1)
+    {
+        requestShot();
+    }
+    else if (*shot == ScreenshotState::None && frames > 1)
+    {
+        // Left to go with the Director's dispatcher, which may be gone before the loop returns.
+        director->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW,
+            [shot, requestShot, first, frames](EventCustom* event)
+            {
+                const auto* drawing = static_cast<const Director*>(event->getUserData());
+                const long drawn = static_cast<long>(drawing->getTotalFrames() - first) + 1;
+                if (*shot == ScreenshotState::None && drawn + 1 >= frames)
+                    requestShot();
+            });
+    }
+    long drawn = 0;
+    bool directorGone = false;
+    controller.runUntil(
+        [&]
+        {
+            // The scripts may have ended the Director: the pointer above is then stale.
+            const Director* current = Director::getInstanceIfCreated();
+            directorGone = current == nullptr;
+            if (directorGone)
+                return true;
+            drawn = static_cast<long>(current->getTotalFrames() - first);
+            return frames > 0 && drawn >= frames;
+        });
+
+    int status = 0;
+    const bool shotMissing = *shot == ScreenshotState::None || *shot == ScreenshotState::Requested;
+    if (directorGone || controller.endedUndriven())
+    {
+        const std::string budget = frames > 0 ? " of " + std::to_string(frames) : std::string();
+        const char* screenshot = options.screenshot.empty() ? ""
+                                 : shotMissing            ? ", before the screenshot was taken"
+                                                          : ", after the screenshot was taken";
+        log("the script ended the run after %ld%s frames%s", drawn, budget.c_str(), screenshot);
+    }
+    else
+    {
+        if (platform::QuitSignals::quitRequested())
+            log("a signal ended the run after %ld frames", drawn);
+        if (shotMissing)
+            log("the run ended before the screenshot was taken");
+    }
+    if (shotMissing || *shot == ScreenshotState::Failed)
+        status = kScreenshotMissing;
+    else if (!options.screenshot.empty())
+        log("wrote the screenshot to %s", options.screenshot.c_str());
+    if (frames > 0 && app.startScriptFailed())
+    {
+        log("%s failed to load or run; see the error above", AppDelegate::kStartScript);
+        if (status == 0)
+            status = kStartScriptFailed;
+    }
+    // The old Director, or one something built after the scripts ended it, ends here.
+    if (Director* current = Director::getInstanceIfCreated())
+    {
+        current->end();
+        current->mainLoop();
+    }
+    return status;
+}
+
+} // namespace
+
 int runClient(const ClientOptions& options, const std::string& programPath)
 {
-    configureSurface(options, programPath);
+    const std::string resources = resourceFolder(options, programPath);
+    const std::string missing = missingStartFile(resources);
+    if (!missing.empty())
+    {
+        std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
+        return kLaunchFailed;
+    }
+    configureSurface(options, resources);
+    platform::QuitSignals::install();
     int status = 0;
     {
         AppDelegate app;
         AppController controller(Size(static_cast<float>(options.width), static_cast<float>(options.height)));
-        if (!controller.didFinishLaunchingWithOptions())
-        {
-            status = 1;
-        }
-        else
-        {
-            Director* director = Director::getInstance();
-            const long frames = framesToRun(options);
-            const unsigned int first = director->getTotalFrames();
-            // The capture is requested one frame ahead and drawn last in the final frame, before it is
-            // shown. Its state outlives this scope in case a request is still queued when the run ends.
-            auto shot = std::make_shared<ScreenshotState>(options.screenshot.empty() ? ScreenshotState::Saved
-                                                                                     : ScreenshotState::None);
-            auto requestShot = [shot, file = options.screenshot]
-            {
-                *shot = ScreenshotState::Requested;
-                utils::captureFrame([shot](bool saved, const std::string&)
-                                    { *shot = saved ? ScreenshotState::Saved : ScreenshotState::Failed; },
-                                    file);
-            };
-            EventListenerCustom* capture = nullptr;
-            if (*shot == ScreenshotState::None && frames == 1)
-            {
-                requestShot();
-            }
-            else if (*shot == ScreenshotState::None && frames > 1)
-            {
-                capture = director->getEventDispatcher()->addCustomEventListener(
-                    Director::EVENT_AFTER_DRAW,
-                    [&](EventCustom*)
-                    {
-                        const long drawn = static_cast<long>(director->getTotalFrames() - first) + 1;
-                        if (*shot == ScreenshotState::None && drawn + 1 >= frames)
-                            requestShot();
-                    });
-            }
-            controller.runUntil(
-                [&]
-                { return frames > 0 && static_cast<long>(director->getTotalFrames() - first) >= frames; });
-            if (capture != nullptr)
-            {
-                director->getEventDispatcher()->removeEventListener(capture);
-            }
-            if (*shot == ScreenshotState::None || *shot == ScreenshotState::Requested)
-            {
-                log("the run ended before the screenshot was taken");
-                status = 2;
-            }
-            else if (*shot == ScreenshotState::Failed)
-            {
-                status = 2;
-            }
-            else if (!options.screenshot.empty())
-            {
-                log("wrote the screenshot to %s", options.screenshot.c_str());
-            }
-            director->end();
-            director->mainLoop();
-        }
+        status = controller.didFinishLaunchingWithOptions() ? runFrames(options, controller, app) : kLaunchFailed;
         audio::SimpleAudioEngine::end();
     }
+    platform::QuitSignals::uninstall();
     return status;
 }
 

@@ -27,8 +27,11 @@ std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& 
 
 std::string clientUsage();
 
-// Launches the application and runs its frame loop as the options say; ends the Director and the
-// audio engine before returning. 0 after a run, non-zero when launching failed.
+// Launches the application and runs its frame loop as the options say, until the frame budget is
+// spent, the user quits (window, SIGINT, SIGTERM) or the scripts end the Director; ends what is left
+// of the Director and the audio engine before returning. 0 after a run; 1 when the resource folder
+// or its "src/main.lua" is missing or launching failed; 2 when the screenshot asked for was not
+// written; 3 when a run with a frame budget had a "src/main.lua" that failed to load or run.
 int runClient(const ClientOptions& options, const std::string& programPath);
 
 } // namespace tesmo

@@ -1,11 +1,21 @@
 #include "Client.h"
 
 #include "platform/Image.h"
+#include "platform/linux/QuitSignals.h"
 #include "runtime-src/RuntimeFixture.h"
+#include "support/ChildProcess.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace tesmo::test
 {
@@ -44,7 +54,54 @@ TEST(ClientOptionsTest, ReadsEveryOptionAndRefusesBadOnes)
 
 class ClientRunTest : public RuntimeFixture
 {
+protected:
+    ClientOptions optionsFor(long frames)
+    {
+        ClientOptions options;
+        options.width = 64;
+        options.height = 96;
+        options.frames = frames;
+        options.resources = root.string();
+        return options;
+    }
+
+    // Runs the client in this process with a fresh "src/main.lua"; returns its status and what it logged.
+    int runScript(const std::string& script, const ClientOptions& options, std::string& logged)
+    {
+        forgetModule("src/main.lua");
+        writeScript("src/main.lua", script);
+        ::testing::internal::CaptureStdout();
+        const int status = runClient(options, "/nowhere/tesmo");
+        logged = ::testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    static size_t occurrences(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
 };
+
+// A script that counts its frames and, at the given one, ends the run (0: at once, while main.lua runs).
+std::string scriptEndingAt(int frame, const std::string& marker = "")
+{
+    const std::string note = marker.empty() ? "" : "io.open('" + marker + "', 'w'):close() ";
+    if (frame == 0)
+        return note + "cc.Director:getInstance():endToLua()\n";
+    return "local director = cc.Director:getInstance()\n"
+           "local scene = cc.Scene:create()\n"
+           "local frames = 0\n"
+           "scene:scheduleUpdateWithPriorityLua(function()\n"
+           "  frames = frames + 1\n"
+           "  if frames == " +
+           std::to_string(frame) + " then " + note +
+           "director:endToLua() end\n"
+           "end, 0)\n"
+           "director:runWithScene(scene)\n";
+}
 
 TEST_F(ClientRunTest, AShortHeadlessRunEndsByItselfAndWritesTheLastFrame)
 {
@@ -118,6 +175,209 @@ TEST_F(ClientRunTest, AViewThatCannotBeMadeEndsTheLaunchWithAFailure)
     options.frames = 1;
     options.resources = root.string();
     EXPECT_NE(runClient(options, "/nowhere/tesmo"), 0);
+}
+
+TEST_F(ClientRunTest, AScriptThatEndsTheDirectorEndsTheRunWithOrWithoutAFrameBudget)
+{
+    struct Case
+    {
+        int endAt;
+        long frames;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 60}, Case{30, 0}, Case{30, 60}})
+    {
+        std::string logged;
+        EXPECT_EQ(runScript(scriptEndingAt(c.endAt), optionsFor(c.frames), logged), 0)
+            << "end at " << c.endAt << ", frames " << c.frames << "\n"
+            << logged;
+        EXPECT_NE(logged.find("tesmo: the script ended the run after"), std::string::npos) << logged;
+        EXPECT_EQ(Director::getInstanceIfCreated(), nullptr) << "nothing is left running";
+    }
+}
+
+TEST_F(ClientRunTest, AFrameBudgetRunThatTheScriptEndsEarlierSaysSoAndWhetherTheScreenshotWasTaken)
+{
+    ClientOptions options = optionsFor(60);
+    options.screenshot = (root / "early.png").string();
+    std::string logged;
+    EXPECT_EQ(runScript(scriptEndingAt(10), options, logged), 2) << logged;
+    EXPECT_NE(logged.find("the script ended the run after 11 of 60 frames, before the screenshot was taken"),
+              std::string::npos)
+        << logged;
+    EXPECT_FALSE(std::filesystem::exists(options.screenshot));
+
+    // Ending in the last frame of the budget comes after the screenshot.
+    options.frames = 3;
+    EXPECT_EQ(runScript(scriptEndingAt(2), options, logged), 0) << logged;
+    EXPECT_TRUE(std::filesystem::exists(options.screenshot));
+}
+
+TEST_F(ClientRunTest, TheFirstViewKeepsDrawingAfterAScriptMadeASecondView)
+{
+    // A second view takes the context when it is made, at start and during the run, and leaves none
+    // current when it goes with the frame's pool.
+    const std::string script = "local director = cc.Director:getInstance()\n"
+                               "local scene = cc.Scene:create()\n"
+                               "scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}))\n"
+                               "director:runWithScene(scene)\n"
+                               "local function another()\n"
+                               "  cc.GLView:createWithRect('second', {x = 0, y = 0, width = 32, height = 32})\n"
+                               "end\n"
+                               "another()\n"
+                               "local frames = 0\n"
+                               "scene:scheduleUpdateWithPriorityLua(function()\n"
+                               "  frames = frames + 1\n"
+                               "  if frames == 2 then another() end\n"
+                               "end, 0)\n";
+    ClientOptions options = optionsFor(6);
+    options.screenshot = (root / "first.png").string();
+    std::string logged;
+    ASSERT_EQ(runScript(script, options, logged), 0) << logged;
+    Image* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(options.screenshot));
+    const int channels = image->hasAlpha() ? 4 : 3;
+    const unsigned char* centre = image->getData() + (48 * 64 + 32) * channels;
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[2], 0);
+    image->release();
+}
+
+TEST_F(ClientRunTest, ScriptErrorsAreLoggedWithTheirTracebackWhenTheScriptsHaveNoHandler)
+{
+    std::string logged;
+    // A start script that does not compile: logged once, and a run with a budget fails after its frames.
+    EXPECT_EQ(runScript("__G__TRACKBACK__ = nil\nlocal broken = = 1\n", optionsFor(3), logged), 3) << logged;
+    EXPECT_EQ(occurrences(logged, "tesmo: [LUA ERROR]"), 1u) << logged;
+    EXPECT_NE(logged.find("unexpected symbol near '='"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("stack traceback:"), std::string::npos) << logged;
+
+    // Without a budget nobody waits for a status: the run itself is what the user sees.
+    EXPECT_EQ(runScript("cc.Director:getInstance():endToLua()\nerror('at launch')\n", optionsFor(0), logged), 0)
+        << logged;
+
+    // A scheduled function that raises in three calls: one report per call, with where it came from.
+    const std::string raising = "calls = 0\n"
+                                "cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
+                                "  calls = calls + 1\n"
+                                "  if calls <= 3 then error('tick ' .. calls) end\n"
+                                "end, 0, false)\n"
+                                "cc.Director:getInstance():runWithScene(cc.Scene:create())\n";
+    EXPECT_EQ(runScript("__G__TRACKBACK__ = nil\n" + raising, optionsFor(8), logged), 0) << logged;
+    EXPECT_GE(luaNumber("calls"), 4.0);
+    EXPECT_EQ(occurrences(logged, "tesmo: [LUA ERROR]"), 3u) << logged;
+    EXPECT_NE(logged.find("tick 3\nstack traceback:"), std::string::npos) << logged;
+
+    // With a handler the handler alone hears of it.
+    const std::string handled = "handled = 0\nfunction __G__TRACKBACK__(message) handled = handled + 1 end\n";
+    EXPECT_EQ(runScript(handled + raising, optionsFor(8), logged), 0) << logged;
+    EXPECT_EQ(luaNumber("handled"), 3.0);
+    EXPECT_EQ(occurrences(logged, "[LUA ERROR]"), 0u) << logged;
+    LuaEngine::getInstance()->executeString("__G__TRACKBACK__ = nil");
+}
+
+TEST_F(ClientRunTest, AMissingResourceFolderOrStartScriptIsNamedAndTheRunFails)
+{
+    const std::filesystem::path empty = base / "empty";
+    std::filesystem::create_directories(empty / "src");
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {base / "no-such-folder", (base / "no-such-folder").string()},
+        {empty, (empty / "src/main.lua").string()},
+    };
+    for (const auto& [folder, missing] : cases)
+    {
+        ClientOptions options = optionsFor(2);
+        options.resources = folder.string();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 1) << folder;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("tesmo: cannot start the game: " + missing + " does not exist"), std::string::npos)
+            << said;
+    }
+    // A compiled start script is enough.
+    std::ofstream(empty / "src/main.luac") << "cc.Director:getInstance():endToLua()\n";
+    ClientOptions options = optionsFor(0);
+    options.resources = empty.string();
+    EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+}
+
+// The client program itself, as a user starts it: its own process, sanitizers and all.
+class ClientProcessTest : public RuntimeFixture
+{
+protected:
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> words = {"--resources", root.string(), "--size", "64x96"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        auto child = std::make_unique<ChildProcess>(TESMO_CLIENT_PROGRAM, words, (base / "output.txt").string());
+        EXPECT_TRUE(child->started());
+        return child;
+    }
+
+    // Waits for a file that the script writes; false after `seconds`.
+    static bool waitForFile(const std::filesystem::path& file, double seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!std::filesystem::exists(file))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessWithinASecondOfItsLastFrame)
+{
+    const std::filesystem::path marker = base / "last-frame";
+    writeScript("src/main.lua", scriptEndingAt(30, marker.string()));
+    for (const std::vector<std::string>& budget : {std::vector<std::string>{}, {"--frames", "100"}})
+    {
+        std::filesystem::remove(marker);
+        auto child = start(budget);
+        ASSERT_TRUE(waitForFile(marker, 90.0)) << child->output();
+        const std::optional<int> status = child->waitFor(1.0);
+        ASSERT_TRUE(status.has_value()) << "still running a second after its last frame\n" << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+        EXPECT_NE(child->output().find("the script ended the run after 31"), std::string::npos) << child->output();
+    }
+
+    writeScript("src/main.lua", scriptEndingAt(0));
+    auto child = start({});
+    const std::optional<int> status = child->waitFor(90.0);
+    ASSERT_TRUE(status.has_value()) << child->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+    EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+}
+
+TEST_F(ClientProcessTest, AScriptStuckInALoopEndsOnASecondSignalOrOnOneAfterTheLoopStalled)
+{
+    const std::filesystem::path marker = base / "looping";
+    writeScript("src/main.lua", "io.open('" + marker.string() + "', 'w'):close()\nwhile true do end\n");
+    struct Case
+    {
+        int signal;
+        int count;
+        double pause; // before the first signal
+    };
+    for (const Case c : {Case{SIGTERM, 2, 0.0}, Case{SIGINT, 2, 0.0},
+                         Case{SIGTERM, 1, platform::QuitSignals::kStallSeconds + 0.5}})
+    {
+        std::filesystem::remove(marker);
+        auto child = start({});
+        ASSERT_TRUE(waitForFile(marker, 90.0)) << child->output();
+        std::this_thread::sleep_for(std::chrono::duration<double>(c.pause));
+        for (int sent = 0; sent < c.count; ++sent)
+        {
+            child->sendSignal(c.signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::optional<int> status = child->waitFor(10.0);
+        ASSERT_TRUE(status.has_value()) << "signal " << c.signal << " x" << c.count << " left it running";
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.signal) << *status;
+    }
 }
 
 } // namespace

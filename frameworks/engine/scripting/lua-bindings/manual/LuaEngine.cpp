@@ -4,6 +4,7 @@
 #include "core/__NotificationCenter.h"
 #include "scripting/lua-bindings/manual/LuaEventAccess.h"
 #include "scripting/lua-bindings/manual/LuaEventReaders.h"
+#include "scripting/lua-bindings/manual/LuaScriptLoader.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace tesmo
@@ -98,9 +99,12 @@ void LuaEngine::init()
     installLuaEventReaders();
     _stack = LuaStack::create();
     _stack->retain();
-    executeScriptFile("DeprecatedEnum.lua");
-    executeScriptFile("DeprecatedClass.lua");
-    executeScriptFile("Deprecated.lua");
+    // A game that ships without these starts without them: their absence is no script error.
+    for (const char* compatibilityScript : {"DeprecatedEnum.lua", "DeprecatedClass.lua", "Deprecated.lua"})
+    {
+        if (luaScriptExists(_stack->getLuaState(), compatibilityScript))
+            executeScriptFile(compatibilityScript);
+    }
 }
 
 LuaEngine::~LuaEngine()

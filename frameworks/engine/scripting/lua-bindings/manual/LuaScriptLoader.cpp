@@ -24,8 +24,9 @@ struct ScriptFile
     std::string chunkName;
 };
 
-// The first candidate that exists along the prefixes, read whole.
-bool findScript(const std::string& modulePath, const std::vector<std::string>& prefixes, ScriptFile& found)
+// The full path and chunk name of the first candidate that exists along the prefixes.
+bool locateScript(const std::string& modulePath, const std::vector<std::string>& prefixes,
+                  std::string& fullPath, std::string& chunkName)
 {
     FileUtils* files = FileUtils::getInstance();
     if (files == nullptr)
@@ -35,15 +36,34 @@ bool findScript(const std::string& modulePath, const std::vector<std::string>& p
     {
         for (const char* extension : kExtensions)
         {
-            const std::string fullPath = files->fullPathForFilename(prefix + modulePath + extension);
+            fullPath = files->fullPathForFilename(prefix + modulePath + extension);
             if (!files->isFileExist(fullPath))
                 continue;
-            found.bytes = files->getDataFromFile(fullPath);
-            found.chunkName = modulePath + extension;
-            return !found.bytes.isNull();
+            chunkName = modulePath + extension;
+            return true;
         }
     }
     return false;
+}
+
+// The first candidate that exists along the prefixes, read whole.
+bool findScript(const std::string& modulePath, const std::vector<std::string>& prefixes, ScriptFile& found)
+{
+    std::string fullPath;
+    if (!locateScript(modulePath, prefixes, fullPath, found.chunkName))
+        return false;
+    found.bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
+    return !found.bytes.isNull();
+}
+
+std::vector<std::string> searchPrefixesOf(lua_State* L)
+{
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    const char* packagePath = lua_tostring(L, -1);
+    std::vector<std::string> prefixes = tesmo::luaSearchPrefixes(packagePath != nullptr ? packagePath : "");
+    lua_pop(L, 2);
+    return prefixes;
 }
 
 } // namespace
@@ -61,6 +81,13 @@ std::string luaModulePath(std::string_view moduleName)
     std::string path(moduleName);
     std::replace(path.begin(), path.end(), '.', '/');
     return path;
+}
+
+bool luaScriptExists(lua_State* L, std::string_view moduleName)
+{
+    std::string fullPath;
+    std::string chunkName;
+    return locateScript(luaModulePath(moduleName), searchPrefixesOf(L), fullPath, chunkName);
 }
 
 std::vector<std::string> luaSearchPrefixes(std::string_view packagePath)
@@ -87,12 +114,7 @@ int tesmo_lua_loader(lua_State* L)
 {
     const std::string modulePath = tesmo::luaModulePath(luaL_checkstring(L, 1));
 
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "path");
-    const char* packagePath = lua_tostring(L, -1);
-    const std::vector<std::string> prefixes =
-        tesmo::luaSearchPrefixes(packagePath != nullptr ? packagePath : "");
-    lua_pop(L, 2);
+    const std::vector<std::string> prefixes = tesmo::searchPrefixesOf(L);
 
     tesmo::ScriptFile script;
     if (!tesmo::findScript(modulePath, prefixes, script))

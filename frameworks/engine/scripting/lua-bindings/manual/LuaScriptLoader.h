@@ -23,4 +23,7 @@ std::string luaModulePath(std::string_view moduleName);
 // leading "./", cut before its first "?.lua" (an entry without one is taken whole).
 std::vector<std::string> luaSearchPrefixes(std::string_view packagePath);
 
+// Whether the loader would find a file for the module along the state's package.path.
+bool luaScriptExists(lua_State* L, std::string_view moduleName);
+
 } // namespace tesmo

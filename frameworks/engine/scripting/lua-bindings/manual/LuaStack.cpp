@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaStack.h"
 
 #include "core/LegacyValues.h"
+#include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "core/__Array.h"
 #include "core/__String.h"
@@ -26,6 +27,30 @@ namespace
 
 constexpr const char* kStackRegistryKey = "tesmo.LuaStack";
 constexpr const char* kErrorHandlerName = "__G__TRACKBACK__";
+
+// The error handler when the scripts define none: an error that leaves a call the engine made
+// is logged once, with where it came from, instead of vanishing.
+int logScriptError(lua_State* L)
+{
+    const char* message = lua_tostring(L, 1);
+    if (message == nullptr)
+    {
+        lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+        message = lua_tostring(L, -1);
+    }
+    luaL_traceback(L, L, message, 1);
+    log("[LUA ERROR] %s", lua_tostring(L, -1));
+    lua_settop(L, 1);
+    return 1;
+}
+
+// Stands in for a chunk that did not compile: raises its message, so the error handler reports
+// it like any other script error.
+int raiseCompileError(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return lua_error(L);
+}
 
 // Scripts print nothing.
 int silentPrint(lua_State* /*L*/)
@@ -229,9 +254,8 @@ int LuaStack::executeString(const char* codes)
 {
     if (codes == nullptr)
         return 0;
-    // A chunk that does not compile leaves its message where the function would be, and
-    // executeFunction removes it.
-    luaL_loadstring(_state, codes);
+    if (luaL_loadstring(_state, codes) != 0)
+        lua_pushcclosure(_state, &raiseCompileError, 1);
     return executeFunction(0);
 }
 
@@ -242,7 +266,7 @@ int LuaStack::executeScriptFile(const char* filename)
     // The same as running the chunk require "<filename>", without quoting the name into code.
     pushRawGlobal(_state, "require");
     lua_pushstring(_state, filename);
-    executeFunction(1);
+    executeFunctionReportingFailure(1, _lastScriptFileFailed);
     return 0;
 }
 
@@ -377,7 +401,7 @@ int LuaStack::insertErrorHandler(int functionIndex)
     if (!lua_isfunction(_state, -1))
     {
         lua_pop(_state, 1);
-        return 0;
+        lua_pushcfunction(_state, &logScriptError);
     }
     lua_insert(_state, functionPosition);
     return functionPosition;
@@ -393,17 +417,25 @@ int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
 
 int LuaStack::executeFunction(int numArgs)
 {
+    bool failed = false;
+    return executeFunctionReportingFailure(numArgs, failed);
+}
+
+int LuaStack::executeFunctionReportingFailure(int numArgs, bool& failed)
+{
     numArgs = std::max(numArgs, 0);
     const int top = lua_gettop(_state);
-    if (top < numArgs + 1 || !lua_isfunction(_state, -(numArgs + 1)))
+    failed = top < numArgs + 1 || !lua_isfunction(_state, -(numArgs + 1));
+    if (failed)
     {
         lua_settop(_state, std::max(top - (numArgs + 1), 0));
         return 0;
     }
     const int errorHandler = insertErrorHandler(-(numArgs + 1));
-    if (protectedCall(numArgs, 1, errorHandler) != 0)
+    failed = protectedCall(numArgs, 1, errorHandler) != 0;
+    if (failed)
     {
-        // Dropped: the scripts' handler has already seen the message.
+        // Dropped: the error handler has already seen the message.
         lua_pop(_state, 1);
         if (errorHandler != 0)
             lua_remove(_state, errorHandler);

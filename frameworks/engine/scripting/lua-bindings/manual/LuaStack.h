@@ -45,6 +45,8 @@ public:
     virtual int executeString(const char* codes);
     // Requires the file by name, so it runs once and through the script loader; always 0.
     virtual int executeScriptFile(const char* filename);
+    // Whether the last executeScriptFile could not load or run its file.
+    bool lastScriptFileFailed() const { return _lastScriptFileFailed; }
     // Calls the global function of that name without arguments; 0 when there is none.
     virtual int executeGlobalFunction(const char* functionName);
     // Empties the Lua stack.
@@ -108,13 +110,17 @@ protected:
 private:
     // Raises the call depth around one protected call.
     int protectedCall(int numArgs, int numResults, int errorHandlerIndex);
-    // Pushes __G__TRACKBACK__ below the function at functionIndex (a negative index) when the
-    // scripts define it; returns its index for lua_pcall, or 0.
+    // Pushes the error handler below the function at functionIndex (a negative index):
+    // __G__TRACKBACK__ when the scripts define it, else one that logs the message with a
+    // traceback. Returns its index for lua_pcall.
     int insertErrorHandler(int functionIndex);
+    // executeFunction(numArgs) that also tells whether the call failed.
+    int executeFunctionReportingFailure(int numArgs, bool& failed);
 
     lua_State* _state = nullptr;
     int _callFromLua = 0;
     bool _xxteaEnabled = false;
+    bool _lastScriptFileFailed = false;
     SecretBytes _xxteaKey;
     SecretBytes _xxteaSign;
 };
