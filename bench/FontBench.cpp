@@ -8,6 +8,7 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/math/Rect.h"
+#include "platform/FileUtils.h"
 #include "platform/linux/FontLocator.h"
 #include "platform/linux/GLSurface.h"
 #include "renderer/GLCallTable.h"
@@ -249,13 +250,21 @@ std::string largeBinaryFont()
     return bytes;
 }
 
+// A control file in the first resource root, so its page passes the resource-folder check as a
+// shipped font's does.
+std::string controlFile()
+{
+    return tesmo::FileUtils::getInstance()->getSearchPaths().front() + "bench.fnt";
+}
+
 void BM_ParseBitmapFontText(benchmark::State& state)
 {
     const std::string text = largeTextFont();
+    const std::string file = controlFile();
     for (auto _ : state)
     {
         auto* configuration = new tesmo::BMFontConfiguration();
-        benchmark::DoNotOptimize(configuration->parseText(text, "bench/bench.fnt"));
+        benchmark::DoNotOptimize(configuration->parseText(text, file));
         configuration->release();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -265,11 +274,12 @@ BENCHMARK(BM_ParseBitmapFontText)->Unit(benchmark::kMicrosecond);
 void BM_ParseBitmapFontBinary(benchmark::State& state)
 {
     const std::string bytes = largeBinaryFont();
+    const std::string file = controlFile();
     for (auto _ : state)
     {
         auto* configuration = new tesmo::BMFontConfiguration();
         benchmark::DoNotOptimize(configuration->parseBinaryConfigFile(
-            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), "bench/bench.fnt"));
+            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), file));
         configuration->release();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
