@@ -19,6 +19,7 @@ namespace
 {
 
 constexpr int kFrames = 10000;
+constexpr int kEarlyFrame = 100;
 constexpr int kSettledFrame = 1000;
 
 double residentKilobytes()
@@ -38,6 +39,7 @@ void HeadlessSampleResidentMemory(benchmark::State& state)
 {
     setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
     setenv("TESMO_WINDOW", "0", 1);
+    double early = 0.0;
     double settled = 0.0;
     double last = 0.0;
     for (auto _ : state)
@@ -52,6 +54,8 @@ void HeadlessSampleResidentMemory(benchmark::State& state)
         tesmo::Director* director = tesmo::Director::getInstance();
         const unsigned int first = director->getTotalFrames();
         auto drawn = [&] { return static_cast<int>(director->getTotalFrames() - first); };
+        controller.runUntil([&] { return drawn() >= kEarlyFrame; });
+        early = residentKilobytes();
         controller.runUntil([&] { return drawn() >= kSettledFrame; });
         settled = residentKilobytes();
         controller.runUntil([&] { return drawn() >= kFrames; });
@@ -62,9 +66,12 @@ void HeadlessSampleResidentMemory(benchmark::State& state)
             current->mainLoop();
         }
     }
+    // Growth before frame 1,000 shows a leak that later levels off; the budget is on the rest.
+    state.counters["rss_kb_at_frame_100"] = early;
     state.counters["rss_kb_at_frame_1000"] = settled;
     state.counters["rss_kb_at_frame_10000"] = last;
     state.counters["growth_kb"] = last - settled;
+    state.counters["early_growth_kb"] = settled - early;
 }
 
 } // namespace
