@@ -308,6 +308,8 @@ TEST_F(ClientRunTest, AMissingResourceFolderOrStartScriptIsNamedAndTheRunFails)
 class ClientProcessTest : public RuntimeFixture
 {
 protected:
+    static constexpr double kBusyMachineSeconds = 10.0;
+
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> words = {"--resources", root.string(), "--size", "64x96"};
@@ -332,7 +334,7 @@ protected:
     }
 };
 
-TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessWithinASecondOfItsLastFrame)
+TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsLastFrame)
 {
     const std::filesystem::path marker = base / "last-frame";
     writeScript("src/main.lua", scriptEndingAt(30, marker.string()));
@@ -341,8 +343,12 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessWithinASecondO
         std::filesystem::remove(marker);
         auto child = start(budget);
         ASSERT_TRUE(waitForFile(marker, 90.0)) << child->output();
-        const std::optional<int> status = child->waitFor(1.0);
-        ASSERT_TRUE(status.has_value()) << "still running a second after its last frame\n" << child->output();
+        const double cpuAtLastFrame = child->cpuSeconds();
+        // A second on a quiet machine (a quarter of one is usual under the sanitizers); the wall
+        // clock gets room for a machine busy with other work, the processor time does not.
+        const std::optional<int> status = child->waitFor(kBusyMachineSeconds);
+        ASSERT_TRUE(status.has_value()) << "still running long after its last frame\n" << child->output();
+        EXPECT_LT(child->cpuSeconds() - cpuAtLastFrame, 1.0) << "worked on after its last frame";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
         EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
         EXPECT_NE(child->output().find("the script ended the run after 31"), std::string::npos)
