@@ -1,26 +1,25 @@
-// Resident memory over a long headless run of the shipped sample, launched as the client launches
-// it and driven tick by tick as the display link drives it, as fast as the frames can be drawn (the
-// Director's clock steps one frame interval per frame). A headless run must stay flat: soak tests
-// and automated play run for hours.
+// Resident memory over a long headless run of the shipped sample, launched and run as the client
+// runs it: the main run loop, its display link and event pump, at the sample's own 30 frames per
+// second (10,000 frames take five and a half minutes). Drawn back to back, as fast as they can be,
+// the frames hide the offscreen driver's growth that a paced run shows. A headless run must stay
+// flat: soak tests and automated play run for hours.
 
 #include "AppController.h"
 #include "AppDelegate.h"
 #include "core/Director.h"
-#include "platform/ios/CCDirectorCaller.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace
 {
 
 constexpr int kFrames = 10000;
+constexpr int kEarlyFrame = 100;
 constexpr int kSettledFrame = 1000;
 
 double residentKilobytes()
@@ -40,6 +39,7 @@ void HeadlessSampleResidentMemory(benchmark::State& state)
 {
     setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
     setenv("TESMO_WINDOW", "0", 1);
+    double early = 0.0;
     double settled = 0.0;
     double last = 0.0;
     for (auto _ : state)
@@ -52,29 +52,26 @@ void HeadlessSampleResidentMemory(benchmark::State& state)
             break;
         }
         tesmo::Director* director = tesmo::Director::getInstance();
-        long long microseconds = 1000000;
-        const long long step = std::lround(director->getAnimationInterval() * 1e6);
-        director->setClock(
-            [&microseconds, step](timeval* now)
-            {
-                microseconds += step;
-                now->tv_sec = static_cast<time_t>(microseconds / 1000000);
-                now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
-                return true;
-            });
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            tesmo::CCDirectorCaller::sharedDirectorCaller()->doCaller(nullptr);
-            if (frame == kSettledFrame)
-                settled = residentKilobytes();
-        }
+        const unsigned int first = director->getTotalFrames();
+        auto drawn = [&] { return static_cast<int>(director->getTotalFrames() - first); };
+        controller.runUntil([&] { return drawn() >= kEarlyFrame; });
+        early = residentKilobytes();
+        controller.runUntil([&] { return drawn() >= kSettledFrame; });
+        settled = residentKilobytes();
+        controller.runUntil([&] { return drawn() >= kFrames; });
         last = residentKilobytes();
-        director->end();
-        director->mainLoop();
+        if (tesmo::Director* current = tesmo::Director::getInstanceIfCreated())
+        {
+            current->end();
+            current->mainLoop();
+        }
     }
+    // Growth before frame 1,000 shows a leak that later levels off; the budget is on the rest.
+    state.counters["rss_kb_at_frame_100"] = early;
     state.counters["rss_kb_at_frame_1000"] = settled;
     state.counters["rss_kb_at_frame_10000"] = last;
     state.counters["growth_kb"] = last - settled;
+    state.counters["early_growth_kb"] = settled - early;
 }
 
 } // namespace

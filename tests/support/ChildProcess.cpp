@@ -4,8 +4,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -71,14 +73,35 @@ std::optional<int> ChildProcess::waitFor(double seconds)
     do
     {
         int status = 0;
-        if (::waitpid(_pid, &status, WNOHANG) == _pid)
+        rusage usage{};
+        if (::wait4(_pid, &status, WNOHANG, &usage) == _pid)
         {
             _status = status;
+            _cpuSecondsAtEnd = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } while (std::chrono::steady_clock::now() < deadline);
     return _status;
+}
+
+double ChildProcess::cpuSeconds() const
+{
+    if (_status || _pid <= 0)
+        return _cpuSecondsAtEnd;
+    // Fields 14 and 15 of /proc/<pid>/stat, after the parenthesised command name.
+    std::ifstream file("/proc/" + std::to_string(_pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+    {
+        if (index >= 14)
+            ticks += std::stoull(field);
+    }
+    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::string ChildProcess::output() const

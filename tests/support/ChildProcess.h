@@ -32,10 +32,13 @@ public:
     std::optional<int> waitFor(double seconds);
     // What the child wrote so far.
     std::string output() const;
+    // Processor time (user and system) the child has used so far, or in all once it has ended.
+    double cpuSeconds() const;
 
 private:
     pid_t _pid = -1;
     std::optional<int> _status;
+    double _cpuSecondsAtEnd = 0.0;
     std::string _outputFile;
 };
 

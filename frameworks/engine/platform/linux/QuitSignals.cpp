@@ -49,7 +49,9 @@ void QuitSignals::install()
     noteLoopAlive();
     if (gInstalled)
         return;
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = &onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -219,8 +219,8 @@ int runFrames(const ClientOptions& options, AppController& controller, const App
     {
         const std::string budget = frames > 0 ? " of " + std::to_string(frames) : std::string();
         const char* screenshot = options.screenshot.empty() ? ""
-                                 : shotMissing            ? ", before the screenshot was taken"
-                                                          : ", after the screenshot was taken";
+                                 : shotMissing              ? ", before the screenshot was taken"
+                                                            : ", after the screenshot was taken";
         log("the script ended the run after %ld%s frames%s", drawn, budget.c_str(), screenshot);
     }
     else
@@ -266,7 +266,8 @@ int runClient(const ClientOptions& options, const std::string& programPath)
     {
         AppDelegate app;
         AppController controller(Size(static_cast<float>(options.width), static_cast<float>(options.height)));
-        status = controller.didFinishLaunchingWithOptions() ? runFrames(options, controller, app) : kLaunchFailed;
+        status =
+            controller.didFinishLaunchingWithOptions() ? runFrames(options, controller, app) : kLaunchFailed;
         audio::SimpleAudioEngine::end();
     }
     platform::QuitSignals::uninstall();

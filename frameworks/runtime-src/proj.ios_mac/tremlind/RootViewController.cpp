@@ -26,7 +26,8 @@ void RootViewController::setView(CCEAGLView* view)
 
 bool RootViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const
 {
-    return orientation == InterfaceOrientation::LandscapeRight || orientation == InterfaceOrientation::LandscapeLeft;
+    return orientation == InterfaceOrientation::LandscapeRight ||
+           orientation == InterfaceOrientation::LandscapeLeft;
 }
 
 void RootViewController::viewDidChangeSize(int pixelWidth, int pixelHeight)

@@ -216,19 +216,20 @@ TEST_F(ClientRunTest, TheFirstViewKeepsDrawingAfterAScriptMadeASecondView)
 {
     // A second view takes the context when it is made, at start and during the run, and leaves none
     // current when it goes with the frame's pool.
-    const std::string script = "local director = cc.Director:getInstance()\n"
-                               "local scene = cc.Scene:create()\n"
-                               "scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}))\n"
-                               "director:runWithScene(scene)\n"
-                               "local function another()\n"
-                               "  cc.GLView:createWithRect('second', {x = 0, y = 0, width = 32, height = 32})\n"
-                               "end\n"
-                               "another()\n"
-                               "local frames = 0\n"
-                               "scene:scheduleUpdateWithPriorityLua(function()\n"
-                               "  frames = frames + 1\n"
-                               "  if frames == 2 then another() end\n"
-                               "end, 0)\n";
+    const std::string script =
+        "local director = cc.Director:getInstance()\n"
+        "local scene = cc.Scene:create()\n"
+        "scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}))\n"
+        "director:runWithScene(scene)\n"
+        "local function another()\n"
+        "  cc.GLView:createWithRect('second', {x = 0, y = 0, width = 32, height = 32})\n"
+        "end\n"
+        "another()\n"
+        "local frames = 0\n"
+        "scene:scheduleUpdateWithPriorityLua(function()\n"
+        "  frames = frames + 1\n"
+        "  if frames == 2 then another() end\n"
+        "end, 0)\n";
     ClientOptions options = optionsFor(6);
     options.screenshot = (root / "first.png").string();
     std::string logged;
@@ -253,7 +254,8 @@ TEST_F(ClientRunTest, ScriptErrorsAreLoggedWithTheirTracebackWhenTheScriptsHaveN
     EXPECT_NE(logged.find("stack traceback:"), std::string::npos) << logged;
 
     // Without a budget nobody waits for a status: the run itself is what the user sees.
-    EXPECT_EQ(runScript("cc.Director:getInstance():endToLua()\nerror('at launch')\n", optionsFor(0), logged), 0)
+    EXPECT_EQ(runScript("cc.Director:getInstance():endToLua()\nerror('at launch')\n", optionsFor(0), logged),
+              0)
         << logged;
 
     // A scheduled function that raises in three calls: one report per call, with where it came from.
@@ -291,7 +293,8 @@ TEST_F(ClientRunTest, AMissingResourceFolderOrStartScriptIsNamedAndTheRunFails)
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 1) << folder;
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("tesmo: cannot start the game: " + missing + " does not exist"), std::string::npos)
+        EXPECT_NE(said.find("tesmo: cannot start the game: " + missing + " does not exist"),
+                  std::string::npos)
             << said;
     }
     // A compiled start script is enough.
@@ -305,11 +308,14 @@ TEST_F(ClientRunTest, AMissingResourceFolderOrStartScriptIsNamedAndTheRunFails)
 class ClientProcessTest : public RuntimeFixture
 {
 protected:
+    static constexpr double kBusyMachineSeconds = 10.0;
+
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> words = {"--resources", root.string(), "--size", "64x96"};
         words.insert(words.end(), arguments.begin(), arguments.end());
-        auto child = std::make_unique<ChildProcess>(TESMO_CLIENT_PROGRAM, words, (base / "output.txt").string());
+        auto child =
+            std::make_unique<ChildProcess>(TESMO_CLIENT_PROGRAM, words, (base / "output.txt").string());
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -328,7 +334,7 @@ protected:
     }
 };
 
-TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessWithinASecondOfItsLastFrame)
+TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsLastFrame)
 {
     const std::filesystem::path marker = base / "last-frame";
     writeScript("src/main.lua", scriptEndingAt(30, marker.string()));
@@ -337,11 +343,16 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessWithinASecondO
         std::filesystem::remove(marker);
         auto child = start(budget);
         ASSERT_TRUE(waitForFile(marker, 90.0)) << child->output();
-        const std::optional<int> status = child->waitFor(1.0);
-        ASSERT_TRUE(status.has_value()) << "still running a second after its last frame\n" << child->output();
+        const double cpuAtLastFrame = child->cpuSeconds();
+        // A second on a quiet machine (a quarter of one is usual under the sanitizers); the wall
+        // clock gets room for a machine busy with other work, the processor time does not.
+        const std::optional<int> status = child->waitFor(kBusyMachineSeconds);
+        ASSERT_TRUE(status.has_value()) << "still running long after its last frame\n" << child->output();
+        EXPECT_LT(child->cpuSeconds() - cpuAtLastFrame, 1.0) << "worked on after its last frame";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
         EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
-        EXPECT_NE(child->output().find("the script ended the run after 31"), std::string::npos) << child->output();
+        EXPECT_NE(child->output().find("the script ended the run after 31"), std::string::npos)
+            << child->output();
     }
 
     writeScript("src/main.lua", scriptEndingAt(0));

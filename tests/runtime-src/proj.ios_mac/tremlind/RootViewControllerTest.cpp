@@ -44,7 +44,10 @@ TEST(RootViewControllerAnswersTest, TurnsToLandscapeOnlyOnTheOldQueryAndHidesThe
 class SizeRecordingApp : public AppDelegate
 {
 public:
-    void applicationScreenSizeChanged(int newWidth, int newHeight) override { sizes.emplace_back(newWidth, newHeight); }
+    void applicationScreenSizeChanged(int newWidth, int newHeight) override
+    {
+        sizes.emplace_back(newWidth, newHeight);
+    }
 
     std::vector<std::pair<int, int>> sizes;
 };
