@@ -149,14 +149,16 @@ public:
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    void runLoop(benchmark::State& state, const char* body)
+    // Interpreted: as on a device where the JIT is not allowed.
+    void runLoop(benchmark::State& state, const char* body, bool interpreted = false)
     {
         const std::string chunk =
             "local counter = counter local bareAdd, bareSelf, bridgeSelf = bareAdd, bareSelf, bridgeSelf "
             "local toluaCheckedAdd, toluaCounter = toluaCheckedAdd, toluaCounter "
             "local add = counter.add "
-            "return function() for i = 1, " +
-            std::to_string(kCallsPerLoop) + " do " + body + " end end";
+            "local loop = function() for i = 1, " +
+            std::to_string(kCallsPerLoop) + " do " + body + " end end " +
+            (interpreted ? "jit.off() jit.flush() " : "") + "return loop";
         luaL_loadstring(L, chunk.c_str());
         lua_call(L, 0, 1);
         const int loop = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -226,6 +228,21 @@ BENCHMARK_F(LuaCallFixture, ObjectBridgeOnly)(benchmark::State& state)
 BENCHMARK_F(LuaCallFixture, BareObjectResult)(benchmark::State& state)
 {
     runLoop(state, "bareSelf(counter)");
+}
+
+BENCHMARK_F(LuaCallFixture, BoundMethodInterpreted)(benchmark::State& state)
+{
+    runLoop(state, "counter:add(1)", true);
+}
+
+BENCHMARK_F(LuaCallFixture, ToluaCheckedMethodInterpreted)(benchmark::State& state)
+{
+    runLoop(state, "toluaCounter:add(1)", true);
+}
+
+BENCHMARK_F(LuaCallFixture, BareFunctionInterpreted)(benchmark::State& state)
+{
+    runLoop(state, "bareAdd(counter, 1)", true);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Value.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <lua.hpp>
 #include <string>
@@ -56,6 +57,28 @@ inline void* selfAddress(lua_State* L, const char* type)
     return checkedSelfAddress(L, type);
 }
 
+// The object as a T when its class derives from T, else null. Where the T part lies within an
+// object depends only on the object's class, so the last class seen is remembered with it and
+// the search through the class's bases is made once per change of class (bindings run on the
+// main thread only).
+template<class T>
+T* derivedObject(Ref* ref)
+{
+    static const std::type_info* lastClass = nullptr;
+    static std::ptrdiff_t lastOffset = 0;
+    const std::type_info& objectClass = typeid(*ref);
+    const void* whole = dynamic_cast<const void*>(ref);
+    if (lastClass != nullptr && *lastClass == objectClass)
+        return reinterpret_cast<T*>(static_cast<char*>(const_cast<void*>(whole)) + lastOffset);
+    T* object = dynamic_cast<T*>(ref);
+    if (object != nullptr)
+    {
+        lastClass = &objectClass;
+        lastOffset = reinterpret_cast<char*>(object) - static_cast<const char*>(whole);
+    }
+    return object;
+}
+
 // The object a method is called on: the live object of class T (or derived) in position 1, or
 // null for nil, a number, a class table, a destroyed object or an object of another class.
 // The object's own class is checked too, since a script can forge a handle's type
@@ -71,7 +94,7 @@ T* selfObject(lua_State* L, const char* type)
         Ref* ref = static_cast<Ref*>(address);
         if (typeid(*ref) == typeid(T))
             return static_cast<T*>(ref);
-        return dynamic_cast<T*>(ref);
+        return derivedObject<T>(ref);
     }
     else
     {
