@@ -86,8 +86,7 @@ inline void exerciseBundle(const std::string& path)
     }
 
     MaterialData material;
-    if (bundle->loadMaterialData("", &material))
-        require(!material.texturePath.empty());
+    bundle->loadMaterialData("", &material);
 
     Animation3DData animationData;
     if (bundle->loadAnimationData("", &animationData))

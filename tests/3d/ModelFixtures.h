@@ -211,7 +211,9 @@ inline std::string jsonNumbers(const float* values, size_t count)
     {
         char number[32];
         std::snprintf(number, sizeof(number), "%.9g", double(values[i]));
-        text += (i == 0 ? "" : ",") + std::string(number);
+        if (i != 0)
+            text += ',';
+        text += number;
     }
     return text + "]";
 }

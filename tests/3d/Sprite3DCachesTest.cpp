@@ -91,7 +91,6 @@ TEST_F(Sprite3DCachesTest, EndingTheDirectorEmptiesThe3DCachesWhileTexturesAndTh
     director = Director::getInstance();
     attachView(kWidth, kHeight);
     FileUtils::getInstance()->addSearchPath(folder.path());
-    Bundle3D::destroyInstance();
     std::filesystem::remove(path);
     EXPECT_EQ(nullptr, Sprite3D::create(path));
     write("quad.c3b", c3b(skinnedQuad()));

@@ -1,6 +1,7 @@
 #include "core/Director.h"
 
 #include "3d/Animation3DCache.h"
+#include "3d/Bundle3D.h"
 #include "3d/MeshCache.h"
 #include "3d/MeshSkinDataCache.h"
 #include "3d/Sprite3DMaterialCache.h"
@@ -436,6 +437,7 @@ void Director::purgeDirector()
     SpriteFrameCache::destroyInstance();
     // Meshes hold buffers of this GL context and the material cache holds textures: both go
     // while the context and the texture cache still live, and a later Director loads afresh.
+    Bundle3D::destroyInstance();
     MeshCache::destroyInstance();
     Sprite3DMaterialCache::destroyInstance();
     MeshSkinDataCache::destroyInstance();
