@@ -56,6 +56,41 @@ TEST_F(WebSocketTest, MessagesEchoWithTheirTypeAndEveryByte)
     EXPECT_EQ(server.getHandshakes().front().path, "/echo");
 }
 
+// Outgoing frames carry at most 2048 bytes: a longer message goes out as continuation frames.
+TEST_F(WebSocketTest, LongMessagesGoOutIn2048ByteFrames)
+{
+    LoopbackWebSocketServer server;
+    auto socket = open(server.url("/"));
+    socket->send(std::string(2048, 'a'));
+    socket->send(std::string(2049, 'b'));
+    const std::string binary(4097, '\0');
+    socket->send(reinterpret_cast<const unsigned char*>(binary.data()), static_cast<unsigned>(binary.size()));
+    ASSERT_TRUE(server.waitForReceived(3, std::chrono::seconds(5)));
+    std::vector<std::string> frames;
+    for (const auto& frame : server.getFrames())
+        frames.push_back(std::to_string(frame.opcode) + (frame.fin ? " fin " : " ") + std::to_string(frame.length));
+    EXPECT_EQ(frames, (std::vector<std::string>{"1 fin 2048", "1 2048", "0 fin 1", "2 2048", "0 2048", "0 fin 1"}));
+    EXPECT_EQ(server.getReceived()[2].bytes, binary);
+}
+
+// Messages that arrived together reach the delegate one a frame, in order.
+TEST_F(WebSocketTest, OneNoticeAFrame)
+{
+    LoopbackWebSocketServer::Options options;
+    options.greeting = {Message{false, "1"}, Message{false, "2"}, Message{false, "3"}};
+    LoopbackWebSocketServer server(options);
+    auto socket = open(server.url("/"));
+    ASSERT_EQ(_delegate.events, std::vector<std::string>{"open"});
+    // The greeting went out with the handshake; give the service thread time to queue it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (size_t frame = 2; frame <= 4; ++frame)
+    {
+        Director::getInstance()->getScheduler()->update(0.016f);
+        EXPECT_EQ(_delegate.events.size(), frame);
+    }
+    EXPECT_EQ(_delegate.messages, (std::vector<std::string>{"1", "2", "3"}));
+}
+
 TEST_F(WebSocketTest, AFragmentedMessageArrivesOnceKeepingItsType)
 {
     LoopbackWebSocketServer::Options options;

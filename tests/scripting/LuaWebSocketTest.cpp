@@ -159,6 +159,19 @@ TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
     EXPECT_EQ(events(), "error:|close:");
 }
 
+TEST_F(LuaWebSocketTest, AnUnregisteredCloseHandlerIsNotCalled)
+{
+    LoopbackWebSocketServer server;
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)\n"
+               "socket:registerScriptHandler(function(...) events[#events + 1] = 'open:' .. select('#', ...) end, 0)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(events(), "open:1");
+    runLua(L, "socket:unregisterScriptHandler(2) socket:close()");
+    EXPECT_EQ(events(), "open:1");
+    EXPECT_EQ(evalString(L, "return socket:getReadyState()"), "3");
+}
+
 TEST_F(LuaWebSocketTest, HandlerNumbersOutsideTheEventsRegisterNothing)
 {
     LoopbackWebSocketServer server;

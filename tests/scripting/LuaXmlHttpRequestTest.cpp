@@ -63,7 +63,7 @@ TEST_F(LuaXmlHttpRequestTest, BinaryBodiesKeepZeroBytesOnEveryRead)
                "xhr.responseType = 1\n"
                "function onEvent(x) local a, b = x.response, x.response\n"
                "  first = table.concat(a, ','); second = table.concat(b, ','); text = #x.responseText end\n"
-               "xhr:send()")
+               "xhr:send() xhr:abort()")
                   .c_str());
     ASSERT_TRUE(runUntilEvents(1));
     EXPECT_EQ(evalString(L, "return events[1]"), "dataReady");

@@ -273,6 +273,12 @@ bool LoopbackWebSocketServer::waitForReceived(size_t count, std::chrono::millise
     return _changed.wait_for(lock, timeout, [&] { return _received.size() >= count; });
 }
 
+std::vector<LoopbackWebSocketServer::Frame> LoopbackWebSocketServer::getFrames() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _frames;
+}
+
 size_t LoopbackWebSocketServer::getClosedConnections() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -431,6 +437,10 @@ void LoopbackWebSocketServer::handleConnection(int fd)
                 payload[i] = static_cast<char>(payload[i] ^ head[headerLength + i % 4]);
         }
         const int opcode = first & 0x0f;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size()});
+        }
         if (opcode == 0x8)
         {
             std::string reply("\x88", 1);
