@@ -286,6 +286,27 @@ TEST_F(HttpClientTest, ShutdownWithAHangingRequestEndsQuicklyAndReleasesWhatItHo
     EXPECT_EQ(calls, 0);
 }
 
+// Every exit of the client ends in the Director's purge, whose hook ends the HTTP client.
+TEST_F(HttpClientTest, PurgingTheDirectorEndsTheClient)
+{
+    LoopbackHttpServer::Reply silent;
+    silent.silent = true;
+    _server.setReply("/hang", silent);
+    int destroyed = 0;
+    auto* request = new CountedRequest(destroyed);
+    request->setRequestType(Type::GET);
+    request->setUrl(_server.url("/hang"));
+    HttpClient::getInstance()->send(request);
+    request->release();
+    ASSERT_TRUE(_server.waitForRequests(1, std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(HttpClient::getInstance(), nullptr);
+}
+
 // The untrusted and the mismatched certificate fail; the one issued for 127.0.0.1 by the
 // authority the client was told to trust works.
 TEST_F(HttpClientTest, CertificatesAreVerifiedAgainstTheConfiguredAuthority)

@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         LuaEngineTest::SetUp();
+        network::HttpClient::restart();
         register_xml_http_request(L);
         runLua(L, kHelpers);
     }
