@@ -1,8 +1,8 @@
 // The HTTP client and the WebSocket on loopback: requests per second, body throughput, frames
 // until a burst of server messages has reached the script, and the echo round trip.
 #include "core/Director.h"
-#include "core/ScriptEngineManager.h"
 #include "core/Scheduler.h"
+#include "core/ScriptEngineManager.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -140,7 +140,10 @@ class EchoDelegate : public tesmo::network::WebSocket::Delegate
 {
 public:
     void onOpen(tesmo::network::WebSocket*) override { opened = true; }
-    void onMessage(tesmo::network::WebSocket*, const tesmo::network::WebSocket::Data&) override { ++messages; }
+    void onMessage(tesmo::network::WebSocket*, const tesmo::network::WebSocket::Data&) override
+    {
+        ++messages;
+    }
     void onClose(tesmo::network::WebSocket*) override {}
     void onError(tesmo::network::WebSocket*, const tesmo::network::WebSocket::ErrorCode&) override {}
 

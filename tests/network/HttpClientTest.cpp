@@ -97,7 +97,8 @@ TEST_F(HttpClientTest, UnsendableRequestsFailInTurnWithoutATransfer)
     injected->setRequestType(Type::GET);
     injected->setUrl(_server.url("/a"));
     injected->setHeaders({"X-A: 1\r\nX-Injected: 2"});
-    injected->setResponseCallback([&answers](HttpClient*, HttpResponse* response) { answers.push_back(seen(response)); });
+    injected->setResponseCallback([&answers](HttpClient*, HttpResponse* response)
+                                  { answers.push_back(seen(response)); });
     HttpClient::getInstance()->send(injected);
     injected->release();
     sendRequest(Type::GET, _server.url("/a"), answers);

@@ -21,7 +21,8 @@ class WebSocketTest : public ::testing::Test
 {
 protected:
     // A socket to the URL, run until it opened (or failed).
-    std::unique_ptr<WebSocket> open(const std::string& url, const std::vector<std::string>* protocols = nullptr)
+    std::unique_ptr<WebSocket> open(const std::string& url,
+                                    const std::vector<std::string>* protocols = nullptr)
     {
         auto socket = std::make_unique<WebSocket>();
         socket->init(_delegate, url, protocols);
@@ -68,8 +69,10 @@ TEST_F(WebSocketTest, LongMessagesGoOutIn2048ByteFrames)
     ASSERT_TRUE(server.waitForReceived(3, std::chrono::seconds(5)));
     std::vector<std::string> frames;
     for (const auto& frame : server.getFrames())
-        frames.push_back(std::to_string(frame.opcode) + (frame.fin ? " fin " : " ") + std::to_string(frame.length));
-    EXPECT_EQ(frames, (std::vector<std::string>{"1 fin 2048", "1 2048", "0 fin 1", "2 2048", "0 2048", "0 fin 1"}));
+        frames.push_back(std::to_string(frame.opcode) + (frame.fin ? " fin " : " ") +
+                         std::to_string(frame.length));
+    EXPECT_EQ(frames,
+              (std::vector<std::string>{"1 fin 2048", "1 2048", "0 fin 1", "2 2048", "0 2048", "0 fin 1"}));
     EXPECT_EQ(server.getReceived()[2].bytes, binary);
 }
 
@@ -127,7 +130,7 @@ TEST_F(WebSocketTest, FailuresGiveOneErrorThenOneClose)
 {
     const std::string closed = std::to_string(LoopbackHttpServer::closedPort());
     for (const std::string& url : {"ws://127.0.0.1:" + closed + "/", std::string("ws://127.0.0.1:abc/"),
-                                  std::string("ws://127.0.0.1:0/"), std::string("ws://127.0.0.1:70000/")})
+                                   std::string("ws://127.0.0.1:0/"), std::string("ws://127.0.0.1:70000/")})
     {
         RecordingWebSocketDelegate delegate;
         WebSocket socket;
@@ -209,7 +212,8 @@ TEST_F(WebSocketTest, AMessageInflatingPastTheCapGivesErrorThenClose)
     ASSERT_TRUE(runFramesUntil([&] { return _delegate.has("close"); }));
     EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "error", "close"}));
     EXPECT_EQ(_delegate.messages.front(), "small");
-    EXPECT_NE(server.handshakeHeader("Sec-WebSocket-Extensions").find("permessage-deflate"), std::string::npos);
+    EXPECT_NE(server.handshakeHeader("Sec-WebSocket-Extensions").find("permessage-deflate"),
+              std::string::npos);
 }
 
 TEST_F(WebSocketTest, SecureSocketsVerifyTheChainAndTheName)

@@ -178,9 +178,9 @@ public:
         while (sent < bytes.size())
         {
             const size_t count = piece == 0 ? bytes.size() - sent : std::min(piece, bytes.size() - sent);
-            const int written =
-                _ssl != nullptr ? SSL_write(_ssl, bytes.data() + sent, static_cast<int>(count))
-                                : static_cast<int>(::send(_fd, bytes.data() + sent, count, MSG_NOSIGNAL));
+            const int written = _ssl != nullptr
+                                    ? SSL_write(_ssl, bytes.data() + sent, static_cast<int>(count))
+                                    : static_cast<int>(::send(_fd, bytes.data() + sent, count, MSG_NOSIGNAL));
             if (written <= 0)
                 return false;
             sent += static_cast<size_t>(written);

@@ -88,8 +88,8 @@ bool SelfSignedTlsServer::makeCertificate()
 {
     const pid_t maker =
         spawnQuietly({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                      "-nodes", "-keyout", _keyPath, "-out", _certificatePath, "-days", "2",
-                      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+                      "-nodes", "-keyout", _keyPath, "-out", _certificatePath, "-days", "2", "-subj",
+                      "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
     if (maker < 0 || !waitForExit(maker, kStartTimeout))
     {
         _problem = "the openssl program is missing or cannot make a certificate";

@@ -26,11 +26,27 @@ TestCertificateAuthority::TestCertificateAuthority()
         return;
     }
     _folder = pattern + "/";
-    _ready = ChildProcess::runQuietly(
-        {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         _folder + "ca.key", "-out", getCaPath(), "-days", "2", "-subj", "/CN=Tesmo Test Authority", "-addext",
-         "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
-        kOpensslTimeout);
+    _ready = ChildProcess::runQuietly({"openssl",
+                                       "req",
+                                       "-x509",
+                                       "-newkey",
+                                       "ec",
+                                       "-pkeyopt",
+                                       "ec_paramgen_curve:prime256v1",
+                                       "-nodes",
+                                       "-keyout",
+                                       _folder + "ca.key",
+                                       "-out",
+                                       getCaPath(),
+                                       "-days",
+                                       "2",
+                                       "-subj",
+                                       "/CN=Tesmo Test Authority",
+                                       "-addext",
+                                       "basicConstraints=critical,CA:TRUE",
+                                       "-addext",
+                                       "keyUsage=critical,keyCertSign,cRLSign"},
+                                      kOpensslTimeout);
     if (!_ready)
         _problem = "the openssl program is missing or cannot make an authority";
 }
@@ -54,14 +70,14 @@ TestCertificateAuthority::Issued TestCertificateAuthority::issue(const std::stri
         extensions << "subjectAltName=" << subjectAltName << "\nextendedKeyUsage=serverAuth\n";
     }
     const bool requested = ChildProcess::runQuietly(
-        {"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         stem + ".key", "-out", stem + ".csr", "-subj", "/CN=tesmo test server"},
+        {"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-keyout", stem + ".key", "-out", stem + ".csr", "-subj", "/CN=tesmo test server"},
         kOpensslTimeout);
-    const bool signedByUs =
-        requested && ChildProcess::runQuietly({"openssl", "x509", "-req", "-in", stem + ".csr", "-CA", getCaPath(),
-                                               "-CAkey", _folder + "ca.key", "-CAcreateserial", "-out", stem + ".pem",
-                                               "-days", "2", "-extfile", stem + ".ext"},
-                                              kOpensslTimeout);
+    const bool signedByUs = requested && ChildProcess::runQuietly(
+                                             {"openssl", "x509", "-req", "-in", stem + ".csr", "-CA",
+                                              getCaPath(), "-CAkey", _folder + "ca.key", "-CAcreateserial",
+                                              "-out", stem + ".pem", "-days", "2", "-extfile", stem + ".ext"},
+                                             kOpensslTimeout);
     if (!signedByUs)
         return {};
     return {stem + ".pem", stem + ".key"};
