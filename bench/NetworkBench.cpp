@@ -1,8 +1,8 @@
 // The HTTP client and the WebSocket on loopback: requests per second, body throughput, frames
 // until a burst of server messages has reached the script, and the echo round trip.
 #include "core/Director.h"
-#include "core/ScriptEngineManager.h"
 #include "core/Scheduler.h"
+#include "core/ScriptEngineManager.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -121,12 +121,18 @@ void BM_WebSocketBurstToScript(benchmark::State& state)
                                  "') socket:registerScriptHandler(function() received = received + 1 end, 1)";
         luaL_dostring(L, code.c_str());
         lua_settop(L, 0);
+        // Frames (4 ms apart, so that the service thread keeps up as in a game) from the first
+        // message reaching the script to the last.
         int frame = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (luaNumber(L, "return received") < kMessages && std::chrono::steady_clock::now() < deadline)
+        double received = 0;
+        while ((received = luaNumber(L, "return received")) < kMessages &&
+               std::chrono::steady_clock::now() < deadline)
         {
             runFrame();
-            ++frame;
+            if (received >= 1)
+                ++frame;
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
         frames += frame;
         luaL_dostring(L, "socket:close() socket = nil collectgarbage()");
@@ -134,13 +140,16 @@ void BM_WebSocketBurstToScript(benchmark::State& state)
     }
     state.counters["frames"] = benchmark::Counter(frames / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_WebSocketBurstToScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_WebSocketBurstToScript)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 class EchoDelegate : public tesmo::network::WebSocket::Delegate
 {
 public:
     void onOpen(tesmo::network::WebSocket*) override { opened = true; }
-    void onMessage(tesmo::network::WebSocket*, const tesmo::network::WebSocket::Data&) override { ++messages; }
+    void onMessage(tesmo::network::WebSocket*, const tesmo::network::WebSocket::Data&) override
+    {
+        ++messages;
+    }
     void onClose(tesmo::network::WebSocket*) override {}
     void onError(tesmo::network::WebSocket*, const tesmo::network::WebSocket::ErrorCode&) override {}
 

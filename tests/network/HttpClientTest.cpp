@@ -97,7 +97,8 @@ TEST_F(HttpClientTest, UnsendableRequestsFailInTurnWithoutATransfer)
     injected->setRequestType(Type::GET);
     injected->setUrl(_server.url("/a"));
     injected->setHeaders({"X-A: 1\r\nX-Injected: 2"});
-    injected->setResponseCallback([&answers](HttpClient*, HttpResponse* response) { answers.push_back(seen(response)); });
+    injected->setResponseCallback([&answers](HttpClient*, HttpResponse* response)
+                                  { answers.push_back(seen(response)); });
     HttpClient::getInstance()->send(injected);
     injected->release();
     sendRequest(Type::GET, _server.url("/a"), answers);
@@ -284,6 +285,27 @@ TEST_F(HttpClientTest, ShutdownWithAHangingRequestEndsQuicklyAndReleasesWhatItHo
     for (int frame = 0; frame < 5; ++frame)
         Director::getInstance()->getScheduler()->update(0.016f);
     EXPECT_EQ(calls, 0);
+}
+
+// Every exit of the client ends in the Director's purge, whose hook ends the HTTP client.
+TEST_F(HttpClientTest, PurgingTheDirectorEndsTheClient)
+{
+    LoopbackHttpServer::Reply silent;
+    silent.silent = true;
+    _server.setReply("/hang", silent);
+    int destroyed = 0;
+    auto* request = new CountedRequest(destroyed);
+    request->setRequestType(Type::GET);
+    request->setUrl(_server.url("/hang"));
+    HttpClient::getInstance()->send(request);
+    request->release();
+    ASSERT_TRUE(_server.waitForRequests(1, std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(HttpClient::getInstance(), nullptr);
 }
 
 // The untrusted and the mismatched certificate fail; the one issued for 127.0.0.1 by the

@@ -102,7 +102,8 @@ protected:
     }
 
     // One request, waited for.
-    SeenResponse exchange(network::HttpRequest::Type type, const std::string& url, const std::string& body = {})
+    SeenResponse exchange(network::HttpRequest::Type type, const std::string& url,
+                          const std::string& body = {})
     {
         std::vector<SeenResponse> answers;
         sendRequest(type, url, answers, body);

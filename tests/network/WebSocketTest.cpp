@@ -21,7 +21,8 @@ class WebSocketTest : public ::testing::Test
 {
 protected:
     // A socket to the URL, run until it opened (or failed).
-    std::unique_ptr<WebSocket> open(const std::string& url, const std::vector<std::string>* protocols = nullptr)
+    std::unique_ptr<WebSocket> open(const std::string& url,
+                                    const std::vector<std::string>* protocols = nullptr)
     {
         auto socket = std::make_unique<WebSocket>();
         socket->init(_delegate, url, protocols);
@@ -54,6 +55,43 @@ TEST_F(WebSocketTest, MessagesEchoWithTheirTypeAndEveryByte)
     EXPECT_EQ(_delegate.textEndsWithZero, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(server.handshakeHeader("Host"), "127.0.0.1:" + std::to_string(server.getPort()));
     EXPECT_EQ(server.getHandshakes().front().path, "/echo");
+}
+
+// Outgoing frames carry at most 2048 bytes: a longer message goes out as continuation frames.
+TEST_F(WebSocketTest, LongMessagesGoOutIn2048ByteFrames)
+{
+    LoopbackWebSocketServer server;
+    auto socket = open(server.url("/"));
+    socket->send(std::string(2048, 'a'));
+    socket->send(std::string(2049, 'b'));
+    const std::string binary(4097, '\0');
+    socket->send(reinterpret_cast<const unsigned char*>(binary.data()), static_cast<unsigned>(binary.size()));
+    ASSERT_TRUE(server.waitForReceived(3, std::chrono::seconds(5)));
+    std::vector<std::string> frames;
+    for (const auto& frame : server.getFrames())
+        frames.push_back(std::to_string(frame.opcode) + (frame.fin ? " fin " : " ") +
+                         std::to_string(frame.length));
+    EXPECT_EQ(frames,
+              (std::vector<std::string>{"1 fin 2048", "1 2048", "0 fin 1", "2 2048", "0 2048", "0 fin 1"}));
+    EXPECT_EQ(server.getReceived()[2].bytes, binary);
+}
+
+// Messages that arrived together reach the delegate one a frame, in order.
+TEST_F(WebSocketTest, OneNoticeAFrame)
+{
+    LoopbackWebSocketServer::Options options;
+    options.greeting = {Message{false, "1"}, Message{false, "2"}, Message{false, "3"}};
+    LoopbackWebSocketServer server(options);
+    auto socket = open(server.url("/"));
+    ASSERT_EQ(_delegate.events, std::vector<std::string>{"open"});
+    // The greeting went out with the handshake; give the service thread time to queue it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (size_t frame = 2; frame <= 4; ++frame)
+    {
+        Director::getInstance()->getScheduler()->update(0.016f);
+        EXPECT_EQ(_delegate.events.size(), frame);
+    }
+    EXPECT_EQ(_delegate.messages, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST_F(WebSocketTest, AFragmentedMessageArrivesOnceKeepingItsType)
@@ -92,7 +130,7 @@ TEST_F(WebSocketTest, FailuresGiveOneErrorThenOneClose)
 {
     const std::string closed = std::to_string(LoopbackHttpServer::closedPort());
     for (const std::string& url : {"ws://127.0.0.1:" + closed + "/", std::string("ws://127.0.0.1:abc/"),
-                                  std::string("ws://127.0.0.1:0/"), std::string("ws://127.0.0.1:70000/")})
+                                   std::string("ws://127.0.0.1:0/"), std::string("ws://127.0.0.1:70000/")})
     {
         RecordingWebSocketDelegate delegate;
         WebSocket socket;
@@ -174,7 +212,8 @@ TEST_F(WebSocketTest, AMessageInflatingPastTheCapGivesErrorThenClose)
     ASSERT_TRUE(runFramesUntil([&] { return _delegate.has("close"); }));
     EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "error", "close"}));
     EXPECT_EQ(_delegate.messages.front(), "small");
-    EXPECT_NE(server.handshakeHeader("Sec-WebSocket-Extensions").find("permessage-deflate"), std::string::npos);
+    EXPECT_NE(server.handshakeHeader("Sec-WebSocket-Extensions").find("permessage-deflate"),
+              std::string::npos);
 }
 
 TEST_F(WebSocketTest, SecureSocketsVerifyTheChainAndTheName)

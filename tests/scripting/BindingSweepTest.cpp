@@ -153,9 +153,11 @@ TEST_F(BindingSweepTest, NoWrongSelfReachesTheEngine)
 TEST_F(BindingSweepTest, StaticFunctionsAndConstructorsSurviveAnyArguments)
 {
     // Instance functions refuse these selves; the static ones run with every argument list.
-    // "wait" would sleep for seconds at a time.
-    EXPECT_EQ("", eval("sweep({n = 3, nil, 5, 'class'}, {['Console.wait'] = true, ['WebSocket.create'] = true, "
-                       "['WebSocket.createByAProtocol'] = true}, false) return ''"));
+    // "wait" would sleep for seconds at a time; the WebSocket creators would look up host names
+    // (their own sweep below keeps to loopback).
+    EXPECT_EQ("",
+              eval("sweep({n = 3, nil, 5, 'class'}, {['Console.wait'] = true, ['WebSocket.create'] = true, "
+                   "['WebSocket.createByAProtocol'] = true}, false) return ''"));
     endFrame();
 }
 

@@ -82,7 +82,8 @@ protected:
 TEST_F(LuaWebSocketTest, TextAndBinaryTravelBothWays)
 {
     LoopbackWebSocketServer server;
-    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "')\n"
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") +
+               "')\n"
                "state = socket:getReadyState()\n"
                "listen(socket)\n"
                "function onOpen() socket:sendString('hello') socket:sendString('a\\0b') end")
@@ -111,9 +112,12 @@ TEST_F(LuaWebSocketTest, ArgumentsThatDoNotMatchRaiseTheArgumentError)
         {"cc.WebSocket:create(nil)", "error in function 'create'."},
         {"cc.WebSocket:create('ws://127.0.0.1:1/', 2)", "error in function 'create'."},
         {"cc.WebSocket.create('ws://127.0.0.1:1/')", "error in function 'create'."},
-        {"cc.WebSocket:createByAProtocol('ws://127.0.0.1:1/', nil)", "error in function 'createByAProtocol'."},
-        {"cc.WebSocket:createByProtocolArray('ws://127.0.0.1:1/', {'a'})", "error in function 'createByProtocolArray'."},
-        {"cc.WebSocket:createByProtocolArray('ws://127.0.0.1:1/', nil)", "error in function 'createByProtocolArray'."},
+        {"cc.WebSocket:createByAProtocol('ws://127.0.0.1:1/', nil)",
+         "error in function 'createByAProtocol'."},
+        {"cc.WebSocket:createByProtocolArray('ws://127.0.0.1:1/', {'a'})",
+         "error in function 'createByProtocolArray'."},
+        {"cc.WebSocket:createByProtocolArray('ws://127.0.0.1:1/', nil)",
+         "error in function 'createByProtocolArray'."},
         {"cc.WebSocket.getReadyState({})", "error in function 'getReadyState'."},
         {"cc.WebSocket.close(1)", "error in function 'close'."},
         {"cc.WebSocket.sendString(nil, {})", "error in function 'sendString'."},
@@ -142,10 +146,12 @@ TEST_F(LuaWebSocketTest, AProtocolArrayOffersItsStringsInOrder)
     lua_setglobal(L, "two");
     _stack->pushObject(mixed, "CCArray");
     lua_setglobal(L, "mixed");
-    EXPECT_EQ(evalString(L, ("return cc.WebSocket:createByProtocolArray('" + server.url("/") + "', mixed)").c_str())
-                  .find("error: error in function 'createByProtocolArray'."),
-              0u);
-    runLua(L, ("socket = cc.WebSocket:createByProtocolArray('" + server.url("/") + "', two) listen(socket)").c_str());
+    EXPECT_EQ(
+        evalString(L, ("return cc.WebSocket:createByProtocolArray('" + server.url("/") + "', mixed)").c_str())
+            .find("error: error in function 'createByProtocolArray'."),
+        0u);
+    runLua(L, ("socket = cc.WebSocket:createByProtocolArray('" + server.url("/") + "', two) listen(socket)")
+                  .c_str());
     ASSERT_TRUE(runUntilEvents(1));
     EXPECT_EQ(server.handshakeHeader("Sec-WebSocket-Protocol"), "first, second");
 }
@@ -159,6 +165,21 @@ TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
     EXPECT_EQ(events(), "error:|close:");
 }
 
+TEST_F(LuaWebSocketTest, AnUnregisteredCloseHandlerIsNotCalled)
+{
+    LoopbackWebSocketServer server;
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") +
+               "') listen(socket)\n"
+               "socket:registerScriptHandler(function(...) events[#events + 1] = 'open:' .. select('#', ...) "
+               "end, 0)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(events(), "open:1");
+    runLua(L, "socket:unregisterScriptHandler(2) socket:close()");
+    EXPECT_EQ(events(), "open:1");
+    EXPECT_EQ(evalString(L, "return socket:getReadyState()"), "3");
+}
+
 TEST_F(LuaWebSocketTest, HandlerNumbersOutsideTheEventsRegisterNothing)
 {
     LoopbackWebSocketServer server;
@@ -167,9 +188,11 @@ TEST_F(LuaWebSocketTest, HandlerNumbersOutsideTheEventsRegisterNothing)
     void* socket = tolua_tousertype(L, -1, nullptr);
     lua_pop(L, 1);
     const int before = registeredFunctions();
-    runLua(L, "for _, n in ipairs({-16, -1, 4, 0/0, 1e300}) do socket:registerScriptHandler(function() end, n) end");
+    runLua(L, "for _, n in ipairs({-16, -1, 4, 0/0, 1e300}) do socket:registerScriptHandler(function() end, "
+              "n) end");
     EXPECT_EQ(registeredFunctions(), before);
-    EXPECT_EQ(ScriptHandlerMgr::getInstance()->getObjectHandler(socket, ScriptHandlerMgr::HandlerType::Node), 0);
+    EXPECT_EQ(ScriptHandlerMgr::getInstance()->getObjectHandler(socket, ScriptHandlerMgr::HandlerType::Node),
+              0);
     runLua(L, "socket:registerScriptHandler(function() end, 2) socket:unregisterScriptHandler(2.9)");
     EXPECT_EQ(registeredFunctions(), before);
 }
@@ -193,7 +216,8 @@ TEST_F(LuaWebSocketTest, ASocketCollectedInsideItsOwnHandlerGoesAfterIt)
     LoopbackWebSocketServer::Options options;
     options.greeting = {Message{false, "one"}, Message{false, "two"}};
     LoopbackWebSocketServer server(options);
-    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") + "')\n"
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") +
+               "')\n"
                "socket:registerScriptHandler(function(text)\n"
                "  events[#events + 1] = text socket = nil collectgarbage() collectgarbage() end, 1)")
                   .c_str());

@@ -28,6 +28,7 @@ protected:
     void SetUp() override
     {
         LuaEngineTest::SetUp();
+        network::HttpClient::restart();
         register_xml_http_request(L);
         runLua(L, kHelpers);
     }
@@ -59,11 +60,12 @@ protected:
 TEST_F(LuaXmlHttpRequestTest, BinaryBodiesKeepZeroBytesOnEveryRead)
 {
     _server.setReply("/bytes", {200, {}, std::string("A\0B", 3)});
-    runLua(L, ("xhr = makeRequest('GET', '" + url("/bytes") + "')\n"
+    runLua(L, ("xhr = makeRequest('GET', '" + url("/bytes") +
+               "')\n"
                "xhr.responseType = 1\n"
                "function onEvent(x) local a, b = x.response, x.response\n"
                "  first = table.concat(a, ','); second = table.concat(b, ','); text = #x.responseText end\n"
-               "xhr:send()")
+               "xhr:send() xhr:abort()")
                   .c_str());
     ASSERT_TRUE(runUntilEvents(1));
     EXPECT_EQ(evalString(L, "return events[1]"), "dataReady");
@@ -77,7 +79,8 @@ TEST_F(LuaXmlHttpRequestTest, AnObjectCanBeOpenedAndSentAgainAndEverySuccessAppe
     _server.setReply("/first", {200, {"Content-Type: text/plain"}, "one"});
     _server.setReply("/created", {201, {}, "two"});
     _server.setReply("/empty", {204, {}, ""});
-    runLua(L, ("xhr = makeRequest('GET', '" + url("/first") + "')\n"
+    runLua(L, ("xhr = makeRequest('GET', '" + url("/first") +
+               "')\n"
                "xhr:retain()\n"
                "function onEvent(x) seen = {x.status, x.readyState, x.responseText, x.statusText} end\n"
                "xhr:send()")
@@ -110,7 +113,8 @@ TEST_F(LuaXmlHttpRequestTest, FailuresGiveErrorAndChangeNothing)
     EXPECT_EQ(evalString(L, "return events[2]"), "error");
     EXPECT_EQ(evalString(L, "return xhr.status .. '|' .. xhr.readyState .. '|' .. xhr.responseText"),
               "200|1|kept");
-    EXPECT_EQ(evalString(L, "return xhr:getAllResponseHeaders()"), "Connection:  close\r\nContent-Length:  4\r\nX-Kept:  1\r\n");
+    EXPECT_EQ(evalString(L, "return xhr:getAllResponseHeaders()"),
+              "Connection:  close\r\nContent-Length:  4\r\nX-Kept:  1\r\n");
     runLua(L, "xhr:release()");
 
     runLua(L, "unopened = cc.XMLHttpRequest:new()\n"
@@ -144,7 +148,8 @@ TEST_F(LuaXmlHttpRequestTest, MethodsOtherThanPostAreSentAsGet)
 TEST_F(LuaXmlHttpRequestTest, RequestHeadersJoinAndRefuseLineBreaks)
 {
     _server.setReply("/h", {200, {}, "ok"});
-    runLua(L, ("local xhr = makeRequest('GET', '" + url("/h") + "')\n"
+    runLua(L, ("local xhr = makeRequest('GET', '" + url("/h") +
+               "')\n"
                "xhr:setRequestHeader('Accept', 'a')\n"
                "xhr:setRequestHeader('Accept', 'b')\n"
                "xhr:setRequestHeader('Accept', 'c\\r\\nX-Injected: 1')\n"
@@ -201,7 +206,8 @@ TEST_F(LuaXmlHttpRequestTest, ShutdownReleasesARequestInFlightAndRefusesLaterSen
 TEST_F(LuaXmlHttpRequestTest, PropertiesAndHandlerEdges)
 {
     _server.setReply("/data.json", {200, {}, "{}"});
-    runLua(L, ("xhr = makeRequest('GET', '" + url("/data.json") + "') xhr:retain()\n"
+    runLua(L, ("xhr = makeRequest('GET', '" + url("/data.json") +
+               "') xhr:retain()\n"
                "xhr.timeout = -3.5 t1 = xhr.timeout xhr.timeout = 7.9 t2 = xhr.timeout\n"
                "xhr.withCredentials = nil\n"
                "xhr:registerScriptHandler(42)\n"

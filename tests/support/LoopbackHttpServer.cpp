@@ -244,7 +244,9 @@ void LoopbackHttpServer::handleConnection(int connection)
     for (const std::string& header : reply.headers)
         answer += header + "\r\n";
     if (reply.sendContentLength)
-        answer += "Content-Length: " + std::to_string(reply.body.size() * (reply.cutBody ? 2 : 1) + (reply.cutBody ? 1 : 0)) + "\r\n";
+        answer += "Content-Length: " +
+                  std::to_string(reply.body.size() * (reply.cutBody ? 2 : 1) + (reply.cutBody ? 1 : 0)) +
+                  "\r\n";
     answer += "Connection: close\r\n\r\n";
     if (!isHead)
         answer += reply.body;

@@ -35,7 +35,8 @@ public:
         bool sendContentLength = true;
         // Accepts the request and never answers; the connection stays open until the server stops.
         bool silent = false;
-        // Announces twice the body's length, sends the body and closes: a cut answer.
+        // Announces more than the body (twice its length and one), sends the body and closes: a cut
+        // answer.
         bool cutBody = false;
     };
 

@@ -178,9 +178,9 @@ public:
         while (sent < bytes.size())
         {
             const size_t count = piece == 0 ? bytes.size() - sent : std::min(piece, bytes.size() - sent);
-            const int written =
-                _ssl != nullptr ? SSL_write(_ssl, bytes.data() + sent, static_cast<int>(count))
-                                : static_cast<int>(::send(_fd, bytes.data() + sent, count, MSG_NOSIGNAL));
+            const int written = _ssl != nullptr
+                                    ? SSL_write(_ssl, bytes.data() + sent, static_cast<int>(count))
+                                    : static_cast<int>(::send(_fd, bytes.data() + sent, count, MSG_NOSIGNAL));
             if (written <= 0)
                 return false;
             sent += static_cast<size_t>(written);
@@ -271,6 +271,12 @@ bool LoopbackWebSocketServer::waitForReceived(size_t count, std::chrono::millise
 {
     std::unique_lock<std::mutex> lock(_mutex);
     return _changed.wait_for(lock, timeout, [&] { return _received.size() >= count; });
+}
+
+std::vector<LoopbackWebSocketServer::Frame> LoopbackWebSocketServer::getFrames() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _frames;
 }
 
 size_t LoopbackWebSocketServer::getClosedConnections() const
@@ -431,6 +437,10 @@ void LoopbackWebSocketServer::handleConnection(int fd)
                 payload[i] = static_cast<char>(payload[i] ^ head[headerLength + i % 4]);
         }
         const int opcode = first & 0x0f;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size()});
+        }
         if (opcode == 0x8)
         {
             std::string reply("\x88", 1);

@@ -45,6 +45,14 @@ public:
         std::string keyPath;
     };
 
+    // One frame received, as it came on the wire.
+    struct Frame
+    {
+        int opcode = 0;
+        bool fin = false;
+        size_t length = 0;
+    };
+
     struct Handshake
     {
         std::string path;
@@ -66,6 +74,7 @@ public:
     // The value of the header in the first handshake, "" when absent (name in any case).
     std::string handshakeHeader(const std::string& name) const;
     std::vector<Message> getReceived() const;
+    std::vector<Frame> getFrames() const;
     bool waitForReceived(size_t count, std::chrono::milliseconds timeout) const;
     // Connections that ended (closed by the client or broken).
     size_t getClosedConnections() const;
@@ -92,6 +101,7 @@ private:
     mutable std::condition_variable _changed;
     std::vector<Handshake> _handshakes;
     std::vector<Message> _received;
+    std::vector<Frame> _frames;
     size_t _closedConnections = 0;
 };
 

@@ -38,7 +38,8 @@ void CurlWorker::submit(std::unique_ptr<CurlSession> session, Completion complet
 void CurlWorker::submitUnsent(CurlResponse failed, Completion completion)
 {
     failed.completed = false;
-    enqueue(Job{nullptr, std::move(completion), std::move(failed), std::make_shared<std::atomic<bool>>(false), 0});
+    enqueue(Job{nullptr, std::move(completion), std::move(failed), std::make_shared<std::atomic<bool>>(false),
+                0});
 }
 
 void CurlWorker::enqueue(Job job)

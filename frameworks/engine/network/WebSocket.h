@@ -76,7 +76,8 @@ public:
 
     // Starts connecting; always true. A URL that cannot be used, like a refused connection,
     // gives onError and then onClose in later frames.
-    bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr);
+    bool init(Delegate& delegate, const std::string& url,
+              const std::vector<std::string>* protocols = nullptr);
 
     // Queued only while open; dropped otherwise.
     void send(const std::string& message);

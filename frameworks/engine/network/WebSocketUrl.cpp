@@ -50,7 +50,8 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
     const std::string authority = rest.substr(0, authorityEnd);
     if (authorityEnd != std::string::npos)
     {
-        parsed.path = rest[authorityEnd] == '/' ? rest.substr(authorityEnd) : "/" + rest.substr(authorityEnd);
+        parsed.path = rest[authorityEnd] == '/' ? std::string() : std::string("/");
+        parsed.path.append(rest, authorityEnd, std::string::npos);
         // A fragment is never sent.
         const size_t fragment = parsed.path.find('#');
         if (fragment != std::string::npos)

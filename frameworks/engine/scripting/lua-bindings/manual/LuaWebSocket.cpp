@@ -56,7 +56,8 @@ void LuaWebSocket::onMessage(network::WebSocket* socket, const network::WebSocke
 {
     if (dynamic_cast<LuaWebSocket*>(socket) != this)
         return;
-    const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(this, HandlerType::WebSocketMessage);
+    const int handler =
+        ScriptHandlerMgr::getInstance()->getObjectHandler(this, HandlerType::WebSocketMessage);
     LuaStack* stack = engineStack();
     if (handler <= 0 || stack == nullptr || data.bytes == nullptr)
         return;

@@ -204,7 +204,8 @@ int sendString(lua_State* L)
     if (text.find('\0') == std::string::npos)
         socket->send(text);
     else
-        socket->send(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()));
+        socket->send(reinterpret_cast<const unsigned char*>(text.data()),
+                     static_cast<unsigned int>(text.size()));
     return 0;
 }
 

@@ -29,7 +29,8 @@ LuaMinXmlHttpRequest* methodSelf(lua_State* L)
 LuaMinXmlHttpRequest* propertySelf(lua_State* L)
 {
     void* address = tesmo::bindings::checkedSelfAddress(L, kType);
-    return address != nullptr ? dynamic_cast<LuaMinXmlHttpRequest*>(static_cast<tesmo::Ref*>(address)) : nullptr;
+    return address != nullptr ? dynamic_cast<LuaMinXmlHttpRequest*>(static_cast<tesmo::Ref*>(address))
+                              : nullptr;
 }
 
 // Strings and numbers as their text; anything else, nil included, as "".
