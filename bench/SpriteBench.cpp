@@ -60,16 +60,18 @@ size_t g_uploadedBytes = 0;
 void (*g_bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
 void (*g_bufferSubData)(GLenum, GLintptr, GLsizeiptr, const void*) = nullptr;
 
+// Vertex buffers only; storage given without data is filled through a mapping right after.
 void countingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
-    if (data != nullptr)
+    if (target == GL_ARRAY_BUFFER)
         g_uploadedBytes += static_cast<size_t>(size);
     g_bufferData(target, size, data, usage);
 }
 
 void countingBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
 {
-    g_uploadedBytes += static_cast<size_t>(size);
+    if (target == GL_ARRAY_BUFFER)
+        g_uploadedBytes += static_cast<size_t>(size);
     g_bufferSubData(target, offset, size, data);
 }
 
@@ -79,7 +81,9 @@ float spread(int i, int modulo, float extent)
 }
 
 // Visit plus render of kSprites sprites, self-rendered (0) or in one batch node (1), with
-// range(1) percent of them moved before every frame; the GL driver's own work stays outside.
+// range(1) percent of them moved before every frame; the GL driver's own work (draw calls, the
+// frame's finish) stays outside.
+// Measured in CPU time: on a shared machine the wall clock mostly measures the other tenants.
 void BM_SpriteFrame(benchmark::State& state)
 {
     if (!directorWithView())
@@ -115,6 +119,9 @@ void BM_SpriteFrame(benchmark::State& state)
     g_bufferSubData = tesmo::glCalls.bufferSubData;
     tesmo::glCalls.bufferData = countingBufferData;
     tesmo::glCalls.bufferSubData = countingBufferSubData;
+    // The software driver shades and bins inside the draw call, on this thread; skipping it leaves
+    // the engine's own share.
+    tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
     g_uploadedBytes = 0;
     size_t frames = 0;
     float step = 1.0f;
@@ -145,8 +152,7 @@ void BM_SpriteFrame(benchmark::State& state)
 BENCHMARK(BM_SpriteFrame)
     ->ArgsProduct({{0, 1}, {0, 10, 100}})
     ->ArgNames({"batch", "moving_percent"})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMicrosecond);
 
 // Reading a format-2 sheet of 1,000 frames from its file into the cache.
 void BM_LoadFormat2Sheet(benchmark::State& state)

@@ -72,7 +72,7 @@ int main()
             director->end();
             director->mainLoop();
         }
-        tesmo::audio::SimpleAudioEngine::end();
+        audio::SimpleAudioEngine::end();
     }
     std::error_code error;
     fs::remove_all(root, error);

@@ -125,8 +125,16 @@ TEST_F(SpriteFrameCacheTest, ASheetIsReadOnceUntilAFrameIsRemoved)
     EXPECT_NE(nullptr, cache()->getSpriteFrameByName("second"));
 }
 
-TEST_F(SpriteFrameCacheTest, TheTwoArgumentFormsRecordASheetOnlyOnceRead)
+TEST_F(SpriteFrameCacheTest, EveryFormRecordsASheetOnlyOnceRead)
 {
+    // The texture of its name is there before the sheet is.
+    writePng("ghost.png", 8, 8);
+    cache()->addSpriteFramesWithFile("ghost.plist");
+    EXPECT_FALSE(cache()->isFileLoaded("ghost.plist"));
+    writePlist("ghost.plist", sheetOf(2, {{"ghost", format2Frame("{{0,0},{8,8}}")}}));
+    cache()->addSpriteFramesWithFile("ghost.plist");
+    EXPECT_NE(nullptr, cache()->getSpriteFrameByName("ghost"));
+
     Texture2D* texture = director->getTextureCache()->addImage(writePng("t.png", 8, 8));
     // Missing at first: a later call tries again.
     cache()->addSpriteFramesWithFile("late.plist", texture);

@@ -106,7 +106,10 @@ void AnimationCache::loadSpriteSheets(const ValueMap& properties, const std::str
     {
         const std::string named = plist::stringOf(sheet);
         const std::string path = files->fullPathFromRelativeFile(named, plist);
-        if (!utils::isReferencedFileAllowed(named, files->fullPathForFilename(path)))
+        const std::string fullPath = files->fullPathForFilename(path);
+        if (!files->isAbsolutePath(fullPath))
+            continue;
+        if (!utils::isReferencedFileAllowed(named, fullPath))
         {
             log("AnimationCache: the sheet \"%s\" of \"%s\" lies outside the resource folders; not loaded",
                 named.c_str(), plist.c_str());

@@ -188,7 +188,9 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
     }
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathFromRelativeFile(named, plist);
-    if (!utils::isReferencedFileAllowed(named, files->fullPathForFilename(path)))
+    // A name found nowhere stays relative and loads nothing anyway.
+    const std::string fullPath = files->fullPathForFilename(path);
+    if (files->isAbsolutePath(fullPath) && !utils::isReferencedFileAllowed(named, fullPath))
     {
         log("SpriteFrameCache: the texture \"%s\" of \"%s\" lies outside the resource folders; not loaded",
             named.c_str(), plist.c_str());
@@ -202,6 +204,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (isFileLoaded(plist))
         return;
     const ValueMap dictionary = readSheet(plist);
+    // As in the other forms, a sheet that could not be read stays unrecorded.
+    if (dictionary.empty())
+        return;
     const std::string texturePath = texturePathOf(dictionary, plist);
     Texture2D* texture = texturePath.empty() ? nullptr : loadTexture(texturePath);
     if (texture == nullptr)
