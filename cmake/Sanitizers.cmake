@@ -15,3 +15,10 @@ if(_tesmo_san_flags)
   add_compile_options(${_tesmo_san_flags})
   add_link_options(${_tesmo_san_flags})
 endif()
+
+# With the fuzz targets on, every object carries libFuzzer's coverage hooks, so one instrumented
+# build serves the tests and the fuzz targets alike: only the fuzz targets link libFuzzer itself
+# (fuzz/CMakeLists.txt); elsewhere the sanitizer runtime answers the hooks and does nothing.
+if(TESMO_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,22 +1,56 @@
 #!/usr/bin/env bash
-# Runs every built fuzz target for the given number of seconds from its seed corpus.
-# New inputs go to a scratch folder, so the committed corpus stays as it is.
+# Runs every built fuzz target for the given number of seconds from its seed corpus, as many at
+# once as there are cores. The targets come from the given build folder (default build/fuzz; the
+# asan build has them too). New inputs go to a scratch folder, so the committed corpus stays as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
+build=${2:-build/fuzz}
 shopt -s nullglob
-ran=0
-for target in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
-  name=${target##*/fuzz_}
+
+# Runs one target; on a failure prints the end of its log.
+run_target() {
+  local target=$1 name=${1##*/fuzz_} scratch seeds=()
   scratch=$(mktemp -d)
-  seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-  echo "fuzz: $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -print_final_stats=0 "$scratch" "${seeds[@]}" > "$scratch.log" 2>&1 || {
-      tail -n 60 "$scratch.log"; echo "fuzz: $name FAILED"; exit 1; }
+  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+      -print_final_stats=0 "$scratch" "${seeds[@]}" > "$scratch.log" 2>&1; then
+    tail -n 60 "$scratch.log"
+    echo "fuzz: $name FAILED"
+    rm -rf "$scratch" "$scratch.log"
+    return 1
+  fi
+  echo "fuzz: $name ran ${seconds}s clean"
   rm -rf "$scratch" "$scratch.log"
-  ran=$((ran + 1))
+}
+
+targets=()
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] && targets+=("$target")
 done
-echo "fuzz: $ran targets ran clean"
+if ((${#targets[@]} == 0)); then
+  echo "fuzz: no targets in $build/fuzz"
+  exit 1
+fi
+
+parallel=$(nproc)
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  run_target "$target" &
+  running=$((running + 1))
+  if ((running >= parallel)); then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+done
+while ((running > 0)); do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+
+if ((failed)); then
+  echo "fuzz: a target failed"
+  exit 1
+fi
+echo "fuzz: ${#targets[@]} targets ran clean"

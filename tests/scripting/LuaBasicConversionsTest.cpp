@@ -80,7 +80,8 @@ protected:
         g_luaType[typeid(TestFrame).name()] = "cc.SpriteFrame";
         g_luaType[typeid(TestAction).name()] = "cc.Action";
         g_luaType[typeid(FileUtils).name()] = "cc.FileUtils";
-        g_luaType[typeid(*FileUtils::getInstance()).name()] = "cc.FileUtils";
+        const FileUtils& fileUtils = *FileUtils::getInstance();
+        g_luaType[typeid(fileUtils).name()] = "cc.FileUtils";
 
         sprite = make<TestSprite>();
         label = make<TestLabel>();

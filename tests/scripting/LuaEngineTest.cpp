@@ -7,6 +7,7 @@
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEventAccess.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/SteppedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,7 @@ TEST_F(LuaEngineDispatchTest, NodeInARunningSceneReportsItsLifeToItsHandler)
 {
     g_luaType[typeid(Node).name()] = "cc.Node";
     Director* director = Director::getInstance();
+    useSteppedClock(director);
     Scene* scene = Scene::create();
     Node* node = Node::create(); // made after the engine is installed: it reports to Lua
     scene->addChild(node);

@@ -12,6 +12,8 @@ namespace tesmo::test
 void HeadlessView::SetUp()
 {
     director = Director::getInstance();
+    // Every pass has time to draw, however fast the passes follow each other.
+    useSteppedClock(clockStep);
     attachView(kWidth, kHeight);
 }
 

@@ -14,7 +14,7 @@ namespace tesmo::test
 
 // Fixture for tests that draw through the Director: each test gets a new Director
 // with a GLView of kWidth x kHeight points on its own offscreen surface (content
-// scale 1, so points are pixels). TearDown fails on a pending GL error and then
+// scale 1, so points are pixels) and a stepped clock. TearDown fails on a pending GL error and then
 // ends the Director, which ends and releases the view.
 class HeadlessView : public ::testing::Test
 {
@@ -31,7 +31,7 @@ protected:
     GLView* attachView(float width, float height);
 
     // From now on every clock reading of the Director is `step` microseconds after
-    // the one before.
+    // the one before (clockStep from the start of each test).
     void useSteppedClock(long long step);
     // Touch slots live for the process: cancels every touch with an id in [firstId, lastId] that a
     // test may have left down.
