@@ -383,7 +383,9 @@ TEST_F(AnimateTest, TheFrameSwitchReadsBackOnPixels)
     show(shown);
     EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(100, 100));
 
+    // Each pass ends a frame and its autorelease pool: the action is kept, as a manager would.
     Animate* animate = Animate::create(Animation::createWithSpriteFrames(frames, 0.1f));
+    animate->retain();
     animate->startWithTarget(shown);
     animate->update(0.0f);
     pass();
@@ -391,6 +393,7 @@ TEST_F(AnimateTest, TheFrameSwitchReadsBackOnPixels)
     animate->update(0.6f);
     pass();
     EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(100, 100));
+    animate->release();
 }
 
 } // namespace
