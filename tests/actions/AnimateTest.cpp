@@ -38,8 +38,8 @@ protected:
         SpriteResources::SetUp();
         std::vector<unsigned char> pixels(16 * 4, 0xFF);
         texture = new Texture2D();
-        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                              16, 1, Size(16, 1));
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                              Texture2D::PixelFormat::RGBA8888, 16, 1, Size(16, 1));
         sprite = Sprite::createWithSpriteFrame(frameAt(15));
         sprite->retain();
     }
@@ -107,8 +107,8 @@ TEST_F(AnimateTest, EdgeCases)
              Animate* animate = Animate::create(animationOf({1, 1, 2}, 0.1f));
              EXPECT_FLOAT_EQ(animate->getDuration(), 0.4f);
              animate->startWithTarget(sprite);
-             const std::vector<std::pair<float, int>> shown = {{0.0f, 0}, {0.24f, 0}, {0.25f, 1},
-                                                               {0.49f, 1}, {0.5f, 2}, {1.0f, 2}};
+             const std::vector<std::pair<float, int>> shown = {{0.0f, 0},  {0.24f, 0}, {0.25f, 1},
+                                                               {0.49f, 1}, {0.5f, 2},  {1.0f, 2}};
              for (const auto& [progress, frame] : shown)
              {
                  animate->update(progress);
@@ -221,8 +221,7 @@ TEST_F(AnimateTest, EdgeCases)
              copy->update(0.0f);
              EXPECT_EQ(shownFrame(), 0);
          }},
-        {"there is no action without an animation",
-         [&] { EXPECT_EQ(Animate::create(nullptr), nullptr); }},
+        {"there is no action without an animation", [&] { EXPECT_EQ(Animate::create(nullptr), nullptr); }},
     };
     for (const Case& testCase : cases)
     {
@@ -264,7 +263,8 @@ TEST_F(AnimateTest, Mends)
              Animate* animate = Animate::create(animation);
              animate->startWithTarget(sprite);
              animate->update(0.0f);
-             animation->setFrames(Vector<AnimationFrame*>{animation->getFrames().at(0), animation->getFrames().at(1)});
+             animation->setFrames(
+                 Vector<AnimationFrame*>{animation->getFrames().at(0), animation->getFrames().at(1)});
              animate->update(1.0f);
              EXPECT_EQ(shownFrame(), 1);
          }},
@@ -322,8 +322,8 @@ TEST_F(AnimateTest, AStoppedPropagationSilencesOneNotificationOnly)
 {
     int laterListenerCalls = 0;
     listen([](EventCustom* event) { event->stopPropagation(); });
-    EventListenerCustom* later =
-        EventListenerCustom::create(Animate::FRAME_DISPLAYED_EVENT, [&](EventCustom*) { ++laterListenerCalls; });
+    EventListenerCustom* later = EventListenerCustom::create(Animate::FRAME_DISPLAYED_EVENT,
+                                                             [&](EventCustom*) { ++laterListenerCalls; });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(later, 2);
     Animate* animate = Animate::create(animationOf({1, 1}, 0.1f));
     animate->startWithTarget(sprite);
@@ -356,8 +356,8 @@ TEST_F(AnimateTest, FlipsTurnSpritesOnlyAndReverseToTheOppositeFlag)
 
     // A plain node has nothing to flip: the actions run and leave it as it was.
     Node* plain = Node::create();
-    for (ActionInstant* flip : {static_cast<ActionInstant*>(FlipX::create(true)),
-                                static_cast<ActionInstant*>(FlipY::create(true))})
+    for (ActionInstant* flip :
+         {static_cast<ActionInstant*>(FlipX::create(true)), static_cast<ActionInstant*>(FlipY::create(true))})
     {
         flip->startWithTarget(plain);
         flip->step(0.0f);

@@ -83,7 +83,8 @@ void Animate::adoptAnimationTiming()
     float delayUnitsBefore = 0.0f;
     for (AnimationFrame* frame : frames)
     {
-        _splitTimes.push_back(hasLength ? delayUnitsBefore * unit / oneLoop : std::numeric_limits<float>::quiet_NaN());
+        _splitTimes.push_back(hasLength ? delayUnitsBefore * unit / oneLoop
+                                        : std::numeric_limits<float>::quiet_NaN());
         delayUnitsBefore += frame->getDelayUnits();
     }
 }
@@ -157,7 +158,8 @@ void Animate::update(float time)
 void Animate::showFramesUpTo(float time, Sprite* sprite)
 {
     // Listeners may replace the animation or its frames: every index is checked afresh.
-    for (size_t index = _nextFrame; index < _splitTimes.size() && index < _animation->getFrames().size(); ++index)
+    for (size_t index = _nextFrame; index < _splitTimes.size() && index < _animation->getFrames().size();
+         ++index)
     {
         if (time < _splitTimes[index])
             break;
