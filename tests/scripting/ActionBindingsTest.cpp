@@ -136,6 +136,15 @@ TEST_F(ActionBindingsTest, CreatorsAndTheirConversions)
          "count(cc.TargetedAction:create(cc.Node:create(), nil)) .. count(cc.Follow:create(nil)) .. "
          "count(cc.Follow:create(nil, {x = 0, y = 0, width = 1, height = 1}))",
          "0000000"},
+        {"an animate needs its animation, and takes the length of the one it is given",
+         "local a = cc.Animate:create(cc.Animation:create()) local first = a:getAnimation() a:setAnimation(nil) "
+         "local kept = a:getAnimation() == first "
+         "local longer = cc.Animation:create({cc.AnimationFrame:create(nil, 1, {}), "
+         "cc.AnimationFrame:create(nil, 3, {})}, 0.5) "
+         "a:setAnimation(longer) "
+         "return count(cc.Animate:create(nil)) .. ' ' .. tostring(kept) .. ' ' .. a:getDuration() .. ' ' .. "
+         "tolua.type(cc.FlipX:create(true):reverse())",
+         "0 true 2 cc.FlipX"},
         {"remove self cleans up unless told otherwise",
          "local parent = cc.Node:create() fresh() parent:addChild(node) play(cc.RemoveSelf:create(), 0) "
          "local removed = node:getParent() == nil fresh() parent:addChild(node) play(cc.RemoveSelf:create(false)) "

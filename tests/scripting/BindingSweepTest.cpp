@@ -100,7 +100,7 @@ for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
     'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', 'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo',
     'FadeIn', 'FadeOut', 'TintTo', 'TintBy', 'DelayTime', 'TargetedAction', 'Show', 'Hide', 'ToggleVisibility',
-    'RemoveSelf', 'Place', 'CallFunc',
+    'RemoveSelf', 'Place', 'CallFunc', 'Animate', 'FlipX', 'FlipY',
 }) do staticFunctions[className .. '.create'] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -267,6 +267,8 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"FadeIn", "cc.FadeIn:create(1)"},
         {"BezierTo", "cc.BezierTo:create(1, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}})"},
         {"RemoveSelf", "cc.RemoveSelf:create()"},
+        {"Animate", "cc.Animate:create(cc.Animation:create())"},
+        {"FlipX", "cc.FlipX:create(true)"},
         {"Image", "cc.Image:new()"},
         {"Texture2D", "cc.Texture2D:new()"},
         {"GLProgram", "cc.GLProgram:new()"},
