@@ -7,21 +7,9 @@
 namespace
 {
 
-// Points TMPDIR, TEST_TMPDIR, HOME and XDG_* into the folder.
-void useAsTemporaryAndHome(const std::filesystem::path& folder)
-{
-    ::setenv("TEST_TMPDIR", folder.c_str(), 1);
-    ::setenv("TMPDIR", folder.c_str(), 1);
-    const std::filesystem::path home = folder / "home";
-    std::error_code ignored;
-    std::filesystem::create_directories(home, ignored);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-}
-
-// CTest runs test processes side by side: a temporary folder and a home of this process keep
-// tests that reuse a file name from removing or overwriting each other's files.
+// CTest runs each suite in its own process, side by side: a temporary folder and a home of this
+// process keep suites that reuse a file name from removing or overwriting each other's files. The
+// cases of one suite share them, as they share the singletons that remember paths inside them.
 class ProcessTempFolder
 {
 public:
@@ -31,7 +19,14 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr)
             return;
         _path = pattern;
-        useAsTemporaryAndHome(_path);
+        ::setenv("TEST_TMPDIR", _path.c_str(), 1);
+        ::setenv("TMPDIR", _path.c_str(), 1);
+        const std::filesystem::path home = std::filesystem::path(_path) / "home";
+        std::error_code ignored;
+        std::filesystem::create_directories(home, ignored);
+        ::setenv("HOME", home.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
     }
     ~ProcessTempFolder()
     {
@@ -42,31 +37,8 @@ public:
     ProcessTempFolder(const ProcessTempFolder&) = delete;
     ProcessTempFolder& operator=(const ProcessTempFolder&) = delete;
 
-    const std::string& path() const { return _path; }
-
 private:
     std::string _path;
-};
-
-// One process runs a whole suite, so each case starts in an empty temporary folder and home of
-// its own, as if it ran alone. The folders stay until the process ends: a singleton may still
-// hold a path into an earlier case's folder.
-class CaseTempFolders : public testing::EmptyTestEventListener
-{
-public:
-    explicit CaseTempFolders(std::filesystem::path processFolder) : _processFolder(std::move(processFolder)) {}
-
-    void OnTestStart(const testing::TestInfo&) override
-    {
-        const std::filesystem::path folder = _processFolder / ("case-" + std::to_string(++_cases));
-        std::error_code ignored;
-        if (std::filesystem::create_directories(folder, ignored))
-            useAsTemporaryAndHome(folder);
-    }
-
-private:
-    std::filesystem::path _processFolder;
-    int _cases = 0;
 };
 
 } // namespace
@@ -75,7 +47,5 @@ int main(int argc, char** argv)
 {
     const ProcessTempFolder tempFolder;
     testing::InitGoogleTest(&argc, argv);
-    if (!tempFolder.path().empty())
-        testing::UnitTest::GetInstance()->listeners().Append(new CaseTempFolders(tempFolder.path()));
     return RUN_ALL_TESTS();
 }

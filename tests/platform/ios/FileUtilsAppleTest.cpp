@@ -16,18 +16,33 @@ namespace
 using testing::FileUtilsTestBase;
 using testing::readBytes;
 
-// Opens the platform hooks that only the resolution code calls.
-class ExposedFileUtilsApple : public FileUtilsApple
+// Opens the platform hooks that only the resolution code calls. The instance is no object of this
+// class, so it is never cast to it: pointers to the hooks, taken here, apply to any FileUtilsApple.
+class PlatformHooks : public FileUtilsApple
 {
 public:
-    using FileUtilsApple::getFullPathForDirectoryAndFilename;
-    using FileUtilsApple::isFileExistInternal;
+    class Caller
+    {
+    public:
+        explicit Caller(FileUtilsApple& files) : _files(files) {}
+        bool isFileExistInternal(const std::string& path) const
+        {
+            return (_files.*(&PlatformHooks::isFileExistInternal))(path);
+        }
+        std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename)
+        {
+            return (_files.*(&PlatformHooks::getFullPathForDirectoryAndFilename))(directory, filename);
+        }
+
+    private:
+        FileUtilsApple& _files;
+    };
 };
 
 class FileUtilsAppleTest : public FileUtilsTestBase
 {
 protected:
-    ExposedFileUtilsApple& platform() { return static_cast<ExposedFileUtilsApple&>(*_files); }
+    PlatformHooks::Caller platform() { return PlatformHooks::Caller(static_cast<FileUtilsApple&>(*_files)); }
 };
 
 TEST_F(FileUtilsAppleTest, ExistenceTestLooksUnderTheResourceRootForRelativePaths)
