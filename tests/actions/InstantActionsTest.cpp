@@ -82,9 +82,12 @@ TEST_F(InstantActionsTest, EdgeCases)
         {"reverses: show and hide swap, the others give equal actions",
          [&]
          {
-             EXPECT_EQ(typeid(*Show::create()->reverse()), typeid(Hide));
-             EXPECT_EQ(typeid(*Hide::create()->reverse()), typeid(Show));
-             EXPECT_EQ(typeid(*ToggleVisibility::create()->reverse()), typeid(ToggleVisibility));
+             const ActionInstant* showReversed = Show::create()->reverse();
+             const ActionInstant* hideReversed = Hide::create()->reverse();
+             const ActionInstant* toggleReversed = ToggleVisibility::create()->reverse();
+             EXPECT_EQ(typeid(*showReversed), typeid(Hide));
+             EXPECT_EQ(typeid(*hideReversed), typeid(Show));
+             EXPECT_EQ(typeid(*toggleReversed), typeid(ToggleVisibility));
              int calls = 0;
              auto* reversed = CallFunc::create([&] { ++calls; })->reverse();
              reversed->execute();
