@@ -80,7 +80,7 @@ TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)
 {
     g_luaType.erase(typeid(TrackedRef).name());
     TrackedRef* ref = TrackedRef::create();
-    EXPECT_EQ(toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, "cc.Sprite"),
+    EXPECT_EQ(toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, "cc.TextureAtlas"),
               -1);
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_TRUE(lua_isnil(L, 1));
