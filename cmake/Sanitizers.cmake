@@ -11,6 +11,11 @@ elseif(NOT TESMO_SANITIZE STREQUAL "")
   message(FATAL_ERROR "Unknown TESMO_SANITIZE value: ${TESMO_SANITIZE}")
 endif()
 
+if(TESMO_SANITIZE STREQUAL "address-undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # Outside headers whose own faults UBSan would report inside our objects (rapidjson's stack).
+  list(APPEND _tesmo_san_flags -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/SanitizerIgnoreList.txt)
+endif()
+
 if(_tesmo_san_flags)
   add_compile_options(${_tesmo_san_flags})
   add_link_options(${_tesmo_san_flags})

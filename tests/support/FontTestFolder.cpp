@@ -48,17 +48,19 @@ GLuint compile(GLenum type, const char* source)
     return shader;
 }
 
-GLuint pageProgram()
+// Made for each read: every test has a GL context of its own, so no program outlives one.
+GLuint makePageProgram()
 {
-    static GLuint program = 0;
-    if (program != 0)
-        return program;
-    program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kVertexShader));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragmentShader));
+    const GLuint program = glCreateProgram();
+    const GLuint shaders[] = {compile(GL_VERTEX_SHADER, kVertexShader), compile(GL_FRAGMENT_SHADER, kFragmentShader)};
+    for (GLuint shader : shaders)
+        glAttachShader(program, shader);
     glBindAttribLocation(program, 0, "a_position");
     glBindAttribLocation(program, 1, "a_texCoord");
     glLinkProgram(program);
+    // The shaders go with the program.
+    for (GLuint shader : shaders)
+        glDeleteShader(shader);
     return program;
 }
 
@@ -119,12 +121,13 @@ std::vector<std::uint8_t> FontTestFolder::readPage(Texture2D* page, int x, int y
 
     glViewport(0, 0, width, height);
     glDisable(GL_BLEND);
-    glUseProgram(pageProgram());
+    const GLuint program = makePageProgram();
+    glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, page->getName());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glUniform1i(glGetUniformLocation(pageProgram(), "u_page"), 0);
+    glUniform1i(glGetUniformLocation(program, "u_page"), 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -132,6 +135,8 @@ std::vector<std::uint8_t> FontTestFolder::readPage(Texture2D* page, int x, int y
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices + 2);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     const std::vector<std::uint8_t> rgba = HeadlessGL::readPixels(0, 0, width, height);
+    glUseProgram(0);
+    glDeleteProgram(program);
     GL::invalidateStateCache();
 
     std::vector<std::uint8_t> values(static_cast<size_t>(width) * static_cast<size_t>(height));
