@@ -13,7 +13,10 @@ endif()
 
 if(TESMO_SANITIZE STREQUAL "address-undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   # Outside headers whose own faults UBSan would report inside our objects (rapidjson's stack).
-  list(APPEND _tesmo_san_flags -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/SanitizerIgnoreList.txt)
+  # Named relative to the build folder, where every compile runs, so the compiler cache of a clone
+  # in another folder still hits.
+  file(RELATIVE_PATH _tesmo_ignorelist ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/cmake/SanitizerIgnoreList.txt)
+  list(APPEND _tesmo_san_flags -fsanitize-ignorelist=${_tesmo_ignorelist})
 endif()
 
 if(_tesmo_san_flags)

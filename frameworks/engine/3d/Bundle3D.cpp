@@ -1,5 +1,6 @@
 #include "3d/Bundle3D.h"
 
+#include "3d/ModelPath.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 
@@ -26,22 +27,6 @@ constexpr size_t kStringBytes = 4;
 constexpr size_t kKeyFrameBytes = 4 * (1 + 4 + 3 + 3);
 
 Bundle3D* instance = nullptr;
-
-std::string lowerCaseEnding(const std::string& path)
-{
-    if (path.size() < 4)
-        return {};
-    std::string ending = path.substr(path.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending;
-}
-
-std::string directoryOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // 4 × the component count, without overflowing for counts no layout can have.
 int attribSizeBytesOf(long long size)
@@ -91,7 +76,7 @@ bool Bundle3D::load(const std::string& path)
         return true;
     getModelRelativePath(path);
 
-    const std::string ending = lowerCaseEnding(path);
+    const std::string ending = model_path::lowerCaseEnding(path);
     bool loaded = false;
     if (ending == ".c3t")
     {
@@ -109,7 +94,7 @@ bool Bundle3D::load(const std::string& path)
 
 void Bundle3D::getModelRelativePath(const std::string& path)
 {
-    const std::string directory = directoryOf(path);
+    const std::string directory = model_path::directoryOf(path);
     _modelDirectory = directory;
     for (const std::string& searchPath : FileUtils::getInstance()->getSearchPaths())
     {

@@ -1,6 +1,7 @@
 #include "3d/Sprite3D.h"
 
 #include "3d/Bundle3D.h"
+#include "3d/ModelPath.h"
 #include "3d/Mesh.h"
 #include "3d/MeshCache.h"
 #include "3d/MeshSkin.h"
@@ -28,22 +29,6 @@ namespace
 // By the attribute number a MeshVertexAttrib carries.
 const char* const kVertexAttribNames[] = {"a_position", "a_color",       "a_texCoord",
                                           "a_normal",   "a_blendWeight", "a_blendIndex"};
-
-std::string lowerCaseEnding(const std::string& path)
-{
-    if (path.size() < 4)
-        return {};
-    std::string ending = path.substr(path.size() - 4);
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ending;
-}
-
-std::string directoryOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 template <typename T>
 void replaceRetained(T*& slot, T* value)
@@ -90,7 +75,7 @@ bool Sprite3D::initWithFile(const std::string& path)
     setSkin(nullptr);
     replaceRetained(_texture, static_cast<Texture2D*>(nullptr));
 
-    const std::string ending = lowerCaseEnding(path);
+    const std::string ending = model_path::lowerCaseEnding(path);
     if (ending == ".obj")
         return loadFromObj(path);
     if (ending == ".c3b" || ending == ".c3t")
@@ -120,7 +105,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
         return true;
     }
 
-    const std::string directory = directoryOf(fullPath);
+    const std::string directory = model_path::directoryOf(fullPath);
     ObjLoader::shapes_t shapes;
     if (!ObjLoader::LoadObj(shapes, fullPath.c_str(), directory.c_str()).empty())
         return false;

@@ -1,32 +1,23 @@
 #pragma once
 
-#include "actions/FadeTo.h"
+#include "actions/ReversibleFade.h"
 
 namespace tesmo
 {
 
 // Fades its target in: to the start opacity of its partner when one is set, else to
 // 255. Its reverse fades the other way back to where this one started.
-class FadeIn : public FadeTo
+class FadeIn : public ReversibleFade
 {
 public:
     static FadeIn* create(float duration);
 
-    ~FadeIn() override;
-
-    // Held until replaced or until this action dies.
-    void setReverseAction(FadeTo* partner);
-
     // Without the partner.
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
-    void startWithTarget(Node* target) override;
 
 protected:
-    FadeIn() = default;
-
-private:
-    FadeTo* _reverseAction = nullptr;
+    FadeIn() : ReversibleFade(255) {}
 };
 
 } // namespace tesmo

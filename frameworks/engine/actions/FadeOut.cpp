@@ -8,26 +8,9 @@ namespace tesmo
 FadeOut* FadeOut::create(float duration)
 {
     auto* action = new FadeOut();
-    action->initWithDuration(duration, 0);
+    action->initWithDuration(duration);
     action->autorelease();
     return action;
-}
-
-FadeOut::~FadeOut()
-{
-    if (_reverseAction != nullptr)
-        _reverseAction->release();
-}
-
-void FadeOut::setReverseAction(FadeTo* partner)
-{
-    if (partner == _reverseAction)
-        return;
-    if (partner != nullptr)
-        partner->retain();
-    if (_reverseAction != nullptr)
-        _reverseAction->release();
-    _reverseAction = partner;
 }
 
 FadeOut* FadeOut::clone() const
@@ -40,12 +23,6 @@ FadeTo* FadeOut::reverse() const
     auto* back = FadeIn::create(_duration);
     back->setReverseAction(const_cast<FadeOut*>(this));
     return back;
-}
-
-void FadeOut::startWithTarget(Node* target)
-{
-    _toOpacity = _reverseAction != nullptr ? _reverseAction->_fromOpacity : 0;
-    FadeTo::startWithTarget(target);
 }
 
 } // namespace tesmo

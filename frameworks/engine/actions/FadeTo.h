@@ -7,8 +7,7 @@
 namespace tesmo
 {
 
-class FadeIn;
-class FadeOut;
+class ReversibleFade;
 
 // Fades its target's opacity to a value.
 class FadeTo : public ActionInterval
@@ -30,8 +29,7 @@ protected:
     uint8_t _fromOpacity = 0;
 
     // A fade in or out reads its partner's start opacity.
-    friend class FadeIn;
-    friend class FadeOut;
+    friend class ReversibleFade;
 };
 
 } // namespace tesmo

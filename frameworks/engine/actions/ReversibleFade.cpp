@@ -1,0 +1,29 @@
+#include "actions/ReversibleFade.h"
+
+namespace tesmo
+{
+
+ReversibleFade::~ReversibleFade()
+{
+    if (_reverseAction != nullptr)
+        _reverseAction->release();
+}
+
+void ReversibleFade::setReverseAction(FadeTo* partner)
+{
+    if (partner == _reverseAction)
+        return;
+    if (partner != nullptr)
+        partner->retain();
+    if (_reverseAction != nullptr)
+        _reverseAction->release();
+    _reverseAction = partner;
+}
+
+void ReversibleFade::startWithTarget(Node* target)
+{
+    _toOpacity = _reverseAction != nullptr ? _reverseAction->_fromOpacity : _endOpacity;
+    FadeTo::startWithTarget(target);
+}
+
+} // namespace tesmo
