@@ -4,6 +4,7 @@
 // kerning pairs in text and binary form. Runs on an offscreen GL surface.
 
 #include "AllocationCounter.h"
+#include "BenchSurface.h"
 
 #include "core/Configuration.h"
 #include "core/Director.h"
@@ -32,22 +33,6 @@ namespace
 using tesmo::FontAtlas;
 using tesmo::FontFreeType;
 
-tesmo::platform::GLSurface* surface()
-{
-    static const std::unique_ptr<tesmo::platform::GLSurface> shared = []
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        tesmo::platform::SurfaceSettings settings;
-        settings.title = "Tesmo font bench";
-        settings.width = 64;
-        settings.height = 64;
-        auto created = tesmo::platform::GLSurface::create(settings);
-        if (created != nullptr && created->makeCurrent())
-            tesmo::Configuration::getInstance()->gatherGPUInfo();
-        return created;
-    }();
-    return shared.get();
-}
 
 const std::string& fontFile()
 {
@@ -112,7 +97,7 @@ std::u16string distinctGlyphs(size_t count)
 
 void BM_MakeDistanceMapOf50PixelGlyph(benchmark::State& state)
 {
-    if (surface() == nullptr || fontFile().empty())
+    if (tesmo::bench::sharedSurface() == nullptr || fontFile().empty())
         return state.SkipWithError("no GL surface or no DejaVu Sans");
     FontFreeType* font = makeFont(50, 0, true);
     long width = 0;
@@ -136,7 +121,7 @@ BENCHMARK(BM_MakeDistanceMapOf50PixelGlyph)->Unit(benchmark::kMicrosecond);
 // Arguments: outline size, distance field (0 or 1).
 void BM_PrepareThousandsOfGlyphsCold(benchmark::State& state)
 {
-    if (surface() == nullptr || fontFile().empty())
+    if (tesmo::bench::sharedSurface() == nullptr || fontFile().empty())
         return state.SkipWithError("no GL surface or no DejaVu Sans");
     const int outline = static_cast<int>(state.range(0));
     const bool distanceField = state.range(1) != 0;
@@ -174,7 +159,7 @@ BENCHMARK(BM_PrepareThousandsOfGlyphsCold)
 
 void BM_PrepareDefinedText(benchmark::State& state)
 {
-    if (surface() == nullptr || fontFile().empty())
+    if (tesmo::bench::sharedSurface() == nullptr || fontFile().empty())
         return state.SkipWithError("no GL surface or no DejaVu Sans");
     const std::u16string glyphs = distinctGlyphs(100);
     std::u16string text;

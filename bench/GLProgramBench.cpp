@@ -4,6 +4,8 @@
 #include "renderer/GLStateCache.h"
 
 #include <GLES2/gl2.h>
+#include "BenchSurface.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,18 +13,6 @@
 namespace
 {
 
-// One offscreen GL surface for every GL benchmark of the program.
-tesmo::platform::GLSurface* benchSurface()
-{
-    static const std::unique_ptr<tesmo::platform::GLSurface> surface = []
-    {
-        tesmo::platform::SurfaceSettings settings;
-        settings.width = 64;
-        settings.height = 64;
-        return tesmo::platform::GLSurface::create(settings);
-    }();
-    return surface.get();
-}
 
 tesmo::GLProgram* matrixProgram()
 {
@@ -41,7 +31,7 @@ tesmo::GLProgram* matrixProgram()
 // Re-sending an unchanged matrix: a lookup and a byte comparison, no GL call.
 void BM_UnchangedMatrixThroughTheValueCache(benchmark::State& state)
 {
-    if (benchSurface() == nullptr || matrixProgram() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr || matrixProgram() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;
@@ -57,7 +47,7 @@ BENCHMARK(BM_UnchangedMatrixThroughTheValueCache);
 // The same send straight to GL, every time: what the cache saves.
 void BM_UnchangedMatrixStraightToGL(benchmark::State& state)
 {
-    if (benchSurface() == nullptr || matrixProgram() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr || matrixProgram() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;
@@ -73,7 +63,7 @@ BENCHMARK(BM_UnchangedMatrixStraightToGL);
 // Repeated binds of the bound texture through the state cache, against GL itself.
 void BM_RepeatedTextureBind(benchmark::State& state)
 {
-    if (benchSurface() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;

@@ -13,6 +13,7 @@
 #include "renderer/VertexTypes.h"
 
 #include "AllocationCounter.h"
+#include "BenchSurface.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -57,17 +58,6 @@ private:
     bool _saved = false;
 };
 
-tesmo::platform::GLSurface* rendererBenchSurface()
-{
-    static const std::unique_ptr<tesmo::platform::GLSurface> surface = []
-    {
-        tesmo::platform::SurfaceSettings settings;
-        settings.width = 256;
-        settings.height = 256;
-        return tesmo::platform::GLSurface::create(settings);
-    }();
-    return surface.get();
-}
 
 // Bytes given to GL buffers since the last reset: what a frame uploads.
 size_t g_uploadedBytes = 0;
@@ -116,7 +106,7 @@ private:
 // calls. glFinish stays outside the timed span; every GL call the renderer makes is inside it.
 void BM_VisitAndRender(benchmark::State& state)
 {
-    if (rendererBenchSurface() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;
@@ -238,7 +228,7 @@ BENCHMARK(BM_VisitAndRender)
 // every frame; draw calls skipped, so the time is the walk, the transforms and the upload.
 void BM_RenderOnly(benchmark::State& state)
 {
-    if (rendererBenchSurface() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;

@@ -14,6 +14,8 @@
 #include "renderer/TextureCache.h"
 
 #include <GLES2/gl2.h>
+#include "BenchSurface.h"
+
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -35,23 +37,6 @@ namespace
 using Bytes = std::vector<unsigned char>;
 using Clock = std::chrono::steady_clock;
 
-// The surface lives for the whole program; null when no GL can be had (the benchmarks then skip).
-tesmo::platform::GLSurface* surface()
-{
-    static const std::unique_ptr<tesmo::platform::GLSurface> shared = []
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        tesmo::platform::SurfaceSettings settings;
-        settings.title = "Tesmo texture bench";
-        settings.width = 64;
-        settings.height = 64;
-        auto created = tesmo::platform::GLSurface::create(settings);
-        if (created != nullptr && created->makeCurrent())
-            tesmo::Configuration::getInstance()->gatherGPUInfo();
-        return created;
-    }();
-    return shared.get();
-}
 
 // Smooth shapes with some grain, so the PNG compresses like a game texture.
 Bytes picture(int side, int seed)
@@ -92,7 +77,7 @@ void clearAutoreleased()
 
 void BM_DecodeAndUpload1024Png(benchmark::State& state)
 {
-    if (surface() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;
@@ -117,7 +102,7 @@ BENCHMARK(BM_DecodeAndUpload1024Png)->Unit(benchmark::kMillisecond);
 
 void BM_Upload1024Rgba(benchmark::State& state)
 {
-    if (surface() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;
@@ -179,7 +164,7 @@ private:
 // frames in which the loader decodes.
 void BM_MainThreadFramesWhile100ImagesLoad(benchmark::State& state)
 {
-    if (surface() == nullptr)
+    if (tesmo::bench::sharedSurface() == nullptr)
     {
         state.SkipWithError("no GL surface");
         return;
