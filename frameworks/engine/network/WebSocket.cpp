@@ -162,6 +162,17 @@ void WebSocket::queueToMainThread(WsMessage message)
     _helper->sendMessageToUIThread(std::move(message));
 }
 
+void WebSocket::failConnection()
+{
+    // The state moves first: the main thread may deliver the error before this thread runs on.
+    int current = _readyState.load();
+    while (current != static_cast<int>(State::CLOSED) &&
+           !_readyState.compare_exchange_weak(current, static_cast<int>(State::CLOSING)))
+    {
+    }
+    reportFailure();
+}
+
 void WebSocket::reportFailure()
 {
     if (_failureQueued)
@@ -199,8 +210,7 @@ void WebSocket::onSubThreadStarted()
 {
     if (!_url.valid)
     {
-        reportFailure();
-        setState(State::CLOSING);
+        failConnection();
         return;
     }
     lws_context_creation_info info;
@@ -217,8 +227,7 @@ void WebSocket::onSubThreadStarted()
     lws_context* context = lws_create_context(&info);
     if (context == nullptr)
     {
-        reportFailure();
-        setState(State::CLOSING);
+        failConnection();
         return;
     }
     {
@@ -246,9 +255,7 @@ void WebSocket::onSubThreadStarted()
     connection.pwsi = &_wsi;
     if (lws_client_connect_via_info(&connection) == nullptr)
     {
-        reportFailure();
-        if (getReadyState() == State::CONNECTING)
-            setState(State::CLOSING);
+        failConnection();
     }
 }
 
@@ -289,9 +296,7 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     switch (reason)
     {
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
-        reportFailure();
-        if (getReadyState() != State::CLOSED)
-            setState(State::CLOSING);
+        failConnection();
         break;
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
         if (getReadyState() == State::CONNECTING)
@@ -324,10 +329,7 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
         break;
     case LWS_CALLBACK_PROTOCOL_DESTROY:
         if (getReadyState() == State::CONNECTING)
-        {
-            reportFailure();
-            setState(State::CLOSING);
-        }
+            failConnection();
         if (getReadyState() == State::CLOSING)
             reportClosed();
         break;
@@ -362,8 +364,7 @@ bool WebSocket::receivePiece(lws* wsi, const char* bytes, size_t length)
         break;
     }
     case WebSocketMessageJoiner::Result::TooLarge:
-        reportFailure();
-        setState(State::CLOSING);
+        failConnection();
         return false;
     }
     return true;

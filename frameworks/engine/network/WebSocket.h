@@ -110,6 +110,7 @@ private:
     void setState(State state) { _readyState.store(static_cast<int>(state)); }
     void queueToMainThread(WsMessage message);
     // At most one error and one close notice per socket.
+    void failConnection();
     void reportFailure();
     void reportClosed();
     void wakeServiceThread();
