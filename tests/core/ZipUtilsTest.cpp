@@ -283,6 +283,42 @@ TEST(InflateMemoryWithHint, DoublesFromTheHintUntilTheOutputFits)
 #endif
 }
 
+// Whatever the hint and format, the limit is exact: equal passes, one byte over fails unallocated.
+TEST(InflateMemoryWithHint, FailsPastTheOutputLimitWithNoOutput)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes in;
+        size_t plainLength;
+    };
+    const Case cases[] = {{"zlib", zlibCompress(tileBytes(5000)), 5000},
+                          {"gzip", gzipCompress(noiseBytes(3000, 9)), 3000},
+                          {"empty", zlibCompress({}), 0}};
+    for (const Case& c : cases)
+        for (ssize_t hint : {ssize_t{1}, ssize_t{4096}, ssize_t{1} << 20})
+        {
+            SCOPED_TRACE(std::string(c.name) + " hint " + std::to_string(hint));
+            const ssize_t inLength = static_cast<ssize_t>(c.in.size());
+            unsigned char* out = &gSentinel;
+            ssize_t length = -1;
+            EXPECT_EQ(ZipUtils::inflateMemoryWithHint(c.in.data(), inLength, &out, &length, hint, c.plainLength),
+                      Z_OK);
+            EXPECT_EQ(length, static_cast<ssize_t>(c.plainLength));
+            std::free(out);
+            if (c.plainLength == 0)
+                continue;
+            out = &gSentinel;
+            EXPECT_EQ(
+                ZipUtils::inflateMemoryWithHint(c.in.data(), inLength, &out, &length, hint, c.plainLength - 1),
+                Z_BUF_ERROR);
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(length, 0);
+            EXPECT_EQ(ZipUtils::inflateMemoryWithHint(c.in.data(), inLength, &out, hint, 0), 0);
+            EXPECT_EQ(out, nullptr);
+        }
+}
+
 struct BadStream
 {
     const char* name;

@@ -195,9 +195,11 @@ size_t initialOutputCapacity(ssize_t hint, size_t inLength)
     return std::max<size_t>(1, std::min(wanted, maxInflatedSize(inLength)));
 }
 
+// Past the limit the stream fails: one byte beyond it is room enough to tell.
 int inflateInto(const unsigned char* in, size_t inLength, MallocBuffer& output, size_t capacity,
-                size_t& produced)
+                size_t& produced, size_t limit)
 {
+    const size_t maxCapacity = limit >= SIZE_MAX / 2 ? SIZE_MAX / 2 : limit + 1;
     z_stream stream{};
     int status = inflateInit2(&stream, kAutoHeaderWindowBits);
     if (status != Z_OK)
@@ -221,6 +223,8 @@ int inflateInto(const unsigned char* in, size_t inLength, MallocBuffer& output, 
 
         status = inflate(&stream, Z_NO_FLUSH);
         produced += outBefore - stream.avail_out;
+        if (produced > limit)
+            return Z_BUF_ERROR;
         if (status == Z_STREAM_END)
             return Z_OK;
         if (status == Z_NEED_DICT)
@@ -232,9 +236,12 @@ int inflateInto(const unsigned char* in, size_t inLength, MallocBuffer& output, 
         {
             if (produced < capacity)
                 continue;
-            if (capacity > SIZE_MAX / 2 || !reallocate(output, capacity * 2))
+            if (capacity >= maxCapacity)
+                return limit < SIZE_MAX / 2 ? Z_BUF_ERROR : Z_MEM_ERROR;
+            const size_t grown = std::min(capacity * 2, maxCapacity);
+            if (!reallocate(output, grown))
                 return Z_MEM_ERROR;
-            capacity *= 2;
+            capacity = grown;
             continue;
         }
         // Room was left, so inflate stopped for want of input: more to feed, or a cut stream.
@@ -264,7 +271,7 @@ bool hasSignature(const unsigned char* buffer, const unsigned char (&signature)[
 // ---- memory ---------------------------------------------------------------------------------
 
 int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                    ssize_t* outLength, ssize_t outLengthHint)
+                                    ssize_t* outLength, ssize_t outLengthHint, size_t outLengthLimit)
 {
     if (out != nullptr)
         *out = nullptr;
@@ -274,13 +281,14 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
         return Z_STREAM_ERROR;
 
     const size_t inSize = static_cast<size_t>(inLength);
-    size_t capacity = initialOutputCapacity(outLengthHint, inSize);
+    const size_t limit = outLengthLimit;
+    size_t capacity = std::min(initialOutputCapacity(outLengthHint, inSize), std::max<size_t>(1, limit));
     MallocBuffer output = allocate(capacity);
     if (!output)
         return Z_MEM_ERROR;
 
     size_t produced = 0;
-    const int status = inflateInto(in, inSize, output, capacity, produced);
+    const int status = inflateInto(in, inSize, output, capacity, produced, limit);
     if (status != Z_OK)
         return status;
     if (produced > static_cast<size_t>(SSIZE_MAX))
@@ -291,10 +299,10 @@ int ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, u
 }
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                        ssize_t outLengthHint)
+                                        ssize_t outLengthHint, size_t outLengthLimit)
 {
     ssize_t outLength = 0;
-    if (inflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint) != Z_OK)
+    if (inflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint, outLengthLimit) != Z_OK)
         return 0;
     return outLength;
 }

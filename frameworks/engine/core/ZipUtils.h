@@ -21,16 +21,20 @@ public:
     static constexpr size_t kGZipFirstRequest = 512 * 1024;
     // Largest payload a CCZ header may announce.
     static constexpr size_t kMaxCCZLength = 512 * 1024 * 1024;
+    static constexpr size_t kNoOutputLimit = SIZE_MAX;
 
     // Inflates a zlib or gzip stream (the header decides). Returns the output length, or 0
     // with *out null on any failure.
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+    // A stream inflating to more than outLengthLimit bytes fails with no output.
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                         ssize_t outLengthHint);
+                                         ssize_t outLengthHint, size_t outLengthLimit = kNoOutputLimit);
     // The same, reporting zlib's status: Z_OK with the length in *outLength, or an error
-    // code (Z_DATA_ERROR for damaged, truncated or dictionary streams, Z_MEM_ERROR).
+    // code (Z_DATA_ERROR for damaged, truncated or dictionary streams, Z_MEM_ERROR,
+    // Z_BUF_ERROR past outLengthLimit).
     static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
-                                     ssize_t* outLength, ssize_t outLengthHint);
+                                     ssize_t* outLength, ssize_t outLengthHint,
+                                     size_t outLengthLimit = kNoOutputLimit);
 
     // Reads a whole gzip file (a plain file is read as it is). Returns the byte count, or -1.
     static ssize_t inflateGZipFile(const char* path, unsigned char** out);
