@@ -95,12 +95,16 @@ for _, name in ipairs({
     'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
     'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
+    'GridBase.create', 'Grid3D.create', 'TiledGrid3D.create', 'NodeGrid.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
     'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', 'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo',
     'FadeIn', 'FadeOut', 'TintTo', 'TintBy', 'DelayTime', 'TargetedAction', 'Show', 'Hide', 'ToggleVisibility',
     'RemoveSelf', 'Place', 'CallFunc', 'Animate', 'FlipX', 'FlipY',
+    'StopGrid', 'ReuseGrid', 'Waves3D', 'FlipX3D', 'FlipY3D', 'Lens3D', 'Ripple3D', 'Shaky3D', 'Liquid', 'Waves',
+    'Twirl', 'PageTurn3D', 'ShakyTiles3D', 'ShatteredTiles3D', 'ShuffleTiles', 'FadeOutTRTiles', 'FadeOutBLTiles',
+    'FadeOutUpTiles', 'FadeOutDownTiles', 'TurnOffTiles', 'WavesTiles3D', 'JumpTiles3D', 'SplitRows', 'SplitCols',
 }) do staticFunctions[className .. '.create'] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -285,6 +289,16 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"SpriteFrameCache", "cc.SpriteFrameCache:getInstance()"},
         {"AnimationCache", "cc.AnimationCache:new()"},
         {"Director", "cc.Director:getInstance()"},
+        {"Grid3D", "cc.Grid3D:new()"},
+        {"TiledGrid3D", "cc.TiledGrid3D:new()"},
+        {"NodeGrid", "cc.NodeGrid:create()"},
+        {"Waves3D", "cc.Waves3D:create(1, {width = 4, height = 3}, 2, 5)"},
+        {"Lens3D", "cc.Lens3D:create(1, {width = 4, height = 3}, {x = 1, y = 1}, 5)"},
+        {"ShuffleTiles", "cc.ShuffleTiles:create(1, {width = 4, height = 3}, 7)"},
+        {"FadeOutDownTiles", "cc.FadeOutDownTiles:create(1, {width = 4, height = 3})"},
+        {"TurnOffTiles", "cc.TurnOffTiles:create(1, {width = 4, height = 3})"},
+        {"StopGrid", "cc.StopGrid:create()"},
+        {"ReuseGrid", "cc.ReuseGrid:create(2)"},
     };
     for (const auto& [className, maker] : objects)
     {

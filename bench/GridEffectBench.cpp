@@ -1,0 +1,141 @@
+#include "AllocationCounter.h"
+
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/LayerColor.h"
+#include "core/PoolManager.h"
+#include "effects/NodeGrid.h"
+#include "effects/PageTurn3D.h"
+#include "effects/Shaky3D.h"
+#include "effects/ShuffleTiles.h"
+#include "effects/Twirl.h"
+#include "effects/Waves3D.h"
+#include "platform/ios/GLView.h"
+#include "renderer/Renderer.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+
+constexpr float kWidth = 640.0f;
+constexpr float kHeight = 960.0f;
+
+// A Director drawing into an offscreen view of the game's size; a view of that size already
+// attached is kept.
+bool directorWithView()
+{
+    tesmo::Director* director = tesmo::Director::getInstance();
+    if (director->getOpenGLView() != nullptr && director->getWinSize().equals(tesmo::Size(kWidth, kHeight)))
+        return true;
+    tesmo::GLView* view = tesmo::GLView::createWithRect("GridEffectBench", tesmo::Rect(0, 0, kWidth, kHeight));
+    if (view == nullptr)
+        return false;
+    director->setOpenGLView(view);
+    return true;
+}
+
+tesmo::GridAction* effect(int kind, const char** name)
+{
+    switch (kind)
+    {
+    case 0:
+        *name = "Waves3D 15x10";
+        return tesmo::Waves3D::create(1.0f, tesmo::Size(15, 10), 5, 40.0f);
+    case 1:
+        *name = "Twirl 12x8";
+        return tesmo::Twirl::create(1.0f, tesmo::Size(12, 8), tesmo::Vec2(320, 480), 1, 2.5f);
+    case 2:
+        *name = "Shaky3D 15x10";
+        return tesmo::Shaky3D::create(1.0f, tesmo::Size(15, 10), 5, true);
+    case 3:
+        *name = "ShuffleTiles 16x12";
+        return tesmo::ShuffleTiles::create(1.0f, tesmo::Size(16, 12), 25);
+    default:
+        *name = "PageTurn3D 12x16";
+        return tesmo::PageTurn3D::create(1.0f, tesmo::Size(12, 16));
+    }
+}
+
+// One frame of an effect on a 640 x 960 view: the mesh update, then the NodeGrid's pass (its
+// picture drawn into the grid's frame buffer, then the blit). The driver's own work, finished
+// outside the timing, is left out. Reports the operator new calls of a steady frame.
+void BM_GridEffectFrame(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    tesmo::Director* director = tesmo::Director::getInstance();
+    tesmo::Renderer* renderer = director->getRenderer();
+    tesmo::NodeGrid* node = tesmo::NodeGrid::create();
+    node->retain();
+    node->addChild(tesmo::LayerColor::create(tesmo::Color4B(200, 80, 40, 255), kWidth, kHeight));
+    const char* name = "";
+    tesmo::GridAction* action = effect(static_cast<int>(state.range(0)), &name);
+    action->retain();
+    action->startWithTarget(node);
+    action->update(0.5f);
+    node->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+    renderer->render();
+    glFinish();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+
+    size_t frames = 0;
+    float time = 0.0f;
+    const size_t allocationsBefore = tesmo::bench::allocationCount();
+    for (auto _ : state)
+    {
+        time = time >= 0.95f ? 0.05f : time + 0.01f;
+        action->update(time);
+        node->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        renderer->render();
+        ++frames;
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    const size_t allocations = tesmo::bench::allocationCount() - allocationsBefore;
+    state.counters["allocations_per_frame"] =
+        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    state.SetLabel(name);
+    action->stop();
+    action->release();
+    node->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_GridEffectFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// One start of a grid action on a NodeGrid, as every round of a RepeatForever makes: a new grid
+// over a new screen-sized texture, frame buffer and mesh.
+void BM_GridActionStart(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    tesmo::NodeGrid* node = tesmo::NodeGrid::create();
+    node->retain();
+    tesmo::Waves3D* action = tesmo::Waves3D::create(1.0f, tesmo::Size(15, 10), 5, 40.0f);
+    action->retain();
+    for (auto _ : state)
+    {
+        action->startWithTarget(node);
+        action->stop();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.PauseTiming();
+        glFinish();
+        state.ResumeTiming();
+    }
+    action->release();
+    node->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_GridActionStart)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "effects/NodeGrid.h"
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "effects/GridBase.h"
+#include "renderer/Renderer.h"
+
+namespace tesmo
+{
+
+NodeGrid* NodeGrid::create()
+{
+    auto* node = new NodeGrid();
+    if (!node->init())
+    {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+NodeGrid::NodeGrid()
+{
+    _gridBeginCommand.func = [this]() { onGridBeginDraw(); };
+    _gridEndCommand.func = [this]() { onGridEndDraw(); };
+}
+
+NodeGrid::~NodeGrid()
+{
+    if (_nodeGrid != nullptr)
+        _nodeGrid->release();
+    if (_gridTarget != nullptr)
+        _gridTarget->release();
+}
+
+void NodeGrid::setGrid(GridBase* grid)
+{
+    if (grid != nullptr)
+        grid->retain();
+    if (_nodeGrid != nullptr)
+        _nodeGrid->release();
+    _nodeGrid = grid;
+}
+
+void NodeGrid::setTarget(Node* target)
+{
+    if (target != nullptr)
+        target->retain();
+    if (_gridTarget != nullptr)
+        _gridTarget->release();
+    _gridTarget = target;
+}
+
+bool NodeGrid::hasActiveGrid() const
+{
+    return _nodeGrid != nullptr && _nodeGrid->isActive();
+}
+
+void NodeGrid::onGridBeginDraw()
+{
+    if (hasActiveGrid())
+        _nodeGrid->beforeDraw();
+}
+
+void NodeGrid::onGridEndDraw()
+{
+    if (hasActiveGrid())
+        _nodeGrid->afterDraw(this);
+}
+
+void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+    if (_visiting)
+    {
+        if (!_reentryLogged)
+            log("NodeGrid: its target leads back to the node itself; the node is drawn once");
+        _reentryLogged = true;
+        return;
+    }
+    _visiting = true;
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    const uint32_t childFlags = (flags & FLAGS_TRANSFORM_DIRTY) != 0 ? FLAGS_TRANSFORM_DIRTY : 0;
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    Director* director = Director::getInstance();
+    director->pushModelViewMatrix(_modelViewTransform);
+
+    // The grid is held for the whole visit, whatever the children do to this node.
+    GridBase* grid = hasActiveGrid() ? _nodeGrid : nullptr;
+    if (grid != nullptr)
+        grid->retain();
+    const Director::Projection savedProjection = director->getProjection();
+    if (grid != nullptr)
+        grid->set2DProjection();
+
+    _gridBeginCommand.init(_globalZOrder);
+    renderer->addCommand(&_gridBeginCommand);
+
+    visitContent(renderer, childFlags);
+
+    if (grid != nullptr)
+    {
+        director->setProjection(savedProjection);
+        grid->release();
+    }
+
+    _gridEndCommand.init(_globalZOrder);
+    renderer->addCommand(&_gridEndCommand);
+    renderer->popGroup();
+
+    director->popModelViewMatrix();
+    _visiting = false;
+}
+
+void NodeGrid::visitContent(Renderer* renderer, uint32_t flags)
+{
+    if (_gridTarget != nullptr)
+        _gridTarget->visit(renderer, _modelViewTransform, flags);
+
+    if (_children.empty())
+    {
+        draw(renderer, _modelViewTransform, flags);
+        return;
+    }
+    sortAllChildren();
+    const size_t count = _children.size();
+    size_t i = 0;
+    for (; i < count && _children.at(i)->getLocalZOrder() < 0; ++i)
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    draw(renderer, _modelViewTransform, flags);
+    for (; i < count; ++i)
+        _children.at(i)->visit(renderer, _modelViewTransform, flags);
+}
+
+} // namespace tesmo

@@ -1,0 +1,282 @@
+// The tiled grid effects, computed on the tiles they write.
+
+#include "effects/FadeOutBLTiles.h"
+#include "effects/FadeOutDownTiles.h"
+#include "effects/FadeOutTRTiles.h"
+#include "effects/FadeOutUpTiles.h"
+#include "effects/GridTestSupport.h"
+#include "effects/JumpTiles3D.h"
+#include "effects/ShakyTiles3D.h"
+#include "effects/ShatteredTiles3D.h"
+#include "effects/ShuffleTiles.h"
+#include "effects/SplitCols.h"
+#include "effects/SplitRows.h"
+#include "effects/TurnOffTiles.h"
+#include "effects/WavesTiles3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+bool isOff(const Quad3& tile)
+{
+    const Quad3 zero;
+    return tile.bl == zero.bl && tile.br == zero.br && tile.tl == zero.tl && tile.tr == zero.tr;
+}
+
+bool sameTile(const Quad3& a, const Quad3& b)
+{
+    return a.bl == b.bl && a.br == b.br && a.tl == b.tl && a.tr == b.tr;
+}
+
+class TiledEffectsTest : public GridViewTest
+{
+protected:
+    TiledGrid3D* start(TiledGrid3DAction* action)
+    {
+        EXPECT_NE(nullptr, action);
+        NodeGrid* node = NodeGrid::create();
+        action->startWithTarget(node);
+        auto* grid = dynamic_cast<TiledGrid3D*>(node->getGrid());
+        EXPECT_NE(nullptr, grid);
+        return grid;
+    }
+
+    static int tilesOn(TiledGrid3D* grid, int columns, int rows)
+    {
+        int on = 0;
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j < rows; ++j)
+                on += isOff(grid->getTile(Vec2(i, j))) ? 0 : 1;
+        return on;
+    }
+};
+
+TEST_F(TiledEffectsTest, TurningOffGoesTileByTileInOneOrderPerSeed)
+{
+    TurnOffTiles* turnOff = TurnOffTiles::create(1.0f, Size(2, 2));
+    TiledGrid3D* grid = start(turnOff);
+    const struct
+    {
+        float time;
+        int on;
+    } cases[] = {{0.0f, 4}, {0.5f, 2}, {1.0f, 0}, {1.5f, 0}, {-0.5f, 4}};
+    for (const auto& c : cases)
+    {
+        turnOff->update(c.time);
+        EXPECT_EQ(c.on, tilesOn(grid, 2, 2)) << "t " << c.time;
+    }
+
+    turnOff->update(0.5f);
+    std::vector<bool> firstOrder;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            firstOrder.push_back(isOff(grid->getTile(Vec2(i, j))));
+    std::srand(99);
+    TurnOffTiles* other = TurnOffTiles::create(1.0f, Size(2, 2));
+    TiledGrid3D* otherGrid = start(other);
+    other->update(0.5f);
+    std::vector<bool> secondOrder;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            secondOrder.push_back(isOff(otherGrid->getTile(Vec2(i, j))));
+    EXPECT_EQ(firstOrder, secondOrder) << "made without a seed, both reseed with 0";
+}
+
+TEST_F(TiledEffectsTest, TileOperationsBeforeAStartOrOutsideTheGridDoNothing)
+{
+    TurnOffTiles* turnOff = TurnOffTiles::create(1.0f, Size(3, 2), 4);
+    turnOff->turnOffTile(Vec2(1, 1));
+    turnOff->turnOnTile(Vec2(1, 1));
+    FadeOutTRTiles* fade = FadeOutTRTiles::create(1.0f, Size(3, 2));
+    fade->transformTile(Vec2(0, 0), 0.5f);
+    ShuffleTiles* shuffle = ShuffleTiles::create(1.0f, Size(3, 2), 4);
+    EXPECT_EQ(Size(), shuffle->getDelta(Size(1, 1)));
+
+    TiledGrid3D* grid = start(fade);
+    const std::vector<GLfloat> tiles = grid->getVertices();
+    for (const Vec2& outside : {Vec2(3, 0), Vec2(0, 2), Vec2(-1, 0)})
+    {
+        fade->turnOffTile(outside);
+        fade->transformTile(outside, 0.5f);
+    }
+    EXPECT_EQ(tiles, grid->getVertices());
+    start(shuffle);
+    EXPECT_EQ(Size(), shuffle->getDelta(Size(3, 0)));
+    EXPECT_EQ(Size(), shuffle->getDelta(Size(0, -1)));
+}
+
+TEST_F(TiledEffectsTest, ShuffledTilesEndOnDistinctPlaces)
+{
+    ShuffleTiles* shuffle = ShuffleTiles::create(1.0f, Size(4, 3), 12);
+    TiledGrid3D* grid = start(shuffle);
+    shuffle->update(0.0f);
+    EXPECT_EQ(grid->getOriginalVertices(), grid->getVertices());
+
+    shuffle->update(1.0f);
+    std::set<std::pair<int, int>> places;
+    const Vec2 step = grid->getStep();
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            const Size delta = shuffle->getDelta(Size(i, j));
+            const Quad3 tile = grid->getTile(Vec2(i, j));
+            const Quad3 flat = grid->getOriginalTile(Vec2(i, j));
+            EXPECT_FLOAT_EQ(flat.bl.x + static_cast<float>(static_cast<int>(delta.width * step.x)), tile.bl.x);
+            EXPECT_FLOAT_EQ(flat.bl.y + static_cast<float>(static_cast<int>(delta.height * step.y)), tile.bl.y);
+            places.insert({i + static_cast<int>(delta.width), j + static_cast<int>(delta.height)});
+        }
+    }
+    EXPECT_EQ(12u, places.size());
+
+    // A new start shuffles afresh from the same seed.
+    const Size before = shuffle->getDelta(Size(2, 1));
+    start(shuffle);
+    EXPECT_EQ(before, shuffle->getDelta(Size(2, 1)));
+}
+
+TEST_F(TiledEffectsTest, ShatteringHappensOncePerObject)
+{
+    ShatteredTiles3D* shatter = ShatteredTiles3D::create(1.0f, Size(3, 3), 5, true);
+    TiledGrid3D* grid = start(shatter);
+    shatter->update(0.1f);
+    const std::vector<GLfloat> shattered = grid->getVertices();
+    EXPECT_NE(grid->getOriginalVertices(), shattered);
+    shatter->update(0.9f);
+    EXPECT_EQ(shattered, grid->getVertices());
+
+    TiledGrid3D* restarted = start(shatter);
+    shatter->update(0.5f);
+    EXPECT_EQ(restarted->getOriginalVertices(), restarted->getVertices()) << "a new start shatters nothing";
+
+    ShatteredTiles3D* copy = shatter->clone();
+    TiledGrid3D* copyGrid = start(copy);
+    copy->update(0.5f);
+    EXPECT_NE(copyGrid->getOriginalVertices(), copyGrid->getVertices());
+}
+
+TEST_F(TiledEffectsTest, ShakyTilesRangeZeroDrawsNothingAndNegativeRangesShakeAsTheFormulaGives)
+{
+    ShakyTiles3D* still = ShakyTiles3D::create(1.0f, Size(3, 2), 0, true);
+    TiledGrid3D* stillGrid = start(still);
+    std::srand(3);
+    still->update(0.5f);
+    const int afterStill = std::rand();
+    std::srand(3);
+    EXPECT_EQ(std::rand(), afterStill);
+    EXPECT_EQ(stillGrid->getOriginalVertices(), stillGrid->getVertices());
+
+    ShakyTiles3D* negative = ShakyTiles3D::create(1.0f, Size(3, 2), -3, true);
+    TiledGrid3D* grid = start(negative);
+    negative->update(0.5f);
+    for (size_t i = 0; i < grid->getVertices().size(); ++i)
+    {
+        const float offset = grid->getVertices()[i] - grid->getOriginalVertices()[i];
+        EXPECT_GE(offset, 3.0f);
+        EXPECT_LE(offset, 8.0f);
+    }
+}
+
+TEST_F(TiledEffectsTest, FadesShrinkTilesTowardsTheirMiddles)
+{
+    FadeOutTRTiles* fade = FadeOutTRTiles::create(1.0f, Size(4, 4));
+    TiledGrid3D* grid = start(fade);
+    fade->update(0.0f);
+    EXPECT_EQ(grid->getOriginalVertices(), grid->getVertices());
+
+    fade->update(1.0f);
+    EXPECT_TRUE(isOff(grid->getTile(Vec2(0, 0))));
+    const Vec2 step = grid->getStep();
+    for (const Vec2& position : {Vec2(3, 3), Vec2(1, 2)})
+    {
+        const float distance = std::pow((position.x + position.y) / 8.0f, 6.0f);
+        const float inwards = step.x / 2.0f * (1.0f - distance);
+        const Quad3 flat = grid->getOriginalTile(position);
+        const Quad3 tile = grid->getTile(position);
+        EXPECT_FLOAT_EQ(flat.bl.x + inwards, tile.bl.x);
+        EXPECT_FLOAT_EQ(flat.tr.x - inwards, tile.tr.x);
+        EXPECT_FLOAT_EQ(flat.tr.y - inwards, tile.tr.y);
+        EXPECT_FALSE(isOff(tile));
+    }
+
+    FadeOutBLTiles* fromTopRight = FadeOutBLTiles::create(1.0f, Size(4, 4));
+    TiledGrid3D* blGrid = start(fromTopRight);
+    fromTopRight->update(0.0f);
+    EXPECT_EQ(blGrid->getOriginalVertices(), blGrid->getVertices());
+
+    FadeOutUpTiles* up = FadeOutUpTiles::create(1.0f, Size(2, 4));
+    TiledGrid3D* upGrid = start(up);
+    up->update(0.5f);
+    // n.y = 2: row 0 is off, row 1 shrinks in height only, rows 2 and 3 stay whole.
+    EXPECT_TRUE(isOff(upGrid->getTile(Vec2(1, 0))));
+    const Quad3 shrunk = upGrid->getTile(Vec2(1, 1));
+    const Quad3 flatRow = upGrid->getOriginalTile(Vec2(1, 1));
+    EXPECT_EQ(flatRow.bl.x, shrunk.bl.x);
+    EXPECT_GT(shrunk.bl.y, flatRow.bl.y);
+    EXPECT_TRUE(sameTile(upGrid->getOriginalTile(Vec2(0, 3)), upGrid->getTile(Vec2(0, 3))));
+
+    FadeOutDownTiles* down = FadeOutDownTiles::create(1.0f, Size(2, 4));
+    TiledGrid3D* downGrid = start(down);
+    down->update(0.5f);
+    EXPECT_TRUE(sameTile(downGrid->getOriginalTile(Vec2(0, 0)), downGrid->getTile(Vec2(0, 0))));
+    EXPECT_TRUE(isOff(downGrid->getTile(Vec2(0, 3))) || !sameTile(downGrid->getOriginalTile(Vec2(0, 3)),
+                                                                   downGrid->getTile(Vec2(0, 3))));
+}
+
+TEST_F(TiledEffectsTest, WavingTilesStayFlatAndJumpingNeighboursMoveApart)
+{
+    WavesTiles3D* waves = WavesTiles3D::create(1.0f, Size(3, 3), 2, 12.0f);
+    TiledGrid3D* grid = start(waves);
+    waves->update(0.3f);
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            const Quad3 tile = grid->getTile(Vec2(i, j));
+            EXPECT_EQ(tile.bl.z, tile.tr.z);
+            EXPECT_EQ(tile.bl.z, tile.br.z);
+            EXPECT_EQ(tile.bl.z, tile.tl.z);
+        }
+    }
+
+    JumpTiles3D* jump = JumpTiles3D::create(1.0f, Size(2, 2), 1, 10.0f);
+    TiledGrid3D* jumpGrid = start(jump);
+    jump->update(0.25f);
+    EXPECT_NEAR(10.0f, jumpGrid->getTile(Vec2(0, 0)).bl.z, 1e-4);
+    EXPECT_NEAR(-10.0f, jumpGrid->getTile(Vec2(0, 1)).bl.z, 1e-4);
+}
+
+TEST_F(TiledEffectsTest, SplitsSlideAlternateRowsAndColumnsByTheWindow)
+{
+    SplitRows* rows = SplitRows::create(1.0f, 3);
+    TiledGrid3D* grid = start(rows);
+    rows->update(1.0f);
+    const float directions[] = {-1.0f, 1.0f, -1.0f};
+    for (int j = 0; j < 3; ++j)
+    {
+        EXPECT_FLOAT_EQ(grid->getOriginalTile(Vec2(0, j)).bl.x + directions[j] * kSide,
+                        grid->getTile(Vec2(0, j)).bl.x);
+    }
+
+    SplitCols* cols = SplitCols::create(1.0f, 2);
+    TiledGrid3D* colGrid = start(cols);
+    cols->update(0.5f);
+    EXPECT_FLOAT_EQ(-kSide / 2.0f, colGrid->getTile(Vec2(0, 0)).bl.y);
+    EXPECT_FLOAT_EQ(kSide / 2.0f, colGrid->getTile(Vec2(1, 0)).bl.y);
+
+    EXPECT_EQ(nullptr, SplitRows::create(1.0f, 0));
+    EXPECT_EQ(nullptr, SplitCols::create(1.0f, 20000));
+}
+
+} // namespace
+} // namespace tesmo::test
