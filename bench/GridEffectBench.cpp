@@ -2,7 +2,6 @@
 
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
-#include "core/LayerColor.h"
 #include "core/PoolManager.h"
 #include "effects/NodeGrid.h"
 #include "effects/PageTurn3D.h"
@@ -12,11 +11,14 @@
 #include "effects/Waves3D.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "sprites-text-menus/Sprite.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -36,6 +38,21 @@ bool directorWithView()
         return false;
     director->setOpenGLView(view);
     return true;
+}
+
+// The picture: a sprite covering the window (a LayerColor would allocate its draw callback
+// every frame, which is not the grid's doing).
+tesmo::Sprite* picture()
+{
+    const std::vector<unsigned char> pixels(4 * 4 * 4, 0xC0);
+    auto* texture = new tesmo::Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), tesmo::Texture2D::PixelFormat::RGBA8888,
+                          4, 4, tesmo::Size(4, 4));
+    tesmo::Sprite* sprite = tesmo::Sprite::createWithTexture(texture);
+    texture->release();
+    sprite->setScale(kWidth / 4.0f, kHeight / 4.0f);
+    sprite->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+    return sprite;
 }
 
 tesmo::GridAction* effect(int kind, const char** name)
@@ -74,7 +91,7 @@ void BM_GridEffectFrame(benchmark::State& state)
     tesmo::Renderer* renderer = director->getRenderer();
     tesmo::NodeGrid* node = tesmo::NodeGrid::create();
     node->retain();
-    node->addChild(tesmo::LayerColor::create(tesmo::Color4B(200, 80, 40, 255), kWidth, kHeight));
+    node->addChild(picture());
     const char* name = "";
     tesmo::GridAction* action = effect(static_cast<int>(state.range(0)), &name);
     action->retain();
