@@ -33,7 +33,8 @@ bool directorWithView()
     tesmo::Director* director = tesmo::Director::getInstance();
     if (director->getOpenGLView() != nullptr && director->getWinSize().equals(tesmo::Size(kWidth, kHeight)))
         return true;
-    tesmo::GLView* view = tesmo::GLView::createWithRect("GridEffectBench", tesmo::Rect(0, 0, kWidth, kHeight));
+    tesmo::GLView* view =
+        tesmo::GLView::createWithRect("GridEffectBench", tesmo::Rect(0, 0, kWidth, kHeight));
     if (view == nullptr)
         return false;
     director->setOpenGLView(view);
@@ -46,8 +47,8 @@ tesmo::Sprite* picture()
 {
     const std::vector<unsigned char> pixels(4 * 4 * 4, 0xC0);
     auto* texture = new tesmo::Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), tesmo::Texture2D::PixelFormat::RGBA8888,
-                          4, 4, tesmo::Size(4, 4));
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                          tesmo::Texture2D::PixelFormat::RGBA8888, 4, 4, tesmo::Size(4, 4));
     tesmo::Sprite* sprite = tesmo::Sprite::createWithTexture(texture);
     texture->release();
     sprite->setScale(kWidth / 4.0f, kHeight / 4.0f);

@@ -200,7 +200,8 @@ TEST_F(Grid3DEffectsTest, TwirlLeavesZAndTurnsAroundItsCentre)
     EXPECT_NEAR(128.0f, grid->getVertex(Vec2(2, 2)).x, 1e-3);
     EXPECT_NEAR(128.0f, grid->getVertex(Vec2(2, 2)).y, 1e-3);
     const Vec3 corner = grid->getVertex(Vec2(0, 0));
-    EXPECT_NEAR((Vec2(0, 0) - Vec2(128, 128)).length(), (Vec2(corner.x, corner.y) - Vec2(128, 128)).length(), 1e-2);
+    EXPECT_NEAR((Vec2(0, 0) - Vec2(128, 128)).length(), (Vec2(corner.x, corner.y) - Vec2(128, 128)).length(),
+                1e-2);
     EXPECT_EQ(0.0f, corner.z);
 }
 

@@ -63,11 +63,13 @@ TEST_F(GridBindingsTest, CreatorsTakeExactlyTheirArgumentCounts)
                    "return tolua.type(cc.TurnOffTiles:create(1, s)) .. ' ' .. "
                    "tolua.type(cc.TurnOffTiles:create(1, s, 7)) .. ' ' .. "
                    "select('#', cc.TurnOffTiles:create(1, s, 7, 8))"));
-    EXPECT_EQ("nil nil", eval("return tostring(cc.Waves3D:create(1, {width = 1.5, height = 2}, 1, 1)) .. ' ' .. "
-                              "tostring(cc.SplitRows:create(1, 0))"));
-    EXPECT_EQ("true true cc.FlipY3D",
-              eval("local a = cc.FlipY3D:create(1) return tostring(a.getGrid == cc.Grid3DAction.getGrid) .. ' ' .. "
-                   "tostring(a.create == cc.FlipY3D.create and cc.FlipX3D.create ~= nil) .. ' ' .. tolua.type(a)"));
+    EXPECT_EQ("nil nil",
+              eval("return tostring(cc.Waves3D:create(1, {width = 1.5, height = 2}, 1, 1)) .. ' ' .. "
+                   "tostring(cc.SplitRows:create(1, 0))"));
+    EXPECT_EQ(
+        "true true cc.FlipY3D",
+        eval("local a = cc.FlipY3D:create(1) return tostring(a.getGrid == cc.Grid3DAction.getGrid) .. ' ' .. "
+             "tostring(a.create == cc.FlipY3D.create and cc.FlipX3D.create ~= nil) .. ' ' .. tolua.type(a)"));
 }
 
 TEST_F(GridBindingsTest, GetGridMakesANewGridAtEveryCall)
@@ -86,11 +88,13 @@ TEST_F(GridBindingsTest, AccessorsReadBackSinglePrecisionAndSizes)
     EXPECT_EQ("0.30000001192092896",
               eval("local a = cc.Waves3D:create(1, {width = 2, height = 2}, 1, 1) a:setAmplitude(0.3) "
                    "return string.format('%.17g', a:getAmplitude())"));
-    EXPECT_EQ("0 0", eval("local d = cc.ShuffleTiles:create(1, {width = 2, height = 2}, 3):getDelta({width = 1, "
-                          "height = 0}) return d.width .. ' ' .. d.height"));
-    EXPECT_EQ("table", eval("local node = cc.NodeGrid:create() local a = cc.ShuffleTiles:create(1, {width = 2, "
-                            "height = 2}, 3) a:startWithTarget(node) "
-                            "return type(a:getDelta({width = 1, height = 0}))"));
+    EXPECT_EQ("0 0",
+              eval("local d = cc.ShuffleTiles:create(1, {width = 2, height = 2}, 3):getDelta({width = 1, "
+                   "height = 0}) return d.width .. ' ' .. d.height"));
+    EXPECT_EQ("table",
+              eval("local node = cc.NodeGrid:create() local a = cc.ShuffleTiles:create(1, {width = 2, "
+                   "height = 2}, 3) a:startWithTarget(node) "
+                   "return type(a:getDelta({width = 1, height = 0}))"));
 }
 
 TEST_F(GridBindingsTest, AnUninitialisedGridDoesNothing)
@@ -99,12 +103,14 @@ TEST_F(GridBindingsTest, AnUninitialisedGridDoesNothing)
                          "g:setTextureFlipped(true) g:beforeDraw() g:afterDraw(nil) "
                          "local t = cc.TiledGrid3D:new() t:setGridSize({width = 1.5, height = 2}) t:blit() "
                          "t:calculateVertexPoints() return 'ok'"));
-    EXPECT_EQ("false nil",
-              eval("local g = cc.Grid3D:new() return tostring(g:initWithSize({width = 2, height = 2}, nil, false)) "
-                   ".. ' ' .. tostring(cc.Grid3D:create({width = 2, height = 2}, nil, false))"));
-    EXPECT_EQ("cc.Grid3D 2 3", eval("local g = cc.Grid3D:create({width = 2, height = 3}) "
-                                    "local s = g:getGridSize() return tolua.type(g) .. ' ' .. s.width .. ' ' .. "
-                                    "s.height"));
+    EXPECT_EQ(
+        "false nil",
+        eval("local g = cc.Grid3D:new() return tostring(g:initWithSize({width = 2, height = 2}, nil, false)) "
+             ".. ' ' .. tostring(cc.Grid3D:create({width = 2, height = 2}, nil, false))"));
+    EXPECT_EQ("cc.Grid3D 2 3",
+              eval("local g = cc.Grid3D:create({width = 2, height = 3}) "
+                   "local s = g:getGridSize() return tolua.type(g) .. ' ' .. s.width .. ' ' .. "
+                   "s.height"));
 }
 
 TEST_F(GridBindingsTest, AReversedGridActionIsNoGridActionToScripts)

@@ -129,9 +129,9 @@ TEST_F(GridMeshTest, ReuseCopiesTheDeformationWhileTheCounterAllows)
             else
                 tiled->setTile(Vec2(1, 1), Quad3{Vec3(1, 2, 3), Vec3(), Vec3(), Vec3()});
         };
-        auto original = [&]()
-        {
-            return mesh3D != nullptr ? mesh3D->getOriginalVertex(Vec2(1, 1)) : tiled->getOriginalTile(Vec2(1, 1)).bl;
+        auto original = [&]() {
+            return mesh3D != nullptr ? mesh3D->getOriginalVertex(Vec2(1, 1))
+                                     : tiled->getOriginalTile(Vec2(1, 1)).bl;
         };
         const Vec3 flat = original();
         deform();
@@ -197,8 +197,8 @@ TEST_F(GridMeshTest, ARebuildKeepsTheBuiltMeshWhenTheSizeIsRefused)
 
 TEST_F(GridMeshTest, UninitialisedGridsDoNothing)
 {
-    for (GridBase* grid : {static_cast<GridBase*>(new Grid3D()), static_cast<GridBase*>(new TiledGrid3D()),
-                           new GridBase()})
+    for (GridBase* grid :
+         {static_cast<GridBase*>(new Grid3D()), static_cast<GridBase*>(new TiledGrid3D()), new GridBase()})
     {
         grid->setGridSize(Size(3, 3));
         grid->beforeDraw();

@@ -31,7 +31,8 @@ inline constexpr Pixel kClearColour{0, 0, 0, 255};
 
 inline std::string pixelText(const Pixel& pixel)
 {
-    return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " + std::to_string(pixel[2]) + ")";
+    return "(" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) + ", " +
+           std::to_string(pixel[2]) + ")";
 }
 
 // Red, green and blue within the tolerance; alpha is not compared, since the grid's picture
@@ -41,7 +42,8 @@ inline ::testing::AssertionResult colourNear(const Pixel& expected, const Pixel&
     for (size_t channel = 0; channel < 3; ++channel)
     {
         if (std::abs(int(expected[channel]) - int(actual[channel])) > tolerance)
-            return ::testing::AssertionFailure() << "expected " << pixelText(expected) << ", read " << pixelText(actual);
+            return ::testing::AssertionFailure()
+                   << "expected " << pixelText(expected) << ", read " << pixelText(actual);
     }
     return ::testing::AssertionSuccess();
 }
@@ -64,7 +66,8 @@ protected:
     // A block of colour with its bottom-left corner at (x, y).
     static LayerColor* block(const Pixel& colour, float x, float y, float width, float height)
     {
-        LayerColor* layer = LayerColor::create(Color4B(colour[0], colour[1], colour[2], colour[3]), width, height);
+        LayerColor* layer =
+            LayerColor::create(Color4B(colour[0], colour[1], colour[2], colour[3]), width, height);
         layer->setPosition(Vec2(x, y));
         return layer;
     }

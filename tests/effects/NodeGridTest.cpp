@@ -41,8 +41,8 @@ protected:
     // Four blocks of colour, none touching the window's edges.
     static NodeGrid* quarters()
     {
-        return gridOver({block(kRed, 16, 16, 96, 96), block(kGreen, 144, 16, 96, 96), block(kBlue, 16, 144, 96, 96),
-                         block(Pixel{255, 255, 255, 255}, 144, 144, 96, 96)});
+        return gridOver({block(kRed, 16, 16, 96, 96), block(kGreen, 144, 16, 96, 96),
+                         block(kBlue, 16, 144, 96, 96), block(Pixel{255, 255, 255, 255}, 144, 144, 96, 96)});
     }
 };
 

@@ -132,8 +132,10 @@ TEST_F(TiledEffectsTest, ShuffledTilesEndOnDistinctPlaces)
             const Size delta = shuffle->getDelta(Size(i, j));
             const Quad3 tile = grid->getTile(Vec2(i, j));
             const Quad3 flat = grid->getOriginalTile(Vec2(i, j));
-            EXPECT_FLOAT_EQ(flat.bl.x + static_cast<float>(static_cast<int>(delta.width * step.x)), tile.bl.x);
-            EXPECT_FLOAT_EQ(flat.bl.y + static_cast<float>(static_cast<int>(delta.height * step.y)), tile.bl.y);
+            EXPECT_FLOAT_EQ(flat.bl.x + static_cast<float>(static_cast<int>(delta.width * step.x)),
+                            tile.bl.x);
+            EXPECT_FLOAT_EQ(flat.bl.y + static_cast<float>(static_cast<int>(delta.height * step.y)),
+                            tile.bl.y);
             places.insert({i + static_cast<int>(delta.width), j + static_cast<int>(delta.height)});
         }
     }
@@ -229,8 +231,8 @@ TEST_F(TiledEffectsTest, FadesShrinkTilesTowardsTheirMiddles)
     TiledGrid3D* downGrid = start(down);
     down->update(0.5f);
     EXPECT_TRUE(sameTile(downGrid->getOriginalTile(Vec2(0, 0)), downGrid->getTile(Vec2(0, 0))));
-    EXPECT_TRUE(isOff(downGrid->getTile(Vec2(0, 3))) || !sameTile(downGrid->getOriginalTile(Vec2(0, 3)),
-                                                                   downGrid->getTile(Vec2(0, 3))));
+    EXPECT_TRUE(isOff(downGrid->getTile(Vec2(0, 3))) ||
+                !sameTile(downGrid->getOriginalTile(Vec2(0, 3)), downGrid->getTile(Vec2(0, 3))));
 }
 
 TEST_F(TiledEffectsTest, WavingTilesStayFlatAndJumpingNeighboursMoveApart)

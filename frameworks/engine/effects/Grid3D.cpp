@@ -31,7 +31,8 @@ bool Grid3D::isValidGridSize(const Size& gridSize)
 {
     if (!isWholeGridSize(gridSize))
         return false;
-    const double vertices = (static_cast<double>(gridSize.width) + 1.0) * (static_cast<double>(gridSize.height) + 1.0);
+    const double vertices =
+        (static_cast<double>(gridSize.width) + 1.0) * (static_cast<double>(gridSize.height) + 1.0);
     return vertices <= kIndexableVertices;
 }
 
@@ -144,7 +145,8 @@ void Grid3D::blit()
     // Client-memory arrays: no buffer may be bound.
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
+                                _vertices.data());
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0,
                                 _texCoordinates.data());
     glCalls.drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, _indices.data());

@@ -44,8 +44,8 @@ Texture2D* newScreenTexture()
     if (pixels == nullptr)
         return nullptr;
     auto* texture = new Texture2D();
-    const bool made = texture->initWithData(pixels, static_cast<ssize_t>(length), Texture2D::PixelFormat::RGBA8888,
-                                            width, height, window);
+    const bool made = texture->initWithData(pixels, static_cast<ssize_t>(length),
+                                            Texture2D::PixelFormat::RGBA8888, width, height, window);
     std::free(pixels);
     if (!made)
     {

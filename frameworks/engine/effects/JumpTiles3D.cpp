@@ -32,7 +32,8 @@ void JumpTiles3D::update(float time)
 {
     const float amplitude = _amplitude * _amplitudeRate;
     const float even = std::sin(grideffects::wavePhase(time, _jumps)) * amplitude;
-    const float odd = std::sin(static_cast<float>(M_PI) * (time * static_cast<float>(_jumps) * 2.0f + 1.0f)) * amplitude;
+    const float odd =
+        std::sin(static_cast<float>(M_PI) * (time * static_cast<float>(_jumps) * 2.0f + 1.0f)) * amplitude;
     changeEveryTile(
         [&](int i, int j, Quad3& tile)
         {

@@ -35,7 +35,8 @@ void ReuseGrid::startWithTarget(Node* target)
     if (grid == nullptr || !grid->isActive())
         return;
     const int64_t sum = static_cast<int64_t>(grid->getReuseGrid()) + _times;
-    const int64_t saturated = std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const int64_t saturated =
+        std::clamp<int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     grid->setReuseGrid(static_cast<int>(saturated));
 }
 

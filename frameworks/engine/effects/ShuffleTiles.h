@@ -1,7 +1,7 @@
 #pragma once
 
-#include "effects/TiledGrid3DAction.h"
 #include "effects/Tile.h"
+#include "effects/TiledGrid3DAction.h"
 
 #include <vector>
 

@@ -21,7 +21,8 @@ Quad3 quadAt(const std::vector<GLfloat>& floats, long offset)
     if (offset < 0)
         return Quad3();
     const GLfloat* f = floats.data() + offset;
-    return Quad3{Vec3(f[0], f[1], f[2]), Vec3(f[3], f[4], f[5]), Vec3(f[6], f[7], f[8]), Vec3(f[9], f[10], f[11])};
+    return Quad3{Vec3(f[0], f[1], f[2]), Vec3(f[3], f[4], f[5]), Vec3(f[6], f[7], f[8]),
+                 Vec3(f[9], f[10], f[11])};
 }
 
 } // namespace
@@ -40,7 +41,8 @@ bool TiledGrid3D::isValidGridSize(const Size& gridSize)
 {
     if (!isWholeGridSize(gridSize))
         return false;
-    return 4.0 * static_cast<double>(gridSize.width) * static_cast<double>(gridSize.height) <= kIndexableVertices;
+    return 4.0 * static_cast<double>(gridSize.width) * static_cast<double>(gridSize.height) <=
+           kIndexableVertices;
 }
 
 long TiledGrid3D::tileOffset(const Vec2& position) const
@@ -121,8 +123,11 @@ void TiledGrid3D::calculateVertexPoints()
     for (size_t tile = 0; tile < tiles; ++tile)
     {
         const auto first = static_cast<GLushort>(tile * 4);
-        const GLushort quad[6] = {first, static_cast<GLushort>(first + 1), static_cast<GLushort>(first + 2),
-                                  static_cast<GLushort>(first + 1), static_cast<GLushort>(first + 2),
+        const GLushort quad[6] = {first,
+                                  static_cast<GLushort>(first + 1),
+                                  static_cast<GLushort>(first + 2),
+                                  static_cast<GLushort>(first + 1),
+                                  static_cast<GLushort>(first + 2),
                                   static_cast<GLushort>(first + 3)};
         for (size_t i = 0; i < 6; ++i)
             _indices[tile * 6 + i] = quad[i];
@@ -150,7 +155,8 @@ void TiledGrid3D::blit()
     // Client-memory arrays: no buffer may be bound.
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
+    glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
+                                _vertices.data());
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0,
                                 _texCoordinates.data());
     glCalls.drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, _indices.data());

@@ -73,8 +73,9 @@ void TurnOffTiles::update(float time)
     for (unsigned int k = 0; k < _tilesOrder.size(); ++k)
     {
         const unsigned int place = _tilesOrder[k];
-        const Vec2 position(static_cast<float>(static_cast<unsigned int>(static_cast<float>(place) / _gridSize.height)),
-                            static_cast<float>(place % rows));
+        const Vec2 position(
+            static_cast<float>(static_cast<unsigned int>(static_cast<float>(place) / _gridSize.height)),
+            static_cast<float>(place % rows));
         if (k < limit)
             turnOffTile(position);
         else

@@ -7,11 +7,12 @@
 namespace tesmo
 {
 
-Twirl* Twirl::create(float duration, const Size& gridSize, Vec2 position, unsigned int twirls, float amplitude)
+Twirl* Twirl::create(float duration, const Size& gridSize, Vec2 position, unsigned int twirls,
+                     float amplitude)
 {
     auto* action = new Twirl();
-    return autoreleasedIfInitialised(action,
-                                     action->initWithDuration(duration, gridSize, position, twirls, amplitude));
+    return autoreleasedIfInitialised(
+        action, action->initWithDuration(duration, gridSize, position, twirls, amplitude));
 }
 
 bool Twirl::initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,

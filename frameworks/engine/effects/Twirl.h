@@ -11,7 +11,8 @@ class Twirl : public Grid3DAction
 {
 public:
     // Null for a grid size no Grid3D can have.
-    static Twirl* create(float duration, const Size& gridSize, Vec2 position, unsigned int twirls, float amplitude);
+    static Twirl* create(float duration, const Size& gridSize, Vec2 position, unsigned int twirls,
+                         float amplitude);
 
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }

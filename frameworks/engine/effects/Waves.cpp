@@ -7,8 +7,8 @@
 namespace tesmo
 {
 
-Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
-                     bool vertical)
+Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude,
+                     bool horizontal, bool vertical)
 {
     auto* action = new Waves();
     return autoreleasedIfInitialised(

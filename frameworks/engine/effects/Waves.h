@@ -11,8 +11,8 @@ class Waves : public Grid3DAction
 {
 public:
     // Null for a grid size no Grid3D can have.
-    static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
-                         bool vertical);
+    static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude,
+                         bool horizontal, bool vertical);
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -24,8 +24,8 @@ public:
 
 protected:
     Waves() = default;
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
-                          bool vertical);
+    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
+                          bool horizontal, bool vertical);
 
     unsigned int _waves = 0;
     float _amplitude = 0.0f;
