@@ -221,6 +221,9 @@ TEST_F(Grid3DEffectsTest, TheCurlStartsFlatKeepsTheSpineAndEndsAtItsLimit)
             EXPECT_EQ(0.5f, curled.z);
         }
     }
+    page->update(-0.2f);
+    for (GLfloat value : grid->getVertices())
+        EXPECT_TRUE(std::isfinite(value)) << "an ease's time below 0";
     for (float t : {0.3f, 0.7f, 0.99f})
     {
         page->update(t);

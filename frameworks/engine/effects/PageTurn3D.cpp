@@ -23,7 +23,8 @@ void PageTurn3D::update(float time)
     const float deltaAy = tt * tt * 500.0f;
     const float ay = -100.0f - deltaAy;
     const float halfPi = static_cast<float>(M_PI) / 2.0f;
-    const float theta = halfPi - halfPi * std::sqrt(time);
+    // Eases hand in times below 0, where the square root has no value: the page lies flat there.
+    const float theta = halfPi - halfPi * std::sqrt(std::max(0.0f, time));
     const float sinTheta = std::sin(theta);
     const float cosTheta = std::cos(theta);
 
