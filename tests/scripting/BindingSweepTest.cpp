@@ -95,7 +95,16 @@ for _, name in ipairs({
     'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
     'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
+    'ParticleSystem.create', 'ParticleSystem.createWithTotalParticles', 'ParticleBatchNode.create',
+    'ParticleBatchNode.createWithTexture',
 }) do staticFunctions[name] = true end
+for _, className in ipairs({
+    'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
+    'ParticleMeteor', 'ParticleSpiral', 'ParticleExplosion', 'ParticleSmoke', 'ParticleSnow', 'ParticleRain',
+}) do
+    staticFunctions[className .. '.create'] = true
+    staticFunctions[className .. '.createWithTotalParticles'] = true
+end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
     'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', 'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo',
@@ -285,6 +294,10 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"SpriteFrameCache", "cc.SpriteFrameCache:getInstance()"},
         {"AnimationCache", "cc.AnimationCache:new()"},
         {"Director", "cc.Director:getInstance()"},
+        {"ParticleSystem", "cc.ParticleSystem:createWithTotalParticles(5)"},
+        {"ParticleSystemQuad", "cc.ParticleSystemQuad:create()"},
+        {"ParticleBatchNode", "cc.ParticleBatchNode:createWithTexture(cc.Texture2D:new())"},
+        {"ParticleFire", "cc.ParticleFire:createWithTotalParticles(20)"},
     };
     for (const auto& [className, maker] : objects)
     {
