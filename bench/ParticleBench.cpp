@@ -83,9 +83,13 @@ Scene makeScene(int kind)
     }
     else
     {
-        tesmo::ParticleSystem* system = kind == 0   ? static_cast<tesmo::ParticleSystem*>(tesmo::ParticleFire::create())
-                                        : kind == 1 ? tesmo::ParticleExplosion::create()
-                                                    : tesmo::ParticleRain::create();
+        tesmo::ParticleSystem* system = nullptr;
+        if (kind == 0)
+            system = tesmo::ParticleFire::create();
+        else if (kind == 1)
+            system = tesmo::ParticleExplosion::create();
+        else
+            system = tesmo::ParticleRain::create();
         scene.root = system;
         scene.systems.push_back(system);
     }
