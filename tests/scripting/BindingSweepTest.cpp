@@ -96,7 +96,16 @@ for _, name in ipairs({
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
     'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
     'GridBase.create', 'Grid3D.create', 'TiledGrid3D.create', 'NodeGrid.create',
+    'ParticleSystem.create', 'ParticleSystem.createWithTotalParticles', 'ParticleBatchNode.create',
+    'ParticleBatchNode.createWithTexture',
 }) do staticFunctions[name] = true end
+for _, className in ipairs({
+    'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
+    'ParticleMeteor', 'ParticleSpiral', 'ParticleExplosion', 'ParticleSmoke', 'ParticleSnow', 'ParticleRain',
+}) do
+    staticFunctions[className .. '.create'] = true
+    staticFunctions[className .. '.createWithTotalParticles'] = true
+end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
     'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', 'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo',
@@ -299,6 +308,10 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"TurnOffTiles", "cc.TurnOffTiles:create(1, {width = 4, height = 3})"},
         {"StopGrid", "cc.StopGrid:create()"},
         {"ReuseGrid", "cc.ReuseGrid:create(2)"},
+        {"ParticleSystem", "cc.ParticleSystem:createWithTotalParticles(5)"},
+        {"ParticleSystemQuad", "cc.ParticleSystemQuad:create()"},
+        {"ParticleBatchNode", "cc.ParticleBatchNode:createWithTexture(cc.Texture2D:new())"},
+        {"ParticleFire", "cc.ParticleFire:createWithTotalParticles(20)"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -4,6 +4,8 @@
 
 #include "core/BlendFunc.h"
 #include "core/LayerColor.h"
+#include "effects/ParticleBatchNode.h"
+#include "effects/ParticleSystem.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -256,6 +258,16 @@ int tolua_tesmo_SpriteBatchNode_setBlendFunc(lua_State* L)
     return setBlendFunc<SpriteBatchNode>(L, "cc.SpriteBatchNode");
 }
 
+int tolua_tesmo_ParticleSystem_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<ParticleSystem>(L, "cc.ParticleSystem");
+}
+
+int tolua_tesmo_ParticleBatchNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<ParticleBatchNode>(L, "cc.ParticleBatchNode");
+}
+
 // The batch's sprites in atlas order. The batch and the scene graph hold them; the script's
 // handles hold no reference of their own.
 int tolua_tesmo_SpriteBatchNode_getDescendants(lua_State* L)
@@ -315,6 +327,8 @@ void addRenderingAdditions(lua_State* L)
                          {{"getDescendants", tolua_tesmo_SpriteBatchNode_getDescendants},
                           {"setBlendFunc", tolua_tesmo_SpriteBatchNode_setBlendFunc}});
     addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});
+    addInstanceFunctions(L, "cc.ParticleSystem", {{"setBlendFunc", tolua_tesmo_ParticleSystem_setBlendFunc}});
+    addInstanceFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", tolua_tesmo_ParticleBatchNode_setBlendFunc}});
 }
 
 } // namespace tesmo::bindings
