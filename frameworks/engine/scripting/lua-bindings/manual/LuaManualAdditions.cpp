@@ -20,6 +20,7 @@ int register_all_tesmo_manual(lua_State* L)
     addCustomAndAccelerationListenerCreators(L);
     addConsoleAdditions(L);
     addFocusListenerHandlers(L);
+    addTileMapAdditions(L);
     return 1;
 }
 
