@@ -95,6 +95,8 @@ for _, name in ipairs({
     'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
     'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
+    'TMXMapInfo.create', 'TMXMapInfo.createWithXML', 'TMXLayer.create', 'TMXTiledMap.create',
+    'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
@@ -285,6 +287,14 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"SpriteFrameCache", "cc.SpriteFrameCache:getInstance()"},
         {"AnimationCache", "cc.AnimationCache:new()"},
         {"Director", "cc.Director:getInstance()"},
+        {"TMXObjectGroup", "cc.TMXObjectGroup:new()"},
+        {"TMXLayerInfo", "cc.TMXLayerInfo:new()"},
+        {"TMXTilesetInfo", "cc.TMXTilesetInfo:new()"},
+        {"TMXMapInfo", "cc.TMXMapInfo:new()"},
+        {"TMXLayer", "cc.TMXLayer:new()"},
+        {"TMXTiledMap", "cc.TMXTiledMap:createWithXML('<map width=\"2\" height=\"2\"><layer name=\"l\" "
+                        "width=\"2\" height=\"2\"><data/></layer></map>', '')"},
+        {"TileMapAtlas", "cc.TileMapAtlas:new()"},
     };
     for (const auto& [className, maker] : objects)
     {
