@@ -61,10 +61,13 @@ TEST_F(TileMapBindingsTest, CellsAreReadAndChangedFromScripts)
     EXPECT_EQ("3 3", eval("return ground:getTileGIDAt({x = 1, y = 2}) .. ' ' .. ground:getTileGIDAt({x = 1, y = 2}, 0)"));
     EXPECT_EQ("0", eval("return ground:getTileGIDAt({x = 9, y = 9})"));
     // Flags wrap modulo 2^32: the top bit alone is the horizontal flip, as a negative or a positive number.
-    run("ground:setTileGID(5, {x = 2, y = 2}, -2147483648)");
-    EXPECT_EQ("true", eval("return ground:getTileAt({x = 2, y = 2}):isFlippedX()"));
-    run("ground:setTileGID(4, {x = 3, y = 3}, 2147483648)");
-    EXPECT_EQ("4", eval("return ground:getTileGIDAt({x = 3, y = 3})"));
+    // A fetched tile sprite shows the flags it is given.
+    EXPECT_EQ("true false", eval("local s = ground:getTileAt({x = 2, y = 2}) "
+                                 "ground:setTileGID(5, {x = 2, y = 2}, -2147483648) "
+                                 "return tostring(s:isFlippedX()) .. ' ' .. tostring(s:isFlippedY())"));
+    EXPECT_EQ("true 4", eval("local s = ground:getTileAt({x = 3, y = 3}) "
+                             "ground:setTileGID(4, {x = 3, y = 3}, 2147483648) "
+                             "return tostring(s:isFlippedX()) .. ' ' .. ground:getTileGIDAt({x = 3, y = 3})"));
     run("ground:setTileGID(0, {x = 3, y = 3})");
     EXPECT_EQ("0", eval("return ground:getTileGIDAt({x = 3, y = 3})"));
 }
