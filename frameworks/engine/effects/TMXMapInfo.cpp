@@ -384,10 +384,10 @@ void TMXMapInfo::startObject(const ValueMap& attributes)
     const double mapHeight = static_cast<double>(_mapSize.height) * _tileSize.height;
     const Vec2& offset = group->getPositionOffset();
     const double scale = Director::getInstance()->getContentScaleFactor();
-    object["x"] = Value(static_cast<float>((x + offset.x) / scale));
-    object["y"] = Value(static_cast<float>((mapHeight - y - offset.y - height) / scale));
-    object["width"] = Value(static_cast<float>(intOf(attributes, "width") / scale));
-    object["height"] = Value(static_cast<float>(height / scale));
+    object["x"] = Value(narrowToFloat((x + offset.x) / scale));
+    object["y"] = Value(narrowToFloat((mapHeight - y - offset.y - height) / scale));
+    object["width"] = Value(narrowToFloat(intOf(attributes, "width") / scale));
+    object["height"] = Value(narrowToFloat(height / scale));
     group->getObjects().emplace_back(std::move(object));
     _parentElement = kObject;
 }
