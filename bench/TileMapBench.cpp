@@ -75,8 +75,10 @@ std::string zlibLayer(const std::string& name, int gap)
     std::vector<unsigned char> packed(length);
     compress2(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED);
     packed.resize(length);
-    return "<layer name=\"" + name + "\" width=\"128\" height=\"128\"><data encoding=\"base64\" "
-           "compression=\"zlib\">" + base64Of(packed) + "</data></layer>";
+    return "<layer name=\"" + name +
+           "\" width=\"128\" height=\"128\"><data encoding=\"base64\" "
+           "compression=\"zlib\">" +
+           base64Of(packed) + "</data></layer>";
 }
 
 // The map text and the folder holding its tileset image.
@@ -91,8 +93,9 @@ const MapSource& mapSource()
     static const MapSource source = []
     {
         MapSource made;
-        made.folder = (std::filesystem::temp_directory_path() / ("tesmo-tilemap-bench-" + std::to_string(::getpid())))
-                          .string();
+        made.folder =
+            (std::filesystem::temp_directory_path() / ("tesmo-tilemap-bench-" + std::to_string(::getpid())))
+                .string();
         std::filesystem::create_directories(made.folder);
         std::vector<unsigned char> pixels(16 * 16 * 4, 0xFF);
         auto* image = new tesmo::Image();

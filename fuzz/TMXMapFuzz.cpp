@@ -60,7 +60,8 @@ void exerciseLayer(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
     {
         const tesmo::Vec2 cell(static_cast<float>(data[i] % (width + 2)) - 1.0f,
                                static_cast<float>(data[i + 1] % (height + 2)) - 1.0f);
-        const uint32_t gid = static_cast<uint32_t>(data[i + 2] % 6) | (static_cast<uint32_t>(data[i + 2]) << 24);
+        const uint32_t gid =
+            static_cast<uint32_t>(data[i + 2] % 6) | (static_cast<uint32_t>(data[i + 2]) << 24);
         switch (data[i + 2] % 4)
         {
         case 0:

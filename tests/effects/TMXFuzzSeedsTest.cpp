@@ -26,21 +26,25 @@ struct Seed
 
 std::vector<Seed> seeds()
 {
-    const std::vector<uint32_t> gids = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 4, 1 | kTMXTileDiagonalFlag, 2, 3, 4};
+    const std::vector<uint32_t> gids = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 4, 1 | kTMXTileDiagonalFlag,
+                                        2, 3, 4};
     const std::string tileset = tilesetXml(1, "tiles.png");
-    const std::string objects = "<objectgroup name=\"g\" x=\"1\" y=\"1\"><object name=\"o\" x=\"2\" y=\"3\" width=\"4\" "
-                                "height=\"5\"><property name=\"p\" value=\"v\"/><polygon points=\"0,0 4,5\"/>"
-                                "</object></objectgroup>";
+    const std::string objects =
+        "<objectgroup name=\"g\" x=\"1\" y=\"1\"><object name=\"o\" x=\"2\" y=\"3\" width=\"4\" "
+        "height=\"5\"><property name=\"p\" value=\"v\"/><polygon points=\"0,0 4,5\"/>"
+        "</object></objectgroup>";
     return {
         {"xml", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Xml), 3, 3)},
         {"base64", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Base64), 3, 3)},
         {"gzip", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Gzip), 3, 3)},
         {"zlib", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Zlib) + objects, 3, 3)},
         {"external-isometric", mapXml("<tileset firstgid=\"1\" source=\"tiles.tsx\"/>" +
-                                          layerXml("l", 3, 3, gids, LayerEncoding::Zlib), 3, 3, 8, 8, "isometric")},
-        {"hexagonal-two-layers", mapXml(tileset + layerXml("a", 3, 3, gids, LayerEncoding::Base64) +
-                                            layerXml("b", 3, 3, gids, LayerEncoding::Gzip, " opacity=\"0.5\""),
-                                        3, 3, 8, 8, "hexagonal")},
+                                          layerXml("l", 3, 3, gids, LayerEncoding::Zlib),
+                                      3, 3, 8, 8, "isometric")},
+        {"hexagonal-two-layers",
+         mapXml(tileset + layerXml("a", 3, 3, gids, LayerEncoding::Base64) +
+                    layerXml("b", 3, 3, gids, LayerEncoding::Gzip, " opacity=\"0.5\""),
+                3, 3, 8, 8, "hexagonal")},
     };
 }
 

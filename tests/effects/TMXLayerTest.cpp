@@ -36,16 +36,18 @@ protected:
     {
         TileMapResources::SetUp();
         // Tiles 1 to 4: red|green, blue|white, yellow|cyan, magenta|grey (left half|right half).
-        writeHalvesTileset("tiles.png", 2, 2, 8, {kRed, kBlue, kYellow, kMagenta}, {kGreen, kWhite, kCyan, kGrey});
+        writeHalvesTileset("tiles.png", 2, 2, 8, {kRed, kBlue, kYellow, kMagenta},
+                           {kGreen, kWhite, kCyan, kGrey});
     }
 
     TMXTiledMap* makeMap(const std::vector<uint32_t>& gids, int width = 4, int height = 4,
                          const std::string& layerExtra = {}, const std::string& orientation = "orthogonal",
                          int tileWidth = 8, int tileHeight = 8)
     {
-        const std::string text = mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", width, height, gids,
-                                                                             LayerEncoding::Zlib, layerExtra),
-                                        width, height, tileWidth, tileHeight, orientation);
+        const std::string text =
+            mapXml(tilesetXml(1, "tiles.png") +
+                       layerXml("ground", width, height, gids, LayerEncoding::Zlib, layerExtra),
+                   width, height, tileWidth, tileHeight, orientation);
         return TMXTiledMap::createWithXML(text, folder.string());
     }
 
@@ -79,14 +81,15 @@ TEST_F(TMXLayerTest, PositionsAndSizesFollowTheOrientation)
         Vec2 cell, expected;
     };
     const std::vector<Case> cases = {
-        {"orthogonal", 10, 8, 32, 32, {0, 0}, {0, 224}},  {"orthogonal", 10, 8, 32, 32, {3, 7}, {96, 0}},
+        {"orthogonal", 10, 8, 32, 32, {0, 0}, {0, 224}},   {"orthogonal", 10, 8, 32, 32, {3, 7}, {96, 0}},
         {"isometric", 10, 10, 64, 32, {0, 0}, {288, 288}}, {"isometric", 10, 10, 64, 32, {9, 9}, {288, 0}},
         {"hexagonal", 5, 5, 32, 32, {1, 0}, {24, 112}},    {"hexagonal", 5, 5, 32, 32, {2, 0}, {48, 128}},
     };
     for (const Case& item : cases)
     {
-        TMXTiledMap* map = makeMap(std::vector<uint32_t>(static_cast<size_t>(item.width * item.height), 0), item.width,
-                                   item.height, {}, item.orientation, item.tileWidth, item.tileHeight);
+        TMXTiledMap* map =
+            makeMap(std::vector<uint32_t>(static_cast<size_t>(item.width * item.height), 0), item.width,
+                    item.height, {}, item.orientation, item.tileWidth, item.tileHeight);
         ASSERT_NE(nullptr, map);
         TMXLayer* layer = map->getLayer("ground");
         ASSERT_NE(nullptr, layer);
@@ -106,7 +109,8 @@ TEST_F(TMXLayerTest, PositionsAndSizesFollowTheOrientation)
 
 TEST_F(TMXLayerTest, VertexZComesFromTheLayerProperty)
 {
-    const std::string automatic = "><properties><property name=\"cc_vertexz\" value=\"automatic\"/></properties";
+    const std::string automatic =
+        "><properties><property name=\"cc_vertexz\" value=\"automatic\"/></properties";
     TMXLayer* layer = makeMap(allTiles(32), 4, 8, automatic)->getLayer("ground");
     EXPECT_FLOAT_EQ(-6.0f, layer->getTileAt(Vec2(1, 2))->getPositionZ());
     const std::string fixed = "><properties><property name=\"cc_vertexz\" value=\"4\"/></properties";
@@ -119,7 +123,8 @@ TEST_F(TMXLayerTest, DiagonalFlagsRotateTheTileSprite)
     TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
     Sprite* tile = layer->getTileAt(Vec2(1, 1));
     ASSERT_NE(nullptr, tile);
-    layer->setTileGID(3, Vec2(1, 1), static_cast<TMXTileFlags_>(kTMXTileDiagonalFlag | kTMXTileHorizontalFlag));
+    layer->setTileGID(3, Vec2(1, 1),
+                      static_cast<TMXTileFlags_>(kTMXTileDiagonalFlag | kTMXTileHorizontalFlag));
     EXPECT_FLOAT_EQ(90.0f, tile->getRotation());
     EXPECT_EQ(Vec2(0.5f, 0.5f), tile->getAnchorPoint());
     EXPECT_FALSE(tile->isFlippedX());
@@ -273,7 +278,8 @@ TEST_F(TMXLayerTest, ALayerOwnsItsGidsAndSetTilesReplacesThem)
 
 TEST_F(TMXLayerTest, ALayerWithoutTilesetOrGidsDoesNothing)
 {
-    TMXMapInfo* info = TMXMapInfo::createWithXML(mapXml(layerXml("ground", 4, 4, allTiles(16))), folder.string());
+    TMXMapInfo* info =
+        TMXMapInfo::createWithXML(mapXml(layerXml("ground", 4, 4, allTiles(16))), folder.string());
     TMXLayer* layer = TMXLayer::create(nullptr, info->getLayers().at(0), info);
     ASSERT_NE(nullptr, layer);
     layer->setupTiles();
@@ -322,7 +328,8 @@ TEST_F(TMXLayerTest, CellsReadBackInOneDrawCall)
         pass();
         EXPECT_EQ(1, calls.count(&GLCallTable::drawElements));
     }
-    const std::vector<std::pair<Rgba, Rgba>> tiles = {{kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+    const std::vector<std::pair<Rgba, Rgba>> tiles = {
+        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
     for (int y = 0; y < 4; ++y)
     {
         for (int x = 0; x < 4; ++x)

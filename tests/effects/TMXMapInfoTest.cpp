@@ -38,7 +38,8 @@ std::vector<uint32_t> countingGids(size_t count)
 TEST_F(TMXMapInfoTest, EveryEncodingGivesTheSameCellsInRowOrder)
 {
     const std::vector<uint32_t> gids = countingGids(80);
-    for (LayerEncoding encoding : {LayerEncoding::Zlib, LayerEncoding::Gzip, LayerEncoding::Base64, LayerEncoding::Xml})
+    for (LayerEncoding encoding :
+         {LayerEncoding::Zlib, LayerEncoding::Gzip, LayerEncoding::Base64, LayerEncoding::Xml})
     {
         TMXMapInfo* info = read(layerXml("ground", 10, 8, gids, encoding));
         ASSERT_NE(nullptr, info) << static_cast<int>(encoding);
@@ -128,17 +129,19 @@ TEST_F(TMXMapInfoTest, AttributeNumbersReadWithoutSurprises)
         std::string opacity;
         unsigned char expected;
     };
-    for (const Case& item : {Case{"0.5", 127}, Case{"1", 255}, Case{"2", 255}, Case{"-1", 0}, Case{"nan", 0},
-                             Case{"1e40", 255}})
+    for (const Case& item :
+         {Case{"0.5", 127}, Case{"1", 255}, Case{"2", 255}, Case{"-1", 0}, Case{"nan", 0}, Case{"1e40", 255}})
     {
-        TMXMapInfo* info = read(layerXml("l", 1, 1, {1}, LayerEncoding::Xml, " opacity=\"" + item.opacity + "\""));
+        TMXMapInfo* info =
+            read(layerXml("l", 1, 1, {1}, LayerEncoding::Xml, " opacity=\"" + item.opacity + "\""));
         ASSERT_NE(nullptr, info);
         EXPECT_EQ(item.expected, info->getLayers().at(0)->_opacity) << item.opacity;
     }
-    TMXMapInfo* info = read(tilesetXml(-3, "t.png", 8, 8, " spacing=\"99999999999\" margin=\"-99999999999\"") +
-                            "<layer name=\"hidden\" width=\"1\" height=\"1\" visible=\"0\"/>"
-                            "<layer name=\"shown\" width=\"1\" height=\"1\" visible=\"1\"/>"
-                            "<layer name=\"default\" width=\"1\" height=\"1\"/>");
+    TMXMapInfo* info =
+        read(tilesetXml(-3, "t.png", 8, 8, " spacing=\"99999999999\" margin=\"-99999999999\"") +
+             "<layer name=\"hidden\" width=\"1\" height=\"1\" visible=\"0\"/>"
+             "<layer name=\"shown\" width=\"1\" height=\"1\" visible=\"1\"/>"
+             "<layer name=\"default\" width=\"1\" height=\"1\"/>");
     ASSERT_NE(nullptr, info);
     const TMXTilesetInfo* tileset = info->getTilesets().at(0);
     EXPECT_EQ(0u, tileset->_firstGid);
@@ -151,9 +154,10 @@ TEST_F(TMXMapInfoTest, AttributeNumbersReadWithoutSurprises)
 
 TEST_F(TMXMapInfoTest, OrientationsAndAnUnknownOneAsOrthogonal)
 {
-    const std::vector<std::pair<std::string, int>> cases = {
-        {"orthogonal", TMXOrientationOrtho}, {"isometric", TMXOrientationIso},
-        {"hexagonal", TMXOrientationHex}, {"staggered", TMXOrientationOrtho}};
+    const std::vector<std::pair<std::string, int>> cases = {{"orthogonal", TMXOrientationOrtho},
+                                                            {"isometric", TMXOrientationIso},
+                                                            {"hexagonal", TMXOrientationHex},
+                                                            {"staggered", TMXOrientationOrtho}};
     for (const auto& [name, expected] : cases)
     {
         TMXMapInfo* info = TMXMapInfo::createWithXML(mapXml("", 4, 4, 8, 8, name), "");
@@ -189,7 +193,8 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheMapsFirstGidAndNameNoFurtherFiles)
     writeText("outer.tsx", "<?xml version=\"1.0\"?><tileset firstgid=\"3\" name=\"outer\" tilewidth=\"16\" "
                            "tileheight=\"16\"><image source=\"outer.png\"/></tileset>");
     // A tileset file naming itself would be read forever.
-    writeText("self.tsx", "<?xml version=\"1.0\"?><tileset name=\"self\"><tileset source=\"self.tsx\"/></tileset>");
+    writeText("self.tsx",
+              "<?xml version=\"1.0\"?><tileset name=\"self\"><tileset source=\"self.tsx\"/></tileset>");
     writeText("map.tmx", mapXml("<tileset firstgid=\"17\" source=\"outer.tsx\"/>"
                                 "<tileset firstgid=\"40\" source=\"self.tsx\"/>"));
     TMXMapInfo* info = TMXMapInfo::create("map.tmx");
@@ -211,9 +216,9 @@ TEST_F(TMXMapInfoTest, NamesLeavingTheReadableFoldersLoadNothing)
     std::ofstream(outside / "secret.tsx") << "<tileset firstgid=\"1\" name=\"secret\"/>";
     writeText("maps/map.tmx",
               mapXml("<tileset firstgid=\"1\" source=\"../../outside-tilemaps/secret.tsx\"/>"
-                     "<tileset firstgid=\"1\" source=\"" + (outside / "secret.tsx").string() + "\"/>" +
-                     tilesetXml(1, "/etc/hostname") + tilesetXml(5, "../../outside-tilemaps/x.png") +
-                     tilesetXml(9, "inside.png")));
+                     "<tileset firstgid=\"1\" source=\"" +
+                     (outside / "secret.tsx").string() + "\"/>" + tilesetXml(1, "/etc/hostname") +
+                     tilesetXml(5, "../../outside-tilemaps/x.png") + tilesetXml(9, "inside.png")));
     TMXMapInfo* info = TMXMapInfo::create("maps/map.tmx");
     std::filesystem::remove_all(outside);
     ASSERT_NE(nullptr, info);
@@ -226,12 +231,13 @@ TEST_F(TMXMapInfoTest, NamesLeavingTheReadableFoldersLoadNothing)
 TEST_F(TMXMapInfoTest, ObjectsArePlacedInPointsWithYUp)
 {
     TMXMapInfo* info = TMXMapInfo::createWithXML(
-        mapXml("<objectgroup name=\"plain\"><object name=\"door\" type=\"exit\" x=\"64\" y=\"100\" width=\"10\" "
-               "height=\"20\" gid=\"3\"><property name=\"x\" value=\"over\"/><property name=\"k\" value=\"1\"/>"
-               "<property name=\"k\" value=\"2\"/></object></objectgroup>"
-               "<objectgroup name=\"moved\" x=\"2\" y=\"3\"><object x=\"0\" y=\"0\" height=\"0\">"
-               "<polygon points=\"0,0 10,5\"/><polyline points=\"1,2  3\"/></object></objectgroup>",
-               50, 40, 32, 32),
+        mapXml(
+            "<objectgroup name=\"plain\"><object name=\"door\" type=\"exit\" x=\"64\" y=\"100\" width=\"10\" "
+            "height=\"20\" gid=\"3\"><property name=\"x\" value=\"over\"/><property name=\"k\" value=\"1\"/>"
+            "<property name=\"k\" value=\"2\"/></object></objectgroup>"
+            "<objectgroup name=\"moved\" x=\"2\" y=\"3\"><object x=\"0\" y=\"0\" height=\"0\">"
+            "<polygon points=\"0,0 10,5\"/><polyline points=\"1,2  3\"/></object></objectgroup>",
+            50, 40, 32, 32),
         "");
     ASSERT_NE(nullptr, info);
     ASSERT_EQ(2u, info->getObjectGroups().size());
@@ -254,7 +260,7 @@ TEST_F(TMXMapInfoTest, ObjectsArePlacedInPointsWithYUp)
     EXPECT_EQ(96, points[0].asValueMap().at("y").asInt());
     EXPECT_EQ(74, points[1].asValueMap().at("x").asInt());
     EXPECT_EQ(101, points[1].asValueMap().at("y").asInt());
-    // An empty piece between two spaces is an empty point; a piece without comma has only x.
+    // Two spaces in a row make an empty point; a point without comma has only x.
     const ValueVector& line = shape.at("polylinePoints").asValueVector();
     ASSERT_EQ(3u, line.size());
     EXPECT_TRUE(line[1].asValueMap().empty());
@@ -266,14 +272,17 @@ TEST_F(TMXMapInfoTest, ObjectsArePlacedInPointsWithYUp)
 TEST_F(TMXMapInfoTest, PropertiesKeepTheirFirstOrLastValueByOwner)
 {
     TMXMapInfo* info = read(
-        "<properties><property name=\"p\" value=\"first\"/><property name=\"p\" value=\"second\"/></properties>" +
+        "<properties><property name=\"p\" value=\"first\"/><property name=\"p\" "
+        "value=\"second\"/></properties>" +
         tilesetXml(1, "t.png") +
         "<tileset firstgid=\"20\" name=\"b\" tilewidth=\"8\" tileheight=\"8\"><tile id=\"2\"><properties>"
         "<property name=\"t\" value=\"a\"/><property name=\"t\" value=\"b\"/></properties></tile>"
         "<tile id=\"3\"/></tileset>" +
-        layerXml("l", 1, 1, {1}, LayerEncoding::Xml,
-                 "><properties><property name=\"q\" value=\"1\"/><property name=\"q\" value=\"2\"/></properties") +
-        "<objectgroup name=\"g\"><property name=\"r\" value=\"1\"/><property name=\"r\" value=\"2\"/></objectgroup>");
+        layerXml(
+            "l", 1, 1, {1}, LayerEncoding::Xml,
+            "><properties><property name=\"q\" value=\"1\"/><property name=\"q\" value=\"2\"/></properties") +
+        "<objectgroup name=\"g\"><property name=\"r\" value=\"1\"/><property name=\"r\" "
+        "value=\"2\"/></objectgroup>");
     ASSERT_NE(nullptr, info);
     EXPECT_EQ("first", info->getProperties().at("p").asString());
     EXPECT_EQ("1", info->getLayers().at(0)->getProperties().at("q").asString());
@@ -286,12 +295,13 @@ TEST_F(TMXMapInfoTest, PropertiesKeepTheirFirstOrLastValueByOwner)
 
 TEST_F(TMXMapInfoTest, ElementsWithoutTheirOwnerAreIgnored)
 {
-    TMXMapInfo* info = read("<image source=\"a.png\"/><data encoding=\"base64\">AAAA</data><tile gid=\"3\"/>"
-                            "<object x=\"1\"/><polygon points=\"1,1\"/><polyline points=\"1,1\"/>"
-                            "<layer name=\"l\" width=\"2\" height=\"1\"><tile gid=\"4\"/>"
-                            "<data encoding=\"base64\"><tile gid=\"5\"/></data></layer>"
-                            "<objectgroup name=\"g\"/><tileset firstgid=\"1\" name=\"t\"><tile id=\"1\"/></tileset>"
-                            "<polygon points=\"1,1\"/><property name=\"n\" value=\"v\"/>");
+    TMXMapInfo* info =
+        read("<image source=\"a.png\"/><data encoding=\"base64\">AAAA</data><tile gid=\"3\"/>"
+             "<object x=\"1\"/><polygon points=\"1,1\"/><polyline points=\"1,1\"/>"
+             "<layer name=\"l\" width=\"2\" height=\"1\"><tile gid=\"4\"/>"
+             "<data encoding=\"base64\"><tile gid=\"5\"/></data></layer>"
+             "<objectgroup name=\"g\"/><tileset firstgid=\"1\" name=\"t\"><tile id=\"1\"/></tileset>"
+             "<polygon points=\"1,1\"/><property name=\"n\" value=\"v\"/>");
     ASSERT_NE(nullptr, info);
     EXPECT_EQ((std::vector<uint32_t>{0, 0}), cellsOf(info->getLayers().at(0), 2));
     EXPECT_TRUE(info->getObjectGroups().at(0)->getObjects().empty());

@@ -70,12 +70,13 @@ TEST_F(TMXTiledMapTest, ALayerUsesTheHighestTilesetItsCellsReach)
 
 TEST_F(TMXTiledMapTest, GroupsAndPropertiesAreFoundByName)
 {
-    TMXTiledMap* map = build("<properties><property name=\"music\" value=\"calm\"/></properties>"
-                             "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">"
-                             "<tile id=\"0\"/><tile id=\"1\"><properties><property name=\"solid\" value=\"1\"/>"
-                             "</properties></tile></tileset>"
-                             "<objectgroup name=\"g\"><property name=\"which\" value=\"first\"/></objectgroup>"
-                             "<objectgroup name=\"g\"><property name=\"which\" value=\"second\"/></objectgroup>");
+    TMXTiledMap* map =
+        build("<properties><property name=\"music\" value=\"calm\"/></properties>"
+              "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">"
+              "<tile id=\"0\"/><tile id=\"1\"><properties><property name=\"solid\" value=\"1\"/>"
+              "</properties></tile></tileset>"
+              "<objectgroup name=\"g\"><property name=\"which\" value=\"first\"/></objectgroup>"
+              "<objectgroup name=\"g\"><property name=\"which\" value=\"second\"/></objectgroup>");
     ASSERT_NE(nullptr, map);
     EXPECT_EQ("first", map->getObjectGroup("g")->getProperty("which").asString());
     EXPECT_EQ(nullptr, map->getObjectGroup("none"));
@@ -90,7 +91,8 @@ TEST_F(TMXTiledMapTest, AMapThatCannotBeReadIsNull)
 {
     EXPECT_EQ(nullptr, TMXTiledMap::create("missing.tmx"));
     EXPECT_EQ(nullptr, TMXTiledMap::createWithXML("", ""));
-    writeText("m.tmx", mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 4, 4, std::vector<uint32_t>(16, 1))));
+    writeText("m.tmx",
+              mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 4, 4, std::vector<uint32_t>(16, 1))));
     TMXTiledMap* map = TMXTiledMap::create("m.tmx");
     ASSERT_NE(nullptr, map);
     EXPECT_EQ(16, map->getLayer("ground")->getTextureAtlas()->getTotalQuads());
@@ -98,8 +100,8 @@ TEST_F(TMXTiledMapTest, AMapThatCannotBeReadIsNull)
 
 TEST_F(TMXTiledMapTest, AFullAtlasDrawsInOneCallAndLaterCellsKeepTheirGids)
 {
-    TMXTiledMap* full = build(tilesetXml(1, "tiles.png", 8, 8) + layerXml("ground", 128, 128,
-                                                                         std::vector<uint32_t>(128 * 128, 1)),
+    TMXTiledMap* full = build(tilesetXml(1, "tiles.png", 8, 8) +
+                                  layerXml("ground", 128, 128, std::vector<uint32_t>(128 * 128, 1)),
                               128, 128, 8);
     ASSERT_NE(nullptr, full);
     TMXLayer* layer = full->getLayer("ground");
@@ -110,8 +112,8 @@ TEST_F(TMXTiledMapTest, AFullAtlasDrawsInOneCallAndLaterCellsKeepTheirGids)
     EXPECT_EQ(1, calls.count(&GLCallTable::drawElements));
     EXPECT_EQ(98304, director->getRenderer()->getDrawnVertices());
 
-    TMXTiledMap* over = build(tilesetXml(1, "tiles.png", 8, 8) + layerXml("ground", 129, 128,
-                                                                         std::vector<uint32_t>(129 * 128, 3)),
+    TMXTiledMap* over = build(tilesetXml(1, "tiles.png", 8, 8) +
+                                  layerXml("ground", 129, 128, std::vector<uint32_t>(129 * 128, 3)),
                               129, 128, 8);
     ASSERT_NE(nullptr, over);
     TMXLayer* overLayer = over->getLayer("ground");

@@ -66,9 +66,11 @@ inline std::string dataXml(const std::vector<uint32_t>& gids, LayerEncoding enco
     case LayerEncoding::Base64:
         return "<data encoding=\"base64\">\n   " + base64Of(gidBytes(gids)) + "\n</data>";
     case LayerEncoding::Gzip:
-        return "<data encoding=\"base64\" compression=\"gzip\">" + base64Of(deflated(gidBytes(gids), 31)) + "</data>";
+        return "<data encoding=\"base64\" compression=\"gzip\">" + base64Of(deflated(gidBytes(gids), 31)) +
+               "</data>";
     case LayerEncoding::Zlib:
-        return "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(deflated(gidBytes(gids), 15)) + "</data>";
+        return "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(deflated(gidBytes(gids), 15)) +
+               "</data>";
     }
     return {};
 }
@@ -100,7 +102,8 @@ inline std::string mapXml(const std::string& body, int width = 4, int height = 4
 {
     return "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"" + orientation + "\" width=\"" +
            std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" tilewidth=\"" +
-           std::to_string(tileWidth) + "\" tileheight=\"" + std::to_string(tileHeight) + "\">" + body + "</map>";
+           std::to_string(tileWidth) + "\" tileheight=\"" + std::to_string(tileHeight) + "\">" + body +
+           "</map>";
 }
 
 // A resource folder (a search path) for maps, tilesets and images.
@@ -118,7 +121,8 @@ protected:
     // A tileset image of columns × rows tiles of size × size pixels; tile n (from 0, row by row)
     // has colour leftColours[n] on its left half and rightColours[n] on its right half.
     std::string writeHalvesTileset(const std::string& name, int columns, int rows, int size,
-                                   const std::vector<Rgba>& leftColours, const std::vector<Rgba>& rightColours)
+                                   const std::vector<Rgba>& leftColours,
+                                   const std::vector<Rgba>& rightColours)
     {
         const int width = columns * size;
         const int height = rows * size;

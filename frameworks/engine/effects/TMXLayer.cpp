@@ -114,7 +114,8 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const
     case TMXOrientationOrtho:
         return Vec2(offset.x * _mapTileSize.width, -offset.y * _mapTileSize.height);
     case TMXOrientationIso:
-        return Vec2(_mapTileSize.width / 2 * (offset.x - offset.y), _mapTileSize.height / 2 * (-offset.x - offset.y));
+        return Vec2(_mapTileSize.width / 2 * (offset.x - offset.y),
+                    _mapTileSize.height / 2 * (-offset.x - offset.y));
     default:
         return Vec2::ZERO;
     }
@@ -163,7 +164,8 @@ void TMXLayer::parseInternalProperties()
     {
         _useAutomaticVertexZ = true;
         const float alpha = getProperty("cc_alpha_func").asFloat();
-        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST));
+        setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST));
         GLProgram* program = getGLProgram();
         if (program != nullptr)
         {
@@ -201,7 +203,8 @@ int TMXLayer::cellIndexAt(const Vec2& tileCoordinate) const
     const float x = tileCoordinate.x;
     const float y = tileCoordinate.y;
     // NaN fails every comparison.
-    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(_gridWidth) && y < static_cast<float>(_gridHeight)))
+    if (!(x >= 0.0f && y >= 0.0f && x < static_cast<float>(_gridWidth) &&
+          y < static_cast<float>(_gridHeight)))
         return -1;
     return static_cast<int>(x) + static_cast<int>(y) * _gridWidth;
 }
@@ -236,7 +239,8 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const
         position = Vec2(x * width, (_layerSize.height - y - 1) * height);
         break;
     case TMXOrientationIso:
-        position = Vec2(width / 2 * (_layerSize.width + x - y - 1), height / 2 * (_layerSize.height * 2 - x - y - 2));
+        position = Vec2(width / 2 * (_layerSize.width + x - y - 1),
+                        height / 2 * (_layerSize.height * 2 - x - y - 2));
         break;
     case TMXOrientationHex:
     {

@@ -307,10 +307,12 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
             TMXLayerInfo::kMaxCells);
     // Every layer holds its cells from the start; data that fails to decode leaves them empty.
     if (width > 0 && height > 0)
-        layer->replaceTiles(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t))));
+        layer->replaceTiles(
+            static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t))));
     layer->_visible = has(attributes, "visible") ? boolOf(attributes, "visible") : true;
     if (has(attributes, "opacity"))
-        layer->_opacity = static_cast<unsigned char>(std::clamp(floatOf(attributes, "opacity"), 0.0f, 1.0f) * 255.0f);
+        layer->_opacity =
+            static_cast<unsigned char>(std::clamp(floatOf(attributes, "opacity"), 0.0f, 1.0f) * 255.0f);
     layer->_offset = Vec2(floatOf(attributes, "x"), floatOf(attributes, "y"));
     _layers.pushBack(layer);
     layer->release();
@@ -450,16 +452,18 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
     while (true)
     {
         const size_t space = points.find(' ', start);
-        const std::string piece = points.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        const std::string pointText =
+            points.substr(start, space == std::string::npos ? std::string::npos : space - start);
         ValueMap point;
-        const size_t comma = piece.find(',');
-        const std::string first = piece.substr(0, comma);
+        const size_t comma = pointText.find(',');
+        const std::string first = pointText.substr(0, comma);
         if (!first.empty())
             point["x"] = Value(saturatingAdd(parseInt(first.c_str()), offsetX));
         if (comma != std::string::npos)
         {
-            const size_t next = piece.find(',', comma + 1);
-            const std::string second = piece.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+            const size_t next = pointText.find(',', comma + 1);
+            const std::string second =
+                pointText.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
             if (!second.empty())
                 point["y"] = Value(saturatingAdd(parseInt(second.c_str()), offsetY));
         }
@@ -515,8 +519,9 @@ void TMXMapInfo::endData()
     unsigned char* inflated = nullptr;
     ssize_t inflatedLength = 0;
     // A layer never takes more than its own cells, however far the stream would inflate.
-    const int status = ZipUtils::inflateMemoryWithHint(decoded, static_cast<ssize_t>(decodedLength), &inflated,
-                                                       &inflatedLength, expected, static_cast<size_t>(expected));
+    const int status =
+        ZipUtils::inflateMemoryWithHint(decoded, static_cast<ssize_t>(decodedLength), &inflated,
+                                        &inflatedLength, expected, static_cast<size_t>(expected));
     std::free(decoded);
     if (status != Z_OK || inflated == nullptr)
     {

@@ -74,7 +74,8 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
         addChild(layer, index, index);
         const Size& layerSize = layer->getContentSize();
         const Size& current = getContentSize();
-        setContentSize(Size(std::max(current.width, layerSize.width), std::max(current.height, layerSize.height)));
+        setContentSize(
+            Size(std::max(current.width, layerSize.width), std::max(current.height, layerSize.height)));
         ++index;
     }
 }
@@ -149,7 +150,8 @@ Value TMXTiledMap::getPropertiesForGID(int gid) const
 
 std::string TMXTiledMap::getDescription() const
 {
-    return StringUtils::format("<TMXTiledMap | Tag = %d, Layers = %d", _tag, static_cast<int>(getChildrenCount()));
+    return StringUtils::format("<TMXTiledMap | Tag = %d, Layers = %d", _tag,
+                               static_cast<int>(getChildrenCount()));
 }
 
 } // namespace tesmo

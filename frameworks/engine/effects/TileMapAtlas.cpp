@@ -11,7 +11,8 @@
 namespace tesmo
 {
 
-TileMapAtlas* TileMapAtlas::create(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight)
+TileMapAtlas* TileMapAtlas::create(const std::string& tile, const std::string& mapFile, int tileWidth,
+                                   int tileHeight)
 {
     auto* atlas = new TileMapAtlas();
     if (!atlas->initWithTileFile(tile, mapFile, tileWidth, tileHeight))
@@ -30,7 +31,8 @@ TileMapAtlas::~TileMapAtlas()
     releaseMap();
 }
 
-bool TileMapAtlas::initWithTileFile(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight)
+bool TileMapAtlas::initWithTileFile(const std::string& tile, const std::string& mapFile, int tileWidth,
+                                    int tileHeight)
 {
     if (!loadTGAfile(mapFile))
         return false;
@@ -140,7 +142,8 @@ void TileMapAtlas::updateAtlasValues()
         for (int y = 0; y < _TGAInfo->height && total < _itemsToRender; ++y)
         {
             const unsigned char* pixel =
-                _TGAInfo->imageData + (static_cast<long>(x) + static_cast<long>(y) * _TGAInfo->width) * _bytesPerPixel;
+                _TGAInfo->imageData +
+                (static_cast<long>(x) + static_cast<long>(y) * _TGAInfo->width) * _bytesPerPixel;
             if (pixel[0] == 0)
                 continue;
             updateAtlasValueAt(x, y, Color3B(pixel[0], pixel[1], pixel[2]), total);

@@ -20,7 +20,8 @@ class TileMapAtlas : public AtlasNode
 public:
     // Null when the tile texture or the map image cannot be loaded, when the texture is narrower
     // than one tile, or when the map fills more cells than one atlas holds.
-    static TileMapAtlas* create(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight);
+    static TileMapAtlas* create(const std::string& tile, const std::string& mapFile, int tileWidth,
+                                int tileHeight);
 
     TileMapAtlas();
     ~TileMapAtlas() override;

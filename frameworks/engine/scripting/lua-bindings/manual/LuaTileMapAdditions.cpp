@@ -50,7 +50,8 @@ int lua_tesmo_TMXLayer_setTiles(lua_State* L)
     if (layer == nullptr || argumentCount(L) != 1 || !lua_istable(L, 2))
         return 0;
     const size_t count = lua_objlen(L, 2);
-    const auto cells = static_cast<size_t>(layer->getGridWidth()) * static_cast<size_t>(layer->getGridHeight());
+    const auto cells =
+        static_cast<size_t>(layer->getGridWidth()) * static_cast<size_t>(layer->getGridHeight());
     if (count == 0 || count != cells)
     {
         if (count != 0)
@@ -78,7 +79,8 @@ int lua_tesmo_TMXTiledMap_getPropertiesForGID(lua_State* L)
 {
     auto* map = selfObject<TMXTiledMap>(L, kTMXTiledMap);
     int gid = 0;
-    if (map == nullptr || argumentCount(L) != 1 || lua_type(L, 2) != LUA_TNUMBER || !luaval_to_int32(L, 2, &gid))
+    if (map == nullptr || argumentCount(L) != 1 || lua_type(L, 2) != LUA_TNUMBER ||
+        !luaval_to_int32(L, 2, &gid))
         return 0;
     pushValue(L, map->getPropertiesForGID(gid));
     return 1;
@@ -96,9 +98,11 @@ bool allowsDirectAtlasEdits(SpriteBatchNode* batchNode)
 
 void addTileMapAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, kTMXTiledMap, {{"getPropertiesForGID", lua_tesmo_TMXTiledMap_getPropertiesForGID}});
-    addInstanceFunctions(L, kTMXLayer,
-                         {{"getTileGIDAt", lua_tesmo_TMXLayer_getTileGIDAt}, {"setTiles", lua_tesmo_TMXLayer_setTiles}});
+    addInstanceFunctions(L, kTMXTiledMap,
+                         {{"getPropertiesForGID", lua_tesmo_TMXTiledMap_getPropertiesForGID}});
+    addInstanceFunctions(
+        L, kTMXLayer,
+        {{"getTileGIDAt", lua_tesmo_TMXLayer_getTileGIDAt}, {"setTiles", lua_tesmo_TMXLayer_setTiles}});
 }
 
 } // namespace tesmo::bindings
