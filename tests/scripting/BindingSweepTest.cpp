@@ -98,6 +98,8 @@ for _, name in ipairs({
     'GridBase.create', 'Grid3D.create', 'TiledGrid3D.create', 'NodeGrid.create',
     'ParticleSystem.create', 'ParticleSystem.createWithTotalParticles', 'ParticleBatchNode.create',
     'ParticleBatchNode.createWithTexture',
+    'TMXMapInfo.create', 'TMXMapInfo.createWithXML', 'TMXLayer.create', 'TMXTiledMap.create',
+    'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -312,6 +314,14 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"ParticleSystemQuad", "cc.ParticleSystemQuad:create()"},
         {"ParticleBatchNode", "cc.ParticleBatchNode:createWithTexture(cc.Texture2D:new())"},
         {"ParticleFire", "cc.ParticleFire:createWithTotalParticles(20)"},
+        {"TMXObjectGroup", "cc.TMXObjectGroup:new()"},
+        {"TMXLayerInfo", "cc.TMXLayerInfo:new()"},
+        {"TMXTilesetInfo", "cc.TMXTilesetInfo:new()"},
+        {"TMXMapInfo", "cc.TMXMapInfo:new()"},
+        {"TMXLayer", "cc.TMXLayer:new()"},
+        {"TMXTiledMap", "cc.TMXTiledMap:createWithXML('<map width=\"2\" height=\"2\"><layer name=\"l\" "
+                        "width=\"2\" height=\"2\"><data/></layer></map>', '')"},
+        {"TileMapAtlas", "cc.TileMapAtlas:new()"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -26,6 +26,8 @@ VALUE_KINDS = {
     # luaval_to_number for everything else.
     "int": ("int", "tesmo::bindings::intArgument", "{}"),
     "uint": ("unsigned int", "luaval_to_uint32", "{}"),
+    # Flag words: the number modulo 2^32, so negative numbers give their two's complement bits.
+    "wrapped uint": ("uint32_t", "tesmo::bindings::wrappedUint32Argument", "{}"),
     "ushort": ("uint16_t", "luaval_to_uint16", "{}"),
     # An unsigned byte parameter gets the low 8 bits of the 16-bit conversion.
     "ubyte": ("uint16_t", "luaval_to_uint16", "static_cast<uint8_t>({})"),
@@ -175,7 +177,7 @@ class Argument:
             return f"tesmo::Vector<{self.native}*> {name};"
         cpp_type = VALUE_KINDS[self.kind][0]
         initial = {"bool": " = false", "int": " = 0", "unsigned int": " = 0", "uint16_t": " = 0",
-                   "ssize_t": " = 0", "long": " = 0", "double": " = 0.0"}.get(cpp_type, "")
+                   "ssize_t": " = 0", "long": " = 0", "double": " = 0.0", "uint32_t": " = 0"}.get(cpp_type, "")
         return f"{cpp_type} {name}{initial};"
 
     def conversion(self, name, index):

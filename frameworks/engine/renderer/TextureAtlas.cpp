@@ -8,6 +8,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadVertexLayout.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 
@@ -409,6 +410,12 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
     }
     GL::bindTexture2D(_texture->getName());
     const auto indexCount = static_cast<GLsizei>(count(quadCount) * kIndicesPerQuad);
+    // Batch commands draw here rather than through the renderer's own quad batches.
+    if (Renderer* renderer = Director::getInstance()->getRenderer())
+    {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(static_cast<ssize_t>(indexCount));
+    }
     const void* firstIndex = bufferOffset(count(start) * kIndexBytesPerQuad);
     if (_usesVAO)
     {

@@ -95,6 +95,13 @@ class TableErrorTest(unittest.TestCase):
         self.assertIn("arg0 < cobj->count()", source)
         self.assertLess(source.index("arg0 < cobj->count()"), source.index("cobj->f(arg0)"))
 
+    def test_a_wrapped_uint_reads_modulo_two_to_the_32(self):
+        files = self.generate({"Ref": REF, "Node": self.node(
+            '[{"lua": "f", "forms": [{"args": ["wrapped uint"]}]}]')})
+        source = files["lua_tesmo_Node_auto.cpp"]
+        self.assertIn("uint32_t arg0 = 0;", source)
+        self.assertIn("tesmo::bindings::wrappedUint32Argument(tolua_S, 2, &arg0)", source)
+
     def test_refusals(self):
         cases = [
             ("registered before its base", {"Ref": REF, "Node": self.node("[]")}, ["Node", "Ref"]),

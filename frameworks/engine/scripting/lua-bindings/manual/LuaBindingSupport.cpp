@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 
+#include <cmath>
+
 namespace tesmo::bindings
 {
 
@@ -130,6 +132,18 @@ void* checkedSelfAddress(lua_State* L, const char* type)
 bool isSelfOfClass(lua_State* L, const char* type)
 {
     return isHandleOfClass(L, type);
+}
+
+bool wrappedUint32Argument(lua_State* L, int index, uint32_t* value)
+{
+    double number = 0.0;
+    if (!luaval_to_number(L, index, &number) || !std::isfinite(number))
+        return false;
+    double wrapped = std::fmod(std::trunc(number), 4294967296.0);
+    if (wrapped < 0.0)
+        wrapped += 4294967296.0;
+    *value = static_cast<uint32_t>(wrapped);
+    return true;
 }
 
 void pushValue(lua_State* L, const Value& value)

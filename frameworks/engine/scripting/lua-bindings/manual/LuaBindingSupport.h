@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <lua.hpp>
 #include <string>
@@ -144,6 +145,10 @@ inline bool intArgument(lua_State* L, int index, int* value)
     }
     return luaval_to_int32(L, index, value);
 }
+
+// A number taken modulo 2^32, so that negative numbers give their two's complement bits (flag
+// words). Fails, as the number conversion does, for what is no number, and for NaN and infinities.
+bool wrappedUint32Argument(lua_State* L, int index, uint32_t* value);
 
 template<class T>
 lua_Number toLuaNumber(T value)

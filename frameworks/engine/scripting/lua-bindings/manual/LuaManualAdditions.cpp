@@ -21,6 +21,7 @@ int register_all_tesmo_manual(lua_State* L)
     addConsoleAdditions(L);
     addFocusListenerHandlers(L);
     addGridActionAdditions(L);
+    addTileMapAdditions(L);
     return 1;
 }
 

@@ -29,6 +29,7 @@ void addRenderingAdditions(lua_State* L);
 void addLayerMultiplexCreator(lua_State* L);
 void addConsoleAdditions(lua_State* L);
 void addGridActionAdditions(lua_State* L);
+void addTileMapAdditions(lua_State* L);
 // Into the module table on top of the stack.
 void addUtilsFunctions(lua_State* L);
 

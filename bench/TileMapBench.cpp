@@ -1,0 +1,217 @@
+#include "AllocationCounter.h"
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/PoolManager.h"
+#include "effects/TMXLayer.h"
+#include "effects/TMXTiledMap.h"
+#include "platform/Image.h"
+#include "platform/ios/GLView.h"
+#include "renderer/GLCallTable.h"
+#include "renderer/Renderer.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSide = 128;
+
+bool directorWithView()
+{
+    static const bool ready = []
+    {
+        tesmo::GLView* view = tesmo::GLView::createWithRect("TileMapBench", tesmo::Rect(0, 0, 640, 960));
+        if (view == nullptr)
+            return false;
+        tesmo::Director::getInstance()->setOpenGLView(view);
+        return true;
+    }();
+    return ready;
+}
+
+std::string base64Of(const std::vector<unsigned char>& bytes)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3)
+    {
+        const uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift : {18, 12, 6, 0})
+            text += alphabet[(group >> shift) & 63];
+    }
+    if (i < bytes.size())
+    {
+        const bool two = bytes.size() - i == 2;
+        const uint32_t group = (bytes[i] << 16) | (two ? bytes[i + 1] << 8 : 0);
+        text += alphabet[(group >> 18) & 63];
+        text += alphabet[(group >> 12) & 63];
+        text += two ? alphabet[(group >> 6) & 63] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+// A layer's GIDs as base64 of a zlib stream; every `gap`-th cell is empty.
+std::string zlibLayer(const std::string& name, int gap)
+{
+    std::vector<unsigned char> raw;
+    for (int i = 0; i < kSide * kSide; ++i)
+    {
+        const uint32_t gid = gap > 0 && i % gap == 0 ? 0 : static_cast<uint32_t>(i % 4 + 1);
+        for (int shift = 0; shift < 32; shift += 8)
+            raw.push_back(static_cast<unsigned char>(gid >> shift));
+    }
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> packed(length);
+    compress2(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED);
+    packed.resize(length);
+    return "<layer name=\"" + name +
+           "\" width=\"128\" height=\"128\"><data encoding=\"base64\" "
+           "compression=\"zlib\">" +
+           base64Of(packed) + "</data></layer>";
+}
+
+// The map text and the folder holding its tileset image.
+struct MapSource
+{
+    std::string folder;
+    std::string text;
+};
+
+const MapSource& mapSource()
+{
+    static const MapSource source = []
+    {
+        MapSource made;
+        made.folder =
+            (std::filesystem::temp_directory_path() / ("tesmo-tilemap-bench-" + std::to_string(::getpid())))
+                .string();
+        std::filesystem::create_directories(made.folder);
+        std::vector<unsigned char> pixels(16 * 16 * 4, 0xFF);
+        auto* image = new tesmo::Image();
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false);
+        image->saveToFile(made.folder + "/tiles.png", false);
+        image->release();
+        made.text = "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"128\" height=\"128\" "
+                    "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" "
+                    "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>" +
+                    zlibLayer("full", 0) + zlibLayer("sparse", 3) + "</map>";
+        return made;
+    }();
+    return source;
+}
+
+tesmo::TMXTiledMap* buildMap()
+{
+    return tesmo::TMXTiledMap::createWithXML(mapSource().text, mapSource().folder);
+}
+
+// Parse, inflate and setupTiles of a 128 × 128 map of two zlib layers.
+void BM_TileMapBuild(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    mapSource();
+    for (auto _ : state)
+    {
+        tesmo::TMXTiledMap* map = buildMap();
+        benchmark::DoNotOptimize(map);
+        state.PauseTiming();
+        if (map == nullptr || map->getChildrenCount() != 2)
+            state.SkipWithError("the map did not build");
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TileMapBuild)->Unit(benchmark::kMillisecond);
+
+// Visit plus render of that map per frame, the driver's draw calls left out; a steady frame
+// allocates nothing.
+void BM_TileMapFrame(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    tesmo::TMXTiledMap* map = buildMap();
+    if (map == nullptr)
+    {
+        state.SkipWithError("the map did not build");
+        return;
+    }
+    map->retain();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+    renderer->render();
+    glFinish();
+    const tesmo::GLCallTable driver = tesmo::glCalls;
+    tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    const size_t allocationsBefore = tesmo::bench::allocationCount();
+    size_t frames = 0;
+    for (auto _ : state)
+    {
+        map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        renderer->render();
+        ++frames;
+    }
+    const size_t allocations = tesmo::bench::allocationCount() - allocationsBefore;
+    tesmo::glCalls = driver;
+    state.counters["allocations_per_frame"] =
+        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+    map->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_TileMapFrame)->Unit(benchmark::kMicrosecond);
+
+// setTileGID per second: changing a filled cell (0) or filling and emptying a cell (1).
+void BM_TileMapSetTileGID(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    tesmo::TMXTiledMap* map = buildMap();
+    if (map == nullptr)
+    {
+        state.SkipWithError("the map did not build");
+        return;
+    }
+    map->retain();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    tesmo::TMXLayer* layer = map->getLayer("sparse");
+    const bool inserting = state.range(0) != 0;
+    // Every third cell of the sparse layer is empty: cell 120 of row 0 is, cell 1 is not.
+    const tesmo::Vec2 cell = inserting ? tesmo::Vec2(120, 0) : tesmo::Vec2(1, 0);
+    uint32_t gid = 1;
+    for (auto _ : state)
+    {
+        if (inserting)
+            gid = gid == 0 ? 2 : 0;
+        else
+            gid = gid % 4 + 1;
+        layer->setTileGID(gid, cell);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel(inserting ? "insert and remove" : "update");
+    map->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_TileMapSetTileGID)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace

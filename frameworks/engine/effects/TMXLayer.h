@@ -1,0 +1,141 @@
+#pragma once
+
+#include "core/Value.h"
+#include "core/math/Size.h"
+#include "core/math/Vec2.h"
+#include "effects/TMXTilesetInfo.h"
+#include "sprites-text-menus/SpriteBatchNode.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tesmo
+{
+
+class Sprite;
+class TMXLayerInfo;
+class TMXMapInfo;
+
+// One tile layer of a TMX map, drawn as a sprite batch over its tileset's image: every non-empty
+// cell is a quad of the atlas, in cell order, written through one reused sprite. A cell becomes a
+// sprite child only when asked for with getTileAt. Cells are (x, y) with y down, as in the file.
+//
+// The layer owns its GID array, sized for the grid it was made with; positions outside that grid
+// are ignored. A layer without tileset, texture or GIDs draws nothing and its cell operations do
+// nothing. It draws at most TextureAtlas::kMaxCapacity tiles; cells past that keep their GIDs but
+// have no quad.
+class TMXLayer : public SpriteBatchNode
+{
+public:
+    // Null when the layer info or map info is missing.
+    static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+
+    TMXLayer();
+    ~TMXLayer() override;
+
+    // Takes the GID array over from the layer info, which keeps none afterwards. Refused on a layer
+    // already initialised.
+    bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    // Rebuilds every quad from the GIDs; tile sprites are removed first.
+    void setupTiles();
+    // Frees the GIDs and the atlas index array; the cells then read empty.
+    void releaseMap();
+
+    // The GID without its flags; 0 outside the grid or on a layer that cannot draw. The flags go
+    // to *flags when given.
+    uint32_t getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags_* flags = nullptr) const;
+    // The cell's sprite, made a child on first request; null for an empty cell.
+    Sprite* getTileAt(const Vec2& tileCoordinate);
+    void setTileGID(uint32_t gid, const Vec2& tileCoordinate);
+    void setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags_ flags);
+    void removeTileAt(const Vec2& tileCoordinate);
+    // Bottom-left corner of the cell in the layer's space, in points.
+    Vec2 getPositionAt(const Vec2& tileCoordinate) const;
+    // Takes a malloc'ed array of getGridWidth() × getGridHeight() GIDs over, frees the old one and
+    // rebuilds the quads.
+    void setTiles(uint32_t* tiles);
+    uint32_t* getTiles() const { return _tiles; }
+    int getGridWidth() const { return _gridWidth; }
+    int getGridHeight() const { return _gridHeight; }
+
+    // A null value when missing.
+    Value getProperty(const std::string& propertyName) const;
+
+    const std::string& getLayerName() const { return _layerName; }
+    void setLayerName(const std::string& layerName) { _layerName = layerName; }
+    const Size& getLayerSize() const { return _layerSize; }
+    void setLayerSize(const Size& size) { _layerSize = size; }
+    const Size& getMapTileSize() const { return _mapTileSize; }
+    void setMapTileSize(const Size& size) { _mapTileSize = size; }
+    int getLayerOrientation() const { return _layerOrientation; }
+    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
+    const ValueMap& getProperties() const { return _properties; }
+    ValueMap& getProperties() { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+    TMXTilesetInfo* getTileSet() const { return _tileSet; }
+    void setTileSet(TMXTilesetInfo* info);
+
+    // --- Node ---
+    std::string getDescription() const override;
+    // Children come only from getTileAt: every form adds nothing.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    // A tile sprite takes its cell with it.
+    void removeChild(Node* child, bool cleanup) override;
+    // Removes the tile sprites as removeChild does; the other tiles stay.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    // A layer made without initialising has no atlas and draws nothing.
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+    TMXLayer(const TMXLayer&) = delete;
+    TMXLayer& operator=(const TMXLayer&) = delete;
+
+private:
+    // Whether cells can have quads: a tileset, its texture and the GIDs.
+    bool canHoldQuads() const;
+    // The cell index of a position inside the grid, else -1.
+    int cellIndexAt(const Vec2& tileCoordinate) const;
+    // The atlas position of the cell's quad, else -1.
+    ssize_t atlasIndexOfCell(int cell) const;
+    // Whether one more quad fits the atlas, growing it; logs once per layer when it does not.
+    bool roomForQuad();
+    Vec2 calculateLayerOffset(const Vec2& offset) const;
+    void parseInternalProperties();
+    float getVertexZForPos(const Vec2& tileCoordinate) const;
+    Rect tileRectInPoints(uint32_t gid) const;
+    Sprite* reusedTileWithRect(const Rect& rect);
+    void setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint32_t gid);
+    void appendTileForGID(uint32_t gid, const Vec2& tileCoordinate);
+    void insertTileForGID(uint32_t gid, const Vec2& tileCoordinate);
+    void updateTileForGID(uint32_t gid, const Vec2& tileCoordinate);
+    void shiftTileSprites(ssize_t fromIndex, ssize_t by);
+    // A child that stands for a cell: its atlas index maps to its tag.
+    bool isTileSprite(const Sprite* sprite) const;
+    void removeTileSprite(Sprite* sprite, bool cleanup);
+    void clearTileSprites(bool cleanup);
+
+    std::string _layerName;
+    unsigned char _opacity = 255;
+    int _vertexZvalue = 0;
+    bool _useAutomaticVertexZ = false;
+    Sprite* _reusedTile = nullptr;
+    // Per quad, in atlas order, the cell index of its tile; ascending.
+    std::vector<int> _atlasIndexArray;
+    float _contentScaleFactor = 1.0f;
+    Size _layerSize;
+    Size _mapTileSize;
+    uint32_t* _tiles = nullptr;
+    // The grid the GID array was made for.
+    int _gridWidth = 0;
+    int _gridHeight = 0;
+    TMXTilesetInfo* _tileSet = nullptr;
+    int _layerOrientation = 0;
+    ValueMap _properties;
+    bool _initialised = false;
+    bool _atlasFullLogged = false;
+};
+
+} // namespace tesmo

@@ -1,0 +1,543 @@
+#include "effects/TMXMapInfo.h"
+
+#include "core/Base64.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/NumericConversions.h"
+#include "core/Utils.h"
+#include "core/ZipUtils.h"
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace tesmo
+{
+
+namespace
+{
+
+std::string textOf(const ValueMap& attributes, const char* name)
+{
+    const auto found = attributes.find(name);
+    return found != attributes.end() ? found->second.asString() : std::string();
+}
+
+bool has(const ValueMap& attributes, const char* name)
+{
+    return attributes.find(name) != attributes.end();
+}
+
+// Numbers from the file: non-finite values read 0 and integers saturate.
+float floatOf(const ValueMap& attributes, const char* name)
+{
+    const double value = parseDouble(textOf(attributes, name).c_str());
+    if (!std::isfinite(value))
+        return 0.0f;
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+int intOf(const ValueMap& attributes, const char* name)
+{
+    return parseInt(textOf(attributes, name).c_str());
+}
+
+// GIDs carry their flags in the top bit, so they read as unsigned 32-bit numbers.
+uint32_t gidOf(const ValueMap& attributes, const char* name)
+{
+    const double value = parseDouble(textOf(attributes, name).c_str());
+    if (!(value > 0.0))
+        return 0;
+    return value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+bool boolOf(const ValueMap& attributes, const char* name)
+{
+    const std::string text = textOf(attributes, name);
+    return !text.empty() && text != "0" && text != "false";
+}
+
+int saturatingAdd(int a, int b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+std::string directoryOf(const std::string& path)
+{
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The cells of the last layer as the data gave them: shorter data leaves the rest empty, longer
+// data is cut.
+void copyCells(TMXLayerInfo* layer, int cells, const unsigned char* bytes, size_t length)
+{
+    if (layer->_tiles == nullptr || cells <= 0)
+        return;
+    const size_t room = static_cast<size_t>(cells) * sizeof(uint32_t);
+    std::memcpy(layer->_tiles, bytes, std::min(room, length));
+}
+
+int cellsOf(const TMXLayerInfo* layer)
+{
+    int width = 0;
+    int height = 0;
+    TMXLayerInfo::cellGrid(layer->_layerSize, &width, &height);
+    return width * height;
+}
+
+} // namespace
+
+TMXMapInfo* TMXMapInfo::create(const std::string& tmxFile)
+{
+    auto* info = new TMXMapInfo();
+    if (!info->initWithTMXFile(tmxFile))
+    {
+        info->release();
+        return nullptr;
+    }
+    info->autorelease();
+    return info;
+}
+
+TMXMapInfo* TMXMapInfo::createWithXML(const std::string& tmxString, const std::string& resourcePath)
+{
+    auto* info = new TMXMapInfo();
+    if (!info->initWithXML(tmxString, resourcePath))
+    {
+        info->release();
+        return nullptr;
+    }
+    info->autorelease();
+    return info;
+}
+
+TMXMapInfo::TMXMapInfo() = default;
+
+void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string& resourcePath)
+{
+    if (!tmxFileName.empty())
+        _TMXFileName = FileUtils::getInstance()->fullPathForFilename(tmxFileName);
+    if (!resourcePath.empty())
+        _resources = resourcePath;
+    _objectGroups.reserve(4);
+    _currentString.clear();
+    _storingCharacters = false;
+    _layerAttribs = kLayerAttribNone;
+    _parentElement = kNone;
+    _currentFirstGID = -1;
+}
+
+bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
+{
+    internalInit(tmxFile, "");
+    return parseXMLFile(_TMXFileName);
+}
+
+bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
+{
+    internalInit("", resourcePath);
+    return parseXMLString(tmxString);
+}
+
+bool TMXMapInfo::parseXMLString(const std::string& xmlString)
+{
+    if (xmlString.empty())
+        return false;
+    SAXParser parser;
+    if (!parser.init("UTF-8"))
+        return false;
+    parser.setDelegator(this);
+    return parser.parse(xmlString.data(), xmlString.size());
+}
+
+bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
+{
+    SAXParser parser;
+    if (!parser.init("UTF-8"))
+        return false;
+    parser.setDelegator(this);
+    return parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename));
+}
+
+std::string TMXMapInfo::resolveReferencedName(const std::string& name) const
+{
+    std::string path;
+    if (_TMXFileName.find('/') != std::string::npos)
+        path = directoryOf(_TMXFileName) + name;
+    else
+        path = _resources.empty() ? name : _resources + "/" + name;
+    // Maps come with hot updates: their names may only reach the resource and writable folders.
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    if (!utils::isReferencedFileAllowed(name, fullPath))
+    {
+        log("TMXMapInfo: \"%s\" lies outside the readable folders; it is not loaded", name.c_str());
+        return std::string();
+    }
+    return path;
+}
+
+// ---- Start tags ----
+
+void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts)
+{
+    ValueMap attributes;
+    for (const char** at = atts; at != nullptr && at[0] != nullptr && at[1] != nullptr; at += 2)
+        attributes.emplace(at[0], Value(at[1]));
+
+    const std::string element = name;
+    if (element == "map")
+        startMap(attributes);
+    else if (element == "tileset")
+        startTileset(attributes);
+    else if (element == "tile")
+        startTile(attributes);
+    else if (element == "layer")
+        startLayer(attributes);
+    else if (element == "objectgroup")
+        startObjectGroup(attributes);
+    else if (element == "image")
+        startImage(attributes);
+    else if (element == "data")
+        startData(attributes);
+    else if (element == "object")
+        startObject(attributes);
+    else if (element == "property")
+        startProperty(attributes);
+    else if (element == "polygon")
+        startPoints(attributes, "points");
+    else if (element == "polyline")
+        startPoints(attributes, "polylinePoints");
+}
+
+void TMXMapInfo::startMap(const ValueMap& attributes)
+{
+    const std::string orientation = textOf(attributes, "orientation");
+    if (orientation == "orthogonal")
+        _orientation = TMXOrientationOrtho;
+    else if (orientation == "isometric")
+        _orientation = TMXOrientationIso;
+    else if (orientation == "hexagonal")
+        _orientation = TMXOrientationHex;
+    _mapSize = Size(floatOf(attributes, "width"), floatOf(attributes, "height"));
+    _tileSize = Size(floatOf(attributes, "tilewidth"), floatOf(attributes, "tileheight"));
+    _parentElement = kMap;
+}
+
+void TMXMapInfo::startTileset(const ValueMap& attributes)
+{
+    const std::string source = textOf(attributes, "source");
+    if (!source.empty())
+    {
+        startExternalTileset(attributes, source);
+        return;
+    }
+    auto* tileset = new TMXTilesetInfo();
+    tileset->_name = textOf(attributes, "name");
+    if (_recordFirstGID)
+    {
+        tileset->_firstGid = static_cast<uint32_t>(std::max(0, intOf(attributes, "firstgid")));
+    }
+    else
+    {
+        tileset->_firstGid = static_cast<uint32_t>(std::max(0, _currentFirstGID));
+        _currentFirstGID = 0;
+    }
+    tileset->_spacing = intOf(attributes, "spacing");
+    tileset->_margin = intOf(attributes, "margin");
+    tileset->_tileSize = Size(floatOf(attributes, "tilewidth"), floatOf(attributes, "tileheight"));
+    _tilesets.pushBack(tileset);
+    tileset->release();
+}
+
+void TMXMapInfo::startExternalTileset(const ValueMap& attributes, const std::string& source)
+{
+    // Only the map itself may name tileset files: a file naming itself would never end.
+    if (_externalTilesetDepth > 0)
+    {
+        log("TMXMapInfo: the tileset file names another tileset file \"%s\"; it is ignored", source.c_str());
+        return;
+    }
+    const std::string file = resolveReferencedName(source);
+    if (file.empty())
+        return;
+    _currentFirstGID = std::max(0, intOf(attributes, "firstgid"));
+    _recordFirstGID = false;
+    ++_externalTilesetDepth;
+    parseXMLFile(file);
+    --_externalTilesetDepth;
+}
+
+void TMXMapInfo::startTile(const ValueMap& attributes)
+{
+    if (_parentElement == kLayer)
+    {
+        // Tile elements only fill layers whose data is stored as XML.
+        if (!_readingXmlTiles || _layers.empty())
+            return;
+        TMXLayerInfo* layer = _layers.back();
+        if (layer->_tiles != nullptr && _xmlTileIndex < cellsOf(layer))
+        {
+            layer->_tiles[_xmlTileIndex] = gidOf(attributes, "gid");
+            ++_xmlTileIndex;
+        }
+        return;
+    }
+    if (_tilesets.empty())
+        return;
+    const int64_t gid = static_cast<int64_t>(_tilesets.back()->_firstGid) + intOf(attributes, "id");
+    _parentGID = static_cast<int>(static_cast<uint32_t>(gid));
+    _tileProperties[_parentGID] = Value(ValueMap());
+    _parentElement = kTile;
+}
+
+void TMXMapInfo::startLayer(const ValueMap& attributes)
+{
+    auto* layer = new TMXLayerInfo();
+    layer->_name = textOf(attributes, "name");
+    layer->_layerSize = Size(TMXLayerInfo::wholeCells(floatOf(attributes, "width")),
+                             TMXLayerInfo::wholeCells(floatOf(attributes, "height")));
+    int width = 0;
+    int height = 0;
+    if (!TMXLayerInfo::cellGrid(layer->_layerSize, &width, &height))
+        log("TMXMapInfo: the layer \"%s\" is larger than %.0f cells; it is read empty", layer->_name.c_str(),
+            TMXLayerInfo::kMaxCells);
+    // Every layer holds its cells from the start; data that fails to decode leaves them empty.
+    if (width > 0 && height > 0)
+        layer->replaceTiles(
+            static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t))));
+    layer->_visible = has(attributes, "visible") ? boolOf(attributes, "visible") : true;
+    if (has(attributes, "opacity"))
+        layer->_opacity =
+            static_cast<unsigned char>(std::clamp(floatOf(attributes, "opacity"), 0.0f, 1.0f) * 255.0f);
+    layer->_offset = Vec2(floatOf(attributes, "x"), floatOf(attributes, "y"));
+    _layers.pushBack(layer);
+    layer->release();
+    _parentElement = kLayer;
+}
+
+void TMXMapInfo::startObjectGroup(const ValueMap& attributes)
+{
+    auto* group = new TMXObjectGroup();
+    group->setGroupName(textOf(attributes, "name"));
+    group->setPositionOffset(
+        Vec2(floatOf(attributes, "x") * _tileSize.width, floatOf(attributes, "y") * _tileSize.height));
+    _objectGroups.pushBack(group);
+    group->release();
+    _parentElement = kObjectGroup;
+}
+
+void TMXMapInfo::startImage(const ValueMap& attributes)
+{
+    if (_tilesets.empty())
+        return;
+    const std::string source = textOf(attributes, "source");
+    _tilesets.back()->_sourceImage = source.empty() ? std::string() : resolveReferencedName(source);
+}
+
+void TMXMapInfo::startData(const ValueMap& attributes)
+{
+    // Each data element says for itself how it is stored.
+    _layerAttribs = kLayerAttribNone;
+    _readingXmlTiles = false;
+    _storingCharacters = false;
+    _currentString.clear();
+    if (_layers.empty())
+        return;
+    TMXLayerInfo* layer = _layers.back();
+    const int cells = cellsOf(layer);
+    if (layer->_tiles != nullptr)
+        std::memset(layer->_tiles, 0, static_cast<size_t>(cells) * sizeof(uint32_t));
+    const std::string encoding = textOf(attributes, "encoding");
+    const std::string compression = textOf(attributes, "compression");
+    if (encoding.empty())
+    {
+        _readingXmlTiles = true;
+        _xmlTileIndex = 0;
+    }
+    else if (encoding == "base64")
+    {
+        _layerAttribs |= kLayerAttribBase64;
+        _storingCharacters = true;
+        if (compression == "gzip")
+            _layerAttribs |= kLayerAttribGzip;
+        else if (compression == "zlib")
+            _layerAttribs |= kLayerAttribZlib;
+    }
+}
+
+void TMXMapInfo::startObject(const ValueMap& attributes)
+{
+    if (_objectGroups.empty())
+        return;
+    TMXObjectGroup* group = _objectGroups.back();
+    ValueMap object;
+    for (const char* key : {"name", "type", "width", "height", "gid"})
+    {
+        const auto found = attributes.find(key);
+        object[key] = found != attributes.end() ? found->second : Value();
+    }
+    const double x = intOf(attributes, "x");
+    const double y = intOf(attributes, "y");
+    const double height = intOf(attributes, "height");
+    const double mapHeight = static_cast<double>(_mapSize.height) * _tileSize.height;
+    const Vec2& offset = group->getPositionOffset();
+    const double scale = Director::getInstance()->getContentScaleFactor();
+    object["x"] = Value(narrowToFloat((x + offset.x) / scale));
+    object["y"] = Value(narrowToFloat((mapHeight - y - offset.y - height) / scale));
+    object["width"] = Value(narrowToFloat(intOf(attributes, "width") / scale));
+    object["height"] = Value(narrowToFloat(height / scale));
+    group->getObjects().emplace_back(std::move(object));
+    _parentElement = kObject;
+}
+
+void TMXMapInfo::startProperty(const ValueMap& attributes)
+{
+    const std::string name = textOf(attributes, "name");
+    const Value value(textOf(attributes, "value"));
+    switch (_parentElement)
+    {
+    case kMap:
+        _properties.emplace(name, value);
+        break;
+    case kLayer:
+        if (!_layers.empty())
+            _layers.back()->getProperties().emplace(name, value);
+        break;
+    case kObjectGroup:
+        if (!_objectGroups.empty())
+            _objectGroups.back()->getProperties().emplace(name, value);
+        break;
+    case kObject:
+        if (ValueMap* object = lastObject())
+            (*object)[name] = value;
+        break;
+    case kTile:
+    {
+        const auto found = _tileProperties.find(_parentGID);
+        if (found != _tileProperties.end() && found->second.getType() == Value::Type::MAP)
+            found->second.asValueMap()[name] = value;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+ValueMap* TMXMapInfo::lastObject()
+{
+    if (_objectGroups.empty())
+        return nullptr;
+    ValueVector& objects = _objectGroups.back()->getObjects();
+    if (objects.empty() || objects.back().getType() != Value::Type::MAP)
+        return nullptr;
+    return &objects.back().asValueMap();
+}
+
+void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
+{
+    ValueMap* object = lastObject();
+    const std::string points = textOf(attributes, "points");
+    if (object == nullptr || points.empty())
+        return;
+    const Vec2& offset = _objectGroups.back()->getPositionOffset();
+    const int offsetX = truncateToInt(offset.x);
+    const int offsetY = truncateToInt(offset.y);
+    ValueVector list;
+    list.reserve(10);
+    size_t start = 0;
+    while (true)
+    {
+        const size_t space = points.find(' ', start);
+        const std::string pointText =
+            points.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        ValueMap point;
+        const size_t comma = pointText.find(',');
+        const std::string first = pointText.substr(0, comma);
+        if (!first.empty())
+            point["x"] = Value(saturatingAdd(parseInt(first.c_str()), offsetX));
+        if (comma != std::string::npos)
+        {
+            const size_t next = pointText.find(',', comma + 1);
+            const std::string second =
+                pointText.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+            if (!second.empty())
+                point["y"] = Value(saturatingAdd(parseInt(second.c_str()), offsetY));
+        }
+        list.emplace_back(std::move(point));
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+    (*object)[key] = Value(std::move(list));
+}
+
+// ---- End tags and text ----
+
+void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
+{
+    const std::string element = name;
+    if (element == "data")
+        endData();
+    else if (element == "map" || element == "layer" || element == "objectgroup" || element == "object")
+        _parentElement = kNone;
+    else if (element == "tileset")
+        _recordFirstGID = true;
+}
+
+void TMXMapInfo::endData()
+{
+    _readingXmlTiles = false;
+    _xmlTileIndex = 0;
+    if ((_layerAttribs & kLayerAttribBase64) == 0)
+        return;
+    _storingCharacters = false;
+    // The text of one layer never reaches the next, whatever became of it.
+    const std::string text = std::move(_currentString);
+    _currentString.clear();
+    if (_layers.empty())
+        return;
+    TMXLayerInfo* layer = _layers.back();
+    const int cells = cellsOf(layer);
+    if (layer->_tiles == nullptr)
+        return;
+    unsigned char* decoded = nullptr;
+    const size_t decodedLength =
+        base64Decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &decoded);
+    if (decoded == nullptr)
+        return;
+    if ((_layerAttribs & (kLayerAttribGzip | kLayerAttribZlib)) == 0)
+    {
+        copyCells(layer, cells, decoded, decodedLength);
+        std::free(decoded);
+        return;
+    }
+    const auto expected = static_cast<ssize_t>(cells) * static_cast<ssize_t>(sizeof(uint32_t));
+    unsigned char* inflated = nullptr;
+    ssize_t inflatedLength = 0;
+    // A layer never takes more than its own cells, however far the stream would inflate.
+    const int status =
+        ZipUtils::inflateMemoryWithHint(decoded, static_cast<ssize_t>(decodedLength), &inflated,
+                                        &inflatedLength, expected, static_cast<size_t>(expected));
+    std::free(decoded);
+    if (status != Z_OK || inflated == nullptr)
+    {
+        log("TMXMapInfo: the data of layer \"%s\" do not inflate to its %d cells; it is read empty",
+            layer->_name.c_str(), cells);
+        std::free(inflated);
+        return;
+    }
+    copyCells(layer, cells, inflated, static_cast<size_t>(inflatedLength));
+    std::free(inflated);
+}
+
+void TMXMapInfo::textHandler(void* /*ctx*/, const char* text, size_t length)
+{
+    if (_storingCharacters)
+        _currentString.append(text, length);
+}
+
+} // namespace tesmo

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "core/Ref.h"
+#include "core/SAXParser.h"
+#include "core/Value.h"
+#include "core/Vector.h"
+#include "core/math/Size.h"
+#include "effects/TMXLayerInfo.h"
+#include "effects/TMXObjectGroup.h"
+#include "effects/TMXTilesetInfo.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tesmo
+{
+
+// Map orientations.
+enum
+{
+    TMXOrientationOrtho = 0,
+    TMXOrientationHex = 1,
+    TMXOrientationIso = 2,
+};
+
+// Reads a TMX map (XML) into layer, tileset and object-group infos. Tileset and image names come
+// with downloadable maps: they only ever reach files inside the resource folders or the writable
+// folder.
+class TMXMapInfo : public Ref, public SAXDelegator
+{
+public:
+    // What the reader is inside of.
+    enum ParentElement
+    {
+        kNone = 0,
+        kMap = 1,
+        kLayer = 2,
+        kObjectGroup = 3,
+        kObject = 4,
+        kTile = 5,
+    };
+    // How the data of the current layer is stored.
+    enum LayerAttribs
+    {
+        kLayerAttribNone = 1 << 0,
+        kLayerAttribBase64 = 1 << 1,
+        kLayerAttribGzip = 1 << 2,
+        kLayerAttribZlib = 1 << 3,
+    };
+
+    // Null when the file cannot be read.
+    static TMXMapInfo* create(const std::string& tmxFile);
+    // Image and tileset names resolve against resourcePath; null for empty or unreadable text.
+    static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+    TMXMapInfo();
+    ~TMXMapInfo() override = default;
+
+    bool initWithTMXFile(const std::string& tmxFile);
+    bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+    bool parseXMLFile(const std::string& xmlFilename);
+    bool parseXMLString(const std::string& xmlString);
+
+    // --- SAXDelegator ---
+    void startElement(void* ctx, const char* name, const char** atts) override;
+    void endElement(void* ctx, const char* name) override;
+    void textHandler(void* ctx, const char* text, size_t length) override;
+
+    int getOrientation() const { return _orientation; }
+    void setOrientation(int orientation) { _orientation = orientation; }
+    const Size& getMapSize() const { return _mapSize; }
+    void setMapSize(const Size& mapSize) { _mapSize = mapSize; }
+    const Size& getTileSize() const { return _tileSize; }
+    void setTileSize(const Size& tileSize) { _tileSize = tileSize; }
+    const Vector<TMXLayerInfo*>& getLayers() const { return _layers; }
+    Vector<TMXLayerInfo*>& getLayers() { return _layers; }
+    void setLayers(const Vector<TMXLayerInfo*>& layers) { _layers = layers; }
+    const Vector<TMXTilesetInfo*>& getTilesets() const { return _tilesets; }
+    Vector<TMXTilesetInfo*>& getTilesets() { return _tilesets; }
+    void setTilesets(const Vector<TMXTilesetInfo*>& tilesets) { _tilesets = tilesets; }
+    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
+    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
+    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { _objectGroups = groups; }
+    int getParentElement() const { return _parentElement; }
+    void setParentElement(int element) { _parentElement = element; }
+    int getParentGID() const { return _parentGID; }
+    void setParentGID(int gid) { _parentGID = gid; }
+    int getLayerAttribs() const { return _layerAttribs; }
+    void setLayerAttribs(int attribs) { _layerAttribs = attribs; }
+    bool isStoringCharacters() const { return _storingCharacters; }
+    void setStoringCharacters(bool storing) { _storingCharacters = storing; }
+    const ValueMap& getProperties() const { return _properties; }
+    ValueMap& getProperties() { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+    const std::string& getTMXFileName() const { return _TMXFileName; }
+    void setTMXFileName(const std::string& fileName) { _TMXFileName = fileName; }
+    const std::string& getCurrentString() const { return _currentString; }
+    void setCurrentString(const std::string& text) { _currentString = text; }
+    const ValueMapIntKey& getTileProperties() const { return _tileProperties; }
+    ValueMapIntKey& getTileProperties() { return _tileProperties; }
+    void setTileProperties(const ValueMapIntKey& properties) { _tileProperties = properties; }
+
+protected:
+    void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
+
+private:
+    void startMap(const ValueMap& attributes);
+    void startTileset(const ValueMap& attributes);
+    void startExternalTileset(const ValueMap& attributes, const std::string& source);
+    void startTile(const ValueMap& attributes);
+    void startLayer(const ValueMap& attributes);
+    void startObjectGroup(const ValueMap& attributes);
+    void startImage(const ValueMap& attributes);
+    void startData(const ValueMap& attributes);
+    void startObject(const ValueMap& attributes);
+    void startProperty(const ValueMap& attributes);
+    void startPoints(const ValueMap& attributes, const char* key);
+    void endData();
+
+    // A name from the map resolved as the map's own names are: against the map file's folder, or
+    // the resource path of a map read from text. "" when it would leave the readable folders.
+    std::string resolveReferencedName(const std::string& name) const;
+    // The last object of the last group, or null.
+    ValueMap* lastObject();
+
+    // A map of another orientation is drawn as orthogonal.
+    int _orientation = TMXOrientationOrtho;
+    Size _mapSize;
+    Size _tileSize;
+    Vector<TMXLayerInfo*> _layers;
+    Vector<TMXTilesetInfo*> _tilesets;
+    Vector<TMXObjectGroup*> _objectGroups;
+    int _parentElement = kNone;
+    int _parentGID = 0;
+    int _layerAttribs = kLayerAttribNone;
+    bool _storingCharacters = false;
+    ValueMap _properties;
+    int _xmlTileIndex = 0;
+    std::string _TMXFileName;
+    std::string _resources;
+    std::string _currentString;
+    ValueMapIntKey _tileProperties;
+    int _currentFirstGID = -1;
+    bool _recordFirstGID = true;
+    // Inside a data element whose tiles come as XML elements.
+    bool _readingXmlTiles = false;
+    // Inside an external tileset file, which may not reference further files.
+    int _externalTilesetDepth = 0;
+};
+
+} // namespace tesmo

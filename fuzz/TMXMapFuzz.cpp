@@ -1,0 +1,111 @@
+// Feeds arbitrary text, read as a TMX map, to the map reader in a resource folder of its own (with
+// a tileset image and a tileset file), builds the map and sets and reads cells of every layer.
+// Nothing may crash and no layer may hold more cells than its bound.
+#include "FuzzRequire.h"
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/PoolManager.h"
+#include "core/math/Rect.h"
+#include "effects/TMXLayer.h"
+#include "effects/TMXLayerInfo.h"
+#include "effects/TMXTiledMap.h"
+#include "platform/FileUtils.h"
+#include "platform/Image.h"
+#include "platform/ios/GLView.h"
+#include "sprites-text-menus/Sprite.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using tesmo::fuzz::require;
+
+namespace
+{
+
+std::string& resourceFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+void writeResources()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tesmo-tmx-fuzz-XXXXXX").string();
+    require(::mkdtemp(pattern.data()) != nullptr);
+    resourceFolder() = pattern;
+    tesmo::FileUtils::getInstance()->addSearchPath(pattern + "/");
+    // Four 8 × 8 tiles.
+    std::vector<unsigned char> pixels(16 * 16 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 37);
+    auto* image = new tesmo::Image();
+    require(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false));
+    require(image->saveToFile(pattern + "/tiles.png", false));
+    image->release();
+    std::ofstream(pattern + "/tiles.tsx") << "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" "
+                                             "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>";
+}
+
+// Cells chosen by the input's bytes, inside and outside the layer.
+void exerciseLayer(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
+{
+    const int width = layer->getGridWidth();
+    const int height = layer->getGridHeight();
+    require(static_cast<double>(width) * height <= tesmo::TMXLayerInfo::kMaxCells);
+    for (size_t i = 0; i + 2 < size && i < 48; i += 3)
+    {
+        const tesmo::Vec2 cell(static_cast<float>(data[i] % (width + 2)) - 1.0f,
+                               static_cast<float>(data[i + 1] % (height + 2)) - 1.0f);
+        const uint32_t gid =
+            static_cast<uint32_t>(data[i + 2] % 6) | (static_cast<uint32_t>(data[i + 2]) << 24);
+        switch (data[i + 2] % 4)
+        {
+        case 0:
+            layer->setTileGID(gid & tesmo::kTMXFlippedMask, cell);
+            break;
+        case 1:
+            layer->setTileGID(gid & tesmo::kTMXFlippedMask, cell, static_cast<tesmo::TMXTileFlags_>(gid));
+            break;
+        case 2:
+            if (tesmo::Sprite* tile = layer->getTileAt(cell))
+                require(tile->getParent() == layer);
+            break;
+        default:
+            layer->removeTileAt(cell);
+            break;
+        }
+        layer->getTileGIDAt(cell);
+        layer->getPositionAt(cell);
+    }
+    layer->removeAllChildren();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
+{
+    tesmo::GLView* view = tesmo::GLView::createWithRect("TMXMapFuzz", tesmo::Rect(0, 0, 64, 64));
+    require(view != nullptr);
+    tesmo::Director::getInstance()->setOpenGLView(view);
+    writeResources();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (tesmo::TMXTiledMap* map = tesmo::TMXTiledMap::createWithXML(text, resourceFolder()))
+    {
+        for (tesmo::Node* child : map->getChildren())
+        {
+            if (auto* layer = dynamic_cast<tesmo::TMXLayer*>(child))
+                exerciseLayer(layer, data, size);
+        }
+    }
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The seed maps of the TMX fuzz target, one per way a layer can be stored, each known to build a
+// layer with tiles. Run with TESMO_TMX_FUZZ_SEEDS=fuzz/corpus to write them.
+
+#include "effects/TMXLayer.h"
+#include "effects/TMXTiledMap.h"
+#include "renderer/TextureAtlas.h"
+
+#include "TileMapFixtures.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+struct Seed
+{
+    std::string name;
+    std::string text;
+};
+
+std::vector<Seed> seeds()
+{
+    const std::vector<uint32_t> gids = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 4, 1 | kTMXTileDiagonalFlag,
+                                        2, 3, 4};
+    const std::string tileset = tilesetXml(1, "tiles.png");
+    const std::string objects =
+        "<objectgroup name=\"g\" x=\"1\" y=\"1\"><object name=\"o\" x=\"2\" y=\"3\" width=\"4\" "
+        "height=\"5\"><property name=\"p\" value=\"v\"/><polygon points=\"0,0 4,5\"/>"
+        "</object></objectgroup>";
+    return {
+        {"xml", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Xml), 3, 3)},
+        {"base64", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Base64), 3, 3)},
+        {"gzip", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Gzip), 3, 3)},
+        {"zlib", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Zlib) + objects, 3, 3)},
+        {"external-isometric", mapXml("<tileset firstgid=\"1\" source=\"tiles.tsx\"/>" +
+                                          layerXml("l", 3, 3, gids, LayerEncoding::Zlib),
+                                      3, 3, 8, 8, "isometric")},
+        {"hexagonal-two-layers",
+         mapXml(tileset + layerXml("a", 3, 3, gids, LayerEncoding::Base64) +
+                    layerXml("b", 3, 3, gids, LayerEncoding::Gzip, " opacity=\"0.5\""),
+                3, 3, 8, 8, "hexagonal")},
+    };
+}
+
+using TMXFuzzSeedsTest = TileMapResources;
+
+TEST_F(TMXFuzzSeedsTest, EverySeedBuildsLayersWithTiles)
+{
+    writePng("tiles.png", 16, 16);
+    writeText("tiles.tsx", "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\">"
+                           "<image source=\"tiles.png\"/></tileset>");
+    const char* corpus = std::getenv("TESMO_TMX_FUZZ_SEEDS");
+    for (const Seed& seed : seeds())
+    {
+        SCOPED_TRACE(seed.name);
+        TMXTiledMap* map = TMXTiledMap::createWithXML(seed.text, folder.string());
+        ASSERT_NE(nullptr, map);
+        ASSERT_GT(map->getChildrenCount(), 0);
+        for (Node* child : map->getChildren())
+            EXPECT_EQ(8, static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads());
+        if (corpus != nullptr)
+        {
+            const std::filesystem::path folderPath = std::filesystem::path(corpus) / "TMXMap";
+            std::filesystem::create_directories(folderPath);
+            std::ofstream(folderPath / seed.name, std::ios::binary) << seed.text;
+        }
+    }
+}
+
+} // namespace
+} // namespace tesmo::test

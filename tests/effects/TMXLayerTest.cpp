@@ -1,0 +1,356 @@
+#include "effects/TMXLayer.h"
+
+#include "TileMapFixtures.h"
+#include "effects/TMXLayerInfo.h"
+#include "effects/TMXMapInfo.h"
+#include "effects/TMXTiledMap.h"
+#include "renderer/TextureAtlas.h"
+#include "sprites-text-menus/Sprite.h"
+#include "support/GLCallRecorder.h"
+#include "support/HeadlessGL.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kYellow{255, 255, 0, 255};
+const Rgba kCyan{0, 255, 255, 255};
+const Rgba kMagenta{255, 0, 255, 255};
+const Rgba kGrey{128, 128, 128, 255};
+
+class TMXLayerTest : public TileMapResources
+{
+protected:
+    void SetUp() override
+    {
+        TileMapResources::SetUp();
+        // Tiles 1 to 4: red|green, blue|white, yellow|cyan, magenta|grey (left half|right half).
+        writeHalvesTileset("tiles.png", 2, 2, 8, {kRed, kBlue, kYellow, kMagenta},
+                           {kGreen, kWhite, kCyan, kGrey});
+    }
+
+    TMXTiledMap* makeMap(const std::vector<uint32_t>& gids, int width = 4, int height = 4,
+                         const std::string& layerExtra = {}, const std::string& orientation = "orthogonal",
+                         int tileWidth = 8, int tileHeight = 8)
+    {
+        const std::string text =
+            mapXml(tilesetXml(1, "tiles.png") +
+                       layerXml("ground", width, height, gids, LayerEncoding::Zlib, layerExtra),
+                   width, height, tileWidth, tileHeight, orientation);
+        return TMXTiledMap::createWithXML(text, folder.string());
+    }
+
+    static std::vector<uint32_t> allTiles(int cells)
+    {
+        std::vector<uint32_t> gids;
+        for (int i = 0; i < cells; ++i)
+            gids.push_back(static_cast<uint32_t>(i % 4 + 1));
+        return gids;
+    }
+
+    static ssize_t quadsOf(TMXLayer* layer) { return layer->getTextureAtlas()->getTotalQuads(); }
+
+    // Where each quad lies, in atlas order.
+    static std::vector<Vec2> quadCorners(TMXLayer* layer)
+    {
+        std::vector<Vec2> corners;
+        const V3F_C4B_T2F_Quad* quads = layer->getTextureAtlas()->getQuads();
+        for (ssize_t i = 0; i < quadsOf(layer); ++i)
+            corners.emplace_back(quads[i].bl.vertices.x, quads[i].bl.vertices.y);
+        return corners;
+    }
+};
+
+TEST_F(TMXLayerTest, PositionsAndSizesFollowTheOrientation)
+{
+    struct Case
+    {
+        std::string orientation;
+        int width, height, tileWidth, tileHeight;
+        Vec2 cell, expected;
+    };
+    const std::vector<Case> cases = {
+        {"orthogonal", 10, 8, 32, 32, {0, 0}, {0, 224}},   {"orthogonal", 10, 8, 32, 32, {3, 7}, {96, 0}},
+        {"isometric", 10, 10, 64, 32, {0, 0}, {288, 288}}, {"isometric", 10, 10, 64, 32, {9, 9}, {288, 0}},
+        {"hexagonal", 5, 5, 32, 32, {1, 0}, {24, 112}},    {"hexagonal", 5, 5, 32, 32, {2, 0}, {48, 128}},
+    };
+    for (const Case& item : cases)
+    {
+        TMXTiledMap* map =
+            makeMap(std::vector<uint32_t>(static_cast<size_t>(item.width * item.height), 0), item.width,
+                    item.height, {}, item.orientation, item.tileWidth, item.tileHeight);
+        ASSERT_NE(nullptr, map);
+        TMXLayer* layer = map->getLayer("ground");
+        ASSERT_NE(nullptr, layer);
+        EXPECT_EQ(item.expected, layer->getPositionAt(item.cell)) << item.orientation << " " << item.cell.x;
+    }
+    TMXTiledMap* map = makeMap(std::vector<uint32_t>(80, 0), 10, 8, {}, "orthogonal", 32, 32);
+    TMXLayer* layer = map->getLayer("ground");
+    EXPECT_EQ(Size(320, 256), layer->getContentSize());
+    EXPECT_EQ(29, layer->getTextureAtlas()->getCapacity());
+    // Any script position converts without undefined behaviour, inside the layer or not.
+    for (const Vec2& odd : {Vec2(1e30f, -1e30f), Vec2(std::numeric_limits<float>::quiet_NaN(), 3)})
+    {
+        layer->setLayerOrientation(TMXOrientationHex);
+        layer->getPositionAt(odd);
+    }
+}
+
+TEST_F(TMXLayerTest, VertexZComesFromTheLayerProperty)
+{
+    const std::string automatic =
+        "><properties><property name=\"cc_vertexz\" value=\"automatic\"/></properties";
+    TMXLayer* layer = makeMap(allTiles(32), 4, 8, automatic)->getLayer("ground");
+    EXPECT_FLOAT_EQ(-6.0f, layer->getTileAt(Vec2(1, 2))->getPositionZ());
+    const std::string fixed = "><properties><property name=\"cc_vertexz\" value=\"4\"/></properties";
+    layer = makeMap(allTiles(32), 4, 8, fixed)->getLayer("ground");
+    EXPECT_FLOAT_EQ(4.0f, layer->getTileAt(Vec2(3, 7))->getPositionZ());
+}
+
+TEST_F(TMXLayerTest, DiagonalFlagsRotateTheTileSprite)
+{
+    TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
+    Sprite* tile = layer->getTileAt(Vec2(1, 1));
+    ASSERT_NE(nullptr, tile);
+    layer->setTileGID(3, Vec2(1, 1),
+                      static_cast<TMXTileFlags_>(kTMXTileDiagonalFlag | kTMXTileHorizontalFlag));
+    EXPECT_FLOAT_EQ(90.0f, tile->getRotation());
+    EXPECT_EQ(Vec2(0.5f, 0.5f), tile->getAnchorPoint());
+    EXPECT_FALSE(tile->isFlippedX());
+    layer->setTileGID(3, Vec2(1, 1), kTMXTileDiagonalFlag);
+    EXPECT_FLOAT_EQ(270.0f, tile->getRotation());
+    EXPECT_TRUE(tile->isFlippedX());
+    TMXTileFlags_ flags = static_cast<TMXTileFlags_>(0);
+    EXPECT_EQ(3u, layer->getTileGIDAt(Vec2(1, 1), &flags));
+    EXPECT_EQ(kTMXTileDiagonalFlag, flags);
+}
+
+TEST_F(TMXLayerTest, SettingAndRemovingTilesKeepsTheAtlasInCellOrder)
+{
+    std::vector<uint32_t> gids = allTiles(16);
+    gids[5] = 0;
+    TMXLayer* layer = makeMap(gids)->getLayer("ground");
+    ASSERT_EQ(15, quadsOf(layer));
+    Sprite* later = layer->getTileAt(Vec2(2, 2));
+    const ssize_t laterIndex = later->getAtlasIndex();
+
+    // The same GID and flags change nothing.
+    layer->setTileGID(layer->getTileGIDAt(Vec2(0, 0)), Vec2(0, 0));
+    EXPECT_EQ(15, quadsOf(layer));
+    // An empty cell gets a quad between its neighbours; the child behind it moves up with its quad.
+    layer->setTileGID(2, Vec2(1, 1));
+    EXPECT_EQ(16, quadsOf(layer));
+    EXPECT_EQ(laterIndex + 1, later->getAtlasIndex());
+    std::vector<Vec2> expected;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            expected.push_back(layer->getPositionAt(Vec2(static_cast<float>(x), static_cast<float>(y))));
+    EXPECT_EQ(expected, quadCorners(layer));
+    // GID 0 removes the tile.
+    layer->setTileGID(0, Vec2(1, 1));
+    EXPECT_EQ(15, quadsOf(layer));
+    EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(1, 1)));
+    EXPECT_EQ(laterIndex, later->getAtlasIndex());
+    // A tile sprite removed takes its quad and its cell.
+    layer->removeTileAt(Vec2(2, 2));
+    EXPECT_EQ(14, quadsOf(layer));
+    EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(2, 2)));
+    EXPECT_EQ(0, layer->getChildrenCount());
+}
+
+TEST_F(TMXLayerTest, TileSpritesAreMadeOnceAndOnlyForFilledCells)
+{
+    std::vector<uint32_t> gids = allTiles(16);
+    gids[0] = 0;
+    TMXLayer* layer = makeMap(gids)->getLayer("ground");
+    EXPECT_EQ(nullptr, layer->getTileAt(Vec2(0, 0)));
+    Sprite* tile = layer->getTileAt(Vec2(3, 0));
+    EXPECT_EQ(tile, layer->getTileAt(Vec2(3, 0)));
+    EXPECT_EQ(1, layer->getChildrenCount());
+    layer->setTag(2);
+    layer->setMapTileSize(Size(32, 32));
+    EXPECT_EQ("<TMXLayer | tag = 2, size = 32,32>", layer->getDescription());
+}
+
+TEST_F(TMXLayerTest, PositionsOutsideTheGridAreIgnored)
+{
+    TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
+    // The settable size is not the grid the GIDs were made for.
+    layer->setLayerSize(Size(100, 100));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Vec2& outside : {Vec2(-1, 0), Vec2(4, 0), Vec2(0, 4), Vec2(5, 5), Vec2(0, -0.5f), Vec2(nan, 0),
+                                Vec2(0, nan), Vec2(1e30f, 1), Vec2(-1e30f, 1)})
+    {
+        TMXTileFlags_ flags = kTMXTileVerticalFlag;
+        EXPECT_EQ(0u, layer->getTileGIDAt(outside, &flags));
+        EXPECT_EQ(0u, static_cast<uint32_t>(flags));
+        EXPECT_EQ(nullptr, layer->getTileAt(outside));
+        layer->setTileGID(2, outside);
+        layer->removeTileAt(outside);
+        EXPECT_EQ(16, quadsOf(layer));
+    }
+}
+
+TEST_F(TMXLayerTest, SetupTilesRebuildsFromNothing)
+{
+    TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
+    layer->getTileAt(Vec2(1, 0));
+    layer->setupTiles();
+    layer->setupTiles();
+    EXPECT_EQ(16, quadsOf(layer));
+    EXPECT_EQ(0, layer->getChildrenCount());
+    EXPECT_NE(nullptr, layer->getTileAt(Vec2(3, 3)));
+}
+
+TEST_F(TMXLayerTest, ChildrenComeOnlyFromGetTileAt)
+{
+    TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
+    Sprite* stranger = Sprite::create("tiles.png");
+    layer->addChild(stranger);
+    layer->addChild(stranger, 1);
+    layer->addChild(stranger, 1, 3);
+    layer->addChild(stranger, 1, std::string("name"));
+    EXPECT_EQ(0, layer->getChildrenCount());
+    // A sprite that stands for no cell leaves without taking a quad with it.
+    layer->addSpriteWithoutQuad(stranger, 0, 99);
+    layer->removeChild(stranger, true);
+    EXPECT_EQ(16, quadsOf(layer));
+    EXPECT_EQ(1u, layer->getTileGIDAt(Vec2(0, 0)));
+}
+
+TEST_F(TMXLayerTest, RemovingAllChildrenKeepsTheUntouchedTiles)
+{
+    TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
+    layer->getTileAt(Vec2(0, 0));
+    layer->getTileAt(Vec2(2, 3));
+    layer->removeAllChildren();
+    EXPECT_EQ(0, layer->getChildrenCount());
+    EXPECT_EQ(14, quadsOf(layer));
+    EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(0, 0)));
+    EXPECT_NE(nullptr, layer->getTileAt(Vec2(1, 0)));
+}
+
+TEST_F(TMXLayerTest, ALayerOwnsItsGidsAndSetTilesReplacesThem)
+{
+    TMXMapInfo* info = TMXMapInfo::createWithXML(
+        mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 4, 4, allTiles(16))), folder.string());
+    ASSERT_NE(nullptr, info);
+    TMXLayerInfo* layerInfo = info->getLayers().at(0);
+    TMXTilesetInfo* tileset = info->getTilesets().at(0);
+    TMXLayer* first = TMXLayer::create(tileset, layerInfo, info);
+    TMXLayer* second = TMXLayer::create(tileset, layerInfo, info);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(nullptr, layerInfo->_tiles);
+    EXPECT_FALSE(layerInfo->_ownTiles);
+    first->setupTiles();
+    second->setupTiles();
+    EXPECT_EQ(16, quadsOf(first));
+    EXPECT_EQ(0, quadsOf(second));
+    EXPECT_EQ(nullptr, second->getTileAt(Vec2(0, 0)));
+
+    first->getTileAt(Vec2(0, 0));
+    auto* tiles = static_cast<uint32_t*>(std::calloc(16, sizeof(uint32_t)));
+    tiles[5] = 2;
+    tiles[15] = 4 | kTMXTileVerticalFlag;
+    first->setTiles(tiles);
+    EXPECT_EQ(2, quadsOf(first));
+    EXPECT_EQ(0, first->getChildrenCount());
+    EXPECT_EQ(4u, first->getTileGIDAt(Vec2(3, 3)));
+    EXPECT_NE(nullptr, first->getTileAt(Vec2(1, 1)));
+    EXPECT_EQ(0, quadsOf(second));
+    // An initialised layer is not initialised again.
+    EXPECT_FALSE(first->initWithTilesetInfo(tileset, layerInfo, info));
+    EXPECT_EQ(nullptr, TMXLayer::create(tileset, nullptr, info));
+    EXPECT_EQ(nullptr, TMXLayer::create(tileset, layerInfo, nullptr));
+}
+
+TEST_F(TMXLayerTest, ALayerWithoutTilesetOrGidsDoesNothing)
+{
+    TMXMapInfo* info =
+        TMXMapInfo::createWithXML(mapXml(layerXml("ground", 4, 4, allTiles(16))), folder.string());
+    TMXLayer* layer = TMXLayer::create(nullptr, info->getLayers().at(0), info);
+    ASSERT_NE(nullptr, layer);
+    layer->setupTiles();
+    EXPECT_EQ(0, quadsOf(layer));
+    EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(0, 0)));
+    EXPECT_EQ(nullptr, layer->getTileAt(Vec2(0, 0)));
+    layer->setTileGID(2, Vec2(1, 1));
+    layer->removeTileAt(Vec2(0, 0));
+    EXPECT_EQ(0, quadsOf(layer));
+
+    TMXLayer* released = makeMap(allTiles(16))->getLayer("ground");
+    released->releaseMap();
+    EXPECT_EQ(0u, released->getTileGIDAt(Vec2(0, 0)));
+    EXPECT_EQ(nullptr, released->getTileAt(Vec2(0, 0)));
+    released->setTileGID(2, Vec2(0, 0));
+    released->removeTileAt(Vec2(0, 0));
+
+    auto* unmade = new TMXLayer();
+    unmade->setupTiles();
+    EXPECT_EQ(nullptr, unmade->getTileAt(Vec2(0, 0)));
+    unmade->removeAllChildren();
+    unmade->release();
+}
+
+// Reads the left and right halves of a cell of the map drawn 8 times larger (64 pixels per cell).
+std::pair<Rgba, Rgba> halvesAt(int x, int y)
+{
+    const int bottom = (3 - y) * 64;
+    return {HeadlessGL::readPixel(x * 64 + 16, bottom + 32), HeadlessGL::readPixel(x * 64 + 48, bottom + 32)};
+}
+
+TEST_F(TMXLayerTest, CellsReadBackInOneDrawCall)
+{
+    std::vector<uint32_t> gids = allTiles(16);
+    gids[1] = 1 | kTMXTileHorizontalFlag;
+    TMXTiledMap* map = makeMap(gids);
+    ASSERT_NE(nullptr, map);
+    TMXLayer* layer = map->getLayer("ground");
+    layer->setTileGID(4, Vec2(2, 1));
+    layer->removeTileAt(Vec2(3, 3));
+    map->setScale(8.0f);
+    show(map);
+    const Rgba clear = HeadlessGL::readPixel(400, 400);
+    {
+        GLCallRecorder calls;
+        pass();
+        EXPECT_EQ(1, calls.count(&GLCallTable::drawElements));
+    }
+    const std::vector<std::pair<Rgba, Rgba>> tiles = {
+        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+        {
+            std::pair<Rgba, Rgba> expected = tiles[static_cast<size_t>((x + y * 4) % 4)];
+            if (x == 1 && y == 0)
+                expected = {kGreen, kRed};
+            if (x == 2 && y == 1)
+                expected = tiles[3];
+            if (x == 3 && y == 3)
+                expected = {clear, clear};
+            EXPECT_EQ(expected, halvesAt(x, y)) << x << "," << y;
+        }
+    }
+    // Fetched tiles leave with their cells; the others keep drawing.
+    layer->getTileAt(Vec2(0, 0));
+    layer->removeAllChildren();
+    pass();
+    EXPECT_EQ(std::make_pair(clear, clear), halvesAt(0, 0));
+    EXPECT_EQ(std::make_pair(kBlue, kWhite), halvesAt(1, 1));
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,312 @@
+#include "effects/TMXMapInfo.h"
+
+#include "TileMapFixtures.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+class TMXMapInfoTest : public TileMapResources
+{
+protected:
+    TMXMapInfo* read(const std::string& body, int width = 10, int height = 8)
+    {
+        return TMXMapInfo::createWithXML(mapXml(body, width, height, 32, 32), folder.string());
+    }
+
+    static std::vector<uint32_t> cellsOf(const TMXLayerInfo* layer, size_t count)
+    {
+        if (layer->_tiles == nullptr)
+            return {};
+        return std::vector<uint32_t>(layer->_tiles, layer->_tiles + count);
+    }
+};
+
+std::vector<uint32_t> countingGids(size_t count)
+{
+    std::vector<uint32_t> gids;
+    for (size_t i = 0; i < count; ++i)
+        gids.push_back(static_cast<uint32_t>(i % 7 == 3 ? 0 : i + 1) | (i % 5 == 0 ? 0x80000000u : 0u));
+    return gids;
+}
+
+TEST_F(TMXMapInfoTest, EveryEncodingGivesTheSameCellsInRowOrder)
+{
+    const std::vector<uint32_t> gids = countingGids(80);
+    for (LayerEncoding encoding :
+         {LayerEncoding::Zlib, LayerEncoding::Gzip, LayerEncoding::Base64, LayerEncoding::Xml})
+    {
+        TMXMapInfo* info = read(layerXml("ground", 10, 8, gids, encoding));
+        ASSERT_NE(nullptr, info) << static_cast<int>(encoding);
+        ASSERT_EQ(1u, info->getLayers().size());
+        EXPECT_EQ(gids, cellsOf(info->getLayers().at(0), 80)) << static_cast<int>(encoding);
+    }
+}
+
+TEST_F(TMXMapInfoTest, EachLayerReadsItsOwnEncodingAndABadLayerSpoilsNoOther)
+{
+    const std::vector<uint32_t> first = countingGids(80);
+    std::vector<uint32_t> second(80, 9);
+    const std::string badZlib =
+        "<layer name=\"bad\" width=\"10\" height=\"8\"><data encoding=\"base64\" compression=\"zlib\">"
+        "AAAAAAAAAAAAAA==</data></layer>";
+    TMXMapInfo* info = read(layerXml("gzip", 10, 8, first, LayerEncoding::Gzip) +
+                            layerXml("plain", 10, 8, second, LayerEncoding::Base64) +
+                            layerXml("xml", 10, 8, first, LayerEncoding::Xml) + badZlib +
+                            layerXml("good", 10, 8, second, LayerEncoding::Base64));
+    ASSERT_NE(nullptr, info);
+    const auto& layers = info->getLayers();
+    ASSERT_EQ(5u, layers.size());
+    EXPECT_EQ(first, cellsOf(layers.at(0), 80));
+    EXPECT_EQ(second, cellsOf(layers.at(1), 80));
+    EXPECT_EQ(first, cellsOf(layers.at(2), 80));
+    EXPECT_EQ(std::vector<uint32_t>(80, 0), cellsOf(layers.at(3), 80));
+    EXPECT_EQ(second, cellsOf(layers.at(4), 80));
+    EXPECT_EQ("", info->getCurrentString());
+}
+
+TEST_F(TMXMapInfoTest, XmlTilesKeepTheirFlipsAndStopAtTheLastCell)
+{
+    std::vector<uint32_t> gids = {2147483653u, 0xE0000005u, 7, 8, 99};
+    TMXMapInfo* info = read(layerXml("flips", 2, 2, gids, LayerEncoding::Xml), 2, 2);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ((std::vector<uint32_t>{0x80000005u, 0xE0000005u, 7, 8}), cellsOf(info->getLayers().at(0), 4));
+}
+
+TEST_F(TMXMapInfoTest, LayersHoldExactlyTheirCells)
+{
+    struct Case
+    {
+        std::string width, height;
+        std::vector<uint32_t> gids;
+        float expectedWidth, expectedHeight;
+        std::vector<uint32_t> expectedCells;
+    };
+    const std::vector<Case> cases = {
+        // Short data is padded with empty cells, long data cut.
+        {"2", "2", {1, 2, 3}, 2, 2, {1, 2, 3, 0}},
+        {"2", "1", {1, 2, 3, 4}, 2, 1, {1, 2}},
+        // Fractions drop; negative and non-finite sizes read 0 and give no cells.
+        {"2.9", "1.5", {5, 6, 7}, 2, 1, {5, 6}},
+        {"-5", "8", {1, 2}, 0, 8, {}},
+        {"nan", "3", {1}, 0, 3, {}},
+        {"inf", "3", {1}, 0, 3, {}},
+        // Above 1,048,576 cells a layer reads empty.
+        {"2048", "1024", {1}, 2048, 1024, {}},
+    };
+    for (const Case& item : cases)
+    {
+        TMXMapInfo* info = read(layerXml("l", item.width, item.height, item.gids, LayerEncoding::Base64));
+        ASSERT_NE(nullptr, info) << item.width;
+        const TMXLayerInfo* layer = info->getLayers().at(0);
+        EXPECT_EQ(Size(item.expectedWidth, item.expectedHeight), layer->_layerSize) << item.width;
+        EXPECT_EQ(item.expectedCells, cellsOf(layer, item.expectedCells.size())) << item.width;
+        EXPECT_EQ(item.expectedCells.empty(), layer->_tiles == nullptr) << item.width;
+    }
+}
+
+TEST_F(TMXMapInfoTest, ZlibDataInflatingPastTheLayerLeaveItEmpty)
+{
+    // Two cells, but a stream of 4 KB.
+    const Bytes huge(4096, 1);
+    const std::string body = "<layer name=\"bomb\" width=\"2\" height=\"1\"><data encoding=\"base64\" "
+                             "compression=\"zlib\">" +
+                             base64Of(deflated(huge, 15)) + "</data></layer>";
+    TMXMapInfo* info = read(body);
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), cellsOf(info->getLayers().at(0), 2));
+}
+
+TEST_F(TMXMapInfoTest, AttributeNumbersReadWithoutSurprises)
+{
+    struct Case
+    {
+        std::string opacity;
+        unsigned char expected;
+    };
+    for (const Case& item :
+         {Case{"0.5", 127}, Case{"1", 255}, Case{"2", 255}, Case{"-1", 0}, Case{"nan", 0}, Case{"1e40", 255}})
+    {
+        TMXMapInfo* info =
+            read(layerXml("l", 1, 1, {1}, LayerEncoding::Xml, " opacity=\"" + item.opacity + "\""));
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(item.expected, info->getLayers().at(0)->_opacity) << item.opacity;
+    }
+    TMXMapInfo* info =
+        read(tilesetXml(-3, "t.png", 8, 8, " spacing=\"99999999999\" margin=\"-99999999999\"") +
+             "<layer name=\"hidden\" width=\"1\" height=\"1\" visible=\"0\"/>"
+             "<layer name=\"shown\" width=\"1\" height=\"1\" visible=\"1\"/>"
+             "<layer name=\"default\" width=\"1\" height=\"1\"/>");
+    ASSERT_NE(nullptr, info);
+    const TMXTilesetInfo* tileset = info->getTilesets().at(0);
+    EXPECT_EQ(0u, tileset->_firstGid);
+    EXPECT_EQ(2147483647, tileset->_spacing);
+    EXPECT_EQ(-2147483647 - 1, tileset->_margin);
+    EXPECT_FALSE(info->getLayers().at(0)->_visible);
+    EXPECT_TRUE(info->getLayers().at(1)->_visible);
+    EXPECT_TRUE(info->getLayers().at(2)->_visible);
+}
+
+TEST_F(TMXMapInfoTest, OrientationsAndAnUnknownOneAsOrthogonal)
+{
+    const std::vector<std::pair<std::string, int>> cases = {{"orthogonal", TMXOrientationOrtho},
+                                                            {"isometric", TMXOrientationIso},
+                                                            {"hexagonal", TMXOrientationHex},
+                                                            {"staggered", TMXOrientationOrtho}};
+    for (const auto& [name, expected] : cases)
+    {
+        TMXMapInfo* info = TMXMapInfo::createWithXML(mapXml("", 4, 4, 8, 8, name), "");
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(expected, info->getOrientation()) << name;
+    }
+    EXPECT_EQ(nullptr, TMXMapInfo::createWithXML("", ""));
+    EXPECT_EQ(nullptr, TMXMapInfo::create("missing.tmx"));
+}
+
+TEST_F(TMXMapInfoTest, TileRectanglesFollowSpacingAndMargin)
+{
+    auto* tileset = new TMXTilesetInfo();
+    tileset->_firstGid = 1;
+    tileset->_tileSize = Size(32, 32);
+    tileset->_spacing = 2;
+    tileset->_margin = 1;
+    tileset->_imageSize = Size(171, 100);
+    EXPECT_EQ(Rect(35, 35, 32, 32), tileset->getRectForGID(7));
+    EXPECT_EQ(Rect(69, 35, 32, 32), tileset->getRectForGID(8 | kTMXTileHorizontalFlag));
+    // With less than one tile per row (no image size yet, zero tile width) every tile has a row.
+    tileset->_imageSize = Size(0, 0);
+    EXPECT_EQ(Rect(1, 103, 32, 32), tileset->getRectForGID(4));
+    tileset->_tileSize = Size(0, 0);
+    tileset->_spacing = 0;
+    tileset->_imageSize = Size(64, 64);
+    EXPECT_EQ(Rect(1, 1, 0, 0), tileset->getRectForGID(2));
+    tileset->release();
+}
+
+TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheMapsFirstGidAndNameNoFurtherFiles)
+{
+    writeText("outer.tsx", "<?xml version=\"1.0\"?><tileset firstgid=\"3\" name=\"outer\" tilewidth=\"16\" "
+                           "tileheight=\"16\"><image source=\"outer.png\"/></tileset>");
+    // A tileset file naming itself would be read forever.
+    writeText("self.tsx",
+              "<?xml version=\"1.0\"?><tileset name=\"self\"><tileset source=\"self.tsx\"/></tileset>");
+    writeText("map.tmx", mapXml("<tileset firstgid=\"17\" source=\"outer.tsx\"/>"
+                                "<tileset firstgid=\"40\" source=\"self.tsx\"/>"));
+    TMXMapInfo* info = TMXMapInfo::create("map.tmx");
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(2u, info->getTilesets().size());
+    const TMXTilesetInfo* outer = info->getTilesets().at(0);
+    EXPECT_EQ("outer", outer->_name);
+    EXPECT_EQ(17u, outer->_firstGid);
+    EXPECT_EQ(Size(16, 16), outer->_tileSize);
+    EXPECT_EQ(pathOf("outer.png"), outer->_sourceImage);
+    EXPECT_EQ("self", info->getTilesets().at(1)->_name);
+    EXPECT_EQ(40u, info->getTilesets().at(1)->_firstGid);
+}
+
+TEST_F(TMXMapInfoTest, NamesLeavingTheReadableFoldersLoadNothing)
+{
+    const std::filesystem::path outside = folder.parent_path() / "outside-tilemaps";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "secret.tsx") << "<tileset firstgid=\"1\" name=\"secret\"/>";
+    writeText("maps/map.tmx",
+              mapXml("<tileset firstgid=\"1\" source=\"../../outside-tilemaps/secret.tsx\"/>"
+                     "<tileset firstgid=\"1\" source=\"" +
+                     (outside / "secret.tsx").string() + "\"/>" + tilesetXml(1, "/etc/hostname") +
+                     tilesetXml(5, "../../outside-tilemaps/x.png") + tilesetXml(9, "inside.png")));
+    TMXMapInfo* info = TMXMapInfo::create("maps/map.tmx");
+    std::filesystem::remove_all(outside);
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(3u, info->getTilesets().size());
+    EXPECT_EQ("", info->getTilesets().at(0)->_sourceImage);
+    EXPECT_EQ("", info->getTilesets().at(1)->_sourceImage);
+    EXPECT_EQ(pathOf("maps/inside.png"), info->getTilesets().at(2)->_sourceImage);
+}
+
+TEST_F(TMXMapInfoTest, ObjectsArePlacedInPointsWithYUp)
+{
+    TMXMapInfo* info = TMXMapInfo::createWithXML(
+        mapXml(
+            "<objectgroup name=\"plain\"><object name=\"door\" type=\"exit\" x=\"64\" y=\"100\" width=\"10\" "
+            "height=\"20\" gid=\"3\"><property name=\"x\" value=\"over\"/><property name=\"k\" value=\"1\"/>"
+            "<property name=\"k\" value=\"2\"/></object></objectgroup>"
+            "<objectgroup name=\"moved\" x=\"2\" y=\"3\"><object x=\"0\" y=\"0\" height=\"0\">"
+            "<polygon points=\"0,0 10,5\"/><polyline points=\"1,2  3\"/></object></objectgroup>",
+            50, 40, 32, 32),
+        "");
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(2u, info->getObjectGroups().size());
+    const ValueMap& door = info->getObjectGroups().at(0)->getObjects().at(0).asValueMap();
+    EXPECT_EQ("over", door.at("x").asString());
+    EXPECT_FLOAT_EQ(1160.0f, door.at("y").asFloat());
+    EXPECT_FLOAT_EQ(20.0f, door.at("height").asFloat());
+    EXPECT_EQ("2", door.at("k").asString());
+    EXPECT_EQ("exit", door.at("type").asString());
+    EXPECT_EQ("3", door.at("gid").asString());
+
+    TMXObjectGroup* moved = info->getObjectGroups().at(1);
+    EXPECT_EQ(Vec2(64, 96), moved->getPositionOffset());
+    const ValueMap& shape = moved->getObjects().at(0).asValueMap();
+    EXPECT_FLOAT_EQ(64.0f, shape.at("x").asFloat());
+    EXPECT_FLOAT_EQ(1280.0f - 96.0f, shape.at("y").asFloat());
+    const ValueVector& points = shape.at("points").asValueVector();
+    ASSERT_EQ(2u, points.size());
+    EXPECT_EQ(64, points[0].asValueMap().at("x").asInt());
+    EXPECT_EQ(96, points[0].asValueMap().at("y").asInt());
+    EXPECT_EQ(74, points[1].asValueMap().at("x").asInt());
+    EXPECT_EQ(101, points[1].asValueMap().at("y").asInt());
+    // Two spaces in a row make an empty point; a point without comma has only x.
+    const ValueVector& line = shape.at("polylinePoints").asValueVector();
+    ASSERT_EQ(3u, line.size());
+    EXPECT_TRUE(line[1].asValueMap().empty());
+    EXPECT_EQ(1u, line[2].asValueMap().size());
+    EXPECT_FALSE(moved->getObject("").empty());
+    EXPECT_TRUE(moved->getObject("nobody").empty());
+}
+
+TEST_F(TMXMapInfoTest, PropertiesKeepTheirFirstOrLastValueByOwner)
+{
+    TMXMapInfo* info = read(
+        "<properties><property name=\"p\" value=\"first\"/><property name=\"p\" "
+        "value=\"second\"/></properties>" +
+        tilesetXml(1, "t.png") +
+        "<tileset firstgid=\"20\" name=\"b\" tilewidth=\"8\" tileheight=\"8\"><tile id=\"2\"><properties>"
+        "<property name=\"t\" value=\"a\"/><property name=\"t\" value=\"b\"/></properties></tile>"
+        "<tile id=\"3\"/></tileset>" +
+        layerXml(
+            "l", 1, 1, {1}, LayerEncoding::Xml,
+            "><properties><property name=\"q\" value=\"1\"/><property name=\"q\" value=\"2\"/></properties") +
+        "<objectgroup name=\"g\"><property name=\"r\" value=\"1\"/><property name=\"r\" "
+        "value=\"2\"/></objectgroup>");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ("first", info->getProperties().at("p").asString());
+    EXPECT_EQ("1", info->getLayers().at(0)->getProperties().at("q").asString());
+    EXPECT_EQ("1", info->getObjectGroups().at(0)->getProperty("r").asString());
+    EXPECT_TRUE(info->getObjectGroups().at(0)->getProperty("missing").isNull());
+    const ValueMapIntKey& tiles = info->getTileProperties();
+    EXPECT_EQ("b", tiles.at(22).asValueMap().at("t").asString());
+    EXPECT_TRUE(tiles.at(23).asValueMap().empty());
+}
+
+TEST_F(TMXMapInfoTest, ElementsWithoutTheirOwnerAreIgnored)
+{
+    TMXMapInfo* info =
+        read("<image source=\"a.png\"/><data encoding=\"base64\">AAAA</data><tile gid=\"3\"/>"
+             "<object x=\"1\"/><polygon points=\"1,1\"/><polyline points=\"1,1\"/>"
+             "<layer name=\"l\" width=\"2\" height=\"1\"><tile gid=\"4\"/>"
+             "<data encoding=\"base64\"><tile gid=\"5\"/></data></layer>"
+             "<objectgroup name=\"g\"/><tileset firstgid=\"1\" name=\"t\"><tile id=\"1\"/></tileset>"
+             "<polygon points=\"1,1\"/><property name=\"n\" value=\"v\"/>");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), cellsOf(info->getLayers().at(0), 2));
+    EXPECT_TRUE(info->getObjectGroups().at(0)->getObjects().empty());
+    EXPECT_TRUE(info->getTileProperties().at(2).asValueMap().count("n") == 1);
+}
+
+} // namespace
+} // namespace tesmo::test

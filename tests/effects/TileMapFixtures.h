@@ -1,0 +1,143 @@
+#pragma once
+
+#include "platform/ContainerFixtures.h"
+#include "sprites-text-menus/SpriteFixtures.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+
+// How a layer's data are written.
+enum class LayerEncoding
+{
+    Xml,
+    Base64,
+    Gzip,
+    Zlib,
+};
+
+inline std::string base64Of(const Bytes& bytes)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3)
+    {
+        const uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift : {18, 12, 6, 0})
+            text += alphabet[(group >> shift) & 63];
+    }
+    const size_t left = bytes.size() - i;
+    if (left > 0)
+    {
+        const uint32_t group = (bytes[i] << 16) | (left == 2 ? bytes[i + 1] << 8 : 0);
+        text += alphabet[(group >> 18) & 63];
+        text += alphabet[(group >> 12) & 63];
+        text += left == 2 ? alphabet[(group >> 6) & 63] : '=';
+        text += '=';
+    }
+    return text;
+}
+
+// GIDs in the file's byte order (little-endian).
+inline Bytes gidBytes(const std::vector<uint32_t>& gids)
+{
+    Bytes bytes;
+    for (uint32_t gid : gids)
+        appendLittle32(bytes, gid);
+    return bytes;
+}
+
+inline std::string dataXml(const std::vector<uint32_t>& gids, LayerEncoding encoding)
+{
+    switch (encoding)
+    {
+    case LayerEncoding::Xml:
+    {
+        std::string text = "<data>";
+        for (uint32_t gid : gids)
+            text += "<tile gid=\"" + std::to_string(gid) + "\"/>";
+        return text + "</data>";
+    }
+    case LayerEncoding::Base64:
+        return "<data encoding=\"base64\">\n   " + base64Of(gidBytes(gids)) + "\n</data>";
+    case LayerEncoding::Gzip:
+        return "<data encoding=\"base64\" compression=\"gzip\">" + base64Of(deflated(gidBytes(gids), 31)) +
+               "</data>";
+    case LayerEncoding::Zlib:
+        return "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(deflated(gidBytes(gids), 15)) +
+               "</data>";
+    }
+    return {};
+}
+
+inline std::string layerXml(const std::string& name, const std::string& width, const std::string& height,
+                            const std::vector<uint32_t>& gids, LayerEncoding encoding = LayerEncoding::Zlib,
+                            const std::string& extra = {})
+{
+    return "<layer name=\"" + name + "\" width=\"" + width + "\" height=\"" + height + "\"" + extra + ">" +
+           dataXml(gids, encoding) + "</layer>";
+}
+
+inline std::string layerXml(const std::string& name, int width, int height, const std::vector<uint32_t>& gids,
+                            LayerEncoding encoding = LayerEncoding::Zlib, const std::string& extra = {})
+{
+    return layerXml(name, std::to_string(width), std::to_string(height), gids, encoding, extra);
+}
+
+inline std::string tilesetXml(int firstGid, const std::string& image, int tileWidth = 8, int tileHeight = 8,
+                              const std::string& extra = {})
+{
+    return "<tileset firstgid=\"" + std::to_string(firstGid) + "\" name=\"tiles\" tilewidth=\"" +
+           std::to_string(tileWidth) + "\" tileheight=\"" + std::to_string(tileHeight) + "\"" + extra +
+           "><image source=\"" + image + "\"/></tileset>";
+}
+
+inline std::string mapXml(const std::string& body, int width = 4, int height = 4, int tileWidth = 8,
+                          int tileHeight = 8, const std::string& orientation = "orthogonal")
+{
+    return "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"" + orientation + "\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" tilewidth=\"" +
+           std::to_string(tileWidth) + "\" tileheight=\"" + std::to_string(tileHeight) + "\">" + body +
+           "</map>";
+}
+
+// A resource folder (a search path) for maps, tilesets and images.
+class TileMapResources : public SpriteResources
+{
+protected:
+    std::string writeText(const std::string& name, const std::string& text)
+    {
+        const std::string path = pathOf(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // A tileset image of columns × rows tiles of size × size pixels; tile n (from 0, row by row)
+    // has colour leftColours[n] on its left half and rightColours[n] on its right half.
+    std::string writeHalvesTileset(const std::string& name, int columns, int rows, int size,
+                                   const std::vector<Rgba>& leftColours,
+                                   const std::vector<Rgba>& rightColours)
+    {
+        const int width = columns * size;
+        const int height = rows * size;
+        Bytes rgba;
+        for (int y = 0; y < height; ++y)
+        {
+            for (int x = 0; x < width; ++x)
+            {
+                const size_t tile = static_cast<size_t>((y / size) * columns + x / size);
+                const Rgba& colour = (x % size) < size / 2 ? leftColours[tile] : rightColours[tile];
+                rgba.insert(rgba.end(), colour.begin(), colour.end());
+            }
+        }
+        return writePngPixels(name, rgba, width, height);
+    }
+};
+
+} // namespace tesmo::test
