@@ -84,6 +84,23 @@ public:
         lua_setglobal(L, "node");
         object_to_luaval(L, "cc.Layer", _layer);
         lua_setglobal(L, "layer");
+        // A layer made into an object of a script class two levels deep, as a game's class
+        // helper does it (the fields and methods of the script classes sit in the handle's
+        // peer table), and a node with a field stored on its handle.
+        _scriptLayer = tesmo::Layer::create();
+        _scriptLayer->retain();
+        object_to_luaval(L, "cc.Layer", _scriptLayer);
+        lua_setglobal(L, "scriptLayer");
+        _peeredNode = tesmo::Node::create();
+        _peeredNode->retain();
+        object_to_luaval(L, "cc.Node", _peeredNode);
+        lua_setglobal(L, "peeredNode");
+        if (luaL_dostring(
+                L, "local Base = {} Base.__index = Base function Base:hit() end "
+                   "local Panel = setmetatable({}, Base) Panel.__index = Panel function Panel:show() end "
+                   "tolua.setpeer(scriptLayer, setmetatable({title = 'panel'}, Panel)) "
+                   "peeredNode.speed = 3") != 0)
+            lua_pop(L, 1);
     }
 
     void TearDown(benchmark::State&) override
@@ -91,6 +108,8 @@ public:
         _stack->release();
         _node->release();
         _layer->release();
+        _scriptLayer->release();
+        _peeredNode->release();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -98,12 +117,13 @@ public:
     // in locals as a script would keep them.
     void runLoop(benchmark::State& state, const char* body)
     {
-        const std::string chunk = "local node, layer = node, layer "
-                                  "local bareSetPosition, bareGetPosition = bareSetPosition, bareGetPosition "
-                                  "local toluaCheckedSetPosition = toluaCheckedSetPosition "
-                                  "local setPosition, getPosition = node.setPosition, node.getPosition "
-                                  "return function() for i = 1, " +
-                                  std::to_string(kCallsPerLoop) + " do " + body + " end end";
+        const std::string chunk =
+            "local node, layer, scriptLayer, peeredNode = node, layer, scriptLayer, peeredNode "
+            "local bareSetPosition, bareGetPosition = bareSetPosition, bareGetPosition "
+            "local toluaCheckedSetPosition = toluaCheckedSetPosition "
+            "local setPosition, getPosition = node.setPosition, node.getPosition "
+            "return function() for i = 1, " +
+            std::to_string(kCallsPerLoop) + " do " + body + " end end";
         if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
         {
             state.SkipWithError(lua_tostring(L, -1));
@@ -124,6 +144,8 @@ protected:
     lua_State* L = nullptr;
     tesmo::Node* _node = nullptr;
     tesmo::Layer* _layer = nullptr;
+    tesmo::Layer* _scriptLayer = nullptr;
+    tesmo::Node* _peeredNode = nullptr;
 };
 
 BENCHMARK_F(BindingCallFixture, SetPositionMethodCall)(benchmark::State& state)
@@ -139,6 +161,21 @@ BENCHMARK_F(BindingCallFixture, SetPositionFunctionLookedUpOnce)(benchmark::Stat
 BENCHMARK_F(BindingCallFixture, SetPositionOnSubclassMethodCall)(benchmark::State& state)
 {
     runLoop(state, "layer:setPosition(i, i)");
+}
+
+BENCHMARK_F(BindingCallFixture, SetPositionOnSubclassFunctionLookedUpOnce)(benchmark::State& state)
+{
+    runLoop(state, "setPosition(layer, i, i)");
+}
+
+BENCHMARK_F(BindingCallFixture, SetPositionOnScriptSubclassMethodCall)(benchmark::State& state)
+{
+    runLoop(state, "scriptLayer:setPosition(i, i)");
+}
+
+BENCHMARK_F(BindingCallFixture, SetPositionWithPeerMethodCall)(benchmark::State& state)
+{
+    runLoop(state, "peeredNode:setPosition(i, i)");
 }
 
 BENCHMARK_F(BindingCallFixture, SetPositionToluaChecked)(benchmark::State& state)

@@ -41,32 +41,62 @@ TEST_F(MethodLookupTest, APeerTableComesBeforeTheClass)
         const char* expected;
     };
     const Case cases[] = {
-        {"a script subclass", "tolua.setpeer(layer, setmetatable({}, {__index = {getTag = function() return 'mine' end}})) "
-                              "return layer:getTag() .. ' ' .. layer:getChildrenCount()",
+        {"a script subclass",
+         "tolua.setpeer(layer, setmetatable({}, {__index = {getTag = function() return 'mine' end}})) "
+         "return layer:getTag() .. ' ' .. layer:getChildrenCount()",
          "mine 0"},
-        {"a field stored on the handle", "layer.getTag = function() return 'stored' end layer.extra = 7 "
-                                         "return layer:getTag() .. ' ' .. layer.extra",
+        {"a field stored on the handle",
+         "layer.getTag = function() return 'stored' end layer.extra = 7 "
+         "return layer:getTag() .. ' ' .. layer.extra",
          "stored 7"},
-        {"an environment set by debug", "debug.setfenv(layer, {getTag = function() return 'env' end}) "
-                                        "return layer:getTag()",
+        {"an environment set by debug",
+         "debug.setfenv(layer, {getTag = function() return 'env' end}) "
+         "return layer:getTag()",
          "env"},
-        {"a peer taken away again", "tolua.setpeer(layer, {getTag = function() return 'mine' end}) "
-                                    "tolua.setpeer(layer, nil) return layer:getTag()",
+        {"a peer taken away again",
+         "tolua.setpeer(layer, {getTag = function() return 'mine' end}) "
+         "tolua.setpeer(layer, nil) return layer:getTag()",
          "3"},
-        {"the peer of a handle pushed again", "local l = cc.Layer:create() l.getTag = function() return 'kept' end "
-                                              "local parent = cc.Node:create() parent:addChild(l) "
-                                              "return parent:getChildren()[1]:getTag()",
+        {"the peer of a handle pushed again",
+         "local l = cc.Layer:create() l.getTag = function() return 'kept' end "
+         "local parent = cc.Node:create() parent:addChild(l) "
+         "return parent:getChildren()[1]:getTag()",
          "kept"},
+        {"a subclass of a script subclass",
+         "local Base = {} Base.__index = Base function Base:getTag() return 'base' end "
+         "function Base:describe() return 'base ' .. self:getTag() end "
+         "local Derived = setmetatable({}, Base) Derived.__index = Derived "
+         "function Derived:getTag() return 'derived' end "
+         "local l = cc.Layer:create() tolua.setpeer(l, setmetatable({}, Derived)) "
+         "return l:describe() .. ' ' .. l:getChildrenCount() .. ' ' .. tostring(l.noSuchField)",
+         "base derived 0 nil"},
+        {"a peer replaced by another",
+         "tolua.setpeer(layer, {getTag = function() return 'first' end}) "
+         "tolua.setpeer(layer, {other = 1}) return layer:getTag() .. ' ' .. layer.other",
+         "3 1"},
+        {"an environment set back to none",
+         "debug.setfenv(layer, {getTag = function() return 'env' end}) "
+         "debug.setfenv(layer, debug.getregistry()) "
+         "return layer:getTag() .. ' ' .. tostring(tolua.getpeer(layer))",
+         "3 nil"},
+        {"a refused peer changes nothing",
+         "layer.kept = 'yes' local ok = pcall(tolua.setpeer, layer, 5) "
+         "return tostring(ok) .. ' ' .. layer.kept",
+         "false yes"},
     };
     for (const Case& c : cases)
+    {
+        run("tolua.setpeer(layer, nil)");
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
+    }
 }
 
 TEST_F(MethodLookupTest, ALoopSeesAPeerSetHalfway)
 {
-    EXPECT_EQ("3 peer", eval("return traced(function() return layer:getTag() end, "
-                             "function() return layer:getTag() end, "
-                             "function() tolua.setpeer(layer, {getTag = function() return 'peer' end}) end)"));
+    EXPECT_EQ("3 peer",
+              eval("return traced(function() return layer:getTag() end, "
+                   "function() return layer:getTag() end, "
+                   "function() tolua.setpeer(layer, {getTag = function() return 'peer' end}) end)"));
     EXPECT_EQ("3 field", eval("local other = cc.Layer:create() other:setTag(3) "
                               "return traced(function() return other:getTag() end, "
                               "function() return other:getTag() end, "
@@ -75,12 +105,13 @@ TEST_F(MethodLookupTest, ALoopSeesAPeerSetHalfway)
 
 TEST_F(MethodLookupTest, BaseClassChangesAfterRegistrationReachSubclasses)
 {
-    // The module is shared by the tests of this program: every change is undone. A new key goes
-    // in with rawset, since tolua++ refuses a plain assignment of one to a class table.
-    EXPECT_EQ("nil 6", eval("local r = traced(function() return layer.twiceTheTag end, "
-                            "function() return layer:twiceTheTag() end, "
-                            "function() rawset(cc.Node, 'twiceTheTag', function(self) return self:getTag() * 2 end) end) "
-                            "cc.Node.twiceTheTag = nil return r"));
+    // The module is shared by the tests of this program: every change is undone.
+    EXPECT_EQ(
+        "nil 6",
+        eval("local r = traced(function() return layer.twiceTheTag end, "
+             "function() return layer:twiceTheTag() end, "
+             "function() rawset(cc.Node, 'twiceTheTag', function(self) return self:getTag() * 2 end) end) "
+             "cc.Node.twiceTheTag = nil return r"));
     EXPECT_EQ("3 103", eval("local original = cc.Node.getTag "
                             "local r = traced(function() return layer:getTag() end, "
                             "function() return layer:getTag() end, "
@@ -89,23 +120,65 @@ TEST_F(MethodLookupTest, BaseClassChangesAfterRegistrationReachSubclasses)
     EXPECT_EQ("3 nil", eval("return layer:getTag() .. ' ' .. tostring(layer.twiceTheTag)"));
 }
 
+TEST_F(MethodLookupTest, AFunctionStoredInAClassReachesItsObjectsAndSubclasses)
+{
+    // Undone at the end: the module is shared by the tests of this program.
+    EXPECT_EQ("nil 6 6 8 true nil",
+              eval("local r = traced(function() return layer.twiceTheTag end, "
+                   "function() return layer:twiceTheTag() end, "
+                   "function() cc.Node.twiceTheTag = function(self) return self:getTag() * 2 end end) "
+                   "local node = cc.Node:create() node:setTag(4) "
+                   "cc.Layer.onLayers = true "
+                   "r = r .. ' ' .. layer:twiceTheTag() .. ' ' .. node:twiceTheTag() .. ' ' .. "
+                   "  tostring(layer.onLayers) .. ' ' .. tostring(node.onLayers) "
+                   "cc.Node.twiceTheTag = nil cc.Layer.onLayers = nil "
+                   "return r"));
+    EXPECT_EQ("nil nil",
+              eval("return tostring(layer.twiceTheTag) .. ' ' .. tostring(rawget(cc.Layer, 'onLayers'))"));
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a root class",
+         "cc.Ref.stored = 1 local r = cc.Ref.stored .. ' ' .. layer.stored "
+         "cc.Ref.stored = nil return r",
+         "1 1"},
+        {"the method form",
+         "function cc.Node:tagPlusOne() return self:getTag() + 1 end "
+         "local r = layer:tagPlusOne() cc.Node.tagPlusOne = nil return r",
+         "4"},
+        {"a table of the class's kind", "local t = setmetatable({}, cc.Layer) t.x = 5 return rawget(t, 'x')",
+         "5"},
+        {"a handle still gets a peer",
+         "local n = cc.Node:create() n.x = 2 "
+         "return n.x .. ' ' .. type(tolua.getpeer(n)) .. ' ' .. tostring(rawget(cc.Node, 'x'))",
+         "2 table nil"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, eval(c.code)) << c.name;
+}
+
 TEST_F(MethodLookupTest, LookupsAnswerAsTheClassWalkDoes)
 {
     // tolua++'s own lookup stays on its common root class; a class table's own keys are read
     // without any lookup.
-    EXPECT_EQ("", eval("local walk = debug.getregistry().tolua_commonclass.__index "
-                       "local node = cc.Node:create() "
-                       "local objects = {layer = layer, node = node, director = cc.Director:getInstance(), "
-                       "  layerClass = cc.Layer, nodeClass = cc.Node, cast = tolua.cast(node, 'cc.Layer')} "
-                       "local keys = {'getTag', 'retain', 'create', 'isTouchEnabled', 'noSuchMethod', 1, '1', "
-                       "  '.get', '__gc', 'tolua_ubox', node} "
-                       "local differences = {} "
-                       "for name, object in pairs(objects) do for _, key in ipairs(keys) do "
-                       "  local expected = type(object) == 'table' and rawget(object, key) or nil "
-                       "  if expected == nil then expected = walk(object, key) end "
-                       "  if not rawequal(object[key], expected) then "
-                       "    differences[#differences + 1] = name .. '.' .. tostring(key) end end end "
-                       "table.sort(differences) return table.concat(differences, ' ')"));
+    EXPECT_EQ("",
+              eval("local walk = debug.getregistry().tolua_commonclass.__index "
+                   "local node = cc.Node:create() "
+                   "local objects = {layer = layer, node = node, director = cc.Director:getInstance(), "
+                   "  layerClass = cc.Layer, nodeClass = cc.Node, cast = tolua.cast(node, 'cc.Layer')} "
+                   "local keys = {'getTag', 'retain', 'create', 'isTouchEnabled', 'noSuchMethod', 1, '1', "
+                   "  '.get', '__gc', 'tolua_ubox', node} "
+                   "local differences = {} "
+                   "for name, object in pairs(objects) do for _, key in ipairs(keys) do "
+                   "  local expected = type(object) == 'table' and rawget(object, key) or nil "
+                   "  if expected == nil then expected = walk(object, key) end "
+                   "  if not rawequal(object[key], expected) then "
+                   "    differences[#differences + 1] = name .. '.' .. tostring(key) end end end "
+                   "table.sort(differences) return table.concat(differences, ' ')"));
     struct Case
     {
         const char* code;
@@ -117,7 +190,8 @@ TEST_F(MethodLookupTest, LookupsAnswerAsTheClassWalkDoes)
         {"local n = cc.Node:create() n:setTag(4) local forged = tolua.cast(n, 'cc.Layer') "
          "return tostring(forged:getTag()) .. ' ' .. select('#', forged:isTouchEnabled())",
          "4 0"},
-        {"return select(2, pcall(function() layer:noSuchMethod() end)):match(\"method 'noSuchMethod'\") ~= nil",
+        {"return select(2, pcall(function() layer:noSuchMethod() end)):match(\"method 'noSuchMethod'\") ~= "
+         "nil",
          "true"},
     };
     for (const Case& c : cases)
@@ -128,8 +202,9 @@ TEST_F(MethodLookupTest, AHandleOfADestroyedObjectStillFindsItsMethods)
 {
     run("gone = cc.Node:create() gone.note = 'peer'");
     endFrame();
-    EXPECT_EQ("function 0 nil", eval("return type(gone.getTag) .. ' ' .. select('#', gone:getTag()) .. ' ' .. "
-                                     "tostring(gone.note)"));
+    EXPECT_EQ("function 0 nil",
+              eval("return type(gone.getTag) .. ' ' .. select('#', gone:getTag()) .. ' ' .. "
+                   "tostring(gone.note)"));
 }
 
 } // namespace

@@ -40,7 +40,8 @@ bool addStaticFunctions(lua_State* L, const char* type, std::initializer_list<Na
 
 // The address held by the object in position 1 when it is user data (or an instance table) of
 // the type or a type derived from it, and its object is alive; else null. Slow road of
-// selfAddress: subclasses, instance tables, functions registered without the closure.
+// selfAddress: instance tables, subclasses not seen before, functions registered without the
+// closure.
 void* checkedSelfAddress(lua_State* L, const char* type);
 
 inline void* selfAddress(lua_State* L, const char* type)
@@ -49,10 +50,16 @@ inline void* selfAddress(lua_State* L, const char* type)
     void* block = lua_touserdata(L, 1);
     if (block != nullptr && lua_getmetatable(L, 1))
     {
-        const bool ofTheClass = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
-        lua_pop(L, 1);
+        bool accepted = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
+        if (!accepted && lua_type(L, lua_upvalueindex(2)) == LUA_TTABLE)
+        {
+            // The metatable is replaced by what the cache holds for it.
+            lua_rawget(L, lua_upvalueindex(2));
+            accepted = lua_toboolean(L, -1) != 0;
+        }
+        lua_settop(L, -2);
         // A destroyed object's user data holds null.
-        if (ofTheClass)
+        if (accepted)
             return *static_cast<void**>(block);
     }
     return checkedSelfAddress(L, type);
@@ -61,7 +68,7 @@ inline void* selfAddress(lua_State* L, const char* type)
 // The object as a T when its class derives from T, else null. Where the T part lies within an
 // object depends only on the object's class, so the last class seen is remembered with it and
 // the search through the class's bases is made once per change of class (bindings run on the
-// main thread only).
+// main thread only). The engine is one program, so a class has one type_info object.
 template<class T>
 T* derivedObject(Ref* ref)
 {
@@ -69,7 +76,7 @@ T* derivedObject(Ref* ref)
     static std::ptrdiff_t lastOffset = 0;
     const std::type_info& objectClass = typeid(*ref);
     const void* whole = dynamic_cast<const void*>(ref);
-    if (lastClass != nullptr && *lastClass == objectClass)
+    if (lastClass == &objectClass)
         return reinterpret_cast<T*>(static_cast<char*>(const_cast<void*>(whole)) + lastOffset);
     T* object = dynamic_cast<T*>(ref);
     if (object != nullptr)
@@ -93,7 +100,7 @@ T* selfObject(lua_State* L, const char* type)
     if constexpr (std::is_base_of_v<Ref, T>)
     {
         Ref* ref = static_cast<Ref*>(address);
-        if (typeid(*ref) == typeid(T))
+        if (&typeid(*ref) == &typeid(T))
             return static_cast<T*>(ref);
         return derivedObject<T>(ref);
     }

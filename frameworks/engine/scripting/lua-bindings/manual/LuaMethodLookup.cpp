@@ -11,43 +11,79 @@ namespace
 {
 
 constexpr const char* kInstallerKey = "tesmo.methodLookup";
+constexpr const char* kPeersKey = "tesmo.handlePeers";
+
+// The peer table of the user data in position 1, or nil when it has none (tolua++ marks that
+// with the registry as its environment).
+int peerOf(lua_State* L)
+{
+    if (lua_type(L, 1) != LUA_TUSERDATA)
+        return 0;
+    lua_getfenv(L, 1);
+    if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX))
+        return 0;
+    return 1;
+}
+
+// Pushes the mirror of the handles' peer tables, made on the first call. Weak both ways: it
+// keeps neither a handle nor its peer alive, even when the peer refers to its handle.
+void pushPeers(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kPeersKey);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "kv");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPeersKey);
+}
 
 // Called with tolua's and debug's tables, returns the function that installs the lookup on
 // one class table. Every way a script can give a handle a peer table marks the handle first.
+// Called with tolua's and debug's tables, the function that reads a handle's peer and the table
+// that mirrors the peers; returns the function that installs the lookup on one class table.
 constexpr const char* kLookupSource = R"lua(
-local tolua, debug = ...
-local type, rawget, rawset, getmetatable, setmetatable = type, rawget, rawset, getmetatable, setmetatable
+local tolua, debug, peerOf, peers = ...
+local type, rawget, rawset, getmetatable = type, rawget, rawset, getmetatable
 local assert, loadstring, table, unpack = assert, loadstring, table, unpack
 local maxLevels = 32
-local weakKeys = {__mode = "k"}
-local peered = setmetatable({}, weakKeys)
-local installed = setmetatable({}, weakKeys)
+local installed = setmetatable({}, {__mode = "k"})
 
-local function markPeered(object)
+-- Every way a script can change the peer of a handle updates the mirror afterwards.
+local function remember(object)
     if type(object) == "userdata" then
-        peered[object] = true
+        peers[object] = peerOf(object)
     end
 end
 
 -- Not tail calls, so that their errors still name the function the script called.
 if type(tolua) == "table" and type(tolua.setpeer) == "function" then
-    local setpeer = tolua.setpeer
+    local setpeer, error = tolua.setpeer, error
     tolua.setpeer = function(object, peer)
-        markPeered(object)
+        -- tolua++ hands anything to lua_setfenv, which takes only tables.
+        if peer ~= nil and type(peer) ~= "table" then
+            error("Invalid argument #2 to setpeer: table expected.", 2)
+        end
         setpeer(object, peer)
+        remember(object)
     end
 end
 if type(debug) == "table" and type(debug.setfenv) == "function" then
     local setfenv = debug.setfenv
     debug.setfenv = function(object, env)
-        markPeered(object)
         local result = setfenv(object, env)
+        remember(object)
         return result
     end
 end
 
 -- The lookup of a class whose chain of class tables is n long is written out level by level
--- (a loop would keep the JIT from compiling the callers); one maker per length.
+-- (a loop would keep the JIT from compiling the callers); one maker per length. A peer comes
+-- first, read with its own metatable as tolua++ reads it: a script subclass lives there.
 local makers = {}
 
 local function maker(n)
@@ -58,12 +94,16 @@ local function maker(n)
     for level = 1, n do
         names[level] = "l" .. level
     end
-    local lines = {"local type, rawget, peered, index, " .. table.concat(names, ", ") .. " = ...",
+    local lines = {"local type, rawget, peers, index, " .. table.concat(names, ", ") .. " = ...",
                    "return function(object, key)",
-                   "if type(object) ~= 'userdata' or type(key) ~= 'string' or peered[object] then",
+                   "if type(key) ~= 'string' or type(object) ~= 'userdata' then",
                    "return index(object, key)",
                    "end",
-                   "local value"}
+                   "local value",
+                   "local peer = peers[object]",
+                   "if peer ~= nil then",
+                   "value = peer[key] if value ~= nil then return value end",
+                   "end"}
     for level = 1, n do
         lines[#lines + 1] = ("value = rawget(l%d, key) if value ~= nil then return value end"):format(level)
         -- Variables are tolua's to read, and so is everything above them.
@@ -73,6 +113,19 @@ local function maker(n)
     lines[#lines + 1] = "end"
     makers[n] = assert(loadstring(table.concat(lines, "\n"), "=method lookup"))
     return makers[n]
+end
+
+-- A store into a class table (or a table whose metatable is one) takes the table's own
+-- variable setter or lands in the table itself, so that a function put into a class reaches
+-- its instances and subclasses; tolua++ would hand it on up the chain and never stop.
+local function storeInTable(object, key, value)
+    local setters = rawget(object, ".set")
+    local setter = type(setters) == "table" and rawget(setters, key) or nil
+    if type(setter) == "function" then
+        setter(object, value)
+    else
+        rawset(object, key, value)
+    end
 end
 
 return function(class)
@@ -91,12 +144,18 @@ return function(class)
         return
     end
     installed[class] = true
-    rawset(class, "__index", maker(#levels)(type, rawget, peered, index, unpack(levels)))
+    rawset(class, "__index", maker(#levels)(type, rawget, peers, index, unpack(levels)))
     if type(newindex) == "function" then
-        -- A field stored on a handle lands in its peer table.
         rawset(class, "__newindex", function(object, key, value)
-            markPeered(object)
+            if type(object) == "table" then
+                storeInTable(object, key, value)
+                return
+            end
             newindex(object, key, value)
+            -- A field stored on a handle without a peer gives it one.
+            if type(object) == "userdata" and peers[object] == nil then
+                peers[object] = peerOf(object)
+            end
         end)
     end
 end
@@ -117,7 +176,9 @@ bool pushInstaller(lua_State* L)
     }
     lua_getglobal(L, "tolua");
     lua_getglobal(L, "debug");
-    if (lua_pcall(L, 2, 1, 0) != 0 || !lua_isfunction(L, -1))
+    lua_pushcfunction(L, peerOf);
+    pushPeers(L);
+    if (lua_pcall(L, 4, 1, 0) != 0 || !lua_isfunction(L, -1))
     {
         log("the method lookup does not start: %s", lua_tostring(L, -1));
         lua_pop(L, 1);
@@ -164,6 +225,21 @@ void installMethodLookup(lua_State* L)
         lua_pop(L, 1);
     }
     lua_settop(L, top);
+}
+
+void forgetHandlePeer(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return;
+    lua_pushvalue(L, index);
+    lua_getfield(L, LUA_REGISTRYINDEX, kPeersKey);
+    if (lua_istable(L, -1))
+    {
+        lua_pushvalue(L, -2);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 2);
 }
 
 } // namespace tesmo::bindings

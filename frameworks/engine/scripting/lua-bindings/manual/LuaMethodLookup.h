@@ -13,9 +13,9 @@
 // copied or cached, so a method added to or replaced in a base class after registration is
 // seen at once.
 //
-// A handle counts as having had a peer table from the moment a script sets one, through
-// tolua.setpeer, debug.setfenv or by storing a field on it; from then on its lookups go
-// through tolua++ as before.
+// Peer tables (where a script subclass keeps its fields and methods) are read first, from a
+// mirror kept up to date by every road a peer takes: tolua.setpeer, debug.setfenv, a field
+// stored on a handle, and forgetHandlePeer when native code drops a handle's peer.
 
 namespace tesmo::bindings
 {
@@ -23,5 +23,9 @@ namespace tesmo::bindings
 // Puts the lookup on every class registered so far; classes that already have it are skipped,
 // so it can run again after more classes are registered.
 void installMethodLookup(lua_State* L);
+
+// To be called by native code that changes the environment of the user data at the index
+// (which is its peer table) without going through Lua.
+void forgetHandlePeer(lua_State* L, int index);
 
 } // namespace tesmo::bindings

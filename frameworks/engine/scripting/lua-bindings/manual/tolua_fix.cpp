@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
@@ -46,6 +47,7 @@ void neutraliseUserData(lua_State* L, int index)
     index = absoluteIndex(L, index);
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, index);
+    tesmo::bindings::forgetHandlePeer(L, index);
     if (lua_objlen(L, index) >= sizeof(void*))
         *static_cast<void**>(lua_touserdata(L, index)) = nullptr;
 }
