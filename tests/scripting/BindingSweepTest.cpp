@@ -101,6 +101,14 @@ for _, className in ipairs({
     'SkewTo', 'SkewBy', 'JumpBy', 'JumpTo', 'BezierBy', 'BezierTo', 'ScaleTo', 'ScaleBy', 'Blink', 'FadeTo',
     'FadeIn', 'FadeOut', 'TintTo', 'TintBy', 'DelayTime', 'TargetedAction', 'Show', 'Hide', 'ToggleVisibility',
     'RemoveSelf', 'Place', 'CallFunc', 'Animate', 'FlipX', 'FlipY',
+    'EaseIn', 'EaseOut', 'EaseInOut', 'EaseExponentialIn', 'EaseExponentialOut', 'EaseExponentialInOut',
+    'EaseSineIn', 'EaseSineOut', 'EaseSineInOut', 'EaseElasticIn', 'EaseElasticOut', 'EaseElasticInOut',
+    'EaseBounceIn', 'EaseBounceOut', 'EaseBounceInOut', 'EaseBackIn', 'EaseBackOut', 'EaseBackInOut',
+    'EaseBezierAction', 'EaseQuadraticActionIn', 'EaseQuadraticActionOut', 'EaseQuadraticActionInOut',
+    'EaseQuarticActionIn', 'EaseQuarticActionOut', 'EaseQuarticActionInOut', 'EaseQuinticActionIn',
+    'EaseQuinticActionOut', 'EaseQuinticActionInOut', 'EaseCircleActionIn', 'EaseCircleActionOut',
+    'EaseCircleActionInOut', 'EaseCubicActionIn', 'EaseCubicActionOut', 'EaseCubicActionInOut',
+    'OrbitCamera', 'ActionTween',
 }) do staticFunctions[className .. '.create'] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -269,6 +277,13 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"RemoveSelf", "cc.RemoveSelf:create()"},
         {"Animate", "cc.Animate:create(cc.Animation:create())"},
         {"FlipX", "cc.FlipX:create(true)"},
+        {"EaseElasticInOut", "cc.EaseElasticInOut:create(cc.MoveBy:create(1, {x = 1, y = 0}), 0)"},
+        {"EaseIn", "cc.EaseIn:create(cc.RotateBy:create(1, 90), 0)"},
+        {"EaseBezierAction", "cc.EaseBezierAction:create(cc.EaseBackIn:create(cc.DelayTime:create(1)))"},
+        {"EaseBounceOut", "cc.EaseBounceOut:create(cc.Blink:create(1, 2))"},
+        {"ActionCamera", "cc.ActionCamera:new()"},
+        {"OrbitCamera", "cc.OrbitCamera:create(1, 1, 0, 0, 180, 0, 0)"},
+        {"ActionTween", "cc.ActionTween:create(1, 'k', 0, 1)"},
         {"Image", "cc.Image:new()"},
         {"Texture2D", "cc.Texture2D:new()"},
         {"GLProgram", "cc.GLProgram:new()"},

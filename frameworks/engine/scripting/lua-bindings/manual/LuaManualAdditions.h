@@ -24,6 +24,7 @@ void addKeyboardListenerHandlers(lua_State* L);
 void addTouchListenerHandlers(lua_State* L);
 void addMouseListenerHandlers(lua_State* L);
 void addCustomAndAccelerationListenerCreators(lua_State* L);
+void addCameraAdditions(lua_State* L);
 void addFocusListenerHandlers(lua_State* L);
 void addRenderingAdditions(lua_State* L);
 void addLayerMultiplexCreator(lua_State* L);
