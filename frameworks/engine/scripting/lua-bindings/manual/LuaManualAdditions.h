@@ -19,6 +19,7 @@ void addNodeAdditions(lua_State* L);
 void addLayerScriptHandlers(lua_State* L);
 void addSchedulerScriptHandlers(lua_State* L);
 void addActionAdditions(lua_State* L);
+void addSplineCreators(lua_State* L);
 void addSingletonAdditions(lua_State* L);
 void addKeyboardListenerHandlers(lua_State* L);
 void addTouchListenerHandlers(lua_State* L);
