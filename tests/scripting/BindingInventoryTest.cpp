@@ -316,6 +316,24 @@ const std::vector<ClassInventory>& inventories()
           // hand-written
           "sphericalRadius"}},
         {"ActionTween", "ActionInterval", {"create"}},
+        {"ProgressTo", "ActionInterval", {"create"}},
+        {"ProgressFromTo", "ActionInterval", {"create"}},
+        {"CardinalSplineTo", "ActionInterval", {"new", "getPoints", "updatePosition", "initWithDuration"}},
+        {"CardinalSplineBy",
+         "CardinalSplineTo",
+         {"new",
+          // hand-written
+          "create"}},
+        {"CatmullRomTo",
+         "CardinalSplineTo",
+         {"initWithDuration",
+          // hand-written
+          "create"}},
+        {"CatmullRomBy",
+         "CardinalSplineBy",
+         {"initWithDuration",
+          // hand-written
+          "create"}},
         {"ActionManager",
          "Ref",
          {"new", "getActionByTag", "removeActionByTag", "removeAllActions", "addAction", "resumeTarget",

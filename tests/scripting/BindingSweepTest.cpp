@@ -108,7 +108,7 @@ for _, className in ipairs({
     'EaseQuarticActionIn', 'EaseQuarticActionOut', 'EaseQuarticActionInOut', 'EaseQuinticActionIn',
     'EaseQuinticActionOut', 'EaseQuinticActionInOut', 'EaseCircleActionIn', 'EaseCircleActionOut',
     'EaseCircleActionInOut', 'EaseCubicActionIn', 'EaseCubicActionOut', 'EaseCubicActionInOut',
-    'OrbitCamera', 'ActionTween',
+    'OrbitCamera', 'ActionTween', 'ProgressTo', 'ProgressFromTo', 'CardinalSplineBy', 'CatmullRomTo', 'CatmullRomBy',
 }) do staticFunctions[className .. '.create'] = true end
 for className, class in pairs(cc) do
     if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
@@ -284,6 +284,12 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"ActionCamera", "cc.ActionCamera:new()"},
         {"OrbitCamera", "cc.OrbitCamera:create(1, 1, 0, 0, 180, 0, 0)"},
         {"ActionTween", "cc.ActionTween:create(1, 'k', 0, 1)"},
+        {"ProgressTo", "cc.ProgressTo:create(1, 50)"},
+        {"ProgressFromTo", "cc.ProgressFromTo:create(1, 0, 50)"},
+        {"CardinalSplineTo", "cc.CardinalSplineTo:new()"},
+        {"CardinalSplineBy", "cc.CardinalSplineBy:create(1, {{x = 0, y = 0}, {x = 1, y = 1}}, 0)"},
+        {"CatmullRomTo", "cc.CatmullRomTo:create(1, {{x = 0, y = 0}})"},
+        {"CatmullRomBy", "cc.CatmullRomBy:create(1, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 0}})"},
         {"Image", "cc.Image:new()"},
         {"Texture2D", "cc.Texture2D:new()"},
         {"GLProgram", "cc.GLProgram:new()"},

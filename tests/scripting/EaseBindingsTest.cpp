@@ -1,6 +1,9 @@
-// The ease, camera and tween actions through module "cc", on the real Lua stack.
+// The ease, camera, tween, spline and progress actions through module "cc", on the real Lua stack.
 
 #include "scripting/BindingTestSupport.h"
+
+#include "renderer/ProgressTimer.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,68 @@ TEST_F(EaseBindingsTest, ScriptsEaseCameraAndTween)
         EXPECT_EQ(eval(c.code), c.expected);
         endFrame();
     }
+}
+
+TEST_F(EaseBindingsTest, ScriptsMoveAlongSplinesAndRunProgressTimers)
+{
+    // Timers have no script class here: scripts get this one as a node.
+    ProgressTimer* timer = ProgressTimer::create(nullptr);
+    timer->retain();
+    timer->setPercentage(40.0f);
+    object_to_luaval(L, "cc.Node", timer);
+    lua_setglobal(L, "timer");
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a Catmull-Rom spline moves the node through its points",
+         "fresh() local s = cc.CatmullRomTo:create(2, {{x = 0, y = 0}, {x = 100, y = 0}, {x = 100, y = 100}}) "
+         "play(s, 1) local middle = at(node) manager:update(1) return tolua.type(s) .. ' ' .. middle .. ' ' .. at(node)",
+         "cc.CatmullRomTo 100,0 100,100"},
+        {"relative splines start where the node stands",
+         "fresh() node:setPosition(10, 10) play(cc.CardinalSplineBy:create(1, {{x = 0, y = 0}, {x = 50, y = 0}}, 0), 1) "
+         "local a = at(node) fresh() node:setPosition(1, 2) "
+         "play(cc.CatmullRomBy:create(1, {{x = 0, y = 0}, {x = 3, y = 3}}), 1) return a .. ' ' .. at(node)",
+         "60,10 4,5"},
+        {"a number among the points, no points or a wrong count give nothing",
+         "return count(cc.CatmullRomTo:create(2, {{x = 0, y = 0}, 5, {x = 1, y = 1}})) .. "
+         "count(cc.CatmullRomBy:create(2, {})) .. count(cc.CardinalSplineBy:create(2, {{x = 0, y = 0}})) .. "
+         "count(cc.CardinalSplineBy:create(2, {{x = 0, y = 0}}, 0)) .. count(cc.CatmullRomTo:create(2, 'x'))",
+         "00010"},
+        {"a spline made with new has no points and leaves the node in place",
+         "local s = cc.CardinalSplineTo:new() local points = s:getPoints() local ok = s:initWithDuration(1, nil, 0) "
+         "fresh() node:setPosition(3, 4) play(s, 0.5, 0.5) "
+         "return tostring(points) .. ' ' .. tostring(ok) .. ' ' .. at(node) .. ' ' .. tostring(s:isDone()) .. ' ' .. "
+         "tostring(cc.CatmullRomBy:create(1, {{x = 1, y = 1}}):initWithDuration(2, nil)) .. ' ' .. "
+         "tolua.type(cc.CardinalSplineBy:new())",
+         "nil true 3,4 true true cc.CardinalSplineBy"},
+        {"updatePosition of a spline not started moves nothing",
+         "fresh() local s = cc.CatmullRomTo:create(1, {{x = 0, y = 0}, {x = 9, y = 9}}) s:setTarget(node) "
+         "s:updatePosition({x = 5, y = 5}) return at(node)",
+         "0,0"},
+        {"a progress action moves the timer it started on",
+         "node = timer local p = cc.ProgressTo:create(1, 100) play(p, 0.5) "
+         "return tolua.type(p) .. ' ' .. tostring(p:isDone()) .. ' ' .. tolua.type(cc.ProgressFromTo:create(1, 0, 9))",
+         "cc.ProgressTo false cc.ProgressFromTo"},
+        {"set on a sprite, before or after a run on a timer, it changes nothing",
+         "local sprite = cc.Sprite:create() local p = cc.ProgressTo:create(1, 100) "
+         "p:setTarget(sprite) p:update(0.5) p:step(0.5) node = timer play(p, 1) "
+         "p:setTarget(sprite) p:update(0.5) p:step(0.5) "
+         "local q = cc.ProgressFromTo:create(1, 0, 100) q:setTarget(timer) q:update(0.5) return 'fine'",
+         "fine"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(eval(c.code), c.expected);
+        endFrame();
+    }
+    EXPECT_EQ(timer->getPercentage(), 100.0f);
+    run("manager:removeAllActions() timer = nil node = nil");
+    timer->release();
 }
 
 } // namespace
