@@ -1,8 +1,10 @@
-// The easing curves by number, per call and without allocation, and eased actions under the
-// action manager: per running action per frame, and how a steady frame allocates.
+// The easing curves by number, per call and without allocation, and eased and spline actions
+// under the action manager: per running action per frame, and how a steady frame allocates.
 
+#include "actions/CatmullRomTo.h"
 #include "actions/EaseSineInOut.h"
 #include "actions/MoveBy.h"
+#include "actions/PointArray.h"
 #include "actions/RepeatForever.h"
 #include "actions/RotateBy.h"
 #include "actions/Sequence.h"
@@ -12,6 +14,8 @@
 #include "RunningNodes.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace
 {
@@ -49,5 +53,26 @@ void BM_EasedRepeatForeverSequence(benchmark::State& state)
     tesmo::bench::measureFrames(state, nodes);
 }
 BENCHMARK(BM_EasedRepeatForeverSequence)->Unit(benchmark::kMicrosecond);
+
+// A 20-point Catmull-Rom path over and over: a segment switch every few frames and a restart
+// every second or so.
+void BM_CatmullRomTo20Points(benchmark::State& state)
+{
+    tesmo::PointArray* points = tesmo::PointArray::create(20);
+    for (int i = 0; i < 20; ++i)
+        points->addControlPoint(tesmo::Vec2(static_cast<float>(i) * 10.0f, std::sin(static_cast<float>(i)) * 30.0f));
+    points->retain();
+    {
+        tesmo::bench::RunningNodes nodes(
+            [points](int i)
+            {
+                const float duration = 1.0f + static_cast<float>(i % 7) * 0.01f;
+                return tesmo::RepeatForever::create(tesmo::CatmullRomTo::create(duration, points));
+            });
+        tesmo::bench::measureFrames(state, nodes);
+    }
+    points->release();
+}
+BENCHMARK(BM_CatmullRomTo20Points)->Unit(benchmark::kMicrosecond);
 
 } // namespace
