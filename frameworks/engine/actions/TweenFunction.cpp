@@ -32,6 +32,12 @@ float elasticWave(float time, float period)
     return sinf((time - period / 4.0f) * 2.0f * kPi / period);
 }
 
+// One arc of the bounce: 7.5625 v^2 + c.
+float bounceArc(float v, float c)
+{
+    return 7.5625f * v * v + c;
+}
+
 } // namespace
 
 float linear(float time)
@@ -232,28 +238,15 @@ float backEaseInOut(float time)
 
 float bounceTime(float time)
 {
+    // The thresholds are compared in double, the arcs computed in float.
     const double wide = time;
-    float v = time;
-    float c = 0.0f;
     if (wide < 1.0 / 2.75)
-    {
-    }
-    else if (wide < 2.0 / 2.75)
-    {
-        v = time - 0.54545456f;
-        c = 0.75f;
-    }
-    else if (wide < 2.5 / 2.75)
-    {
-        v = time - 0.8181818f;
-        c = 0.9375f;
-    }
-    else
-    {
-        v = time - 0.95454544f;
-        c = 0.984375f;
-    }
-    return 7.5625f * v * v + c;
+        return bounceArc(time, 0.0f);
+    if (wide < 2.0 / 2.75)
+        return bounceArc(time - 0.54545456f, 0.75f);
+    if (wide < 2.5 / 2.75)
+        return bounceArc(time - 0.8181818f, 0.9375f);
+    return bounceArc(time - 0.95454544f, 0.984375f);
 }
 
 float bounceEaseIn(float time)
