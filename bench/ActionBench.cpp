@@ -1,8 +1,9 @@
-// The concrete actions under the action manager: many nodes each running a composite, per
-// running action per frame, and how a steady frame allocates; and the life of short
-// sequences with a function call, made from C++ and from Lua.
+// The concrete actions under the action manager: many nodes each running a composite (and
+// sprites running frame animations), per running action per frame, and how a steady frame
+// allocates; and the life of short sequences with a function call, made from C++ and from Lua.
 
 #include "actions/ActionManager.h"
+#include "actions/Animate.h"
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
 #include "actions/FadeTo.h"
@@ -19,75 +20,37 @@
 #include "core/Node.h"
 #include "core/PoolManager.h"
 #include "core/ScriptEngineManager.h"
+#include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "sprites-text-menus/Animation.h"
+#include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFrame.h"
 
 #include "AllocationCounter.h"
+#include "BenchSurface.h"
+#include "RunningNodes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
 
-constexpr int kNodes = 10000;
+using tesmo::bench::kFrame;
+using tesmo::bench::measureFrames;
+using tesmo::bench::RunningNodes;
+
 constexpr int kSequencesPerFrame = 1000;
-constexpr float kFrame = 1.0f / 60.0f;
 
 void clearPool()
 {
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
-}
-
-// kNodes nodes, each running what make builds, under a manager of their own.
-class RunningNodes
-{
-public:
-    explicit RunningNodes(const std::function<tesmo::Action*(int)>& make)
-    {
-        tesmo::Director::getInstance();
-        _nodes.reserve(kNodes);
-        for (int i = 0; i < kNodes; ++i)
-        {
-            tesmo::Node* node = tesmo::Node::create();
-            node->retain();
-            _nodes.push_back(node);
-            _manager.addAction(make(i), node, false);
-        }
-        clearPool();
-    }
-    ~RunningNodes()
-    {
-        _manager.removeAllActions();
-        for (tesmo::Node* node : _nodes)
-            node->release();
-    }
-
-    void frame() { _manager.update(kFrame); }
-
-private:
-    tesmo::ActionManager _manager;
-    std::vector<tesmo::Node*> _nodes;
-};
-
-// Frames of running actions: time per running action per frame, and allocations per frame.
-void measureFrames(benchmark::State& state, RunningNodes& nodes)
-{
-    // Warm up past the first restarts, so that every kind of frame has been seen.
-    for (int i = 0; i < 120; ++i)
-        nodes.frame();
-    const size_t allocationsBefore = tesmo::bench::allocationCount();
-    for (auto _ : state)
-        nodes.frame();
-    const size_t allocations = tesmo::bench::allocationCount() - allocationsBefore;
-    state.counters["per_action"] =
-        benchmark::Counter(kNodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
 // Moves and turns forever: a part switch every half second and a restart every second, on
@@ -122,6 +85,59 @@ void BM_ActionsRepeatedSpawn(benchmark::State& state)
     measureFrames(state, nodes);
 }
 BENCHMARK(BM_ActionsRepeatedSpawn)->Unit(benchmark::kMicrosecond);
+
+// Four one-pixel frames of one texture, 0.1 s each, that leave the last frame shown.
+tesmo::Animation* fourFrames()
+{
+    static tesmo::Texture2D* texture = []
+    {
+        const std::vector<unsigned char> pixels(4 * 4, 0xFF);
+        auto* made = new tesmo::Texture2D();
+        made->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), tesmo::Texture2D::PixelFormat::RGBA8888,
+                           4, 1, tesmo::Size(4, 1));
+        return made;
+    }();
+    tesmo::Vector<tesmo::SpriteFrame*> frames;
+    for (int column = 0; column < 4; ++column)
+        frames.pushBack(tesmo::SpriteFrame::createWithTexture(texture, tesmo::Rect(static_cast<float>(column), 0, 1, 1)));
+    return tesmo::Animation::createWithSpriteFrames(frames, 0.1f);
+}
+
+// The repeated spawn on three nodes in four; the fourth is a sprite playing a frame animation
+// over and over (a frame switch every 0.1 s, a restart every 0.4 s).
+void BM_ActionsMixWithAnimate(benchmark::State& state)
+{
+    if (tesmo::bench::sharedSurface() == nullptr)
+    {
+        state.SkipWithError("no GL surface");
+        return;
+    }
+    tesmo::Animation* animation = fourFrames();
+    animation->retain();
+    {
+        RunningNodes nodes(
+            [animation](int i) -> tesmo::Action*
+            {
+                if (i % 4 == 3)
+                    return tesmo::Repeat::create(tesmo::Animate::create(animation), 1000000);
+                const float duration = 1.0f + static_cast<float>(i % 5) * 0.01f;
+                auto* spawn = tesmo::Spawn::create(
+                    tesmo::FadeTo::create(duration, static_cast<uint8_t>(i % 256)),
+                    tesmo::ScaleBy::create(duration * 0.5f, 1.01f),
+                    tesmo::JumpBy::create(duration, tesmo::Vec2(5.0f, 0.0f), 10.0f, 2), nullptr);
+                return tesmo::Repeat::create(spawn, 1000000);
+            },
+            [](int i) -> tesmo::Node*
+            {
+                if (i % 4 == 3)
+                    return tesmo::Sprite::create();
+                return tesmo::Node::create();
+            });
+        measureFrames(state, nodes);
+    }
+    animation->release();
+}
+BENCHMARK(BM_ActionsMixWithAnimate)->Unit(benchmark::kMicrosecond);
 
 // kSequencesPerFrame short sequences per frame, each a wait and a call: made, run to their
 // end over two frames, and released with the frame's pool.

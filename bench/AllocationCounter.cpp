@@ -19,6 +19,14 @@ __attribute__((noinline)) void* operator new(size_t size)
     throw std::bad_alloc();
 }
 
+// Objects made with new (std::nothrow) are deleted through the replacement below, so they must
+// come from the same heap.
+__attribute__((noinline)) void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+
 __attribute__((noinline)) void operator delete(void* memory) noexcept
 {
     std::free(memory);

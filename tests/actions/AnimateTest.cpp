@@ -1,6 +1,8 @@
 #include "actions/Animate.h"
+#include "actions/EaseBackIn.h"
 #include "actions/FlipX.h"
 #include "actions/FlipY.h"
+#include "actions/TweenFunction.h"
 
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
@@ -316,6 +318,27 @@ TEST_F(AnimateTest, Mends)
         testCase.check();
         drainPool();
     }
+}
+
+// The back curve hands the animation progress below 0 for the first third of its run; every
+// frame index it computes must stay inside the animation (the sanitizers watch the conversions).
+TEST_F(AnimateTest, EaseBackInOverATwentyLoopAnimateStaysCleanUnderUndefinedBehaviorSanitizer)
+{
+    Animate* animate = Animate::create(animationOf({1, 1}, 0.1f, 20));
+    EaseBackIn* eased = EaseBackIn::create(animate);
+    eased->startWithTarget(sprite);
+    bool handedNegative = false;
+    for (int step = 0; step <= 200; ++step)
+    {
+        const float time = static_cast<float>(step) / 200.0f;
+        handedNegative = handedNegative || tweenfunc::backEaseIn(time) < 0.0f;
+        eased->update(time);
+        ASSERT_GE(shownFrame(), 0) << time;
+        ASSERT_LE(shownFrame(), 1) << time;
+    }
+    EXPECT_TRUE(handedNegative);
+    EXPECT_EQ(shownFrame(), 1);
+    eased->stop();
 }
 
 TEST_F(AnimateTest, AStoppedPropagationSilencesOneNotificationOnly)

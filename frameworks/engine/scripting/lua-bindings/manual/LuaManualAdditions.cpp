@@ -11,6 +11,7 @@ int register_all_tesmo_manual(lua_State* L)
     addLayerScriptHandlers(L);
     addSchedulerScriptHandlers(L);
     addActionAdditions(L);
+    addSplineCreators(L);
     addRenderingAdditions(L);
     addLayerMultiplexCreator(L);
     addSingletonAdditions(L);
@@ -18,6 +19,7 @@ int register_all_tesmo_manual(lua_State* L)
     addTouchListenerHandlers(L);
     addMouseListenerHandlers(L);
     addCustomAndAccelerationListenerCreators(L);
+    addCameraAdditions(L);
     addConsoleAdditions(L);
     addFocusListenerHandlers(L);
     addGridActionAdditions(L);
