@@ -18,6 +18,7 @@ int register_all_tesmo_manual(lua_State* L)
     addTouchListenerHandlers(L);
     addMouseListenerHandlers(L);
     addCustomAndAccelerationListenerCreators(L);
+    addLabelAdditions(L);
     addConsoleAdditions(L);
     addFocusListenerHandlers(L);
     return 1;

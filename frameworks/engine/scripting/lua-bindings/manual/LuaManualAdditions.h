@@ -28,6 +28,8 @@ void addFocusListenerHandlers(lua_State* L);
 void addRenderingAdditions(lua_State* L);
 void addLayerMultiplexCreator(lua_State* L);
 void addConsoleAdditions(lua_State* L);
+// "createWithTTF" of "cc.Label".
+void addLabelAdditions(lua_State* L);
 // Into the module table on top of the stack.
 void addUtilsFunctions(lua_State* L);
 
