@@ -58,7 +58,7 @@ TEST_F(LabelBindingsTest, CreateWithTTFTakesAFontFileWithAColonOrAConfigurationT
 {
     EXPECT_EQ("cc.Label", eval("return tolua.type(cc.Label:createWithTTF('t', font, 24))"));
     EXPECT_EQ("0 nil", eval("return select('#', cc.Label.createWithTTF('t', font, 24)) .. ' ' .. "
-                            "tostring(cc.Label.createWithTTF('t', font, 24))"));
+                            "tostring((cc.Label.createWithTTF('t', font, 24)))"));
     EXPECT_EQ("nil", eval("return tostring(cc.Label:createWithTTF('t', 'missing.ttf', 24))"));
     EXPECT_EQ("1 24 0", eval("local l = cc.Label:createWithTTF({fontFilePath = font, fontSize = 24}, 'two words') "
                              "local c = l:getTTFConfig() "
@@ -78,7 +78,7 @@ TEST_F(LabelBindingsTest, EffectsAndSettersTakeTheirDefaults)
                          "l:enableShadow() l:enableShadow({r = 1, g = 2, b = 3, a = 4}) "
                          "l:enableShadow({r = 1, g = 2, b = 3, a = 4}, {width = 3, height = 3}) return 'ok'"));
     EXPECT_EQ("12 1", eval("local l = cc.Label:createWithSystemFont('x', 'DejaVu Sans', 20) "
-                           "l:setString(12) l:setString(true) "
+                           "l:setString(12) l:setString(true) l:getContentSize() "
                            "return l:getString() .. ' ' .. l:getStringNumLines()"));
     EXPECT_EQ("1 0", eval("local l = cc.Label:create() l:setAlignment(1) "
                           "return l:getTextAlignment() .. ' ' .. l:getVerticalAlignment()"));

@@ -253,9 +253,10 @@ TEST_F(LabelDrawingTest, EveryPageDrawsAlsoAfterAPurgeAndWithAnOutline)
     EXPECT_GT(count, 20) << "an outlined letter of the second page";
 }
 
-TEST_F(LabelDrawingTest, APurgeOfAnotherAtlasChangesNothingAndAStagedLabelHearsItsOwn)
+TEST_F(LabelDrawingTest, APurgeOfAnotherAtlasChangesNothingAndAStagedLabelRecovers)
 {
     Label* small = ttf("Hi", 20);
+    small->retain(); // the frame loop drains the pool
     const auto before = draw(small);
     Label* paged = pagedLabel();
     ASSERT_GE(paged->getPageBatchNodes().size(), 2u);
@@ -268,11 +269,13 @@ TEST_F(LabelDrawingTest, APurgeOfAnotherAtlasChangesNothingAndAStagedLabelHearsI
     FontAtlasCache::purgeCachedData();
     EXPECT_EQ(small->getFontAtlas()->getPurgeCount(), purges);
     EXPECT_EQ(draw(small), before);
-    // The staged label laid its text out again when the notice came.
+    // The staged label lays its text out again before its next frame.
+    pass();
+    ASSERT_GE(paged->getFontAtlas()->getTextures().size(), 2u);
     for (size_t page = 1; page < paged->getPageBatchNodes().size(); ++page)
         EXPECT_EQ(paged->getPageBatchNodes()[page]->getTexture(),
                   paged->getFontAtlas()->getTexture(static_cast<int>(page)));
-    pass();
+    small->release();
 }
 
 TEST_F(LabelDrawingTest, LettersAreSpritesThatMoveOnlyTheirOwnPixels)
@@ -287,7 +290,6 @@ TEST_F(LabelDrawingTest, LettersAreSpritesThatMoveOnlyTheirOwnPixels)
     EXPECT_EQ(Label::createWithSystemFont("cde", "x", 20)->getLetter(0), nullptr);
 
     letter->setPosition(letter->getPosition() + Vec2(0, 40));
-    const auto moved = draw(label);
     EXPECT_EQ(countPixels(drawAndRead(label, 20, 1, 10, 10), lit), 0) << "its old place is empty";
     EXPECT_EQ(countPixels(drawAndRead(label, 20, 41, 10, 10), lit), 100) << "it is drawn where it went";
     EXPECT_EQ(countPixels(drawAndRead(label, 0, 1, 20, 10), lit), 200) << "the others stay";
@@ -297,10 +299,11 @@ TEST_F(LabelDrawingTest, LettersAreSpritesThatMoveOnlyTheirOwnPixels)
     EXPECT_EQ(countPixels(drawAndRead(label, 20, 41, 10, 10), lit), 100) << "also after setString";
     EXPECT_EQ(countPixels(drawAndRead(label, 20, 1, 10, 10), lit), 0);
 
+    letter->retain();
     label->setString("c");
-    EXPECT_EQ(letter->getParent(), nullptr) << "a letter whose record is gone leaves";
     EXPECT_EQ(countPixels(draw(label), lit), 100);
-    (void)moved;
+    EXPECT_EQ(letter->getParent(), nullptr) << "a letter whose record is gone leaves";
+    letter->release();
 }
 
 TEST_F(LabelDrawingTest, ALetterOnTheSecondPageIsFoundAgainAndMovesAlone)

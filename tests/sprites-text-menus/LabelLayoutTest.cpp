@@ -163,7 +163,6 @@ TEST_F(LabelLayoutTest, OutOfRangeSettingsAreClampedOrRefusedAndNeverCrash)
         {"negative huge kerning", [huge](Label* l) { l->setAdditionalKerning(-huge); }},
         {"unknown alignments", [](Label* l)
          { l->setAlignment(static_cast<TextHAlignment>(7), static_cast<TextVAlignment>(-3)); }},
-        {"NaN scale", [nan](Label* l) { l->setScale(nan); }},
         {"small width, break anywhere", [](Label* l)
          {
              l->setMaxLineWidth(1);

@@ -577,11 +577,20 @@ void Label::createSystemFontSprite()
 
 bool Label::alignText()
 {
-    if (_fontAtlas == nullptr || _currentUTF16String.empty())
+    if (_fontAtlas == nullptr || _textureAtlas == nullptr)
         return false;
     std::vector<Sprite*> letters = detachLetterSprites();
     for (SpriteBatchNode* page : _batchNodes)
         page->getTextureAtlas()->removeAllQuads();
+    _atlasPurgeCount = _fontAtlas->getPurgeCount();
+    if (_currentUTF16String.empty())
+    {
+        // Nothing is shown: no letters, no size, no letter sprites.
+        _limitShowCount = 0;
+        Node::setContentSize(Size::ZERO);
+        reattachLetterSprites(letters);
+        return false;
+    }
     _fontAtlas->prepareLetterDefinitions(_currentUTF16String);
     _atlasPurgeCount = _fontAtlas->getPurgeCount();
     syncPageBatchNodes();
@@ -604,6 +613,8 @@ bool Label::alignText()
 void Label::syncPageBatchNodes()
 {
     const auto& pages = _fontAtlas->getTextures();
+    // Pages a purge took away hold nothing of this text any more.
+    dropPagesFrom(std::max<size_t>(pages.size(), 1));
     for (size_t page = 0; page < pages.size(); ++page)
     {
         Texture2D* texture = _fontAtlas->getTexture(static_cast<int>(page));
