@@ -146,8 +146,9 @@ TEST_F(LabelBindingsTest, APurgeListenerMayDropOneLabelAndMakeAnother)
     Scene* scene = Scene::create();
     director->runWithScene(scene);
     pass();
+    pass();
     run("local scene = cc.Director:getInstance():getRunningScene() "
-        "big = cc.Label:createWithTTF('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop', font, 90) "
+        "big = cc.Label:createWithTTF('ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz', font, 90) "
         "big:setMaxLineWidth(600) big:setLineBreakWithoutSpace(true) scene:addChild(big) big:getContentSize() "
         "local listener = cc.EventListenerCustom:create('__cc_FontAtlasPurgeTextures', function() "
         "  if big then big:removeFromParent() big = nil end "
@@ -156,6 +157,7 @@ TEST_F(LabelBindingsTest, APurgeListenerMayDropOneLabelAndMakeAnother)
         "end) "
         "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)");
     pass();
+    ASSERT_EQ("2", eval("return tostring(big:getStringNumLines() > 1 and 2 or 1)"));
     FontAtlasCache::purgeCachedData();
     pass();
     pass();

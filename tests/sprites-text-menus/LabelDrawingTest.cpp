@@ -253,7 +253,7 @@ TEST_F(LabelDrawingTest, EveryPageDrawsAlsoAfterAPurgeAndWithAnOutline)
     EXPECT_GT(count, 20) << "an outlined letter of the second page";
 }
 
-TEST_F(LabelDrawingTest, APurgeOfAnotherAtlasChangesNothingAndAStagedLabelRecovers)
+TEST_F(LabelDrawingTest, APurgeOfAnotherAtlasChangesNothingAndAStagedLabelHearsItsOwn)
 {
     Label* small = ttf("Hi", 20);
     small->retain(); // the frame loop drains the pool
@@ -266,11 +266,12 @@ TEST_F(LabelDrawingTest, APurgeOfAnotherAtlasChangesNothingAndAStagedLabelRecove
     scene->addChild(paged);
     director->runWithScene(scene);
     pass();
+    pass();
+    ASSERT_TRUE(paged->isRunning());
     FontAtlasCache::purgeCachedData();
     EXPECT_EQ(small->getFontAtlas()->getPurgeCount(), purges);
     EXPECT_EQ(draw(small), before);
-    // The staged label lays its text out again before its next frame.
-    pass();
+    // The staged label heard the notice and laid its text out again at once.
     ASSERT_GE(paged->getFontAtlas()->getTextures().size(), 2u);
     for (size_t page = 1; page < paged->getPageBatchNodes().size(); ++page)
         EXPECT_EQ(paged->getPageBatchNodes()[page]->getTexture(),

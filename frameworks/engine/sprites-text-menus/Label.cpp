@@ -75,6 +75,10 @@ Label::Label(FontAtlas* atlas, TextHAlignment hAlignment, TextVAlignment vAlignm
     : _fontAtlas(atlas), _hAlignment(hAlignment), _vAlignment(vAlignment), _useDistanceField(useDistanceField),
       _useA8Shader(useA8Shader)
 {
+    // Every batch-node operation needs an atlas, also before a font gives the label its pages.
+    auto* empty = new Texture2D();
+    initWithTexture(empty, kLabelAtlasCapacity);
+    empty->release();
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
     _purgeTextureListener = EventListenerCustom::create(
@@ -328,10 +332,12 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     dropPagesFrom(1);
     _atlasPurgeCount = atlas->getPurgeCount();
 
-    if (_textureAtlas != nullptr)
-        _textureAtlas->setTexture(atlas->getTexture(0));
-    else
-        initWithTexture(atlas->getTexture(0), kLabelAtlasCapacity);
+    _textureAtlas->setTexture(atlas->getTexture(0));
+    if (!_blendFuncDirty)
+    {
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        updateBlendFunc();
+    }
 
     if (_reusedLetter == nullptr)
     {
@@ -1172,7 +1178,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (_textureAtlas == nullptr || renderer == nullptr)
+    // A system-font label without its text sprite has nothing to draw.
+    if (_textureAtlas == nullptr || renderer == nullptr || _currentLabelType == LabelFontKind::STRING_TEXTURE)
         return;
     if ((flags & FLAGS_TRANSFORM_DIRTY) != 0)
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
