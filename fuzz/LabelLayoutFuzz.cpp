@@ -7,6 +7,7 @@
 #include "core/Director.h"
 #include "core/PoolManager.h"
 #include "core/math/Rect.h"
+#include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     tesmo::Director::getInstance()->setOpenGLView(view);
     char folder[] = "/tmp/label-layout-fuzz-XXXXXX";
     require(mkdtemp(folder) != nullptr);
+    // Files a font names are read only from the resource folders.
+    tesmo::FileUtils::getInstance()->addSearchPath(folder);
     g_fontFile = writeFont(folder);
     return 0;
 }
