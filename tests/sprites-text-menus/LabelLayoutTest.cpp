@@ -189,6 +189,7 @@ TEST_F(LabelLayoutTest, OutOfRangeSettingsAreClampedOrRefusedAndNeverCrash)
     EXPECT_EQ(label->getAdditionalKerning(), 0.0f);
     label->setSystemFontSize(std::numeric_limits<float>::quiet_NaN());
     label->setSystemFontSize(-3);
+    label->setSystemFontSize(1.0e30f);
     EXPECT_EQ(label->getSystemFontSize(), 12.0f);
 }
 

@@ -371,9 +371,9 @@ void Label::setSystemFontName(const std::string& systemFont)
 
 void Label::setSystemFontSize(float fontSize)
 {
-    if (!std::isfinite(fontSize) || fontSize <= 0.0f)
+    if (!std::isfinite(fontSize) || fontSize <= 0.0f || fontSize > static_cast<float>(kMaxTTFFontSize))
     {
-        log("Label: a system font size must be a number above 0");
+        log("Label: a system font size must be a number above 0 and at most %d", kMaxTTFFontSize);
         return;
     }
     if (fontSize != _systemFontSize)
@@ -542,7 +542,7 @@ void Label::createSystemFontSprite()
     if (!_compatibleMode)
     {
         _fontDefinition._fontName = _systemFont;
-        _fontDefinition._fontSize = static_cast<int>(_systemFontSize);
+        _fontDefinition._fontSize = truncateToInt(_systemFontSize);
         _fontDefinition._alignment = _hAlignment;
         _fontDefinition._vertAlignment = _vAlignment;
         _fontDefinition._dimensions = _labelDimensions;
