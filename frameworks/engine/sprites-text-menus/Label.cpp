@@ -1214,7 +1214,7 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/)
     if (_shadowEnabled && _shadowBlurRadius <= 0)
         drawShadowPass();
     program->setUniformsForBuiltins(transform);
-    updateLetterSpriteTransforms(true);
+    updateLetterSpriteTransforms();
     drawAllPages();
 }
 
@@ -1225,21 +1225,20 @@ void Label::drawShadowPass()
     _displayedOpacity = static_cast<uint8_t>(_shadowOpacity * displayedOpacity);
     setColor(_shadowColor);
     getGLProgram()->setUniformsForBuiltins(_shadowTransform);
-    updateLetterSpriteTransforms(false);
+    updateLetterSpriteTransforms();
     drawAllPages();
     _displayedOpacity = displayedOpacity;
     setColor(realColor);
 }
 
-void Label::updateLetterSpriteTransforms(bool withPageSprites)
+void Label::updateLetterSpriteTransforms()
 {
     for (Node* child : _children)
     {
         if (child->getTag() >= 0)
             child->updateTransform();
     }
-    if (!withPageSprites)
-        return;
+    // Letters of the later pages are children of their page's batch node.
     for (size_t page = 1; page < _batchNodes.size(); ++page)
     {
         for (Node* child : _batchNodes[page]->getChildren())

@@ -206,7 +206,7 @@ protected:
     void onDraw(const Mat4& transform, bool transformUpdated);
     void drawShadowPass();
     void drawAllPages();
-    void updateLetterSpriteTransforms(bool withPageSprites);
+    void updateLetterSpriteTransforms();
     void applyFontScale();
     void onFontAtlasPurged(FontAtlas* atlas);
 
