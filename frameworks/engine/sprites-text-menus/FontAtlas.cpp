@@ -248,6 +248,7 @@ void FontAtlas::purgeTexturesAtlas()
     _currentPageOrigY = 0;
     _currentRowHeight = 0;
     _currentPageHasGlyphs = false;
+    ++_purgeCount;
 
     // A listener may give back the last hold on this atlas: it stays alive until the dispatch ends.
     retain();

@@ -55,6 +55,8 @@ public:
     // For a FreeType atlas of several pages: keeps page 0, forgets every glyph and tells the
     // labels, through EVENT_PURGE_TEXTURES, to render theirs again.
     void purgeTexturesAtlas();
+    // How many purges emptied this atlas: a label that missed the notice sees a new count.
+    unsigned int getPurgeCount() const { return _purgeCount; }
     // Releases every page texture.
     void relaseTextures();
 
@@ -87,6 +89,7 @@ private:
     float _letterPadding = 0.0f;
     int _fontAscender = 0;
     bool _antialiasEnabled = true;
+    unsigned int _purgeCount = 0;
 };
 
 } // namespace tesmo

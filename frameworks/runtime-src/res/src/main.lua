@@ -51,4 +51,22 @@ listener:registerScriptHandler(function(touch)
 end, TOUCH_BEGAN_HANDLER)
 director:getEventDispatcher():addEventListenerWithSceneGraphPriority(listener, scene)
 
+-- A title in the sample's TrueType font and a counter in the system font, ticking each second.
+local title = cc.Label:createWithTTF("Tesmo", "fonts/DejaVuSans.ttf", 64)
+if title then
+    title:setPosition(size.width / 2, size.height - 160)
+    scene:addChild(title)
+end
+
+local seconds = 0
+local counter = cc.Label:createWithSystemFont("0", "DejaVu Sans", 40)
+counter:setPosition(size.width / 2, size.height - 260)
+scene:addChild(counter)
+director:getScheduler():scheduleScriptFunc(function()
+    seconds = seconds + 1
+    counter:setString(tostring(seconds))
+end, 1, false)
+
+director:setDisplayStats(true)
+
 director:runWithScene(scene)

@@ -164,6 +164,23 @@ TEST_F(ClientRunTest, TheShippedSampleDrawsItsSkyGroundAndBlock)
         redFound = p[0] > p[2] + 100 && p[0] > p[1] + 100;
     }
     EXPECT_TRUE(redFound) << "red block above the ground";
+
+    // Light pixels in a box given from the top left: the title and the counter are white on the sky,
+    // the statistics white on the ground.
+    auto lightPixels = [&](int left, int top, int right, int bottom)
+    {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+            {
+                const std::vector<int> p = pixel(x, y);
+                count += p[0] > 180 && p[1] > 180 && p[2] > 180 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(lightPixels(160, 100, 480, 220), 100) << "the title's glyphs";
+    EXPECT_GT(lightPixels(260, 220, 380, 300), 20) << "the counter's glyphs";
+    EXPECT_GT(lightPixels(0, 840, 160, 960), 20) << "the statistics in the bottom-left corner";
     image->release();
 }
 

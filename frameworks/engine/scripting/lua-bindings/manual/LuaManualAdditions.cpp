@@ -20,6 +20,7 @@ int register_all_tesmo_manual(lua_State* L)
     addMouseListenerHandlers(L);
     addCustomAndAccelerationListenerCreators(L);
     addCameraAdditions(L);
+    addLabelAdditions(L);
     addConsoleAdditions(L);
     addFocusListenerHandlers(L);
     addGridActionAdditions(L);

@@ -32,6 +32,8 @@ void addLayerMultiplexCreator(lua_State* L);
 void addConsoleAdditions(lua_State* L);
 void addGridActionAdditions(lua_State* L);
 void addTileMapAdditions(lua_State* L);
+// "createWithTTF" of "cc.Label".
+void addLabelAdditions(lua_State* L);
 // Into the module table on top of the stack.
 void addUtilsFunctions(lua_State* L);
 

@@ -1,0 +1,181 @@
+// Labels: setString on a warm DejaVu Sans label and on a bitmap-font label of 50 and 500
+// characters, wrapped and centred (time per update); and frames of 1,000 static labels with and
+// without a shadow (CPU time per frame, commands and allocations per frame).
+
+#include "AllocationCounter.h"
+
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/PoolManager.h"
+#include "core/Scene.h"
+#include "core/math/Rect.h"
+#include "platform/Image.h"
+#include "platform/ios/GLView.h"
+#include "platform/linux/FontLocator.h"
+#include "renderer/Renderer.h"
+#include "sprites-text-menus/FontAtlasCache.h"
+#include "sprites-text-menus/Label.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using tesmo::Label;
+
+bool directorWithView()
+{
+    static const bool ready = []
+    {
+        tesmo::Director* director = tesmo::Director::getInstance();
+        if (director->getOpenGLView() != nullptr)
+            return true;
+        tesmo::GLView* view = tesmo::GLView::createWithRect("LabelBench", tesmo::Rect(0, 0, 640, 960));
+        if (view == nullptr)
+            return false;
+        director->setOpenGLView(view);
+        return true;
+    }();
+    return ready;
+}
+
+const std::string& ttfFile()
+{
+    static const std::string file = tesmo::platform::FontLocator::findFamily("DejaVu Sans");
+    return file;
+}
+
+// A bitmap font of 10 x 10 boxes for every printable ASCII letter, written once.
+const std::string& fntFile()
+{
+    static const std::string file = []
+    {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tesmo-label-bench";
+        std::filesystem::create_directories(folder);
+        std::vector<unsigned char> pixels(128 * 128 * 4, 0xFF);
+        auto* image = new tesmo::Image();
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 128, 128, 8, false);
+        image->saveToFile((folder / "bench.png").string(), false);
+        image->release();
+        std::string text = "info face=\"Bench\" size=10\ncommon lineHeight=12 base=10 scaleW=128 scaleH=128 pages=1\n"
+                           "page id=0 file=\"bench.png\"\nchars count=95\n";
+        for (int letter = 32; letter < 127; ++letter)
+        {
+            const int cell = letter - 32;
+            text += "char id=" + std::to_string(letter) + " x=" + std::to_string((cell % 10) * 12) +
+                    " y=" + std::to_string((cell / 10) * 12) +
+                    " width=10 height=10 xoffset=0 yoffset=1 xadvance=10 page=0\n";
+        }
+        std::ofstream(folder / "bench.fnt") << text;
+        return (folder / "bench.fnt").string();
+    }();
+    return file;
+}
+
+// Words of four to eight letters, spaced, as long as asked.
+std::string sentence(size_t length, int variant)
+{
+    std::string text;
+    int word = variant;
+    while (text.size() < length)
+    {
+        const int letters = 4 + word % 5;
+        for (int i = 0; i < letters && text.size() < length; ++i)
+            text += static_cast<char>('a' + (word * 7 + i * 3) % 26);
+        if (text.size() < length)
+            text += ' ';
+        ++word;
+    }
+    return text;
+}
+
+void setStringBench(benchmark::State& state, bool trueType)
+{
+    if (!directorWithView() || (trueType && ttfFile().empty()))
+    {
+        state.SkipWithError("no GL or no DejaVu Sans");
+        return;
+    }
+    const auto length = static_cast<size_t>(state.range(0));
+    Label* label = trueType ? Label::createWithTTF("", ttfFile(), 20) : Label::createWithBMFont(fntFile(), "");
+    label->retain();
+    label->setMaxLineWidth(300);
+    label->setAlignment(tesmo::TextHAlignment::CENTER);
+    const std::string texts[2] = {sentence(length, 0), sentence(length, 1)};
+    label->setString(texts[1]);
+    label->getContentSize();
+    int turn = 0;
+    for (auto _ : state)
+    {
+        label->setString(texts[turn]);
+        benchmark::DoNotOptimize(label->getContentSize());
+        turn ^= 1;
+    }
+    label->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void BM_LabelSetStringTrueType(benchmark::State& state)
+{
+    setStringBench(state, true);
+}
+BENCHMARK(BM_LabelSetStringTrueType)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_LabelSetStringBitmapFont(benchmark::State& state)
+{
+    setStringBench(state, false);
+}
+BENCHMARK(BM_LabelSetStringBitmapFont)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+void BM_LabelStaticFrame(benchmark::State& state)
+{
+    if (!directorWithView() || ttfFile().empty())
+    {
+        state.SkipWithError("no GL or no DejaVu Sans");
+        return;
+    }
+    const bool shadow = state.range(0) != 0;
+    tesmo::Director* director = tesmo::Director::getInstance();
+    tesmo::Renderer* renderer = director->getRenderer();
+    tesmo::Scene* scene = tesmo::Scene::create();
+    scene->retain();
+    for (int i = 0; i < 1000; ++i)
+    {
+        Label* label = Label::createWithTTF("Score " + std::to_string(i), ttfFile(), 16);
+        label->setPosition(tesmo::Vec2(static_cast<float>(20 + (i % 10) * 60), static_cast<float>(20 + (i / 10) * 9)));
+        if (shadow)
+            label->enableShadow();
+        scene->addChild(label);
+    }
+    const auto frame = [&]
+    {
+        scene->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        const ssize_t commands = renderer->getRenderQueueSize(0);
+        renderer->render();
+        return commands;
+    };
+    frame();
+    frame();
+    ssize_t commands = 0;
+    size_t allocations = 0;
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const size_t before = tesmo::bench::allocationCount();
+        commands += frame();
+        allocations += tesmo::bench::allocationCount() - before;
+        ++frames;
+    }
+    state.counters["commands_per_frame"] = static_cast<double>(commands) / static_cast<double>(frames);
+    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    scene->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_LabelStaticFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace tesmo
+{
+
+class Label;
+
+// Lays out the text of an atlas label: places its letters, breaks its lines at the maximum
+// line width and shifts centred and right-aligned lines. Works in whole pixels and stores
+// points.
+class LabelTextFormatter
+{
+public:
+    // Records every letter of the current text and sets the content size; false for no text.
+    static bool createStringSprites(Label* label);
+    // Inserts line breaks where lines pass the maximum line width; the label's source text stays.
+    static bool multilineText(Label* label);
+    // Shifts each line's letters for its horizontal alignment.
+    static bool alignText(Label* label);
+};
+
+} // namespace tesmo

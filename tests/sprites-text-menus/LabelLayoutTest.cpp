@@ -1,0 +1,265 @@
+#include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/LabelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+struct LayoutCase
+{
+    const char* name;
+    std::string text;
+    std::function<void(Label*)> settings;
+    int length;
+    int lines;
+    int shown;
+    Size content;
+    // Expected record positions (index, x, y); y below 0 is not checked.
+    std::vector<std::tuple<int, float, float>> positions;
+    // The text as laid out, when it differs from the source text.
+    std::string laidOut;
+};
+
+const auto kNoSettings = [](Label*) {};
+
+const std::vector<LayoutCase> kLayoutCases = {
+    {"empty text", "", kNoSettings, 0, 0, 0, Size(0, 0), {}, ""},
+    {"trailing line feed adds no line", "a\n", kNoSettings, 2, 1, 2, Size(10, 12), {{0, 0, 11}}, ""},
+    {"two lines", "a\nb", kNoSettings, 3, 2, 3, Size(10, 24), {{0, 0, 23}, {2, 0, 11}}, ""},
+    {"one line", "cde", kNoSettings, 3, 1, 3, Size(30, 12), {{0, 0, 11}, {1, 10, 11}, {2, 20, 11}}, ""},
+    {"box two lines high shows two of three", "c\nd\ne", [](Label* l) { l->setDimensions(0, 24); }, 5, 3, 4,
+     Size(10, 24), {{0, 0, 23}, {2, 0, 11}}, ""},
+    {"vertical centre centres the block", "c\nd",
+     [](Label* l)
+     {
+         l->setDimensions(0, 48);
+         l->setVerticalAlignment(TextVAlignment::CENTER);
+     },
+     3, 2, 3, Size(10, 48), {{0, 0, 35}, {2, 0, 23}}, ""},
+    {"right-aligned lines end on the content width", "cd\ne",
+     [](Label* l)
+     {
+         l->setDimensions(50, 0);
+         l->setHorizontalAlignment(TextHAlignment::RIGHT);
+     },
+     4, 2, 4, Size(50, 24), {{0, 30, -1}, {1, 40, -1}, {3, 40, -1}}, ""},
+    {"centred lines", "cd\ne", [](Label* l) { l->setAlignment(TextHAlignment::CENTER); }, 4, 2, 4, Size(20, 24),
+     {{0, 0, -1}, {3, 5, -1}}, ""},
+    {"a wrap drops the trailing space", "cd ee", [](Label* l) { l->setMaxLineWidth(25); }, 5, 2, 5, Size(20, 24),
+     {{3, 0, 11}, {4, 10, 11}}, "cd\nee"},
+    {"break-anywhere cuts a long word", "cdecd",
+     [](Label* l)
+     {
+         l->setMaxLineWidth(25);
+         l->setLineBreakWithoutSpace(true);
+     },
+     7, 3, 7, Size(20, 36), {{3, 0, 23}, {6, 0, 11}}, "cd\nec\nd"},
+    {"without break-anywhere a long word overflows whole", "cdecd", [](Label* l) { l->setMaxLineWidth(25); }, 5, 1,
+     5, Size(50, 12), {{4, 40, 11}}, ""},
+    {"a letter wider than the width stays alone", "cd",
+     [](Label* l)
+     {
+         l->setMaxLineWidth(5);
+         l->setLineBreakWithoutSpace(true);
+     },
+     3, 2, 3, Size(10, 24), {{0, 0, 23}, {2, 0, 11}}, "c\nd"},
+    {"CJK then Latin is a word boundary", "\xE4\xB8\x80" "cd", [](Label* l) { l->setMaxLineWidth(15); }, 4, 2, 4,
+     Size(20, 24), {{2, 0, 11}, {3, 10, 11}}, "\xE4\xB8\x80\ncd"},
+    {"the kerning pair moves its first letter and all after it", "abc", kNoSettings, 3, 1, 3, Size(27, 12),
+     {{0, -3, 11}, {1, 7, 11}, {2, 17, 11}}, ""},
+    {"additional kerning widens every advance", "cde", [](Label* l) { l->setAdditionalKerning(2); }, 3, 1, 3,
+     Size(36, 12), {{1, 12, 11}, {2, 24, 11}}, ""},
+    {"a missing letter takes no room", "c~d", kNoSettings, 3, 1, 3, Size(20, 12), {{2, 10, 11}}, ""},
+};
+
+class LabelLayoutTest : public LabelTest
+{
+};
+
+TEST_F(LabelLayoutTest, LaysOutEachCaseOfTheTable)
+{
+    for (const LayoutCase& c : kLayoutCases)
+    {
+        SCOPED_TRACE(c.name);
+        Label* label = Label::createWithBMFont(fntFile, c.text);
+        ASSERT_NE(label, nullptr);
+        c.settings(label);
+        const Size content = label->getContentSize();
+        EXPECT_EQ(label->getStringLength(), c.length);
+        EXPECT_EQ(label->getStringNumLines(), c.lines);
+        EXPECT_EQ(label->getShownLetterCount(), c.shown);
+        EXPECT_FLOAT_EQ(content.width, c.content.width);
+        EXPECT_FLOAT_EQ(content.height, c.content.height);
+        for (const auto& [index, x, y] : c.positions)
+        {
+            ASSERT_LT(static_cast<size_t>(index), label->getLetterInfos().size());
+            const Label::LetterInfo& info = label->getLetterInfos()[static_cast<size_t>(index)];
+            EXPECT_FLOAT_EQ(info.position.x, x) << "letter " << index;
+            if (y >= 0)
+                EXPECT_FLOAT_EQ(info.position.y, y) << "letter " << index;
+        }
+        const std::string laidOut = c.laidOut.empty() ? c.text : c.laidOut;
+        EXPECT_EQ(label->getDescription(), "<Label | Tag = -1, Label = '" + laidOut + "'>");
+        EXPECT_EQ(label->getString(), c.text) << "the source text stays";
+    }
+}
+
+TEST_F(LabelLayoutTest, SettersMarkContentDirtyOnlyForNewValues)
+{
+    ProbeLabel* label = ProbeLabel::make();
+    ASSERT_TRUE(label->setBMFontFilePath(fntFile));
+    label->setString("cd");
+    label->getContentSize();
+    ASSERT_FALSE(label->contentDirty());
+
+    label->setString("cd");
+    label->setAlignment(TextHAlignment::LEFT, TextVAlignment::TOP);
+    label->setLineBreakWithoutSpace(false);
+    label->setClipMarginEnabled(true);
+    EXPECT_FALSE(label->contentDirty()) << "same values";
+
+    label->setDimensions(40, 0);
+    label->setMaxLineWidth(10);
+    EXPECT_EQ(label->getMaxLineWidth(), 40u) << "a label width wins";
+    EXPECT_EQ(label->getWidth(), 40u);
+    label->setHeight(30);
+    EXPECT_EQ(label->getDimensions().width, 40.0f);
+    EXPECT_EQ(label->getDimensions().height, 30.0f);
+}
+
+TEST_F(LabelLayoutTest, OutOfRangeSettingsAreClampedOrRefusedAndNeverCrash)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 3.0e38f;
+    struct Extreme
+    {
+        const char* name;
+        std::function<void(Label*)> apply;
+    };
+    const std::vector<Extreme> extremes = {
+        {"largest dimensions", [](Label* l) { l->setDimensions(4294967295u, 4294967295u); }},
+        {"largest width only", [](Label* l) { l->setDimensions(4294967295u, 0); }},
+        {"largest height, centred", [](Label* l)
+         {
+             l->setDimensions(0, 4294967295u);
+             l->setVerticalAlignment(TextVAlignment::CENTER);
+         }},
+        {"largest line width", [](Label* l) { l->setMaxLineWidth(4294967295u); }},
+        {"NaN line height", [nan](Label* l) { l->setLineHeight(nan); }},
+        {"huge line height", [huge](Label* l) { l->setLineHeight(huge); }},
+        {"negative line height", [](Label* l) { l->setLineHeight(-50); }},
+        {"NaN kerning", [nan](Label* l) { l->setAdditionalKerning(nan); }},
+        {"huge kerning", [huge](Label* l) { l->setAdditionalKerning(huge); }},
+        {"negative huge kerning", [huge](Label* l) { l->setAdditionalKerning(-huge); }},
+        {"unknown alignments", [](Label* l)
+         { l->setAlignment(static_cast<TextHAlignment>(7), static_cast<TextVAlignment>(-3)); }},
+        {"small width, break anywhere", [](Label* l)
+         {
+             l->setMaxLineWidth(1);
+             l->setLineBreakWithoutSpace(true);
+         }},
+    };
+    for (const Extreme& extreme : extremes)
+    {
+        SCOPED_TRACE(extreme.name);
+        Label* label = Label::createWithBMFont(fntFile, "ab cd\n\xE4\xB8\x80" "e \xFF\n");
+        ASSERT_NE(label, nullptr);
+        label->setString("ab cd\n\xE4\xB8\x80" "ef ghij");
+        extreme.apply(label);
+        label->getContentSize();
+        drawAndRead(label, 0, 0, 4, 4);
+    }
+
+    Label* label = Label::createWithBMFont(fntFile, "c\nd");
+    label->setLineHeight(-5);
+    EXPECT_EQ(label->getLineHeight(), 0.0f) << "a negative line height counts as 0";
+    label->setLineHeight(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(label->getLineHeight(), 0.0f) << "NaN is refused";
+    label->setAdditionalKerning(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(label->getAdditionalKerning(), 0.0f);
+    label->setSystemFontSize(std::numeric_limits<float>::quiet_NaN());
+    label->setSystemFontSize(-3);
+    label->setSystemFontSize(1.0e30f);
+    EXPECT_EQ(label->getSystemFontSize(), 12.0f);
+}
+
+TEST_F(LabelLayoutTest, InvalidUtf8KeepsThePreviousTextShown)
+{
+    Label* label = Label::createWithBMFont(fntFile, "cd");
+    label->getContentSize();
+    label->setString("c\xC3");
+    EXPECT_EQ(label->getString(), "c\xC3");
+    EXPECT_EQ(label->getStringLength(), 2);
+    EXPECT_EQ(label->getDescription(), "<Label | Tag = -1, Label = 'cd'>");
+}
+
+TEST_F(LabelLayoutTest, TheClipMarginTrimsWholePointsOffATrueTypeLabel)
+{
+    Label* plain = Label::createWithTTF("ace", kFontFile, 24);
+    Label* clipped = Label::createWithTTF("ace", kFontFile, 24);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(clipped, nullptr);
+    clipped->setClipMarginEnabled(true);
+    clipped->updateContent();
+    const float full = plain->getContentSize().height;
+    const float trimmed = clipped->getContentSize().height;
+    EXPECT_LT(trimmed, full);
+    EXPECT_FLOAT_EQ(full - trimmed, std::trunc(full - trimmed)) << "whole points";
+
+    Label* bitmap = Label::createWithBMFont(fntFile, "cd");
+    bitmap->setClipMarginEnabled(true);
+    EXPECT_FLOAT_EQ(bitmap->getContentSize().height, 12.0f) << "only TrueType labels clip";
+}
+
+TEST_F(LabelLayoutTest, ADistanceFieldLabelScalesItsGlyphsToTheFontSize)
+{
+    Label* label = Label::createWithTTF(TTFConfig(kFontFile, 25, GlyphCollection::DYNAMIC, {}, true), "Hi");
+    ASSERT_NE(label, nullptr);
+    EXPECT_FLOAT_EQ(label->Node::getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(label->getScaleX(), 1.0f);
+    label->setScale(2.0f);
+    EXPECT_FLOAT_EQ(label->Node::getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(label->getScaleY(), 2.0f);
+
+    Label* plain = Label::createWithTTF("Hi", kFontFile, 25);
+    ASSERT_NE(plain, nullptr);
+    plain->setScale(3.0f);
+    plain->enableGlow(Color4B::YELLOW);
+    EXPECT_TRUE(plain->getTTFConfig().distanceFieldEnabled);
+    EXPECT_FLOAT_EQ(plain->Node::getScaleX(), 0.5f) << "the font scale replaces the earlier scale";
+    EXPECT_FLOAT_EQ(plain->getScaleX(), 1.0f);
+}
+
+TEST_F(LabelLayoutTest, FontSizesBelowOneAreRefusedAndResetTheLabel)
+{
+    for (const int size : {0, -4})
+    {
+        EXPECT_EQ(Label::createWithTTF(TTFConfig(kFontFile, size), "x"), nullptr) << size;
+        EXPECT_EQ(Label::createWithTTF("x", kFontFile, static_cast<float>(size)), nullptr) << size;
+    }
+    EXPECT_EQ(Label::createWithTTF("x", kFontFile, std::numeric_limits<float>::quiet_NaN()), nullptr);
+    EXPECT_EQ(Label::createWithTTF(TTFConfig(kFontFile, 25, GlyphCollection::DYNAMIC, {}, true), "x", TextHAlignment::LEFT)
+                  ->getTTFConfig()
+                  .fontSize,
+              25);
+
+    Label* label = Label::createWithTTF("x", kFontFile, 20);
+    label->setTextColor(Color4B::RED);
+    EXPECT_FALSE(label->setTTFConfig(TTFConfig(kFontFile, 0)));
+    EXPECT_EQ(label->getFontKind(), LabelFontKind::STRING_TEXTURE);
+    EXPECT_EQ(label->getTextColor(), Color4B::WHITE) << "the label is reset";
+    EXPECT_EQ(label->getFontAtlas(), nullptr);
+}
+
+} // namespace
+} // namespace tesmo::test
