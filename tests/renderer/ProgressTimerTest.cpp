@@ -1,0 +1,230 @@
+#include "renderer/ProgressTimer.h"
+
+#include "core/PoolManager.h"
+#include "core/Scene.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "sprites-text-menus/Sprite.h"
+#include "support/HeadlessGL.h"
+#include "support/HeadlessView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using Pixel = std::array<std::uint8_t, 4>;
+constexpr float kSide = 64.0f;
+
+Texture2D* redTexture()
+{
+    std::vector<unsigned char> pixels(64 * 64 * 4, 0);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+    {
+        pixels[i] = 0xFF;
+        pixels[i + 3] = 0xFF;
+    }
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 64,
+                          64, Size(kSide, kSide));
+    texture->autorelease();
+    return texture;
+}
+
+// The vertex list as points of the sprite's unit square (the sprite is kSide wide and high).
+std::vector<Vec2> alphaPoints(const ProgressTimer& timer)
+{
+    std::vector<Vec2> points;
+    for (int i = 0; i < timer.getVertexCount(); ++i)
+    {
+        const Vec2& vertex = timer.getVertexData()[i].vertices;
+        points.emplace_back(std::round(vertex.x / kSide * 1000.0f) / 1000.0f,
+                            std::round(vertex.y / kSide * 1000.0f) / 1000.0f);
+    }
+    return points;
+}
+
+class ProgressTimerTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        director->setProjection(Director::Projection::_2D);
+    }
+
+    ProgressTimer* timerOf(ProgressTimer::Type type)
+    {
+        ProgressTimer* timer = ProgressTimer::create(Sprite::createWithTexture(redTexture()));
+        timer->setType(type);
+        return timer;
+    }
+
+    void show(Node* node)
+    {
+        Scene* scene = Scene::create();
+        scene->addChild(node);
+        director->runWithScene(scene);
+        pass();
+        pass();
+    }
+};
+
+TEST_F(ProgressTimerTest, VertexListsOfTheShapes)
+{
+    using Type = ProgressTimer::Type;
+    struct Case
+    {
+        const char* name;
+        Type type;
+        std::function<void(ProgressTimer*)> setUp;
+        float percentage;
+        std::vector<Vec2> expected;
+    };
+    const Vec2 mid(0.5f, 0.5f), top(0.5f, 1.0f);
+    const auto noSetUp = [](ProgressTimer*) {};
+    const auto reverse = [](ProgressTimer* t) { t->setReverseDirection(true); };
+    const auto horizontal = [](ProgressTimer* t) { t->setBarChangeRate(Vec2(1, 0)); };
+    const std::vector<Case> cases = {
+        {"radial at 0 shows nothing", Type::RADIAL, noSetUp, 0.0f, {mid, top, top}},
+        {"radial at 100 is the whole image", Type::RADIAL, noSetUp, 100.0f,
+         {mid, top, Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1), top}},
+        {"radial at 25 sweeps clockwise to 3 o'clock", Type::RADIAL, noSetUp, 25.0f,
+         {mid, top, Vec2(1, 1), Vec2(1, 0.5f)}},
+        {"reverse radial at 25 sweeps to 9 o'clock", Type::RADIAL, reverse, 25.0f,
+         {mid, top, Vec2(0, 1), Vec2(0, 0.5f)}},
+        {"bar from the left edge at 50", Type::BAR,
+         [](ProgressTimer* t) {
+             t->setBarChangeRate(Vec2(1, 0));
+             t->setMidpoint(Vec2(0, 0.5f));
+         },
+         50.0f, {Vec2(0, 1), Vec2(0, 0), Vec2(0.5f, 1), Vec2(0.5f, 0)}},
+        {"bar from the middle at 50", Type::BAR, horizontal, 50.0f,
+         {Vec2(0.25f, 1), Vec2(0.25f, 0), Vec2(0.75f, 1), Vec2(0.75f, 0)}},
+        {"bar near the edge is shifted back keeping its size", Type::BAR,
+         [](ProgressTimer* t) {
+             t->setBarChangeRate(Vec2(1, 0));
+             t->setMidpoint(Vec2(0.9f, 0.5f));
+         },
+         50.0f, {Vec2(0.5f, 1), Vec2(0.5f, 0), Vec2(1, 1), Vec2(1, 0)}},
+        {"reverse bar keeps the outer quarters", Type::BAR,
+         [](ProgressTimer* t) {
+             t->setBarChangeRate(Vec2(1, 0));
+             t->setReverseDirection(true);
+         },
+         50.0f,
+         {Vec2(0, 1), Vec2(0, 0), Vec2(0.25f, 1), Vec2(0.25f, 0), Vec2(0.75f, 1), Vec2(0.75f, 0), Vec2(1, 1),
+          Vec2(1, 0)}},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        ProgressTimer* timer = timerOf(testCase.type);
+        testCase.setUp(timer);
+        timer->setPercentage(1.0f);
+        timer->setPercentage(testCase.percentage);
+        EXPECT_EQ(alphaPoints(*timer), testCase.expected);
+    }
+}
+
+TEST_F(ProgressTimerTest, PercentageIsClampedAndLayoutChangesDiscardTheList)
+{
+    ProgressTimer* timer = timerOf(ProgressTimer::Type::RADIAL);
+    timer->setPercentage(150.0f);
+    EXPECT_EQ(timer->getPercentage(), 100.0f);
+    timer->setPercentage(-5.0f);
+    EXPECT_EQ(timer->getPercentage(), 0.0f);
+    EXPECT_EQ(timer->getVertexCount(), 3);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> discards = {
+        {"type", [&] { timer->setType(ProgressTimer::Type::BAR); }},
+        {"direction", [&] { timer->setReverseDirection(true); }},
+        {"sprite", [&] { timer->setSprite(Sprite::createWithTexture(redTexture())); }},
+    };
+    for (const auto& [name, change] : discards)
+    {
+        SCOPED_TRACE(name);
+        timer->setPercentage(timer->getPercentage() == 40.0f ? 60.0f : 40.0f);
+        ASSERT_NE(timer->getVertexData(), nullptr);
+        change();
+        EXPECT_EQ(timer->getVertexData(), nullptr);
+        EXPECT_EQ(timer->getVertexCount(), 0);
+    }
+}
+
+TEST_F(ProgressTimerTest, WithoutASpriteNothingIsSizedOrDrawnAndColoursAreItsOwn)
+{
+    ProgressTimer* timer = ProgressTimer::create(nullptr);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->getContentSize(), Size::ZERO);
+    timer->setPercentage(50.0f);
+    EXPECT_EQ(timer->getVertexData(), nullptr);
+    timer->setColor(Color3B(1, 2, 3));
+    timer->setOpacity(7);
+    EXPECT_EQ(timer->getColor(), Color3B(1, 2, 3));
+    EXPECT_EQ(timer->getOpacity(), 7);
+
+    ProgressTimer* dropped = timerOf(ProgressTimer::Type::RADIAL);
+    EXPECT_EQ(dropped->getContentSize(), Size(kSide, kSide));
+    dropped->setSprite(nullptr);
+    EXPECT_EQ(dropped->getContentSize(), Size::ZERO);
+    show(timer);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 0);
+}
+
+TEST_F(ProgressTimerTest, ColourAndOpacityReachTheVertices)
+{
+    ProgressTimer* timer = timerOf(ProgressTimer::Type::BAR);
+    timer->setPercentage(50.0f);
+    timer->setColor(Color3B(10, 20, 30));
+    timer->setOpacity(40);
+    EXPECT_EQ(timer->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(timer->getOpacity(), 40);
+    EXPECT_EQ(timer->getSprite()->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(timer->getVertexData()[0].colors.a, 40);
+}
+
+TEST_F(ProgressTimerTest, RadialQuarterDrawsOnlyTheTopRightQuarter)
+{
+    ProgressTimer* timer = timerOf(ProgressTimer::Type::RADIAL);
+    timer->setAnchorPoint(Vec2(0, 0));
+    timer->setPosition(Vec2(0, 0));
+    timer->setPercentage(25.0f);
+    show(timer);
+
+    const Pixel red{255, 0, 0, 255};
+    const Pixel black{0, 0, 0, 255};
+    EXPECT_EQ(HeadlessGL::readPixel(48, 48), red);
+    EXPECT_EQ(HeadlessGL::readPixel(16, 48), black);
+    EXPECT_EQ(HeadlessGL::readPixel(16, 16), black);
+    EXPECT_EQ(HeadlessGL::readPixel(48, 16), black);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+}
+
+TEST_F(ProgressTimerTest, ReverseBarDrawsTwoStripsAroundTheGap)
+{
+    ProgressTimer* timer = timerOf(ProgressTimer::Type::BAR);
+    timer->setAnchorPoint(Vec2(0, 0));
+    timer->setBarChangeRate(Vec2(1, 0));
+    timer->setReverseDirection(true);
+    timer->setPercentage(50.0f);
+    show(timer);
+
+    const Pixel red{255, 0, 0, 255};
+    const Pixel black{0, 0, 0, 255};
+    EXPECT_EQ(HeadlessGL::readPixel(4, 32), red);
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), black);
+    EXPECT_EQ(HeadlessGL::readPixel(60, 32), red);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
+}
+
+} // namespace
+} // namespace tesmo::test
