@@ -95,6 +95,7 @@ for _, name in ipairs({
     'Sprite.createWithSpriteFrameName', 'Sprite.createWithSpriteFrame', 'SpriteFrameCache.getInstance',
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
     'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
+    'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',
@@ -285,6 +286,11 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"SpriteFrameCache", "cc.SpriteFrameCache:getInstance()"},
         {"AnimationCache", "cc.AnimationCache:new()"},
         {"Director", "cc.Director:getInstance()"},
+        {"DrawNode", "cc.DrawNode:create()"},
+        {"ClippingNode", "cc.ClippingNode:create()"},
+        {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
+        {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
+        {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
     };
     for (const auto& [className, maker] : objects)
     {

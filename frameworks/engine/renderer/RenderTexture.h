@@ -25,6 +25,9 @@ class Sprite;
 class RenderTexture : public Node
 {
 public:
+    // Without initWithWidthAndHeight it has no framebuffer and does nothing.
+    RenderTexture() = default;
+
     // Null (logged) for a side <= 0, a texture GL cannot make, or an incomplete framebuffer.
     static RenderTexture* create(int width, int height);
     static RenderTexture* create(int width, int height, Texture2D::PixelFormat format);
@@ -39,6 +42,8 @@ public:
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
     // An `end` without its `begin` is ignored (logged).
     virtual void end();
+    // "end" is a reserved word in Lua.
+    void endToLua() { end(); }
     virtual void clearDepth(float depthValue);
     virtual void clearStencil(int stencilValue);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
@@ -73,7 +78,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    RenderTexture() = default;
     ~RenderTexture() override;
 
     void onBegin();
