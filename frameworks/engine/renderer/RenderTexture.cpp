@@ -481,9 +481,13 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format /*form
         log("RenderTexture: %s is not inside the writable folder; nothing is saved", filename.c_str());
         return false;
     }
-    _savePath = fullPath;
-    _saveKeepsAlpha = isRGBA;
-    queue(_saveToFileCommand, [this] { onSaveToFile(_savePath, _saveKeepsAlpha); });
+    _pendingSaves.remove_if([](const std::unique_ptr<PendingSave>& save) { return save->done; });
+    _pendingSaves.push_back(std::make_unique<PendingSave>());
+    PendingSave* save = _pendingSaves.back().get();
+    queue(save->command, [this, save, fullPath, isRGBA] {
+        onSaveToFile(fullPath, isRGBA);
+        save->done = true;
+    });
     return true;
 }
 

@@ -9,6 +9,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <list>
+#include <memory>
 #include <string>
 
 namespace tesmo
@@ -115,7 +117,6 @@ protected:
     CustomCommand _clearCommand;
     CustomCommand _beginCommand;
     CustomCommand _endCommand;
-    CustomCommand _saveToFileCommand;
     Mat4 _oldTransMatrix;
     Mat4 _oldProjMatrix;
     Mat4 _transformMatrix;
@@ -125,9 +126,14 @@ private:
     // Passes begun and not yet ended; closed after the scene's visit when a caller forgot.
     int _openPasses = 0;
     EventListenerCustom* _afterVisitListener = nullptr;
-    // Set when the save command is queued, read when it runs.
-    std::string _savePath;
-    bool _saveKeepsAlpha = true;
+    // One command per save, so that several saves in one frame each write their file; those
+    // that ran are dropped at the next save.
+    struct PendingSave
+    {
+        CustomCommand command;
+        bool done = false;
+    };
+    std::list<std::unique_ptr<PendingSave>> _pendingSaves;
 };
 
 } // namespace tesmo
