@@ -96,6 +96,7 @@ for _, name in ipairs({
     'SpriteFrameCache.destroyInstance', 'AnimationCache.getInstance', 'AnimationCache.destroyInstance',
     'WebSocket.create', 'WebSocket.createByAProtocol', 'WebSocket.createByProtocolArray',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
+    'GLNode.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'Speed', 'Follow', 'Sequence', 'Spawn', 'Repeat', 'RepeatForever', 'RotateTo', 'RotateBy', 'MoveBy', 'MoveTo',

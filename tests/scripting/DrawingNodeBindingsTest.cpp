@@ -9,13 +9,17 @@
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace tesmo::test
@@ -108,6 +112,63 @@ TEST_F(DrawingNodeBindingsTest, ProgressTimerAndMotionStreakFromScripts)
                                    "local streak = cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil) "
                                    "return tostring(four) .. ' ' .. tostring(refused) .. ' ' .. "
                                    "tostring(streak:isFastMode())"));
+}
+
+TEST_F(DrawingNodeBindingsTest, GLNodeHandlerGetsTheMatrixOnceAFrameAndDrawsWithPrimitives)
+{
+    director->setProjection(Director::Projection::_2D);
+    run("calls = 0 glNode = cc.GLNode:create() scene:addChild(glNode) "
+        "glNode:registerScriptDrawHandler(function(matrix, flags) "
+        "  calls = calls + 1 size = #matrix first = matrix[1] flagType = type(flags) "
+        "  cc.DrawPrimitives.drawSolidRect({x = 0, y = 0}, {x = 20, y = 20}, {r = 0, g = 1, b = 0, a = 1}) "
+        "  -- Queues cannot change while the frame is drawn.\n"
+        "  cc.Node:create():visit() "
+        "end)");
+    pass();
+    pass();
+    EXPECT_EQ("2 16 1 number", eval("return calls .. ' ' .. size .. ' ' .. first .. ' ' .. flagType"));
+
+    // The primitives draw under the Director's matrices as the pass left them.
+    const std::vector<std::uint8_t> frame = HeadlessGL::readPixels(0, 0, 640, 960);
+    size_t green = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4)
+        green += frame[i] == 0 && frame[i + 1] == 255 && frame[i + 2] == 0 ? 1 : 0;
+    EXPECT_GE(green, 300u);
+    run("glNode:unregisterScriptDrawHandler()");
+    pass();
+    EXPECT_EQ("2", eval("return calls"));
+}
+
+TEST_F(DrawingNodeBindingsTest, DrawPrimitivesTableAndItsArgumentErrors)
+{
+    EXPECT_EQ("16", eval("local n = 0 for _, f in pairs(cc.DrawPrimitives) do if type(f) == 'function' then "
+                         "n = n + 1 end end return n"));
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cc.DrawPrimitives.drawPoints({{x = 1, y = 1}}, 3)", "#ferror in function 'drawPoints'."},
+        {"cc.DrawPrimitives.drawPoly({}, 'x', true)", "#ferror in function 'ccDrawPoly'."},
+        {"cc.DrawPrimitives.drawSolidPoly({{x = 1, y = 1}}, 2, {r = 1, g = 1, b = 1, a = 1})",
+         "#ferror in function 'drawSolidPoly'."},
+        {"cc.GLNode:create():setShaderProgram(nil)", "#ferror in function 'setShaderProgram'."},
+        {"cc.GLNode:create():registerScriptDrawHandler(nil)", "#ferror in function 'registerScriptDrawHandler'."},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.call);
+        const std::string message = eval(std::string("local ok, message = pcall(function() ") + testCase.call +
+                                          " end) return tostring(ok) .. ' ' .. tostring(message)");
+        // The runtime's argument error turns the leading "#f" into the text before the name.
+        EXPECT_EQ(message.rfind("false ", 0), 0u) << message;
+        EXPECT_NE(message.find(testCase.error + 2), std::string::npos) << message;
+    }
+    // Empty splines and zero counts draw nothing and raise nothing.
+    EXPECT_EQ("true", eval("return tostring(pcall(function() cc.DrawPrimitives.drawCatmullRom({}, 4) "
+                           "cc.DrawPrimitives.drawCardinalSpline({}, 0.5, 4) "
+                           "cc.DrawPrimitives.drawPoints({}, 0) end))"));
 }
 
 } // namespace
