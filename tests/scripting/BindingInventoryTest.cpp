@@ -605,6 +605,33 @@ const std::vector<ClassInventory>& inventories()
         {"JumpTiles3D", "TiledGrid3DAction", {"getAmplitudeRate", "setAmplitude", "setAmplitudeRate", "getAmplitude", "create"}},
         {"SplitRows", "TiledGrid3DAction", {"create"}},
         {"SplitCols", "TiledGrid3DAction", {"create"}},
+        {"DrawNode",
+         "Node",
+         {"drawQuadraticBezier", "onDraw", "clear", "drawTriangle", "drawDot", "drawCubicBezier", "drawSegment",
+          "create",
+          // hand-written
+          "drawPolygon", "setBlendFunc"}},
+        {"ClippingNode",
+         "Node",
+         {"isInverted", "setInverted", "getAlphaThreshold", "setAlphaThreshold", "getStencil", "setStencil",
+          "create"}},
+        {"MotionStreak",
+         "Node",
+         {"reset", "getTexture", "setTexture", "tintWithColor", "isFastMode", "isStartingPositionInitialized",
+          "setFastMode", "setStartingPositionInitialized", "create",
+          // hand-written
+          "setBlendFunc"}},
+        {"ProgressTimer",
+         "Node",
+         {"getPercentage", "getType", "setPercentage", "setType", "getMidpoint", "getBarChangeRate",
+          "setMidpoint", "setBarChangeRate", "isReverseDirection", "setReverseDirection", "getSprite",
+          "setSprite", "create"}},
+        {"RenderTexture",
+         "Node",
+         {"new", "initWithWidthAndHeight", "create", "begin", "end", "endToLua", "beginWithClear", "clear",
+          "clearDepth", "clearStencil", "getClearColor", "setClearColor", "getClearDepth", "getClearStencil",
+          "getClearFlags", "setClearDepth", "setClearStencil", "setClearFlags", "isAutoDraw", "setAutoDraw",
+          "setKeepMatrix", "getSprite", "setSprite", "setVirtualViewport", "saveToFile", "newImage"}},
     };
     return classes;
 }

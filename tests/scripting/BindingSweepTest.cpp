@@ -101,6 +101,8 @@ for _, name in ipairs({
     'ParticleBatchNode.createWithTexture',
     'TMXMapInfo.create', 'TMXMapInfo.createWithXML', 'TMXLayer.create', 'TMXTiledMap.create',
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
+    'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
+    'GLNode.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -345,6 +347,11 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"TMXTiledMap", "cc.TMXTiledMap:createWithXML('<map width=\"2\" height=\"2\"><layer name=\"l\" "
                         "width=\"2\" height=\"2\"><data/></layer></map>', '')"},
         {"TileMapAtlas", "cc.TileMapAtlas:new()"},
+        {"DrawNode", "cc.DrawNode:create()"},
+        {"ClippingNode", "cc.ClippingNode:create()"},
+        {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
+        {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
+        {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -26,6 +26,8 @@ struct Forwarder<Entry, Result (*)(Args...)>
         GLCallRecorder* recorder = GLCallRecorder::current();
         const size_t slot = GLCallRecorder::slotOf(Entry);
         recorder->noteCall(slot);
+        if constexpr ((std::is_integral_v<Args> && ...))
+            recorder->noteArguments(slot, {static_cast<long long>(args)...});
         return (recorder->driver().*Entry)(args...);
     }
 };
@@ -119,6 +121,14 @@ void GLCallRecorder::installForwarders()
     forward<&GLCallTable::drawArrays>(t);
     forward<&GLCallTable::drawElements>(t);
     forward<&GLCallTable::discardFramebuffer>(t);
+
+    forward<&GLCallTable::isEnabled>(t);
+    forward<&GLCallTable::getBooleanv>(t);
+    forward<&GLCallTable::stencilFunc>(t);
+    forward<&GLCallTable::stencilOp>(t);
+    forward<&GLCallTable::stencilMask>(t);
+    forward<&GLCallTable::depthMask>(t);
+    forward<&GLCallTable::clearStencil>(t);
 }
 
 void GLCallRecorder::noteCall(size_t slot)
@@ -143,6 +153,23 @@ int GLCallRecorder::totalCount() const
 void GLCallRecorder::resetCounts()
 {
     _counts.clear();
+    _calls.clear();
+}
+
+void GLCallRecorder::noteArguments(size_t slot, std::vector<long long> arguments)
+{
+    _calls.push_back({slot, std::move(arguments)});
+}
+
+std::vector<std::vector<long long>> GLCallRecorder::argumentsOf(size_t slot) const
+{
+    std::vector<std::vector<long long>> found;
+    for (const RecordedCall& call : _calls)
+    {
+        if (call.slot == slot)
+            found.push_back(call.arguments);
+    }
+    return found;
 }
 
 void GLCallRecorder::injectError(GLenum error)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <map>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -31,6 +32,20 @@ public:
         const auto found = _counts.find(slotOf(entry));
         return found != _counts.end() ? found->second : 0;
     }
+    // The arguments of each call through an entry whose parameters are all integers (enums,
+    // masks, names, counts), in call order; e.g. stencilFunc gives {func, ref, mask} per call.
+    template<class Function>
+    std::vector<std::vector<long long>> arguments(Function GLCallTable::*entry) const
+    {
+        return argumentsOf(slotOf(entry));
+    }
+    // Every such call in order, each with its entry's slot (see slotOf).
+    struct RecordedCall
+    {
+        size_t slot;
+        std::vector<long long> arguments;
+    };
+    const std::vector<RecordedCall>& recordedCalls() const { return _calls; }
     // Calls through every entry together.
     int totalCount() const;
     void resetCounts();
@@ -49,6 +64,7 @@ public:
     // Used by the forwarding functions.
     static GLCallRecorder* current() { return s_current; }
     void noteCall(size_t slot);
+    void noteArguments(size_t slot, std::vector<long long> arguments);
     bool takeInjectedError(GLenum* error);
     const GLCallTable& driver() const { return _driver; }
 
@@ -62,11 +78,13 @@ public:
 
 private:
     void installForwarders();
+    std::vector<std::vector<long long>> argumentsOf(size_t slot) const;
 
     GLCallTable _driver;
     std::map<size_t, int> _counts;
     std::map<size_t, GLenum> _errorsOnNextCall;
     std::deque<GLenum> _injectedErrors;
+    std::vector<RecordedCall> _calls;
 
     static GLCallRecorder* s_current;
 };

@@ -22,6 +22,7 @@
 #include "platform/Image.h"
 #include "platform/UserDefault.h"
 #include "platform/ios/GLView.h"
+#include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -427,7 +428,7 @@ void Director::purgeDirector()
 
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
-    // The drawing primitives are freed here once they exist.
+    DrawPrimitives::free();
 
     // The texture loader reads through FileUtils and the Configuration: it ends
     // before they go.

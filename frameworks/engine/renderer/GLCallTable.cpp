@@ -113,6 +113,14 @@ const GLCallTable kDriverCalls = {
     glDrawArrays,
     glDrawElements,
     discardFramebufferEXT,
+
+    glIsEnabled,
+    glGetBooleanv,
+    glStencilFunc,
+    glStencilOp,
+    glStencilMask,
+    glDepthMask,
+    glClearStencil,
 };
 
 } // namespace

@@ -72,6 +72,15 @@ struct GLCallTable
     void (*drawArrays)(GLenum mode, GLint first, GLsizei count);
     void (*drawElements)(GLenum mode, GLsizei count, GLenum type, const void* indices);
     void (*discardFramebuffer)(GLenum target, GLsizei numAttachments, const GLenum* attachments);
+
+    // Stencil and depth masks
+    GLboolean (*isEnabled)(GLenum cap);
+    void (*getBooleanv)(GLenum pname, GLboolean* data);
+    void (*stencilFunc)(GLenum func, GLint ref, GLuint mask);
+    void (*stencilOp)(GLenum fail, GLenum zfail, GLenum zpass);
+    void (*stencilMask)(GLuint mask);
+    void (*depthMask)(GLboolean flag);
+    void (*clearStencil)(GLint s);
 };
 
 // The table the engine calls; starts out holding the driver's functions.

@@ -213,8 +213,18 @@ void Renderer::selectCurrentRenderQueue()
     _currentRenderQueue = known ? &_renderGroups[static_cast<size_t>(queue)] : nullptr;
 }
 
+void Renderer::refuseWhileRendering(const char* operation)
+{
+    log("Renderer: %s while the frame is being drawn is ignored", operation);
+}
+
 void Renderer::pushGroup(int renderQueueID)
 {
+    if (_isRendering)
+    {
+        refuseWhileRendering("pushGroup");
+        return;
+    }
     // Pushed all the same, so that the caller's popGroup stays paired; its commands are dropped.
     if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size())
         log("Renderer: there is no render queue %d; its commands are not drawn", renderQueueID);
@@ -224,6 +234,11 @@ void Renderer::pushGroup(int renderQueueID)
 
 void Renderer::popGroup()
 {
+    if (_isRendering)
+    {
+        refuseWhileRendering("popGroup");
+        return;
+    }
     if (_commandGroupStack.size() <= 1)
     {
         log("Renderer: popGroup without a pushGroup; the default queue stays");

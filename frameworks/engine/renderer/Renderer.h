@@ -46,9 +46,15 @@ public:
     // GL context.
     void initGLView();
 
-    // Into the queue on top of the group stack.
+    // Into the queue on top of the group stack. While the queues are being drawn (a command's own
+    // GL work, a script's draw handler) they cannot change: commands and groups are refused, logged.
     void addCommand(RenderCommand* command)
     {
+        if (_isRendering)
+        {
+            refuseWhileRendering("addCommand");
+            return;
+        }
         if (command != nullptr && _currentRenderQueue != nullptr)
             _currentRenderQueue->push_back(command);
     }
@@ -131,6 +137,8 @@ protected:
     ssize_t _drawnBatches = 0;
     ssize_t _drawnVertices = 0;
     bool _isRendering = false;
+
+    static void refuseWhileRendering(const char* operation);
     GroupCommandManager* _groupCommandManager = nullptr;
     // Queues being drawn right now, so that a group reaching its own queue again is skipped.
     std::vector<bool> _visitingQueue;

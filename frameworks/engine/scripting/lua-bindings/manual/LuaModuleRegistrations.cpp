@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
+#include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
@@ -22,7 +23,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo", register_all_tesmo},
     LuaModuleRegistration{"register_all_tesmo_extension", nullptr},
     LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
-    LuaModuleRegistration{"tolua_opengl_open", nullptr},
+    LuaModuleRegistration{"tolua_opengl_open", tolua_opengl_open},
     LuaModuleRegistration{"register_all_tesmo_ui", nullptr},
     LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
     LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
@@ -31,7 +32,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
-    LuaModuleRegistration{"register_glnode_manual", nullptr},
+    LuaModuleRegistration{"register_glnode_manual", register_glnode_manual},
     LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", LuaObjcBridge::luaopen_luaoc},
     LuaModuleRegistration{"tolua_web_socket_open", tolua_web_socket_open},
     LuaModuleRegistration{"register_web_socket_manual", register_web_socket_manual},

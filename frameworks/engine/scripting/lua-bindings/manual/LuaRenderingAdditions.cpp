@@ -1,11 +1,13 @@
-// The hand-written functions of "cc.GLProgram", "cc.GLProgramState", "cc.Texture2D" and
-// "cc.LayerColor": uniform arrays and vertex attributes read from tables, uniform and attribute
+// The hand-written functions of "cc.GLProgram", "cc.GLProgramState", "cc.Texture2D", "cc.DrawNode",
+// "cc.MotionStreak" and "cc.LayerColor": uniform arrays and vertex attributes read from tables, uniform and attribute
 // descriptions, texture parameters and blend functions given as plain numbers.
 
 #include "core/BlendFunc.h"
 #include "core/LayerColor.h"
 #include "effects/ParticleBatchNode.h"
 #include "effects/ParticleSystem.h"
+#include "renderer/DrawNode.h"
+#include "renderer/MotionStreak.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -268,6 +270,47 @@ int tolua_tesmo_ParticleBatchNode_setBlendFunc(lua_State* L)
     return setBlendFunc<ParticleBatchNode>(L, "cc.ParticleBatchNode");
 }
 
+int tolua_tesmo_DrawNode_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<DrawNode>(L, "cc.DrawNode");
+}
+
+int tolua_tesmo_MotionStreak_setBlendFunc(lua_State* L)
+{
+    return setBlendFunc<MotionStreak>(L, "cc.MotionStreak");
+}
+
+// drawPolygon(points, count, fill, width, border). A count beyond the table's entries is found
+// before anything is allocated, and draws nothing.
+int tolua_tesmo_DrawNode_drawPolygon(lua_State* L)
+{
+    auto* node = selfObject<DrawNode>(L, "cc.DrawNode");
+    unsigned int count = 0;
+    if (node == nullptr || argumentCount(L) != 5 || !lua_istable(L, 2) || !luaval_to_uint32(L, 3, &count) ||
+        count == 0)
+        return 0;
+    if (count > lua_objlen(L, 2) || count > static_cast<unsigned int>(std::numeric_limits<int>::max()))
+        return 0;
+    std::vector<Vec2> points(count);
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        lua_rawgeti(L, 2, static_cast<int>(i + 1));
+        const bool isTable = lua_istable(L, -1);
+        if (isTable)
+            luaval_to_vec2(L, lua_gettop(L), &points[i]);
+        lua_pop(L, 1);
+        if (!isTable)
+            return 0;
+    }
+    Color4F fill;
+    Color4F border;
+    double width = 0.0;
+    if (!luaval_to_color4f(L, 4, &fill) || !luaval_to_color4f(L, 6, &border) || !numberArgument(L, 5, &width))
+        return 0;
+    node->drawPolygon(points.data(), static_cast<int>(count), fill, static_cast<float>(width), border);
+    return 0;
+}
+
 // The batch's sprites in atlas order. The batch and the scene graph hold them; the script's
 // handles hold no reference of their own.
 int tolua_tesmo_SpriteBatchNode_getDescendants(lua_State* L)
@@ -329,6 +372,10 @@ void addRenderingAdditions(lua_State* L)
     addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});
     addInstanceFunctions(L, "cc.ParticleSystem", {{"setBlendFunc", tolua_tesmo_ParticleSystem_setBlendFunc}});
     addInstanceFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", tolua_tesmo_ParticleBatchNode_setBlendFunc}});
+    addInstanceFunctions(L, "cc.DrawNode",
+                         {{"drawPolygon", tolua_tesmo_DrawNode_drawPolygon},
+                          {"setBlendFunc", tolua_tesmo_DrawNode_setBlendFunc}});
+    addInstanceFunctions(L, "cc.MotionStreak", {{"setBlendFunc", tolua_tesmo_MotionStreak_setBlendFunc}});
 }
 
 } // namespace tesmo::bindings

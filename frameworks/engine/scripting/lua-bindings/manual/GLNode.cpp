@@ -1,0 +1,54 @@
+#include "scripting/lua-bindings/manual/GLNode.h"
+
+#include "renderer/GLCallTable.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+
+#include <lua.hpp>
+
+namespace tesmo
+{
+
+void GLNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    if (renderer == nullptr)
+        return;
+    _renderCmd.init(_globalZOrder);
+    _renderCmd.func = [this, transform, flags] { onDraw(transform, flags); };
+    renderer->addCommand(&_renderCmd);
+}
+
+void GLNode::onDraw(const Mat4& transform, uint32_t flags)
+{
+    const int handler =
+        ScriptHandlerMgr::getInstance()->getObjectHandler(this, ScriptHandlerMgr::HandlerType::GLNodeDraw);
+    if (handler == 0)
+        return;
+    LuaEngine* engine = LuaEngine::getInstanceIfCreated();
+    if (engine == nullptr)
+        return;
+    // The handler may remove or release this node; it stays until the frame's pool drains.
+    retain();
+    autorelease();
+    LuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    lua_newtable(L);
+    for (int i = 0; i < 16; ++i)
+    {
+        stack->pushFloat(transform.m[i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+    stack->pushInt(static_cast<int>(flags));
+    stack->executeFunctionByHandler(handler, 2);
+    stack->clean();
+
+    // The handler's own GL calls leave the engine's cache stale.
+    GL::invalidateStateCache();
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+} // namespace tesmo

@@ -1,0 +1,160 @@
+#include "renderer/ClippingNode.h"
+
+#include "core/LayerColor.h"
+#include "core/Scene.h"
+#include "renderer/DrawNode.h"
+#include "renderer/Renderer.h"
+#include "support/GLCallRecorder.h"
+#include "support/HeadlessGL.h"
+#include "support/HeadlessView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using Pixel = std::array<std::uint8_t, 4>;
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kBlack{0, 0, 0, 255};
+
+DrawNode* rectangle(float x0, float y0, float x1, float y1)
+{
+    DrawNode* node = DrawNode::create();
+    const Vec2 corners[4] = {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
+    node->drawPolygon(corners, 4, Color4F(0, 1, 0, 1), 0, Color4F(0, 0, 0, 0));
+    return node;
+}
+
+LayerColor* redSquare()
+{
+    return LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+}
+
+class ClippingNodeTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        director->setProjection(Director::Projection::_2D);
+    }
+
+    void show(Node* node)
+    {
+        Scene* scene = Scene::create();
+        scene->addChild(node);
+        if (director->getRunningScene() == nullptr)
+            director->runWithScene(scene);
+        else
+            director->replaceScene(scene);
+        pass();
+        pass();
+    }
+};
+
+TEST_F(ClippingNodeTest, ChildrenShowInsideTheStencilOrOutsideWhenInverted)
+{
+    for (bool inverted : {false, true})
+    {
+        SCOPED_TRACE(inverted);
+        ClippingNode* clipper = ClippingNode::create(rectangle(0, 0, 50, 50));
+        clipper->setInverted(inverted);
+        clipper->addChild(redSquare());
+        show(clipper);
+        EXPECT_EQ(HeadlessGL::readPixel(25, 25), inverted ? kBlack : kRed);
+        EXPECT_EQ(HeadlessGL::readPixel(75, 75), inverted ? kRed : kBlack);
+        EXPECT_EQ(HeadlessGL::readPixel(150, 150), kBlack);
+        EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
+    }
+}
+
+TEST_F(ClippingNodeTest, NestedNodesTakeTheNextBitAndClipToBoth)
+{
+    ClippingNode* outer = ClippingNode::create(rectangle(0, 0, 50, 100));
+    ClippingNode* inner = ClippingNode::create(rectangle(25, 0, 100, 100));
+    inner->addChild(redSquare());
+    outer->addChild(inner);
+    show(outer);
+    EXPECT_EQ(HeadlessGL::readPixel(10, 50), kBlack);
+    EXPECT_EQ(HeadlessGL::readPixel(40, 50), kRed);
+    EXPECT_EQ(HeadlessGL::readPixel(75, 50), kBlack);
+
+    GLCallRecorder calls;
+    pass();
+    // Write masks: each layer's own bit, then the saved masks back.
+    const std::vector<std::vector<long long>> masks = calls.arguments(&GLCallTable::stencilMask);
+    ASSERT_EQ(masks.size(), 4u);
+    EXPECT_EQ(masks[0], std::vector<long long>{0x1});
+    EXPECT_EQ(masks[1], std::vector<long long>{0x2});
+    const std::vector<std::vector<long long>> functions = calls.arguments(&GLCallTable::stencilFunc);
+    ASSERT_GE(functions.size(), 6u);
+    EXPECT_EQ(functions[0], (std::vector<long long>{GL_NEVER, 0x1, 0x1}));
+    EXPECT_EQ(functions[2], (std::vector<long long>{GL_EQUAL, 0x1, 0x1}));
+    EXPECT_EQ(functions[5], (std::vector<long long>{GL_EQUAL, 0x3, 0x3}));
+}
+
+TEST_F(ClippingNodeTest, StateIsRestoredAfterThePass)
+{
+    ClippingNode* clipper = ClippingNode::create(rectangle(0, 0, 50, 50));
+    clipper->addChild(redSquare());
+    show(clipper);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    GLint value = 0;
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    EXPECT_EQ(value, GL_ALWAYS);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    EXPECT_EQ(value & 0xFF, 0xFF);
+    glGetIntegerv(GL_STENCIL_FAIL, &value);
+    EXPECT_EQ(value, GL_KEEP);
+    GLboolean depthMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, GL_TRUE);
+}
+
+TEST_F(ClippingNodeTest, NestingPastTheStencilBitsDrawsTheInnermostUnclipped)
+{
+    Node* parent = nullptr;
+    ClippingNode* outermost = nullptr;
+    for (int level = 0; level < 9; ++level)
+    {
+        // The eight outer stencils cover the square; the ninth would cut it in half.
+        ClippingNode* clipper = ClippingNode::create(level < 8 ? rectangle(0, 0, 100, 100) : rectangle(0, 0, 50, 50));
+        if (parent != nullptr)
+            parent->addChild(clipper);
+        else
+            outermost = clipper;
+        parent = clipper;
+    }
+    parent->addChild(redSquare());
+    show(outermost);
+    EXPECT_EQ(HeadlessGL::readPixel(25, 25), kRed);
+    EXPECT_EQ(HeadlessGL::readPixel(75, 75), kRed);
+    EXPECT_EQ(HeadlessGL::readPixel(150, 150), kBlack);
+    EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
+}
+
+TEST_F(ClippingNodeTest, ClippingNodeInsideItsOwnStencilIsSkippedThere)
+{
+    for (float threshold : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(threshold);
+        DrawNode* stencil = rectangle(0, 0, 50, 50);
+        ClippingNode* clipper = ClippingNode::create(stencil);
+        clipper->setAlphaThreshold(threshold);
+        clipper->addChild(redSquare());
+        stencil->addChild(clipper);
+        show(stencil);
+        EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
+        // Break the cycle the test made.
+        clipper->setStencil(nullptr);
+    }
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,210 @@
+#include "renderer/RenderTexture.h"
+
+#include "core/LayerColor.h"
+#include "core/Scene.h"
+#include "platform/FileUtils.h"
+#include "renderer/ClippingNode.h"
+#include "renderer/DrawNode.h"
+#include "renderer/Renderer.h"
+#include "sprites-text-menus/Sprite.h"
+#include "support/HeadlessGL.h"
+#include "support/HeadlessView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+Pixel imagePixel(Image* image, int x, int row)
+{
+    const unsigned char* data = image->getData() + (static_cast<size_t>(row) * image->getWidth() + x) * 4;
+    return {data[0], data[1], data[2], data[3]};
+}
+
+class RenderTextureTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        director->setProjection(Director::Projection::_2D);
+        scene = Scene::create();
+        director->runWithScene(scene);
+        pass();
+    }
+
+    Scene* scene = nullptr;
+};
+
+TEST_F(RenderTextureTest, RefusedSizesAndTargets)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<RenderTexture*()> create;
+    };
+    const std::vector<Case> cases = {
+        {"zero width", [] { return RenderTexture::create(0, 10); }},
+        {"negative height", [] { return RenderTexture::create(10, -1); }},
+        {"larger than GL's textures", [] { return RenderTexture::create(1 << 20, 4); }},
+        {"depth format GL refuses",
+         [] { return RenderTexture::create(8, 8, Texture2D::PixelFormat::RGBA8888, 0x1234); }},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(testCase.create(), nullptr);
+    }
+}
+
+TEST_F(RenderTextureTest, ClearFillsTheTextureAndTheSpriteShowsIt)
+{
+    RenderTexture* target = RenderTexture::create(64, 32);
+    ASSERT_NE(target, nullptr);
+    target->setPosition(Vec2(32, 16));
+    scene->addChild(target);
+    target->clear(0, 0, 1, 1);
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(10, 10), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(HeadlessGL::readPixel(100, 10), (Pixel{0, 0, 0, 255}));
+
+    Image* image = target->newImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getWidth(), 64);
+    EXPECT_EQ(image->getHeight(), 32);
+    EXPECT_EQ(imagePixel(image, 5, 5), (Pixel{0, 0, 255, 255}));
+    image->release();
+}
+
+TEST_F(RenderTextureTest, NewImageRowsFollowTheFlipFlag)
+{
+    RenderTexture* target = RenderTexture::create(16, 16);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    LayerColor* bottomHalf = LayerColor::create(Color4B(255, 0, 0, 255), 16, 8);
+    bottomHalf->retain();
+    target->beginWithClear(0, 0, 0, 1);
+    bottomHalf->visit();
+    target->end();
+    pass();
+    bottomHalf->release();
+
+    Image* topFirst = target->newImage(true);
+    Image* bottomFirst = target->newImage(false);
+    ASSERT_NE(topFirst, nullptr);
+    ASSERT_NE(bottomFirst, nullptr);
+    EXPECT_EQ(imagePixel(topFirst, 4, 15), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(imagePixel(topFirst, 4, 0), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(imagePixel(bottomFirst, 4, 0), (Pixel{255, 0, 0, 255}));
+    topFirst->release();
+    bottomFirst->release();
+}
+
+TEST_F(RenderTextureTest, TheNodeKeepsItsTextureWhenTheSpriteDropsIt)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    target->clear(0, 1, 0, 1);
+    pass();
+    const std::vector<unsigned char> white(4 * 4 * 4, 0xFF);
+    auto* replacement = new Texture2D();
+    replacement->initWithData(white.data(), static_cast<ssize_t>(white.size()), Texture2D::PixelFormat::RGBA8888, 4,
+                              4, Size(4, 4));
+    target->getSprite()->setTexture(replacement);
+    replacement->release();
+    pass();
+    Image* image = target->newImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(imagePixel(image, 1, 1), (Pixel{0, 255, 0, 255}));
+    image->release();
+}
+
+TEST_F(RenderTextureTest, WithoutASpriteNothingHappens)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    target->setSprite(nullptr);
+    scene->addChild(target);
+    const size_t depth = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    target->begin();
+    EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), depth);
+    target->end();
+    EXPECT_EQ(target->newImage(), nullptr);
+    EXPECT_FALSE(target->saveToFile("nothing.png"));
+    pass();
+}
+
+TEST_F(RenderTextureTest, SavesUnderTheWritableFolderEvenWhenRemovedInTheSameUpdate)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    std::filesystem::create_directories(writable);
+    const std::filesystem::path saved = std::filesystem::path(writable) / "render-texture-shot.png";
+    std::filesystem::remove(saved);
+
+    EXPECT_FALSE(target->saveToFile("../escaped.png"));
+    target->clear(1, 0, 0, 1);
+    EXPECT_TRUE(target->saveToFile("render-texture-shot.png"));
+    target->removeFromParent();
+    pass();
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    std::filesystem::remove(saved);
+}
+
+TEST_F(RenderTextureTest, UnpairedBeginAndEndLeaveTheNextFrameAlone)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    pass();
+    const size_t modelView = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const size_t projection = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    target->end();
+    EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), modelView);
+    target->begin();
+    pass();
+    pass();
+    EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), modelView);
+    EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), projection);
+    EXPECT_EQ(HeadlessGL::readPixel(100, 100), (Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTextureTest, ClippingWorksInsideADepthStencilTarget)
+{
+    RenderTexture* target = RenderTexture::create(32, 32, Texture2D::PixelFormat::RGBA8888, 0x88F0);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    DrawNode* stencil = DrawNode::create();
+    const Vec2 corners[4] = {Vec2(0, 0), Vec2(16, 0), Vec2(16, 32), Vec2(0, 32)};
+    stencil->drawPolygon(corners, 4, Color4F(0, 1, 0, 1), 0, Color4F(0, 0, 0, 0));
+    ClippingNode* clipper = ClippingNode::create(stencil);
+    clipper->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 32, 32));
+    clipper->retain();
+    target->beginWithClear(0, 0, 0, 1, 0, 0);
+    clipper->visit();
+    target->end();
+    pass();
+    clipper->release();
+
+    Image* image = target->newImage(false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(imagePixel(image, 8, 16), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(imagePixel(image, 24, 16), (Pixel{0, 0, 0, 255}));
+    image->release();
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,175 @@
+// Scripts drive the drawing nodes: render textures saved and read back, polygons from tables,
+// progress timers and motion streaks.
+
+#include "core/Scene.h"
+#include "core/ScriptEngineManager.h"
+#include "platform/FileUtils.h"
+#include "renderer/DrawNode.h"
+#include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/HeadlessGL.h"
+#include "support/HeadlessView.h"
+#include "support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace tesmo::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+class DrawingNodeBindingsTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("tesmo-drawing-nodes-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        environment.set("XDG_DATA_HOME", (root / "data").string());
+        environment.set("XDG_CACHE_HOME", (root / "cache").string());
+        FileUtils::destroyInstance();
+        HeadlessView::SetUp();
+        useSteppedClock(16667);
+        engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        run("scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)");
+        pass();
+    }
+
+    void TearDown() override
+    {
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        HeadlessView::TearDown();
+        FileUtils::destroyInstance();
+        fs::remove_all(root);
+    }
+
+    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
+    void run(const std::string& code) { runLua(L, code.c_str()); }
+
+    ScopedEnvironment environment;
+    fs::path root;
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(DrawingNodeBindingsTest, RenderTextureSavesByFormatOrFlagAndHandsOutImages)
+{
+    run("rt = cc.RenderTexture:create(8, 4) scene:addChild(rt) rt:clear(1, 0, 0, 1)");
+    EXPECT_EQ("true true false", eval("return tostring(rt:saveToFile('format.png', 1)) .. ' ' .. "
+                                      "tostring(rt:saveToFile('flag.png', true)) .. ' ' .. "
+                                      "tostring(rt:saveToFile('../out.png'))"));
+    EXPECT_EQ("8 4", eval("local image = rt:newImage() local size = image:getWidth() .. ' ' .. image:getHeight() "
+                          "image:release() return size"));
+    run("rt:removeFromParent()");
+    pass();
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    EXPECT_TRUE(fs::exists(writable + "format.png"));
+    EXPECT_TRUE(fs::exists(writable + "flag.png"));
+
+    // Unpaired end is ignored; an uninitialised target does nothing.
+    EXPECT_EQ("nil false", eval("local rt = cc.RenderTexture:create(2, 2) rt:endToLua() local blank = cc.RenderTexture:new() blank:begin() blank:endToLua() "
+                                "return tostring(blank:newImage()) .. ' ' .. tostring(blank:saveToFile('x.png'))"));
+    pass();
+}
+
+TEST_F(DrawingNodeBindingsTest, PolygonCountsBeyondTheTableDrawNothing)
+{
+    DrawNode* node = DrawNode::create();
+    node->retain();
+    object_to_luaval(L, "cc.DrawNode", node);
+    lua_setglobal(L, "node");
+    run("local square = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}, {x = 0, y = 10}} "
+        "local red = {r = 1, g = 0, b = 0, a = 1} "
+        "node:drawPolygon(square, 5, red, 1, red) node:drawPolygon(square, 4, red, 1, red) "
+        "node:setBlendFunc(1, 0)");
+    EXPECT_EQ(node->getVertexCount(), 30);
+    EXPECT_EQ(node->getBlendFunc().src, 1u);
+    EXPECT_EQ(node->getBlendFunc().dst, 0u);
+    node->release();
+}
+
+TEST_F(DrawingNodeBindingsTest, ProgressTimerAndMotionStreakFromScripts)
+{
+    EXPECT_EQ("true 1 50", eval("local timer = cc.ProgressTimer:create(cc.Sprite:create()) "
+                                "timer:setReverseDirection(true) timer:setType(1) timer:setPercentage(50) "
+                                "return tostring(timer:isReverseDirection()) .. ' ' .. timer:getType() .. ' ' .. "
+                                "timer:getPercentage()"));
+    EXPECT_EQ("nil nil true", eval("local four = cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}) "
+                                   "local refused = cc.MotionStreak:create(0, 2, 3, {r = 1, g = 2, b = 3}, nil) "
+                                   "local streak = cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil) "
+                                   "return tostring(four) .. ' ' .. tostring(refused) .. ' ' .. "
+                                   "tostring(streak:isFastMode())"));
+}
+
+TEST_F(DrawingNodeBindingsTest, GLNodeHandlerGetsTheMatrixOnceAFrameAndDrawsWithPrimitives)
+{
+    director->setProjection(Director::Projection::_2D);
+    run("calls = 0 glNode = cc.GLNode:create() scene:addChild(glNode) "
+        "glNode:registerScriptDrawHandler(function(matrix, flags) "
+        "  calls = calls + 1 size = #matrix first = matrix[1] flagType = type(flags) "
+        "  cc.DrawPrimitives.drawSolidRect({x = 0, y = 0}, {x = 20, y = 20}, {r = 0, g = 1, b = 0, a = 1}) "
+        "  -- Queues cannot change while the frame is drawn.\n"
+        "  cc.Node:create():visit() "
+        "end)");
+    pass();
+    pass();
+    EXPECT_EQ("2 16 1 number", eval("return calls .. ' ' .. size .. ' ' .. first .. ' ' .. flagType"));
+
+    // The primitives draw under the Director's matrices as the pass left them.
+    const std::vector<std::uint8_t> frame = HeadlessGL::readPixels(0, 0, 640, 960);
+    size_t green = 0;
+    for (size_t i = 0; i + 3 < frame.size(); i += 4)
+        green += frame[i] == 0 && frame[i + 1] == 255 && frame[i + 2] == 0 ? 1 : 0;
+    EXPECT_GE(green, 300u);
+    run("glNode:unregisterScriptDrawHandler()");
+    pass();
+    EXPECT_EQ("2", eval("return calls"));
+}
+
+TEST_F(DrawingNodeBindingsTest, DrawPrimitivesTableAndItsArgumentErrors)
+{
+    EXPECT_EQ("16", eval("local n = 0 for _, f in pairs(cc.DrawPrimitives) do if type(f) == 'function' then "
+                         "n = n + 1 end end return n"));
+    struct Case
+    {
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cc.DrawPrimitives.drawPoints({{x = 1, y = 1}}, 3)", "#ferror in function 'drawPoints'."},
+        {"cc.DrawPrimitives.drawPoly({}, 'x', true)", "#ferror in function 'ccDrawPoly'."},
+        {"cc.DrawPrimitives.drawSolidPoly({{x = 1, y = 1}}, 2, {r = 1, g = 1, b = 1, a = 1})",
+         "#ferror in function 'drawSolidPoly'."},
+        {"cc.GLNode:create():setShaderProgram(nil)", "#ferror in function 'setShaderProgram'."},
+        {"cc.GLNode:create():registerScriptDrawHandler(nil)", "#ferror in function 'registerScriptDrawHandler'."},
+    };
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.call);
+        const std::string message = eval(std::string("local ok, message = pcall(function() ") + testCase.call +
+                                          " end) return tostring(ok) .. ' ' .. tostring(message)");
+        // The runtime's argument error turns the leading "#f" into the text before the name.
+        EXPECT_EQ(message.rfind("false ", 0), 0u) << message;
+        EXPECT_NE(message.find(testCase.error + 2), std::string::npos) << message;
+    }
+    // Empty splines and zero counts draw nothing and raise nothing.
+    EXPECT_EQ("true", eval("return tostring(pcall(function() cc.DrawPrimitives.drawCatmullRom({}, 4) "
+                           "cc.DrawPrimitives.drawCardinalSpline({}, 0.5, 4) "
+                           "cc.DrawPrimitives.drawPoints({}, 0) end))"));
+}
+
+} // namespace
+} // namespace tesmo::test
