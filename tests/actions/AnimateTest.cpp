@@ -23,7 +23,7 @@ namespace tesmo::test
 namespace
 {
 
-struct Case
+struct AnimateCase
 {
     const char* name;
     std::function<void()> check;
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(AnimateTest, EdgeCases)
 {
-    const std::vector<Case> cases = {
+    const std::vector<AnimateCase> cases = {
         {"frames of 1, 1 and 2 units at 0.1 s last 0.4 s and begin at 0, 0.25 and 0.5",
          [&]
          {
@@ -223,7 +223,7 @@ TEST_F(AnimateTest, EdgeCases)
          }},
         {"there is no action without an animation", [&] { EXPECT_EQ(Animate::create(nullptr), nullptr); }},
     };
-    for (const Case& testCase : cases)
+    for (const AnimateCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
         announced.clear();
@@ -239,7 +239,7 @@ TEST_F(AnimateTest, EdgeCases)
 
 TEST_F(AnimateTest, Mends)
 {
-    const std::vector<Case> cases = {
+    const std::vector<AnimateCase> cases = {
         {"a longer animation set while playing shows its frames at their own splits",
          [&]
          {
@@ -309,7 +309,7 @@ TEST_F(AnimateTest, Mends)
              EXPECT_EQ(plain->getChildrenCount(), 0);
          }},
     };
-    for (const Case& testCase : cases)
+    for (const AnimateCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
         sprite->setSpriteFrame(frameAt(15));
