@@ -37,7 +37,7 @@ endfunction()
 # the templates they instantiate and the inline code generated from them are paid once per batch
 # instead of once per source. Sources of one batch share a translation unit: names local to a source
 # (anonymous namespaces, static functions, macros) must not clash with those of another source.
-option(TESMO_UNITY_BUILD "Compile the test programs (and the engine) in batches of sources" ON)
+option(TESMO_UNITY_BUILD "Compile the test programs in batches of sources" ON)
 set(TESMO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
 # Adds the sources to the target, in batches of `BATCH_SIZE` when unity builds are on. A batch file
