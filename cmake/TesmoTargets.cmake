@@ -32,3 +32,50 @@ function(tesmo_precompile_headers target)
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   endif()
 endfunction()
+
+# Unity builds: a target's sources compile in batches, one compiler run per batch, so the headers,
+# the templates they instantiate and the inline code generated from them are paid once per batch
+# instead of once per source. Sources of one batch share a translation unit: names local to a source
+# (anonymous namespaces, static functions, macros) must not clash with those of another source.
+option(TESMO_UNITY_BUILD "Compile the test programs in batches of sources" ON)
+set(TESMO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+
+# Adds the sources to the target, in batches of `BATCH_SIZE` when unity builds are on. A batch file
+# names its sources relative to itself, so the compiler cache of a clone in another folder still
+# hits (CMake's own unity files name them by absolute path). Sources are batched in path order.
+function(tesmo_unity_sources target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH_SIZE" "SOURCES")
+  if(NOT arg_BATCH_SIZE)
+    set(arg_BATCH_SIZE ${TESMO_UNITY_BATCH_SIZE})
+  endif()
+  if(NOT TESMO_UNITY_BUILD OR arg_BATCH_SIZE LESS_EQUAL 1)
+    target_sources(${target} PRIVATE ${arg_SOURCES})
+    return()
+  endif()
+  set(sources ${arg_SOURCES})
+  list(SORT sources)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(batch 0)
+  set(count 0)
+  set(content "")
+  set(batches "")
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${folder} ${source})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL arg_BATCH_SIZE)
+      file(CONFIGURE OUTPUT ${folder}/batch_${batch}.cpp CONTENT "${content}" @ONLY)
+      list(APPEND batches ${folder}/batch_${batch}.cpp)
+      math(EXPR batch "${batch} + 1")
+      set(count 0)
+      set(content "")
+    endif()
+  endforeach()
+  if(count GREATER 0)
+    file(CONFIGURE OUTPUT ${folder}/batch_${batch}.cpp CONTENT "${content}" @ONLY)
+    list(APPEND batches ${folder}/batch_${batch}.cpp)
+  endif()
+  # The sources stay listed (for editors), compiled only through their batch.
+  set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches} ${sources})
+endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache pkg-config clang python3
+  build-essential cmake ninja-build ccache pkg-config clang lld python3
   libgtest-dev libgmock-dev libbenchmark-dev
   # data formats
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libxxhash-dev uthash-dev

@@ -25,7 +25,7 @@ namespace tesmo::test
 namespace
 {
 
-struct Case
+struct AnimateCase
 {
     const char* name;
     std::function<void()> check;
@@ -102,7 +102,7 @@ protected:
 
 TEST_F(AnimateTest, EdgeCases)
 {
-    const std::vector<Case> cases = {
+    const std::vector<AnimateCase> cases = {
         {"frames of 1, 1 and 2 units at 0.1 s last 0.4 s and begin at 0, 0.25 and 0.5",
          [&]
          {
@@ -225,7 +225,7 @@ TEST_F(AnimateTest, EdgeCases)
          }},
         {"there is no action without an animation", [&] { EXPECT_EQ(Animate::create(nullptr), nullptr); }},
     };
-    for (const Case& testCase : cases)
+    for (const AnimateCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
         announced.clear();
@@ -241,7 +241,7 @@ TEST_F(AnimateTest, EdgeCases)
 
 TEST_F(AnimateTest, Mends)
 {
-    const std::vector<Case> cases = {
+    const std::vector<AnimateCase> cases = {
         {"a longer animation set while playing shows its frames at their own splits",
          [&]
          {
@@ -311,7 +311,7 @@ TEST_F(AnimateTest, Mends)
              EXPECT_EQ(plain->getChildrenCount(), 0);
          }},
     };
-    for (const Case& testCase : cases)
+    for (const AnimateCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.name);
         sprite->setSpriteFrame(frameAt(15));

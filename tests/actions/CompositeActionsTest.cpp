@@ -26,15 +26,15 @@ namespace
 
 using CompositeActionsTest = NodeActionTest;
 
-struct Case
+struct CompositeCase
 {
     const char* name;
     std::function<void()> check;
 };
 
-void runCases(const std::vector<Case>& cases, DriveLog& log)
+void runCases(const std::vector<CompositeCase>& cases, DriveLog& log)
 {
-    for (const Case& c : cases)
+    for (const CompositeCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         log.clear();
@@ -44,7 +44,7 @@ void runCases(const std::vector<Case>& cases, DriveLog& log)
 
 TEST_F(CompositeActionsTest, EdgeCases)
 {
-    const std::vector<Case> cases = {
+    const std::vector<CompositeCase> cases = {
         {"a long frame finishes the first part before the second starts",
          [&]
          {

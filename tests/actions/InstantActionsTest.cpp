@@ -26,7 +26,7 @@ namespace
 
 using InstantActionsTest = NodeActionTest;
 
-struct Case
+struct InstantCase
 {
     const char* name;
     std::function<void()> check;
@@ -34,7 +34,7 @@ struct Case
 
 TEST_F(InstantActionsTest, EdgeCases)
 {
-    const std::vector<Case> cases = {
+    const std::vector<InstantCase> cases = {
         {"a function after a delay runs once, when the second has passed",
          [&]
          {
@@ -126,7 +126,7 @@ TEST_F(InstantActionsTest, EdgeCases)
              EXPECT_EQ(received, nullptr);
          }},
     };
-    for (const Case& c : cases)
+    for (const InstantCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         c.check();

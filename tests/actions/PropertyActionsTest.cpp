@@ -30,7 +30,7 @@ namespace
 
 using PropertyActionsTest = NodeActionTest;
 
-struct Case
+struct PropertyCase
 {
     const char* name;
     std::function<void()> check;
@@ -45,7 +45,7 @@ TEST_F(PropertyActionsTest, EdgeCases)
         for (float time : times)
             action->update(time);
     };
-    const std::vector<Case> cases = {
+    const std::vector<PropertyCase> cases = {
         {"rotate to turns the short way from the start reduced modulo 360",
          [&]
          {
@@ -227,7 +227,7 @@ TEST_F(PropertyActionsTest, EdgeCases)
                  EXPECT_EQ(reversed, nullptr);
          }},
     };
-    for (const Case& c : cases)
+    for (const PropertyCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         c.check();

@@ -35,7 +35,7 @@ struct DecodeCase
     std::string expected;
 };
 
-class Base64Decodes : public testing::TestWithParam<DecodeCase>
+class Base64Decodes : public ::testing::TestWithParam<DecodeCase>
 {
 };
 
@@ -49,7 +49,7 @@ TEST_P(Base64Decodes, ToTheExpectedBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Base64Decodes,
-    testing::Values(DecodeCase{"TWFu", "Man"}, DecodeCase{"TWE=", "Ma"}, DecodeCase{"TQ==", "M"},
+    ::testing::Values(DecodeCase{"TWFu", "Man"}, DecodeCase{"TWE=", "Ma"}, DecodeCase{"TQ==", "M"},
                     DecodeCase{"TWFuTQ", "Man"},            // incomplete last group dropped
                     DecodeCase{"TWFuTWE", "Man"},           // likewise with three pending
                     DecodeCase{"TW\nFu\r\nTQ==\n", "ManM"}, // line breaks skipped

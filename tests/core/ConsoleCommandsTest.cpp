@@ -29,17 +29,12 @@ namespace tesmo::test
 namespace
 {
 
-std::string withZero(const char* text)
-{
-    return std::string(text) + std::string(1, '\0');
-}
-
 // Starts the console on a free port and connects a loopback client that has read the greeting.
 std::unique_ptr<ConsoleLoopbackClient> connectTo(Console* console)
 {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const bool listening = console->listenOnTCP(0);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(listening);
     auto client = std::make_unique<ConsoleLoopbackClient>(console->getPort());
     EXPECT_EQ(kConsolePrompt, client->readReply());
@@ -367,18 +362,18 @@ TEST_F(ConsoleCommandsTest, UploadWritesDecodedBytesIntoTheWritableDirectory)
 TEST_F(ConsoleCommandsTest, DirectorsConsoleForwardsLogLinesAndStopsWithTheDirector)
 {
     EXPECT_EQ(kConsolePrompt, command("debugmsg on"));
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     tesmo::log("through the director's console");
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ("through the director's console\n", client->readUntil("\n"));
 
     director->end();
     director->mainLoop();
     EXPECT_TRUE(client->waitForHangUp());
     // The console went with the director: logging reaches standard output only.
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     tesmo::log("after the director");
-    EXPECT_EQ("tesmo: after the director\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("tesmo: after the director\n", ::testing::internal::GetCapturedStdout());
 }
 
 // ---- The engine's own links ----
@@ -436,7 +431,7 @@ protected:
 
     Console* console = nullptr;
     std::unique_ptr<ConsoleLoopbackClient> client;
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "tesmo-console-links";
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "tesmo-console-links";
 };
 
 TEST_F(ConsoleEngineLinksTest, TapAndSwipeReachATouchListenerInDesignPoints)

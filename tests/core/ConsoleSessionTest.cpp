@@ -1,4 +1,5 @@
 #include "core/ConsoleSession.h"
+#include "support/ConsoleLoopbackClient.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 
 const std::string kPrompt("> \0", 3);
 
-std::string withZero(const char* text)
-{
-    return std::string(text) + std::string(1, '\0');
-}
-
-const std::string kUnknownCommand = withZero("Unknown command. Type 'help' for options\n");
 const std::string kInvalidName = withZero("upload: invalid file name!\n");
 const std::string kInvalidArgs = withZero("upload: invalid args! Type 'help' for options\n");
 
@@ -144,8 +139,8 @@ TEST_F(ConsoleSessionTest, RefusedUploadsWriteNothingAndSkipTheirLine)
         perCase.directory = directory;
         ConsoleSession session(-1, 1, perCase);
         trickle(session, line + "after\n");
-        EXPECT_EQ(kInvalidName + kPrompt + kPrompt, session.pendingOutput()) << testing::PrintToString(line);
-        EXPECT_EQ((std::vector<std::string>{"after"}), perCase.lines) << testing::PrintToString(line);
+        EXPECT_EQ(kInvalidName + kPrompt + kPrompt, session.pendingOutput()) << ::testing::PrintToString(line);
+        EXPECT_EQ((std::vector<std::string>{"after"}), perCase.lines) << ::testing::PrintToString(line);
     }
     EXPECT_TRUE(fs::is_empty(directory));
 }

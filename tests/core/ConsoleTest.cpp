@@ -21,12 +21,6 @@ namespace
 
 using namespace std::chrono_literals;
 
-std::string withZero(const char* text)
-{
-    return std::string(text) + std::string(1, '\0');
-}
-
-const std::string kUnknownCommand = withZero("Unknown command. Type 'help' for options\n");
 
 // A console of its own, serving on an ephemeral loopback port, with a scheduler the test
 // thread drives as the main thread.
@@ -38,9 +32,9 @@ protected:
         scheduler = new Scheduler();
         console = new Console();
         console->setScheduler(scheduler);
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         ASSERT_TRUE(console->listenOnTCP(0));
-        listenLog = testing::internal::GetCapturedStdout();
+        listenLog = ::testing::internal::GetCapturedStdout();
         port = console->getPort();
         ASSERT_GT(port, 0);
     }
@@ -138,7 +132,7 @@ TEST_F(ConsoleServerTest, UnknownCommandsEmptyLinesAndSpaces)
     for (const Case& c : cases)
     {
         client->send(c.line);
-        EXPECT_EQ(c.reply, client->readReply()) << testing::PrintToString(std::string(c.line));
+        EXPECT_EQ(c.reply, client->readReply()) << ::testing::PrintToString(std::string(c.line));
     }
 }
 
@@ -216,16 +210,16 @@ TEST_F(ConsoleServerTest, ASilentHalfLineOrUploadDoesNotHoldUpOthersOrStop)
 
 TEST_F(ConsoleServerTest, ListeningTwiceIsRefusedUntilStopped)
 {
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(console->listenOnTCP(0));
     EXPECT_EQ("tesmo: Console already started. 'stop' it before calling 'listen' again\n",
-              testing::internal::GetCapturedStdout());
+              ::testing::internal::GetCapturedStdout());
 
     console->stop();
     EXPECT_EQ(0, console->getPort());
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     ASSERT_TRUE(console->listenOnTCP(0));
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     port = console->getPort();
     auto client = connect();
     client->send("version\n");
@@ -235,9 +229,9 @@ TEST_F(ConsoleServerTest, ListeningTwiceIsRefusedUntilStopped)
 TEST_F(ConsoleServerTest, ABadPortIsReportedAndLeavesTheConsoleIdle)
 {
     console->stop();
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(console->listenOnTCP(70000));
-    EXPECT_EQ(0u, testing::internal::GetCapturedStderr().find("net_listen error for 70000: "));
+    EXPECT_EQ(0u, ::testing::internal::GetCapturedStderr().find("net_listen error for 70000: "));
     EXPECT_FALSE(console->isRunning());
 }
 
@@ -246,10 +240,10 @@ TEST_F(ConsoleServerTest, TheListenAddressComesFromTheEnvironment)
     console->stop();
     ScopedEnvironment environment;
     environment.set("TESMO_CONSOLE_ADDRESS", "0.0.0.0");
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     ASSERT_TRUE(console->listenOnTCP(0));
     EXPECT_EQ("tesmo: Console: listening on  0.0.0.0 : " + std::to_string(console->getPort()) + "\n",
-              testing::internal::GetCapturedStdout());
+              ::testing::internal::GetCapturedStdout());
 }
 
 TEST_F(ConsoleServerTest, ClientsBeyondTheLimitAreTurnedAway)
@@ -296,19 +290,19 @@ TEST_F(ConsoleServerTest, DebugmsgOnForwardsLaterLogLines)
     client->send("debugmsg\n");
     EXPECT_EQ("Debug message is: off\n" + kConsolePrompt, client->readReply());
 
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     log("before forwarding");
     client->send("debugmsg on\n");
     EXPECT_EQ(kConsolePrompt, client->readReply());
     log("forwarded %d", 7);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ("forwarded 7\n", client->readUntil("forwarded 7\n"));
 
     client->send("debugmsg off\n");
     EXPECT_EQ(kConsolePrompt, client->readReply());
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     log("after forwarding");
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     client->send("debugmsg\n");
     EXPECT_EQ("Debug message is: off\n" + kConsolePrompt, client->readReply());
 }
@@ -373,7 +367,7 @@ TEST_F(ConsoleServerTest, ALogLineNeverReachesAWithdrawnOrDestroyedConsole)
     auto client = connect();
 
     std::atomic<bool> logging{true};
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     std::thread logger(
         [&]
         {
@@ -388,7 +382,7 @@ TEST_F(ConsoleServerTest, ALogLineNeverReachesAWithdrawnOrDestroyedConsole)
     logging.store(false);
     logger.join();
     log("after the console went");
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
 }
 
 } // namespace

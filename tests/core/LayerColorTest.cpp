@@ -9,14 +9,14 @@ namespace tesmo::test
 namespace
 {
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kColorTolerance = 1e-5f;
 
 void expectColor(const Color4F& expected, const Color4F& actual)
 {
-    EXPECT_NEAR(expected.r, actual.r, kTolerance);
-    EXPECT_NEAR(expected.g, actual.g, kTolerance);
-    EXPECT_NEAR(expected.b, actual.b, kTolerance);
-    EXPECT_NEAR(expected.a, actual.a, kTolerance);
+    EXPECT_NEAR(expected.r, actual.r, kColorTolerance);
+    EXPECT_NEAR(expected.g, actual.g, kColorTolerance);
+    EXPECT_NEAR(expected.b, actual.b, kColorTolerance);
+    EXPECT_NEAR(expected.a, actual.a, kColorTolerance);
 }
 
 void expectCorners(const LayerColor* layer, float width, float height)

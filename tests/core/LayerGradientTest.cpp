@@ -12,9 +12,9 @@ namespace tesmo::test
 namespace
 {
 
-constexpr float kTolerance = 1e-5f;
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kBlue(0, 0, 255, 255);
+constexpr float kGradientTolerance = 1e-5f;
+const Color4B kGradientRed(255, 0, 0, 255);
+const Color4B kGradientBlue(0, 0, 255, 255);
 
 // The share of the start colour at each corner: 0 (0, 0), 1 (w, 0), 2 (0, h), 3 (w, h).
 using CornerShares = std::array<float, 4>;
@@ -26,10 +26,10 @@ void expectRedToBlue(const LayerGradient* layer, const CornerShares& shares)
     {
         SCOPED_TRACE(i);
         const Color4F& corner = layer->getSquareColors()[i];
-        EXPECT_NEAR(shares[i], corner.r, kTolerance);
-        EXPECT_NEAR(0.0f, corner.g, kTolerance);
-        EXPECT_NEAR(1.0f - shares[i], corner.b, kTolerance);
-        EXPECT_NEAR(1.0f, corner.a, kTolerance);
+        EXPECT_NEAR(shares[i], corner.r, kGradientTolerance);
+        EXPECT_NEAR(0.0f, corner.g, kGradientTolerance);
+        EXPECT_NEAR(1.0f - shares[i], corner.b, kGradientTolerance);
+        EXPECT_NEAR(1.0f, corner.a, kGradientTolerance);
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(LayerGradientTest, CornerColoursFollowTheVectorAndTheInterpolation)
     for (const GradientCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LayerGradient* layer = LayerGradient::create(kRed, kBlue, Vec2(3, 3));
+        LayerGradient* layer = LayerGradient::create(kGradientRed, kGradientBlue, Vec2(3, 3));
         layer->setCompressedInterpolation(c.compressed);
         layer->setVector(c.vector);
         EXPECT_EQ(c.vector, layer->getVector());
@@ -79,7 +79,7 @@ TEST_F(LayerGradientTest, CornerColoursFollowTheVectorAndTheInterpolation)
 
 TEST_F(LayerGradientTest, CreationDefaultsToADownwardCompressedGradient)
 {
-    LayerGradient* layer = LayerGradient::create(kRed, kBlue);
+    LayerGradient* layer = LayerGradient::create(kGradientRed, kGradientBlue);
     EXPECT_EQ(Vec2(0, -1), layer->getVector());
     EXPECT_TRUE(layer->isCompressedInterpolation());
     EXPECT_EQ(Color3B::RED, layer->getStartColor());
@@ -105,19 +105,19 @@ TEST_F(LayerGradientTest, OpacitiesScaleWithTheLayersDisplayedOpacity)
     EXPECT_EQ(255, layer->getOpacity());
     EXPECT_EQ(102, layer->getStartOpacity());
     EXPECT_EQ(0, layer->getEndOpacity());
-    EXPECT_NEAR(0.4f, layer->getSquareColors()[2].a, kTolerance);
-    EXPECT_NEAR(0.0f, layer->getSquareColors()[0].a, kTolerance);
+    EXPECT_NEAR(0.4f, layer->getSquareColors()[2].a, kGradientTolerance);
+    EXPECT_NEAR(0.0f, layer->getSquareColors()[0].a, kGradientTolerance);
 
     layer->setOpacity(51);
     layer->setStartOpacity(255);
     layer->setEndOpacity(255);
     for (const Color4F& corner : layer->getSquareColors())
-        EXPECT_NEAR(0.2f, corner.a, kTolerance);
+        EXPECT_NEAR(0.2f, corner.a, kGradientTolerance);
 }
 
 TEST_F(LayerGradientTest, EverySetterRecomputesTheCorners)
 {
-    LayerGradient* layer = LayerGradient::create(kRed, kBlue);
+    LayerGradient* layer = LayerGradient::create(kGradientRed, kGradientBlue);
     layer->setStartColor(Color3B::GREEN);
     EXPECT_EQ(Color3B::GREEN, layer->getColor());
     EXPECT_EQ(Color4F(0, 1, 0, 1), layer->getSquareColors()[2]);

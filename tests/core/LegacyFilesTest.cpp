@@ -15,7 +15,7 @@ namespace
 using tesmo::__Array;
 using tesmo::__String;
 
-class LegacyFiles : public testing::Test
+class LegacyFiles : public ::testing::Test
 {
 protected:
     void SetUp() override { std::filesystem::create_directories(folder); }

@@ -20,7 +20,7 @@ namespace tesmo::test
 namespace
 {
 
-constexpr float kTolerance = 1e-4f;
+constexpr float kNodeTolerance = 1e-4f;
 
 Vec2 apply(const Mat4& m, const Vec2& p)
 {
@@ -34,8 +34,8 @@ Vec2 apply(const Mat4& m, const Vec2& p)
     {                                                                                                        \
         const Vec2 e_ = (expected);                                                                          \
         const Vec2 a_ = (actual);                                                                            \
-        EXPECT_NEAR(e_.x, a_.x, kTolerance);                                                                 \
-        EXPECT_NEAR(e_.y, a_.y, kTolerance);                                                                 \
+        EXPECT_NEAR(e_.x, a_.x, kNodeTolerance);                                                                 \
+        EXPECT_NEAR(e_.y, a_.y, kNodeTolerance);                                                                 \
     } while (0)
 
 using NodeTest = SceneGraphTest;
@@ -114,7 +114,7 @@ TEST_F(NodeTest, ThreeDimensionalRotationAndAdditionalTransformComposeAfterThePl
     Mat4::createRotationY(kPi / 2, &rotationY);
     const Mat4 expected = placement * rotationY;
     for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(expected.m[i], node->getNodeToParentTransform().m[i], kTolerance) << i;
+        EXPECT_NEAR(expected.m[i], node->getNodeToParentTransform().m[i], kNodeTolerance) << i;
     EXPECT_FLOAT_EQ(90.0f, node->getRotation3D().y);
 
     // The additional transform applies first to content points: translate 5, then scale 2.

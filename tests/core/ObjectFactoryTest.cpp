@@ -28,7 +28,7 @@ std::string labelOf(Ref* object)
     return tracked != nullptr ? tracked->label() : "<none>";
 }
 
-class ObjectFactoryTest : public testing::Test
+class ObjectFactoryTest : public ::testing::Test
 {
 protected:
     tesmo::AutoreleasePool pool{"factory"};

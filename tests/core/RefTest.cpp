@@ -67,7 +67,7 @@ TEST(Ref, ReleaseDeletesAtZeroAndAutoreleaseKeepsTheCount)
     EXPECT_TRUE(destroyed);
 }
 
-class RefScriptEngine : public testing::Test
+class RefScriptEngine : public ::testing::Test
 {
 protected:
     void TearDown() override { RecordingScriptEngine::uninstall(); }

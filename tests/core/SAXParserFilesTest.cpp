@@ -31,7 +31,7 @@ public:
     std::vector<std::string> events;
 };
 
-class SAXParserFiles : public testing::FileUtilsTestBase
+class SAXParserFiles : public tesmo::testing::FileUtilsTestBase
 {
 };
 

@@ -53,7 +53,7 @@ struct Document
     std::vector<std::string> events;
 };
 
-class SAXParserEvents : public testing::TestWithParam<Document>
+class SAXParserEvents : public ::testing::TestWithParam<Document>
 {
 };
 
@@ -71,7 +71,7 @@ TEST_P(SAXParserEvents, ArriveInDocumentOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SAXParserEvents,
-    testing::Values(Document{"attributesInOrder", R"(<e a="1" b="2"/>)", {"<e a=1 b=2", "/e"}},
+    ::testing::Values(Document{"attributesInOrder", R"(<e a="1" b="2"/>)", {"<e a=1 b=2", "/e"}},
                     Document{"nestedWithTextBetweenChildren",
                              "<map v=\"1.0\"><layer>one<data/>two</layer>three</map>",
                              {"<map v=1.0", "<layer", "text:one", "<data", "/data", "text:two", "/layer",
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "<t q=\"&lt;&amp;\">  a &amp; b  </t>",
                              {"<t q=<&", "text:  a & b  ", "/t"}},
                     Document{"cdataIsText", "<t><![CDATA[<raw>]]></t>", {"<t", "text:<raw>", "/t"}}),
-    [](const testing::TestParamInfo<Document>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Document>& info) { return std::string(info.param.name); });
 
 // The strings live only during the call, so the array is copied there: nulls as "(null)".
 TEST(SAXParser, AttributeArrayEndsWithNull)

@@ -11,7 +11,7 @@ namespace
 
 using SceneTest = SceneGraphTest;
 
-Vec2 apply(const Mat4& m, const Vec2& p)
+Vec2 mapPoint(const Mat4& m, const Vec2& p)
 {
     Vec3 v(p.x, p.y, 0.0f);
     m.transformPoint(&v);
@@ -34,13 +34,13 @@ TEST_F(SceneTest, TakesTheWindowSizeAtCreation)
 TEST_F(SceneTest, ContentStartsAtTheOriginAndTurnsAboutTheCentre)
 {
     Scene* scene = Scene::createWithSize(Size(640, 960));
-    EXPECT_EQ(Vec2(0, 0), apply(scene->getNodeToParentTransform(), Vec2(0, 0)));
+    EXPECT_EQ(Vec2(0, 0), mapPoint(scene->getNodeToParentTransform(), Vec2(0, 0)));
 
     scene->setRotation(180.0f);
-    const Vec2 origin = apply(scene->getNodeToParentTransform(), Vec2(0, 0));
+    const Vec2 origin = mapPoint(scene->getNodeToParentTransform(), Vec2(0, 0));
     EXPECT_NEAR(640.0f, origin.x, 1e-3f);
     EXPECT_NEAR(960.0f, origin.y, 1e-3f);
-    const Vec2 centre = apply(scene->getNodeToParentTransform(), Vec2(320, 480));
+    const Vec2 centre = mapPoint(scene->getNodeToParentTransform(), Vec2(320, 480));
     EXPECT_NEAR(320.0f, centre.x, 1e-3f);
     EXPECT_NEAR(480.0f, centre.y, 1e-3f);
 }

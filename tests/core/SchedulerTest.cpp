@@ -29,10 +29,10 @@ using tesmo::test::RecordingScriptEngine;
 using Log = std::vector<std::string>;
 
 // A scheduling target that logs what the scheduler calls on it.
-class Probe : public tesmo::Ref
+class ScheduledProbe : public tesmo::Ref
 {
 public:
-    Probe(std::string name, Log* log) : _name(std::move(name)), _log(log) {}
+    ScheduledProbe(std::string name, Log* log) : _name(std::move(name)), _log(log) {}
 
     void update(float dt) { record("update", dt, onUpdate); }
     void tick(float elapsed) { record("tick", elapsed, onTick); }
@@ -56,8 +56,8 @@ private:
     Log* _log;
 };
 
-const tesmo::ScheduleSelector kTick = scheduleSelector(&Probe::tick);
-const tesmo::ScheduleSelector kTock = scheduleSelector(&Probe::tock);
+const tesmo::ScheduleSelector kTick = scheduleSelector(&ScheduledProbe::tick);
+const tesmo::ScheduleSelector kTock = scheduleSelector(&ScheduledProbe::tock);
 
 // A script engine that also keeps the timer records of schedule events.
 class TimerEventEngine : public RecordingScriptEngine
@@ -94,7 +94,7 @@ public:
     std::function<void(int)> onSchedule;
 };
 
-class SchedulerTest : public testing::Test
+class SchedulerTest : public ::testing::Test
 {
 protected:
     void TearDown() override { RecordingScriptEngine::uninstall(); }
@@ -147,7 +147,7 @@ TEST_F(SchedulerTest, TimersFireOnScheduleAndEndWhenTheirRepeatsRunOut)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Probe probe("p", &log);
+        ScheduledProbe probe("p", &log);
         scheduler.schedule(kTick, &probe, c.interval, c.repeat, c.delay, false);
         std::vector<int> firingFrames;
         for (int i = 1; i <= 10; ++i)
@@ -163,7 +163,7 @@ TEST_F(SchedulerTest, TimersFireOnScheduleAndEndWhenTheirRepeatsRunOut)
 
 TEST_F(SchedulerTest, SchedulingASelectorAgainOnlyChangesItsInterval)
 {
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     scheduler.schedule(kTick, &probe, 10.0f, 0, 0.0f, false);
     frame();
     scheduler.schedule(kTick, &probe, 0.0f, kRepeatForever, 0.0f, false);
@@ -174,7 +174,7 @@ TEST_F(SchedulerTest, SchedulingASelectorAgainOnlyChangesItsInterval)
 
 TEST_F(SchedulerTest, ATimerThatUnschedulesItselfFinishesItsStepAndTheNextTimerStillRuns)
 {
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     probe.onTick = [&] { scheduler.unschedule(kTick, &probe); };
     scheduler.schedule(kTick, &probe, 0.0f, false);
     scheduler.schedule(kTock, &probe, 0.0f, false);
@@ -185,8 +185,8 @@ TEST_F(SchedulerTest, ATimerThatUnschedulesItselfFinishesItsStepAndTheNextTimerS
 
 TEST_F(SchedulerTest, ATargetUnscheduledFromItsTriggerRunsNoFurtherTimer)
 {
-    Probe a("a", &log);
-    Probe b("b", &log);
+    ScheduledProbe a("a", &log);
+    ScheduledProbe b("b", &log);
     a.onTick = [&] { scheduler.unscheduleAllForTarget(&a); };
     scheduler.schedule(kTick, &a, 0.0f, false);
     scheduler.schedule(kTock, &a, 0.0f, false);
@@ -199,8 +199,8 @@ TEST_F(SchedulerTest, ATargetUnscheduledFromItsTriggerRunsNoFurtherTimer)
 
 TEST_F(SchedulerTest, ATargetEmptiedInItsTurnKeepsTimersScheduledMeanwhile)
 {
-    Probe a("a", &log);
-    Probe b("b", &log);
+    ScheduledProbe a("a", &log);
+    ScheduledProbe b("b", &log);
     a.onTick = [&]
     {
         scheduler.unscheduleAllForTarget(&a);
@@ -216,8 +216,8 @@ TEST_F(SchedulerTest, ATargetEmptiedInItsTurnKeepsTimersScheduledMeanwhile)
 
 TEST_F(SchedulerTest, ATriggerMayUnscheduleTheTimersOfALaterTarget)
 {
-    Probe a("a", &log);
-    Probe b("b", &log);
+    ScheduledProbe a("a", &log);
+    ScheduledProbe b("b", &log);
     a.onTick = [&] { scheduler.unschedule(kTick, &b); };
     scheduler.schedule(kTick, &a, 0.0f, false);
     scheduler.schedule(kTick, &b, 0.0f, false);
@@ -244,7 +244,7 @@ TEST_F(SchedulerTest, TimersOfFunctionsAreKnownByTargetAndKey)
 
 TEST_F(SchedulerTest, NullTargetsSelectorsAndKeysAreIgnored)
 {
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     scheduler.schedule(nullptr, &probe, 0.0f, false);
     scheduler.schedule(kTick, nullptr, 0.0f, false);
     scheduler.schedule([](float) {}, nullptr, 0.0f, false, "k");
@@ -275,10 +275,10 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityAndEqualPrioritiesInSchedulingOrder)
         {"p1", 1},  {"z2", 0},   {"n9", -9},
         {"p5b", 5}, {"n3b", -3}, {"sys", Scheduler::PRIORITY_SYSTEM},
     };
-    std::vector<std::unique_ptr<Probe>> probes;
+    std::vector<std::unique_ptr<ScheduledProbe>> probes;
     for (const Entry& entry : scheduled)
     {
-        probes.push_back(std::make_unique<Probe>(entry.name, &log));
+        probes.push_back(std::make_unique<ScheduledProbe>(entry.name, &log));
         scheduler.scheduleUpdate(probes.back().get(), entry.priority, false);
     }
     const Log expected = {"sys.update", "n9.update", "n3.update", "n3b.update", "z1.update",
@@ -292,8 +292,8 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityAndEqualPrioritiesInSchedulingOrder)
 
 TEST_F(SchedulerTest, APriorityChangeDuringTheFrameIsIgnored)
 {
-    Probe a("a", &log);
-    Probe b("b", &log);
+    ScheduledProbe a("a", &log);
+    ScheduledProbe b("b", &log);
     scheduler.scheduleUpdate(&a, 0, false);
     scheduler.scheduleUpdate(&b, 1, false);
     a.onUpdate = [&] { scheduler.scheduleUpdate(&b, -1, false); };
@@ -307,9 +307,9 @@ TEST_F(SchedulerTest, APriorityChangeDuringTheFrameIsIgnored)
 
 TEST_F(SchedulerTest, AnUpdateUnscheduledDuringTheFrameStopsAtOnce)
 {
-    Probe a("a", &log);
-    Probe b("b", &log);
-    Probe c("c", &log);
+    ScheduledProbe a("a", &log);
+    ScheduledProbe b("b", &log);
+    ScheduledProbe c("c", &log);
     scheduler.scheduleUpdate(&a, 0, false);
     scheduler.scheduleUpdate(&b, 0, false);
     scheduler.scheduleUpdate(&c, 0, false);
@@ -340,11 +340,11 @@ TEST_F(SchedulerTest, UnschedulingByMinimumPriorityKeepsTheLowerUpdates)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.minPriority);
-        Probe sys("sys", &log);
-        Probe n5("n5", &log);
-        Probe t("t", &log);
-        Probe z("z", &log);
-        Probe p5("p5", &log);
+        ScheduledProbe sys("sys", &log);
+        ScheduledProbe n5("n5", &log);
+        ScheduledProbe t("t", &log);
+        ScheduledProbe z("z", &log);
+        ScheduledProbe p5("p5", &log);
         scheduler.scheduleUpdate(&sys, Scheduler::PRIORITY_SYSTEM, false);
         scheduler.scheduleUpdate(&n5, -5, false);
         scheduler.scheduleUpdate(&t, -5, false);
@@ -365,7 +365,7 @@ TEST_F(SchedulerTest, UnschedulingByMinimumPriorityKeepsTheLowerUpdates)
 TEST_F(SchedulerTest, PausingATargetStopsItsTimersAndUpdateAndKeepsTheirTime)
 {
     gotyeapi::GotyeAPI* kit = gotyeapi::GotyeAPI::getInstance();
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     scheduler.schedule(kTick, &probe, 1.0f, false);
     scheduler.scheduleUpdate(&probe, 0, false);
     frame(0.4f);
@@ -385,7 +385,7 @@ TEST_F(SchedulerTest, PausingATargetStopsItsTimersAndUpdateAndKeepsTheirTime)
 
 TEST_F(SchedulerTest, ATargetsFirstTimerSetsItsPausedFlag)
 {
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     scheduler.schedule(kTick, &probe, 0.0f, true);
     scheduler.schedule(kTock, &probe, 0.0f, false);
     frame();
@@ -398,7 +398,7 @@ TEST_F(SchedulerTest, ATargetsFirstTimerSetsItsPausedFlag)
 TEST_F(SchedulerTest, TimeScaleScalesEveryDeltaTime)
 {
     TimerEventEngine* engine = installEngine();
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     scheduler.setTimeScale(0.5f);
     scheduler.scheduleUpdate(&probe, 0, false);
     scheduler.schedule(kTick, &probe, 0.0f, false);
@@ -509,7 +509,7 @@ TEST_F(SchedulerTest, UnscheduleAllDropsTheScriptTimers)
 
 TEST_F(SchedulerTest, AFunctionFromAnotherThreadRunsAfterTheTimersAndWhatItQueuesOneFrameLater)
 {
-    Probe probe("p", &log);
+    ScheduledProbe probe("p", &log);
     scheduler.scheduleUpdate(&probe, 0, false);
     scheduler.schedule(kTick, &probe, 0.0f, false);
     frame();

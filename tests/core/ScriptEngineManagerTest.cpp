@@ -30,7 +30,7 @@ Node* fakeNode()
     return reinterpret_cast<Node*>(&storage);
 }
 
-class ScriptEngineManagerTest : public testing::Test
+class ScriptEngineManagerTest : public ::testing::Test
 {
 protected:
     void TearDown() override { RecordingScriptEngine::uninstall(); }

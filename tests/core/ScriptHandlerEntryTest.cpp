@@ -13,7 +13,7 @@ namespace
 using tesmo::ScriptHandlerEntry;
 using tesmo::test::RecordingScriptEngine;
 
-class ScriptHandlerEntryTest : public testing::Test
+class ScriptHandlerEntryTest : public ::testing::Test
 {
 protected:
     void TearDown() override { RecordingScriptEngine::uninstall(); }

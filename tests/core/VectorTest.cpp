@@ -16,7 +16,7 @@ using RefVector = tesmo::Vector<TrackedRef*>;
 using Log = std::vector<std::string>;
 
 // Objects owned by the test (one reference each) plus a log of deletions.
-class VectorTest : public testing::Test
+class VectorTest : public ::testing::Test
 {
 protected:
     ~VectorTest() override

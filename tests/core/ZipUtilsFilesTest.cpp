@@ -82,7 +82,7 @@ void writeGZip(const std::string& path, const std::string& plain)
     ASSERT_EQ(gzclose(file), Z_OK);
 }
 
-class ZipUtilsFiles : public testing::FileUtilsTestBase
+class ZipUtilsFiles : public tesmo::testing::FileUtilsTestBase
 {
 };
 

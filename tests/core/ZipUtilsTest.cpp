@@ -238,7 +238,7 @@ struct RoundTrip
     ssize_t hint;
 };
 
-class InflateMemoryRoundTrip : public testing::TestWithParam<RoundTrip>
+class InflateMemoryRoundTrip : public ::testing::TestWithParam<RoundTrip>
 {
 };
 
@@ -258,7 +258,7 @@ TEST_P(InflateMemoryRoundTrip, GivesTheOriginalBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InflateMemoryRoundTrip,
-                         testing::Values(RoundTrip{"zlib", tileBytes(5000), false, 64},
+                         ::testing::Values(RoundTrip{"zlib", tileBytes(5000), false, 64},
                                          RoundTrip{"gzip", tileBytes(5000), true, 64},
                                          RoundTrip{"zlibExactHint", noiseBytes(4096, 1), false, 4096},
                                          RoundTrip{"gzipTinyHint", noiseBytes(70000, 2), true, 1},
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InflateMemoryRoundTrip,
                                          RoundTrip{"beyondDefaultHint", tileBytes(600 * 1024), true,
                                                    ZipUtils::kDefaultInflateHint},
                                          RoundTrip{"hugeHintSmallInput", tileBytes(100), false, SSIZE_MAX}),
-                         [](const testing::TestParamInfo<RoundTrip>& info)
+                         [](const ::testing::TestParamInfo<RoundTrip>& info)
                          { return std::string(info.param.name); });
 
 TEST(InflateMemoryWithHint, DoublesFromTheHintUntilTheOutputFits)
@@ -330,7 +330,7 @@ Bytes withDictionary()
     return deflateWith(tileBytes(500), 15, tileBytes(64));
 }
 
-class InflateMemoryRejects : public testing::TestWithParam<BadStream>
+class InflateMemoryRejects : public ::testing::TestWithParam<BadStream>
 {
 };
 
@@ -352,7 +352,7 @@ TEST_P(InflateMemoryRejects, WithADataErrorAndNoBuffer)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InflateMemoryRejects,
-    testing::Values(BadStream{"empty", {}}, BadStream{"notCompressed", tileBytes(100)},
+    ::testing::Values(BadStream{"empty", {}}, BadStream{"notCompressed", tileBytes(100)},
                     BadStream{"zlibWithoutTrailer", cut(zlibCompress(tileBytes(5000)), 4)},
                     BadStream{"zlibCutHalfway", cut(zlibCompress(noiseBytes(5000, 3)), 2500)},
                     BadStream{"gzipCutHalfway", cut(gzipCompress(noiseBytes(5000, 4)), 2500)},
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadStream{"zlibBadChecksum", flippedFromEnd(zlibCompress(tileBytes(5000)), 1)},
                     BadStream{"gzipDamagedBody", flipped(gzipCompress(noiseBytes(5000, 5)), 2000)},
                     BadStream{"needsDictionary", withDictionary()}),
-    [](const testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadStream>& info) { return std::string(info.param.name); });
 
 TEST(InflateMemoryWithHint, RejectsMissingArguments)
 {
@@ -388,13 +388,13 @@ TEST(IsGZipBuffer, NeedsBothMagicBytes)
 
 // ---- gzip files -----------------------------------------------------------------------------
 
-class GZipFile : public testing::Test
+class GZipFile : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        _folder = std::filesystem::path(testing::TempDir()) /
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _folder = std::filesystem::path(::testing::TempDir()) /
                   ("tesmo-gzip-" + std::string(info->name()) + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(_folder);
     }
@@ -499,7 +499,7 @@ struct HeaderCase
     bool accepted;
 };
 
-class CCZHeaderRule : public testing::TestWithParam<HeaderCase>
+class CCZHeaderRule : public ::testing::TestWithParam<HeaderCase>
 {
 };
 
@@ -528,14 +528,14 @@ TEST_P(CCZHeaderRule, DecidesAcceptance)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCZHeaderRule,
-                         testing::Values(HeaderCase{"plainV0", {"CCZ!", 0, 0}, true},
+                         ::testing::Values(HeaderCase{"plainV0", {"CCZ!", 0, 0}, true},
                                          HeaderCase{"plainV2", {"CCZ!", 0, 2}, true},
                                          HeaderCase{"plainV3", {"CCZ!", 0, 3}, false},
                                          HeaderCase{"plainBzip", {"CCZ!", 1, 0}, false},
                                          HeaderCase{"cipheredV0", {"CCZp", 0, 0}, true},
                                          HeaderCase{"cipheredV1", {"CCZp", 0, 1}, false},
                                          HeaderCase{"cipheredBzip", {"CCZp", 1, 0}, false}),
-                         [](const testing::TestParamInfo<HeaderCase>& info)
+                         [](const ::testing::TestParamInfo<HeaderCase>& info)
                          { return std::string(info.param.name); });
 
 // Large enough that the key stream wraps: 512 dense words, then every 64th, past 1,024.
@@ -597,7 +597,7 @@ Bytes withAnnouncedLength(Bytes ccz, uint32_t length)
 const Bytes kPlain = tileBytes(20000);
 const Bytes kGood = makeCCZ({"CCZ!", 0, 0}, kPlain);
 
-class CCZRejects : public testing::TestWithParam<BadCCZ>
+class CCZRejects : public ::testing::TestWithParam<BadCCZ>
 {
 };
 
@@ -610,7 +610,7 @@ TEST_P(CCZRejects, WithNoOutput)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CCZRejects,
-    testing::Values(
+    ::testing::Values(
         BadCCZ{"fifteenBytes", cut(kGood, kGood.size() - 15)},
         BadCCZ{"headerOnly", cut(kGood, kGood.size() - 16)}, BadCCZ{"damagedStream", flipped(kGood, 40)},
         BadCCZ{"truncatedStream", cut(kGood, 10)}, BadCCZ{"badChecksum", flippedFromEnd(kGood, 1)},
@@ -619,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCCZ{"announcesBeyondRatio", withAnnouncedLength(kGood, 0xFFFFFFFFu)},
         BadCCZ{"announcesNothing", withAnnouncedLength(kGood, 0)},
         BadCCZ{"notZlib", makeCCZ({"CCZ!", 0, 0}, 100, tileBytes(100))}),
-    [](const testing::TestParamInfo<BadCCZ>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadCCZ>& info) { return std::string(info.param.name); });
 
 TEST(CCZRejects, MissingArguments)
 {

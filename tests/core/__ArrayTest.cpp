@@ -22,7 +22,7 @@ using Log = std::vector<std::string>;
 using Refs = std::vector<Ref*>;
 
 // Created arrays go to the test's own pool; objects from make() are owned by the test.
-class LegacyArray : public testing::Test
+class LegacyArray : public ::testing::Test
 {
 protected:
     ~LegacyArray() override

@@ -23,7 +23,7 @@ using Log = std::vector<std::string>;
 using KeyKind = __Dictionary::KeyKind;
 
 // A dictionary and objects owned by the test (one reference each).
-class LegacyDictionary : public testing::Test
+class LegacyDictionary : public ::testing::Test
 {
 protected:
     ~LegacyDictionary() override

@@ -10,7 +10,7 @@ namespace
 using tesmo::__NotificationCenter;
 using tesmo::test::TrackedRef;
 
-class LegacyNotificationCenter : public testing::Test
+class LegacyNotificationCenter : public ::testing::Test
 {
 protected:
     ~LegacyNotificationCenter() override

@@ -14,7 +14,7 @@ namespace
 
 using tesmo::__String;
 
-class LegacyString : public testing::Test
+class LegacyString : public ::testing::Test
 {
 protected:
     tesmo::AutoreleasePool pool{"legacy string"};

@@ -18,7 +18,7 @@ using tesmo::test::TrackedRef;
 using Log = std::vector<std::string>;
 
 // Objects owned by the test (one reference each) and an array freed at the end.
-class CArrayOfObjects : public testing::Test
+class CArrayOfObjects : public ::testing::Test
 {
 protected:
     ~CArrayOfObjects() override

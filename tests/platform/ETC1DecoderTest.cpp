@@ -1,5 +1,7 @@
 #include "platform/ETC1Decoder.h"
 
+#include "platform/BlockDecoderFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +11,12 @@
 namespace
 {
 
+using tesmo::test::kUntouched;
 using tesmo::etc1_decode_block;
 using tesmo::etc1_decode_image;
 
 using Block = std::array<std::uint8_t, 8>;
 using Rgb = std::array<int, 3>;
-
-constexpr std::uint8_t kUntouched = 0xAA;
 
 // Individual mode, both halves the 4-bit colour (r, g, b), table 0, every pixel index 0 (+2): a
 // flat block of r × 17 + 2 and so on.

@@ -17,7 +17,7 @@ using tesmo::test::levelOf;
 using tesmo::test::ScopedGpuSupport;
 using PixelFormat = tesmo::Texture2D::PixelFormat;
 
-Bytes blocks(std::size_t length, std::uint8_t seed)
+Bytes ktxLevel(std::size_t length, std::uint8_t seed)
 {
     Bytes bytes(length);
     for (std::size_t i = 0; i < length; ++i)
@@ -37,7 +37,7 @@ Bytes decodedLevel(const Bytes& level, int width, int height, tesmo::ATITCDecode
 
 TEST(KTXFormat, SkipsKeyValuesAndImageSizesWhileDecodingEveryLevel)
 {
-    const std::vector<Bytes> levels = {blocks(32, 1), blocks(16, 2), blocks(16, 3)};
+    const std::vector<Bytes> levels = {ktxLevel(32, 1), ktxLevel(16, 2), ktxLevel(16, 3)};
     const auto image = decodeImage(
         ktxFile(tesmo::kGLAtcExplicitAlpha, 8, 4, 3, Bytes(12, 'k'), {levels[0], levels[1], levels[2]}));
     ASSERT_NE(image, nullptr);
@@ -53,7 +53,7 @@ TEST(KTXFormat, SkipsKeyValuesAndImageSizesWhileDecodingEveryLevel)
 TEST(KTXFormat, KeepsLevelsCompressedWhenTheGpuTakesAtitc)
 {
     ScopedGpuSupport gpu(ImageGpuSupport{.atitc = true});
-    const std::vector<Bytes> levels = {blocks(16, 4), blocks(8, 5), blocks(8, 6)};
+    const std::vector<Bytes> levels = {ktxLevel(16, 4), ktxLevel(8, 5), ktxLevel(8, 6)};
     const auto image = decodeImage(ktxFile(tesmo::kGLAtcRgb, 8, 4, 3, {}, levels));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::ATC_RGB);
@@ -72,20 +72,20 @@ TEST(KTXFormat, RefusesUnknownKindsAndDataPastTheEnd)
         const char* name;
         Bytes file;
     };
-    const Bytes level = blocks(16, 0);
+    const Bytes level = ktxLevel(16, 0);
     const std::vector<Case> cases = {
         {"unknown internal format", ktxFile(0x8C94, 4, 4, 1, {}, {level})},
         {"key/value bytes past the end", ktxFile(tesmo::kGLAtcInterpolatedAlpha, 4, 4, 1, Bytes(8), {})},
         {"level past the end",
          tesmo::test::resized(ktxFile(tesmo::kGLAtcInterpolatedAlpha, 4, 4, 1, {}, {level}), 83)},
-        {"second level past the end", ktxFile(tesmo::kGLAtcInterpolatedAlpha, 8, 4, 2, {}, {blocks(32, 0)})},
+        {"second level past the end", ktxFile(tesmo::kGLAtcInterpolatedAlpha, 8, 4, 2, {}, {ktxLevel(32, 0)})},
         {"short header", tesmo::test::resized(ktxFile(tesmo::kGLAtcRgb, 4, 4, 1, {}, {}), 63)},
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ(decodeImage(c.file), nullptr) << c.name;
     }
-    auto file = ktxFile(tesmo::kGLAtcRgb, 4, 4, 1, {}, {blocks(8, 0)});
+    auto file = ktxFile(tesmo::kGLAtcRgb, 4, 4, 1, {}, {ktxLevel(8, 0)});
     tesmo::test::putLittle32(file, 60, 0xFFFFFFF0u);
     EXPECT_EQ(decodeImage(file), nullptr) << "key/value length near 2^32";
 }

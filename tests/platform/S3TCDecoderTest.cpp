@@ -1,5 +1,7 @@
 #include "platform/S3TCDecoder.h"
 
+#include "platform/BlockDecoderFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +11,9 @@
 namespace
 {
 
+using tesmo::test::colourBlock;
+using tesmo::test::kUntouched;
+using tesmo::test::pixel;
 using tesmo::s3tc_decode;
 using tesmo::s3tc_decode_block;
 using tesmo::S3TCDecodeFlag;
@@ -18,33 +23,12 @@ using Pixels = std::array<std::uint8_t, 64>;
 
 constexpr std::uint16_t kRed = 0xF800;
 constexpr std::uint16_t kBlue = 0x001F;
-constexpr std::uint8_t kUntouched = 0xAA;
-
-// A colour block whose pixels take the given 2-bit indices (pixel 0 first, the rest index 0).
-std::vector<std::uint8_t> colourBlock(std::uint16_t c0, std::uint16_t c1, std::vector<unsigned> indices = {})
-{
-    std::uint32_t bits = 0;
-    for (std::size_t pixel = 0; pixel < indices.size(); ++pixel)
-    {
-        bits |= indices[pixel] << (2 * pixel);
-    }
-    return {static_cast<std::uint8_t>(c0),         static_cast<std::uint8_t>(c0 >> 8),
-            static_cast<std::uint8_t>(c1),         static_cast<std::uint8_t>(c1 >> 8),
-            static_cast<std::uint8_t>(bits),       static_cast<std::uint8_t>(bits >> 8),
-            static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)};
-}
 
 std::vector<std::uint8_t> withAlpha(std::vector<std::uint8_t> alphaBlock,
                                     const std::vector<std::uint8_t>& colour)
 {
     alphaBlock.insert(alphaBlock.end(), colour.begin(), colour.end());
     return alphaBlock;
-}
-
-Rgba pixel(const std::uint8_t* pixels, int index)
-{
-    const std::uint8_t* p = pixels + 4 * index;
-    return {p[0], p[1], p[2], p[3]};
 }
 
 Pixels decodeBlock(const std::vector<std::uint8_t>& block, S3TCDecodeFlag flag)

@@ -11,7 +11,7 @@ namespace
 {
 
 // Every handler call appends its event name to `events`.
-constexpr const char* kHelpers = R"(
+constexpr const char* kXhrHelpers = R"(
 events = {}
 function makeRequest(method, url)
     local xhr = cc.XMLHttpRequest:new()
@@ -30,7 +30,7 @@ protected:
         LuaEngineTest::SetUp();
         network::HttpClient::restart();
         register_xml_http_request(L);
-        runLua(L, kHelpers);
+        runLua(L, kXhrHelpers);
     }
 
     void TearDown() override

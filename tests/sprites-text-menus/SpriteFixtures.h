@@ -8,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "platform/ImageFixtures.h"
 #include "platform/linux/PropertyList.h"
+#include "renderer/Texture2D.h"
 #include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 #include "support/HeadlessView.h"
@@ -25,6 +26,17 @@ namespace tesmo::test
 {
 
 using Rgba = std::array<std::uint8_t, 4>;
+
+// A texture of the size, opaque white, colours not premultiplied.
+inline Texture2D* plainTexture(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
+                          width, height, Size(static_cast<float>(width), static_cast<float>(height)));
+    texture->autorelease();
+    return texture;
+}
 
 // A Director with a view, and a resource folder of its own that the tests write their images,
 // sheets and animation lists into; it is a search path, so files are found by bare name.

@@ -17,17 +17,6 @@ namespace tesmo::test
 namespace
 {
 
-// A texture of the size, opaque white, colours not premultiplied.
-Texture2D* plainTexture(int width, int height)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
-    auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                          width, height, Size(static_cast<float>(width), static_cast<float>(height)));
-    texture->autorelease();
-    return texture;
-}
-
 class SpriteTest : public SpriteResources
 {
 };

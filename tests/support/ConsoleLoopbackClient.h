@@ -18,6 +18,15 @@ namespace tesmo::test
 // The console's prompt: ">", a space and a zero byte.
 inline const std::string kConsolePrompt("> \0", 3);
 
+// A line the console writes: the text and the zero byte that ends it.
+inline std::string withZero(const char* text)
+{
+    return std::string(text) + std::string(1, '\0');
+}
+
+// The console's answer to a command it does not know.
+inline const std::string kUnknownCommand = withZero("Unknown command. Type 'help' for options\n");
+
 // A test's end of a debug console connection over 127.0.0.1. Every wait is bounded.
 class ConsoleLoopbackClient
 {

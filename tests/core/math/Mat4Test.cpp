@@ -14,7 +14,7 @@ using tesmo::Quaternion;
 using tesmo::Vec3;
 using tesmo::Vec4;
 
-constexpr float kHalfPi = static_cast<float>(M_PI / 2);
+constexpr float kQuarterTurn = static_cast<float>(M_PI / 2);
 
 void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance)
 {
@@ -183,9 +183,9 @@ TEST(Mat4, RotationsTurnAxesCounterClockwise)
         Vec3 to;
     };
     Mat4 aboutX;
-    Mat4::createRotationX(kHalfPi, &aboutX);
+    Mat4::createRotationX(kQuarterTurn, &aboutX);
     Mat4 aboutY;
-    Mat4::createRotationY(kHalfPi, &aboutY);
+    Mat4::createRotationY(kQuarterTurn, &aboutY);
     Mat4 aboutZ;
     const float s = std::sqrt(0.5f);
     Mat4::createRotation(Quaternion(0, 0, s, s), &aboutZ);

@@ -29,13 +29,13 @@ using platform::KeyboardNotification;
 using platform::TouchPoint;
 using Notice = KeyboardNotification::Name;
 
-struct TouchRecord
+struct ViewTouchRecord
 {
     EventTouch::EventCode code;
     std::vector<int> ids;
     std::vector<Vec2> points;
 
-    bool operator==(const TouchRecord&) const = default;
+    bool operator==(const ViewTouchRecord&) const = default;
 };
 
 // A text field that takes the keyboard whenever asked and records what reaches it.
@@ -128,7 +128,7 @@ protected:
     {
         return [this, code](const std::vector<Touch*>& touches, Event*)
         {
-            TouchRecord record{code, {}, {}};
+            ViewTouchRecord record{code, {}, {}};
             for (Touch* touch : touches)
             {
                 record.ids.push_back(touch->getID());
@@ -193,7 +193,7 @@ protected:
 
     CCEAGLView* eaglView = nullptr;
     platform::EventPump pump;
-    std::vector<TouchRecord> records;
+    std::vector<ViewTouchRecord> records;
 };
 
 TEST_F(CCEAGLViewInputTest, SdlMouseAndFingersReachTheSlotsAndListenersAtTheNextFrame)
@@ -211,7 +211,7 @@ TEST_F(CCEAGLViewInputTest, SdlMouseAndFingersReachTheSlotsAndListenersAtTheNext
     pump.pump();
     EXPECT_TRUE(records.empty()) << "input waits for the frame";
     pass();
-    const std::vector<TouchRecord> expected{
+    const std::vector<ViewTouchRecord> expected{
         {EventTouch::EventCode::BEGAN, {0}, {Vec2(10, 20)}},
         {EventTouch::EventCode::MOVED, {0}, {Vec2(30, 40)}},
         {EventTouch::EventCode::ENDED, {0}, {Vec2(31, 41)}},

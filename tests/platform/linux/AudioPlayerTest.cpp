@@ -42,13 +42,13 @@ protected:
         tesmo::AudioSession::sharedInstance().reset();
     }
 
-    TempFolder folder;
+    tesmo::test::TempFolder folder;
     RecordingDelegate delegate;
 };
 
 TEST_F(AudioPlayerTest, RefusesFilesItCannotPlay)
 {
-    writeBytes(folder.path("garbage.mp3"), Bytes(500, 0x42));
+    tesmo::test::writeBytes(folder.path("garbage.mp3"), Bytes(500, 0x42));
     ASSERT_TRUE(writeSoundFile(folder.path("surround.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 22050,
                                sineSamples(100, 3, 22050, 440.0)));
     EXPECT_FALSE(AudioPlayer::createWithContentsOfFile(folder.path("missing.ogg")));

@@ -14,7 +14,7 @@ using namespace tesmo::test;
 
 TEST(ExtendedAudioFile, DecodesTheFormatsItKnowsTo16BitSamples)
 {
-    TempFolder folder;
+    tesmo::test::TempFolder folder;
     const int rate = 22050;
     const auto source = sineSamples(4410, 2, rate, 440.0);
     struct Case
@@ -51,8 +51,8 @@ TEST(ExtendedAudioFile, DecodesTheFormatsItKnowsTo16BitSamples)
 
 TEST(ExtendedAudioFile, RefusesWhatDoesNotDecode)
 {
-    TempFolder folder;
-    writeBytes(folder.path("noise.mp3"), Bytes(300, 0x11));
+    tesmo::test::TempFolder folder;
+    tesmo::test::writeBytes(folder.path("noise.mp3"), Bytes(300, 0x11));
     EXPECT_FALSE(ExtendedAudioFile::open(folder.path("noise.mp3")));
     EXPECT_FALSE(ExtendedAudioFile::open(folder.path("missing.ogg")));
 }

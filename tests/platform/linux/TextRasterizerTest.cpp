@@ -19,7 +19,7 @@ using tesmo::platform::TextRasterizer;
 using tesmo::test::InkBox;
 using tesmo::test::inkBoxOf;
 
-constexpr float kFontSize = 32.0f;
+constexpr float kRasterFontSize = 32.0f;
 constexpr int kMargin = 12;
 
 InkBox inkBox(const RgbaBitmap& bitmap)
@@ -33,7 +33,7 @@ class TextRasterizerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        font = TextRasterizer::createForName(FontLocator::kDefaultFamily, kFontSize);
+        font = TextRasterizer::createForName(FontLocator::kDefaultFamily, kRasterFontSize);
         ASSERT_NE(font, nullptr) << "the default font family is not installed";
     }
 
@@ -56,17 +56,17 @@ protected:
 TEST_F(TextRasterizerTest, MetricsArePositiveAndConsistent)
 {
     tesmo::platform::FontMetrics metrics = font->getFontMetrics();
-    EXPECT_GT(metrics.ascent, kFontSize * 0.5f);
+    EXPECT_GT(metrics.ascent, kRasterFontSize * 0.5f);
     EXPECT_GT(metrics.descent, 0.0f);
     EXPECT_GE(metrics.lineHeight, metrics.ascent + metrics.descent);
-    EXPECT_LT(metrics.lineHeight, kFontSize * 2.0f);
+    EXPECT_LT(metrics.lineHeight, kRasterFontSize * 2.0f);
 }
 
 TEST_F(TextRasterizerTest, MeasuredHiHoldsAllItsInk)
 {
     TextLayout layout = font->layoutText("Hi", 0.0f);
     ASSERT_EQ(layout.lines.size(), 1u);
-    EXPECT_GT(layout.width, kFontSize * 0.5f);
+    EXPECT_GT(layout.width, kRasterFontSize * 0.5f);
     EXPECT_FLOAT_EQ(layout.height, layout.lineHeight);
 
     InkBox ink = inkBox(drawHi({255, 255, 255}));

@@ -137,11 +137,11 @@ TEST(WaveFile, RefusesMalformedFiles)
 
 TEST(WaveFile, ReadsFromFilesAsFromMemoryAndStopsAtTheEndOfTheData)
 {
-    TempFolder folder;
+    tesmo::test::TempFolder folder;
     const Bytes data = counting(10);
     const Bytes bytes = riffFile({riffChunk("fmt ", formatChunkBody(WaveSpec{})), riffChunk("data", data),
                                   riffChunk("LIST", counting(4))});
-    writeBytes(folder.path("a.wav"), bytes);
+    tesmo::test::writeBytes(folder.path("a.wav"), bytes);
     auto wave = WaveFile::openFile(folder.path("a.wav"));
     ASSERT_TRUE(wave);
     Bytes read(16, 0xFF);
