@@ -18,20 +18,6 @@ namespace tesmo::test
 namespace
 {
 
-// A grid action of the base kind, which makes no grid.
-class BareGridAction : public GridAction
-{
-public:
-    static BareGridAction* create()
-    {
-        auto* action = new BareGridAction();
-        action->initWithDuration(1.0f, Size(2, 2));
-        action->autorelease();
-        return action;
-    }
-    BareGridAction* clone() const override { return create(); }
-};
-
 class GridActionTest : public GridViewTest
 {
 protected:

@@ -6,6 +6,7 @@
 #include "core/LayerColor.h"
 #include "core/Scene.h"
 #include "effects/Grid3D.h"
+#include "effects/GridAction.h"
 #include "effects/NodeGrid.h"
 #include "effects/TiledGrid3D.h"
 #include "support/HeadlessGL.h"
@@ -21,6 +22,20 @@
 
 namespace tesmo::test
 {
+
+// A grid action of the base kind, which makes no grid.
+class BareGridAction : public GridAction
+{
+public:
+    static BareGridAction* create()
+    {
+        auto* action = new BareGridAction();
+        action->initWithDuration(1.0f, Size(2, 2));
+        action->autorelease();
+        return action;
+    }
+    BareGridAction* clone() const override { return create(); }
+};
 
 using Pixel = std::array<std::uint8_t, 4>;
 

@@ -152,8 +152,8 @@ TEST_F(ParticlePropertyListTest, BrokenEmbeddedImagesFailTheReader)
         std::string data;
     };
     for (const Case& item : {Case{"bad base64", "!!!!"}, Case{"bad stream", base64Of(notAnImage)},
-                             Case{"past 16 MiB", base64Of(deflated(tooLarge, true))},
-                             Case{"no image", base64Of(deflated(notAnImage, false))}})
+                             Case{"past 16 MiB", base64Of(deflated(tooLarge, 31))},
+                             Case{"no image", base64Of(deflated(notAnImage, 15))}})
     {
         ValueMap list = stillList(10, 1.0f);
         list["textureImageData"] = Value(item.data);

@@ -13,7 +13,7 @@ namespace tesmo::test
 namespace
 {
 
-using Pixel = std::array<std::uint8_t, 3>;
+using RgbPixel = std::array<std::uint8_t, 3>;
 
 class TileMapAtlasTest : public TileMapResources
 {
@@ -26,7 +26,7 @@ protected:
     }
 
     // An uncompressed TGA of RGB pixels given bottom row first, as the map reads them.
-    std::string writeTga(const std::string& name, int width, int height, const std::vector<Pixel>& pixels,
+    std::string writeTga(const std::string& name, int width, int height, const std::vector<RgbPixel>& pixels,
                          int depth = 24)
     {
         Bytes file = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -36,7 +36,7 @@ protected:
         file.push_back(static_cast<std::uint8_t>(height >> 8));
         file.push_back(static_cast<std::uint8_t>(depth));
         file.push_back(0);
-        for (const Pixel& pixel : pixels)
+        for (const RgbPixel& pixel : pixels)
         {
             if (depth == 16)
             {
@@ -133,9 +133,9 @@ TEST_F(TileMapAtlasTest, MapsThatCannotBeDrawnAreRefused)
     EXPECT_EQ(nullptr, TileMapAtlas::create("missing.png", "map.tga", 16, 16));
     EXPECT_EQ(nullptr, TileMapAtlas::create("tiles.png", "shallow.tga", 16, 16));
     EXPECT_EQ(nullptr, TileMapAtlas::create("narrow.png", "map.tga", 16, 16));
-    writeTga("full.tga", 129, 128, std::vector<Pixel>(129 * 128, Pixel{1, 0, 0}));
+    writeTga("full.tga", 129, 128, std::vector<RgbPixel>(129 * 128, RgbPixel{1, 0, 0}));
     EXPECT_EQ(nullptr, TileMapAtlas::create("tiles.png", "full.tga", 16, 16));
-    writeTga("wide.tga", 20, 10, std::vector<Pixel>(200, Pixel{0, 0, 0}));
+    writeTga("wide.tga", 20, 10, std::vector<RgbPixel>(200, RgbPixel{0, 0, 0}));
     TileMapAtlas* empty = TileMapAtlas::create("tiles.png", "wide.tga", 16, 16);
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ(Size(320, 160), empty->getContentSize());

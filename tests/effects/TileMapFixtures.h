@@ -20,29 +20,6 @@ enum class LayerEncoding
     Zlib,
 };
 
-inline std::string base64Of(const Bytes& bytes)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3)
-    {
-        const uint32_t group = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        for (int shift : {18, 12, 6, 0})
-            text += alphabet[(group >> shift) & 63];
-    }
-    const size_t left = bytes.size() - i;
-    if (left > 0)
-    {
-        const uint32_t group = (bytes[i] << 16) | (left == 2 ? bytes[i + 1] << 8 : 0);
-        text += alphabet[(group >> 18) & 63];
-        text += alphabet[(group >> 12) & 63];
-        text += left == 2 ? alphabet[(group >> 6) & 63] : '=';
-        text += '=';
-    }
-    return text;
-}
-
 // GIDs in the file's byte order (little-endian).
 inline Bytes gidBytes(const std::vector<uint32_t>& gids)
 {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -132,6 +133,31 @@ inline Bytes deflated(const Bytes& plain, int windowBits)
     out.resize(stream.total_out);
     deflateEnd(&stream);
     return out;
+}
+
+// Standard base64 text of the bytes.
+inline std::string base64Of(const Bytes& bytes)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3)
+    {
+        const unsigned value = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+        for (int shift = 18; shift >= 0; shift -= 6)
+            text.push_back(alphabet[(value >> shift) & 63]);
+    }
+    if (i + 1 == bytes.size())
+    {
+        const unsigned value = bytes[i] << 16;
+        text += {alphabet[(value >> 18) & 63], alphabet[(value >> 12) & 63], '=', '='};
+    }
+    else if (i + 2 == bytes.size())
+    {
+        const unsigned value = (bytes[i] << 16) | (bytes[i + 1] << 8);
+        text += {alphabet[(value >> 18) & 63], alphabet[(value >> 12) & 63], alphabet[(value >> 6) & 63], '='};
+    }
+    return text;
 }
 
 inline Bytes cczOf(const Bytes& plain)

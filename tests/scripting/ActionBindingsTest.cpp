@@ -2,7 +2,7 @@
 // the hand-written variadic, curve and call-function creators, and the script's
 // call-function action on the real Lua stack.
 
-#include "scripting/BindingTestSupport.h"
+#include "scripting/ActionScriptTest.h"
 
 #include "actions/CallFunc.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
@@ -19,35 +19,9 @@ namespace tesmo::test
 namespace
 {
 
-// play(action, dt...) runs the action on a fresh "node" through its own manager: a first
-// update that starts the clock, then one update per dt.
-constexpr const char* kPrelude = R"(
-manager = cc.ActionManager:new() manager:retain()
-function fresh() node = cc.Node:create() return node end
-function play(action, ...)
-    manager:addAction(action, node, false)
-    manager:update(0)
-    for _, dt in ipairs({...}) do manager:update(dt) end
-end
-function count(...) return select('#', ...) end
-function at(n) return n:getPositionX() .. ',' .. n:getPositionY() end
-)";
-
-class ActionBindingsTest : public BindingTest
+class ActionBindingsTest : public ActionScriptTest
 {
 protected:
-    void SetUp() override
-    {
-        BindingTest::SetUp();
-        run(kPrelude);
-    }
-
-    void TearDown() override
-    {
-        run("manager:removeAllActions() manager:release()");
-        BindingTest::TearDown();
-    }
-
     // The native object held by the global of that name.
     CallFunc* callFuncNamed(const char* global)
     {

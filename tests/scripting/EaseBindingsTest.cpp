@@ -1,6 +1,6 @@
 // The ease, camera, tween, spline and progress actions through module "cc", on the real Lua stack.
 
-#include "scripting/BindingTestSupport.h"
+#include "scripting/ActionScriptTest.h"
 
 #include "renderer/ProgressTimer.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
@@ -14,36 +14,8 @@ namespace tesmo::test
 namespace
 {
 
-// play(action, dt...) runs the action on a fresh "node" through its own manager: a first
-// update that starts the clock, then one update per dt.
-constexpr const char* kPrelude = R"(
-manager = cc.ActionManager:new() manager:retain()
-function fresh() node = cc.Node:create() return node end
-function play(action, ...)
-    manager:addAction(action, node, false)
-    manager:update(0)
-    for _, dt in ipairs({...}) do manager:update(dt) end
-end
-function count(...) return select('#', ...) end
-function exact(x) return string.format('%.17g', x) end
-function at(n) return n:getPositionX() .. ',' .. n:getPositionY() end
-function move() return cc.MoveBy:create(2, {x = 100, y = 0}) end
-)";
-
-class EaseBindingsTest : public BindingTest
+class EaseBindingsTest : public ActionScriptTest
 {
-protected:
-    void SetUp() override
-    {
-        BindingTest::SetUp();
-        run(kPrelude);
-    }
-
-    void TearDown() override
-    {
-        run("manager:removeAllActions() manager:release()");
-        BindingTest::TearDown();
-    }
 };
 
 TEST_F(EaseBindingsTest, ScriptsEaseCameraAndTween)

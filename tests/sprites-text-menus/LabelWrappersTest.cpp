@@ -14,7 +14,7 @@ namespace tesmo::test
 namespace
 {
 
-constexpr int kArea = 200;
+constexpr int kWrapperArea = 200;
 
 class LabelWrappersTest : public LabelTest
 {
@@ -22,11 +22,11 @@ protected:
     // Columns of the read area that hold a lit pixel.
     static std::vector<bool> litColumns(const std::vector<std::uint8_t>& rgba)
     {
-        std::vector<bool> columns(kArea, false);
-        for (int y = 0; y < kArea; ++y)
-            for (int x = 0; x < kArea; ++x)
+        std::vector<bool> columns(kWrapperArea, false);
+        for (int y = 0; y < kWrapperArea; ++y)
+            for (int x = 0; x < kWrapperArea; ++x)
             {
-                const size_t i = (static_cast<size_t>(y) * kArea + static_cast<size_t>(x)) * 4;
+                const size_t i = (static_cast<size_t>(y) * kWrapperArea + static_cast<size_t>(x)) * 4;
                 if (lit(rgba[i], rgba[i + 1], rgba[i + 2]))
                     columns[static_cast<size_t>(x)] = true;
             }
@@ -78,18 +78,18 @@ TEST_F(LabelWrappersTest, LabelTTFRendersFlipsAndShowsADefinitionsShadow)
     ASSERT_NE(label, nullptr);
     label->setAnchorPoint(Vec2::ZERO);
     label->setPosition(Vec2(100, 20));
-    const auto plain = drawAndRead(label, 0, 0, kArea, kArea);
+    const auto plain = drawAndRead(label, 0, 0, kWrapperArea, kWrapperArea);
     EXPECT_GT(countPixels(plain, lit), 50) << "the fallback font renders";
     EXPECT_EQ(label->getContentSize(), label->getLabel()->getContentSize());
 
     label->setFlippedX(true);
-    const auto flipped = drawAndRead(label, 0, 0, kArea, kArea);
+    const auto flipped = drawAndRead(label, 0, 0, kWrapperArea, kWrapperArea);
     const std::vector<bool> before = litColumns(plain);
     const std::vector<bool> after = litColumns(flipped);
     // Mirrored about the wrapper's left edge (x = 100).
     int mirrored = 0;
     int litBefore = 0;
-    for (int x = 100; x < kArea; ++x)
+    for (int x = 100; x < kWrapperArea; ++x)
     {
         if (!before[static_cast<size_t>(x)])
             continue;
@@ -117,8 +117,8 @@ TEST_F(LabelWrappersTest, LabelTTFRendersFlipsAndShowsADefinitionsShadow)
     unshadowed->setPosition(Vec2(20, 20));
     const float grey[] = {0.5f, 0.5f, 0.5f};
     const auto dark = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r + g + b < 100; };
-    EXPECT_EQ(countPixels(drawAndRead(unshadowed, 0, 0, kArea, kArea, grey), dark), 0);
-    EXPECT_GT(countPixels(drawAndRead(shadowed, 0, 0, kArea, kArea, grey), dark), 20) << "a black shadow";
+    EXPECT_EQ(countPixels(drawAndRead(unshadowed, 0, 0, kWrapperArea, kWrapperArea, grey), dark), 0);
+    EXPECT_GT(countPixels(drawAndRead(shadowed, 0, 0, kWrapperArea, kWrapperArea, grey), dark), 20) << "a black shadow";
 }
 
 TEST_F(LabelWrappersTest, LabelTTFFillColourShowsAndSettles)
@@ -127,7 +127,7 @@ TEST_F(LabelWrappersTest, LabelTTFFillColourShowsAndSettles)
     label->setAnchorPoint(Vec2::ZERO);
     label->setFontFillColor(Color3B::RED);
     const auto redPixels = [](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r > 150 && g < 60 && b < 60; };
-    EXPECT_GT(countPixels(drawAndRead(label, 0, 0, kArea, kArea), redPixels), 30);
+    EXPECT_GT(countPixels(drawAndRead(label, 0, 0, kWrapperArea, kWrapperArea), redPixels), 30);
     Sprite* sprite = label->getLabel()->getTextSprite();
     drawAndRead(label, 0, 0, 4, 4);
     EXPECT_EQ(label->getLabel()->getTextSprite(), sprite) << "no new rendering each frame";
