@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/GLCallRecorder.h"
+#include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
 
@@ -28,42 +29,16 @@ namespace
 
 namespace fs = std::filesystem;
 
-class DrawingBindingsTest : public HeadlessView
+class DrawingBindingsTest : public ScriptedViewTest
 {
 protected:
-    void SetUp() override
+    DrawingBindingsTest()
+        : ScriptedViewTest("tesmo-drawing-bindings",
+                           "log = {} function note(entry) log[#log + 1] = tostring(entry) end "
+                           "function logged() return table.concat(log, ' ') end "
+                           "cc.Director:getInstance():runWithScene(cc.Scene:create())")
     {
-        root = fs::temp_directory_path() / ("tesmo-drawing-bindings-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        environment.set("XDG_DATA_HOME", (root / "data").string());
-        environment.set("XDG_CACHE_HOME", (root / "cache").string());
-        FileUtils::destroyInstance();
-        HeadlessView::SetUp();
-        useSteppedClock(16667);
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        runLua(L, "log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-                  "function logged() return table.concat(log, ' ') end "
-                  "cc.Director:getInstance():runWithScene(cc.Scene:create())");
-        pass();
     }
-
-    void TearDown() override
-    {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        HeadlessView::TearDown();
-        FileUtils::destroyInstance();
-        fs::remove_all(root);
-    }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-
-    ScopedEnvironment environment;
-    fs::path root;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(DrawingBindingsTest, TwoCapturesInOneFrameEachCallTheirOwnFunctionOnce)

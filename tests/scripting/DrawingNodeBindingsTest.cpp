@@ -10,6 +10,7 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/HeadlessGL.h"
+#include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
 
@@ -29,40 +30,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-class DrawingNodeBindingsTest : public HeadlessView
+class DrawingNodeBindingsTest : public ScriptedViewTest
 {
 protected:
-    void SetUp() override
+    DrawingNodeBindingsTest()
+        : ScriptedViewTest("tesmo-drawing-nodes",
+                           "scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)")
     {
-        root = fs::temp_directory_path() / ("tesmo-drawing-nodes-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        environment.set("XDG_DATA_HOME", (root / "data").string());
-        environment.set("XDG_CACHE_HOME", (root / "cache").string());
-        FileUtils::destroyInstance();
-        HeadlessView::SetUp();
-        useSteppedClock(16667);
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        run("scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)");
-        pass();
     }
-
-    void TearDown() override
-    {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        HeadlessView::TearDown();
-        FileUtils::destroyInstance();
-        fs::remove_all(root);
-    }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-
-    ScopedEnvironment environment;
-    fs::path root;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(DrawingNodeBindingsTest, RenderTextureSavesByFormatOrFlagAndHandsOutImages)

@@ -5,6 +5,7 @@
 #include "renderer/GLProgram.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaToEngineConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -451,17 +452,8 @@ int register_glnode_manual(lua_State* L)
 {
     if (L == nullptr)
         return 0;
-    lua_pushstring(L, kType);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-    {
-        lua_pushstring(L, "registerScriptDrawHandler");
-        lua_pushcfunction(L, registerScriptDrawHandler);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "unregisterScriptDrawHandler");
-        lua_pushcfunction(L, unregisterScriptDrawHandler);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    tesmo::bindings::addStaticFunctions(L, kType,
+                                        {{"registerScriptDrawHandler", registerScriptDrawHandler},
+                                         {"unregisterScriptDrawHandler", unregisterScriptDrawHandler}});
     return 1;
 }

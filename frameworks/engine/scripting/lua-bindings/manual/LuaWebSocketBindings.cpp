@@ -3,6 +3,7 @@
 #include "core/__Array.h"
 #include "core/__String.h"
 #include "scripting/lua-bindings/manual/LuaWebSocket.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -274,17 +275,8 @@ int register_web_socket_manual(lua_State* L)
 {
     if (L == nullptr)
         return 0;
-    lua_pushstring(L, kType);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-    {
-        lua_pushstring(L, "registerScriptHandler");
-        lua_pushcfunction(L, registerScriptHandler);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "unregisterScriptHandler");
-        lua_pushcfunction(L, unregisterScriptHandler);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    tesmo::bindings::addStaticFunctions(L, kType,
+                                        {{"registerScriptHandler", registerScriptHandler},
+                                         {"unregisterScriptHandler", unregisterScriptHandler}});
     return 1;
 }
