@@ -1,14 +1,9 @@
 #include "effects/ParticleExplosion.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleExplosion::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.duration = 0.1f;
@@ -27,46 +22,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
     settings.endColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
     return settings;
-}
-
-} // namespace
-
-ParticleExplosion* ParticleExplosion::create()
-{
-    auto* system = new ParticleExplosion();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleExplosion* ParticleExplosion::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleExplosion();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleExplosion::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleExplosion::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: one burst from the centre that fades out, drawn with the built-in dot.
-class ParticleExplosion : public ParticleSystemQuad
+class ParticleExplosion : public ParticlePresetSystem<ParticleExplosion>
 {
 public:
     static constexpr int kDefaultParticles = 700;
 
-    static ParticleExplosion* create();
-    static ParticleExplosion* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleExplosion>;
     ParticleExplosion() = default;
     ~ParticleExplosion() override = default;
 };

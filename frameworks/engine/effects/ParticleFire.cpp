@@ -1,14 +1,9 @@
 #include "effects/ParticleFire.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleFire::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.speed = 60;
@@ -26,46 +21,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     settings.additive = true;
     return settings;
-}
-
-} // namespace
-
-ParticleFire* ParticleFire::create()
-{
-    auto* system = new ParticleFire();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleFire* ParticleFire::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleFire();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleFire::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleFire::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: a burning fire rising from the bottom of the window, drawn with the built-in dot.
-class ParticleFire : public ParticleSystemQuad
+class ParticleFire : public ParticlePresetSystem<ParticleFire>
 {
 public:
     static constexpr int kDefaultParticles = 250;
 
-    static ParticleFire* create();
-    static ParticleFire* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleFire>;
     ParticleFire() = default;
     ~ParticleFire() override = default;
 };

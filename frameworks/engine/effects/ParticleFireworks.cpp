@@ -1,14 +1,9 @@
 #include "effects/ParticleFireworks.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleFireworks::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.gravity = Vec2(0.0f, -90.0f);
@@ -27,46 +22,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.1f, 0.1f, 0.1f, 0.2f);
     settings.endColorVar = Color4F(0.1f, 0.1f, 0.1f, 0.2f);
     return settings;
-}
-
-} // namespace
-
-ParticleFireworks* ParticleFireworks::create()
-{
-    auto* system = new ParticleFireworks();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleFireworks* ParticleFireworks::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleFireworks();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleFireworks::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleFireworks::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

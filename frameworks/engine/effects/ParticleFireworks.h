@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: sparks thrown up from the centre, falling back, drawn with the built-in dot.
-class ParticleFireworks : public ParticleSystemQuad
+class ParticleFireworks : public ParticlePresetSystem<ParticleFireworks>
 {
 public:
     static constexpr int kDefaultParticles = 1500;
 
-    static ParticleFireworks* create();
-    static ParticleFireworks* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleFireworks>;
     ParticleFireworks() = default;
     ~ParticleFireworks() override = default;
 };

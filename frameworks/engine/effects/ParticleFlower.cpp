@@ -1,14 +1,9 @@
 #include "effects/ParticleFlower.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleFlower::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.speed = 80;
@@ -28,46 +23,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     settings.additive = true;
     return settings;
-}
-
-} // namespace
-
-ParticleFlower* ParticleFlower::create()
-{
-    auto* system = new ParticleFlower();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleFlower* ParticleFlower::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleFlower();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleFlower::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleFlower::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

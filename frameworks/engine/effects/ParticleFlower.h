@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: petals of random colour turning around the centre, drawn with the built-in dot.
-class ParticleFlower : public ParticleSystemQuad
+class ParticleFlower : public ParticlePresetSystem<ParticleFlower>
 {
 public:
     static constexpr int kDefaultParticles = 250;
 
-    static ParticleFlower* create();
-    static ParticleFlower* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleFlower>;
     ParticleFlower() = default;
     ~ParticleFlower() override = default;
 };

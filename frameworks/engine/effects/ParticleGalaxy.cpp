@@ -1,14 +1,9 @@
 #include "effects/ParticleGalaxy.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleGalaxy::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.speed = 60;
@@ -27,46 +22,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     settings.additive = true;
     return settings;
-}
-
-} // namespace
-
-ParticleGalaxy* ParticleGalaxy::create()
-{
-    auto* system = new ParticleGalaxy();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleGalaxy* ParticleGalaxy::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleGalaxy();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleGalaxy::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleGalaxy::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: a blue swirl around the centre, drawn with the built-in dot.
-class ParticleGalaxy : public ParticleSystemQuad
+class ParticleGalaxy : public ParticlePresetSystem<ParticleGalaxy>
 {
 public:
     static constexpr int kDefaultParticles = 200;
 
-    static ParticleGalaxy* create();
-    static ParticleGalaxy* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleGalaxy>;
     ParticleGalaxy() = default;
     ~ParticleGalaxy() override = default;
 };

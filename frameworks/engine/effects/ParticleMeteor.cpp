@@ -1,14 +1,9 @@
 #include "effects/ParticleMeteor.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleMeteor::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.gravity = Vec2(-200.0f, 200.0f);
@@ -27,46 +22,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     settings.additive = true;
     return settings;
-}
-
-} // namespace
-
-ParticleMeteor* ParticleMeteor::create()
-{
-    auto* system = new ParticleMeteor();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleMeteor* ParticleMeteor::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleMeteor();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleMeteor::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleMeteor::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

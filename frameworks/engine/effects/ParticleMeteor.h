@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: a blue ball trailing up and to the left, drawn with the built-in dot.
-class ParticleMeteor : public ParticleSystemQuad
+class ParticleMeteor : public ParticlePresetSystem<ParticleMeteor>
 {
 public:
     static constexpr int kDefaultParticles = 150;
 
-    static ParticleMeteor* create();
-    static ParticleMeteor* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleMeteor>;
     ParticleMeteor() = default;
     ~ParticleMeteor() override = default;
 };

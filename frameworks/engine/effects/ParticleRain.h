@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: drops falling across the whole window, drawn with the built-in dot.
-class ParticleRain : public ParticleSystemQuad
+class ParticleRain : public ParticlePresetSystem<ParticleRain>
 {
 public:
     static constexpr int kDefaultParticles = 1000;
 
-    static ParticleRain* create();
-    static ParticleRain* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleRain>;
     ParticleRain() = default;
     ~ParticleRain() override = default;
 };

@@ -1,14 +1,9 @@
 #include "effects/ParticleSmoke.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleSmoke::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.speed = 25;
@@ -26,46 +21,6 @@ ParticlePreset::Settings presetSettings()
     settings.startColorVar = Color4F(0.02f, 0.02f, 0.02f, 0.0f);
     settings.endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
     return settings;
-}
-
-} // namespace
-
-ParticleSmoke* ParticleSmoke::create()
-{
-    auto* system = new ParticleSmoke();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleSmoke* ParticleSmoke::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleSmoke();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleSmoke::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleSmoke::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

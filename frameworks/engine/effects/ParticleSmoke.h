@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: grey smoke rising from the bottom of the window, drawn with the built-in dot.
-class ParticleSmoke : public ParticleSystemQuad
+class ParticleSmoke : public ParticlePresetSystem<ParticleSmoke>
 {
 public:
     static constexpr int kDefaultParticles = 200;
 
-    static ParticleSmoke* create();
-    static ParticleSmoke* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleSmoke>;
     ParticleSmoke() = default;
     ~ParticleSmoke() override = default;
 };

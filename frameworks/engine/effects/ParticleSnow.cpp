@@ -1,14 +1,9 @@
 #include "effects/ParticleSnow.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleSnow::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.gravity = Vec2(0.0f, -1.0f);
@@ -28,46 +23,6 @@ ParticlePreset::Settings presetSettings()
     settings.startColor = Color4F(1.0f, 1.0f, 1.0f, 1.0f);
     settings.endColor = Color4F(1.0f, 1.0f, 1.0f, 0.0f);
     return settings;
-}
-
-} // namespace
-
-ParticleSnow* ParticleSnow::create()
-{
-    auto* system = new ParticleSnow();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleSnow* ParticleSnow::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleSnow();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleSnow::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleSnow::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

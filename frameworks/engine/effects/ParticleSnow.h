@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: flakes drifting down across the whole window, drawn with the built-in dot.
-class ParticleSnow : public ParticleSystemQuad
+class ParticleSnow : public ParticlePresetSystem<ParticleSnow>
 {
 public:
     static constexpr int kDefaultParticles = 700;
 
-    static ParticleSnow* create();
-    static ParticleSnow* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleSnow>;
     ParticleSnow() = default;
     ~ParticleSnow() override = default;
 };

@@ -1,14 +1,9 @@
 #include "effects/ParticleSpiral.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleSpiral::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.speed = 150;
@@ -24,46 +19,6 @@ ParticlePreset::Settings presetSettings()
     settings.endColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
     settings.endColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
     return settings;
-}
-
-} // namespace
-
-ParticleSpiral* ParticleSpiral::create()
-{
-    auto* system = new ParticleSpiral();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleSpiral* ParticleSpiral::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleSpiral();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleSpiral::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleSpiral::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: a slow spiral of grey dots, drawn with the built-in dot.
-class ParticleSpiral : public ParticleSystemQuad
+class ParticleSpiral : public ParticlePresetSystem<ParticleSpiral>
 {
 public:
     static constexpr int kDefaultParticles = 500;
 
-    static ParticleSpiral* create();
-    static ParticleSpiral* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleSpiral>;
     ParticleSpiral() = default;
     ~ParticleSpiral() override = default;
 };

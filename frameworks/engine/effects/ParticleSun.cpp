@@ -1,14 +1,9 @@
 #include "effects/ParticleSun.h"
 
-#include "effects/ParticlePreset.h"
-
 namespace tesmo
 {
 
-namespace
-{
-
-ParticlePreset::Settings presetSettings()
+ParticlePreset::Settings ParticleSun::presetSettings()
 {
     ParticlePreset::Settings settings;
     settings.speed = 20;
@@ -26,46 +21,6 @@ ParticlePreset::Settings presetSettings()
     settings.additive = true;
     settings.additiveBeforeTexture = true;
     return settings;
-}
-
-} // namespace
-
-ParticleSun* ParticleSun::create()
-{
-    auto* system = new ParticleSun();
-    if (!system->init())
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleSun* ParticleSun::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new ParticleSun();
-    if (!system->initWithTotalParticles(numberOfParticles))
-    {
-        system->release();
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleSun::init()
-{
-    return initWithTotalParticles(kDefaultParticles);
-}
-
-bool ParticleSun::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    static const ParticlePreset::Settings settings = presetSettings();
-    ParticlePreset::apply(this, settings);
-    return true;
 }
 
 } // namespace tesmo

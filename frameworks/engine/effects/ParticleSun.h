@@ -1,23 +1,20 @@
 #pragma once
 
-#include "effects/ParticleSystemQuad.h"
+#include "effects/ParticlePresetSystem.h"
 
 namespace tesmo
 {
 
 // Ready-made emitter: a glowing ball in the centre, drawn with the built-in dot.
-class ParticleSun : public ParticleSystemQuad
+class ParticleSun : public ParticlePresetSystem<ParticleSun>
 {
 public:
     static constexpr int kDefaultParticles = 350;
 
-    static ParticleSun* create();
-    static ParticleSun* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override;
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static ParticlePreset::Settings presetSettings();
 
 protected:
+    friend class ParticlePresetSystem<ParticleSun>;
     ParticleSun() = default;
     ~ParticleSun() override = default;
 };
