@@ -184,16 +184,7 @@ void ParticleSystemQuad::setupBuffers()
 
 void ParticleSystemQuad::releaseBuffers()
 {
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0)
-        glCalls.deleteBuffers(2, _buffersVBO);
-    _buffersVBO[0] = 0;
-    _buffersVBO[1] = 0;
-    if (_VAOname != 0)
-    {
-        GL::bindVAO(0);
-        glCalls.deleteVertexArrays(1, &_VAOname);
-    }
-    _VAOname = 0;
+    GL::deleteQuadBuffers(_buffersVBO, _VAOname);
 }
 
 // ---- Textures ----

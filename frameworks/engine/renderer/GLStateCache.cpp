@@ -126,6 +126,20 @@ void bindVAO(GLuint vaoId)
     glCalls.bindVertexArray(vaoId);
 }
 
+void deleteQuadBuffers(GLuint (&buffers)[2], GLuint& vao)
+{
+    if (buffers[0] != 0 || buffers[1] != 0)
+        glCalls.deleteBuffers(2, buffers);
+    buffers[0] = 0;
+    buffers[1] = 0;
+    if (vao != 0)
+    {
+        bindVAO(0);
+        glCalls.deleteVertexArrays(1, &vao);
+    }
+    vao = 0;
+}
+
 void enableVertexAttribs(uint32_t flags)
 {
     bindVAO(0);

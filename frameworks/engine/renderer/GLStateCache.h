@@ -52,6 +52,10 @@ void deleteTexture(GLuint textureId);
 
 // Does nothing unless the GPU supports shareable vertex array objects.
 void bindVAO(GLuint vaoId);
+// Deletes a quad batch's vertex and index buffers and its vertex array object, and zeroes
+// their names. The array object is unbound first, so that the cache cannot take a later
+// object of the same name for bound.
+void deleteQuadBuffers(GLuint (&buffers)[2], GLuint& vao);
 // Unbinds the vertex array object, then enables exactly the attribute arrays whose
 // bits are set (bits 0 to 15).
 void enableVertexAttribs(uint32_t flags);

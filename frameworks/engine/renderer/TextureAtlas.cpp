@@ -188,17 +188,7 @@ void TextureAtlas::mapBuffers()
 
 void TextureAtlas::releaseBuffers()
 {
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0)
-        glCalls.deleteBuffers(2, _buffersVBO);
-    _buffersVBO[0] = 0;
-    _buffersVBO[1] = 0;
-    if (_VAOname != 0)
-    {
-        // Unbound first, so that the cache cannot take a later object of the same name for bound.
-        GL::bindVAO(0);
-        glCalls.deleteVertexArrays(1, &_VAOname);
-    }
-    _VAOname = 0;
+    GL::deleteQuadBuffers(_buffersVBO, _VAOname);
 }
 
 void TextureAtlas::setTexture(Texture2D* texture)
