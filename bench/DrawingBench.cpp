@@ -1,3 +1,4 @@
+#include "BenchDirector.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/LayerColor.h"
@@ -23,21 +24,8 @@
 namespace
 {
 
-constexpr float kWidth = 640.0f;
-constexpr float kHeight = 960.0f;
 
-bool directorWithView()
-{
-    static const bool ready = []
-    {
-        tesmo::GLView* view = tesmo::GLView::createWithRect("DrawingBench", tesmo::Rect(0, 0, kWidth, kHeight));
-        if (view == nullptr)
-            return false;
-        tesmo::Director::getInstance()->setOpenGLView(view);
-        return true;
-    }();
-    return ready;
-}
+using tesmo::bench::directorWithView;
 
 tesmo::Texture2D* smallTexture()
 {
@@ -52,14 +40,6 @@ tesmo::Texture2D* smallTexture()
     return texture;
 }
 
-size_t g_uploadedBytes = 0;
-void (*g_bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
-
-void countingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
-{
-    g_uploadedBytes += static_cast<size_t>(size);
-    g_bufferData(target, size, data, usage);
-}
 
 // One visit and render of the root, the driver's finish outside the timing.
 void frame(benchmark::State& state, tesmo::Node* root)
@@ -91,9 +71,8 @@ void BM_DrawNodeDots(benchmark::State& state)
                           tesmo::Color4F(1, 0, 0, 1));
     };
     fill();
-    g_bufferData = tesmo::glCalls.bufferData;
-    tesmo::glCalls.bufferData = countingBufferData;
-    g_uploadedBytes = 0;
+    tesmo::bench::UploadCounter uploads(tesmo::bench::UploadCounter::Targets::All);
+    uploads.reset();
     size_t frames = 0;
     for (auto _ : state)
     {
@@ -105,8 +84,7 @@ void BM_DrawNodeDots(benchmark::State& state)
         frame(state, node);
         ++frames;
     }
-    tesmo::glCalls.bufferData = g_bufferData;
-    state.counters["uploaded_bytes"] = frames > 0 ? static_cast<double>(g_uploadedBytes) / static_cast<double>(frames) : 0;
+    state.counters["uploaded_bytes"] = frames > 0 ? static_cast<double>(uploads.bytes()) / static_cast<double>(frames) : 0;
     state.SetLabel(refill ? "refilled" : "unchanged");
     node->release();
 }

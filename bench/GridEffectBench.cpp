@@ -1,3 +1,4 @@
+#include "BenchDirector.h"
 #include "AllocationCounter.h"
 
 #include "core/AutoreleasePool.h"
@@ -26,20 +27,7 @@ namespace
 constexpr float kWidth = 640.0f;
 constexpr float kHeight = 960.0f;
 
-// A Director drawing into an offscreen view of the game's size; a view of that size already
-// attached is kept.
-bool directorWithView()
-{
-    tesmo::Director* director = tesmo::Director::getInstance();
-    if (director->getOpenGLView() != nullptr && director->getWinSize().equals(tesmo::Size(kWidth, kHeight)))
-        return true;
-    tesmo::GLView* view =
-        tesmo::GLView::createWithRect("GridEffectBench", tesmo::Rect(0, 0, kWidth, kHeight));
-    if (view == nullptr)
-        return false;
-    director->setOpenGLView(view);
-    return true;
-}
+using tesmo::bench::directorWithView;
 
 // The picture: a sprite covering the window (a LayerColor would allocate its draw callback
 // every frame, which is not the grid's doing).

@@ -2,6 +2,8 @@
 // characters, wrapped and centred (time per update); and frames of 1,000 static labels with and
 // without a shadow (CPU time per frame, commands and allocations per frame).
 
+#include "BenchDirector.h"
+#include "platform/FileUtils.h"
 #include "AllocationCounter.h"
 
 #include "core/AutoreleasePool.h"
@@ -28,21 +30,7 @@ namespace
 
 using tesmo::Label;
 
-bool directorWithView()
-{
-    static const bool ready = []
-    {
-        tesmo::Director* director = tesmo::Director::getInstance();
-        if (director->getOpenGLView() != nullptr)
-            return true;
-        tesmo::GLView* view = tesmo::GLView::createWithRect("LabelBench", tesmo::Rect(0, 0, 640, 960));
-        if (view == nullptr)
-            return false;
-        director->setOpenGLView(view);
-        return true;
-    }();
-    return ready;
-}
+using tesmo::bench::directorWithView;
 
 const std::string& ttfFile()
 {
@@ -55,7 +43,9 @@ const std::string& fntFile()
 {
     static const std::string file = []
     {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tesmo-label-bench";
+        // The writable folder: a page file elsewhere is refused.
+        const std::filesystem::path folder =
+            std::filesystem::path(tesmo::FileUtils::getInstance()->getWritablePath()) / "tesmo-label-bench";
         std::filesystem::create_directories(folder);
         std::vector<unsigned char> pixels(128 * 128 * 4, 0xFF);
         auto* image = new tesmo::Image();
@@ -103,6 +93,11 @@ void setStringBench(benchmark::State& state, bool trueType)
     }
     const auto length = static_cast<size_t>(state.range(0));
     Label* label = trueType ? Label::createWithTTF("", ttfFile(), 20) : Label::createWithBMFont(fntFile(), "");
+    if (label == nullptr)
+    {
+        state.SkipWithError("the label font did not load");
+        return;
+    }
     label->retain();
     label->setMaxLineWidth(300);
     label->setAlignment(tesmo::TextHAlignment::CENTER);
@@ -147,6 +142,12 @@ void BM_LabelStaticFrame(benchmark::State& state)
     for (int i = 0; i < 1000; ++i)
     {
         Label* label = Label::createWithTTF("Score " + std::to_string(i), ttfFile(), 16);
+        if (label == nullptr)
+        {
+            scene->release();
+            state.SkipWithError("the label font did not load");
+            return;
+        }
         label->setPosition(tesmo::Vec2(static_cast<float>(20 + (i % 10) * 60), static_cast<float>(20 + (i / 10) * 9)));
         if (shadow)
             label->enableShadow();

@@ -1,3 +1,4 @@
+#include "BenchDirector.h"
 #include "AllocationCounter.h"
 #include "../frameworks/tools/PngEncoding.h"
 
@@ -27,36 +28,8 @@ namespace
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-bool directorWithView()
-{
-    static const bool ready = []
-    {
-        tesmo::GLView* view = tesmo::GLView::createWithRect("ParticleBench", tesmo::Rect(0, 0, 640, 960));
-        if (view == nullptr)
-            return false;
-        tesmo::Director::getInstance()->setOpenGLView(view);
-        return true;
-    }();
-    return ready;
-}
+using tesmo::bench::directorWithView;
 
-size_t g_uploadedBytes = 0;
-void (*g_bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
-void (*g_bufferSubData)(GLenum, GLintptr, GLsizeiptr, const void*) = nullptr;
-
-void countingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
-{
-    if (target == GL_ARRAY_BUFFER)
-        g_uploadedBytes += static_cast<size_t>(size);
-    g_bufferData(target, size, data, usage);
-}
-
-void countingBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
-{
-    if (target == GL_ARRAY_BUFFER)
-        g_uploadedBytes += static_cast<size_t>(size);
-    g_bufferSubData(target, offset, size, data);
-}
 
 // The emitters of one case, under one root, warmed up to a steady state.
 struct Scene
@@ -125,12 +98,9 @@ void BM_ParticleFrame(benchmark::State& state)
     renderer->render();
 
     const tesmo::GLCallTable driver = tesmo::glCalls;
-    g_bufferData = tesmo::glCalls.bufferData;
-    g_bufferSubData = tesmo::glCalls.bufferSubData;
-    tesmo::glCalls.bufferData = countingBufferData;
-    tesmo::glCalls.bufferSubData = countingBufferSubData;
+    tesmo::bench::UploadCounter uploads(tesmo::bench::UploadCounter::Targets::VertexBuffersOnly);
     tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
-    g_uploadedBytes = 0;
+    uploads.reset();
     long long frames = 0;
     long long particles = 0;
     const size_t allocationsBefore = tesmo::bench::allocationCount();
@@ -151,7 +121,7 @@ void BM_ParticleFrame(benchmark::State& state)
     const size_t allocations = tesmo::bench::allocationCount() - allocationsBefore;
     tesmo::glCalls = driver;
     const double frameCount = frames > 0 ? static_cast<double>(frames) : 1.0;
-    state.counters["uploaded_bytes"] = static_cast<double>(g_uploadedBytes) / frameCount;
+    state.counters["uploaded_bytes"] = static_cast<double>(uploads.bytes()) / frameCount;
     state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frameCount;
     state.counters["ns_per_particle"] = benchmark::Counter(static_cast<double>(particles),
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

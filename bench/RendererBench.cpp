@@ -1,3 +1,4 @@
+#include "BenchDirector.h"
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
@@ -59,15 +60,6 @@ private:
 };
 
 
-// Bytes given to GL buffers since the last reset: what a frame uploads.
-size_t g_uploadedBytes = 0;
-void (*g_bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
-
-void countingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
-{
-    g_uploadedBytes += static_cast<size_t>(size);
-    g_bufferData(target, size, data, usage);
-}
 
 // What a sprite does each frame: one quad command with its own quad in local space.
 class QuadNode : public tesmo::Node
@@ -157,8 +149,7 @@ void BM_VisitAndRender(benchmark::State& state)
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 
     const tesmo::GLCallTable driver = tesmo::glCalls;
-    g_bufferData = tesmo::glCalls.bufferData;
-    tesmo::glCalls.bufferData = countingBufferData;
+    tesmo::bench::UploadCounter uploads(tesmo::bench::UploadCounter::Targets::All);
     if (withoutDrawing)
         tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
     // The first frame computes every transform; the measured ones reuse them, as static sprites do.
@@ -172,7 +163,7 @@ void BM_VisitAndRender(benchmark::State& state)
     Clock::duration renderTime{};
     size_t frames = 0;
     size_t allocations = 0;
-    g_uploadedBytes = 0;
+    uploads.reset();
     for (auto _ : state)
     {
         const size_t allocationsBefore = tesmo::bench::allocationCount();
@@ -195,7 +186,7 @@ void BM_VisitAndRender(benchmark::State& state)
 
     const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
     state.counters["draw_calls"] = static_cast<double>(renderer->getDrawnBatches());
-    state.counters["uploaded_bytes"] = static_cast<double>(g_uploadedBytes) * perFrame;
+    state.counters["uploaded_bytes"] = static_cast<double>(uploads.bytes()) * perFrame;
     state.counters["allocations"] = static_cast<double>(allocations) * perFrame;
     const double perQuad = 1.0 / (static_cast<double>(quads) * static_cast<double>(frames > 0 ? frames : 1));
     state.counters["visit_ns_per_quad"] =

@@ -1,3 +1,4 @@
+#include "BenchDirector.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/Node.h"
@@ -28,19 +29,7 @@ constexpr int kSprites = 10000;
 constexpr float kWidth = 640.0f;
 constexpr float kHeight = 960.0f;
 
-// A Director drawing into an offscreen view of the bunnymark's size, made once.
-bool directorWithView()
-{
-    static const bool ready = []
-    {
-        tesmo::GLView* view = tesmo::GLView::createWithRect("SpriteBench", tesmo::Rect(0, 0, kWidth, kHeight));
-        if (view == nullptr)
-            return false;
-        tesmo::Director::getInstance()->setOpenGLView(view);
-        return true;
-    }();
-    return ready;
-}
+using tesmo::bench::directorWithView;
 
 tesmo::Texture2D* smallTexture()
 {
@@ -55,25 +44,6 @@ tesmo::Texture2D* smallTexture()
     return texture;
 }
 
-// Bytes given to GL buffers since the last reset: what a frame uploads.
-size_t g_uploadedBytes = 0;
-void (*g_bufferData)(GLenum, GLsizeiptr, const void*, GLenum) = nullptr;
-void (*g_bufferSubData)(GLenum, GLintptr, GLsizeiptr, const void*) = nullptr;
-
-// Vertex buffers only; storage given without data is filled through a mapping right after.
-void countingBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
-{
-    if (target == GL_ARRAY_BUFFER)
-        g_uploadedBytes += static_cast<size_t>(size);
-    g_bufferData(target, size, data, usage);
-}
-
-void countingBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
-{
-    if (target == GL_ARRAY_BUFFER)
-        g_uploadedBytes += static_cast<size_t>(size);
-    g_bufferSubData(target, offset, size, data);
-}
 
 float spread(int i, int modulo, float extent)
 {
@@ -115,14 +85,11 @@ void BM_SpriteFrame(benchmark::State& state)
     glFinish();
 
     const tesmo::GLCallTable driver = tesmo::glCalls;
-    g_bufferData = tesmo::glCalls.bufferData;
-    g_bufferSubData = tesmo::glCalls.bufferSubData;
-    tesmo::glCalls.bufferData = countingBufferData;
-    tesmo::glCalls.bufferSubData = countingBufferSubData;
+    tesmo::bench::UploadCounter uploads(tesmo::bench::UploadCounter::Targets::VertexBuffersOnly);
     // The software driver shades and bins inside the draw call, on this thread; skipping it leaves
     // the engine's own share.
     tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
-    g_uploadedBytes = 0;
+    uploads.reset();
     size_t frames = 0;
     float step = 1.0f;
     for (auto _ : state)
@@ -141,7 +108,7 @@ void BM_SpriteFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     tesmo::glCalls = driver;
-    state.counters["uploaded_bytes"] = frames > 0 ? static_cast<double>(g_uploadedBytes) / static_cast<double>(frames) : 0;
+    state.counters["uploaded_bytes"] = frames > 0 ? static_cast<double>(uploads.bytes()) / static_cast<double>(frames) : 0;
     state.counters["ns_per_sprite"] = benchmark::Counter(static_cast<double>(kSprites) * static_cast<double>(frames),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(std::string(batched ? "batch node" : "self-rendered") + ", " + std::to_string(movingPercent) +

@@ -1,3 +1,4 @@
+#include "BenchDirector.h"
 #include "AllocationCounter.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
@@ -25,18 +26,7 @@ namespace
 
 constexpr int kSide = 128;
 
-bool directorWithView()
-{
-    static const bool ready = []
-    {
-        tesmo::GLView* view = tesmo::GLView::createWithRect("TileMapBench", tesmo::Rect(0, 0, 640, 960));
-        if (view == nullptr)
-            return false;
-        tesmo::Director::getInstance()->setOpenGLView(view);
-        return true;
-    }();
-    return ready;
-}
+using tesmo::bench::directorWithView;
 
 std::string base64Of(const std::vector<unsigned char>& bytes)
 {
