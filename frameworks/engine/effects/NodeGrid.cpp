@@ -83,7 +83,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     _visiting = true;
 
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    const uint32_t childFlags = (flags & FLAGS_TRANSFORM_DIRTY) != 0 ? FLAGS_TRANSFORM_DIRTY : 0;
+    const uint32_t childFlags = (flags & FLAGS_TRANSFORM_DIRTY) != 0 ? static_cast<uint32_t>(FLAGS_TRANSFORM_DIRTY) : 0u;
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);

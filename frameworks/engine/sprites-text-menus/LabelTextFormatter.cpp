@@ -26,9 +26,8 @@ float contentScaleFactor()
 void logMissingLetter(char16_t letter)
 {
     std::string utf8;
-    if (!StringUtils::UTF16ToUTF8(std::u16string(1, letter), utf8))
-        utf8 = "?";
-    log("WARNING: can't find letter definition in font file for letter: %s", utf8.c_str());
+    const bool converted = StringUtils::UTF16ToUTF8(std::u16string(1, letter), utf8);
+    log("WARNING: can't find letter definition in font file for letter: %s", converted ? utf8.c_str() : "?");
 }
 
 // Pixels of a line box, from the top of the first line to the bottom of the last.
