@@ -1,6 +1,7 @@
 #include "BenchDirector.h"
 
 #include "core/Director.h"
+#include "platform/ios/CCEAGLView.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLCallTable.h"
 
@@ -45,7 +46,12 @@ bool directorWithView()
         Director::getInstance()->setOpenGLView(view);
         return true;
     }();
-    return ready;
+    if (!ready)
+        return false;
+    // Other benchmarks may have made their own context current meanwhile.
+    if (auto* eaglView = static_cast<CCEAGLView*>(Director::getInstance()->getOpenGLView()->getEAGLView()))
+        eaglView->makeCurrent();
+    return true;
 }
 
 UploadCounter::UploadCounter(Targets targets)

@@ -5,8 +5,8 @@
 namespace tesmo::bench
 {
 
-// A Director drawing into one offscreen 640 x 960 view, made once for the whole program; false
-// when no view can be had (the benchmarks then skip).
+// A Director drawing into one offscreen 640 x 960 view, made once for the whole program, with
+// the view's context made current; false when no view can be had (the benchmarks then skip).
 bool directorWithView();
 
 // While alive, counts the bytes handed to GL buffer uploads (glBufferData and glBufferSubData),

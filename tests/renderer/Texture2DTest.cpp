@@ -249,6 +249,16 @@ TEST_F(Texture2DTest, FailedUploadIsReported)
     EXPECT_TRUE(texture->initWithImage(image.get()));
 }
 
+TEST_F(Texture2DTest, AnErrorLeftByEarlierCallsDoesNotFailTheUpload)
+{
+    RefPtr<tesmo::Image> image = rgbaImage(Bytes(16, 0xFF), 2, 2);
+    RefPtr<Texture2D> texture(new Texture2D());
+    glEnable(0xFFFF);
+    glEnable(0xFFFE);
+    EXPECT_TRUE(texture->initWithImage(image.get()));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(Texture2DTest, RefusesDataThatDoesNotCoverItsPixels)
 {
     const Bytes pixels(15, 0);

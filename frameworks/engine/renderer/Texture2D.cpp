@@ -241,6 +241,10 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
 bool Texture2D::uploadLevels(MipmapInfo* mipmaps, int mipmapsNum, const PixelFormatInfo& info, int width,
                              int height)
 {
+    // Only the upload's own error counts: one left by earlier, unrelated calls must not fail it.
+    for (int pending = 0; pending < 16 && glCalls.getError() != GL_NO_ERROR; ++pending)
+    {
+    }
     for (int level = 0; level < mipmapsNum; ++level)
     {
         const unsigned char* bytes = mipmaps[level].address;
