@@ -1,4 +1,5 @@
 #include "BenchDirector.h"
+#include "platform/FileUtils.h"
 #include "AllocationCounter.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
@@ -83,9 +84,10 @@ const MapSource& mapSource()
     static const MapSource source = []
     {
         MapSource made;
-        made.folder =
-            (std::filesystem::temp_directory_path() / ("tesmo-tilemap-bench-" + std::to_string(::getpid())))
-                .string();
+        // The writable folder: a tileset image elsewhere is refused.
+        made.folder = (std::filesystem::path(tesmo::FileUtils::getInstance()->getWritablePath()) /
+                       ("tesmo-tilemap-bench-" + std::to_string(::getpid())))
+                          .string();
         std::filesystem::create_directories(made.folder);
         std::vector<unsigned char> pixels(16 * 16 * 4, 0xFF);
         auto* image = new tesmo::Image();
