@@ -109,7 +109,9 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     if (renderer != nullptr)
     {
         _customCommand.init(_globalZOrder);
-        _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+        _drawTransform = transform;
+        _drawFlags = flags;
+        _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommand);
     }
     for (size_t i = 0; i < _squareVertices.size(); ++i)

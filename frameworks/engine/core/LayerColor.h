@@ -62,6 +62,9 @@ protected:
     SquareVertices _squareVertices{};
     SquareColors _squareColors{};
     CustomCommand _customCommand;
+    // What the queued command draws with; kept here so queueing allocates nothing.
+    Mat4 _drawTransform;
+    uint32_t _drawFlags = 0;
     TransformedVertices _noMVPVertices{};
 };
 
