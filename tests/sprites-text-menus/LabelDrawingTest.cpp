@@ -117,6 +117,14 @@ TEST_F(LabelDrawingTest, TrueTypeTextDrawsTheTextColourInsideItsBoxOnly)
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(LabelDrawingTest, APageDrawIsCountedOnce)
+{
+    Label* label = ttf("Hi", 40);
+    draw(label);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 12) << "two letters, six indices each";
+}
+
 TEST_F(LabelDrawingTest, AnOutlineDrawsABandAroundTheGlyphsAndGoesAgain)
 {
     Label* label = ttf("Hi", 40);

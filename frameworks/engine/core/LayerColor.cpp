@@ -144,11 +144,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t /*flags*/)
 
     glCalls.drawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(_noMVPVertices.size()));
 
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(static_cast<ssize_t>(_noMVPVertices.size()));
-    }
+    Renderer::recordDraw(static_cast<ssize_t>(_noMVPVertices.size()));
 }
 
 } // namespace tesmo

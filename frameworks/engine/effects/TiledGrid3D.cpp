@@ -160,9 +160,7 @@ void TiledGrid3D::blit()
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0,
                                 _texCoordinates.data());
     glCalls.drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, _indices.data());
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    renderer->addDrawnBatches(1);
-    renderer->addDrawnVertices(count);
+    Renderer::recordDraw(count);
 }
 
 } // namespace tesmo

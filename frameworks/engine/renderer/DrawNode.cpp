@@ -361,11 +361,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t /*flags*/)
     if (_vao != 0)
         GL::bindVAO(0);
 
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(_bufferCount);
-    }
+    Renderer::recordDraw(_bufferCount);
 }
 
 } // namespace tesmo

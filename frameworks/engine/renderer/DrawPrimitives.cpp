@@ -90,11 +90,7 @@ void drawVertices(const Vec2* vertices, uint64_t count, GLenum mode, const Color
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glCalls.drawArrays(mode, 0, static_cast<GLsizei>(count));
 
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(static_cast<ssize_t>(count));
-    }
+    Renderer::recordDraw(static_cast<ssize_t>(count));
 }
 
 VertexArray circleVertices(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,

@@ -135,11 +135,7 @@ void MeshCommand::batchDraw()
     _glProgramState->applyUniforms();
 
     glCalls.drawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(_indexCount);
-    }
+    Renderer::recordDraw(_indexCount);
 }
 
 void MeshCommand::postBatchDraw()

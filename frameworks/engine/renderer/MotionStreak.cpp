@@ -291,11 +291,7 @@ void MotionStreak::onDraw(const Mat4& transform, uint32_t /*flags*/)
     const auto vertexCount = static_cast<GLsizei>(_nuPoints * 2);
     glCalls.drawArrays(GL_TRIANGLE_STRIP, 0, vertexCount);
 
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(vertexCount);
-    }
+    Renderer::recordDraw(vertexCount);
 }
 
 } // namespace tesmo

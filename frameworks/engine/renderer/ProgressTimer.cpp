@@ -382,11 +382,7 @@ void ProgressTimer::onDraw(const Mat4& transform, uint32_t /*flags*/)
         glCalls.drawArrays(GL_TRIANGLE_STRIP, 4, _vertexDataCount / 2);
         batches = 2;
     }
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(batches);
-        renderer->addDrawnVertices(_vertexDataCount);
-    }
+    Renderer::recordDraw(_vertexDataCount, batches);
 }
 
 } // namespace tesmo

@@ -213,6 +213,16 @@ void Renderer::selectCurrentRenderQueue()
     _currentRenderQueue = known ? &_renderGroups[static_cast<size_t>(queue)] : nullptr;
 }
 
+void Renderer::recordDraw(ssize_t vertices, ssize_t batches)
+{
+    Director* director = Director::getInstanceIfCreated();
+    Renderer* renderer = director != nullptr ? director->getRenderer() : nullptr;
+    if (renderer == nullptr)
+        return;
+    renderer->addDrawnBatches(batches);
+    renderer->addDrawnVertices(vertices);
+}
+
 void Renderer::refuseWhileRendering(const char* operation)
 {
     log("Renderer: %s while the frame is being drawn is ignored", operation);

@@ -77,6 +77,9 @@ public:
     ssize_t getDrawnVertices() const { return _drawnVertices; }
     void addDrawnBatches(ssize_t number) { _drawnBatches += number; }
     void addDrawnVertices(ssize_t number) { _drawnVertices += number; }
+    // A draw made outside the renderer's own batches (a command's or node's own GL work), counted
+    // on the Director's renderer when there is one.
+    static void recordDraw(ssize_t vertices, ssize_t batches = 1);
     bool isRendering() const { return _isRendering; }
 
     // Number of render queues, the default one included.

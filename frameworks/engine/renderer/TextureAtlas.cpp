@@ -401,11 +401,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
     GL::bindTexture2D(_texture->getName());
     const auto indexCount = static_cast<GLsizei>(count(quadCount) * kIndicesPerQuad);
     // Batch commands draw here rather than through the renderer's own quad batches.
-    if (Renderer* renderer = Director::getInstance()->getRenderer())
-    {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(static_cast<ssize_t>(indexCount));
-    }
+    Renderer::recordDraw(static_cast<ssize_t>(indexCount));
     const void* firstIndex = bufferOffset(count(start) * kIndexBytesPerQuad);
     if (_usesVAO)
     {

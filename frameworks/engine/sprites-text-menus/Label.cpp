@@ -1248,18 +1248,12 @@ void Label::updateLetterSpriteTransforms()
 
 void Label::drawAllPages()
 {
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    // Each atlas counts its own draw.
     for (SpriteBatchNode* page : _batchNodes)
     {
         TextureAtlas* atlas = page->getTextureAtlas();
-        if (atlas->getTotalQuads() == 0)
-            continue;
-        atlas->drawQuads();
-        if (renderer != nullptr)
-        {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(atlas->getTotalQuads() * 6);
-        }
+        if (atlas->getTotalQuads() > 0)
+            atlas->drawQuads();
     }
 }
 
