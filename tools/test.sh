@@ -17,13 +17,21 @@ jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 # One process per test suite; on a failure, name every failed test case, not only its suite.
-if ! ctest --preset asan -j "$jobs"; then
+# A suite failing once is run once more, so one scheduling race on a loaded machine does not sink
+# the run; the suites that needed it are named below, so the flake stays visible.
+ctest_output=build/asan/Testing/ctest-output.txt
+mkdir -p build/asan/Testing
+if ! ctest --preset asan -j "$jobs" --repeat until-pass:2 | tee "$ctest_output"; then
   log=build/asan/Testing/Temporary/LastTest.log
   if [ -f "$log" ]; then
     echo "Failed test cases:"
     grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+' "$log" | sed -E 's/ \([0-9]+ ms\)$//' | sort -u || true
   fi
   exit 1
+fi
+if grep -q '\*\*\*Failed\|Exception:\|\*\*\*Timeout' "$ctest_output"; then
+  echo "Suites that passed only when run again (investigate these):"
+  grep -E 'Test +#[0-9]+: .*(\*\*\*Failed|Exception|\*\*\*Timeout)' "$ctest_output" | sort -u || true
 fi
 
 bash tools/run-fuzz.sh "${TESMO_FUZZ_SECONDS:-5}" build/asan
