@@ -1,7 +1,9 @@
 #include "sprites-text-menus/TextFieldTTF.h"
 
 #include "LabelFixtures.h"
+#include "core/AutoreleasePool.h"
 #include "core/IMEDispatcher.h"
+#include "core/PoolManager.h"
 #include "platform/ios/CCEAGLView.h"
 #include "platform/ios/GLView.h"
 #include "platform/linux/EventPump.h"
@@ -211,6 +213,7 @@ TEST_F(TextFieldTTFTest, AFieldDestroyedWhileAttachedClosesTheKeyboard)
     auto* eaglView = static_cast<CCEAGLView*>(view->getEAGLView());
     TextFieldTTF* field = TextFieldTTF::textFieldWithPlaceHolder("name", "DejaVu Sans", 20);
     field->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
     ASSERT_TRUE(field->attachWithIME());
     EXPECT_TRUE(eaglView->isFirstResponder());
     field->release();

@@ -84,7 +84,7 @@ bool TextFieldTTF::initWithPlaceHolder(const std::string& placeholder, const Siz
 {
     setDimensions(static_cast<unsigned int>(std::max(0.0f, dimensions.width)),
                   static_cast<unsigned int>(std::max(0.0f, dimensions.height)));
-    setAlignment(alignment, TextVAlignment::CENTER);
+    setAlignment(alignment, TextVAlignment::TOP);
     return initWithPlaceHolder(placeholder, fontName, fontSize);
 }
 
