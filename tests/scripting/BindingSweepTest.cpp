@@ -103,6 +103,9 @@ for _, name in ipairs({
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
     'GLNode.create',
+    'Menu.create', 'MenuItemLabel.create', 'MenuItemFont.create', 'MenuItemSprite.create', 'MenuItemImage.create',
+    'MenuItemToggle.create', 'MenuItemFont.getFontSize', 'MenuItemFont.getFontName', 'MenuItemFont.setFontSize',
+    'MenuItemFont.setFontName',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
