@@ -103,6 +103,9 @@ for _, name in ipairs({
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
     'GLNode.create',
+    'Menu.create', 'MenuItemLabel.create', 'MenuItemFont.create', 'MenuItemSprite.create', 'MenuItemImage.create',
+    'MenuItemToggle.create', 'MenuItemFont.getFontSize', 'MenuItemFont.getFontName', 'MenuItemFont.setFontSize',
+    'MenuItemFont.setFontName',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -270,6 +273,12 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"Node", "cc.Node:create()"},
         {"Scene", "cc.Scene:create()"},
         {"Layer", "cc.Layer:create()"},
+        {"Menu", "cc.Menu:create(cc.MenuItemFont:create('a'))"},
+        {"MenuItemFont", "cc.MenuItemFont:create('x')"},
+        {"MenuItemLabel", "cc.MenuItemLabel:create(cc.Node:create())"},
+        {"MenuItemSprite", "cc.MenuItemSprite:create(cc.Node:create(), cc.Node:create())"},
+        {"MenuItemImage", "cc.MenuItemImage:create()"},
+        {"MenuItemToggle", "cc.MenuItemToggle:create(cc.MenuItemFont:create('a'), cc.MenuItemFont:create('b'))"},
         {"LayerColor", "cc.LayerColor:create()"},
         {"LayerGradient", "cc.LayerGradient:create()"},
         {"ProtectedNode", "cc.ProtectedNode:create()"},

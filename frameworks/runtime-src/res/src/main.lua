@@ -38,6 +38,8 @@ director:getScheduler():scheduleScriptFunc(function(dt)
     x = x + speed * dt
     if x > size.width then
         x = -80
+    elseif x < -80 then
+        x = size.width
     end
     block:setPosition(x, y)
 end, 0, false)
@@ -66,6 +68,27 @@ director:getScheduler():scheduleScriptFunc(function()
     seconds = seconds + 1
     counter:setString(tostring(seconds))
 end, 1, false)
+
+-- A menu: a font item counts its taps in a label, an image item turns the block round.
+local taps = 0
+local tapsLabel = cc.Label:createWithSystemFont("taps: 0", "DejaVu Sans", 32)
+tapsLabel:setPosition(size.width / 2, size.height / 2 + 120)
+scene:addChild(tapsLabel)
+
+cc.MenuItemFont:setFontName("DejaVu Sans")
+local tapItem = cc.MenuItemFont:create("Tap me")
+tapItem:registerScriptTapHandler(function()
+    taps = taps + 1
+    tapsLabel:setString("taps: " .. taps)
+    print("tesmo sample: tapped " .. taps)
+end)
+local turnItem = cc.MenuItemImage:create("images/button.png", "images/button-pressed.png")
+turnItem:registerScriptTapHandler(function()
+    speed = -speed
+end)
+local menu = cc.Menu:create(tapItem, turnItem)
+menu:alignItemsVerticallyWithPadding(20)
+scene:addChild(menu)
 
 director:setDisplayStats(true)
 

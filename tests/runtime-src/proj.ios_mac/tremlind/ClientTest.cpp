@@ -1,4 +1,10 @@
 #include "Client.h"
+#include "core/Director.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/Scene.h"
+#include "platform/ios/GLView.h"
+#include "sprites-text-menus/Menu.h"
 
 #include "platform/Image.h"
 #include "platform/linux/QuitSignals.h"
@@ -182,6 +188,47 @@ TEST_F(ClientRunTest, TheShippedSampleDrawsItsSkyGroundAndBlock)
     EXPECT_GT(lightPixels(260, 220, 380, 300), 20) << "the counter's glyphs";
     EXPECT_GT(lightPixels(0, 840, 160, 960), 20) << "the statistics in the bottom-left corner";
     image->release();
+}
+
+TEST_F(ClientRunTest, TheShippedSamplesMenuCountsATapOnItsFontItem)
+{
+    ClientOptions options;
+    options.width = 640;
+    options.height = 960;
+    options.frames = 12;
+    options.resources = TESMO_SAMPLE_RESOURCES;
+    // The run takes this Director; a few frames in, a finger goes down and up on the menu's first item.
+    Director* director = Director::getInstance();
+    int drawn = 0;
+    bool tapped = false;
+    director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW,
+        [&drawn, &tapped](EventCustom*)
+        {
+            if (++drawn != 5)
+                return;
+            Director* current = Director::getInstance();
+            for (Node* child : current->getRunningScene()->getChildren())
+            {
+                auto* menu = dynamic_cast<Menu*>(child);
+                if (menu == nullptr || menu->getChildrenCount() == 0)
+                    continue;
+                const Vec2 at = menu->convertToWorldSpace(menu->getChildren().at(0)->getPosition());
+                GLView* view = current->getOpenGLView();
+                const intptr_t id = 1;
+                const float x = at.x;
+                const float y = view->getFrameSize().height - at.y;
+                view->handleTouchesBegin(1, &id, &x, &y);
+                view->handleTouchesEnd(1, &id, &x, &y);
+                tapped = true;
+            }
+        });
+    ::testing::internal::CaptureStdout();
+    const int status = runClient(options, "/nowhere/tesmo");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(tapped) << "the sample shows a menu";
+    EXPECT_NE(logged.find("tesmo sample: tapped 1"), std::string::npos) << logged;
 }
 
 TEST_F(ClientRunTest, AViewThatCannotBeMadeEndsTheLaunchWithAFailure)

@@ -9,6 +9,8 @@ int register_all_tesmo_manual(lua_State* L)
     addNodeScriptHandlers(L);
     addNodeAdditions(L);
     addLayerScriptHandlers(L);
+    addMenuItemScriptHandlers(L);
+    addMenuCreators(L);
     addSchedulerScriptHandlers(L);
     addActionAdditions(L);
     addSplineCreators(L);

@@ -18,6 +18,10 @@ void addNodeScriptHandlers(lua_State* L);
 void addNodeAdditions(lua_State* L);
 void addLayerScriptHandlers(lua_State* L);
 void addSchedulerScriptHandlers(lua_State* L);
+// "registerScriptTapHandler" and "unregisterScriptTapHandler" of "cc.MenuItem".
+void addMenuItemScriptHandlers(lua_State* L);
+// "create" of "cc.Menu" and the menu items; "alignItemsInRows" and "alignItemsInColumns".
+void addMenuCreators(lua_State* L);
 void addActionAdditions(lua_State* L);
 void addSplineCreators(lua_State* L);
 void addSingletonAdditions(lua_State* L);
