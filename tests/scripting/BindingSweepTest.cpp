@@ -106,6 +106,7 @@ for _, name in ipairs({
     'Menu.create', 'MenuItemLabel.create', 'MenuItemFont.create', 'MenuItemSprite.create', 'MenuItemImage.create',
     'MenuItemToggle.create', 'MenuItemFont.getFontSize', 'MenuItemFont.getFontName', 'MenuItemFont.setFontSize',
     'MenuItemFont.setFontName',
+    'Scale9Sprite.create', 'Scale9Sprite.createWithSpriteFrame', 'Scale9Sprite.createWithSpriteFrameName',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -361,6 +362,9 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
         {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
         {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
+        {"Scale9Sprite", "cc.Scale9Sprite:new()"},
+        {"Scale9Sprite", "cc.Scale9Sprite:createWithSpriteFrame(cc.SpriteFrame:createWithTexture(cc.Texture2D:new(), "
+                         "{x = 0, y = 0, width = 3, height = 3}))"},
     };
     for (const auto& [className, maker] : objects)
     {
