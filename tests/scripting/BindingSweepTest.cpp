@@ -103,6 +103,9 @@ for _, name in ipairs({
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
     'GLNode.create',
+    'Control.create', 'ControlHuePicker.create', 'ControlSaturationBrightnessPicker.create',
+    'ControlColourPicker.create', 'ControlPotentiometer.create', 'ControlSlider.create', 'ControlStepper.create',
+    'ControlSwitch.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -352,6 +355,18 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
         {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
         {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
+        {"Control", "cc.Control:create()"},
+        {"ControlSlider", "cc.ControlSlider:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlSlider", "cc.ControlSlider:new()"},
+        {"ControlSwitch",
+         "cc.ControlSwitch:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlSwitch", "cc.ControlSwitch:new()"},
+        {"ControlStepper", "cc.ControlStepper:create(cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlStepper", "cc.ControlStepper:new()"},
+        {"ControlPotentiometer", "cc.ControlPotentiometer:new()"},
+        {"ControlHuePicker", "cc.ControlHuePicker:new()"},
+        {"ControlSaturationBrightnessPicker", "cc.ControlSaturationBrightnessPicker:new()"},
+        {"ControlColourPicker", "cc.ControlColourPicker:new()"},
     };
     for (const auto& [className, maker] : objects)
     {
