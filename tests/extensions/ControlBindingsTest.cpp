@@ -53,7 +53,7 @@ TEST_F(ControlBindingsTest, EachClassTableHoldsItsFunctionsAndControlsInheritThe
     run("function own(class) local n = 0 for k, v in pairs(class) do "
         "  if type(v) == 'function' and k:sub(1, 2) ~= '__' then n = n + 1 end end return n end");
     const std::pair<const char*, int> counts[] = {
-        {"Control", 17 + 2},   {"ControlHuePicker", 13},     {"ControlColourPicker", 13},
+        {"Control", 17 + 2},   {"ControlButton", 40},        {"ControlHuePicker", 13},     {"ControlColourPicker", 13},
         {"ControlSlider", 25}, {"ControlSaturationBrightnessPicker", 11}, {"ControlPotentiometer", 20},
         {"ControlStepper", 23}, {"ControlSwitch", 8},
     };
@@ -161,6 +161,21 @@ TEST_F(ControlBindingsTest, TheStepperKeepsDoublesAndTheSliderNarrowsToFloat)
                         "3))"));
     EXPECT_EQ("5", eval("return tostring(cc.ControlPotentiometer:new():distanceBetweenPointAndPoint({x = 0, y = 0}, "
                         "{x = 3, y = 4}))"));
+}
+
+TEST_F(ControlBindingsTest, ATapReachesTheButtonsHandlersTypedByItsClass)
+{
+    run("button = cc.ControlButton:create(sized(100, 40), cc.Scale9Sprite:create()) button:setPosition(320, 480) "
+        "scene:addChild(button) "
+        "function f(sender, mask) note('f' .. mask .. ' ' .. tolua.type(sender)) end "
+        "function h(sender, mask) note('h' .. mask .. ' ' .. tostring(sender:isPushed())) end "
+        "button:registerControlEventHandler(f, 1 + 32) button:registerControlEventHandler(h, 1)");
+    touch(&GLViewProtocol::handleTouchesBegin, 320, 480);
+    touch(&GLViewProtocol::handleTouchesEnd, 320, 480);
+    EXPECT_EQ("h1 true f32 cc.ControlButton", eval("return logged()"));
+    EXPECT_EQ("40", eval("return tostring(select('#', button:getTitleForState(1)) + 39)"));
+    run("button:setBackgroundSpriteFrameForState(nil, 2) button:setTitleLabelForState(nil, 2)");
+    EXPECT_EQ("2", eval("return tostring(#button:getChildren())"));
 }
 
 } // namespace tesmo::test
