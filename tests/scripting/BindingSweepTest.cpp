@@ -107,6 +107,9 @@ for _, name in ipairs({
     'MenuItemToggle.create', 'MenuItemFont.getFontSize', 'MenuItemFont.getFontName', 'MenuItemFont.setFontSize',
     'MenuItemFont.setFontName',
     'Scale9Sprite.create', 'Scale9Sprite.createWithSpriteFrame', 'Scale9Sprite.createWithSpriteFrameName',
+    'Control.create', 'ControlHuePicker.create', 'ControlSaturationBrightnessPicker.create',
+    'ControlColourPicker.create', 'ControlPotentiometer.create', 'ControlSlider.create', 'ControlStepper.create',
+    'ControlSwitch.create', 'ControlButton.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -365,6 +368,20 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"Scale9Sprite", "cc.Scale9Sprite:new()"},
         {"Scale9Sprite", "cc.Scale9Sprite:createWithSpriteFrame(cc.SpriteFrame:createWithTexture(cc.Texture2D:new(), "
                          "{x = 0, y = 0, width = 3, height = 3}))"},
+        {"Control", "cc.Control:create()"},
+        {"ControlButton", "cc.ControlButton:create()"},
+        {"ControlButton", "cc.ControlButton:create(cc.Node:create(), cc.Scale9Sprite:create())"},
+        {"ControlSlider", "cc.ControlSlider:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlSlider", "cc.ControlSlider:new()"},
+        {"ControlSwitch",
+         "cc.ControlSwitch:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlSwitch", "cc.ControlSwitch:new()"},
+        {"ControlStepper", "cc.ControlStepper:create(cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlStepper", "cc.ControlStepper:new()"},
+        {"ControlPotentiometer", "cc.ControlPotentiometer:new()"},
+        {"ControlHuePicker", "cc.ControlHuePicker:new()"},
+        {"ControlSaturationBrightnessPicker", "cc.ControlSaturationBrightnessPicker:new()"},
+        {"ControlColourPicker", "cc.ControlColourPicker:new()"},
     };
     for (const auto& [className, maker] : objects)
     {
