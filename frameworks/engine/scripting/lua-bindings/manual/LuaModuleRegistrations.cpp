@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
+#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
@@ -28,7 +29,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
     LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
     LuaModuleRegistration{"register_all_tesmo_module_manual", register_all_tesmo_module_manual},
-    LuaModuleRegistration{"register_all_tesmo_extension_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_extension_manual", register_all_tesmo_extension_manual},
     LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <lua.hpp>
+
+// The hand-written additions of the extension classes, installed into their generated tables
+// after every generated module has registered. A class whose table does not exist gets none.
+int register_all_tesmo_extension_manual(lua_State* L);
+
+namespace tesmo::bindings
+{
+
+// "setDelegate" of "cc.AssetsManager".
+void addAssetsManagerDelegate(lua_State* L);
+
+} // namespace tesmo::bindings
