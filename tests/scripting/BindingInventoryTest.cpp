@@ -632,6 +632,13 @@ const std::vector<ClassInventory>& inventories()
           "clearDepth", "clearStencil", "getClearColor", "setClearColor", "getClearDepth", "getClearStencil",
           "getClearFlags", "setClearDepth", "setClearStencil", "setClearFlags", "isAutoDraw", "setAutoDraw",
           "setKeepMatrix", "getSprite", "setSprite", "setVirtualViewport", "saveToFile", "newImage"}},
+        {"AssetsManager",
+         "Node",
+         {"new", "create", "getPackageUrl", "getVersionFileUrl", "getStoragePath", "getVersion", "keyOfVersion",
+          "keyOfDownloadedVersion", "getAssetsManagerLog", "setPackageUrl", "setVersionFileUrl", "setStoragePath",
+          "getConnectionTimeout", "setConnectionTimeout", "checkUpdate", "update", "deleteVersion",
+          // hand-written
+          "setDelegate"}},
     };
     return classes;
 }

@@ -102,7 +102,7 @@ for _, name in ipairs({
     'TMXMapInfo.create', 'TMXMapInfo.createWithXML', 'TMXLayer.create', 'TMXTiledMap.create',
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
-    'GLNode.create',
+    'GLNode.create', 'AssetsManager.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -352,6 +352,7 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
         {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
         {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
+        {"AssetsManager", "cc.AssetsManager:new('https://updates.invalid/p.zip', 'x', 'x')"},
     };
     for (const auto& [className, maker] : objects)
     {

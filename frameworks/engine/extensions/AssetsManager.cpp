@@ -55,6 +55,20 @@ std::map<uint64_t, AssetsManager*>& runningUpdates()
 uint64_t s_nextUpdateId = 0;
 Director* s_hookedDirector = nullptr;
 
+// Every manager by its serial, for functions posted without a reference. Main thread only.
+std::map<uint64_t, AssetsManager*>& liveManagers()
+{
+    static std::map<uint64_t, AssetsManager*> managers;
+    return managers;
+}
+uint64_t s_nextSerial = 0;
+
+AssetsManager* liveManager(uint64_t serial)
+{
+    const auto found = liveManagers().find(serial);
+    return found == liveManagers().end() ? nullptr : found->second;
+}
+
 AssetsManager* runningManager(uint64_t updateId)
 {
     const auto found = runningUpdates().find(updateId);
@@ -215,6 +229,8 @@ AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl,
         _assetsManagerLog.clear();
     }
     checkStoragePath(_storagePath);
+    _serial = ++s_nextSerial;
+    liveManagers()[_serial] = this;
 }
 
 namespace
@@ -230,6 +246,7 @@ std::vector<AssetsManager::DestructionObserver>& destructionObservers()
 
 AssetsManager::~AssetsManager()
 {
+    liveManagers().erase(_serial);
     joinWorker();
     for (DestructionObserver observer : destructionObservers())
         observer(this);
@@ -453,18 +470,14 @@ void AssetsManager::setSearchPath()
 
 void AssetsManager::postFromCaller(std::function<void(AssetsManager*)> action)
 {
-    // Made, copied and dropped on the main thread only.
-    struct Hold
-    {
-        explicit Hold(AssetsManager* manager) : manager(manager) { manager->retain(); }
-        ~Hold() { manager->release(); }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-        AssetsManager* manager;
-    };
-    auto hold = std::make_shared<Hold>(this);
+    // Reached by serial, not held: a reference here would keep the scheduler (which every node
+    // holds) and the manager alive through each other when the function never runs.
     Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [hold, action = std::move(action)] { action(hold->manager); });
+        [serial = _serial, action = std::move(action)]
+        {
+            if (AssetsManager* manager = liveManager(serial))
+                action(manager);
+        });
 }
 
 void AssetsManager::postError(ErrorCode code)

@@ -141,6 +141,7 @@ private:
     std::atomic<bool> _downloading{false};
     std::atomic<bool> _cancel{false};
     std::thread _worker;
+    uint64_t _serial = 0;
 
     static std::mutex s_logMutex;
     static std::string _assetsManagerLog;
