@@ -121,17 +121,18 @@ bool UpdatePackageUnpacker::unpack(const std::string& packagePath, int stagingFo
         _log("can not open downloaded zip file " + packagePath);
         return false;
     }
-    const bool unpacked = unpackEntries(archive, stagingFolder, displayPrefix);
+    const bool unpacked = unpackEntries(archive, packagePath, stagingFolder, displayPrefix);
     unzClose(archive);
     return unpacked;
 }
 
-bool UpdatePackageUnpacker::unpackEntries(void* archive, int stagingFolder, const std::string& displayPrefix)
+bool UpdatePackageUnpacker::unpackEntries(void* archive, const std::string& packagePath, int stagingFolder,
+                                          const std::string& displayPrefix)
 {
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(archive, &global) != UNZ_OK)
     {
-        _log("can not read file global info of package");
+        _log("can not read file global info of " + packagePath);
         return false;
     }
     if (global.number_entry > _limits.maxEntries)

@@ -37,7 +37,8 @@ public:
     static constexpr size_t kChunkBytes = 8192;
 
 private:
-    bool unpackEntries(void* archive, int stagingFolder, const std::string& displayPrefix);
+    bool unpackEntries(void* archive, const std::string& packagePath, int stagingFolder,
+                       const std::string& displayPrefix);
     bool unpackEntry(void* archive, int stagingFolder, const std::string& name, const std::string& displayPrefix);
     int openParentFolder(int stagingFolder, const std::string& name, const std::string& displayPrefix);
     bool writeEntryFile(void* archive, int folder, const std::string& leaf, const std::string& name,
