@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace tesmo::test::hotupdate
 {
@@ -483,6 +485,47 @@ TEST_F(AssetsManagerTest, ShutdownDuringTheDownloadEndsQuicklyWithTheOldVersionL
     EXPECT_FALSE(manager->isUpdating());
     EXPECT_EQ(snapshot(_storage), live);
     EXPECT_EQ(manager->getVersion(), "1");
+}
+
+TEST_F(AssetsManagerTest, ShutdownDuringUnpackingEndsQuicklyWithTheOldVersionLive)
+{
+    serve("1", makePackage({{"f.txt", "old"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const auto live = snapshot(_storage);
+    std::vector<PackageEntry> many;
+    for (int index = 0; index < 4000; ++index)
+        many.push_back({"many/" + std::to_string(index), std::string(64, 'm')});
+    serve("2", makePackage(many));
+    manager = makeManager(); // a new manager starts an empty log
+    // Meanwhile a reader copies the log: every copy ends with a whole message.
+    std::atomic<bool> reading{true};
+    std::atomic<int> tornCopies{0};
+    std::thread reader(
+        [&]
+        {
+            while (reading)
+            {
+                const std::string copy = manager->getAssetsManagerLog();
+                const size_t last = copy.rfind("downloadPackege ");
+                if (last != std::string::npos && copy.find('/', last) == std::string::npos)
+                    ++tornCopies;
+            }
+        });
+    manager->update();
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return logHas(manager, "start uncompressing"); }));
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    reading = false;
+    reader.join();
+    EXPECT_EQ(tornCopies, 0);
+    EXPECT_FALSE(manager->isUpdating());
+    EXPECT_EQ(snapshot(_storage), live);
+    EXPECT_EQ(manager->getVersion(), "1");
+    EXPECT_FALSE(fs::exists(folderWithSuffix(".staging")));
 }
 
 TEST_F(AssetsManagerTest, CreateForwardsToItsCallbacksAndKeepsOwningItsDelegate)
