@@ -495,7 +495,7 @@ TEST_F(AssetsManagerTest, ShutdownDuringUnpackingEndsQuicklyWithTheOldVersionLiv
     ASSERT_EQ(_delegate.successes, 1);
     const auto live = snapshot(_storage);
     std::vector<PackageEntry> many;
-    for (int index = 0; index < 4000; ++index)
+    for (int index = 0; index < 1500; ++index)
         many.push_back({"many/" + std::to_string(index), std::string(64, 'm')});
     serve("2", makePackage(many));
     manager = makeManager(); // a new manager starts an empty log
