@@ -9,6 +9,9 @@ int register_all_tesmo_extension_manual(lua_State* L);
 namespace tesmo::bindings
 {
 
+// "registerControlEventHandler" and "unregisterControlEventHandler" of "cc.Control".
+void addControlEventHandlers(lua_State* L);
+
 // "setDelegate" of "cc.AssetsManager".
 void addAssetsManagerDelegate(lua_State* L);
 
