@@ -732,6 +732,11 @@ const std::vector<ClassInventory>& inventories()
         {"ControlSwitch",
          "Control",
          {"new", "setEnabled", "isOn", "hasMoved", "locationFromTouch", "setOn", "initWithMaskSprite", "create"}},
+        {"AssetsManager",
+         {"new", "create", "getPackageUrl", "getVersionFileUrl", "getStoragePath", "getVersion", "keyOfVersion",
+          "keyOfDownloadedVersion", "getAssetsManagerLog", "setPackageUrl", "setVersionFileUrl", "setStoragePath",
+          "getConnectionTimeout", "setConnectionTimeout", "checkUpdate", "update", "deleteVersion",
+          "setDelegate"}},
     };
     return classes;
 }

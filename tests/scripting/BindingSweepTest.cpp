@@ -110,6 +110,7 @@ for _, name in ipairs({
     'Control.create', 'ControlHuePicker.create', 'ControlSaturationBrightnessPicker.create',
     'ControlColourPicker.create', 'ControlPotentiometer.create', 'ControlSlider.create', 'ControlStepper.create',
     'ControlSwitch.create', 'ControlButton.create',
+    'GLNode.create', 'AssetsManager.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -382,6 +383,7 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"ControlHuePicker", "cc.ControlHuePicker:new()"},
         {"ControlSaturationBrightnessPicker", "cc.ControlSaturationBrightnessPicker:new()"},
         {"ControlColourPicker", "cc.ControlColourPicker:new()"},
+        {"AssetsManager", "cc.AssetsManager:new('https://updates.invalid/p.zip', 'x', 'x')"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -60,6 +60,13 @@ SelfSignedTlsServer::SelfSignedTlsServer(const std::string& certificatePath, con
     startServer();
 }
 
+SelfSignedTlsServer::SelfSignedTlsServer(const std::string& certificatePath, const std::string& keyPath,
+                                         const std::string& servedFolder)
+    : _certificatePath(certificatePath), _keyPath(keyPath), _servedFolder(servedFolder)
+{
+    startServer();
+}
+
 SelfSignedTlsServer::~SelfSignedTlsServer()
 {
     if (_server != nullptr)
@@ -97,9 +104,16 @@ bool SelfSignedTlsServer::makeCertificate()
 bool SelfSignedTlsServer::startServer()
 {
     _port = LoopbackHttpServer::closedPort();
-    _server = std::make_unique<ChildProcess>(
-        "openssl", std::vector<std::string>{"s_server", "-accept", "127.0.0.1:" + std::to_string(_port), "-cert",
-                                            _certificatePath, "-key", _keyPath, "-www", "-quiet"});
+    const std::string accept = "127.0.0.1:" + std::to_string(_port);
+    if (_servedFolder.empty())
+        _server = std::make_unique<ChildProcess>(
+            "openssl", std::vector<std::string>{"s_server", "-accept", accept, "-cert", _certificatePath, "-key",
+                                                _keyPath, "-www", "-quiet"});
+    else // -WWW serves files relative to the working folder
+        _server = std::make_unique<ChildProcess>(
+            "sh", std::vector<std::string>{"-c", "cd \"$0\" && exec openssl s_server -accept \"$1\" -cert \"$2\" "
+                                                 "-key \"$3\" -WWW -quiet",
+                                           _servedFolder, accept, _certificatePath, _keyPath});
     if (!_server->started())
     {
         _server.reset();

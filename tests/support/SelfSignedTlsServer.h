@@ -18,6 +18,10 @@ public:
     SelfSignedTlsServer();
     // Serves with a certificate made elsewhere (say by TestCertificateAuthority).
     SelfSignedTlsServer(const std::string& certificatePath, const std::string& keyPath);
+    // Serves the files of the folder instead of a status page (`s_server -WWW`): GET /name
+    // answers "HTTP/1.0 200 ok" with the file's bytes.
+    SelfSignedTlsServer(const std::string& certificatePath, const std::string& keyPath,
+                        const std::string& servedFolder);
     ~SelfSignedTlsServer();
     SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
     SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
@@ -37,6 +41,7 @@ private:
     std::string _folder; // empty when the certificate came from elsewhere
     std::string _certificatePath;
     std::string _keyPath;
+    std::string _servedFolder;
     std::string _problem;
     int _port = 0;
     std::unique_ptr<ChildProcess> _server;

@@ -355,9 +355,17 @@ class BoundClass:
         data, where = self._data, self._where
         constructor = data.get("constructor")
         self.constructor = None
+        self.constructor_forms = []
         if constructor is not None:
             require(self.ref, where, "only reference-counted classes are made with new")
-            self.constructor = Form(constructor, self._constructor_function(), types, where + " new")
+            # {"forms": [...]}: one form per argument count, the native constructor's defaults
+            # standing for the arguments a shorter form leaves out.
+            specs = constructor["forms"] if set(constructor) == {"forms"} else [constructor]
+            self.constructor_forms = [Form(spec, self._constructor_function(), types, where + " new")
+                                      for spec in specs]
+            counts = [form.count() for form in self.constructor_forms]
+            require(len(set(counts)) == len(counts), where, "constructor forms need different argument counts")
+            self.constructor = self.constructor_forms[0]
         self.functions = [Function(f, self, types, where) for f in data.get("functions", [])]
         names = [function.lua for function in self.functions]
         duplicates = {name for name in names if names.count(name) > 1}
@@ -370,8 +378,7 @@ class BoundClass:
     def object_types(self):
         """Every object type its arguments and results name."""
         forms = [form for function in self.functions for form in function.forms]
-        if self.constructor is not None:
-            forms.append(self.constructor)
+        forms.extend(self.constructor_forms)
         found = set()
         for form in forms:
             for argument in form.arguments:
@@ -601,30 +608,42 @@ def emit_function(w, cls, function):
     w()
 
 
-def emit_constructor(w, cls):
-    form = cls.constructor
-    w(f"int lua_{cls.prefix}_constructor(lua_State* tolua_S)")
-    w("{")
-    w("const int argc = lua_gettop(tolua_S) - 1;", 1)
-    w(f"if (argc != {form.count()})", 1)
-    w("return 0;", 2)
+def emit_constructor_form(w, cls, form, indent):
     names = [f"arg{i}" for i in range(form.count())]
     conversions = []
     for index, (argument, name) in enumerate(zip(form.arguments, names)):
         declaration = argument.declaration(name)
         if declaration:
-            w(declaration, 1)
+            w(declaration, indent)
             conversions.append((argument.conversion(name, index + 2), name))
     for conversion, name in conversions:
-        w(f"const bool {name}Converted = {conversion};", 1)
+        w(f"const bool {name}Converted = {conversion};", indent)
     if conversions:
-        w("if (!(" + " && ".join(f"{name}Converted" for _, name in conversions) + "))", 1)
-        w("return 0;", 2)
+        w("if (!(" + " && ".join(f"{name}Converted" for _, name in conversions) + "))", indent)
+        w("return 0;", indent + 1)
     passed = ", ".join(argument.passed(name) for argument, name in zip(form.arguments, names))
-    w(f"auto* cobj = new {cls.native}({passed});", 1)
-    w("cobj->autorelease();", 1)
-    w(f'object_to_luaval(tolua_S, "{cls.lua_type}", cobj);', 1)
-    w("return 1;", 1)
+    w(f"auto* cobj = new {cls.native}({passed});", indent)
+    w("cobj->autorelease();", indent)
+    w(f'object_to_luaval(tolua_S, "{cls.lua_type}", cobj);', indent)
+    w("return 1;", indent)
+
+
+def emit_constructor(w, cls):
+    w(f"int lua_{cls.prefix}_constructor(lua_State* tolua_S)")
+    w("{")
+    w("const int argc = lua_gettop(tolua_S) - 1;", 1)
+    if len(cls.constructor_forms) == 1:
+        form = cls.constructor
+        w(f"if (argc != {form.count()})", 1)
+        w("return 0;", 2)
+        emit_constructor_form(w, cls, form, 1)
+    else:
+        for form in cls.constructor_forms:
+            w(f"if (argc == {form.count()})", 1)
+            w("{", 1)
+            emit_constructor_form(w, cls, form, 2)
+            w("}", 1)
+        w("return 0;", 1)
     w("}")
     w()
 

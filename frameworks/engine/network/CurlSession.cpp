@@ -73,8 +73,8 @@ bool CurlSession::configure(const std::string& url)
     ok = ok && curl_easy_setopt(_handle, CURLOPT_MAXREDIRS, _options.maxRedirects) == CURLE_OK;
     ok = ok && curl_easy_setopt(_handle, CURLOPT_CONNECTTIMEOUT_MS,
                                 clampedMilliseconds(_options.connectTimeout)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(_handle, CURLOPT_TIMEOUT_MS, clampedMilliseconds(_options.totalTimeout)) ==
-                   CURLE_OK;
+    const long totalTimeout = _options.noTotalTimeout ? 0L : clampedMilliseconds(_options.totalTimeout);
+    ok = ok && curl_easy_setopt(_handle, CURLOPT_TIMEOUT_MS, totalTimeout) == CURLE_OK;
     ok = ok && curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
     if (!_options.caBundlePath.empty())
@@ -123,6 +123,7 @@ CurlResponse CurlSession::perform()
     CurlResponse response;
     _response = &response;
     _headerBytes = 0;
+    _bodyBytes = 0;
     _errorBuffer[0] = '\0';
     response.code = curl_easy_perform(_handle);
     _response = nullptr;
@@ -146,13 +147,16 @@ size_t CurlSession::onBody(char* data, size_t size, size_t count, void* session)
     size_t bytes = 0;
     if (self->_response == nullptr || !multiplyFits(size, count, bytes))
         return 0;
-    std::string& body = self->_response->body;
-    if (bytes > self->_options.maxBodyBytes - std::min(body.size(), self->_options.maxBodyBytes))
+    const size_t limit = self->_options.maxBodyBytes;
+    if (bytes > limit - std::min(self->_bodyBytes, limit))
     {
         self->_response->bodyTooLarge = true;
         return 0; // ends the transfer as a write error
     }
-    body.append(data, bytes);
+    self->_bodyBytes += bytes;
+    if (self->_options.bodySink)
+        return self->_options.bodySink(data, bytes) ? bytes : 0;
+    self->_response->body.append(data, bytes);
     return bytes;
 }
 
@@ -177,9 +181,11 @@ size_t CurlSession::onHeader(char* data, size_t size, size_t count, void* sessio
     return bytes;
 }
 
-int CurlSession::onProgress(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int CurlSession::onProgress(void* session, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
 {
     const auto* self = static_cast<const CurlSession*>(session);
+    if (self->_options.progressObserver)
+        self->_options.progressObserver(total, received);
     return self->_cancel != nullptr && self->_cancel->load() ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct CurlOptions
 {
     std::chrono::milliseconds connectTimeout{60000};
     std::chrono::milliseconds totalTimeout{60000};
+    // For transfers of unbounded length (large downloads): no total time-out at all, only the
+    // connect time-out and whatever low-speed limit the caller sets on the handle.
+    bool noTotalTimeout = false;
     bool followRedirects = true;
     long maxRedirects = 10;
     // A longer body ends the transfer as failed, with bodyTooLarge set.
@@ -26,6 +30,11 @@ struct CurlOptions
     // A PEM file of authorities to trust instead of the system's store; empty for the store.
     // Verification itself is never switched off.
     std::string caBundlePath;
+    // When set, body bytes go to the sink instead of CurlResponse::body (still counted against
+    // maxBodyBytes); a false return ends the transfer as failed.
+    std::function<bool(const char* data, size_t bytes)> bodySink;
+    // Called from the transfer with the expected total (0 while unknown) and the bytes received.
+    std::function<void(curl_off_t total, curl_off_t received)> progressObserver;
 };
 
 // What came back. An answer with any HTTP status counts as completed.
@@ -95,6 +104,7 @@ private:
     const std::atomic<bool>* _cancel = nullptr;
     CurlResponse* _response = nullptr; // the one being filled by perform
     size_t _headerBytes = 0;
+    size_t _bodyBytes = 0;
     char _errorBuffer[CURL_ERROR_SIZE] = {};
 };
 

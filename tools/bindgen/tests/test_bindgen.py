@@ -104,6 +104,17 @@ class TableErrorTest(unittest.TestCase):
         self.assertIn("uint32_t arg0 = 0;", source)
         self.assertIn("tesmo::bindings::wrappedUint32Argument(tolua_S, 2, &arg0)", source)
 
+    def test_constructor_forms_are_chosen_by_argument_count(self):
+        node = ('{"class": "Node", "native": "tesmo::Node", "headers": ["core/Node.h"], "base": "cc.Ref", '
+                '"ref": True, "constructor": {"forms": [{}, {"args": ["cstring"]}, {"args": ["cstring", "cstring"]}]}}')
+        source = self.generate({"Ref": REF, "Node": node})["lua_tesmo_Node_auto.cpp"]
+        for count, call in ((0, "new tesmo::Node()"), (1, "new tesmo::Node(arg0.c_str())"),
+                            (2, "new tesmo::Node(arg0.c_str(), arg1.c_str())")):
+            self.assertIn(f"if (argc == {count})", source)
+            self.assertIn(call, source)
+        self.assertRefused("constructor forms need different argument counts", {"Ref": REF, "Node": node.replace(
+            '{"args": ["cstring", "cstring"]}', '{"args": ["int"]}')})
+
     def test_refusals(self):
         cases = [
             ("registered before its base", {"Ref": REF, "Node": self.node("[]")}, ["Node", "Ref"]),

@@ -12,4 +12,7 @@ namespace tesmo::bindings
 // "registerControlEventHandler" and "unregisterControlEventHandler" of "cc.Control".
 void addControlEventHandlers(lua_State* L);
 
+// "setDelegate" of "cc.AssetsManager".
+void addAssetsManagerDelegate(lua_State* L);
+
 } // namespace tesmo::bindings

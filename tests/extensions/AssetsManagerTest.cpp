@@ -1,0 +1,568 @@
+#include "extensions/AssetsManagerFixtures.h"
+
+#include "extensions/UpdateInstallFolders.h"
+#include "support/SelfSignedTlsServer.h"
+#include "support/TestCertificateAuthority.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace tesmo::test::hotupdate
+{
+namespace
+{
+
+using extension::AssetsManager;
+namespace fs = std::filesystem;
+
+using AssetsManagerTest = HotUpdateFixture;
+
+std::string storedString(const std::string& key)
+{
+    return UserDefault::getInstance()->getStringForKey(key.c_str());
+}
+
+// The storage folder's parent without what the update itself owns or writes (the preferences).
+std::map<std::string, std::string> surroundings(const std::string& parent, const std::string& storage)
+{
+    const std::string own = fs::path(storage).parent_path().filename().string();
+    auto files = snapshot(parent);
+    std::erase_if(files,
+                  [&](const auto& entry)
+                  { return entry.first.rfind(".preferences", 0) == 0 || entry.first.rfind(own, 0) == 0; });
+    return files;
+}
+
+bool logHas(const AssetsManager* manager, const std::string& text)
+{
+    return manager->getAssetsManagerLog().find(text) != std::string::npos;
+}
+
+TEST(AssetsManagerKeysTest, KeysKeepTheirStoredForm)
+{
+    AssetsManager first("https://updates.invalid/p1.zip", "", "");
+    EXPECT_EQ(first.keyOfVersion(), "current-version-code245120028");
+    AssetsManager second("https://updates.invalid/p2.zip", "", "");
+    EXPECT_EQ(second.keyOfVersion(), "current-version-code-1853393774");
+    EXPECT_EQ(second.keyOfDownloadedVersion(), "downloaded-version-code-1853393774");
+    AssetsManager same("https://updates.invalid/p2.zip", "", "");
+    EXPECT_EQ(same.keyOfVersion(), second.keyOfVersion());
+}
+
+TEST(AssetsManagerKeysTest, ConstructionTakesNullAsEmptyAndEndsStoragePathsWithASlash)
+{
+    AssetsManager empty;
+    EXPECT_STREQ(empty.getPackageUrl(), "");
+    EXPECT_STREQ(empty.getVersionFileUrl(), "");
+    EXPECT_STREQ(empty.getStoragePath(), "");
+    AssetsManager plain("p", nullptr, "/some/where");
+    EXPECT_STREQ(plain.getStoragePath(), "/some/where/");
+    plain.setStoragePath("/else/");
+    EXPECT_STREQ(plain.getStoragePath(), "/else/");
+    plain.setStoragePath("");
+    EXPECT_STREQ(plain.getStoragePath(), "");
+    EXPECT_EQ(plain.getConnectionTimeout(), 0u);
+    // Without a version file the check ends at once, and a new manager empties the shared log.
+    EXPECT_FALSE(plain.checkUpdate());
+    AssetsManager other("p", "v", "");
+    EXPECT_EQ(other.getAssetsManagerLog(), "");
+}
+
+TEST_F(AssetsManagerTest, InstallsAPackageAheadOfTheShippedFilesAndKeepsEarlierFiles)
+{
+    serve("1", makePackage({{"a/b/c.png", "picture"}, {"top.txt", "one"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1);
+    EXPECT_TRUE(_delegate.errors.empty());
+    EXPECT_EQ(readWhole(_storage + "a/b/c.png"), "picture");
+    EXPECT_EQ(readWhole(_storage + "top.txt"), "one");
+    EXPECT_TRUE(logHas(manager, "create directory " + _storage + "a"));
+    EXPECT_TRUE(logHas(manager, "create directory " + _storage + "a/b"));
+    EXPECT_TRUE(logHas(manager, "start uncompressing"));
+    EXPECT_TRUE(logHas(manager, "end uncompressing"));
+    EXPECT_EQ(storedString(manager->keyOfVersion()), "1");
+    EXPECT_EQ(manager->getVersion(), "1");
+    EXPECT_EQ(storedString(manager->keyOfDownloadedVersion()), "");
+    EXPECT_EQ(FileUtils::getInstance()->getSearchPaths().front(), _storage);
+    EXPECT_FALSE(fs::exists(folderWithSuffix(".staging")));
+    EXPECT_FALSE(fs::exists(folderWithSuffix(".work") + "/" + AssetsManager::kPackageFileName));
+
+    // An incremental package replaces one file; the other stays, and a reader of the old file
+    // keeps seeing the old content (files are replaced, never written into).
+    const int oldTop = ::open((_storage + "top.txt").c_str(), O_RDONLY);
+    serve("2", makePackage({{"top.txt", "two"}}));
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1);
+    EXPECT_EQ(readWhole(_storage + "top.txt"), "two");
+    EXPECT_EQ(readWhole(_storage + "a/b/c.png"), "picture");
+    char buffer[8] = {};
+    EXPECT_EQ(::pread(oldTop, buffer, sizeof(buffer), 0), 3);
+    EXPECT_STREQ(buffer, "one");
+    ::close(oldTop);
+}
+
+// The real road: https only, verified against the configured authority.
+TEST_F(AssetsManagerTest, InstallsOverVerifiedHttps)
+{
+    TestCertificateAuthority authority;
+    if (!authority.isReady())
+        GTEST_SKIP() << authority.getProblem();
+    const auto issued = authority.issue("IP:127.0.0.1");
+    const fs::path served = fs::temp_directory_path() / "tesmo-served-update";
+    fs::create_directories(served);
+    std::ofstream(served / "version", std::ios::binary) << "tls-1";
+    std::ofstream(served / "package.zip", std::ios::binary) << makePackage({{"secure.txt", "over tls"}});
+    SelfSignedTlsServer server(issued.certificatePath, issued.keyPath, served.string());
+    if (!server.isRunning())
+        GTEST_SKIP() << server.getProblem();
+    _settings.unset(AssetsManager::kAllowHttpSetting);
+    _settings.set("TESMO_CA_BUNDLE", authority.getCaPath());
+    AssetsManager* manager = makeManager();
+    manager->setPackageUrl(server.url("/package.zip").c_str());
+    manager->setVersionFileUrl(server.url("/version").c_str());
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    EXPECT_EQ(readWhole(_storage + "secure.txt"), "over tls");
+
+    // Without the authority the peer is refused.
+    _settings.unset("TESMO_CA_BUNDLE");
+    manager->deleteVersion();
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{1});
+    fs::remove_all(served);
+}
+
+TEST_F(AssetsManagerTest, TheSameVersionGivesNoNewVersionAndKeepsTheStoragePathFirstOnce)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    for (int round = 0; round < 3; ++round)
+    {
+        _delegate = RecordingUpdateDelegate();
+        EXPECT_FALSE(manager->checkUpdate());
+        EXPECT_TRUE(_delegate.errors.empty()) << "reported during the call";
+        ASSERT_TRUE(pumpUpdateFramesUntil([&] { return _delegate.finished(); }));
+        EXPECT_EQ(_delegate.errors, std::vector<int>{2});
+    }
+    const auto& paths = FileUtils::getInstance()->getSearchPaths();
+    EXPECT_EQ(paths.front(), _storage);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), _storage), 1);
+
+    // The whole body counts, line end included.
+    serve("1\n", makePackage({{"f.txt", "y"}}));
+    EXPECT_TRUE(manager->checkUpdate());
+}
+
+// The package of an interrupted run waits in the work folder under the downloaded-version key.
+TEST_F(AssetsManagerTest, APackageDownloadedEarlierIsInstalledWithoutDownloadingAgain)
+{
+    serve("7", "never fetched");
+    AssetsManager* manager = makeManager();
+    fs::create_directories(folderWithSuffix(".work"));
+    std::ofstream(folderWithSuffix(".work") + "/" + AssetsManager::kPackageFileName, std::ios::binary)
+        << makePackage({{"r.txt", "resumed"}});
+    UserDefault::getInstance()->setStringForKey(manager->keyOfDownloadedVersion().c_str(), "7");
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    EXPECT_EQ(packageRequests(), 0u);
+    EXPECT_EQ(readWhole(_storage + "r.txt"), "resumed");
+    EXPECT_EQ(storedString(manager->keyOfDownloadedVersion()), "");
+}
+
+TEST_F(AssetsManagerTest, FailuresOfTheRequestsGiveTheirCodes)
+{
+    AssetsManager* manager = makeManager();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        int code;
+        const char* logLine;
+    };
+    LoopbackHttpServer::Reply missing{404, {}, "no"};
+    const Case cases[] = {
+        {"version 404", [&] { _server.setReply("/version", missing); }, 4,
+         "get version code http error code is 0/404"},
+        {"package 404",
+         [&]
+         {
+             _server.setReply("/version", {200, {}, "v404"});
+             _server.setReply("/package.zip", missing);
+         },
+         4, "download package code http error code is 0/404"},
+        {"version over 64 KiB", [&] { _server.setReply("/version", {200, {}, std::string(64 * 1024 + 1, 'v')}); },
+         1, nullptr},
+        {"package over its cap",
+         [&]
+         {
+             serve("big", makePackage({{"f.txt", std::string(4096, 'f')}}));
+             _settings.set(AssetsManager::kMaxPackageBytesSetting, "100");
+         },
+         1, nullptr},
+    };
+    for (const Case& failure : cases)
+    {
+        SCOPED_TRACE(failure.name);
+        failure.arrange();
+        runUpdate(manager);
+        EXPECT_EQ(_delegate.errors, std::vector<int>{failure.code});
+        EXPECT_EQ(_delegate.successes, 0);
+        if (failure.logLine != nullptr)
+            EXPECT_TRUE(logHas(manager, failure.logLine)) << manager->getAssetsManagerLog();
+        EXPECT_EQ(storedString(manager->keyOfVersion()), "");
+    }
+}
+
+TEST_F(AssetsManagerTest, UpdatesThatCannotStartEndWithoutTouchingAnything)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    // No package URL: the call ends, nothing is reported or fetched.
+    AssetsManager* noPackage = makeManager();
+    noPackage->setPackageUrl("");
+    noPackage->update();
+    pumpUpdateFrames(5);
+    EXPECT_FALSE(_delegate.finished());
+    EXPECT_TRUE(_server.getRequests().empty());
+
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    const struct
+    {
+        const char* name;
+        std::string storage;
+        int code;
+    } cases[] = {
+        {"relative", "s/", 0},
+        {"outside the writable folder", fs::temp_directory_path().string() + "/elsewhere/", 0},
+        {"the preferences", writable + ".preferences/", 0},
+        {"inside the preferences", writable + ".preferences/x/", 0},
+        {"with dots", writable + "a/../b/", 0},
+    };
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE(refused.name);
+        AssetsManager* manager = makeManager();
+        manager->setStoragePath(refused.storage.c_str());
+        runUpdate(manager);
+        EXPECT_EQ(_delegate.errors, std::vector<int>{refused.code});
+        EXPECT_EQ(packageRequests(), 0u);
+        const auto& paths = FileUtils::getInstance()->getSearchPaths();
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), manager->getStoragePath()), 0);
+    }
+
+    // http without the deployment setting, and other schemes: network error.
+    _settings.unset(AssetsManager::kAllowHttpSetting);
+    AssetsManager* plainHttp = makeManager();
+    runUpdate(plainHttp);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{1});
+    AssetsManager* ftp = makeManager();
+    ftp->setVersionFileUrl("ftp://127.0.0.1/version");
+    runUpdate(ftp);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{1});
+    EXPECT_EQ(packageRequests(), 0u);
+}
+
+TEST_F(AssetsManagerTest, AnotherUpdateOfTheSameFolderGetsErrorZero)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    fs::create_directories(folderWithSuffix(".work"));
+    const int lock = ::open(folderWithSuffix(".work").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{0});
+    ::close(lock);
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1);
+}
+
+TEST_F(AssetsManagerTest, AnUpdateUnderWayIgnoresUpdatesAndChecks)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    LoopbackHttpServer::Reply slow;
+    slow.silent = true;
+    _server.setReply("/package.zip", slow);
+    AssetsManager* manager = makeManager();
+    manager->update();
+    ASSERT_TRUE(_server.waitForRequests(2, std::chrono::seconds(5)));
+    EXPECT_TRUE(manager->isUpdating());
+    const size_t requests = _server.getRequests().size();
+    manager->update();
+    EXPECT_FALSE(manager->checkUpdate());
+    EXPECT_EQ(_server.getRequests().size(), requests);
+    // Shutting down ends the stalled download.
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_FALSE(manager->isUpdating());
+}
+
+TEST_F(AssetsManagerTest, ProgressReachesTheDelegateAsChangingPercentages)
+{
+    serve("1", makePackage({{"big.bin", std::string(2 * 1024 * 1024, 'b')}, {"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    ASSERT_FALSE(_delegate.progress.empty());
+    EXPECT_EQ(_delegate.progress.back(), AssetsManager::getLastPercent());
+    // Each report reads the percentage when it runs, so the values never go back.
+    EXPECT_TRUE(std::is_sorted(_delegate.progress.begin(), _delegate.progress.end()));
+    EXPECT_EQ(_delegate.progress.back(), 100);
+    EXPECT_TRUE(logHas(manager, "downloadPackege "));
+    EXPECT_TRUE(logHas(manager, "succeed downloading package " + _server.url("/package.zip")));
+}
+
+// Each bad package fails with error 3, changes nothing outside staging, leaves the live version
+// and makes the next update download again.
+TEST_F(AssetsManagerTest, MaliciousPackagesAreRefusedAndTheLiveVersionStays)
+{
+    serve("1", makePackage({{"keep.txt", "old"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const std::string parent = fs::path(_storage).parent_path().parent_path().string();
+    const auto live = snapshot(_storage);
+    const std::string valid = makePackage({{"ok.txt", "fine"}, {"more.txt", "text"}});
+    _settings.set(AssetsManager::kMaxUnpackedBytesSetting, "100000");
+    _settings.set(AssetsManager::kMaxEntriesSetting, "50");
+    std::vector<PackageEntry> manyEntries;
+    for (int index = 0; index < 51; ++index)
+        manyEntries.push_back({"e" + std::to_string(index), "x"});
+    const struct
+    {
+        const char* name;
+        std::string package;
+    } cases[] = {
+        {"parent", makePackage({{"ok.txt", "x"}, {"../x", "escaped"}})},
+        {"absolute", makePackage({{"/abs", "escaped"}})},
+        {"nested parent", makePackage({{"a/../../x", "escaped"}})},
+        {"backslashes", makePackage({{"a\\..\\x", "escaped"}})},
+        {"drive", makePackage({{"C:x", "escaped"}})},
+        {"empty component", makePackage({{"a//b", "x"}})},
+        {"512-byte name", makePackage({{std::string(512, 'n'), "x"}})},
+        {"wrong CRC", makePackage({{"ok.txt", "x"}, {"crc.txt", "content", true}})},
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"unpacked size", makePackage({{"huge.bin", std::string(100001, 'h')}})},
+        {"entries", makePackage(manyEntries)},
+    };
+    int round = 0;
+    for (const auto& bad : cases)
+    {
+        SCOPED_TRACE(bad.name);
+        const auto outside = surroundings(parent, _storage);
+        const size_t requestsBefore = packageRequests();
+        serve("bad" + std::to_string(round++), bad.package);
+        runUpdate(manager);
+        EXPECT_EQ(_delegate.errors, std::vector<int>{3});
+        EXPECT_EQ(snapshot(_storage), live);
+        EXPECT_EQ(manager->getVersion(), "1");
+        EXPECT_EQ(storedString(manager->keyOfDownloadedVersion()), "");
+        EXPECT_FALSE(fs::exists(folderWithSuffix(".staging")));
+        EXPECT_EQ(packageRequests(), requestsBefore + 1);
+        EXPECT_EQ(surroundings(parent, _storage), outside);
+        // The next update of the same version downloads again.
+        runUpdate(manager);
+        EXPECT_EQ(packageRequests(), requestsBefore + 2);
+    }
+}
+
+TEST_F(AssetsManagerTest, UnusualButSafeNamesInstall)
+{
+    std::string longPath;
+    while (longPath.size() + 4 <= 507)
+        longPath += "abc/";
+    longPath += std::string(511 - longPath.size(), 'z');
+    ASSERT_EQ(longPath.size(), 511u);
+    serve("1", makePackage({{"a/b/", ""}, {longPath, "deep"}, {AssetsManager::kPackageFileName, "not the package"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    EXPECT_TRUE(fs::is_directory(_storage + "a/b"));
+    EXPECT_EQ(readWhole(_storage + longPath), "deep");
+    EXPECT_EQ(readWhole(_storage + AssetsManager::kPackageFileName), "not the package");
+}
+
+TEST_F(AssetsManagerTest, ALinkPlantedInTheLiveFolderIsNeverWrittenThrough)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const std::string target = FileUtils::getInstance()->getWritablePath() + "link-target-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::ofstream(target) << "precious";
+    fs::create_symlink(target, _storage + "planted");
+    fs::create_directory_symlink(fs::path(target).parent_path(), _storage + "planted-folder");
+    serve("2", makePackage({{"planted", "through?"}, {"planted-folder/x", "through?"}}));
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    EXPECT_EQ(readWhole(target), "precious");
+    EXPECT_FALSE(fs::is_symlink(_storage + "planted"));
+    EXPECT_FALSE(fs::is_symlink(_storage + "planted-folder"));
+    EXPECT_EQ(readWhole(_storage + "planted"), "through?");
+    fs::remove(target);
+}
+
+TEST_F(AssetsManagerTest, ACutDownloadLeavesTheOldVersionAndTheNextUpdateCompletes)
+{
+    serve("1", makePackage({{"f.txt", "old"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const auto live = snapshot(_storage);
+    const std::string package = makePackage({{"f.txt", "new"}, {"g.txt", "added"}});
+    for (size_t kept : {size_t{0}, size_t{1}, package.size() / 2, package.size() - 1})
+    {
+        SCOPED_TRACE(kept);
+        _server.setReply("/version", {200, {}, "2"});
+        LoopbackHttpServer::Reply cut;
+        cut.body = package.substr(0, kept);
+        cut.cutBody = true;
+        _server.setReply("/package.zip", cut);
+        runUpdate(manager);
+        EXPECT_EQ(_delegate.errors, std::vector<int>{1});
+        EXPECT_EQ(snapshot(_storage), live);
+        EXPECT_EQ(manager->getVersion(), "1");
+    }
+    serve("2", package);
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.successes, 1);
+    EXPECT_EQ(readWhole(_storage + "g.txt"), "added");
+}
+
+TEST_F(AssetsManagerTest, ARefusedExchangeLeavesTheOldVersionLive)
+{
+    serve("1", makePackage({{"f.txt", "old"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const auto live = snapshot(_storage);
+    serve("2", makePackage({{"f.txt", "new"}}));
+    extension::UpdateInstallFolders::refuseNextExchangeForTesting();
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{3});
+    EXPECT_EQ(snapshot(_storage), live);
+    EXPECT_EQ(manager->getVersion(), "1");
+    EXPECT_FALSE(fs::exists(folderWithSuffix(".staging")));
+}
+
+TEST_F(AssetsManagerTest, AReleasedManagerStillInstalls)
+{
+    serve("1", makePackage({{"f.txt", "released"}}));
+    auto* manager = new AssetsManager(_server.url("/package.zip").c_str(), _server.url("/version").c_str(),
+                                      _storage.c_str());
+    const std::string versionKey = manager->keyOfVersion();
+    manager->update();
+    manager->release();
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return storedString(versionKey) == "1"; }));
+    EXPECT_EQ(readWhole(_storage + "f.txt"), "released");
+}
+
+TEST_F(AssetsManagerTest, ShutdownDuringTheDownloadEndsQuicklyWithTheOldVersionLive)
+{
+    serve("1", makePackage({{"f.txt", "old"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const auto live = snapshot(_storage);
+    _server.setReply("/version", {200, {}, "2"});
+    LoopbackHttpServer::Reply silent;
+    silent.silent = true;
+    _server.setReply("/package.zip", silent);
+    const size_t before = _server.getRequests().size();
+    manager->update();
+    ASSERT_TRUE(_server.waitForRequests(before + 2, std::chrono::seconds(5)));
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(manager->isUpdating());
+    EXPECT_EQ(snapshot(_storage), live);
+    EXPECT_EQ(manager->getVersion(), "1");
+}
+
+TEST_F(AssetsManagerTest, ShutdownDuringUnpackingEndsQuicklyWithTheOldVersionLive)
+{
+    serve("1", makePackage({{"f.txt", "old"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1);
+    const auto live = snapshot(_storage);
+    std::vector<PackageEntry> many;
+    for (int index = 0; index < 1500; ++index)
+        many.push_back({"many/" + std::to_string(index), std::string(64, 'm')});
+    serve("2", makePackage(many));
+    manager = makeManager(); // a new manager starts an empty log
+    // Meanwhile a reader copies the log: every copy ends with a whole message.
+    std::atomic<bool> reading{true};
+    std::atomic<int> tornCopies{0};
+    std::thread reader(
+        [&]
+        {
+            while (reading)
+            {
+                const std::string copy = manager->getAssetsManagerLog();
+                const size_t last = copy.rfind("downloadPackege ");
+                if (last != std::string::npos && copy.find('/', last) == std::string::npos)
+                    ++tornCopies;
+            }
+        });
+    manager->update();
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return logHas(manager, "start uncompressing"); }));
+    const auto start = std::chrono::steady_clock::now();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    reading = false;
+    reader.join();
+    EXPECT_EQ(tornCopies, 0);
+    EXPECT_FALSE(manager->isUpdating());
+    EXPECT_EQ(snapshot(_storage), live);
+    EXPECT_EQ(manager->getVersion(), "1");
+    EXPECT_FALSE(fs::exists(folderWithSuffix(".staging")));
+}
+
+TEST_F(AssetsManagerTest, CreateForwardsToItsCallbacksAndKeepsOwningItsDelegate)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    std::vector<int> errors;
+    int successes = 0;
+    AssetsManager* manager = AssetsManager::create(
+        _server.url("/package.zip").c_str(), _server.url("/version").c_str(), _storage.c_str(),
+        [&](int code) { errors.push_back(code); }, nullptr, [&] { ++successes; });
+    manager->retain();
+    _managers.push_back(manager);
+    manager->update();
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return successes == 1 && !manager->isUpdating(); }));
+    manager->checkUpdate();
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{2});
+    // A replaced delegate hears the rest; the one create made stays owned (no leak under ASan).
+    manager->setDelegate(&_delegate);
+    manager->checkUpdate();
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return _delegate.finished(); }));
+    EXPECT_EQ(errors.size(), 1u);
+    manager->setDelegate(nullptr);
+}
+
+TEST_F(AssetsManagerTest, PostedReportsReachTheDelegateCurrentWhenTheyRun)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    manager->checkUpdate();
+    manager->update();
+    RecordingUpdateDelegate replacement;
+    manager->setDelegate(&replacement);
+    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return replacement.successes == 1; }));
+    EXPECT_FALSE(_delegate.finished());
+    manager->setDelegate(nullptr);
+}
+
+} // namespace
+} // namespace tesmo::test::hotupdate
