@@ -12,6 +12,7 @@ The output is one source per class, the module entry and a header declaring them
 text did not change are left alone, so a build only recompiles what a table edit touched.
 
 Usage: bindgen.py --tables DIR --out DIR
+       bindgen.py --functions FILE --out DIR   (a module of plain functions: plain_functions.py)
 """
 
 import argparse
@@ -673,6 +674,8 @@ def write_if_changed(path, text):
 
 
 def main(argv):
+    if argv[:1] == ["--functions"]:
+        return main_functions(argv)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tables", required=True, help="folder of the class tables")
     parser.add_argument("--out", required=True, help="folder the sources are written to")
@@ -696,6 +699,25 @@ def main(argv):
     stale -= set(files)
     for name in stale:
         os.remove(os.path.join(args.out, name))
+    return 0
+
+
+def main_functions(argv):
+    """A module of plain functions, from its one table (see plain_functions.py)."""
+    import plain_functions
+    parser = argparse.ArgumentParser(description=plain_functions.__doc__.splitlines()[0])
+    parser.add_argument("--functions", required=True, help="the module's function table")
+    parser.add_argument("--out", required=True, help="folder the sources are written to")
+    parser.add_argument("--list", action="store_true", help="print the names of the files it would write")
+    args = parser.parse_args(argv)
+    try:
+        files = plain_functions.generate(args.functions, args.out, list_only=args.list)
+    # Run as a script, this file is __main__ and plain_functions imported its own copy of it.
+    except plain_functions.TableError as error:
+        print(f"bindgen: {error}", file=sys.stderr)
+        return 1
+    if args.list:
+        print("\n".join(sorted(files)))
     return 0
 
 
