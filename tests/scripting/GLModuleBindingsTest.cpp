@@ -112,7 +112,10 @@ TEST_F(GLModuleBindingsTest, TheModuleHoldsExactlyItsFunctions)
 
 TEST_F(GLModuleBindingsTest, AHandlerClearsAndReadsBackAPixel)
 {
-    EXPECT_EQ("255 0 0 255", inFrame("gl.clearColor(1, 0, 0, 1) gl.clear(0x4000) "
+    // A render texture's begin inside the pass queues nothing, so the frame's own target is read.
+    run("target = cc.RenderTexture:create(8, 8) target:retain()");
+    EXPECT_EQ("255 0 0 255", inFrame("target:begin() cc.Node:create():visit() "
+                                     "gl.clearColor(1, 0, 0, 1) gl.clear(0x4000) target:endToLua() "
                                      "result = table.concat(gl.readPixels(0, 0, 1, 1, 0x1908, 0x1401, 4), ' ')"));
     // Fractions are kept; a count of 0 or less reads nothing; more than the rectangle is zeroed.
     EXPECT_EQ("128 64 0 255 | 0 | 0 | 8 0", inFrame(
@@ -121,6 +124,7 @@ TEST_F(GLModuleBindingsTest, AHandlerClearsAndReadsBackAPixel)
         "result = table.concat(gl.readPixels(0, 0, 1, 1, 0x1908, 0x1401, 4), ' ') .. ' | ' .. "
         "#gl.readPixels(0, 0, 1, 1, 0x1908, 0x1401, 0) .. ' | ' .. #gl.readPixels(0, 0, 4, 4, 0x1908, 0x1401, -3) .. "
         "' | ' .. #more .. ' ' .. more[8]"));
+    run("target:release()");
 }
 
 TEST_F(GLModuleBindingsTest, AHandlerDrawsATriangleFromItsOwnBuffer)
@@ -242,6 +246,7 @@ TEST_F(GLModuleBindingsTest, CountsGLWouldReadPastRaiseTheArgumentError)
         {"gl.bufferData(0x8892, -1, {}, 0x88E4)", "glBufferData"},
         {"gl.bufferSubData(0x8892, 0, 1e12, {})", "glBufferSubData"},
         {"gl.readPixels(0, 0, 2, 2, 0x1908, 0x1401, 15)", "glReadPixels"},
+        {"gl.readPixels(0, 0, 2147483647, 2147483647, 0x1908, 0x1406, 4)", "glReadPixels"},
         {"gl.readPixels(0, 0, 3, 1, 0x1907, 0x1401, 9) gl.readPixels(0, 0, 3, 2, 0x1907, 0x1401, 17)", "glReadPixels"},
         {"gl._texImage2D(0x0DE1, 0, 0x1908, 2, 2, 0, 0x1908, 0x1401, 15, {})", "glTexImage2D"},
         {"gl._texSubImage2D(0x0DE1, 0, 0, 0, 2, 2, 0x1908, 0x1401, 8)", "glTexSubImage2D"},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace tesmo::bindings::gl
 {
@@ -146,11 +147,17 @@ int64_t imageBytes(GLsizei width, GLsizei height, GLenum format, GLenum type, GL
     int64_t bytesPerPixel = pixelBytes(format, type);
     if (bytesPerPixel == 0)
         bytesPerPixel = kUnknownPixelBytes;
-    const int64_t pixelsPerRow = rowLength > 0 ? rowLength : width;
-    const int64_t align = std::max<GLint>(alignment, 1);
-    const int64_t stride = (pixelsPerRow * bytesPerPixel + align - 1) / align * align;
-    const int64_t rows = static_cast<int64_t>(std::max<GLint>(skipRows, 0)) + height - 1;
-    return rows * stride + (static_cast<int64_t>(std::max<GLint>(skipPixels, 0)) + width) * bytesPerPixel;
+    // Every factor is below 2^32, so 128 bits hold the product; past int64 it saturates.
+    using Wide = unsigned __int128;
+    const Wide pixelsPerRow = static_cast<Wide>(rowLength > 0 ? rowLength : width);
+    const Wide align = static_cast<Wide>(std::max<GLint>(alignment, 1));
+    const Wide stride = (pixelsPerRow * static_cast<Wide>(bytesPerPixel) + align - 1) / align * align;
+    const Wide rows = static_cast<Wide>(std::max<GLint>(skipRows, 0)) + static_cast<Wide>(height) - 1;
+    const Wide lastRow = (static_cast<Wide>(std::max<GLint>(skipPixels, 0)) + static_cast<Wide>(width)) *
+                         static_cast<Wide>(bytesPerPixel);
+    const Wide bytes = rows * stride + lastRow;
+    constexpr auto kMostBytes = static_cast<Wide>(std::numeric_limits<int64_t>::max());
+    return bytes > kMostBytes ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(bytes);
 }
 
 template<typename T, typename Convert>
