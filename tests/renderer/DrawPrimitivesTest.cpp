@@ -1,12 +1,14 @@
 #include "renderer/DrawPrimitives.h"
 
 #include "actions/PointArray.h"
+#include "core/Director.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/TextureTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -169,6 +171,36 @@ TEST_F(DrawPrimitivesTest, SolidRectFillsInItsColourAndColourSettersStore)
     DrawPrimitives::drawSolidPoly(triangle, 3, DrawPrimitives::getDrawColor());
     EXPECT_EQ(readPixel(kWidth - 8, kHeight / 2 + 8), (Pixel{0, 255, 0, 255}));
     DrawPrimitives::setDrawColor4F(1, 1, 1, 1);
+}
+
+TEST_F(DrawPrimitivesTest, PointSizeCountsInPixelsAtTheContentScale)
+{
+    Director* director = Director::getInstance();
+    const float savedScale = director->getContentScaleFactor();
+    struct Case
+    {
+        float scale;
+        float size;
+        size_t side;
+    };
+    const Case cases[] = {{1.0f, 4.0f, 4}, {2.0f, 4.0f, 8}, {2.0f, 3.0f, 6}};
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.scale);
+        director->setContentScaleFactor(testCase.scale);
+        DrawPrimitives::setPointSize(testCase.size);
+        EXPECT_FLOAT_EQ(DrawPrimitives::getPointSize(), testCase.size * testCase.scale);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawPrimitives::setDrawColor4F(1, 1, 1, 1);
+        DrawPrimitives::drawPoint(Vec2(0, 0));
+        const std::vector<std::uint8_t> frame = HeadlessGL::readPixels(0, 0, kWidth, kHeight);
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < frame.size(); i += 4)
+            lit += frame[i] == 255 ? 1 : 0;
+        EXPECT_EQ(lit, testCase.side * testCase.side);
+    }
+    director->setContentScaleFactor(savedScale);
+    DrawPrimitives::setPointSize(1.0f);
 }
 
 } // namespace

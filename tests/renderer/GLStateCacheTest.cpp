@@ -243,4 +243,33 @@ TEST_F(GLStateCacheTest, InvalidationForgetsEverythingAndResetsTheMatrixStacks)
     GL::deleteProgram(program);
 }
 
+TEST_F(GLStateCacheTest, ForgettingGLStateKeepsTheMatrixStacks)
+{
+    auto* director = tesmo::Director::getInstance();
+    director->pushMatrix(tesmo::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const GLuint program = linkedProgram();
+    GL::useProgram(program);
+    GL::bindTexture2D(textures[0]);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    // Raw calls the cache does not see, as a script's handler makes them.
+    glEnableVertexAttribArray(5);
+
+    GL::forgetGLState();
+    EXPECT_EQ(director->getMatrixStackDepth(tesmo::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 2u);
+    director->popMatrix(tesmo::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    GLCallRecorder calls;
+    GL::useProgram(program);
+    GL::bindTexture2D(textures[0]);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
+    EXPECT_EQ(calls.count(&GLCallTable::useProgram), 1);
+    EXPECT_EQ(calls.count(&GLCallTable::bindTexture), 1);
+    // The active unit is unknown too, and every array but the wanted one is switched off.
+    EXPECT_EQ(calls.count(&GLCallTable::activeTexture), 1);
+    GLint enabled = 1;
+    glGetVertexAttribiv(5, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+    GL::deleteProgram(program);
+}
+
 } // namespace

@@ -226,5 +226,51 @@ TEST_F(ProgressTimerTest, ReverseBarDrawsTwoStripsAroundTheGap)
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
 }
 
+// A frame stored rotated in its texture: the left half of the 64 x 32 region is red, the right
+// half green. Shown upright, the 32 x 64 sprite has one colour in its top half and the other in
+// its bottom half; a full timer over it must show the same, so its texture coordinates swap
+// the alpha point's x and y as the sprite does.
+TEST_F(ProgressTimerTest, AFullTimerOverARotatedFrameLooksLikeItsSprite)
+{
+    std::vector<unsigned char> pixels(64 * 32 * 4, 0);
+    for (size_t y = 0; y < 32; ++y)
+    {
+        for (size_t x = 0; x < 64; ++x)
+        {
+            unsigned char* pixel = &pixels[(y * 64 + x) * 4];
+            pixel[x < 32 ? 0 : 1] = 0xFF;
+            pixel[3] = 0xFF;
+        }
+    }
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 64, 32, Size(64, 32)));
+    texture->autorelease();
+    const auto rotatedSprite = [texture] {
+        Sprite* sprite = Sprite::createWithTexture(texture, Rect(0, 0, 32, 64), true);
+        sprite->setPosition(Vec2(16, 32));
+        return sprite;
+    };
+
+    show(rotatedSprite());
+    const Pixel spriteBottom = HeadlessGL::readPixel(16, 16);
+    const Pixel spriteTop = HeadlessGL::readPixel(16, 48);
+    ASSERT_NE(spriteBottom, spriteTop);
+
+    for (const ProgressTimer::Type type : {ProgressTimer::Type::RADIAL, ProgressTimer::Type::BAR})
+    {
+        SCOPED_TRACE(type == ProgressTimer::Type::RADIAL ? "radial" : "bar");
+        ProgressTimer* timer = ProgressTimer::create(rotatedSprite());
+        timer->setType(type);
+        timer->setMidpoint(Vec2(0.5f, 0.5f));
+        timer->setBarChangeRate(Vec2(1, 0));
+        timer->setPosition(Vec2(16, 32));
+        timer->setPercentage(100.0f);
+        show(timer);
+        EXPECT_EQ(HeadlessGL::readPixel(16, 16), spriteBottom);
+        EXPECT_EQ(HeadlessGL::readPixel(16, 48), spriteTop);
+    }
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -9,6 +9,7 @@
 #include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ScopedCapabilities.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -204,6 +206,39 @@ TEST_F(RenderTextureTest, ClippingWorksInsideADepthStencilTarget)
     EXPECT_EQ(imagePixel(image, 8, 16), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(imagePixel(image, 24, 16), (Pixel{0, 0, 0, 255}));
     image->release();
+}
+
+TEST_F(RenderTextureTest, TextureSidesArePowersOfTwoWithoutNonPowerOfTwoSupport)
+{
+    struct Case
+    {
+        float scale;
+        bool npot;
+        int width;
+        int height;
+        int pixelsWide;
+        int pixelsHigh;
+    };
+    const Case cases[] = {
+        {1.0f, true, 100, 50, 100, 50},  {1.0f, false, 100, 50, 128, 64}, {2.0f, true, 100, 50, 200, 100},
+        {2.0f, false, 100, 50, 256, 128}, {1.0f, false, 64, 32, 64, 32},  {1.0f, false, 1, 3, 1, 4},
+    };
+    const float savedScale = director->getContentScaleFactor();
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(std::to_string(testCase.width) + "x" + std::to_string(testCase.height) + " at " +
+                     std::to_string(testCase.scale) + (testCase.npot ? " with" : " without") + " NPOT");
+        Configuration::Capabilities capabilities = Configuration::getInstance()->getCapabilities();
+        capabilities.supportsNPOT = testCase.npot;
+        ScopedCapabilities scoped(capabilities);
+        director->setContentScaleFactor(testCase.scale);
+        RenderTexture* target = RenderTexture::create(testCase.width, testCase.height);
+        ASSERT_NE(target, nullptr);
+        Texture2D* texture = target->getSprite()->getTexture();
+        EXPECT_EQ(texture->getPixelsWide(), testCase.pixelsWide);
+        EXPECT_EQ(texture->getPixelsHigh(), testCase.pixelsHigh);
+    }
+    director->setContentScaleFactor(savedScale);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include "audio/ios/SimpleAudioEngine.h"
 #include "renderer/Texture2D.h"
+#include "support/HeadlessGL.h"
 #include "support/LoopbackHttpServer.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -390,6 +392,51 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         SCOPED_TRACE(className);
         run(std::string("liveSweep('") + className + "', " + maker + ")");
         endFrame();
+    }
+}
+
+// Every function of "gl" with every argument list, on the test program's own GL surface (the
+// sweep deletes, binds and sets whatever its numbers name): a refusal is always the argument
+// error, and it names a GL entry point.
+TEST_F(BindingSweepTest, GLFunctionsRefuseOnlyWithTheirArgumentError)
+{
+    platform::GLSurface* surface = HeadlessGL::surface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(surface->makeCurrent());
+    EXPECT_EQ("", eval(R"(
+local wrong = {}
+for name, f in pairs(gl) do
+    for count = 0, 7 do
+        for _, kind in ipairs(argumentKinds) do
+            local value = kind
+            if kind == 'nil' then value = nil end
+            local args = {}
+            for i = 1, count do args[i] = value end
+            local ok, message = pcall(f, unpack(args, 1, count))
+            if not ok and string.find(tostring(message), "error in function 'gl", 1, true) ~= 1 then
+                wrong[#wrong + 1] = name .. ': ' .. tostring(message)
+            end
+        end
+    end
+end
+while gl.getError() ~= 0 do end
+return table.concat(wrong, ' | ')
+)"));
+    // What the sweep changed of the surface's state, back to GL's defaults.
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glClearColor(0, 0, 0, 0);
+    glStencilMask(0xFFFFFFFFu);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glLineWidth(1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    while (glGetError() != GL_NO_ERROR)
+    {
     }
 }
 

@@ -17,6 +17,7 @@ the folders: a table may name any bound class of any folder, and a base bound in
 earlier. A _types.table entry stands in for a type only while no folder binds it.
 
 Usage: bindgen.py --tables DIR --out DIR [--tables DIR --out DIR ...]
+       bindgen.py --functions FILE --out DIR   (a module of plain functions: plain_functions.py)
 """
 
 import argparse
@@ -770,6 +771,8 @@ def write_module(out, files, prefix):
 
 
 def main(argv):
+    if argv[:1] == ["--functions"]:
+        return main_functions(argv)
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--tables", required=True, action="append",
                         help="folder of one module's class tables; modules in registration order")
@@ -797,6 +800,25 @@ def main(argv):
         return 0
     for (module, files), out in zip(generated, args.out):
         write_module(out, files, module.prefix)
+    return 0
+
+
+def main_functions(argv):
+    """A module of plain functions, from its one table (see plain_functions.py)."""
+    import plain_functions
+    parser = argparse.ArgumentParser(description=plain_functions.__doc__.splitlines()[0])
+    parser.add_argument("--functions", required=True, help="the module's function table")
+    parser.add_argument("--out", required=True, help="folder the sources are written to")
+    parser.add_argument("--list", action="store_true", help="print the names of the files it would write")
+    args = parser.parse_args(argv)
+    try:
+        files = plain_functions.generate(args.functions, args.out, list_only=args.list)
+    # Run as a script, this file is __main__ and plain_functions imported its own copy of it.
+    except plain_functions.TableError as error:
+        print(f"bindgen: {error}", file=sys.stderr)
+        return 1
+    if args.list:
+        print("\n".join(sorted(files)))
     return 0
 
 

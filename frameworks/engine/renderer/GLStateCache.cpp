@@ -59,6 +59,13 @@ void invalidateStateCache()
     s_state.activeTexture = activeTexture;
 }
 
+void forgetGLState()
+{
+    s_state = CachedState{};
+    // Every array may be on: the next enableVertexAttribs switches off all it does not want.
+    s_state.enabledVertexAttribs = (1u << kMaxVertexAttribBits) - 1u;
+}
+
 void useProgram(GLuint program)
 {
     if (program == s_state.currentProgram)

@@ -35,6 +35,10 @@ enum
 // factors, bound textures, vertex array object and enabled attributes (the active
 // texture unit is kept).
 void invalidateStateCache();
+// Forgets all the cache knows of GL (program, blend factors, textures and the active unit,
+// vertex array object, enabled attributes) and leaves the Director's matrices alone: for raw
+// GL calls made in the middle of a frame, such as a script's draw handler.
+void forgetGLState();
 
 void useProgram(GLuint program);
 // Deletes the program; forgets it when it is the current one.

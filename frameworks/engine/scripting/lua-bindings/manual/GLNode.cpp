@@ -45,8 +45,9 @@ void GLNode::onDraw(const Mat4& transform, uint32_t flags)
     stack->executeFunctionByHandler(handler, 2);
     stack->clean();
 
-    // The handler's own GL calls leave the engine's cache stale.
-    GL::invalidateStateCache();
+    // The handler's own GL calls leave the engine's cache stale. The matrix stacks stay: the
+    // frame being drawn still needs them.
+    GL::forgetGLState();
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

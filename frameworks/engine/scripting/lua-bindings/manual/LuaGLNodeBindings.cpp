@@ -3,6 +3,7 @@
 #include "actions/PointArray.h"
 #include "renderer/DrawPrimitives.h"
 #include "renderer/GLProgram.h"
+#include "scripting/lua-bindings/auto/gl/lua_gl_auto.hpp"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaToEngineConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
@@ -444,6 +445,7 @@ int tolua_opengl_open(lua_State* L)
     tolua_function(L, "setPointSize", setPointSize);
     tolua_endmodule(L);
     tolua_endmodule(L);
+    register_gl_module(L);
     tolua_endmodule(L);
     return 1;
 }
