@@ -733,9 +733,11 @@ const std::vector<ClassInventory>& inventories()
          "Control",
          {"new", "setEnabled", "isOn", "hasMoved", "locationFromTouch", "setOn", "initWithMaskSprite", "create"}},
         {"AssetsManager",
+         "Node",
          {"new", "create", "getPackageUrl", "getVersionFileUrl", "getStoragePath", "getVersion", "keyOfVersion",
           "keyOfDownloadedVersion", "getAssetsManagerLog", "setPackageUrl", "setVersionFileUrl", "setStoragePath",
           "getConnectionTimeout", "setConnectionTimeout", "checkUpdate", "update", "deleteVersion",
+          // hand-written
           "setDelegate"}},
     };
     return classes;
