@@ -242,7 +242,9 @@ TEST_F(LuaEngineDispatchTest, AccelerometerMenuScheduleCallFuncAndCommonEvents)
     send(ScriptEventType::CallFunc, &callFunc);
     ObjectEventData callFuncWithTarget{_node, _node};
     send(ScriptEventType::CallFunc, &callFuncWithTarget);
-    EXPECT_EQ(calls(), "acc 0.5 -1 2 100; menu 77 nil; callfunc; callfunc cc.Node");
+    // "cc.MenuItem" is a registered class, so the stand-in reaches the tap handler as one, and scripts
+    // keep knowing it as one when it comes back as a call-function target.
+    EXPECT_EQ(calls(), "acc 0.5 -1 2 100; menu 77 cc.MenuItem; callfunc; callfunc cc.MenuItem");
 
     runLua(L, "timer = record('timer') common = record('common')");
     lua_getglobal(L, "timer");

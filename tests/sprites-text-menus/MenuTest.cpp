@@ -267,8 +267,8 @@ TEST_F(MenuLayouts, AColumnAndARowAreCentredWithTheirPadding)
     Menu* row = menuOf({Size(40, 10), Size(60, 10), Size(20, 10)});
     row->getChildren().at(1)->setScale(0.5f);
     row->alignItemsHorizontally();
-    // Widths 40, 30 and 20 with padding 5: 100 in all.
-    expectPositions(row, {Vec2(-30, 0), Vec2(0, 0), Vec2(30, 0)}, "horizontal, scaled");
+    // Widths 40, 30 and 20 with padding 5: 100 in all, from -50.
+    expectPositions(row, {Vec2(-30, 0), Vec2(10, 0), Vec2(40, 0)}, "horizontal, scaled");
 
     Menu* empty = Menu::create();
     empty->alignItemsHorizontally();

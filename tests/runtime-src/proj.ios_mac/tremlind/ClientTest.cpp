@@ -4,13 +4,16 @@
 #include "core/EventDispatcher.h"
 #include "core/Scene.h"
 #include "platform/ios/GLView.h"
+#include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Menu.h"
 
+#include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/linux/QuitSignals.h"
 #include "runtime-src/RuntimeFixture.h"
 #include "support/ChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -197,18 +200,33 @@ TEST_F(ClientRunTest, TheShippedSamplesMenuCountsATapOnItsFontItem)
     options.height = 960;
     options.frames = 12;
     options.resources = TESMO_SAMPLE_RESOURCES;
-    // The run takes this Director; a few frames in, a finger goes down and up on the menu's first item.
+    // The run takes this Director. Five frames in, a finger goes down and up on the menu's first item;
+    // three frames later the texts of the scene's labels are read.
+    // Files are read from the resources the run names, so the file utilities start there too.
+    setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
+    FileUtils::destroyInstance();
     Director* director = Director::getInstance();
     int drawn = 0;
     bool tapped = false;
+    std::vector<std::string> texts;
     director->getEventDispatcher()->addCustomEventListener(
         Director::EVENT_AFTER_DRAW,
-        [&drawn, &tapped](EventCustom*)
+        [&drawn, &tapped, &texts](EventCustom* event)
         {
-            if (++drawn != 5)
+            ++drawn;
+            auto* current = static_cast<Director*>(event->getUserData());
+            Scene* scene = current != nullptr ? current->getRunningScene() : nullptr;
+            if (scene == nullptr)
                 return;
-            Director* current = Director::getInstance();
-            for (Node* child : current->getRunningScene()->getChildren())
+            if (drawn == 8)
+            {
+                for (Node* child : scene->getChildren())
+                    if (auto* label = dynamic_cast<Label*>(child))
+                        texts.push_back(label->getString());
+            }
+            if (tapped || drawn < 5)
+                return;
+            for (Node* child : scene->getChildren())
             {
                 auto* menu = dynamic_cast<Menu*>(child);
                 if (menu == nullptr || menu->getChildrenCount() == 0)
@@ -223,12 +241,10 @@ TEST_F(ClientRunTest, TheShippedSamplesMenuCountsATapOnItsFontItem)
                 tapped = true;
             }
         });
-    ::testing::internal::CaptureStdout();
-    const int status = runClient(options, "/nowhere/tesmo");
-    const std::string logged = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(status, 0);
+    forgetModule("src/main.lua");
+    EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
     EXPECT_TRUE(tapped) << "the sample shows a menu";
-    EXPECT_NE(logged.find("tesmo sample: tapped 1"), std::string::npos) << logged;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "taps: 1"), texts.end());
 }
 
 TEST_F(ClientRunTest, AViewThatCannotBeMadeEndsTheLaunchWithAFailure)
