@@ -632,6 +632,25 @@ const std::vector<ClassInventory>& inventories()
           "clearDepth", "clearStencil", "getClearColor", "setClearColor", "getClearDepth", "getClearStencil",
           "getClearFlags", "setClearDepth", "setClearStencil", "setClearFlags", "isAutoDraw", "setAutoDraw",
           "setKeepMatrix", "getSprite", "setSprite", "setVirtualViewport", "saveToFile", "newImage"}},
+        {"TableViewCell", "Node", {"new", "reset", "getIdx", "setIdx", "create"}},
+        {"ScrollView",
+         "Layer",
+         {"new", "init", "isClippingToBounds", "isBounceable", "isDragging", "isTouchMoved", "isTouchEnabled",
+          "setClippingToBounds", "setBounceable", "setTouchEnabled", "getZoomScale", "getDirection",
+          "setDirection", "updateInset", "getContentOffset", "minContainerOffset", "maxContainerOffset",
+          "getViewSize", "setViewSize", "getContainer", "setContainer", "isNodeVisible", "pause", "resume",
+          "onTouchBegan", "onTouchMoved", "onTouchEnded", "onTouchCancelled", "updateTweenAction",
+          "setContentOffsetInDuration", "setZoomScaleInDuration", "setZoomScale", "setContentOffset",
+          "initWithViewSize", "create",
+          // hand-written
+          "setDelegate", "registerScriptHandler", "unregisterScriptHandler"}},
+        {"TableView",
+         "ScrollView",
+         {"new", "reloadData", "_updateContentSize", "getVerticalFillOrder", "setVerticalFillOrder",
+          "updateCellAtIndex", "insertCellAtIndex", "removeCellAtIndex", "cellAtIndex", "dequeueCell",
+          "scrollViewDidScroll", "scrollViewDidZoom", "initWithViewSize",
+          // hand-written
+          "setDelegate", "setDataSource", "create", "registerScriptHandler", "unregisterScriptHandler"}},
     };
     return classes;
 }

@@ -103,6 +103,7 @@ for _, name in ipairs({
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
     'GLNode.create',
+    'ScrollView.create', 'TableView.create', 'TableViewCell.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -352,6 +353,12 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
         {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
         {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
+        {"ScrollView", "cc.ScrollView:create({width = 10, height = 10})"},
+        {"ScrollView", "cc.ScrollView:new()"},
+        {"TableView", "cc.TableView:create({width = 10, height = 10})"},
+        {"TableView", "cc.TableView:new()"},
+        {"TableViewCell", "cc.TableViewCell:create()"},
+        {"TableViewCell", "cc.TableViewCell:new()"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -1,7 +1,9 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 
 #include "core/Log.h"
+#include "scripting/lua-bindings/auto/extension/lua_tesmo_extension_auto.hpp"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
+#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
@@ -21,14 +23,14 @@ namespace
 // A module lands by putting its register function in place of the null beside its name.
 constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo", register_all_tesmo},
-    LuaModuleRegistration{"register_all_tesmo_extension", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_extension", register_all_tesmo_extension},
     LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
     LuaModuleRegistration{"tolua_opengl_open", tolua_opengl_open},
     LuaModuleRegistration{"register_all_tesmo_ui", nullptr},
     LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
     LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
     LuaModuleRegistration{"register_all_tesmo_module_manual", register_all_tesmo_module_manual},
-    LuaModuleRegistration{"register_all_tesmo_extension_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_extension_manual", register_all_tesmo_extension_manual},
     LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},

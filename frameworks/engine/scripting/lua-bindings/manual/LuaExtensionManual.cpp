@@ -1,0 +1,11 @@
+#include "scripting/lua-bindings/manual/LuaExtensionManual.h"
+
+#include "scripting/lua-bindings/manual/LuaScrollViewAdditions.h"
+
+int register_all_tesmo_extension_manual(lua_State* L)
+{
+    using namespace tesmo::bindings;
+    // In the extension classes' order: "cc.ScrollView" and "cc.TableView" come last.
+    addScrollViewAdditions(L);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <lua.hpp>
+
+// The hand-written additions of the extension classes, installed into their generated tables
+// after every generated module has registered. A class whose table does not exist gets none.
+int register_all_tesmo_extension_manual(lua_State* L);
