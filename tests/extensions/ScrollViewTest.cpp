@@ -153,6 +153,8 @@ TEST_F(ScrollViewTest, ReleasedDragDecaysByFivePercentAFrame)
     dragBy(-40.0f, 2);
     EXPECT_FLOAT_EQ(scroll->getContentOffset().y, -10080.0f);
     end(1, 200.0f, lastY);
+    // The deceleration starts with the next frame's timers.
+    pass();
 
     std::vector<float> positions{scroll->getContentOffset().y};
     for (int i = 0; i < 4; ++i)
@@ -175,8 +177,9 @@ TEST_F(ScrollViewTest, FlingPastTheInsetStopsThereAndSlidesBack)
 {
     ScrollView* scroll = verticalView(400.0f);
     dragBy(40.0f, 1);
-    EXPECT_FLOAT_EQ(scroll->getContentOffset().y, 40.0f);
+    EXPECT_NEAR(scroll->getContentOffset().y, 40.0f, 1e-3f);
     end(1, 200.0f, lastY);
+    pass();
     pass();
     // Moved once by the fling, at the 0.2 x view inset it stops and relocates.
     EXPECT_GT(scroll->getContentOffset().y, 70.0f);

@@ -217,6 +217,8 @@ TEST_F(TableViewTest, BadCountsAndSizesGiveEmptyOrZeroLengthCells)
 TEST_F(TableViewTest, CellsThatCannotBePlacedAreLeftOut)
 {
     TableViewCell* shared = TableViewCell::create();
+    // Kept for the whole test: each table's first frame drains the autorelease pool.
+    shared->retain();
     Node* elsewhere = Node::create();
     scene->addChild(elsewhere);
     TableViewCell* parented = TableViewCell::create();
@@ -241,6 +243,7 @@ TEST_F(TableViewTest, CellsThatCannotBePlacedAreLeftOut)
         EXPECT_EQ(parented->getParent(), elsewhere) << c.name;
         list->removeFromParent();
     }
+    shared->release();
 }
 
 TEST_F(TableViewTest, CountGrownWithoutReloadReadsOnlyTheKnownPositions)
