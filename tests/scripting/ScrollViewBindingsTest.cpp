@@ -3,9 +3,12 @@
 
 #include "scripting/BindingTestSupport.h"
 
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tolua++.h>
 
 namespace tesmo::test
 {
@@ -72,12 +75,15 @@ TEST_F(ScrollViewBindingsTest, ScrollViewHandlersReceiveAnEmptyString)
 
 TEST_F(ScrollViewBindingsTest, DelegateLeavesTheUserObjectAlone)
 {
+    // The view's hold on its user object shows in the object's reference count.
     EXPECT_EQ("true", eval("local v = cc.ScrollView:create({width = 100, height = 100}) local kept = cc.Node:create() "
-                           "v:setUserObject(kept) v:setDelegate() v:setDelegate() "
-                           "return tostring(rawequal(v:getUserObject(), kept))"));
+                           "v:setUserObject(kept) local held = kept:getReferenceCount() "
+                           "v:setDelegate() v:setDelegate() "
+                           "return tostring(held > 1 and kept:getReferenceCount() == held)"));
     EXPECT_EQ("true", eval("local t = cc.TableView:create({width = 100, height = 100}) local kept = cc.Node:create() "
-                           "t:setUserObject(kept) t:setDelegate() t:setDataSource() "
-                           "return tostring(rawequal(t:getUserObject(), kept))"));
+                           "t:setUserObject(kept) local held = kept:getReferenceCount() "
+                           "t:setDelegate() t:setDataSource() "
+                           "return tostring(held > 1 and kept:getReferenceCount() == held)"));
 }
 
 TEST_F(ScrollViewBindingsTest, ScriptDataSourceFillsTheTable)
@@ -153,15 +159,22 @@ TEST_F(ScrollViewBindingsTest, DataSourceMayReloadOrRemoveTheTable)
 TEST_F(ScrollViewBindingsTest, HandlerOffsetsOutsideTheViewsRangeRegisterNothing)
 {
     run("v = cc.ScrollView:create({width = 100, height = 100}) "
-        "cc.Node.registerScriptHandler(v, function(event) note('node ' .. event) end) "
-        "v:registerScriptHandler(function() note('replaced') end, -21) "
-        "v:registerScriptHandler(function() note('nine') end, 9) "
-        "v:unregisterScriptHandler(-21) "
-        "scene:addChild(v)");
-    const std::string logged = eval("return logged()");
-    EXPECT_NE(std::string::npos, logged.find("node enter")) << logged;
-    EXPECT_EQ(std::string::npos, logged.find("replaced")) << logged;
-    EXPECT_EQ(std::string::npos, logged.find("nine")) << logged;
+        "v:registerScriptHandler(function() end, -21) "
+        "v:registerScriptHandler(function() end, 9) "
+        "v:registerScriptHandler(function() end, 0) "
+        "v:unregisterScriptHandler(-21)");
+    lua_getglobal(L, "v");
+    void* view = tolua_tousertype(L, -1, nullptr);
+    lua_pop(L, 1);
+    ASSERT_NE(view, nullptr);
+    using HandlerType = ScriptHandlerMgr::HandlerType;
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::getInstance();
+    // -21 would have been the node's own event handler, 9 the XMLHttpRequest's type.
+    EXPECT_EQ(0, handlers->getObjectHandler(view, HandlerType::Node));
+    EXPECT_EQ(0, handlers->getObjectHandler(view, HandlerType::XmlHttpRequestReadyStateChange));
+    EXPECT_NE(0, handlers->getObjectHandler(view, HandlerType::ScrollViewScroll));
+    run("v:unregisterScriptHandler(0)");
+    EXPECT_EQ(0, handlers->getObjectHandler(view, HandlerType::ScrollViewScroll));
 }
 
 TEST_F(ScrollViewBindingsTest, NewObjectsAreSafeUnderTheirFunctions)

@@ -12,10 +12,11 @@ namespace
 
 using Slots = std::array<Ref*, 2>;
 
+// Never destroyed: views may still die during the program's exit, after static destructors ran.
 std::unordered_map<const void*, Slots>& heldObjects()
 {
-    static std::unordered_map<const void*, Slots> objects;
-    return objects;
+    static auto* objects = new std::unordered_map<const void*, Slots>();
+    return *objects;
 }
 
 } // namespace
