@@ -5,7 +5,8 @@
 int register_all_tesmo_extension_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
-    // In the extension classes' order: "cc.ScrollView" and "cc.TableView" come last.
+    // In the extension classes' order: "cc.Control" first, "cc.ScrollView" and "cc.TableView" last.
+    addControlEventHandlers(L);
     addScrollViewAdditions(L);
     return 0;
 }

@@ -5,3 +5,11 @@
 // The hand-written additions of the extension classes, installed into their generated tables
 // after every generated module has registered. A class whose table does not exist gets none.
 int register_all_tesmo_extension_manual(lua_State* L);
+
+namespace tesmo::bindings
+{
+
+// "registerControlEventHandler" and "unregisterControlEventHandler" of "cc.Control".
+void addControlEventHandlers(lua_State* L);
+
+} // namespace tesmo::bindings

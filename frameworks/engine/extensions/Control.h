@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/Layer.h"
+#include "core/Vector.h"
+#include "extensions/ControlEvents.h"
+#include "extensions/Invocation.h"
+
+#include <unordered_map>
+
+namespace tesmo
+{
+class Touch;
+class Event;
+} // namespace tesmo
+
+namespace tesmo::extension
+{
+
+// Base of the target-action controls: a layer with a state, three flags, a swallowing touch
+// listener of its own and, per event bit, an ordered list of invocations. A control reports an
+// event to its invocations and, under Lua, to the script engine once per bit.
+class Control : public Layer
+{
+public:
+    using State = ControlState;
+    using EventType = ControlEventType;
+    using Handler = ControlHandler;
+
+    static Control* create();
+
+    Control();
+    ~Control() override;
+
+    // Refuses a second run: the control would get a second touch listener.
+    bool init() override;
+
+    void setOpacityModifyRGB(bool opacityModifyRGB) override;
+    bool isOpacityModifyRGB() const override { return _isOpacityModifyRGB; }
+
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+
+    virtual void setEnabled(bool enabled);
+    virtual bool isEnabled() const { return _enabled; }
+    virtual void setSelected(bool selected);
+    virtual bool isSelected() const { return _selected; }
+    virtual void setHighlighted(bool highlighted);
+    virtual bool isHighlighted() const { return _highlighted; }
+    virtual void needsLayout() {}
+    // Each bit's invocations run on a retained snapshot of its list, so they may add or
+    // remove invocations; the control lives until the call returns.
+    virtual void sendActionsForControlEvents(EventType events);
+    virtual void addTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);
+    virtual void removeTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);
+    // In this node's space; the origin for a null touch.
+    virtual Vec2 getTouchLocation(Touch* touch);
+    // False for a null touch and for a control without a parent.
+    virtual bool isTouchInside(Touch* touch);
+    virtual State getState() const { return _state; }
+
+    bool hasVisibleParents() const;
+
+    // The list of one event bit, made empty on first use.
+    Vector<Invocation*>& dispatchListforControlEvent(EventType controlEvent);
+    void addTargetWithActionForControlEvent(Ref* target, Handler action, EventType controlEvent);
+    void removeTargetWithActionForControlEvent(Ref* target, Handler action, EventType controlEvent);
+
+    // Whether Control::init has run through.
+    bool isControlInitialised() const { return _controlInitialised; }
+
+protected:
+    // Keeps a control alive while one of its operations may send events that free it.
+    class KeepAlive
+    {
+    public:
+        explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
+        ~KeepAlive() { _object->release(); }
+        KeepAlive(const KeepAlive&) = delete;
+        KeepAlive& operator=(const KeepAlive&) = delete;
+
+    private:
+        Ref* _object;
+    };
+
+    bool _enabled = false;
+    bool _selected = false;
+    bool _highlighted = false;
+    std::unordered_map<int, Vector<Invocation*>*> _dispatchTable;
+    bool _isOpacityModifyRGB = false;
+    State _state = State::NORMAL;
+
+private:
+    void sendScriptControlEvent(int* mask);
+
+    bool _controlInitialised = false;
+};
+
+} // namespace tesmo::extension
