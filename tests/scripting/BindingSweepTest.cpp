@@ -104,6 +104,9 @@ for _, name in ipairs({
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
     'GLNode.create',
     'ScrollView.create', 'TableView.create', 'TableViewCell.create',
+    'Control.create', 'ControlHuePicker.create', 'ControlSaturationBrightnessPicker.create',
+    'ControlColourPicker.create', 'ControlPotentiometer.create', 'ControlSlider.create', 'ControlStepper.create',
+    'ControlSwitch.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -359,6 +362,18 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"TableView", "cc.TableView:new()"},
         {"TableViewCell", "cc.TableViewCell:create()"},
         {"TableViewCell", "cc.TableViewCell:new()"},
+        {"Control", "cc.Control:create()"},
+        {"ControlSlider", "cc.ControlSlider:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlSlider", "cc.ControlSlider:new()"},
+        {"ControlSwitch",
+         "cc.ControlSwitch:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlSwitch", "cc.ControlSwitch:new()"},
+        {"ControlStepper", "cc.ControlStepper:create(cc.Sprite:create(), cc.Sprite:create())"},
+        {"ControlStepper", "cc.ControlStepper:new()"},
+        {"ControlPotentiometer", "cc.ControlPotentiometer:new()"},
+        {"ControlHuePicker", "cc.ControlHuePicker:new()"},
+        {"ControlSaturationBrightnessPicker", "cc.ControlSaturationBrightnessPicker:new()"},
+        {"ControlColourPicker", "cc.ControlColourPicker:new()"},
     };
     for (const auto& [className, maker] : objects)
     {
