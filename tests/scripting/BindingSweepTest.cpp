@@ -113,6 +113,8 @@ for _, name in ipairs({
     'ControlColourPicker.create', 'ControlPotentiometer.create', 'ControlSlider.create', 'ControlStepper.create',
     'ControlSwitch.create', 'ControlButton.create',
     'GLNode.create', 'AssetsManager.create',
+    'ScrollView.create', 'TableView.create', 'TableViewCell.create',
+    'ControlSwitch.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -374,6 +376,13 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"Control", "cc.Control:create()"},
         {"ControlButton", "cc.ControlButton:create()"},
         {"ControlButton", "cc.ControlButton:create(cc.Node:create(), cc.Scale9Sprite:create())"},
+        {"ScrollView", "cc.ScrollView:create({width = 10, height = 10})"},
+        {"ScrollView", "cc.ScrollView:new()"},
+        {"TableView", "cc.TableView:create({width = 10, height = 10})"},
+        {"TableView", "cc.TableView:new()"},
+        {"TableViewCell", "cc.TableViewCell:create()"},
+        {"TableViewCell", "cc.TableViewCell:new()"},
+        {"Control", "cc.Control:create()"},
         {"ControlSlider", "cc.ControlSlider:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
         {"ControlSlider", "cc.ControlSlider:new()"},
         {"ControlSwitch",

@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 #include "core/__NotificationCenter.h"
+#include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
 #include "scripting/lua-bindings/manual/LuaEventAccess.h"
 #include "scripting/lua-bindings/manual/LuaEventReaders.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
@@ -121,6 +122,7 @@ void LuaEngine::removeScriptObjectByObject(Ref* object)
 {
     _stack->removeScriptObjectByObject(object);
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
+    ExtensionScriptObjects::forget(object);
 }
 
 void LuaEngine::removeScriptHandler(int handler)

@@ -1,10 +1,14 @@
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 
+#include "scripting/lua-bindings/manual/LuaScrollViewAdditions.h"
+
 int register_all_tesmo_extension_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
-    // In the extension classes' order: "cc.Control" first.
+    // In the extension classes' order: "cc.Control" first, then "cc.AssetsManager", "cc.ScrollView"
+    // and "cc.TableView" last.
     addControlEventHandlers(L);
     addAssetsManagerDelegate(L);
+    addScrollViewAdditions(L);
     return 0;
 }

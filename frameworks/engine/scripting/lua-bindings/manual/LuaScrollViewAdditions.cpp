@@ -1,0 +1,157 @@
+// "setDelegate", "registerScriptHandler", "unregisterScriptHandler" of "cc.ScrollView"; those and
+// "create", "setDataSource" of "cc.TableView".
+
+#include "scripting/lua-bindings/manual/LuaScrollViewAdditions.h"
+
+#include "extensions/ScrollView.h"
+#include "extensions/TableView.h"
+#include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
+#include "scripting/lua-bindings/manual/LUA_TableViewDataSource.h"
+#include "scripting/lua-bindings/manual/LUA_TableViewDelegate.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaScrollViewDelegate.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+#include <cmath>
+
+namespace tesmo::bindings
+{
+namespace
+{
+
+constexpr const char* kScrollView = "cc.ScrollView";
+constexpr const char* kTableView = "cc.TableView";
+// Handler offsets from the scroll type: 21 (scroll) to 29 (number of cells).
+constexpr int kLastHandlerOffset = 8;
+
+using HandlerType = ScriptHandlerMgr::HandlerType;
+using Slot = ExtensionScriptObjects::Slot;
+
+// The handler type for offset n at position `slot`; false outside 0 to 8, which would reach
+// types of other owners (n = -21 is the node's own event handler).
+bool handlerTypeAt(lua_State* L, int slot, HandlerType* type)
+{
+    if (lua_type(L, slot) != LUA_TNUMBER)
+        return false;
+    const double offset = std::trunc(lua_tonumber(L, slot));
+    if (!(offset >= 0.0 && offset <= kLastHandlerOffset))
+        return false;
+    *type = static_cast<HandlerType>(static_cast<int>(HandlerType::ScrollViewScroll) + static_cast<int>(offset));
+    return true;
+}
+
+int registerHandler(lua_State* L, const char* type)
+{
+    auto* view = selfObject<extension::ScrollView>(L, type);
+    HandlerType handlerType{};
+    if (view == nullptr || lua_gettop(L) != 3 || !lua_isfunction(L, 2) || !handlerTypeAt(L, 3, &handlerType))
+        return 0;
+    const int handler = toluafix_ref_function(L, 2, 0);
+    if (handler != 0)
+        ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(view), handler, handlerType);
+    return 0;
+}
+
+int unregisterHandler(lua_State* L, const char* type)
+{
+    auto* view = selfObject<extension::ScrollView>(L, type);
+    HandlerType handlerType{};
+    if (view == nullptr || lua_gettop(L) != 2 || !handlerTypeAt(L, 2, &handlerType))
+        return 0;
+    ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(view), handlerType);
+    return 0;
+}
+
+int lua_tesmo_ScrollView_setDelegate(lua_State* L)
+{
+    auto* view = selfObject<extension::ScrollView>(L, kScrollView);
+    if (view == nullptr || lua_gettop(L) != 1)
+        return 0;
+    LuaScrollViewDelegate* delegate = LuaScrollViewDelegate::create();
+    view->setDelegate(delegate);
+    ExtensionScriptObjects::hold(static_cast<Ref*>(view), Slot::Delegate, delegate);
+    return 0;
+}
+
+int lua_tesmo_ScrollView_registerScriptHandler(lua_State* L)
+{
+    return registerHandler(L, kScrollView);
+}
+
+int lua_tesmo_ScrollView_unregisterScriptHandler(lua_State* L)
+{
+    return unregisterHandler(L, kScrollView);
+}
+
+int lua_tesmo_TableView_setDelegate(lua_State* L)
+{
+    auto* table = selfObject<extension::TableView>(L, kTableView);
+    if (table == nullptr || lua_gettop(L) != 1)
+        return 0;
+    LUA_TableViewDelegate* delegate = LUA_TableViewDelegate::create();
+    table->setDelegate(delegate);
+    ExtensionScriptObjects::hold(static_cast<Ref*>(table), Slot::Delegate, delegate);
+    return 0;
+}
+
+int lua_tesmo_TableView_setDataSource(lua_State* L)
+{
+    auto* table = selfObject<extension::TableView>(L, kTableView);
+    if (table == nullptr || lua_gettop(L) != 1)
+        return 0;
+    LUA_TableViewDataSource* source = LUA_TableViewDataSource::create();
+    table->setDataSource(source);
+    ExtensionScriptObjects::hold(static_cast<Ref*>(table), Slot::DataSource, source);
+    return 0;
+}
+
+int lua_tesmo_TableView_create(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    if (count != 2 && count != 3)
+        return 0;
+    Size size = Size::ZERO;
+    if (!luaval_to_size(L, 2, &size))
+        size = Size::ZERO;
+    Node* container = nullptr;
+    if (count == 3 && !luaval_to_object<Node>(L, 3, "cc.Node", &container))
+        return 0;
+    LUA_TableViewDataSource* source = LUA_TableViewDataSource::create();
+    extension::TableView* table = extension::TableView::create(source, size, container);
+    if (table == nullptr)
+        return 0;
+    ExtensionScriptObjects::hold(static_cast<Ref*>(table), Slot::DataSource, source);
+    table->reloadData();
+    object_to_luaval<extension::TableView>(L, kTableView, table);
+    return 1;
+}
+
+int lua_tesmo_TableView_registerScriptHandler(lua_State* L)
+{
+    return registerHandler(L, kTableView);
+}
+
+int lua_tesmo_TableView_unregisterScriptHandler(lua_State* L)
+{
+    return unregisterHandler(L, kTableView);
+}
+
+} // namespace
+
+void addScrollViewAdditions(lua_State* L)
+{
+    addInstanceFunctions(L, kScrollView,
+                         {{"setDelegate", lua_tesmo_ScrollView_setDelegate},
+                          {"registerScriptHandler", lua_tesmo_ScrollView_registerScriptHandler},
+                          {"unregisterScriptHandler", lua_tesmo_ScrollView_unregisterScriptHandler}});
+    addInstanceFunctions(L, kTableView,
+                         {{"setDelegate", lua_tesmo_TableView_setDelegate},
+                          {"setDataSource", lua_tesmo_TableView_setDataSource},
+                          {"registerScriptHandler", lua_tesmo_TableView_registerScriptHandler},
+                          {"unregisterScriptHandler", lua_tesmo_TableView_unregisterScriptHandler}});
+    addStaticFunctions(L, kTableView, {{"create", lua_tesmo_TableView_create}});
+}
+
+} // namespace tesmo::bindings
