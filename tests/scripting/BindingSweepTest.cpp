@@ -102,7 +102,7 @@ for _, name in ipairs({
     'TMXMapInfo.create', 'TMXMapInfo.createWithXML', 'TMXLayer.create', 'TMXTiledMap.create',
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
-    'GLNode.create', 'AssetsManager.create',
+    'GLNode.create', 'AssetsManager.create', 'Control.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
