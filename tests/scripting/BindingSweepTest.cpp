@@ -112,9 +112,8 @@ for _, name in ipairs({
     'Control.create', 'ControlHuePicker.create', 'ControlSaturationBrightnessPicker.create',
     'ControlColourPicker.create', 'ControlPotentiometer.create', 'ControlSlider.create', 'ControlStepper.create',
     'ControlSwitch.create', 'ControlButton.create',
-    'GLNode.create', 'AssetsManager.create',
+    'AssetsManager.create',
     'ScrollView.create', 'TableView.create', 'TableViewCell.create',
-    'ControlSwitch.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
