@@ -121,6 +121,7 @@ TEST_F(TransitionPicturesTest, FadeThroughRedCoversTheScreenHalfWayAndSwapsTheSc
     Scene* in = colourScene(kBlue);
     auto* fade = TransitionFade::create(1.0f, in, Color3B(255, 0, 0));
     ASSERT_NE(nullptr, fade);
+    fade->retain();
     EXPECT_EQ(0, fade->getFadeColor().a);
     begin(fade);
     EXPECT_FALSE(in->isVisible());
@@ -138,6 +139,7 @@ TEST_F(TransitionPicturesTest, FadeThroughRedCoversTheScreenHalfWayAndSwapsTheSc
     EXPECT_EQ(in, director->getRunningScene());
     EXPECT_EQ(nullptr, fade->getChildByTag(TransitionFade::kFadeLayerTag));
     EXPECT_TRUE(colourNear(kBlue, pixel(320, 480)));
+    fade->release();
 }
 
 TEST_F(TransitionPicturesTest, CrossFadeBlendsPicturesTakenOnceAtTheStart)
@@ -166,6 +168,7 @@ TEST_F(TransitionPicturesTest, CrossFadeWithoutARenderTextureShowsTheInSceneAtOn
     Scene* out = runOutScene();
     Scene* in = colourScene(kBlue);
     auto* crossFade = TransitionCrossFade::create(1.0f, in);
+    ASSERT_NE(nullptr, crossFade);
     {
         GLCallRecorder calls;
         calls.raiseErrorOnNextCall(&GLCallTable::texImage2D, GL_OUT_OF_MEMORY);
