@@ -4,6 +4,7 @@
 #include "scripting/ScriptedViewTest.h"
 
 #include "core/Director.h"
+#include "core/EventDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,7 @@ TEST_F(TransitionBindingsTest, InheritedAndOwnActionsAndTheEasingInterface)
 
 TEST_F(TransitionBindingsTest, NewMakesAnUninitialisedTransitionThatTheDirectorRefuses)
 {
+    const bool inputWas = director->getEventDispatcher()->isEnabled();
     EXPECT_EQ("true", eval("local t = cc.TransitionPageTurn:new() "
                            "return tostring(t:initWithDuration(1, cc.Scene:create(), false))"));
     EXPECT_EQ("false", eval("local t = cc.TransitionPageTurn:new() "
@@ -138,7 +140,8 @@ TEST_F(TransitionBindingsTest, NewMakesAnUninitialisedTransitionThatTheDirectorR
     director->mainLoop();
     run("running:removeChild(pageTurn) pageTurn = nil");
     director->mainLoop();
-    EXPECT_EQ("true", eval("return cc.Director:getInstance():getEventDispatcher():isEnabled()"));
+    // Input is left as it was.
+    EXPECT_EQ(inputWas, director->getEventDispatcher()->isEnabled());
 }
 
 TEST_F(TransitionBindingsTest, AScriptsFinishHandsOverOnce)
