@@ -91,6 +91,29 @@ TEST_F(TransitionMovementTest, EveryClassEndsWithBothScenesResetAndTheInSceneRun
     }
 }
 
+TEST_F(TransitionMovementTest, APoppedSceneComesBackIntactAfterAPushedTransitionOrDuringOne)
+{
+    for (bool popMidRun : {false, true})
+    {
+        SCOPED_TRACE(popMidRun ? "popped mid-run" : "popped after the hand-over");
+        Scene* out = runOutScene();
+        director->pushScene(TransitionSlideInR::create(1.0f, colourScene(kBlue)));
+        pass();
+        pass();
+        passAfter(popMidRun ? 0.5f : 1.0f);
+        if (!popMidRun)
+            runToHandOver();
+        director->popScene();
+        pass();
+        pass();
+        EXPECT_EQ(out, director->getRunningScene());
+        expectReset(out, true);
+        EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        for (int x : {5, 320, 635})
+            EXPECT_TRUE(colourNear(kRed, pixel(x, 480))) << x;
+    }
+}
+
 TEST_F(TransitionMovementTest, MoveInsStartAtTheirSideAndTheOutSceneStays)
 {
     struct Start
