@@ -7,6 +7,11 @@
 #include "core/LegacyMatrixFunctions.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
+#include "actions/ActionManager.h"
+#include "effects/TransitionMoveInL.h"
+
+#include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -140,12 +145,17 @@ TEST_F(DirectorFrameTest, TransitionTakesOverTheExitAndTheEnter)
     director->runWithScene(scene("A"));
     pass();
     pass();
-    director->replaceScene(ProbeTransition::create("T", &log));
-    EXPECT_EQ((CallLog{"T enter", "T enterDone"}), pass());
+    ProbeScene* b = scene("B");
+    ProbeTransition* transition = ProbeTransition::create("T", &log, b);
+    director->replaceScene(transition);
+    EXPECT_EQ((CallLog{"T enter", "A exitStart", "B enter", "T enterDone"}), pass());
 
-    // The finished transition hands over to its incoming scene, which it has entered itself.
-    director->replaceScene(scene("B"));
-    EXPECT_EQ((CallLog{"T exitStart", "T exit", "T cleanup"}), pass());
+    // The finished transition hands over, on the scheduler's next pass, to its incoming scene,
+    // which it has entered itself.
+    transition->finish();
+    EXPECT_TRUE(pass().empty());
+    EXPECT_EQ((CallLog{"T exitStart", "T exit", "A exit", "B enterDone", "T cleanup", "A cleanup"}), pass());
+    EXPECT_EQ(b, director->getRunningScene());
 }
 
 TEST_F(DirectorFrameTest, SceneCallsOnAnEmptyStackAreRefused)
@@ -361,6 +371,317 @@ TEST_F(DirectorMatrixTest, ServicesAreSharedWithEveryNode)
     director->setNotificationNode(node);
     EXPECT_EQ(node, director->getNotificationNode());
     director->setNotificationNode(nullptr);
+}
+
+// ---- Transitions ----
+
+// What each scene hears when a transition over A towards B (B also a probe) runs, is left or
+// hands over. A runs when each case starts; the log starts empty.
+struct TransitionProtocolCase
+{
+    const char* name;
+    std::function<void(ProbeScene* a)> script;
+    CallLog expected;
+};
+
+TEST_F(DirectorFrameTest, TransitionProtocolCases)
+{
+    const TransitionProtocolCase cases[] = {
+        {"replaced: the out scene is exited and cleaned at the hand-over",
+         [this](ProbeScene*)
+         {
+             auto* transition = ProbeTransition::create("T", &log, scene("B"));
+             director->replaceScene(transition);
+             director->mainLoop();
+             transition->finish();
+             director->mainLoop();
+             director->mainLoop();
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B enterDone",
+          "T cleanup", "A cleanup"}},
+        {"pushed: the out scene is exited, kept below and shown again by a pop",
+         [this](ProbeScene*)
+         {
+             auto* transition = ProbeTransition::create("T", &log, scene("B"));
+             director->pushScene(transition);
+             director->mainLoop();
+             transition->finish();
+             director->mainLoop();
+             director->mainLoop();
+             director->popScene();
+             director->mainLoop();
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B enterDone",
+          "T cleanup", "B exitStart", "B exit", "B cleanup", "A enter", "A enterDone"}},
+        {"finish twice, by a script and again, hands over once",
+         [this](ProbeScene*)
+         {
+             auto* transition = ProbeTransition::create("T", &log, scene("B"));
+             transition->retain();
+             director->replaceScene(transition);
+             director->mainLoop();
+             transition->finish();
+             transition->finish();
+             director->mainLoop();
+             director->mainLoop();
+             // Handed over, it no longer runs: finish does nothing.
+             transition->finish();
+             director->mainLoop();
+             director->mainLoop();
+             transition->release();
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B enterDone",
+          "T cleanup", "A cleanup"}},
+        {"made over A, handed over after B replaced A: B is exited and cleaned at the switch",
+         [this](ProbeScene*)
+         {
+             auto* transition = ProbeTransition::create("T", &log, scene("C"));
+             transition->retain();
+             director->replaceScene(scene("B"));
+             director->mainLoop();
+             director->replaceScene(transition);
+             director->mainLoop();
+             transition->release();
+         },
+         {"A exitStart", "A exit", "A cleanup", "B enter", "B enterDone", "B exitStart", "B exit", "B cleanup",
+          "T enter", "C enter", "T enterDone"}},
+        {"replaced mid-run by C: C is entered, the in scene exited",
+         [this](ProbeScene*)
+         {
+             director->replaceScene(ProbeTransition::create("T", &log, scene("B")));
+             director->mainLoop();
+             director->replaceScene(scene("C"));
+             director->mainLoop();
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B exit",
+          "T cleanup", "A cleanup", "C enter", "C enterDone"}},
+        {"a transition over a running one keeps it as its out scene and exits it at its own hand-over",
+         [this](ProbeScene*)
+         {
+             director->replaceScene(ProbeTransition::create("T", &log, scene("B")));
+             director->mainLoop();
+             auto* second = ProbeTransition::create("U", &log, scene("C"));
+             director->replaceScene(second);
+             director->mainLoop();
+             second->finish();
+             director->mainLoop();
+             director->mainLoop();
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "U enter", "T exitStart", "C enter", "U enterDone",
+          "U exitStart", "U exit", "T exit", "A exit", "B exit", "C enterDone", "U cleanup", "T cleanup",
+          "A cleanup"}},
+        {"a pushed transition popped mid-run gives the out scene back uncleaned",
+         [this](ProbeScene*)
+         {
+             director->pushScene(ProbeTransition::create("T", &log, scene("B")));
+             director->mainLoop();
+             director->popScene();
+             director->mainLoop();
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B exit",
+          "T cleanup", "A enter", "A enterDone"}},
+        {"a transition never initialised is refused by every hand-over",
+         [this](ProbeScene* a)
+         {
+             director->replaceScene(ProbeTransition::create("T", &log));
+             director->pushScene(ProbeTransition::create("U", &log));
+             director->mainLoop();
+             EXPECT_EQ(a, director->getRunningScene());
+             EXPECT_EQ(1, director->getSceneStackSize());
+         },
+         {}},
+    };
+    for (const TransitionProtocolCase& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        ProbeScene* a = scene("A");
+        if (director->getRunningScene() == nullptr)
+            director->runWithScene(a);
+        else
+            director->replaceScene(a);
+        pass();
+        pass();
+        log.clear();
+        testCase.script(a);
+        EXPECT_EQ(testCase.expected, log);
+        // Back to a single plain scene for the next case.
+        while (director->getSceneStackSize() > 1)
+        {
+            director->popScene();
+            pass();
+        }
+    }
+}
+
+TEST_F(DirectorFrameTest, TransitionCreationRefusesScenesItCannotStandBetween)
+{
+    ProbeScene* a = scene("A");
+    director->runWithScene(a);
+    pass();
+    pass();
+    ProbeTransition* running = ProbeTransition::create("T", &log, scene("B"));
+    ASSERT_NE(nullptr, running);
+    EXPECT_EQ(a, running->getOutScene());
+    EXPECT_EQ(nullptr, TransitionScene::create(1.0f, nullptr));
+    EXPECT_EQ(nullptr, TransitionScene::create(1.0f, a));
+    EXPECT_EQ(nullptr, TransitionScene::create(1.0f, running));
+    EXPECT_FALSE(running->initWithDuration(1.0f, a));
+
+    // Initialised again, it gives up the scenes it held; running, it refuses.
+    Scene* first = running->getInScene();
+    first->retain();
+    EXPECT_TRUE(running->initWithDuration(2.0f, scene("C")));
+    // Held now by the autorelease pool and this test only.
+    EXPECT_EQ(2u, first->getReferenceCount());
+    first->release();
+    director->replaceScene(running);
+    pass();
+    EXPECT_FALSE(running->initWithDuration(1.0f, scene("D")));
+}
+
+TEST_F(DirectorFrameTest, TransitionWithoutRunningSceneComesFromAnEmptyScene)
+{
+    ProbeTransition* transition = ProbeTransition::create("T", &log, scene("B"));
+    ASSERT_NE(nullptr, transition);
+    ASSERT_NE(nullptr, transition->getOutScene());
+    EXPECT_EQ(0, transition->getOutScene()->getChildrenCount());
+    Scene* in = transition->getInScene();
+    director->runWithScene(transition);
+    pass();
+    pass();
+    transition->finish();
+    pass();
+    pass();
+    EXPECT_EQ(in, director->getRunningScene());
+}
+
+TEST_F(DirectorFrameTest, NoEventReachesAListenerWhileATransitionRuns)
+{
+    director->runWithScene(scene("A"));
+    pass();
+    int heard = 0;
+    director->getEventDispatcher()->addCustomEventListener("probe", [&heard](EventCustom*) { ++heard; });
+    ProbeTransition* transition = ProbeTransition::create("T", &log, scene("B"));
+    director->replaceScene(transition);
+    pass();
+    director->getEventDispatcher()->dispatchCustomEvent("probe");
+    EXPECT_EQ(0, heard);
+    // A transition that runs no actions keeps input off until it is finished.
+    pass();
+    pass();
+    director->getEventDispatcher()->dispatchCustomEvent("probe");
+    EXPECT_EQ(0, heard);
+    transition->finish();
+    pass();
+    pass();
+    director->getEventDispatcher()->dispatchCustomEvent("probe");
+    EXPECT_EQ(1, heard);
+}
+
+// Transitions with real actions, counted: each cycle must end with every transition and scene
+// it made destroyed, whatever way the transition ended.
+class CountedTransitionScene : public Scene
+{
+public:
+    static CountedTransitionScene* create()
+    {
+        auto* scene = new CountedTransitionScene();
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    static inline int live = 0;
+
+protected:
+    CountedTransitionScene() { ++live; }
+    ~CountedTransitionScene() override { --live; }
+};
+
+class CountedMoveIn : public TransitionMoveInL
+{
+public:
+    static CountedMoveIn* create(float duration, Scene* scene)
+    {
+        return initialised(new CountedMoveIn(), duration, scene);
+    }
+    static inline int live = 0;
+
+protected:
+    CountedMoveIn() { ++live; }
+    ~CountedMoveIn() override { --live; }
+};
+
+TEST_F(DirectorFrameTest, TransitionCyclesFreeEverythingHoweverTheyEnd)
+{
+    constexpr float kShort = 0.05f;
+    director->runWithScene(CountedTransitionScene::create());
+    pass();
+    pass();
+    auto runUntilPlain = [this]()
+    {
+        // The switch to a pending transition happens in the next pass.
+        pass();
+        for (int i = 0; i < 20 && dynamic_cast<TransitionScene*>(director->getRunningScene()) != nullptr; ++i)
+            pass();
+        ASSERT_EQ(nullptr, dynamic_cast<TransitionScene*>(director->getRunningScene()));
+    };
+    const std::function<void()> cycles[] = {
+        // A full run.
+        [&]()
+        {
+            director->replaceScene(CountedMoveIn::create(kShort, CountedTransitionScene::create()));
+            runUntilPlain();
+        },
+        // An early finish.
+        [&]()
+        {
+            auto* transition = CountedMoveIn::create(1.0f, CountedTransitionScene::create());
+            director->replaceScene(transition);
+            pass();
+            transition->finish();
+            runUntilPlain();
+        },
+        // A mid-run replace.
+        [&]()
+        {
+            director->replaceScene(CountedMoveIn::create(1.0f, CountedTransitionScene::create()));
+            pass();
+            pass();
+            director->replaceScene(CountedTransitionScene::create());
+            pass();
+        },
+        // A transition over a running one.
+        [&]()
+        {
+            director->replaceScene(CountedMoveIn::create(1.0f, CountedTransitionScene::create()));
+            pass();
+            pass();
+            director->replaceScene(CountedMoveIn::create(kShort, CountedTransitionScene::create()));
+            pass();
+            runUntilPlain();
+        },
+        // A pop of a pushed one.
+        [&]()
+        {
+            director->pushScene(CountedMoveIn::create(1.0f, CountedTransitionScene::create()));
+            pass();
+            pass();
+            director->popScene();
+            pass();
+        },
+    };
+    for (size_t kind = 0; kind < std::size(cycles); ++kind)
+    {
+        SCOPED_TRACE(kind);
+        for (int cycle = 0; cycle < 1000; ++cycle)
+            cycles[kind]();
+        for (int settle = 0; settle < 3; ++settle)
+            pass();
+        EXPECT_EQ(0, CountedMoveIn::live);
+        EXPECT_EQ(1, CountedTransitionScene::live);
+        EXPECT_EQ(1, director->getSceneStackSize());
+        EXPECT_EQ(0, director->getActionManager()->getNumberOfRunningActionsInTarget(director->getRunningScene()));
+    }
 }
 
 } // namespace

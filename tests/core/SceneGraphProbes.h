@@ -134,7 +134,28 @@ protected:
 };
 
 using ProbeScene = LoggingScene<Scene>;
-using ProbeTransition = LoggingScene<TransitionScene>;
+// A transition that logs its life-cycle calls. It runs no actions, so only finish ends it;
+// LoggingScene's create makes one that was never initialised.
+class ProbeTransition : public LoggingScene<TransitionScene>
+{
+public:
+    // Over the running scene, towards `in`.
+    static ProbeTransition* create(std::string label, CallLog* log, Scene* in, float duration = 1.0f)
+    {
+        auto* transition = new ProbeTransition(std::move(label), log);
+        if (!transition->initWithDuration(duration, in))
+        {
+            transition->release();
+            return nullptr;
+        }
+        transition->autorelease();
+        return transition;
+    }
+    using LoggingScene<TransitionScene>::create;
+
+protected:
+    using LoggingScene<TransitionScene>::LoggingScene;
+};
 
 // Every test starts with a new Director and ends by shutting it down, which also
 // empties the autorelease pool. Scripts are off unless a test installs an engine.

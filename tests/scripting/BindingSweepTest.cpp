@@ -116,6 +116,16 @@ for _, name in ipairs({
     'ScrollView.create', 'TableView.create', 'TableViewCell.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
+    'TransitionScene', 'TransitionSceneOriented', 'TransitionRotoZoom', 'TransitionJumpZoom', 'TransitionMoveInL',
+    'TransitionMoveInR', 'TransitionMoveInT', 'TransitionMoveInB', 'TransitionSlideInL', 'TransitionSlideInR',
+    'TransitionSlideInB', 'TransitionSlideInT', 'TransitionShrinkGrow', 'TransitionFlipX', 'TransitionFlipY',
+    'TransitionFlipAngular', 'TransitionZoomFlipX', 'TransitionZoomFlipY', 'TransitionZoomFlipAngular', 'TransitionFade',
+    'TransitionCrossFade', 'TransitionTurnOffTiles', 'TransitionSplitCols', 'TransitionSplitRows', 'TransitionFadeTR',
+    'TransitionFadeBL', 'TransitionFadeUp', 'TransitionFadeDown', 'TransitionPageTurn', 'TransitionProgress',
+    'TransitionProgressRadialCCW', 'TransitionProgressRadialCW', 'TransitionProgressHorizontal', 'TransitionProgressVertical', 'TransitionProgressInOut',
+    'TransitionProgressOutIn'
+}) do staticFunctions[className .. '.create'] = true end
+for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
     'ParticleMeteor', 'ParticleSpiral', 'ParticleExplosion', 'ParticleSmoke', 'ParticleSnow', 'ParticleRain',
 }) do
@@ -394,6 +404,17 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"ControlSaturationBrightnessPicker", "cc.ControlSaturationBrightnessPicker:new()"},
         {"ControlColourPicker", "cc.ControlColourPicker:new()"},
         {"AssetsManager", "cc.AssetsManager:new('https://updates.invalid/p.zip', 'x', 'x')"},
+        {"TransitionPageTurn", "cc.TransitionPageTurn:new()"},
+        {"TransitionProgress", "cc.TransitionProgress:new()"},
+        {"TransitionFade", "cc.TransitionFade:create(1, cc.Scene:create())"},
+        {"TransitionMoveInR", "cc.TransitionMoveInR:create(1, cc.Scene:create())"},
+        {"TransitionSlideInB", "cc.TransitionSlideInB:create(1, cc.Scene:create())"},
+        {"TransitionFlipY", "cc.TransitionFlipY:create(1, cc.Scene:create())"},
+        {"TransitionSplitRows", "cc.TransitionSplitRows:create(1, cc.Scene:create())"},
+        {"TransitionFadeUp", "cc.TransitionFadeUp:create(1, cc.Scene:create())"},
+        {"TransitionTurnOffTiles", "cc.TransitionTurnOffTiles:create(1, cc.Scene:create())"},
+        {"TransitionShrinkGrow", "cc.TransitionShrinkGrow:create(1, cc.Scene:create())"},
+        {"TransitionProgressInOut", "cc.TransitionProgressInOut:create(1, cc.Scene:create())"},
     };
     for (const auto& [className, maker] : objects)
     {

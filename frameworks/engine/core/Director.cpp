@@ -485,11 +485,8 @@ void Director::purgeCachedData()
 
 void Director::runWithScene(Scene* scene)
 {
-    if (scene == nullptr)
-    {
-        log("Director::runWithScene: the scene is null");
+    if (!isUsableScene(scene, "runWithScene"))
         return;
-    }
     if (_runningScene != nullptr)
     {
         log("Director::runWithScene: a scene is already running; use replaceScene");
@@ -503,11 +500,8 @@ void Director::runWithScene(Scene* scene)
 
 void Director::pushScene(Scene* scene)
 {
-    if (scene == nullptr)
-    {
-        log("Director::pushScene: the scene is null");
+    if (!isUsableScene(scene, "pushScene"))
         return;
-    }
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
     _nextScene = scene;
@@ -515,11 +509,8 @@ void Director::pushScene(Scene* scene)
 
 void Director::replaceScene(Scene* scene)
 {
-    if (scene == nullptr)
-    {
-        log("Director::replaceScene: the scene is null");
+    if (!isUsableScene(scene, "replaceScene"))
         return;
-    }
     if (scene == _nextScene)
         return;
     if (_scenesStack.empty())
@@ -603,11 +594,16 @@ void Director::popToSceneStackLevel(int level)
 
 void Director::setNextScene()
 {
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
-    const bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    auto* leavingTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    auto* nextTransition = dynamic_cast<TransitionScene*>(_nextScene);
+    // Only the incoming scene of the transition being left was entered by that transition.
+    const bool handingOver = leavingTransition != nullptr && leavingTransition->getInScene() == _nextScene;
+    if (leavingTransition != nullptr)
+        leavingTransition->onLeftFor(_nextScene);
 
-    // A transition exits the outgoing scene itself.
-    if (!nextIsTransition && _runningScene != nullptr)
+    // A transition exits its own outgoing scene; any other running scene is exited here.
+    const bool keptByTransition = nextTransition != nullptr && nextTransition->getOutScene() == _runningScene;
+    if (_runningScene != nullptr && !keptByTransition)
     {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
@@ -622,12 +618,27 @@ void Director::setNextScene()
     if (previous != nullptr)
         previous->release();
 
-    // A finishing transition has already entered its incoming scene.
-    if (!runningIsTransition)
+    if (!handingOver)
     {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
+}
+
+bool Director::isUsableScene(Scene* scene, const char* caller)
+{
+    if (scene == nullptr)
+    {
+        log("Director::%s: the scene is null", caller);
+        return false;
+    }
+    auto* transition = dynamic_cast<TransitionScene*>(scene);
+    if (transition != nullptr && !transition->isInitialised())
+    {
+        log("Director::%s: the transition was never initialised", caller);
+        return false;
+    }
+    return true;
 }
 
 // ---- Matrix stacks ----

@@ -203,6 +203,8 @@ protected:
     Director();
 
     void setNextScene();
+    // Null scenes and transitions never initialised are refused, with a log line.
+    static bool isUsableScene(Scene* scene, const char* caller);
     void calculateDeltaTime();
     void purgeDirector();
     void showStats();

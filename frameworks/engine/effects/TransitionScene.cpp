@@ -1,0 +1,247 @@
+#include "effects/TransitionScene.h"
+
+#include "actions/Action.h"
+#include "actions/ActionManager.h"
+#include "actions/CallFunc.h"
+#include "actions/Sequence.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/Log.h"
+#include "core/Timer.h"
+#include "effects/NodeGrid.h"
+#include "effects/StopGrid.h"
+
+#include <utility>
+
+namespace tesmo
+{
+
+TransitionScene* TransitionScene::create(float duration, Scene* scene)
+{
+    return initialised(new TransitionScene(), duration, scene);
+}
+
+TransitionScene::~TransitionScene()
+{
+    stopOwnActions();
+    releaseScenes();
+}
+
+void TransitionScene::releaseScenes()
+{
+    if (_inScene != nullptr)
+        _inScene->release();
+    if (_outScene != nullptr)
+        _outScene->release();
+    _inScene = nullptr;
+    _outScene = nullptr;
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* scene)
+{
+    if (scene == nullptr)
+    {
+        log("TransitionScene: the incoming scene is null");
+        return false;
+    }
+    if (dynamic_cast<TransitionScene*>(scene) != nullptr)
+    {
+        log("TransitionScene: the incoming scene is itself a transition");
+        return false;
+    }
+    Director* director = Director::getInstance();
+    if (scene == director->getRunningScene())
+    {
+        log("TransitionScene: the incoming scene is the running scene");
+        return false;
+    }
+    if (isRunning())
+    {
+        log("TransitionScene: a running transition cannot be initialised again");
+        return false;
+    }
+    if (!Scene::init())
+        return false;
+
+    releaseScenes();
+    _duration = duration;
+    _inScene = scene;
+    _inScene->retain();
+    _outScene = director->getRunningScene();
+    if (_outScene == nullptr)
+        _outScene = Scene::create();
+    _outScene->retain();
+    sceneOrder();
+    return true;
+}
+
+void TransitionScene::sceneOrder()
+{
+    _isInSceneOnTop = true;
+}
+
+void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
+{
+    Scene::draw(renderer, transform, flags);
+    if (isInitialised())
+        visitScenes(renderer, transform, flags, _outScene);
+}
+
+void TransitionScene::visitScenes(Renderer* renderer, const Mat4& transform, uint32_t flags, Node* outDrawn)
+{
+    Node* first = _isInSceneOnTop ? outDrawn : _inScene;
+    Node* second = _isInSceneOnTop ? _inScene : outDrawn;
+    first->visit(renderer, transform, flags);
+    second->visit(renderer, transform, flags);
+}
+
+void TransitionScene::resetScene(Scene* scene, bool visible)
+{
+    scene->setVisible(visible);
+    scene->setPosition(Vec2::ZERO);
+    scene->setScale(1.0f);
+    scene->setRotation(0.0f);
+    scene->setAdditionalTransform(nullptr);
+}
+
+void TransitionScene::finish()
+{
+    if (!isInitialised() || !isRunning() || _finished)
+        return;
+    _finished = true;
+    // What still runs would move the scenes again after the reset.
+    stopOwnActions();
+    resetScene(_inScene, true);
+    resetScene(_outScene, false);
+    schedule(scheduleSelector(&TransitionScene::setNewScene), 0.0f);
+}
+
+void TransitionScene::setNewScene(float /*deltaTime*/)
+{
+    unschedule(scheduleSelector(&TransitionScene::setNewScene));
+    Director* director = Director::getInstance();
+    // Only the running transition hands over: the replace acts on the top of the stack.
+    if (director->getRunningScene() != this)
+        return;
+    _isSendCleanupToScene = director->isSendCleanupToScene();
+    director->replaceScene(_inScene);
+    _outScene->setVisible(true);
+}
+
+void TransitionScene::hideOutShowIn()
+{
+    if (!isInitialised())
+        return;
+    _inScene->setVisible(true);
+    _outScene->setVisible(false);
+}
+
+void TransitionScene::onEnter()
+{
+    Scene::onEnter();
+    if (!isInitialised())
+        return;
+    _finished = false;
+    _handingOver = false;
+    Director* director = Director::getInstance();
+    // Entered by the Director's switch, which still holds the flag of this hand-over: a
+    // pushed transition must not clean up the scene left below it when it is abandoned.
+    _isSendCleanupToScene = director->isSendCleanupToScene();
+    director->getEventDispatcher()->setEnabled(false);
+    if (_outScene->isRunning())
+        _outScene->onExitTransitionDidStart();
+    _inScene->onEnter();
+}
+
+void TransitionScene::onLeftFor(Scene* next)
+{
+    _handingOver = isInitialised() && next == _inScene;
+    stopOwnActions();
+}
+
+void TransitionScene::onExit()
+{
+    Scene::onExit();
+    if (!isInitialised())
+        return;
+    stopOwnActions();
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
+    if (_outScene->isRunning())
+        _outScene->onExit();
+    if (!_finished)
+    {
+        // Left before finish: both scenes are put back as they were before it.
+        resetScene(_inScene, true);
+        resetScene(_outScene, true);
+    }
+    if (_handingOver)
+        _inScene->onEnterTransitionDidFinish();
+    else if (_inScene->isRunning())
+        _inScene->onExit();
+    _handingOver = false;
+}
+
+void TransitionScene::cleanup()
+{
+    Scene::cleanup();
+    if (isInitialised() && _isSendCleanupToScene)
+        _outScene->cleanup();
+}
+
+Action* TransitionScene::runOwnAction(Node* node, Action* action)
+{
+    if (action == nullptr)
+        return nullptr;
+    _ownActions.pushBack(action);
+    return node->runAction(action);
+}
+
+void TransitionScene::stopOwnActions()
+{
+    if (_ownActions.empty())
+        return;
+    // Through the manager, not the targets: a target removed with cleanup may be gone already,
+    // and the manager finds its entries by address alone.
+    Vector<Action*> actions(std::move(_ownActions));
+    if (ActionManager* manager = getActionManager())
+        for (Action* action : actions)
+            manager->removeAction(action);
+}
+
+CallFunc* TransitionScene::finishAction()
+{
+    return CallFunc::create([this]() { finish(); });
+}
+
+void TransitionScene::enterProxy(NodeGrid* proxy, Node* target)
+{
+    proxy->setTarget(target);
+    proxy->onEnter();
+}
+
+void TransitionScene::exitProxy(NodeGrid* proxy)
+{
+    proxy->setTarget(nullptr);
+    if (proxy->isRunning())
+        proxy->onExit();
+}
+
+void TransitionScene::runOnProxy(NodeGrid* proxy, ActionInterval* gridAction)
+{
+    if (gridAction == nullptr)
+    {
+        hideOutShowIn();
+        finish();
+        return;
+    }
+    runOwnAction(proxy, Sequence::create(gridAction, finishAction(), StopGrid::create(), nullptr));
+}
+
+Size TransitionScene::tileGridSize()
+{
+    const Size& size = Director::getInstance()->getWinSize();
+    const float columns = size.height > 0.0f ? static_cast<float>(static_cast<int>(size.width / size.height * 12.0f)) : 0.0f;
+    return Size(columns, 12.0f);
+}
+
+} // namespace tesmo
