@@ -11,7 +11,12 @@ table of this module binds: the other modules' classes and the types nobody regi
 The output is one source per class, the module entry and a header declaring them. Files whose
 text did not change are left alone, so a build only recompiles what a table edit touched.
 
-Usage: bindgen.py --tables DIR --out DIR
+Several modules are generated in one run, each from its own tables folder into its own output
+folder, listed in the order their entries register at run time. Their types are resolved across
+the folders: a table may name any bound class of any folder, and a base bound in a folder listed
+earlier. A _types.table entry stands in for a type only while no folder binds it.
+
+Usage: bindgen.py --tables DIR --out DIR [--tables DIR --out DIR ...]
 """
 
 import argparse
@@ -117,11 +122,36 @@ class TypeRegistry:
 
     def __init__(self):
         self._types = {}
+        # Lua type -> the module that binds it.
+        self._bound_by = {}
 
     def add(self, lua_type, native, registered, where, incomplete=False, header=None):
         require(lua_type not in self._types, where, f"type {lua_type} declared twice")
         require(not (incomplete and registered), where, f"{lua_type}: only unregistered types may be incomplete")
         self._types[lua_type] = (native, registered, incomplete, header)
+
+    def bind(self, lua_type, native, header, module, where):
+        """A class that a table binds; it replaces a stand-in declaration of the same type."""
+        require(lua_type not in self._bound_by, where,
+                f"type {lua_type} is bound twice (also by module {self._bound_by.get(lua_type, '')})")
+        self._types.pop(lua_type, None)
+        self.add(lua_type, native, True, where, header=header)
+        self._bound_by[lua_type] = module
+
+    def declare(self, lua_type, native, registered, where, incomplete=False, header=None):
+        """A stand-in from a _types.table: ignored once a table binds the type; the same
+        declaration in two folders is one."""
+        if lua_type in self._bound_by:
+            return
+        entry = (native, registered, incomplete, header)
+        if lua_type in self._types:
+            require(self._types[lua_type] == entry, where, f"type {lua_type} declared twice, differently")
+            return
+        self.add(lua_type, native, registered, where, incomplete, header)
+
+    def bound_by(self, lua_type):
+        """The module that binds the type, or None."""
+        return self._bound_by.get(lua_type)
 
     def native(self, lua_type, where):
         require(lua_type in self._types, where, f"unknown object type {lua_type}")
@@ -369,39 +399,74 @@ class Module:
         self.header_path = data.get("header", f"scripting/lua-bindings/auto/lua_{self.prefix}_auto.hpp")
 
 
-def load(tables_dir):
+def read_module(tables_dir):
+    """The module and its class tables, not yet resolved."""
     module_path = os.path.join(tables_dir, "_module.table")
     module = Module(read_literal(module_path), module_path)
-    types = TypeRegistry()
-    types_path = os.path.join(tables_dir, "_types.table")
-    if os.path.exists(types_path):
-        for lua_type, entry in sorted(read_literal(types_path).items()):
-            require(set(entry) <= {"native", "registered", "incomplete", "header"}, types_path,
-                    f"bad entry for {lua_type}")
-            types.add(lua_type, entry["native"], bool(entry.get("registered", False)), types_path,
-                      bool(entry.get("incomplete", False)), entry.get("header"))
     classes = {}
     for file_name in sorted(os.listdir(tables_dir)):
         if not file_name.endswith(".table") or file_name.startswith("_"):
             continue
         path = os.path.join(tables_dir, file_name)
-        cls = BoundClass(read_literal(path), module, types, path)
+        cls = BoundClass(read_literal(path), module, None, path)
         require(file_name == f"{cls.name}.table", path, f"the table of {cls.name} is {cls.name}.table")
-        classes[cls.name] = cls
         require(cls.headers, path, "the first header defines the class")
-        types.add(cls.lua_type, cls.native, True, path, header=cls.headers[0])
-    for cls in classes.values():
-        cls.resolve(types)
-    return module, order_classes(module, classes), types
+        classes[cls.name] = cls
+    return module, classes
 
 
-def order_classes(module, classes):
-    """The bound classes in the module's registration order, each after its base."""
+def read_types(tables_dir, types):
+    types_path = os.path.join(tables_dir, "_types.table")
+    if not os.path.exists(types_path):
+        return
+    for lua_type, entry in sorted(read_literal(types_path).items()):
+        require(set(entry) <= {"native", "registered", "incomplete", "header"}, types_path,
+                f"bad entry for {lua_type}")
+        types.declare(lua_type, entry["native"], bool(entry.get("registered", False)), types_path,
+                      bool(entry.get("incomplete", False)), entry.get("header"))
+
+
+def load_modules(tables_dirs):
+    """Every module of the given folders, in their registration order, with one type registry:
+    a list of (module, classes in registration order), and the registry."""
+    types = TypeRegistry()
+    modules = []
+    for tables_dir in tables_dirs:
+        module, classes = read_module(tables_dir)
+        for other, _ in modules:
+            where = os.path.join(tables_dir, "_module.table")
+            require(other.prefix != module.prefix, where, f"prefix {module.prefix} used by two modules")
+            require(other.entry != module.entry, where, f"entry {module.entry} used by two modules")
+        for cls in classes.values():
+            types.bind(cls.lua_type, cls.native, cls.headers[0], module, cls._where)
+        modules.append((module, classes))
+    for tables_dir in tables_dirs:
+        read_types(tables_dir, types)
+    earlier = set()
+    result = []
+    for module, classes in modules:
+        for cls in classes.values():
+            cls.resolve(types)
+        ordered = order_classes(module, classes, earlier)
+        earlier |= {cls.lua_type for cls in ordered}
+        result.append((module, ordered))
+    return result, types
+
+
+def load(tables_dir):
+    """One module alone: its tables, classes in registration order, and its types."""
+    [(module, classes)], types = load_modules([tables_dir])
+    return module, classes, types
+
+
+def order_classes(module, classes, registered_before=frozenset()):
+    """The bound classes in the module's registration order, each after its base; a base may
+    also be a class of a module that registers earlier."""
     where = f"module {module.name}"
     unknown = set(classes) - set(module.order)
     require(not unknown, where, f"classes missing from the registration order: {sorted(unknown)}")
     ordered = [classes[name] for name in module.order if name in classes]
-    registered = set()
+    registered = set(registered_before)
     for cls in ordered:
         if cls.base:
             require(cls.base in registered, where,
@@ -643,10 +708,11 @@ def module_source(module, classes):
     w("tolua_open(tolua_S);", 1)
     w(f'tolua_module(tolua_S, "{module.name}", 0);', 1)
     w(f'tolua_beginmodule(tolua_S, "{module.name}");', 1)
-    w()
-    for cls in classes:
-        w(f"{cls.register_function}(tolua_S);", 1)
-    w()
+    if classes:
+        w()
+        for cls in classes:
+            w(f"{cls.register_function}(tolua_S);", 1)
+        w()
     w("tolua_endmodule(tolua_S);", 1)
     w("return 1;", 1)
     w("}")
@@ -672,30 +738,46 @@ def write_if_changed(path, text):
     return True
 
 
+def write_module(out, files, prefix):
+    os.makedirs(out, exist_ok=True)
+    for name, text in files.items():
+        write_if_changed(os.path.join(out, name), text)
+    # Sources of classes whose table is gone.
+    ours = f"lua_{prefix}_"
+    stale = {n for n in os.listdir(out) if n.startswith(ours) and n.endswith((".cpp", ".hpp"))}
+    stale -= set(files)
+    for name in stale:
+        os.remove(os.path.join(out, name))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tables", required=True, help="folder of the class tables")
-    parser.add_argument("--out", required=True, help="folder the sources are written to")
+    parser.add_argument("--tables", required=True, action="append",
+                        help="folder of one module's class tables; modules in registration order")
+    parser.add_argument("--out", required=True, action="append",
+                        help="folder that module's sources are written to (one per --tables)")
     parser.add_argument("--list", action="store_true", help="print the names of the files it would write")
     args = parser.parse_args(argv)
+    if len(args.tables) != len(args.out):
+        print("bindgen: give one --out for each --tables", file=sys.stderr)
+        return 2
+    outs = [os.path.realpath(out) for out in args.out]
+    if len(set(outs)) != len(outs):
+        # One module's sweep would delete another's sources.
+        print("bindgen: every module needs an output folder of its own", file=sys.stderr)
+        return 2
     try:
-        module, classes, types = load(args.tables)
-        files = outputs(module, classes, types)
+        modules, types = load_modules(args.tables)
+        generated = [(module, outputs(module, classes, types)) for module, classes in modules]
     except TableError as error:
         print(f"bindgen: {error}", file=sys.stderr)
         return 1
     if args.list:
-        print("\n".join(sorted(files)))
+        for (module, files), out in zip(generated, args.out):
+            print("\n".join(os.path.join(out, name) for name in sorted(files)))
         return 0
-    os.makedirs(args.out, exist_ok=True)
-    for name, text in files.items():
-        write_if_changed(os.path.join(args.out, name), text)
-    # Sources of classes whose table is gone.
-    ours = f"lua_{module.prefix}_"
-    stale = {n for n in os.listdir(args.out) if n.startswith(ours) and n.endswith((".cpp", ".hpp"))}
-    stale -= set(files)
-    for name in stale:
-        os.remove(os.path.join(args.out, name))
+    for (module, files), out in zip(generated, args.out):
+        write_module(out, files, module.prefix)
     return 0
 
 

@@ -5,6 +5,8 @@ generator's output for them must equal fixtures/expected byte for byte. After an
 change of the output, run with BINDGEN_UPDATE_GOLDEN=1 to rewrite the expected files.
 """
 
+import contextlib
+import io
 import os
 import shutil
 import sys
@@ -121,6 +123,166 @@ class TableErrorTest(unittest.TestCase):
         for message, tables, order in cases:
             with self.subTest(message=message):
                 self.assertRefused(message, tables, order)
+
+
+def write_folder(folder, module, tables, types=None):
+    os.makedirs(folder)
+    with open(os.path.join(folder, "_module.table"), "w") as f:
+        f.write(module)
+    if types is not None:
+        with open(os.path.join(folder, "_types.table"), "w") as f:
+            f.write(types)
+    for name, text in tables.items():
+        with open(os.path.join(folder, f"{name}.table"), "w") as f:
+            f.write(textwrap.dedent(text))
+
+
+def module_table(name, prefix, entry, order):
+    return repr({"module": name, "prefix": prefix, "entry": entry, "headers": [], "order": order,
+                 "header": f"auto/{prefix}/lua_{prefix}_auto.hpp"})
+
+
+CORE_NODE = ('{"class": "Node", "native": "tesmo::Node", "headers": ["core/Node.h"], "base": "cc.Ref", '
+             '"ref": True}')
+SPRITE9 = ('{"class": "Scale9Sprite", "native": "tesmo::extension::Scale9Sprite", '
+           '"headers": ["extensions/Scale9Sprite.h"], "base": "cc.Node", "ref": True, "functions": '
+           '[{"lua": "create", "static": True, "result": "cc.Scale9Sprite"}, '
+           '{"lua": "addTo", "forms": [{"args": ["ccui.Widget"]}]}]}')
+WIDGET = ('{"class": "Widget", "native": "tesmo::ui::Widget", "headers": ["ui/Widget.h"], "base": "cc.Node", '
+          '"ref": True, "functions": [{"lua": "getSprite", "result": "cc.Scale9Sprite"}]}')
+HELPER = '{"class": "Helper", "native": "tesmo::ui::Helper", "headers": ["ui/Helper.h"], "base": "", "ref": False}'
+
+
+class ModulesTest(unittest.TestCase):
+    """Several tables folders, one module each, generated together into folders of their own."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.root)
+
+    def folders(self, core=None, extension=None, ui=None, core_types=None):
+        core = core if core is not None else {"Ref": REF, "Node": CORE_NODE}
+        extension = extension if extension is not None else {"Scale9Sprite": SPRITE9}
+        ui = ui if ui is not None else {"Widget": WIDGET, "Helper": HELPER}
+        write_folder(os.path.join(self.root, "core"), MODULE % repr(["Ref", "Node"]), core, core_types)
+        write_folder(os.path.join(self.root, "extension"),
+                     module_table("cc", "tesmo_extension", "register_all_tesmo_extension", ["Scale9Sprite"]),
+                     extension)
+        write_folder(os.path.join(self.root, "ui"),
+                     module_table("ccui", "tesmo_ui", "register_all_tesmo_ui", ["Widget", "Helper"]), ui)
+        return [os.path.join(self.root, name) for name in ("core", "extension", "ui")]
+
+    def arguments(self, folders):
+        outs = [os.path.join(self.root, "out", name) for name in ("core", "extension", "ui")]
+        argv = []
+        for tables, out in zip(folders, outs):
+            argv += ["--tables", tables, "--out", out]
+        return argv, outs
+
+    def test_each_module_writes_its_own_folder_with_its_own_entry_and_prefix(self):
+        argv, outs = self.arguments(self.folders())
+        self.assertEqual(bindgen.main(argv), 0)
+        self.assertEqual(sorted(os.listdir(outs[1])), ["lua_tesmo_extension_Scale9Sprite_auto.cpp",
+                                                       "lua_tesmo_extension_auto.cpp", "lua_tesmo_extension_auto.hpp"])
+        self.assertEqual(sorted(os.listdir(outs[2])), ["lua_tesmo_ui_Helper_auto.cpp", "lua_tesmo_ui_Widget_auto.cpp",
+                                                       "lua_tesmo_ui_auto.cpp", "lua_tesmo_ui_auto.hpp"])
+        with open(os.path.join(outs[1], "lua_tesmo_extension_auto.cpp")) as f:
+            entry = f.read()
+        self.assertIn("int register_all_tesmo_extension(lua_State* tolua_S)", entry)
+        self.assertIn('tolua_module(tolua_S, "cc", 0);', entry)
+        self.assertIn("lua_register_tesmo_extension_Scale9Sprite(tolua_S);", entry)
+        self.assertIn('#include "auto/tesmo_extension/lua_tesmo_extension_auto.hpp"', entry)
+        with open(os.path.join(outs[2], "lua_tesmo_ui_Widget_auto.cpp")) as f:
+            widget = f.read()
+        self.assertIn('tolua_cclass(tolua_S, "Widget", "ccui.Widget", "cc.Node", nullptr);', widget)
+        self.assertIn("lua_tesmo_ui_Widget_getSprite", widget)
+
+    def test_types_and_their_headers_are_resolved_across_folders(self):
+        modules, types = bindgen.load_modules(self.folders())
+        files = bindgen.outputs(*modules[1], types)
+        sprite = files["lua_tesmo_extension_Scale9Sprite_auto.cpp"]
+        # The widget bound by the ui folder is a complete type there, with its header.
+        self.assertIn('luaval_to_object<tesmo::ui::Widget>(tolua_S, 2, "ccui.Widget", &arg0)', sprite)
+        self.assertIn('#include "ui/Widget.h"', sprite)
+        widget = bindgen.outputs(*modules[2], types)["lua_tesmo_ui_Widget_auto.cpp"]
+        self.assertIn('object_to_luaval(tolua_S, "cc.Scale9Sprite", ret);', widget)
+
+    def test_a_bound_class_replaces_a_stand_in_declaration(self):
+        stand_in = '{"ccui.Widget": {"native": "tesmo::ui::Widget", "incomplete": True}}'
+        core = {"Ref": REF, "Node": CORE_NODE.replace(
+            '"ref": True}', '"ref": True, "functions": [{"lua": "f", "forms": [{"args": ["ccui.Widget"]}]}]}')}
+        folders = self.folders(core=core, core_types=stand_in)
+        # Alone, the core folder knows the widget only as the incomplete stand-in.
+        module, classes, types = bindgen.load(folders[0])
+        alone = bindgen.outputs(module, classes, types)["lua_tesmo_Node_auto.cpp"]
+        self.assertIn("void* arg0 = nullptr;", alone)
+        modules, types = bindgen.load_modules(folders)
+        together = bindgen.outputs(*modules[0], types)["lua_tesmo_Node_auto.cpp"]
+        self.assertIn("tesmo::ui::Widget* arg0 = nullptr;", together)
+        self.assertIn('#include "ui/Widget.h"', together)
+
+    def test_an_empty_module_still_has_its_entry(self):
+        argv, outs = self.arguments(self.folders(extension={}, ui={}))
+        self.assertEqual(bindgen.main(argv), 0)
+        self.assertEqual(sorted(os.listdir(outs[2])), ["lua_tesmo_ui_auto.cpp", "lua_tesmo_ui_auto.hpp"])
+        with open(os.path.join(outs[2], "lua_tesmo_ui_auto.cpp")) as f:
+            self.assertIn('tolua_beginmodule(tolua_S, "ccui");', f.read())
+
+    def test_each_sweep_removes_only_its_own_stale_sources(self):
+        argv, outs = self.arguments(self.folders())
+        bindgen.main(argv)
+        stale = {os.path.join(outs[0], "lua_tesmo_Gone_auto.cpp"),
+                 os.path.join(outs[1], "lua_tesmo_extension_Gone_auto.cpp"),
+                 os.path.join(outs[2], "lua_tesmo_ui_Gone_auto.cpp")}
+        foreign = os.path.join(outs[2], "lua_other_Kept_auto.cpp")
+        for path in stale | {foreign}:
+            with open(path, "w") as f:
+                f.write("// left over\n")
+        os.remove(os.path.join(self.root, "ui", "Helper.table"))
+        bindgen.main(argv)
+        for path in stale:
+            self.assertFalse(os.path.exists(path), path)
+        self.assertFalse(os.path.exists(os.path.join(outs[2], "lua_tesmo_ui_Helper_auto.cpp")))
+        self.assertTrue(os.path.exists(foreign))
+        self.assertTrue(os.path.exists(os.path.join(outs[1], "lua_tesmo_extension_Scale9Sprite_auto.cpp")))
+
+    def test_refusals(self):
+        widget_on_sprite = WIDGET.replace('"base": "cc.Node"', '"base": "cc.Scale9Sprite"')
+        sprite_on_widget = SPRITE9.replace('"base": "cc.Node"', '"base": "ccui.Widget"')
+        twice = {"Ref": REF, "Node": CORE_NODE, "Scale9Sprite": SPRITE9}
+        cases = [
+            # A base from another folder must be registered by an entry that runs earlier.
+            ("registered before its base ccui.Widget", dict(extension={"Scale9Sprite": sprite_on_widget})),
+            ("bound twice", dict(core=twice)),
+        ]
+        for message, folders in cases:
+            with self.subTest(message=message):
+                with self.assertRaises(bindgen.TableError) as raised:
+                    bindgen.load_modules(self.folders(**folders))
+                self.assertIn(message, str(raised.exception))
+                shutil.rmtree(self.root)
+                os.makedirs(self.root)
+        # A base from an earlier folder is fine.
+        bindgen.load_modules(self.folders(ui={"Widget": widget_on_sprite, "Helper": HELPER}))
+
+    def test_the_command_line_refuses_shared_output_folders_and_unpaired_folders(self):
+        folders = self.folders()
+        out = os.path.join(self.root, "out")
+        shared = ["--tables", folders[0], "--out", out, "--tables", folders[1], "--out", out]
+        unpaired = ["--tables", folders[0], "--tables", folders[1], "--out", out]
+        with contextlib.redirect_stderr(io.StringIO()) as errors:
+            self.assertEqual(bindgen.main(shared), 2)
+            self.assertEqual(bindgen.main(unpaired), 2)
+        self.assertIn("output folder of its own", errors.getvalue())
+        self.assertFalse(os.path.exists(out))
+
+    def test_two_modules_may_not_share_a_prefix(self):
+        folders = self.folders()
+        with open(os.path.join(folders[2], "_module.table"), "w") as f:
+            f.write(module_table("ccui", "tesmo_extension", "register_all_tesmo_ui", ["Widget", "Helper"]))
+        with self.assertRaises(bindgen.TableError) as raised:
+            bindgen.load_modules(folders)
+        self.assertIn("prefix tesmo_extension used by two modules", str(raised.exception))
 
 
 if __name__ == "__main__":
