@@ -632,6 +632,13 @@ const std::vector<ClassInventory>& inventories()
           "clearDepth", "clearStencil", "getClearColor", "setClearColor", "getClearDepth", "getClearStencil",
           "getClearFlags", "setClearDepth", "setClearStencil", "setClearFlags", "isAutoDraw", "setAutoDraw",
           "setKeepMatrix", "getSprite", "setSprite", "setVirtualViewport", "saveToFile", "newImage"}},
+        {"Scale9Sprite",
+         "Node",
+         {"new", "init", "getInsetLeft", "getInsetTop", "getInsetRight", "getInsetBottom", "setInsetLeft",
+          "setInsetTop", "setInsetRight", "setInsetBottom", "getOriginalSize", "getPreferredSize",
+          "setPreferredSize", "getCapInsets", "setCapInsets", "setSpriteFrame", "resizableSpriteWithCapInsets",
+          "initWithFile", "initWithSpriteFrame", "initWithSpriteFrameName", "initWithBatchNode",
+          "updateWithBatchNode", "create", "createWithSpriteFrame", "createWithSpriteFrameName"}},
     };
     return classes;
 }

@@ -103,6 +103,7 @@ for _, name in ipairs({
     'TMXTiledMap.createWithXML', 'TileMapAtlas.create',
     'DrawNode.create', 'ClippingNode.create', 'MotionStreak.create', 'ProgressTimer.create', 'RenderTexture.create',
     'GLNode.create',
+    'Scale9Sprite.create', 'Scale9Sprite.createWithSpriteFrame', 'Scale9Sprite.createWithSpriteFrameName',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'ParticleSystemQuad', 'ParticleFire', 'ParticleFireworks', 'ParticleSun', 'ParticleGalaxy', 'ParticleFlower',
@@ -352,6 +353,9 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"MotionStreak", "cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, nil)"},
         {"ProgressTimer", "cc.ProgressTimer:create(cc.Sprite:create())"},
         {"RenderTexture", "cc.RenderTexture:create(4, 4)"},
+        {"Scale9Sprite", "cc.Scale9Sprite:new()"},
+        {"Scale9Sprite", "cc.Scale9Sprite:createWithSpriteFrame(cc.SpriteFrame:createWithTexture(cc.Texture2D:new(), "
+                         "{x = 0, y = 0, width = 3, height = 3}))"},
     };
     for (const auto& [className, maker] : objects)
     {

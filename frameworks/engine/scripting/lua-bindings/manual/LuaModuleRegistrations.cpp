@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 
 #include "core/Log.h"
+#include "scripting/lua-bindings/auto/extension/lua_tesmo_extension_auto.hpp"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -21,7 +22,7 @@ namespace
 // A module lands by putting its register function in place of the null beside its name.
 constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo", register_all_tesmo},
-    LuaModuleRegistration{"register_all_tesmo_extension", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_extension", register_all_tesmo_extension},
     LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
     LuaModuleRegistration{"tolua_opengl_open", tolua_opengl_open},
     LuaModuleRegistration{"register_all_tesmo_ui", nullptr},
