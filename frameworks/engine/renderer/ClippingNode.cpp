@@ -7,6 +7,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilLayers.h"
 
 #include <new>
 
@@ -14,8 +15,6 @@ namespace tesmo
 {
 namespace
 {
-
-int s_layer = -1;
 
 // Gives the node and its whole subtree the program; a clipping node met again below itself is
 // left out there, as its own visit would be.
@@ -98,7 +97,7 @@ bool ClippingNode::stencilIsOutsideThis() const
 
 int ClippingNode::getStencilLayer()
 {
-    return s_layer;
+    return StencilLayers::current();
 }
 
 void ClippingNode::onEnter()
@@ -211,14 +210,12 @@ void ClippingNode::applyAlphaTestProgram()
 
 void ClippingNode::onBeforeVisit()
 {
-    ++s_layer;
-    GLint stencilBits = 0;
-    glCalls.getIntegerv(GL_STENCIL_BITS, &stencilBits);
-    _unclipped = s_layer >= stencilBits;
+    const StencilLayers::Layer layer = StencilLayers::enter();
+    _unclipped = !layer.clipped;
     if (_unclipped)
     {
-        log("ClippingNode: no stencil bit left for nesting level %d (the target has %d); drawn unclipped", s_layer,
-            stencilBits);
+        log("ClippingNode: no stencil bit left for nesting level %d (the target has %d); drawn unclipped",
+            layer.index, layer.stencilBits);
         // The stencil must still stay invisible.
         glCalls.getBooleanv(GL_COLOR_WRITEMASK, _savedColorMask);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -227,8 +224,8 @@ void ClippingNode::onBeforeVisit()
         return;
     }
 
-    const GLint layerBit = s_layer < 32 ? static_cast<GLint>(1u << s_layer) : 0;
-    _mask_layer_le = layerBit | (layerBit - 1);
+    const GLint layerBit = static_cast<GLint>(layer.bit);
+    _mask_layer_le = static_cast<GLint>(layer.bitsUpToHere);
 
     _currentStencilEnabled = glCalls.isEnabled(GL_STENCIL_TEST);
     GLint value = 0;
@@ -294,7 +291,7 @@ void ClippingNode::onAfterVisit()
         if (!_currentStencilEnabled)
             glCalls.disable(GL_STENCIL_TEST);
     }
-    --s_layer;
+    StencilLayers::leave();
 }
 
 } // namespace tesmo

@@ -10,7 +10,8 @@ namespace tesmo
 {
 
 // Shows its children only where its stencil node draws (or, inverted, only where it does not),
-// with one stencil bit per nesting level. The stencil is not a child: the node visits it
+// with one stencil bit per nesting level, counted with every other stencil clipping
+// (StencilLayers). The stencil is not a child: the node visits it
 // itself and it never reaches the colour buffer. Nested deeper than the target's stencil bits
 // (or on a target without stencil), a clipping node draws its children unclipped, logged.
 class ClippingNode : public Node
@@ -36,7 +37,8 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
 
-    // Clipping passes under way while the renderer draws; -1 between frames.
+    // The innermost stencil clipping pass under way while the renderer draws, of this class or
+    // any other that clips by stencil (StencilLayers); -1 between frames.
     static int getStencilLayer();
 
 protected:
