@@ -21,7 +21,7 @@ namespace
 using tesmo::bench::directorWithView;
 
 size_t g_layoutPasses = 0;
-size_t g_rendererFits = 0;
+size_t g_adaptChecks = 0;
 
 // A layout that counts the passes of its layout manager.
 class CountingLayout : public tesmo::ui::Layout
@@ -42,7 +42,7 @@ public:
     }
 };
 
-// A widget that counts how often it is asked to fit its renderers.
+// A widget that counts how often a visit asks it to fit its renderers (a plain widget has none to fit).
 class CountingWidget : public tesmo::ui::Widget
 {
 public:
@@ -55,7 +55,7 @@ public:
     }
 
 protected:
-    void adaptRenderers() override { ++g_rendererFits; }
+    void adaptRenderers() override { ++g_adaptChecks; }
 };
 
 void uiFrame(benchmark::State& state, tesmo::Node* root)
@@ -99,9 +99,11 @@ void BM_WidgetTreeVisit(benchmark::State& state)
             }
         }
     }
-    uiFrame(state, root);
+    // The first frame lays everything out; the timed ones find nothing to do.
+    root->visit(tesmo::Director::getInstance()->getRenderer(), tesmo::Mat4::IDENTITY, 0);
+    tesmo::Director::getInstance()->getRenderer()->render();
     g_layoutPasses = 0;
-    g_rendererFits = 0;
+    g_adaptChecks = 0;
     size_t frames = 0;
     for (auto _ : state)
     {
@@ -110,7 +112,7 @@ void BM_WidgetTreeVisit(benchmark::State& state)
     }
     const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
     state.counters["layout_passes"] = static_cast<double>(g_layoutPasses) * perFrame;
-    state.counters["renderer_fits"] = static_cast<double>(g_rendererFits) * perFrame;
+    state.counters["adapt_checks"] = static_cast<double>(g_adaptChecks) * perFrame;
     root->release();
 }
 BENCHMARK(BM_WidgetTreeVisit)->Unit(benchmark::kMicrosecond);
