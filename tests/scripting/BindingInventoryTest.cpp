@@ -803,10 +803,10 @@ class BindingInventoryTest : public BindingTest
 {
 protected:
     // The functions stored in the class table itself, not inherited and not tolua++'s events.
-    std::vector<std::string> ownFunctions(const char* className)
+    std::vector<std::string> ownFunctions(const char* className, const std::string& module = "cc")
     {
         const std::string list =
-            eval(std::string("local t = {} for k, v in pairs(cc.") + className +
+            eval("local t = {} for k, v in pairs(" + module + "." + className +
                  ") do if type(v) == 'function' and k:sub(1, 2) ~= '__' then t[#t + 1] = k end end "
                  "table.sort(t) return table.concat(t, ' ')");
         std::vector<std::string> names;
@@ -885,6 +885,80 @@ TEST_F(BindingInventoryTest, EveryClassMapsItsNativeTypeToItsLuaType)
         EXPECT_TRUE(std::any_of(g_luaType.begin(), g_luaType.end(),
                                 [&type](const auto& entry) { return entry.second == type; }))
             << type;
+    }
+}
+
+// Module "ccui": the generated functions, then the hand-written additions.
+const std::vector<ClassInventory>& uiInventories()
+{
+    static const std::vector<ClassInventory> classes = {
+        {"Widget",
+         "ProtectedNode",
+         {"new", "create", "enableDpadNavigation", "isEnabled", "isTouchEnabled", "isBright", "isHighlighted",
+          "isFocused", "isFocusEnabled", "isFlippedX", "isFlippedY", "isIgnoreContentAdaptWithSize", "setEnabled",
+          "setTouchEnabled", "setBright", "setHighlighted", "setFocused", "setFocusEnabled", "setFlippedX",
+          "setFlippedY", "ignoreContentAdaptWithSize", "getPositionType", "getSizeType", "getActionTag",
+          "getLeftBoundary", "getRightBoundary", "getTopBoundary", "getBottomBoundary", "setPositionType",
+          "setSizeType", "setBrightStyle", "setActionTag", "getSizePercent", "getPositionPercent",
+          "getTouchBeganPosition", "getTouchMovePosition", "getTouchEndPosition", "getWorldPosition",
+          "setSizePercent", "setPositionPercent", "getCustomSize", "getLayoutSize", "getVirtualRendererSize",
+          "getVirtualRenderer", "getLayoutParameter", "setLayoutParameter", "clone", "getCurrentFocusedWidget",
+          "hitTest", "isClippingParentContainsPoint", "findNextFocusedWidget", "requestFocus",
+          "updateSizeAndPosition", "addTouchEventListener"}},
+        {"Layout",
+         "Widget",
+         {"new", "create", "createInstance", "isClippingEnabled", "isLoopFocus", "isPassFocusToChild",
+          "isBackGroundImageScale9Enabled", "setClippingEnabled", "setLoopFocus", "setPassFocusToChild",
+          "setBackGroundImageScale9Enabled", "getLayoutType", "getClippingType", "getBackGroundColorType",
+          "getBackGroundColorOpacity", "getBackGroundImageOpacity", "setLayoutType", "setClippingType",
+          "setBackGroundColorType", "setBackGroundColorOpacity", "setBackGroundImageOpacity",
+          "getBackGroundColor", "getBackGroundStartColor", "getBackGroundEndColor", "getBackGroundImageColor",
+          "setBackGroundImageColor", "setBackGroundColor", "getBackGroundColorVector", "setBackGroundColorVector",
+          "getBackGroundImageCapInsets", "setBackGroundImageCapInsets", "getBackGroundImageTextureSize",
+          "setBackGroundImage", "removeBackGroundImage", "requestDoLayout"}},
+        {"RelativeBox", "Layout", {"new", "create"}},
+        {"VBox", "Layout", {"new", "create"}},
+        {"HBox", "Layout", {"new", "create"}},
+        {"LayoutParameter",
+         "Ref",
+         {"new", "create", "getLayoutType", "clone", "createCloneInstance", "copyProperties",
+          // hand-written
+          "setMargin", "getMargin"}},
+        {"LinearLayoutParameter", "LayoutParameter", {"new", "create", "setGravity", "getGravity"}},
+        {"Helper", "", {"seekWidgetByTag", "seekActionWidgetByActionTag", "seekWidgetByName"}},
+        {"RelativeLayoutParameter",
+         "LayoutParameter",
+         {"new", "create", "setAlign", "getAlign", "setRelativeName", "setRelativeToWidgetName",
+          "getRelativeName", "getRelativeToWidgetName"}},
+    };
+    return classes;
+}
+
+std::string uiBaseModule(const char* base)
+{
+    const std::string name = base;
+    return name == "ProtectedNode" || name == "Ref" ? "cc" : "ccui";
+}
+
+TEST_F(BindingInventoryTest, EachUiClassHoldsExactlyItsFunctionsWithItsBase)
+{
+    for (const ClassInventory& inventory : uiInventories())
+    {
+        SCOPED_TRACE(inventory.name);
+        std::vector<std::string> expected = inventory.functions;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), expected.size());
+        EXPECT_EQ(expected, ownFunctions(inventory.name, "ccui"));
+        const std::string type = std::string("ccui.") + inventory.name;
+        EXPECT_EQ("true", eval("return ccui." + std::string(inventory.name) + " == debug.getregistry()['" +
+                               type + "']"));
+        EXPECT_EQ(type, g_typeCast[inventory.name]);
+        const std::string baseCheck =
+            *inventory.base == '\0'
+                ? "return getmetatable(ccui." + std::string(inventory.name) + ") ~= nil"
+                : "return getmetatable(ccui." + std::string(inventory.name) + ") == " +
+                      uiBaseModule(inventory.base) + "." + inventory.base;
+        EXPECT_EQ("true", eval(baseCheck));
     }
 }
 

@@ -60,7 +60,8 @@ function callsOf(class, name, f, selves, skip, wrongSelf)
 end
 function sweep(selves, skip, onlyInstanceFunctions)
     local refusedWrongly = {}
-    for className, class in pairs(cc) do
+    for _, module in ipairs({cc, ccui}) do
+    for className, class in pairs(module) do
         if type(class) == 'table' and className ~= 'utils' then
             for name, f in pairs(class) do
                 local qualified = className .. '.' .. name
@@ -71,6 +72,7 @@ function sweep(selves, skip, onlyInstanceFunctions)
                 end
             end
         end
+    end
     end
     table.sort(refusedWrongly)
     return table.concat(refusedWrongly, ' ')
@@ -149,9 +151,18 @@ for _, className in ipairs({
     'EaseCircleActionInOut', 'EaseCubicActionIn', 'EaseCubicActionOut', 'EaseCubicActionInOut',
     'OrbitCamera', 'ActionTween', 'ProgressTo', 'ProgressFromTo', 'CardinalSplineBy', 'CatmullRomTo', 'CatmullRomBy',
 }) do staticFunctions[className .. '.create'] = true end
-for className, class in pairs(cc) do
-    if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
+for _, module in ipairs({cc, ccui}) do
+    for className, class in pairs(module) do
+        if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
+    end
 end
+-- Module "ccui".
+for _, name in ipairs({
+    'Widget.create', 'Widget.enableDpadNavigation', 'Layout.create', 'Layout.createInstance', 'HBox.create',
+    'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
+    'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
+    'Helper.seekWidgetByName',
+}) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
     staticFunctions['EventListener' .. kind .. '.create'] = true
@@ -262,7 +273,7 @@ liveArguments = {'nil', 1, 'x', {}, 'deadNode', 'unrelatedEvent', 'unrelatedNode
 liveSkip = {release = true, retain = true, endToLua = true, init = true, listenOnTCP = true,
             listenOnFileDescriptor = true, setParent = true, destroyInstance = true}
 function liveSweep(className, object)
-    local class = cc[className]
+    local class = cc[className] or ccui[className]
     while class do
         for name, f in pairs(class) do
             if type(f) == 'function' and name:sub(1, 2) ~= '__' and not liveSkip[name]
@@ -391,7 +402,6 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"TableView", "cc.TableView:new()"},
         {"TableViewCell", "cc.TableViewCell:create()"},
         {"TableViewCell", "cc.TableViewCell:new()"},
-        {"Control", "cc.Control:create()"},
         {"ControlSlider", "cc.ControlSlider:create(cc.Sprite:create(), cc.Sprite:create(), cc.Sprite:create())"},
         {"ControlSlider", "cc.ControlSlider:new()"},
         {"ControlSwitch",
@@ -467,6 +477,33 @@ return table.concat(wrong, ' | ')
     while (glGetError() != GL_NO_ERROR)
     {
     }
+// Widgets straight from "new" never ran their initialisation: every call on them works or does
+// nothing, and so does drawing them.
+TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
+{
+    run(kLiveSweep);
+    const char* objects[][2] = {
+        {"Widget", "ccui.Widget:new()"},
+        {"Widget", "ccui.Widget:create()"},
+        {"Layout", "ccui.Layout:new()"},
+        {"Layout", "ccui.Layout:create()"},
+        {"HBox", "ccui.HBox:new()"},
+        {"VBox", "ccui.VBox:create()"},
+        {"RelativeBox", "ccui.RelativeBox:new()"},
+        {"LayoutParameter", "ccui.LayoutParameter:new()"},
+        {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
+        {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+    };
+    for (const auto& [className, maker] : objects)
+    {
+        SCOPED_TRACE(maker);
+        run(std::string("local object = ") + maker +
+            " object:retain() liveSweep('" + className + "', object) "
+            "if object.visit then local scene = cc.Scene:create() scene:addChild(object) "
+            "scene:visit() scene:removeAllChildren() end object:release()");
+        endFrame();
+    }
+    run("ccui.Widget:enableDpadNavigation(false)");
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "ui/Widget.h"
 
 #include <initializer_list>
 #include <string>
@@ -138,14 +139,20 @@ void installForwarding(EventListenerMouse* listener, HandlerType type)
 // so both widgets reach the function as nil.
 void installFocusCallback(EventListenerFocus* listener, int handler)
 {
-    listener->onFocusChanged = [handler](ui::Widget* /*lost*/, ui::Widget* /*gained*/)
+    listener->onFocusChanged = [handler](ui::Widget* lost, ui::Widget* gained)
     {
         auto* engine = dynamic_cast<LuaEngine*>(ScriptEngineManager::getInstance()->getScriptEngine());
         if (engine == nullptr)
             return;
         LuaStack* stack = engine->getLuaStack();
-        stack->pushNil();
-        stack->pushNil();
+        // Each widget goes as the registered type of its own class.
+        for (ui::Widget* widget : {lost, gained})
+        {
+            if (widget != nullptr)
+                stack->pushObject(widget, "ccui.Widget");
+            else
+                stack->pushNil();
+        }
         stack->executeFunctionByHandler(handler, 2);
     };
 }

@@ -3,11 +3,13 @@
 #include "core/Log.h"
 #include "scripting/lua-bindings/auto/extension/lua_tesmo_extension_auto.hpp"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
+#include "scripting/lua-bindings/auto/ui/lua_tesmo_ui_auto.hpp"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/LuaUiManual.h"
 #include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
 #include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
 #include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
@@ -26,13 +28,13 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_extension", register_all_tesmo_extension},
     LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
     LuaModuleRegistration{"tolua_opengl_open", tolua_opengl_open},
-    LuaModuleRegistration{"register_all_tesmo_ui", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_ui", register_all_tesmo_ui},
     LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
     LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
     LuaModuleRegistration{"register_all_tesmo_module_manual", register_all_tesmo_module_manual},
     LuaModuleRegistration{"register_all_tesmo_extension_manual", register_all_tesmo_extension_manual},
     LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
-    LuaModuleRegistration{"register_all_tesmo_ui_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_ui_manual", register_all_tesmo_ui_manual},
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
     LuaModuleRegistration{"register_glnode_manual", register_glnode_manual},
     LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", LuaObjcBridge::luaopen_luaoc},

@@ -1,0 +1,132 @@
+#include "scripting/lua-bindings/manual/LuaUiManual.h"
+
+#include "core/ScriptEngineManager.h"
+#include "core/ScriptEngineProtocol.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "ui/LayoutParameter.h"
+#include "ui/Widget.h"
+
+#include <memory>
+
+namespace tesmo::bindings
+{
+
+namespace
+{
+
+constexpr const char* kWidget = "ccui.Widget";
+constexpr const char* kLayoutParameter = "ccui.LayoutParameter";
+
+int argumentCount(lua_State* L)
+{
+    return lua_gettop(L) - 1;
+}
+
+// A Lua function held by widget callbacks; copies of a callback (clones) share it, and the last
+// one to go releases the function, when a script engine is still there to take it back.
+class LuaFunctionHold
+{
+public:
+    explicit LuaFunctionHold(int handler) : _handler(handler) {}
+    ~LuaFunctionHold()
+    {
+        if (_handler == 0)
+            return;
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+            engine->removeScriptHandler(_handler);
+    }
+    LuaFunctionHold(const LuaFunctionHold&) = delete;
+    LuaFunctionHold& operator=(const LuaFunctionHold&) = delete;
+
+    int handler() const { return _handler; }
+
+private:
+    int _handler;
+};
+
+void handleUIEvent(int handler, Ref* sender, int eventType)
+{
+    if (handler == 0)
+        return;
+    LuaEngine* engine = LuaEngine::getInstanceIfCreated();
+    if (engine == nullptr)
+        return;
+    LuaStack* stack = engine->getLuaStack();
+    stack->pushObject(sender, "cc.Ref");
+    stack->pushInt(eventType);
+    stack->executeFunctionByHandler(handler, 2);
+    stack->clean();
+}
+
+// addTouchEventListener(function): the function gets (widget, phase) for every touch phase.
+int lua_tesmo_Widget_addTouchEventListener(lua_State* L)
+{
+    auto* widget = selfObject<ui::Widget>(L, kWidget);
+    if (widget == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    widget->addTouchEventListener([hold](Ref* sender, ui::Widget::TouchEventType type)
+                                  { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
+    return 0;
+}
+
+float marginField(lua_State* L, const char* key)
+{
+    lua_pushstring(L, key);
+    lua_gettable(L, 2);
+    const float value = lua_isnil(L, -1) ? 0.0f : static_cast<float>(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return value;
+}
+
+// setMargin({left=, top=, right=, bottom=}): a missing or non-numeric side is 0.
+int lua_tesmo_LayoutParameter_setMargin(lua_State* L)
+{
+    auto* parameter = selfObject<ui::LayoutParameter>(L, kLayoutParameter);
+    if (parameter == nullptr || argumentCount(L) != 1)
+        return 0;
+    const float left = marginField(L, "left");
+    const float top = marginField(L, "top");
+    const float right = marginField(L, "right");
+    const float bottom = marginField(L, "bottom");
+    parameter->setMargin(ui::Margin(left, top, right, bottom));
+    return 0;
+}
+
+void setMarginField(lua_State* L, const char* key, float value)
+{
+    lua_pushstring(L, key);
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    lua_rawset(L, -3);
+}
+
+int lua_tesmo_LayoutParameter_getMargin(lua_State* L)
+{
+    auto* parameter = selfObject<ui::LayoutParameter>(L, kLayoutParameter);
+    if (parameter == nullptr || argumentCount(L) != 0)
+        return 0;
+    const ui::Margin margin = parameter->getMargin();
+    lua_newtable(L);
+    setMarginField(L, "left", margin.left);
+    setMarginField(L, "top", margin.top);
+    setMarginField(L, "right", margin.right);
+    setMarginField(L, "bottom", margin.bottom);
+    return 1;
+}
+
+} // namespace
+
+} // namespace tesmo::bindings
+
+int register_all_tesmo_ui_manual(lua_State* L)
+{
+    using namespace tesmo::bindings;
+    addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
+    addInstanceFunctions(L, kLayoutParameter,
+                         {{"setMargin", lua_tesmo_LayoutParameter_setMargin},
+                          {"getMargin", lua_tesmo_LayoutParameter_getMargin}});
+    return 0;
+}

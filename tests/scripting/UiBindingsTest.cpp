@@ -1,0 +1,161 @@
+// The "ccui" module through the real Lua stack: widgets, layouts, boxes, layout parameters and
+// the hand-written touch callback and margins.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "core/EventDispatcher.h"
+#include "core/EventKeyboard.h"
+#include "platform/GLViewProtocol.h"
+#include "ui/Widget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// A view without a surface: only the gate through which platform touches enter the engine.
+class UiTouchGate : public GLViewProtocol
+{
+public:
+    UiTouchGate()
+    {
+        setFrameSize(480, 320);
+        setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
+    }
+    void end() override {}
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+
+    // x and y in view coordinates (y down).
+    void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x,
+               float y)
+    {
+        const intptr_t id = 4;
+        (this->*phase)(1, &id, &x, &y);
+    }
+};
+
+class UiBindingsTest : public BindingTest
+{
+protected:
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        director->getEventDispatcher()->setEnabled(true);
+        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
+            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
+            "function logged() return table.concat(log, ' ') end");
+    }
+
+    void TearDown() override
+    {
+        ui::Widget::enableDpadNavigation(false);
+        BindingTest::TearDown();
+    }
+
+    void pressKey(int keyCode)
+    {
+        EventKeyboard event(static_cast<EventKeyboard::KeyCode>(keyCode), true);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+
+    UiTouchGate gate;
+};
+
+TEST_F(UiBindingsTest, BoxesAndLayoutsAnswerAsTheirPartsSay)
+{
+    EXPECT_EQ("2 0 1 3", eval("return ccui.HBox:create():getLayoutType() .. ' ' .. ccui.HBox:new():getLayoutType() "
+                              ".. ' ' .. ccui.VBox:create({width = 3, height = 4}):getLayoutType() .. ' ' .. "
+                              "ccui.RelativeBox:create():getLayoutType()"));
+    EXPECT_EQ("3 4", eval("local size = ccui.VBox:create({width = 3, height = 4}):getContentSize() "
+                          "return size.width .. ' ' .. size.height"));
+    EXPECT_EQ("nil", eval("return tostring((ccui.VBox:create(5)))"));
+    EXPECT_EQ("44 128", eval("local layout = ccui.Layout:create() layout:setBackGroundColorOpacity(300) "
+                             "local first = layout:getBackGroundColorOpacity() layout:setBackGroundColorOpacity(128) "
+                             "return first .. ' ' .. layout:getBackGroundColorOpacity()"));
+    EXPECT_EQ("ccui.Layout", eval("return tolua.type(ccui.Layout:createInstance())"));
+    EXPECT_EQ("0.5 0.5", eval("local anchor = ccui.Widget:create():getAnchorPoint() "
+                              "return anchor.x .. ' ' .. anchor.y"));
+    EXPECT_EQ("ccui.LinearLayoutParameter",
+              eval("return tolua.type(ccui.LinearLayoutParameter:create():createCloneInstance())"));
+    EXPECT_EQ("3 me you", eval("local p = ccui.RelativeLayoutParameter:create() p:setAlign(3) "
+                               "p:setRelativeName('me') p:setRelativeToWidgetName('you') local c = p:clone() "
+                               "return c:getAlign() .. ' ' .. c:getRelativeName() .. ' ' .. "
+                               "c:getRelativeToWidgetName()"));
+    EXPECT_EQ("true", eval("local w = ccui.Widget:create() w:setTag(5) "
+                           "return ccui.Helper:seekWidgetByTag(w, 5) == w"));
+}
+
+TEST_F(UiBindingsTest, MarginsCrossAsTables)
+{
+    EXPECT_EQ("5 0 0 0", eval("local p = ccui.LayoutParameter:create() p:setMargin({left = 5}) "
+                              "local m = p:getMargin() return m.left .. ' ' .. m.top .. ' ' .. m.right .. ' ' .. "
+                              "m.bottom"));
+    EXPECT_EQ("false", eval("local ok = pcall(function() ccui.LayoutParameter:create():setMargin(5) end) "
+                            "return tostring(ok)"));
+    EXPECT_EQ("1 2 3 4", eval("local p = ccui.LinearLayoutParameter:create() "
+                              "p:setMargin({left = 1, top = 2, right = 3, bottom = 4}) local m = p:getMargin() "
+                              "return m.left .. ' ' .. m.top .. ' ' .. m.right .. ' ' .. m.bottom"));
+}
+
+TEST_F(UiBindingsTest, ATouchListenerHearsEachPhaseAndASecondOneReplacesIt)
+{
+    // Without the Director's own view, touches land near the origin: the widget is centred there.
+    run("scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene) "
+        "widget = ccui.Widget:create() widget:ignoreContentAdaptWithSize(false) "
+        "widget:setContentSize({width = 480, height = 480}) widget:setPosition({x = 0, y = 0}) "
+        "widget:setTouchEnabled(true) scene:addChild(widget) "
+        "widget:addTouchEventListener(function(sender, phase) note('first') end) "
+        "widget:addTouchEventListener(function(sender, phase) "
+        "  note(tostring(sender == widget) .. ':' .. phase) end)");
+    director->mainLoop();
+    director->mainLoop();
+    EXPECT_EQ("true", eval("return tostring(widget:isRunning())"));
+    gate.touch(&GLViewProtocol::handleTouchesBegin, 10, 310);
+    gate.touch(&GLViewProtocol::handleTouchesEnd, 10, 310);
+    EXPECT_EQ("true:0 true:2", eval("return logged()"));
+    run("scene:removeAllChildren()");
+}
+
+TEST_F(UiBindingsTest, AFocusListenerGetsBothWidgets)
+{
+    run("first = ccui.Widget:create() second = ccui.Widget:create() first:retain() second:retain() "
+        "listener = cc.EventListenerFocus:create() "
+        "listener:registerScriptHandler(function(lost, gained) "
+        "  note(tolua.type(lost) .. ' ' .. tostring(lost == first) .. ' ' .. tostring(gained == second)) end) "
+        "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1) "
+        "first:setFocused(true) second:requestFocus()");
+    EXPECT_EQ("ccui.Widget true true", eval("return logged()"));
+    run("first:release() second:release()");
+}
+
+TEST_F(UiBindingsTest, AFocusListenerMayEndNavigationOrRemoveTheNewWidgetDuringAKeyPress)
+{
+    for (const char* action : {"ccui.Widget:enableDpadNavigation(false)", "box:removeChild(gained)"})
+    {
+        SCOPED_TRACE(action);
+        run(std::string("box = ccui.HBox:create() box:retain() a = ccui.Widget:create() "
+                        "b = ccui.Widget:create() box:addChild(a) box:addChild(b) "
+                        "listener = cc.EventListenerFocus:create() "
+                        "listener:registerScriptHandler(function(lost, gained) note('moved') ") +
+            action +
+            " end) "
+            "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1) "
+            "a:setFocused(true) ccui.Widget:enableDpadNavigation(true)");
+        pressKey(157);
+        pressKey(157);
+        EXPECT_EQ("moved", eval("local text = logged() log = {} return text"));
+        run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener) "
+            "ccui.Widget:enableDpadNavigation(false) box:release()");
+        endFrame();
+    }
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,242 @@
+#include "ui/Layout.h"
+
+#include "core/LayerColor.h"
+#include "core/LayerGradient.h"
+#include "platform/Image.h"
+#include "renderer/ClippingNode.h"
+#include "renderer/DrawNode.h"
+#include "renderer/RenderTexture.h"
+#include "support/GLCallRecorder.h"
+#include "ui/HBox.h"
+#include "ui/RelativeBox.h"
+#include "ui/UiFixtures.h"
+#include "ui/VBox.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+LayerColor* layoutRedSquare(float size = 200)
+{
+    return LayerColor::create(Color4B(255, 0, 0, 255), size, size);
+}
+
+ui::Layout* clippedLayout(ui::Layout::ClippingType type, float x, float y, float w, float h)
+{
+    ui::Layout* layout = ui::Layout::create();
+    layout->setContentSize(Size(w, h));
+    layout->setPosition(Vec2(x, y));
+    layout->setClippingType(type);
+    layout->setClippingEnabled(true);
+    return layout;
+}
+
+DrawNode* layoutStencilRect(float x0, float y0, float x1, float y1)
+{
+    DrawNode* node = DrawNode::create();
+    const Vec2 corners[4] = {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
+    node->drawPolygon(corners, 4, Color4F(0, 1, 0, 1), 0, Color4F(0, 0, 0, 0));
+    return node;
+}
+
+class LayoutClippingTest : public UiViewTest
+{
+};
+
+TEST_F(LayoutClippingTest, EachClippingTypeShowsContentOnlyInsideTheLayout)
+{
+    for (auto type : {ui::Layout::ClippingType::STENCIL, ui::Layout::ClippingType::SCISSOR})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        ui::Layout* layout = clippedLayout(type, 20, 20, 50, 50);
+        layout->addChild(layoutRedSquare());
+        show(layout);
+        EXPECT_EQ(HeadlessGL::readPixel(40, 40), kUiRed);
+        EXPECT_EQ(HeadlessGL::readPixel(100, 40), kUiBlack);
+        EXPECT_EQ(HeadlessGL::readPixel(40, 100), kUiBlack);
+        EXPECT_EQ(ui::Layout::getStencilLayer(), -1);
+        EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    }
+}
+
+TEST_F(LayoutClippingTest, NestedStencilLayoutsTakeBitsZeroAndOneAndLeaveTheStateAsFound)
+{
+    ui::Layout* outer = clippedLayout(ui::Layout::ClippingType::STENCIL, 0, 0, 50, 100);
+    ui::Layout* inner = clippedLayout(ui::Layout::ClippingType::STENCIL, 25, 0, 75, 100);
+    inner->addChild(layoutRedSquare());
+    outer->addChild(inner);
+    show(outer);
+    EXPECT_EQ(HeadlessGL::readPixel(10, 50), kUiBlack);
+    EXPECT_EQ(HeadlessGL::readPixel(40, 50), kUiRed);
+    EXPECT_EQ(HeadlessGL::readPixel(75, 50), kUiBlack);
+
+    GLCallRecorder calls;
+    pass();
+    const std::vector<std::vector<long long>> masks = calls.arguments(&GLCallTable::stencilMask);
+    ASSERT_EQ(masks.size(), 4u);
+    EXPECT_EQ(masks[0], std::vector<long long>{0x1});
+    EXPECT_EQ(masks[1], std::vector<long long>{0x2});
+    const std::vector<std::vector<long long>> functions = calls.arguments(&GLCallTable::stencilFunc);
+    ASSERT_GE(functions.size(), 6u);
+    EXPECT_EQ(functions[2], (std::vector<long long>{GL_EQUAL, 0x1, 0x1}));
+    EXPECT_EQ(functions[5], (std::vector<long long>{GL_EQUAL, 0x3, 0x3}));
+    EXPECT_EQ(ui::Layout::getStencilLayer(), -1);
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    GLint value = 0;
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    EXPECT_EQ(value, GL_ALWAYS);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    EXPECT_EQ(value & 0xFF, 0xFF);
+}
+
+TEST_F(LayoutClippingTest, LayoutsAndClippingNodesNestEitherWayAndClipToTheIntersection)
+{
+    for (bool layoutOutside : {true, false})
+    {
+        SCOPED_TRACE(layoutOutside);
+        ui::Layout* layout = clippedLayout(ui::Layout::ClippingType::STENCIL, 0, 0, 50, 100);
+        ClippingNode* clipper = ClippingNode::create(layoutStencilRect(25, 0, 100, 100));
+        Node* root = layoutOutside ? static_cast<Node*>(layout) : clipper;
+        Node* nested = layoutOutside ? static_cast<Node*>(clipper) : layout;
+        root->addChild(nested);
+        nested->addChild(layoutRedSquare());
+        show(root);
+        EXPECT_EQ(HeadlessGL::readPixel(10, 50), kUiBlack);
+        EXPECT_EQ(HeadlessGL::readPixel(40, 50), kUiRed);
+        EXPECT_EQ(HeadlessGL::readPixel(75, 50), kUiBlack);
+        EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
+    }
+}
+
+TEST_F(LayoutClippingTest, WithoutStencilBitsTheContentDrawsUnclippedWithOneLogLine)
+{
+    Scene* scene = show(Node::create());
+    RenderTexture* target = RenderTexture::create(100, 100);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    ui::Layout* layout = clippedLayout(ui::Layout::ClippingType::STENCIL, 0, 0, 20, 20);
+    layout->addChild(layoutRedSquare());
+    layout->retain();
+    ::testing::internal::CaptureStdout();
+    target->beginWithClear(0, 0, 0, 1);
+    layout->visit();
+    target->end();
+    pass();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    layout->release();
+    Image* image = target->newImage(false);
+    ASSERT_NE(image, nullptr);
+    const unsigned char* far = image->getData() + (50 * 100 + 50) * 4;
+    EXPECT_EQ(far[0], 255);
+    EXPECT_EQ(far[1], 0);
+    image->release();
+    size_t lines = 0;
+    for (size_t at = output.find("Layout: no stencil bit"); at != std::string::npos;
+         at = output.find("Layout: no stencil bit", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << output;
+    EXPECT_EQ(ui::Layout::getStencilLayer(), -1);
+}
+
+TEST_F(LayoutClippingTest, AScissorLayoutClipsWhereItIsNowAndAsItsParentAllows)
+{
+    // Moved after entering: the box follows it.
+    ui::Layout* layout = clippedLayout(ui::Layout::ClippingType::SCISSOR, 0, 0, 50, 50);
+    layout->addChild(layoutRedSquare(400));
+    show(layout);
+    EXPECT_EQ(HeadlessGL::readPixel(25, 25), kUiRed);
+    layout->setPosition(Vec2(100, 100));
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(25, 25), kUiBlack);
+    EXPECT_EQ(HeadlessGL::readPixel(125, 125), kUiRed);
+    EXPECT_EQ(HeadlessGL::readPixel(175, 125), kUiBlack);
+
+    // Shifted 10 points left of its clipping parent: starts at the parent's edge, 10 narrower.
+    ui::Layout* outer = clippedLayout(ui::Layout::ClippingType::SCISSOR, 100, 0, 100, 100);
+    ui::Layout* inner = clippedLayout(ui::Layout::ClippingType::SCISSOR, -10, 0, 100, 100);
+    outer->addChild(inner);
+    show(outer);
+    const Rect clip = inner->getClippingRect();
+    EXPECT_FLOAT_EQ(clip.origin.x, 100);
+    EXPECT_FLOAT_EQ(clip.size.width, 90);
+}
+
+TEST_F(LayoutClippingTest, AnOuterScissorLayoutsLaterChildrenStayClipped)
+{
+    ui::Layout* outer = clippedLayout(ui::Layout::ClippingType::SCISSOR, 0, 0, 100, 100);
+    ui::Layout* inner = clippedLayout(ui::Layout::ClippingType::SCISSOR, 0, 0, 20, 20);
+    outer->addChild(inner);
+    LayerColor* later = layoutRedSquare(300);
+    outer->addChild(later, 1);
+    show(outer);
+    EXPECT_EQ(HeadlessGL::readPixel(50, 50), kUiRed);
+    EXPECT_EQ(HeadlessGL::readPixel(150, 50), kUiBlack);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(LayoutClippingTest, HugeOrNaNSizesNeverReachTheScissorBoxUnchecked)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Size& size : {Size(1e30f, 1e30f), Size(-50, -50), Size(nan, nan)})
+    {
+        ui::Layout* layout = clippedLayout(ui::Layout::ClippingType::SCISSOR, 0, 0, 10, 10);
+        layout->setContentSize(size);
+        layout->addChild(layoutRedSquare());
+        show(layout);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+TEST(LayoutSettingsTest, ClippingTypeSwitchesAndBackgrounds)
+{
+    ui::Layout* layout = ui::Layout::create();
+    layout->setClippingEnabled(true);
+    layout->setClippingType(ui::Layout::ClippingType::SCISSOR);
+    EXPECT_TRUE(layout->isClippingEnabled());
+    EXPECT_EQ(layout->getClippingType(), ui::Layout::ClippingType::SCISSOR);
+
+    layout->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+    EXPECT_EQ(layout->getProtectedChildren().size(), 1u);
+    EXPECT_NE(dynamic_cast<LayerColor*>(layout->getProtectedChildren().at(0)), nullptr);
+    layout->setBackGroundColorType(ui::Layout::BackGroundColorType::GRADIENT);
+    ASSERT_EQ(layout->getProtectedChildren().size(), 1u);
+    EXPECT_NE(dynamic_cast<LayerGradient*>(layout->getProtectedChildren().at(0)), nullptr);
+    layout->setBackGroundColorType(ui::Layout::BackGroundColorType::NONE);
+    EXPECT_TRUE(layout->getProtectedChildren().empty());
+
+    layout->setBackGroundImage("");
+    EXPECT_EQ(layout->getBackGroundImage(), nullptr);
+    layout->setBackGroundColorOpacity(44);
+    EXPECT_EQ(layout->getBackGroundColorOpacity(), 44);
+}
+
+TEST(LayoutSettingsTest, BoxesComeWithTheirTypeAndCloneAsLayouts)
+{
+    EXPECT_EQ(ui::HBox::create()->getLayoutType(), ui::Layout::Type::HORIZONTAL);
+    EXPECT_EQ(ui::VBox::create(Size(30, 40))->getContentSize(), Size(30, 40));
+    EXPECT_EQ(ui::RelativeBox::create()->getLayoutType(), ui::Layout::Type::RELATIVE);
+    ui::HBox* box = ui::HBox::create();
+    box->addChild(ui::Widget::create());
+    ui::Widget* copy = box->clone();
+    EXPECT_EQ(copy->getDescription(), "Layout");
+    EXPECT_EQ(dynamic_cast<ui::HBox*>(copy), nullptr);
+    EXPECT_EQ(static_cast<ui::Layout*>(copy)->getLayoutType(), ui::Layout::Type::HORIZONTAL);
+    EXPECT_EQ(copy->getChildrenCount(), 1);
+}
+
+TEST(LayoutSettingsTest, TheFactoryMakesLayoutsByName)
+{
+    Ref* made = ObjectFactory::getInstance()->createObject("Layout");
+    ASSERT_NE(dynamic_cast<ui::Layout*>(made), nullptr);
+}
+
+} // namespace
+} // namespace tesmo::test
