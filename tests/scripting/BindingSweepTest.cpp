@@ -477,6 +477,8 @@ return table.concat(wrong, ' | ')
     while (glGetError() != GL_NO_ERROR)
     {
     }
+}
+
 // Widgets straight from "new" never ran their initialisation: every call on them works or does
 // nothing, and so does drawing them.
 TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
