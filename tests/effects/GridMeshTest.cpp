@@ -253,6 +253,20 @@ TEST_F(GridMeshTest, ScreenGridsCoverTheWindowInPowerOfTwoTextures)
     EXPECT_EQ(0, grid->getReuseGrid());
 }
 
+TEST_F(GridMeshTest, ScreenGridCellsCoverTheWindowNotThePadding)
+{
+    // 256 points at scale 1.5 are 384 pixels, padded to a 512-pixel texture.
+    const float savedScale = director->getContentScaleFactor();
+    director->setContentScaleFactor(1.5f);
+    Grid3D* grid = Grid3D::create(Size(4, 2));
+    director->setContentScaleFactor(savedScale);
+    ASSERT_NE(nullptr, grid);
+    EXPECT_EQ(512, grid->getTexture()->getPixelsWide());
+    // Cells are measured in points: the window's 256, not the padded texture's 341.
+    EXPECT_EQ(Vec2(64, 128), grid->getStep());
+    EXPECT_EQ(Vec3(256, 256, 0), grid->getOriginalVertex(Vec2(4, 2)));
+}
+
 TEST_F(GridMeshTest, DeactivatingRestoresTheDirectorsProjection)
 {
     Grid3D* grid = Grid3D::create(Size(2, 2));

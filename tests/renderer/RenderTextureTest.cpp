@@ -237,6 +237,10 @@ TEST_F(RenderTextureTest, TextureSidesArePowersOfTwoWithoutNonPowerOfTwoSupport)
         Texture2D* texture = target->getSprite()->getTexture();
         EXPECT_EQ(texture->getPixelsWide(), testCase.pixelsWide);
         EXPECT_EQ(texture->getPixelsHigh(), testCase.pixelsHigh);
+        // The padding of a power-of-two texture is no part of what the target shows.
+        const Size shown(testCase.width * testCase.scale, testCase.height * testCase.scale);
+        EXPECT_EQ(texture->getContentSizeInPixels(), shown);
+        EXPECT_EQ(target->getSprite()->getContentSize(), Size(testCase.width, testCase.height));
     }
     director->setContentScaleFactor(savedScale);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -298,6 +300,35 @@ TEST_F(Texture2DTest, UpdateWithDataReplacesOneRectangle)
 
     RefPtr<Texture2D> empty(new Texture2D());
     EXPECT_FALSE(empty->updateWithData(yellow.data(), 0, 0, 1, 1));
+}
+
+TEST_F(Texture2DTest, ContentSizeOfDataIsThePartShownWhenItFits)
+{
+    const struct
+    {
+        Size given;
+        Size content;
+        float maxS;
+        float maxT;
+    } cases[] = {
+        {Size(3, 2), Size(3, 2), 0.75f, 0.5f},
+        {Size(4, 4), Size(4, 4), 1.0f, 1.0f},
+        {Size(), Size(4, 4), 1.0f, 1.0f},
+        {Size(5, 2), Size(4, 4), 1.0f, 1.0f},
+        {Size(-1, 2), Size(4, 4), 1.0f, 1.0f},
+        {Size(NAN, 2), Size(4, 4), 1.0f, 1.0f},
+    };
+    const Bytes pixels(4 * 4 * 4, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.given.width) + " x " + std::to_string(c.given.height));
+        RefPtr<Texture2D> texture(new Texture2D());
+        ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Format::RGBA8888, 4, 4,
+                                          c.given));
+        EXPECT_EQ(texture->getContentSizeInPixels(), c.content);
+        EXPECT_FLOAT_EQ(texture->getMaxS(), c.maxS);
+        EXPECT_FLOAT_EQ(texture->getMaxT(), c.maxT);
+    }
 }
 
 TEST_F(Texture2DTest, ContentSizeIsInPoints)

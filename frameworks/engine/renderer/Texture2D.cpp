@@ -185,14 +185,27 @@ Texture2D::~Texture2D()
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/)
+                             int pixelsHigh, const Size& contentSize)
 {
     if (dataLen < 0 || dataLen > std::numeric_limits<int>::max())
         return false;
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
     level.len = static_cast<int>(dataLen);
-    return initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh);
+    if (!initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh))
+        return false;
+    // A texture padded to a power of two shows only its content: a render texture's sprite or a
+    // grid's cells must not reach into the padding. A size that does not fit keeps the whole texture.
+    const bool contentFits = contentSize.width > 0.0f && contentSize.height > 0.0f &&
+                             contentSize.width <= static_cast<float>(pixelsWide) &&
+                             contentSize.height <= static_cast<float>(pixelsHigh);
+    if (contentFits)
+    {
+        _contentSize = contentSize;
+        _maxS = contentSize.width / static_cast<float>(pixelsWide);
+        _maxT = contentSize.height / static_cast<float>(pixelsHigh);
+    }
+    return true;
 }
 
 bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,

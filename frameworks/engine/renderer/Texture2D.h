@@ -103,8 +103,8 @@ public:
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
-    // One level of pixelsWide × pixelsHigh pixels; dataLen must cover them. The content size
-    // becomes the pixel size (the argument is kept for callers and not used).
+    // One level of pixelsWide × pixelsHigh pixels; dataLen must cover them. The content size (in
+    // pixels) is the part shown, when it fits in the pixels; otherwise it is the pixel size.
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
                       int pixelsHigh, const Size& contentSize);
     // Uploads the levels, each half the size of the one before (never below 1). False, without
