@@ -7,6 +7,7 @@
 #include "support/GLCallRecorder.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/StencilShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ namespace
 using Pixel = std::array<std::uint8_t, 4>;
 const Pixel kRed{255, 0, 0, 255};
 const Pixel kBlack{0, 0, 0, 255};
-
-DrawNode* rectangle(float x0, float y0, float x1, float y1)
-{
-    DrawNode* node = DrawNode::create();
-    const Vec2 corners[4] = {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
-    node->drawPolygon(corners, 4, Color4F(0, 1, 0, 1), 0, Color4F(0, 0, 0, 0));
-    return node;
-}
 
 LayerColor* redSquare()
 {
@@ -63,7 +56,7 @@ TEST_F(ClippingNodeTest, ChildrenShowInsideTheStencilOrOutsideWhenInverted)
     for (bool inverted : {false, true})
     {
         SCOPED_TRACE(inverted);
-        ClippingNode* clipper = ClippingNode::create(rectangle(0, 0, 50, 50));
+        ClippingNode* clipper = ClippingNode::create(stencilRectangle(0, 0, 50, 50));
         clipper->setInverted(inverted);
         clipper->addChild(redSquare());
         show(clipper);
@@ -76,8 +69,8 @@ TEST_F(ClippingNodeTest, ChildrenShowInsideTheStencilOrOutsideWhenInverted)
 
 TEST_F(ClippingNodeTest, NestedNodesTakeTheNextBitAndClipToBoth)
 {
-    ClippingNode* outer = ClippingNode::create(rectangle(0, 0, 50, 100));
-    ClippingNode* inner = ClippingNode::create(rectangle(25, 0, 100, 100));
+    ClippingNode* outer = ClippingNode::create(stencilRectangle(0, 0, 50, 100));
+    ClippingNode* inner = ClippingNode::create(stencilRectangle(25, 0, 100, 100));
     inner->addChild(redSquare());
     outer->addChild(inner);
     show(outer);
@@ -101,7 +94,7 @@ TEST_F(ClippingNodeTest, NestedNodesTakeTheNextBitAndClipToBoth)
 
 TEST_F(ClippingNodeTest, StateIsRestoredAfterThePass)
 {
-    ClippingNode* clipper = ClippingNode::create(rectangle(0, 0, 50, 50));
+    ClippingNode* clipper = ClippingNode::create(stencilRectangle(0, 0, 50, 50));
     clipper->addChild(redSquare());
     show(clipper);
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
@@ -124,7 +117,7 @@ TEST_F(ClippingNodeTest, NestingPastTheStencilBitsDrawsTheInnermostUnclipped)
     for (int level = 0; level < 9; ++level)
     {
         // The eight outer stencils cover the square; the ninth would cut it in half.
-        ClippingNode* clipper = ClippingNode::create(level < 8 ? rectangle(0, 0, 100, 100) : rectangle(0, 0, 50, 50));
+        ClippingNode* clipper = ClippingNode::create(level < 8 ? stencilRectangle(0, 0, 100, 100) : stencilRectangle(0, 0, 50, 50));
         if (parent != nullptr)
             parent->addChild(clipper);
         else
@@ -144,7 +137,7 @@ TEST_F(ClippingNodeTest, ClippingNodeInsideItsOwnStencilIsSkippedThere)
     for (float threshold : {1.0f, 0.5f})
     {
         SCOPED_TRACE(threshold);
-        DrawNode* stencil = rectangle(0, 0, 50, 50);
+        DrawNode* stencil = stencilRectangle(0, 0, 50, 50);
         ClippingNode* clipper = ClippingNode::create(stencil);
         clipper->setAlphaThreshold(threshold);
         clipper->addChild(redSquare());

@@ -7,6 +7,7 @@
 #include "renderer/DrawNode.h"
 #include "renderer/RenderTexture.h"
 #include "support/GLCallRecorder.h"
+#include "support/StencilShapes.h"
 #include "ui/HBox.h"
 #include "ui/RelativeBox.h"
 #include "ui/UiFixtures.h"
@@ -36,14 +37,6 @@ ui::Layout* clippedLayout(ui::Layout::ClippingType type, float x, float y, float
     layout->setClippingType(type);
     layout->setClippingEnabled(true);
     return layout;
-}
-
-DrawNode* layoutStencilRect(float x0, float y0, float x1, float y1)
-{
-    DrawNode* node = DrawNode::create();
-    const Vec2 corners[4] = {Vec2(x0, y0), Vec2(x1, y0), Vec2(x1, y1), Vec2(x0, y1)};
-    node->drawPolygon(corners, 4, Color4F(0, 1, 0, 1), 0, Color4F(0, 0, 0, 0));
-    return node;
 }
 
 class LayoutClippingTest : public UiViewTest
@@ -103,7 +96,7 @@ TEST_F(LayoutClippingTest, LayoutsAndClippingNodesNestEitherWayAndClipToTheInter
     {
         SCOPED_TRACE(layoutOutside);
         ui::Layout* layout = clippedLayout(ui::Layout::ClippingType::STENCIL, 0, 0, 50, 100);
-        ClippingNode* clipper = ClippingNode::create(layoutStencilRect(25, 0, 100, 100));
+        ClippingNode* clipper = ClippingNode::create(stencilRectangle(25, 0, 100, 100));
         Node* root = layoutOutside ? static_cast<Node*>(layout) : clipper;
         Node* nested = layoutOutside ? static_cast<Node*>(clipper) : layout;
         root->addChild(nested);

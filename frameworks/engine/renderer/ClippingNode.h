@@ -3,6 +3,7 @@
 #include "core/Node.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/StencilClipState.h"
 
 #include <GLES2/gl2.h>
 
@@ -57,16 +58,7 @@ protected:
     float _alphaThreshold = 0.0f;
     bool _inverted = false;
 
-    GLboolean _currentStencilEnabled = GL_FALSE;
-    GLuint _currentStencilWriteMask = ~0u;
-    GLenum _currentStencilFunc = GL_ALWAYS;
-    GLint _currentStencilRef = 0;
-    GLuint _currentStencilValueMask = ~0u;
-    GLenum _currentStencilFail = GL_KEEP;
-    GLenum _currentStencilPassDepthFail = GL_KEEP;
-    GLenum _currentStencilPassDepthPass = GL_KEEP;
-    GLboolean _currentDepthWriteMask = GL_TRUE;
-    GLint _mask_layer_le = 0;
+    StencilClipState _stencilClip{"ClippingNode"};
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;
@@ -74,9 +66,6 @@ protected:
     CustomCommand _afterVisitCmd;
 
 private:
-    // This pass runs without a stencil bit of its own: the stencil draws nothing visible.
-    bool _unclipped = false;
-    GLboolean _savedColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     // Set while this node's visit runs, so that meeting it again in its own stencil stops there.
     bool _visiting = false;
 };

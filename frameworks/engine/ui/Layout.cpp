@@ -3,10 +3,8 @@
 #include "core/Director.h"
 #include "core/LayerColor.h"
 #include "core/LayerGradient.h"
-#include "core/Log.h"
 #include "platform/ios/GLView.h"
 #include "renderer/DrawNode.h"
-#include "renderer/DrawPrimitives.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilLayers.h"
@@ -296,84 +294,17 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
 void Layout::onBeforeVisitStencil()
 {
-    const StencilLayers::Layer layer = StencilLayers::enter();
-    _unclipped = !layer.clipped;
-    if (_unclipped)
-    {
-        log("Layout: no stencil bit left for nesting level %d (the target has %d); drawn unclipped", layer.index,
-            layer.stencilBits);
-        // The stencil shape must still stay invisible.
-        glCalls.getBooleanv(GL_COLOR_WRITEMASK, _savedColorMask);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glCalls.getBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
-        glCalls.depthMask(GL_FALSE);
-        return;
-    }
-
-    const auto mask = static_cast<GLint>(layer.bit);
-    _mask_layer_le = static_cast<GLint>(layer.bitsUpToHere);
-
-    _currentStencilEnabled = glCalls.isEnabled(GL_STENCIL_TEST);
-    GLint value = 0;
-    glCalls.getIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = static_cast<GLuint>(value);
-    glCalls.getIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = static_cast<GLenum>(value);
-    glCalls.getIntegerv(GL_STENCIL_REF, &_currentStencilRef);
-    glCalls.getIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = static_cast<GLuint>(value);
-    glCalls.getIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = static_cast<GLenum>(value);
-    glCalls.getIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = static_cast<GLenum>(value);
-    glCalls.getIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = static_cast<GLenum>(value);
-
-    glCalls.enable(GL_STENCIL_TEST);
-    glCalls.stencilMask(static_cast<GLuint>(mask));
-    glCalls.getBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
-    glCalls.depthMask(GL_FALSE);
-
-    // Every pixel fails: this layer's bit is reset everywhere, nothing else is written.
-    glCalls.stencilFunc(GL_NEVER, mask, static_cast<GLuint>(mask));
-    glCalls.stencilOp(GL_ZERO, GL_KEEP, GL_KEEP);
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    DrawPrimitives::drawSolidRect(Vec2(-1.0f, -1.0f), Vec2(1.0f, 1.0f), Color4F(1.0f, 1.0f, 1.0f, 1.0f));
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-
-    // The stencil shape's drawing now sets the bit.
-    glCalls.stencilFunc(GL_NEVER, mask, static_cast<GLuint>(mask));
-    glCalls.stencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+    _stencilClip.beforeStencil(false);
 }
 
 void Layout::onAfterDrawStencil()
 {
-    glCalls.depthMask(_currentDepthWriteMask);
-    if (_unclipped)
-    {
-        glColorMask(_savedColorMask[0], _savedColorMask[1], _savedColorMask[2], _savedColorMask[3]);
-        return;
-    }
-    glCalls.stencilFunc(GL_EQUAL, _mask_layer_le, static_cast<GLuint>(_mask_layer_le));
-    glCalls.stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    _stencilClip.afterStencil();
 }
 
 void Layout::onAfterVisitStencil()
 {
-    if (!_unclipped)
-    {
-        glCalls.stencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-        glCalls.stencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-        glCalls.stencilMask(_currentStencilWriteMask);
-        if (!_currentStencilEnabled)
-            glCalls.disable(GL_STENCIL_TEST);
-    }
-    StencilLayers::leave();
+    _stencilClip.afterContent();
 }
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)

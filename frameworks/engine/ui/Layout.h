@@ -3,6 +3,7 @@
 #include "core/ObjectFactory.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/StencilClipState.h"
 #include "ui/LayoutProtocol.h"
 #include "ui/Widget.h"
 
@@ -184,19 +185,10 @@ protected:
     bool _doLayoutDirty = true;
     bool _clippingRectDirty = true;
 
-    GLboolean _currentStencilEnabled = GL_FALSE;
-    GLuint _currentStencilWriteMask = ~0u;
-    GLenum _currentStencilFunc = GL_ALWAYS;
-    GLint _currentStencilRef = 0;
-    GLuint _currentStencilValueMask = ~0u;
-    GLenum _currentStencilFail = GL_KEEP;
-    GLenum _currentStencilPassDepthFail = GL_KEEP;
-    GLenum _currentStencilPassDepthPass = GL_KEEP;
-    GLboolean _currentDepthWriteMask = GL_TRUE;
+    StencilClipState _stencilClip{"Layout"};
 
     Color3B _backGroundImageColor = Color3B::WHITE;
     uint8_t _backGroundImageOpacity = 255;
-    GLint _mask_layer_le = 0;
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmdStencil;
@@ -210,9 +202,6 @@ protected:
     bool _isFocusPassing = false;
 
 private:
-    // This pass has no stencil bit of its own: the content draws unclipped.
-    bool _unclipped = false;
-    GLboolean _savedColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     // The scissor state found before this layout's scissor pass, restored after it.
     GLboolean _savedScissorEnabled = GL_FALSE;
     GLint _savedScissorBox[4] = {0, 0, 0, 0};
