@@ -123,6 +123,21 @@ TEST_F(UiBindingsTest, ATouchListenerHearsEachPhaseAndASecondOneReplacesIt)
     run("scene:removeAllChildren()");
 }
 
+// Clones share the touch function; the registry lets go of it only with its last widget.
+TEST_F(UiBindingsTest, ATouchFunctionIsReleasedWithTheLastWidgetHoldingIt)
+{
+    run("held = setmetatable({}, {__mode = 'v'}) "
+        "widget = ccui.Widget:create() widget:retain() "
+        "do local f = function() end held[1] = f widget:addTouchEventListener(f) end "
+        "copy = widget:clone() copy:retain()");
+    endFrame();
+    const char* stillHeld = "collectgarbage() collectgarbage() return held[1] and 'held' or 'released'";
+    run("widget:release() widget = nil");
+    EXPECT_EQ("held", eval(stillHeld)) << "the clone still calls it";
+    run("copy:release() copy = nil");
+    EXPECT_EQ("released", eval(stillHeld));
+}
+
 TEST_F(UiBindingsTest, AFocusListenerGetsBothWidgets)
 {
     run("first = ccui.Widget:create() second = ccui.Widget:create() first:retain() second:retain() "

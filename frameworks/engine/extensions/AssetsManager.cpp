@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -590,14 +591,13 @@ void AssetsManager::registerShutdownHook()
 void AssetsManager::cancelAllUpdates()
 {
     s_hookedDirector = nullptr;
-    std::map<uint64_t, AssetsManager*> updates;
-    updates.swap(runningUpdates());
-    for (auto& [id, manager] : updates)
+    const std::map<uint64_t, AssetsManager*> updates = std::exchange(runningUpdates(), {});
+    for (const auto& [id, manager] : updates)
         manager->_cancel = true;
-    for (auto& [id, manager] : updates)
+    for (const auto& [id, manager] : updates)
         manager->joinWorker();
     // Their posted functions are dropped with the scheduler; the references they stood for go here.
-    for (auto& [id, manager] : updates)
+    for (const auto& [id, manager] : updates)
         manager->release();
 }
 

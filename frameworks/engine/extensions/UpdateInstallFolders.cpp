@@ -57,7 +57,8 @@ bool hasNoLinkBelow(const std::string& root, const std::string& path)
     const std::string rest = path.substr(walked.size());
     for (const fs::path& component : fs::path(rest).relative_path())
     {
-        walked += "/" + component.string();
+        walked += '/';
+        walked += component.native();
         struct stat info
         {
         };
@@ -216,7 +217,8 @@ bool makeFolders(const std::string& path)
     std::string walked;
     for (const fs::path& component : fs::path(withoutTrailingSlashes(path)).relative_path())
     {
-        walked += "/" + component.string();
+        walked += '/';
+        walked += component.native();
         if (::mkdir(walked.c_str(), kFolderMode) != 0 && errno != EEXIST)
             return false;
     }
