@@ -1,39 +1,25 @@
 #pragma once
 
-#include "effects/TransitionEaseScene.h"
-#include "effects/TransitionScene.h"
+#include "effects/TransitionTiledOutScene.h"
 
 namespace tesmo
 {
 
-class NodeGrid;
-
 // The outgoing scene's tiles fade out from the bottom-left towards the top-right corner,
 // uncovering the incoming scene.
-class TransitionFadeTR : public TransitionScene, public TransitionEaseScene
+class TransitionFadeTR : public TransitionTiledOutScene
 {
 public:
     static TransitionFadeTR* create(float duration, Scene* scene);
 
     // The tile fade over the whole duration on a grid of that size.
     virtual ActionInterval* actionWithSize(const Size& size);
-    // The action itself.
-    ActionInterval* easeActionWithAction(ActionInterval* action) override;
-
-    NodeGrid* getOutSceneProxy() const { return _outSceneProxy; }
-
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    using Node::draw;
-    void onEnter() override;
-    void onExit() override;
 
 protected:
-    TransitionFadeTR();
-    ~TransitionFadeTR() override;
+    TransitionFadeTR() = default;
+    ~TransitionFadeTR() override = default;
 
-    void sceneOrder() override;
-
-    NodeGrid* _outSceneProxy = nullptr;
+    ActionInterval* outSceneTilesAction(const Size& size) override;
 };
 
 } // namespace tesmo

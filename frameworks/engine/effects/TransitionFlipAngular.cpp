@@ -1,11 +1,5 @@
 #include "effects/TransitionFlipAngular.h"
 
-#include "actions/DelayTime.h"
-#include "actions/Hide.h"
-#include "actions/OrbitCamera.h"
-#include "actions/Sequence.h"
-#include "actions/Show.h"
-
 namespace tesmo
 {
 
@@ -24,12 +18,7 @@ void TransitionFlipAngular::onEnter()
     TransitionSceneOriented::onEnter();
     if (!isInitialised())
         return;
-    _inScene->setVisible(false);
-    const FlipCameras cameras = flipCameras(Orientation::RIGHT_OVER, -45.0f, 45.0f);
-    const float half = _duration / 2.0f;
-    runOwnAction(_inScene, Sequence::create(DelayTime::create(half), Show::create(), cameras.inCamera,
-                                            finishAction(), nullptr));
-    runOwnAction(_outScene, Sequence::create(cameras.outCamera, Hide::create(), DelayTime::create(half), nullptr));
+    runFlip(Orientation::RIGHT_OVER, -45.0f, 45.0f);
 }
 
 } // namespace tesmo

@@ -1,11 +1,5 @@
 #include "effects/TransitionFlipY.h"
 
-#include "actions/DelayTime.h"
-#include "actions/Hide.h"
-#include "actions/OrbitCamera.h"
-#include "actions/Sequence.h"
-#include "actions/Show.h"
-
 namespace tesmo
 {
 
@@ -24,12 +18,7 @@ void TransitionFlipY::onEnter()
     TransitionSceneOriented::onEnter();
     if (!isInitialised())
         return;
-    _inScene->setVisible(false);
-    const FlipCameras cameras = flipCameras(Orientation::UP_OVER, 90.0f, 90.0f);
-    const float half = _duration / 2.0f;
-    runOwnAction(_inScene, Sequence::create(DelayTime::create(half), Show::create(), cameras.inCamera,
-                                            finishAction(), nullptr));
-    runOwnAction(_outScene, Sequence::create(cameras.outCamera, Hide::create(), DelayTime::create(half), nullptr));
+    runFlip(Orientation::UP_OVER, 90.0f, 90.0f);
 }
 
 } // namespace tesmo

@@ -47,6 +47,30 @@ ProgressTimer* TransitionProgress::centredTimerOf(RenderTexture* texture)
     return node;
 }
 
+ProgressTimer* TransitionProgress::centredBarTimerOf(RenderTexture* texture, const Vec2& midpoint,
+                                                     const Vec2& barChangeRate, float percentage)
+{
+    ProgressTimer* node = centredTimerOf(texture);
+    if (node == nullptr)
+        return nullptr;
+    node->setType(ProgressTimer::Type::BAR);
+    node->setMidpoint(midpoint);
+    node->setBarChangeRate(barChangeRate);
+    node->setPercentage(percentage);
+    return node;
+}
+
+ProgressTimer* TransitionProgress::centredRadialTimerOf(RenderTexture* texture, bool reverseDirection)
+{
+    ProgressTimer* node = centredTimerOf(texture);
+    if (node == nullptr)
+        return nullptr;
+    node->setType(ProgressTimer::Type::RADIAL);
+    node->setReverseDirection(reverseDirection);
+    node->setPercentage(100.0f);
+    return node;
+}
+
 void TransitionProgress::onEnter()
 {
     TransitionScene::onEnter();

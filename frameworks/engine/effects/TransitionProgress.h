@@ -36,6 +36,11 @@ protected:
 
     // A timer over the picture, centred in the window; the picture is stored upside down.
     static ProgressTimer* centredTimerOf(RenderTexture* texture);
+    // A centred bar timer over the picture, starting at `percentage`.
+    static ProgressTimer* centredBarTimerOf(RenderTexture* texture, const Vec2& midpoint, const Vec2& barChangeRate,
+                                            float percentage);
+    // A centred radial timer over the picture, full at the start.
+    static ProgressTimer* centredRadialTimerOf(RenderTexture* texture, bool reverseDirection);
 
     float _to = 0.0f;
     float _from = 0.0f;

@@ -12,14 +12,7 @@ TransitionProgressHorizontal* TransitionProgressHorizontal::create(float duratio
 
 ProgressTimer* TransitionProgressHorizontal::progressTimerNodeWithRenderTexture(RenderTexture* texture)
 {
-    ProgressTimer* node = centredTimerOf(texture);
-    if (node == nullptr)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(1.0f, 0.0f));
-    node->setBarChangeRate(Vec2(1.0f, 0.0f));
-    node->setPercentage(100.0f);
-    return node;
+    return centredBarTimerOf(texture, Vec2(1.0f, 0.0f), Vec2(1.0f, 0.0f), 100.0f);
 }
 
 } // namespace tesmo

@@ -12,14 +12,7 @@ TransitionProgressInOut* TransitionProgressInOut::create(float duration, Scene* 
 
 ProgressTimer* TransitionProgressInOut::progressTimerNodeWithRenderTexture(RenderTexture* texture)
 {
-    ProgressTimer* node = centredTimerOf(texture);
-    if (node == nullptr)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(0.5f, 0.5f));
-    node->setBarChangeRate(Vec2(1.0f, 1.0f));
-    node->setPercentage(0.0f);
-    return node;
+    return centredBarTimerOf(texture, Vec2(0.5f, 0.5f), Vec2(1.0f, 1.0f), 0.0f);
 }
 
 void TransitionProgressInOut::sceneOrder()

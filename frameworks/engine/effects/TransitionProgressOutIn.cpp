@@ -12,14 +12,7 @@ TransitionProgressOutIn* TransitionProgressOutIn::create(float duration, Scene* 
 
 ProgressTimer* TransitionProgressOutIn::progressTimerNodeWithRenderTexture(RenderTexture* texture)
 {
-    ProgressTimer* node = centredTimerOf(texture);
-    if (node == nullptr)
-        return nullptr;
-    node->setType(ProgressTimer::Type::BAR);
-    node->setMidpoint(Vec2(0.5f, 0.5f));
-    node->setBarChangeRate(Vec2(1.0f, 1.0f));
-    node->setPercentage(100.0f);
-    return node;
+    return centredBarTimerOf(texture, Vec2(0.5f, 0.5f), Vec2(1.0f, 1.0f), 100.0f);
 }
 
 } // namespace tesmo

@@ -12,13 +12,7 @@ TransitionProgressRadialCCW* TransitionProgressRadialCCW::create(float duration,
 
 ProgressTimer* TransitionProgressRadialCCW::progressTimerNodeWithRenderTexture(RenderTexture* texture)
 {
-    ProgressTimer* node = centredTimerOf(texture);
-    if (node == nullptr)
-        return nullptr;
-    node->setType(ProgressTimer::Type::RADIAL);
-    node->setReverseDirection(false);
-    node->setPercentage(100.0f);
-    return node;
+    return centredRadialTimerOf(texture, false);
 }
 
 } // namespace tesmo

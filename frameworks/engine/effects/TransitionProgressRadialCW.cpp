@@ -12,13 +12,7 @@ TransitionProgressRadialCW* TransitionProgressRadialCW::create(float duration, S
 
 ProgressTimer* TransitionProgressRadialCW::progressTimerNodeWithRenderTexture(RenderTexture* texture)
 {
-    ProgressTimer* node = centredTimerOf(texture);
-    if (node == nullptr)
-        return nullptr;
-    node->setType(ProgressTimer::Type::RADIAL);
-    node->setReverseDirection(true);
-    node->setPercentage(100.0f);
-    return node;
+    return centredRadialTimerOf(texture, true);
 }
 
 } // namespace tesmo

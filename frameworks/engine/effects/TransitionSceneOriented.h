@@ -45,6 +45,11 @@ protected:
     };
     FlipCameras flipCameras(Orientation firstPairOrientation, float inAngleX, float outAngleX) const;
 
+    // Hides the incoming scene and flips it in over the outgoing one with the cameras above.
+    void runFlip(Orientation firstPairOrientation, float inAngleX, float outAngleX);
+    // As runFlip, with the scenes shrinking to half size while turned away.
+    void runZoomFlip(Orientation firstPairOrientation, float inAngleX, float outAngleX);
+
     Orientation _orientation = Orientation::LEFT_OVER;
 };
 

@@ -1,36 +1,21 @@
 #pragma once
 
-#include "effects/TransitionEaseScene.h"
-#include "effects/TransitionScene.h"
+#include "effects/TransitionTiledOutScene.h"
 
 namespace tesmo
 {
 
-class NodeGrid;
-
 // The outgoing scene's tiles switch off in a random order, uncovering the incoming scene.
-class TransitionTurnOffTiles : public TransitionScene, public TransitionEaseScene
+class TransitionTurnOffTiles : public TransitionTiledOutScene
 {
 public:
     static TransitionTurnOffTiles* create(float duration, Scene* scene);
 
-    // The action itself.
-    ActionInterval* easeActionWithAction(ActionInterval* action) override;
-
-    NodeGrid* getOutSceneProxy() const { return _outSceneProxy; }
-
-    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    using Node::draw;
-    void onEnter() override;
-    void onExit() override;
-
 protected:
-    TransitionTurnOffTiles();
-    ~TransitionTurnOffTiles() override;
+    TransitionTurnOffTiles() = default;
+    ~TransitionTurnOffTiles() override = default;
 
-    void sceneOrder() override;
-
-    NodeGrid* _outSceneProxy = nullptr;
+    ActionInterval* outSceneTilesAction(const Size& size) override;
 };
 
 } // namespace tesmo

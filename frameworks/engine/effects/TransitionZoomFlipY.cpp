@@ -1,13 +1,5 @@
 #include "effects/TransitionZoomFlipY.h"
 
-#include "actions/DelayTime.h"
-#include "actions/Hide.h"
-#include "actions/OrbitCamera.h"
-#include "actions/ScaleTo.h"
-#include "actions/Sequence.h"
-#include "actions/Show.h"
-#include "actions/Spawn.h"
-
 namespace tesmo
 {
 
@@ -26,16 +18,7 @@ void TransitionZoomFlipY::onEnter()
     TransitionSceneOriented::onEnter();
     if (!isInitialised())
         return;
-    _inScene->setVisible(false);
-    _inScene->setScale(0.5f);
-    const FlipCameras cameras = flipCameras(Orientation::UP_OVER, 90.0f, 90.0f);
-    const float half = _duration / 2.0f;
-    runOwnAction(_inScene,
-                 Sequence::create(DelayTime::create(half),
-                                  Spawn::create(cameras.inCamera, ScaleTo::create(half, 1.0f), Show::create(), nullptr),
-                                  finishAction(), nullptr));
-    runOwnAction(_outScene, Sequence::create(Spawn::create(cameras.outCamera, ScaleTo::create(half, 0.5f), nullptr),
-                                             Hide::create(), DelayTime::create(half), nullptr));
+    runZoomFlip(Orientation::UP_OVER, 90.0f, 90.0f);
 }
 
 } // namespace tesmo
