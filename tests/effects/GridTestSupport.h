@@ -11,6 +11,7 @@
 #include "effects/TiledGrid3D.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ViewDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -96,17 +97,7 @@ protected:
     }
 
     // Shows the node and draws until a frame has been drawn.
-    void show(Node* node)
-    {
-        Scene* scene = Scene::create();
-        scene->addChild(node);
-        if (director->getRunningScene() == nullptr)
-            director->runWithScene(scene);
-        else
-            director->replaceScene(scene);
-        pass();
-        pass();
-    }
+    void show(Node* node) { showInNewScene(director, node); }
 
     static Pixel pixel(int x, int y) { return HeadlessGL::readPixel(x, y); }
 };

@@ -9,6 +9,7 @@
 #include "extensions/AssetsManagerDelegateProtocol.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnvironment.h"
 
@@ -115,30 +116,6 @@ public:
     int successes = 0;
 };
 
-// Runs frames until the condition holds or ten seconds pass.
-template<class Condition>
-bool pumpUpdateFramesUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Director::getInstance()->getScheduler()->update(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-inline void pumpUpdateFrames(int count)
-{
-    for (int frame = 0; frame < count; ++frame)
-    {
-        Director::getInstance()->getScheduler()->update(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
 // A server with "/version" and "/package.zip", http allowed by the deployment setting, and a
 // storage folder of the test's own inside the writable folder.
 class HotUpdateFixture : public ::testing::Test
@@ -158,7 +135,7 @@ protected:
     {
         for (auto* manager : _managers)
             manager->setDelegate(nullptr);
-        pumpUpdateFramesUntil(
+        runFramesUntil(
             [&]
             {
                 for (auto* manager : _managers)
@@ -166,7 +143,7 @@ protected:
                         return false;
                 return true;
             });
-        pumpUpdateFrames(2);
+        runFrames(2);
         for (const char* suffix : {"", ".work", ".staging"})
         {
             std::error_code ignored;
@@ -200,8 +177,8 @@ protected:
     {
         _delegate = RecordingUpdateDelegate();
         manager->update();
-        ASSERT_TRUE(pumpUpdateFramesUntil([&] { return _delegate.finished() && !manager->isUpdating(); }));
-        pumpUpdateFrames(3);
+        ASSERT_TRUE(runFramesUntil([&] { return _delegate.finished() && !manager->isUpdating(); }));
+        runFrames(3);
     }
 
     size_t packageRequests() const

@@ -149,7 +149,7 @@ TEST_F(AssetsManagerTest, TheSameVersionGivesNoNewVersionAndKeepsTheStoragePathF
         _delegate = RecordingUpdateDelegate();
         EXPECT_FALSE(manager->checkUpdate());
         EXPECT_TRUE(_delegate.errors.empty()) << "reported during the call";
-        ASSERT_TRUE(pumpUpdateFramesUntil([&] { return _delegate.finished(); }));
+        ASSERT_TRUE(runFramesUntil([&] { return _delegate.finished(); }));
         EXPECT_EQ(_delegate.errors, std::vector<int>{2});
     }
     const auto& paths = FileUtils::getInstance()->getSearchPaths();
@@ -228,7 +228,7 @@ TEST_F(AssetsManagerTest, UpdatesThatCannotStartEndWithoutTouchingAnything)
     AssetsManager* noPackage = makeManager();
     noPackage->setPackageUrl("");
     noPackage->update();
-    pumpUpdateFrames(5);
+    runFrames(5);
     EXPECT_FALSE(_delegate.finished());
     EXPECT_TRUE(_server.getRequests().empty());
 
@@ -460,7 +460,7 @@ TEST_F(AssetsManagerTest, AReleasedManagerStillInstalls)
     const std::string versionKey = manager->keyOfVersion();
     manager->update();
     manager->release();
-    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return storedString(versionKey) == "1"; }));
+    ASSERT_TRUE(runFramesUntil([&] { return storedString(versionKey) == "1"; }));
     EXPECT_EQ(readWhole(_storage + "f.txt"), "released");
 }
 
@@ -514,7 +514,7 @@ TEST_F(AssetsManagerTest, ShutdownDuringUnpackingEndsQuicklyWithTheOldVersionLiv
             }
         });
     manager->update();
-    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return logHas(manager, "start uncompressing"); }));
+    ASSERT_TRUE(runFramesUntil([&] { return logHas(manager, "start uncompressing"); }));
     const auto start = std::chrono::steady_clock::now();
     Director::getInstance()->end();
     Director::getInstance()->mainLoop();
@@ -539,14 +539,14 @@ TEST_F(AssetsManagerTest, CreateForwardsToItsCallbacksAndKeepsOwningItsDelegate)
     manager->retain();
     _managers.push_back(manager);
     manager->update();
-    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return successes == 1 && !manager->isUpdating(); }));
+    ASSERT_TRUE(runFramesUntil([&] { return successes == 1 && !manager->isUpdating(); }));
     manager->checkUpdate();
-    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return !errors.empty(); }));
+    ASSERT_TRUE(runFramesUntil([&] { return !errors.empty(); }));
     EXPECT_EQ(errors, std::vector<int>{2});
     // A replaced delegate hears the rest; the one create made stays owned (no leak under ASan).
     manager->setDelegate(&_delegate);
     manager->checkUpdate();
-    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return _delegate.finished(); }));
+    ASSERT_TRUE(runFramesUntil([&] { return _delegate.finished(); }));
     EXPECT_EQ(errors.size(), 1u);
     manager->setDelegate(nullptr);
 }
@@ -559,7 +559,7 @@ TEST_F(AssetsManagerTest, PostedReportsReachTheDelegateCurrentWhenTheyRun)
     manager->update();
     RecordingUpdateDelegate replacement;
     manager->setDelegate(&replacement);
-    ASSERT_TRUE(pumpUpdateFramesUntil([&] { return replacement.successes == 1; }));
+    ASSERT_TRUE(runFramesUntil([&] { return replacement.successes == 1; }));
     EXPECT_FALSE(_delegate.finished());
     manager->setDelegate(nullptr);
 }

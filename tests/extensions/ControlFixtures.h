@@ -9,6 +9,7 @@
 #include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ViewDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,7 @@ protected:
 
     void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y)
     {
-        const intptr_t id = kTouchId;
-        const float viewY = kHeight - y;
-        (view->*phase)(1, &id, &x, &viewY);
+        sendTouchAt(view, phase, x, y, kTouchId);
     }
     void press(float x, float y) { touch(&GLViewProtocol::handleTouchesBegin, x, y); }
     void move(float x, float y) { touch(&GLViewProtocol::handleTouchesMove, x, y); }

@@ -8,6 +8,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "support/FramePump.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnvironment.h"
 
@@ -19,31 +20,6 @@
 
 namespace tesmo::test
 {
-
-// Runs frames until the condition holds or ten seconds pass.
-template<class Condition>
-bool runFramesUntil(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Director::getInstance()->getScheduler()->update(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// Runs a few more frames, for notices that must not come.
-inline void runFrames(int count)
-{
-    for (int frame = 0; frame < count; ++frame)
-    {
-        Director::getInstance()->getScheduler()->update(0.016f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 // What a callback saw, copied out of the response.
 struct SeenResponse

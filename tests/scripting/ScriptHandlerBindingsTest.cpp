@@ -1,7 +1,7 @@
 // Lua functions that the engine calls back: node life-cycle events, scheduled functions, layer
 // switches and event listeners made from scripts, driven through real frames and a view.
 
-#include "scripting/BindingTestSupport.h"
+#include "scripting/ScriptTouchFixtures.h"
 
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -18,41 +18,9 @@ namespace tesmo::test
 namespace
 {
 
-// A view without a surface: only the gate through which platform touches enter the engine.
-class TouchGate : public GLViewProtocol
-{
-public:
-    TouchGate()
-    {
-        setFrameSize(480, 320);
-        setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-
-    void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x,
-               float y)
-    {
-        const intptr_t id = 7;
-        (this->*phase)(1, &id, &x, &y);
-    }
-};
-
-class ScriptHandlerBindingsTest : public BindingTest
+class ScriptHandlerBindingsTest : public LoggingBindingTest
 {
 protected:
-    void SetUp() override
-    {
-        BindingTest::SetUp();
-        // Attaching a GL view switches the Director's dispatcher on; these tests have none.
-        director->getEventDispatcher()->setEnabled(true);
-        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
-            "function logged() return table.concat(log, ' ') end");
-    }
-
     void frames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -134,7 +102,7 @@ TEST_F(ScriptHandlerBindingsTest, AFrameAskedForInsideAFrameDoesNothing)
 
 TEST_F(ScriptHandlerBindingsTest, TouchListenerFromAScriptClaimsATouchThroughTheView)
 {
-    TouchGate gate;
+    ScriptTouchGate gate;
     run("listener = cc.EventListenerTouchOneByOne:create() "
         "listener:registerScriptHandler(function(touch, event) "
         "  note('began ' .. tolua.type(touch) .. ' ' .. tolua.type(event)) return true end, 40) "
@@ -152,7 +120,7 @@ TEST_F(ScriptHandlerBindingsTest, TouchListenerFromAScriptClaimsATouchThroughThe
 
 TEST_F(ScriptHandlerBindingsTest, AnUnclaimedTouchGetsNoLaterPhasesAndCloneKeepsTheFunctions)
 {
-    TouchGate gate;
+    ScriptTouchGate gate;
     run("source = cc.EventListenerTouchOneByOne:create() source:setSwallowTouches(true) "
         "source:registerScriptHandler(function() note('began') return claim end, 40) "
         "source:registerScriptHandler(function() note('ended') end, 42) "
@@ -191,7 +159,7 @@ TEST_F(ScriptHandlerBindingsTest, CustomAndKeyboardListenersForwardTheirEvents)
 
 TEST_F(ScriptHandlerBindingsTest, LayerSwitchesLiveInTheLayerAndForwardTouches)
 {
-    TouchGate gate;
+    ScriptTouchGate gate;
     run("scene = cc.Scene:create() layer = cc.Layer:create() scene:addChild(layer) "
         "layer:registerScriptTouchHandler(function(phase, x, y) note(phase .. ' ' .. type(x) .. ',' .. "
         "type(y)) "
@@ -237,7 +205,7 @@ TEST_F(ScriptHandlerBindingsTest, LayerGettersAnswerNothingUntilAScriptSetsASwit
 
 TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleanedUp)
 {
-    TouchGate gate;
+    ScriptTouchGate gate;
     // Off the stage: a fixed priority does not depend on the scene graph.
     run("layer = cc.Layer:create() layer:retain() "
         "layer:registerScriptTouchHandler(function(phase) note(phase) return true end, false, -2) "

@@ -1,11 +1,10 @@
 // The "ccui" module through the real Lua stack: widgets, layouts, boxes, layout parameters and
 // the hand-written touch callback and margins.
 
-#include "scripting/BindingTestSupport.h"
+#include "scripting/ScriptTouchFixtures.h"
 
 #include "core/EventDispatcher.h"
 #include "core/EventKeyboard.h"
-#include "platform/GLViewProtocol.h"
 #include "ui/Widget.h"
 
 #include <gtest/gtest.h>
@@ -18,45 +17,13 @@ namespace tesmo::test
 namespace
 {
 
-// A view without a surface: only the gate through which platform touches enter the engine.
-class UiTouchGate : public GLViewProtocol
-{
-public:
-    UiTouchGate()
-    {
-        setFrameSize(480, 320);
-        setDesignResolutionSize(480, 320, ResolutionPolicy::EXACT_FIT);
-    }
-    void end() override {}
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-
-    // x and y in view coordinates (y down).
-    void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x,
-               float y)
-    {
-        const intptr_t id = 4;
-        (this->*phase)(1, &id, &x, &y);
-    }
-};
-
-class UiBindingsTest : public BindingTest
+class UiBindingsTest : public LoggingBindingTest
 {
 protected:
-    void SetUp() override
-    {
-        BindingTest::SetUp();
-        director->getEventDispatcher()->setEnabled(true);
-        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
-            "function logged() return table.concat(log, ' ') end");
-    }
-
     void TearDown() override
     {
         ui::Widget::enableDpadNavigation(false);
-        BindingTest::TearDown();
+        LoggingBindingTest::TearDown();
     }
 
     void pressKey(int keyCode)
@@ -65,7 +32,7 @@ protected:
         director->getEventDispatcher()->dispatchEvent(&event);
     }
 
-    UiTouchGate gate;
+    ScriptTouchGate gate{4};
 };
 
 TEST_F(UiBindingsTest, BoxesAndLayoutsAnswerAsTheirPartsSay)

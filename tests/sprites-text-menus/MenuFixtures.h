@@ -9,6 +9,7 @@
 #include "SpriteFixtures.h"
 #include "platform/GLViewProtocol.h"
 #include "support/HeadlessGL.h"
+#include "support/ViewDriving.h"
 
 #include <cstdint>
 #include <string>
@@ -67,8 +68,7 @@ protected:
     void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y,
                intptr_t id = 1)
     {
-        const float viewY = kHeight - y;
-        (view->*phase)(1, &id, &x, &viewY);
+        sendTouchAt(view, phase, x, y, id);
     }
     void begin(float x, float y) { touch(&GLViewProtocol::handleTouchesBegin, x, y); }
     void move(float x, float y) { touch(&GLViewProtocol::handleTouchesMove, x, y); }
@@ -84,14 +84,7 @@ protected:
     void showRoot(Node* root)
     {
         director->setProjection(Director::Projection::_2D);
-        Scene* scene = Scene::create();
-        scene->addChild(root);
-        if (director->getRunningScene() == nullptr)
-            director->runWithScene(scene);
-        else
-            director->replaceScene(scene);
-        pass();
-        pass();
+        showInNewScene(director, root);
     }
 
     // The menu's origin lies at the centre of the window.

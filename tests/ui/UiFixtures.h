@@ -4,6 +4,7 @@
 #include "core/Scene.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ViewDriving.h"
 #include "ui/Widget.h"
 
 #include <gtest/gtest.h>
@@ -39,24 +40,12 @@ protected:
     }
 
     // Shows the node in a new running scene and draws two frames.
-    Scene* show(Node* node)
-    {
-        Scene* scene = Scene::create();
-        scene->addChild(node);
-        if (director->getRunningScene() == nullptr)
-            director->runWithScene(scene);
-        else
-            director->replaceScene(scene);
-        pass();
-        pass();
-        return scene;
-    }
+    Scene* show(Node* node) { return showInNewScene(director, node); }
 
     void touch(void (GLViewProtocol::*phase)(int, const intptr_t[], const float[], const float[]), float x, float y,
                intptr_t id = 3)
     {
-        const float viewY = kHeight - y;
-        (view->*phase)(1, &id, &x, &viewY);
+        sendTouchAt(view, phase, x, y, id);
     }
     void touchBegin(float x, float y) { touch(&GLViewProtocol::handleTouchesBegin, x, y); }
     void touchMove(float x, float y) { touch(&GLViewProtocol::handleTouchesMove, x, y); }

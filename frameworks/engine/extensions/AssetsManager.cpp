@@ -12,6 +12,7 @@
 #include "platform/UserDefault.h"
 #include "platform/linux/DeploymentSettings.h"
 #include "platform/linux/DirectoryRemoval.h"
+#include "platform/linux/ScopedDescriptor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -175,23 +176,6 @@ uint32_t murmurHash2(const unsigned char* data, size_t length, uint32_t seed)
     hash ^= hash >> 15;
     return hash;
 }
-
-class ScopedDescriptor
-{
-public:
-    explicit ScopedDescriptor(int descriptor) : _descriptor(descriptor) {}
-    ~ScopedDescriptor()
-    {
-        if (_descriptor >= 0)
-            ::close(_descriptor);
-    }
-    ScopedDescriptor(const ScopedDescriptor&) = delete;
-    ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
-    int get() const { return _descriptor; }
-
-private:
-    int _descriptor;
-};
 
 int openFolder(int parent, const std::string& name)
 {

@@ -1,5 +1,7 @@
 #include "extensions/UpdatePackageUnpacker.h"
 
+#include "platform/linux/ScopedDescriptor.h"
+
 #include <minizip/unzip.h>
 
 #include <cerrno>
@@ -22,24 +24,6 @@ namespace
 constexpr size_t kNameBufferBytes = 512;
 constexpr mode_t kFolderMode = 0755;
 constexpr mode_t kFileMode = 0644;
-
-// Closes a descriptor when the scope ends.
-class ScopedDescriptor
-{
-public:
-    explicit ScopedDescriptor(int descriptor) : _descriptor(descriptor) {}
-    ~ScopedDescriptor()
-    {
-        if (_descriptor >= 0)
-            ::close(_descriptor);
-    }
-    ScopedDescriptor(const ScopedDescriptor&) = delete;
-    ScopedDescriptor& operator=(const ScopedDescriptor&) = delete;
-    int get() const { return _descriptor; }
-
-private:
-    int _descriptor;
-};
 
 std::vector<std::string_view> splitComponents(std::string_view name)
 {

@@ -1,8 +1,6 @@
 #include "ui/LinearHorizontalLayoutManager.h"
 
-#include "ui/LayoutProtocol.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/Widget.h"
+#include "ui/LinearLayoutPlacement.h"
 
 namespace tesmo::ui
 {
@@ -18,35 +16,24 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
 {
     const Size layoutSize = layout->getLayoutContentSize();
     float right = 0.0f;
-    for (Node* child : layout->getLayoutElements())
-    {
-        auto* widget = dynamic_cast<Widget*>(child);
-        if (widget == nullptr)
-            continue;
-        auto* parameter = dynamic_cast<LinearLayoutParameter*>(widget->getLayoutParameter());
-        if (parameter == nullptr)
-            continue;
-        const Vec2 anchor = widget->getAnchorPoint();
-        const Size size = widget->getContentSize();
-        float x = right + anchor.x * size.width;
-        float y = layoutSize.height - (1.0f - anchor.y) * size.height;
-        switch (parameter->getGravity())
+    placeLinearElements(
+        layout,
+        [&](Widget* widget, LinearLayoutParameter::LinearGravity gravity)
         {
-        case LinearLayoutParameter::LinearGravity::BOTTOM:
-            y = anchor.y * size.height;
-            break;
-        case LinearLayoutParameter::LinearGravity::CENTER_VERTICAL:
-            y = layoutSize.height / 2.0f - size.height * (0.5f - anchor.y);
-            break;
-        default:
-            break;
-        }
-        const Margin& margin = parameter->getMargin();
-        x += margin.left;
-        y -= margin.top;
-        widget->setPosition(Vec2(x, y));
-        right = widget->getRightBoundary() + margin.right;
-    }
+            const Vec2 anchor = widget->getAnchorPoint();
+            const Size size = widget->getContentSize();
+            const float x = right + anchor.x * size.width;
+            switch (gravity)
+            {
+            case LinearLayoutParameter::LinearGravity::BOTTOM:
+                return Vec2(x, anchor.y * size.height);
+            case LinearLayoutParameter::LinearGravity::CENTER_VERTICAL:
+                return Vec2(x, layoutSize.height / 2.0f - size.height * (0.5f - anchor.y));
+            default:
+                return Vec2(x, layoutSize.height - (1.0f - anchor.y) * size.height);
+            }
+        },
+        [&](Widget* widget, const Margin& margin) { right = widget->getRightBoundary() + margin.right; });
 }
 
 } // namespace tesmo::ui
