@@ -1,13 +1,14 @@
 #include "extensions/UpdateInstallFolders.h"
 
 #include "platform/FileUtils.h"
+#include "platform/linux/FolderListing.h"
+#include "platform/linux/ScopedDescriptor.h"
 #include "platform/linux/StandardDirectories.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -70,37 +71,6 @@ bool hasNoLinkBelow(const std::string& root, const std::string& path)
     return true;
 }
 
-class FolderReader
-{
-public:
-    explicit FolderReader(int folder) : _stream(folder >= 0 ? ::fdopendir(::dup(folder)) : nullptr) {}
-    ~FolderReader()
-    {
-        if (_stream != nullptr)
-            ::closedir(_stream);
-    }
-    FolderReader(const FolderReader&) = delete;
-    FolderReader& operator=(const FolderReader&) = delete;
-    bool isOpen() const { return _stream != nullptr; }
-    // The names in the folder, without "." and "..".
-    bool readNames(std::vector<std::string>& names)
-    {
-        ::rewinddir(_stream);
-        errno = 0;
-        while (const dirent* entry = ::readdir(_stream))
-        {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.push_back(name);
-            errno = 0;
-        }
-        return errno == 0;
-    }
-
-private:
-    DIR* _stream;
-};
-
 int openFolderAt(int parent, const std::string& name)
 {
     return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -110,9 +80,8 @@ bool copyLevel(int from, int to, const std::atomic<bool>* cancel, int depth)
 {
     if (depth > kMaxDepth)
         return false;
-    FolderReader reader(from);
     std::vector<std::string> names;
-    if (!reader.isOpen() || !reader.readNames(names))
+    if (!readFolderNames(from, names))
         return false;
     for (const std::string& name : names)
     {
@@ -132,14 +101,9 @@ bool copyLevel(int from, int to, const std::atomic<bool>* cancel, int depth)
         {
             if (::mkdirat(to, name.c_str(), kFolderMode) != 0)
                 return false;
-            const int source = openFolderAt(from, name);
-            const int target = openFolderAt(to, name);
-            const bool copied = source >= 0 && target >= 0 && copyLevel(source, target, cancel, depth + 1);
-            if (source >= 0)
-                ::close(source);
-            if (target >= 0)
-                ::close(target);
-            if (!copied)
+            const ScopedDescriptor source(openFolderAt(from, name));
+            const ScopedDescriptor target(openFolderAt(to, name));
+            if (source.get() < 0 || target.get() < 0 || !copyLevel(source.get(), target.get(), cancel, depth + 1))
                 return false;
         }
     }
@@ -150,9 +114,8 @@ bool syncLevel(int folder, int depth)
 {
     if (depth > kMaxDepth)
         return false;
-    FolderReader reader(folder);
     std::vector<std::string> names;
-    if (!reader.isOpen() || !reader.readNames(names))
+    if (!readFolderNames(folder, names))
         return false;
     for (const std::string& name : names)
     {
@@ -161,11 +124,8 @@ bool syncLevel(int folder, int depth)
         };
         if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode))
             continue;
-        const int child = openFolderAt(folder, name);
-        const bool synced = child >= 0 && syncLevel(child, depth + 1);
-        if (child >= 0)
-            ::close(child);
-        if (!synced)
+        const ScopedDescriptor child(openFolderAt(folder, name));
+        if (child.get() < 0 || !syncLevel(child.get(), depth + 1))
             return false;
     }
     return ::fsync(folder) == 0;

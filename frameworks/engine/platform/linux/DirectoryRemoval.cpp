@@ -1,12 +1,13 @@
 #include "platform/linux/DirectoryRemoval.h"
 
+#include "platform/linux/FolderListing.h"
+#include "platform/linux/ScopedDescriptor.h"
+
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <vector>
 
 namespace tesmo
@@ -22,27 +23,6 @@ constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 bool removeContents(int directory, int depth);
 
-std::vector<std::string> entryNames(int directory)
-{
-    std::vector<std::string> names;
-    const int reader = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-    if (reader < 0)
-        return names;
-    DIR* listing = ::fdopendir(reader);
-    if (listing == nullptr)
-    {
-        ::close(reader);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing))
-    {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(listing);
-    return names;
-}
-
 // Removes one entry of the open folder; a folder is opened without following links, emptied
 // and removed.
 bool removeEntry(int directory, const std::string& name, int depth)
@@ -51,11 +31,10 @@ bool removeEntry(int directory, const std::string& name, int depth)
         return true;
     if (errno != EISDIR && errno != EPERM)
         return false;
-    const int child = ::openat(directory, name.c_str(), kDirectoryFlags);
-    if (child < 0)
+    const ScopedDescriptor child(::openat(directory, name.c_str(), kDirectoryFlags));
+    if (child.get() < 0)
         return false;
-    const bool emptied = removeContents(child, depth + 1);
-    ::close(child);
+    const bool emptied = removeContents(child.get(), depth + 1);
     return emptied && (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
@@ -65,7 +44,9 @@ bool removeContents(int directory, int depth)
         return false;
     // Names are read first: removing entries during a listing may skip some.
     bool removedAll = true;
-    for (const std::string& name : entryNames(directory))
+    std::vector<std::string> names;
+    readFolderNames(directory, names); // a listing cut short still removes what it read
+    for (const std::string& name : names)
         removedAll = removeEntry(directory, name, depth) && removedAll;
     return removedAll;
 }
