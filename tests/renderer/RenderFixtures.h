@@ -81,6 +81,11 @@ protected:
         vertexArrays.reset();
         GL::invalidateStateCache();
         HeadlessGL::TearDown();
+        // The caches hold programs and textures of this context; a later test's view has a
+        // context of its own and must not inherit their names.
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop();
     }
 
     // False when the driver has no vertex array objects to test with.
