@@ -6,6 +6,7 @@
 
 #include "audio/ios/SimpleAudioEngine.h"
 #include "renderer/Texture2D.h"
+#include "sprites-text-menus/MenuItemFont.h"
 #include "support/HeadlessGL.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -191,11 +192,15 @@ protected:
         run("unrelatedEvent:release() unrelatedNode:release()");
         // Process-wide defaults that the static setters may have changed.
         Texture2D::setDefaultAlphaPixelFormat(_defaultFormat);
+        MenuItemFont::setFontName(_menuFontName);
+        MenuItemFont::setFontSize(_menuFontSize);
         audio::SimpleAudioEngine::end();
         BindingTest::TearDown();
     }
 
     Texture2D::PixelFormat _defaultFormat = Texture2D::getDefaultAlphaPixelFormat();
+    std::string _menuFontName = MenuItemFont::getFontName();
+    int _menuFontSize = MenuItemFont::getFontSize();
 };
 
 TEST_F(BindingSweepTest, NoWrongSelfReachesTheEngine)
