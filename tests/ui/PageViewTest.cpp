@@ -283,8 +283,13 @@ TEST_F(PageViewTest, APageThatIsNullOrHasAParentIsRefused)
     ui::Layout::create()->addChild(elsewhere);
     pageView->addPage(elsewhere);
 
+    ui::Layout* detached = pageView->getPage(1);
+    pageView->removeChild(detached);
+    pageView->addPage(detached);
+
     EXPECT_EQ(pageView->getPages().size(), 2u);
-    EXPECT_EQ(pageView->getChildrenCount(), children);
+    EXPECT_EQ(pageView->getChildrenCount(), children - 1);
+    EXPECT_EQ(detached->getParent(), nullptr) << "a page taken out as a child is still a page";
     EXPECT_EQ(stranger->getParent(), pageView);
     EXPECT_EQ(elsewhere->getParent()->getParent(), nullptr);
 }

@@ -77,9 +77,9 @@ bool PageView::isPageAcceptable(Layout* page, const char* operation) const
         log("PageView: %s of a null page is refused", operation);
         return false;
     }
-    if (page->getParent() != nullptr)
+    if (page->getParent() != nullptr || _pages.contains(page))
     {
-        log("PageView: %s of a page that already has a parent is refused", operation);
+        log("PageView: %s of a page that already has a parent or is a page already is refused", operation);
         return false;
     }
     return true;

@@ -85,7 +85,7 @@ protected:
     // The boundary pages and the current index, kept in step with the pages at every change.
     void updateBoundaryPages();
     void clampCurPageIndex();
-    // Null, with a log line, unless the page can join: it must exist and have no parent.
+    // False, with a log line, unless the page can join: it must exist, have no parent and be no page yet.
     bool isPageAcceptable(Layout* page, const char* operation) const;
 
     bool _isAutoScrolling = false;
