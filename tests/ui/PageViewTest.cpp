@@ -327,5 +327,13 @@ TEST_F(PageViewTest, AClonedViewHasClonedPagesAndTheSameListener)
     EXPECT_EQ(turns, 1);
 }
 
+TEST(PageViewFactoryTest, TheFactoryMakesAnInitialisedPageViewByName)
+{
+    auto* made = dynamic_cast<ui::PageView*>(ObjectFactory::getInstance()->createObject("PageView"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isClippingEnabled());
+    EXPECT_TRUE(made->isTouchEnabled());
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -198,5 +198,33 @@ TEST_F(WidgetEventQueueTest, ATouchEventRaisedInAVisitIsHeldToo)
     EXPECT_EQ(phases, "3");
 }
 
+TEST_F(WidgetEventQueueTest, HeldEventsGoWithTheDirectorAndFreeTheirSenders)
+{
+    std::string log;
+    bool destroyed = false;
+    ui::Layout* root = ui::Layout::create();
+    VisitReportingWidget* widget = VisitReportingWidget::create(log, &destroyed);
+    root->addChild(widget);
+    show(root);
+    widget->reportOnNextVisit("never");
+    director->getRunningScene()->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    ASSERT_EQ(ui::WidgetEventQueue::getHeldCount(), 1u);
+
+    director->end();
+    pass();
+    EXPECT_EQ(ui::WidgetEventQueue::getHeldCount(), 0u);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(log, "");
+
+    // A later Director holds and sends afresh.
+    SetUp();
+    VisitReportingWidget* next = VisitReportingWidget::create(log);
+    show(next);
+    next->reportOnNextVisit("next");
+    pass();
+    pass();
+    EXPECT_EQ(log, "next;");
+}
+
 } // namespace
 } // namespace tesmo::test
