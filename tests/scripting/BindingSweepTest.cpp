@@ -6,6 +6,7 @@
 
 #include "audio/ios/SimpleAudioEngine.h"
 #include "renderer/Texture2D.h"
+#include "sprites-text-menus/MenuItemFont.h"
 #include "support/HeadlessGL.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -192,11 +193,15 @@ protected:
         run("unrelatedEvent:release() unrelatedNode:release()");
         // Process-wide defaults that the static setters may have changed.
         Texture2D::setDefaultAlphaPixelFormat(_defaultFormat);
+        MenuItemFont::setFontName(_defaultMenuFontName);
+        MenuItemFont::setFontSize(_defaultMenuFontSize);
         audio::SimpleAudioEngine::end();
         BindingTest::TearDown();
     }
 
     Texture2D::PixelFormat _defaultFormat = Texture2D::getDefaultAlphaPixelFormat();
+    std::string _defaultMenuFontName = MenuItemFont::getFontName();
+    int _defaultMenuFontSize = MenuItemFont::getFontSize();
 };
 
 TEST_F(BindingSweepTest, NoWrongSelfReachesTheEngine)
