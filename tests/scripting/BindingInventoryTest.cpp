@@ -930,6 +930,12 @@ const std::vector<ClassInventory>& uiInventories()
          "LayoutParameter",
          {"new", "create", "setAlign", "getAlign", "setRelativeName", "setRelativeToWidgetName",
           "getRelativeName", "getRelativeToWidgetName"}},
+        {"PageView",
+         "Layout",
+         {"new", "create", "createInstance", "getCurPageIndex", "getPages", "getPage", "addPage", "removePage",
+          "insertPage", "scrollToPage", "removePageAtIndex", "removeAllPages", "addWidgetToPage",
+          // replaced by the hand-written listener
+          "addEventListener"}},
     };
     return classes;
 }

@@ -163,6 +163,7 @@ for _, name in ipairs({
     'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
+    'PageView.create', 'PageView.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -500,6 +501,8 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"LayoutParameter", "ccui.LayoutParameter:new()"},
         {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+        {"PageView", "ccui.PageView:new()"},
+        {"PageView", "ccui.PageView:create()"},
     };
     for (const auto& [className, maker] : objects)
     {
