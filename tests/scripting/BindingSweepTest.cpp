@@ -162,6 +162,7 @@ for _, name in ipairs({
     'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
+    'ScrollView.create', 'ScrollView.createInstance', 'ListView.create', 'ListView.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -495,6 +496,10 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"LayoutParameter", "ccui.LayoutParameter:new()"},
         {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+        {"ScrollView", "ccui.ScrollView:new()"},
+        {"ScrollView", "ccui.ScrollView:create()"},
+        {"ListView", "ccui.ListView:new()"},
+        {"ListView", "ccui.ListView:create()"},
     };
     for (const auto& [className, maker] : objects)
     {
