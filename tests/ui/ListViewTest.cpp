@@ -35,7 +35,7 @@ ui::ListView* listOfThree(float itemHeight, float margin)
     return list;
 }
 
-ui::LinearLayoutParameter* linearOf(ui::Widget* item)
+ui::LinearLayoutParameter* listLinearOf(ui::Widget* item)
 {
     return dynamic_cast<ui::LinearLayoutParameter*>(item->getLayoutParameter());
 }
@@ -54,20 +54,20 @@ TEST_F(ListViewTest, ItemsGetGapsGravityAndAContainerSizedToThem)
 {
     ui::ListView* list = listOfThree(40, 10);
     for (ui::Widget* item : list->getItems())
-        linearOf(item)->setGravity(ListGravity::RIGHT);
+        listLinearOf(item)->setGravity(ListGravity::RIGHT);
     list->refreshView();
     EXPECT_EQ(list->getInnerContainerSize(), Size(100, 140));
     const std::vector<float> tops = {0, 10, 10};
     for (size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(linearOf(list->getItem(static_cast<ssize_t>(i)))->getMargin().top, tops[i]);
+        EXPECT_EQ(listLinearOf(list->getItem(static_cast<ssize_t>(i)))->getMargin().top, tops[i]);
         // The default gravity belongs to rows, so a column leaves the items' own.
-        EXPECT_EQ(linearOf(list->getItem(static_cast<ssize_t>(i)))->getGravity(), ListGravity::RIGHT);
+        EXPECT_EQ(listLinearOf(list->getItem(static_cast<ssize_t>(i)))->getGravity(), ListGravity::RIGHT);
     }
     list->setGravity(ui::ListView::Gravity::CENTER_HORIZONTAL);
     list->refreshView();
     for (ui::Widget* item : list->getItems())
-        EXPECT_EQ(linearOf(item)->getGravity(), ListGravity::CENTER_HORIZONTAL);
+        EXPECT_EQ(listLinearOf(item)->getGravity(), ListGravity::CENTER_HORIZONTAL);
 }
 
 TEST_F(ListViewTest, EdgeCasesOfItemsAndSettings)
@@ -129,7 +129,7 @@ TEST_F(ListViewTest, EdgeCasesOfItemsAndSettings)
         ui::Layout* item = scrollItem(100, 40);
         item->setLayoutParameter(ui::RelativeLayoutParameter::create());
         list->pushBackCustomItem(item);
-        ASSERT_NE(linearOf(item), nullptr);
+        ASSERT_NE(listLinearOf(item), nullptr);
     }
 }
 
@@ -141,9 +141,9 @@ TEST_F(ListViewTest, InsertingAtTheFrontMovesTheGapAndTheDrawingOrder)
     list->insertCustomItem(inserted, 0);
     list->doLayout();
     EXPECT_EQ(list->getIndex(inserted), 0);
-    EXPECT_EQ(linearOf(inserted)->getMargin().top, 0);
+    EXPECT_EQ(listLinearOf(inserted)->getMargin().top, 0);
     EXPECT_EQ(inserted->getLocalZOrder(), 0);
-    EXPECT_EQ(linearOf(formerFirst)->getMargin().top, 10);
+    EXPECT_EQ(listLinearOf(formerFirst)->getMargin().top, 10);
     EXPECT_EQ(formerFirst->getLocalZOrder(), 1);
     EXPECT_EQ(list->getInnerContainerSize(), Size(100, 190));
 }

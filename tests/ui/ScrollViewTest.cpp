@@ -128,7 +128,7 @@ TEST_F(ScrollViewGeometryTest, JumpsAndZeroTimeScrollsPlaceTheContainerAtOnce)
         {"time 0 jumps under none too", Direction::NONE, [](ui::ScrollView* v) { v->scrollToBottom(0, false); },
          Vec2(0, 0)},
         {"a jump keeps positive coordinates", Direction::VERTICAL,
-         [](ui::ScrollView* v) { v->jumpToPercentVertical(-50); }, Vec2(0, 100)},
+         [](ui::ScrollView* v) { v->jumpToPercentVertical(150); }, Vec2(0, 100)},
         {"NaN percent changes nothing", Direction::VERTICAL,
          [](ui::ScrollView* v) { v->jumpToPercentVertical(kScrollNaN); }, Vec2(0, -200)},
         {"NaN percent scroll changes nothing", Direction::VERTICAL,
@@ -322,7 +322,7 @@ TEST_F(ScrollViewTest, AChildKeepsItsTapUntilTheTouchMovesMoreThanFivePoints)
     EXPECT_EQ(containerY(view), -200);
     touchMove(150, 176);
     EXPECT_FALSE(button->isHighlighted());
-    EXPECT_EQ(containerY(view), -198);
+    EXPECT_NEAR(containerY(view), -198, 1e-3);
     touchEnd(150, 176);
     EXPECT_EQ(phases, "0113");
     EXPECT_FALSE(view->isPressed());

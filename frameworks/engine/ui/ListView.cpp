@@ -158,7 +158,8 @@ void ListView::insertDefaultItem(ssize_t index)
     Widget* item = _model->clone();
     if (!acceptsNewItem(item, "insertDefaultItem"))
         return;
-    ScrollView::addChild(item);
+    // The scroll view's own form: the list's forms would append the item as well.
+    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
     if (item->getParent() != _innerContainer)
         return;
     _items.insert(static_cast<size_t>(index), item);
@@ -184,7 +185,8 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
         log("ListView::insertCustomItem: index %zd is outside 0...%zd", index, countOf(_items));
         return;
     }
-    ScrollView::addChild(item);
+    // The scroll view's own form: the list's forms would append the item as well.
+    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
     if (item->getParent() != _innerContainer)
         return;
     _items.insert(static_cast<size_t>(index), item);
