@@ -3,6 +3,7 @@
 #include "ui/LinearLayoutParameter.h"
 #include "ui/RelativeLayoutParameter.h"
 #include "ui/ScrollFixtures.h"
+#include "ui/WidgetEventQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,30 @@ TEST_F(ListViewTest, HandlersMayRemoveTheirListOnASelectionsEnd)
     tap(150, 140);
     EXPECT_EQ(calls, 1);
     pass();
+}
+
+TEST_F(ListViewTest, AScrollingHandlerRemovingItsListHearsTheFirstLayoutPassAtTheNextUpdate)
+{
+    ui::ListView* list = listOfThree(40, 0);
+    int calls = 0;
+    bool heardDuringAVisit = false;
+    list->ui::ScrollView::addEventListener(ui::ScrollView::ccScrollViewCallback(
+        [&calls, &heardDuringAVisit](Ref* sender, ui::ScrollView::EventType type)
+        {
+            if (type != ui::ScrollView::EventType::SCROLLING)
+                return;
+            ++calls;
+            heardDuringAVisit = heardDuringAVisit || ui::WidgetEventQueue::isVisitRunning();
+            auto* self = static_cast<ui::ListView*>(sender);
+            if (self->getParent() != nullptr)
+                self->removeFromParent();
+        }));
+    Scene* scene = show(list);
+    pass();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(heardDuringAVisit);
+    EXPECT_EQ(scene->getChildrenCount(), 0);
+    EXPECT_EQ(ui::WidgetEventQueue::getHeldCount(), 0u);
 }
 
 } // namespace

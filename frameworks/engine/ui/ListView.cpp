@@ -19,18 +19,6 @@ ssize_t countOf(const Vector<Widget*>& items)
     return static_cast<ssize_t>(items.size());
 }
 
-class ListViewKeepAlive
-{
-public:
-    explicit ListViewKeepAlive(ListView* view) : _view(view) { _view->retain(); }
-    ~ListViewKeepAlive() { _view->release(); }
-    ListViewKeepAlive(const ListViewKeepAlive&) = delete;
-    ListViewKeepAlive& operator=(const ListViewKeepAlive&) = delete;
-
-private:
-    ListView* _view;
-};
-
 // The linear gravity the list's gravity gives its items, none when it does not
 // belong to the list's direction.
 std::optional<LinearLayoutParameter::LinearGravity> linearGravityFor(ListView::Gravity gravity,
@@ -319,7 +307,7 @@ void ListView::updateInnerContainerSize()
 
 void ListView::refreshView()
 {
-    ListViewKeepAlive keepAlive(this);
+    KeepAlive keepAlive(this);
     int order = 0;
     for (Widget* item : _items)
     {
@@ -403,7 +391,7 @@ void ListView::removeAllChildrenWithCleanup(bool cleanup)
 
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch)
 {
-    ListViewKeepAlive keepAlive(this);
+    KeepAlive keepAlive(this);
     ScrollView::interceptTouchEvent(event, sender, touch);
     if (event == TouchEventType::MOVED || sender == nullptr)
         return;
@@ -428,8 +416,9 @@ void ListView::selectedItemEvent(TouchEventType event)
 {
     if (!_listViewEventCallback)
         return;
-    const ccListViewCallback callback = _listViewEventCallback;
-    callback(this, event == TouchEventType::BEGAN ? EventType::ON_SELECTED_ITEM_START : EventType::ON_SELECTED_ITEM_END);
+    const EventType type =
+        event == TouchEventType::BEGAN ? EventType::ON_SELECTED_ITEM_START : EventType::ON_SELECTED_ITEM_END;
+    sendWidgetEvent([this, type, callback = _listViewEventCallback] { callback(this, type); });
 }
 
 // ---- Size and cloning ----

@@ -25,20 +25,6 @@ constexpr double kMaximumInertiaSpeed = 1000.0;
 constexpr int kInnerContainerZOrder = 1;
 constexpr int kInnerContainerTag = 1;
 
-// Holds the view while code that may reach a script runs: a handler may remove
-// the view from the tree, which must not free it under the running code.
-class ScrollViewKeepAlive
-{
-public:
-    explicit ScrollViewKeepAlive(ScrollView* view) : _view(view) { _view->retain(); }
-    ~ScrollViewKeepAlive() { _view->release(); }
-    ScrollViewKeepAlive(const ScrollViewKeepAlive&) = delete;
-    ScrollViewKeepAlive& operator=(const ScrollViewKeepAlive&) = delete;
-
-private:
-    ScrollView* _view;
-};
-
 bool isFiniteVector(const Vec2& value)
 {
     return std::isfinite(value.x) && std::isfinite(value.y);
@@ -100,7 +86,7 @@ void ScrollView::onEnter()
 
 void ScrollView::update(float dt)
 {
-    ScrollViewKeepAlive keepAlive(this);
+    KeepAlive keepAlive(this);
     if (_autoScroll)
         autoScrollChildren(dt);
     if (_bouncing)
@@ -130,7 +116,7 @@ void ScrollView::setInnerContainerSize(const Size& size)
     }
     if (_innerContainer == nullptr)
         return;
-    ScrollViewKeepAlive keepAlive(this);
+    KeepAlive keepAlive(this);
     const float width = _contentSize.width;
     const float height = _contentSize.height;
     const Size oldSize = _innerContainer->getContentSize();
@@ -899,7 +885,7 @@ void ScrollView::handleReleaseLogic(Touch* /*touch*/)
 
 void ScrollView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch)
 {
-    ScrollViewKeepAlive keepAlive(this);
+    KeepAlive keepAlive(this);
     const Vec2 location = touch->getLocation();
     switch (event)
     {
@@ -1058,13 +1044,10 @@ void ScrollView::copySpecialProperties(Widget* widget)
 
 void ScrollView::sendScrollEvent(EventType type)
 {
-    if (_eventCallback)
-    {
-        ScrollViewKeepAlive keepAlive(this);
-        // A copy: the handler may replace the callback while it runs.
-        const ccScrollViewCallback callback = _eventCallback;
-        callback(this, type);
-    }
+    if (!_eventCallback)
+        return;
+    // A copy: the handler may replace the callback while it runs.
+    sendWidgetEvent([this, type, callback = _eventCallback] { callback(this, type); });
 }
 
 void ScrollView::scrollToTopEvent()
