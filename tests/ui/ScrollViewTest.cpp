@@ -123,6 +123,8 @@ TEST_F(ScrollViewGeometryTest, JumpsAndZeroTimeScrollsPlaceTheContainerAtOnce)
         {"scroll to a corner under vertical does nothing", Direction::VERTICAL,
          [](ui::ScrollView* v) { v->scrollToBottomLeft(0, false); }, Vec2(0, -200)},
         {"time 0 jumps", Direction::VERTICAL, [](ui::ScrollView* v) { v->scrollToBottom(0, true); }, Vec2(0, 0)},
+        {"a time too short for a finite speed jumps", Direction::VERTICAL,
+         [](ui::ScrollView* v) { v->scrollToBottom(1e-40f, true); }, Vec2(0, 0)},
         {"negative time jumps", Direction::VERTICAL, [](ui::ScrollView* v) { v->scrollToBottom(-1, false); },
          Vec2(0, 0)},
         {"time 0 jumps under none too", Direction::NONE, [](ui::ScrollView* v) { v->scrollToBottom(0, false); },

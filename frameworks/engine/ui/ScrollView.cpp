@@ -338,6 +338,13 @@ void ScrollView::startAutoScrollChildrenWithDestination(const Vec2& destination,
         _needCheckAutoScrollDestination = true;
         originalSpeed = length / time;
     }
+    if (!std::isfinite(originalSpeed) || !std::isfinite(acceleration))
+    {
+        // A time too short for a finite speed: the scroll is over at once.
+        stopAutoScrollChildren();
+        jumpToDestination(destination);
+        return;
+    }
     _autoScrollAddUpTime = 0.0f;
     _autoScrollDir = direction;
     _isAutoScrollSpeedAttenuated = attenuated;
@@ -355,6 +362,8 @@ void ScrollView::scrollOrJump(const Vec2& destination, float time, bool attenuat
     }
     if (time <= 0.0f)
     {
+        // Like any new start, the jump ends a scroll under way.
+        stopAutoScrollChildren();
         jumpToDestination(destination);
         return;
     }
