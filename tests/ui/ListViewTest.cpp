@@ -71,6 +71,28 @@ TEST_F(ListViewTest, ItemsGetGapsGravityAndAContainerSizedToThem)
         EXPECT_EQ(listLinearOf(item)->getGravity(), ListGravity::CENTER_HORIZONTAL);
 }
 
+TEST_F(ListViewTest, ARowGetsLeftGapsAndTheRowGravities)
+{
+    ui::ListView* list = listAt100();
+    list->setDirection(ui::ScrollView::Direction::HORIZONTAL);
+    list->setItemsMargin(10);
+    for (int i = 0; i < 3; ++i)
+        list->pushBackCustomItem(scrollItem(40, 100));
+    list->refreshView();
+    EXPECT_EQ(list->getInnerContainerSize(), Size(140, 100));
+    const std::vector<float> lefts = {0, 10, 10};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        ui::LinearLayoutParameter* parameter = listLinearOf(list->getItem(static_cast<ssize_t>(i)));
+        EXPECT_EQ(parameter->getMargin().left, lefts[i]);
+        EXPECT_EQ(parameter->getMargin().top, 0);
+        EXPECT_EQ(parameter->getGravity(), ListGravity::CENTER_VERTICAL);
+    }
+    list->setGravity(ui::ListView::Gravity::BOTTOM);
+    list->refreshView();
+    EXPECT_EQ(listLinearOf(list->getItem(2))->getGravity(), ListGravity::BOTTOM);
+}
+
 TEST_F(ListViewTest, EdgeCasesOfItemsAndSettings)
 {
     {

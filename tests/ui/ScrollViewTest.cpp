@@ -102,6 +102,38 @@ TEST_F(ScrollViewGeometryTest, ScrollingStopsAtTheLimits)
     }
 }
 
+TEST_F(ScrollViewGeometryTest, ScrollingBothWaysTestsTheEdgesTheSignsChoose)
+{
+    struct BothCase
+    {
+        const char* name;
+        Vec2 offset;
+        Vec2 expected;
+        bool expectedResult;
+        std::vector<int> expectedEvents;
+    };
+    // A container of 300 x 300 in a view of 100 x 100, its top left corner at the view's.
+    const std::vector<BothCase> cases = {
+        {"free diagonal", Vec2(-50, 50), Vec2(-50, -150), true, {4}},
+        {"past the right and the bottom", Vec2(-250, 250), Vec2(-200, 0), false, {4, 3, 1}},
+        {"past the left and the top", Vec2(10, -10), Vec2(0, -200), false, {4, 2, 0}},
+        {"no move", Vec2(0, 0), Vec2(0, -200), true, {4}},
+    };
+    for (const BothCase& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 100, 300);
+        view->setDirection(ui::ScrollView::Direction::BOTH);
+        view->setInnerContainerSize(Size(300, 300));
+        std::vector<int> events;
+        recordScrollEvents(view, events);
+        EXPECT_EQ(view->scrollChildren(each.offset.x, each.offset.y), each.expectedResult);
+        EXPECT_NEAR(view->getInnerContainer()->getPosition().x, each.expected.x, 1e-3);
+        EXPECT_NEAR(view->getInnerContainer()->getPosition().y, each.expected.y, 1e-3);
+        EXPECT_EQ(events, each.expectedEvents);
+    }
+}
+
 struct ScrollByCodeCase
 {
     const char* name;
