@@ -164,6 +164,7 @@ for _, name in ipairs({
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
     'PageView.create', 'PageView.createInstance',
+    'ScrollView.create', 'ScrollView.createInstance', 'ListView.create', 'ListView.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -503,6 +504,10 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
         {"PageView", "ccui.PageView:new()"},
         {"PageView", "ccui.PageView:create()"},
+        {"ScrollView", "ccui.ScrollView:new()"},
+        {"ScrollView", "ccui.ScrollView:create()"},
+        {"ListView", "ccui.ListView:new()"},
+        {"ListView", "ccui.ListView:create()"},
     };
     for (const auto& [className, maker] : objects)
     {

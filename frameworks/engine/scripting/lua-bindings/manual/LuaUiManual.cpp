@@ -8,6 +8,8 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "ui/LayoutParameter.h"
 #include "ui/PageView.h"
+#include "ui/ListView.h"
+#include "ui/ScrollView.h"
 #include "ui/Widget.h"
 
 #include <memory>
@@ -21,6 +23,8 @@ namespace
 constexpr const char* kWidget = "ccui.Widget";
 constexpr const char* kLayoutParameter = "ccui.LayoutParameter";
 constexpr const char* kPageView = "ccui.PageView";
+constexpr const char* kScrollView = "ccui.ScrollView";
+constexpr const char* kListView = "ccui.ListView";
 
 int argumentCount(lua_State* L)
 {
@@ -87,6 +91,43 @@ int lua_tesmo_PageView_addEventListener(lua_State* L)
     return 0;
 }
 
+// addEventListener(function) of a scroll view, and addScrollViewEventListener of a list: the
+// function gets (view, scroll event code).
+int addScrollViewEventFunction(lua_State* L, const char* luaType)
+{
+    auto* view = selfObject<ui::ScrollView>(L, luaType);
+    if (view == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    view->addEventListener(ui::ScrollView::ccScrollViewCallback(
+        [hold](Ref* sender, ui::ScrollView::EventType type)
+        { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); }));
+    return 0;
+}
+
+int lua_tesmo_ScrollView_addEventListener(lua_State* L)
+{
+    return addScrollViewEventFunction(L, kScrollView);
+}
+
+// addEventListener(function) of a list: the function gets (list, 0 on a selection's start, 1 on its end).
+int lua_tesmo_ListView_addEventListener(lua_State* L)
+{
+    auto* list = selfObject<ui::ListView>(L, kListView);
+    if (list == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    list->addEventListener(ui::ListView::ccListViewCallback(
+        [hold](Ref* sender, ui::ListView::EventType type)
+        { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); }));
+    return 0;
+}
+
+int lua_tesmo_ListView_addScrollViewEventListener(lua_State* L)
+{
+    return addScrollViewEventFunction(L, kListView);
+}
+
 float marginField(lua_State* L, const char* key)
 {
     lua_pushstring(L, key);
@@ -140,6 +181,10 @@ int register_all_tesmo_ui_manual(lua_State* L)
     using namespace tesmo::bindings;
     addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
     addInstanceFunctions(L, kPageView, {{"addEventListener", lua_tesmo_PageView_addEventListener}});
+    addInstanceFunctions(L, kScrollView, {{"addEventListener", lua_tesmo_ScrollView_addEventListener}});
+    addInstanceFunctions(L, kListView,
+                         {{"addEventListener", lua_tesmo_ListView_addEventListener},
+                          {"addScrollViewEventListener", lua_tesmo_ListView_addScrollViewEventListener}});
     addInstanceFunctions(L, kLayoutParameter,
                          {{"setMargin", lua_tesmo_LayoutParameter_setMargin},
                           {"getMargin", lua_tesmo_LayoutParameter_getMargin}});
