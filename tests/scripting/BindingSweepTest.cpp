@@ -162,6 +162,7 @@ for _, name in ipairs({
     'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
+    'RichElementText.create', 'RichElementImage.create', 'RichElementCustomNode.create', 'RichText.create',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -495,6 +496,12 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"LayoutParameter", "ccui.LayoutParameter:new()"},
         {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+        {"RichElement", "ccui.RichElement:new()"},
+        {"RichElementText", "ccui.RichElementText:new()"},
+        {"RichElementImage", "ccui.RichElementImage:create(1, {r = 0, g = 0, b = 0}, 255, 'no.png')"},
+        {"RichElementCustomNode", "ccui.RichElementCustomNode:new()"},
+        {"RichText", "ccui.RichText:new()"},
+        {"RichText", "ccui.RichText:create()"},
     };
     for (const auto& [className, maker] : objects)
     {
