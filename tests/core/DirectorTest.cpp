@@ -43,6 +43,26 @@ protected:
 
     ProbeScene* scene(const char* label) { return ProbeScene::create(label, &log); }
 
+    // Runs one pass in which `queue` runs once from a per-frame update, which the scheduler runs
+    // before its timers, and so before a transition's hand-over due in that pass.
+    void passQueueingFirst(const std::function<void()>& queue)
+    {
+        bool queued = false;
+        Scheduler* scheduler = director->getScheduler();
+        scheduler->schedulePerFrame(
+            [&queued, &queue](float)
+            {
+                if (!queued)
+                {
+                    queued = true;
+                    queue();
+                }
+            },
+            &queued, -1, false);
+        director->mainLoop();
+        scheduler->unscheduleUpdate(&queued);
+    }
+
     // Runs one pass and returns what it logged.
     CallLog pass()
     {
@@ -480,6 +500,37 @@ TEST_F(DirectorFrameTest, TransitionProtocolCases)
          },
          {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B exit",
           "T cleanup", "A enter", "A enterDone"}},
+        {"a replace queued in the pass of the hand-over, before it, wins over the in scene",
+         [this](ProbeScene*)
+         {
+             auto* transition = ProbeTransition::create("T", &log, scene("B"));
+             director->replaceScene(transition);
+             director->mainLoop();
+             transition->finish();
+             director->mainLoop();
+             ProbeScene* c = scene("C");
+             passQueueingFirst([this, c]() { director->replaceScene(c); });
+             director->mainLoop();
+             EXPECT_EQ(c, director->getRunningScene());
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B exit",
+          "T cleanup", "A cleanup", "C enter", "C enterDone"}},
+        {"a push queued in the pass of the hand-over, before it, wins and keeps the transition below",
+         [this](ProbeScene*)
+         {
+             auto* transition = ProbeTransition::create("T", &log, scene("B"));
+             director->replaceScene(transition);
+             director->mainLoop();
+             transition->finish();
+             director->mainLoop();
+             ProbeScene* c = scene("C");
+             passQueueingFirst([this, c]() { director->pushScene(c); });
+             director->mainLoop();
+             EXPECT_EQ(c, director->getRunningScene());
+             EXPECT_EQ(2, director->getSceneStackSize());
+         },
+         {"T enter", "A exitStart", "B enter", "T enterDone", "T exitStart", "T exit", "A exit", "B exit",
+          "C enter", "C enterDone"}},
         {"a transition never initialised is refused by every hand-over",
          [this](ProbeScene* a)
          {

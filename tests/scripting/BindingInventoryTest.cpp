@@ -957,6 +957,14 @@ const std::vector<ClassInventory>& uiInventories()
           "addEventListener",
           // hand-written
           "addScrollViewEventListener"}},
+        {"RichElement", "Ref", {"new", "init"}},
+        {"RichElementText", "RichElement", {"new", "init", "create"}},
+        {"RichElementImage", "RichElement", {"new", "init", "create"}},
+        {"RichElementCustomNode", "RichElement", {"new", "init", "create"}},
+        {"RichText",
+         "Widget",
+         {"new", "create", "getRealSize", "formatText", "pushBackElement", "insertElement", "removeElement",
+          "setVerticalSpace", "setAnchorPoint", "ignoreContentAdaptWithSize"}},
     };
     return classes;
 }

@@ -165,6 +165,7 @@ for _, name in ipairs({
     'Helper.seekWidgetByName',
     'PageView.create', 'PageView.createInstance',
     'ScrollView.create', 'ScrollView.createInstance', 'ListView.create', 'ListView.createInstance',
+    'RichElementText.create', 'RichElementImage.create', 'RichElementCustomNode.create', 'RichText.create',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -508,6 +509,12 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"ScrollView", "ccui.ScrollView:create()"},
         {"ListView", "ccui.ListView:new()"},
         {"ListView", "ccui.ListView:create()"},
+        {"RichElement", "ccui.RichElement:new()"},
+        {"RichElementText", "ccui.RichElementText:new()"},
+        {"RichElementImage", "ccui.RichElementImage:create(1, {r = 0, g = 0, b = 0}, 255, 'no.png')"},
+        {"RichElementCustomNode", "ccui.RichElementCustomNode:new()"},
+        {"RichText", "ccui.RichText:new()"},
+        {"RichText", "ccui.RichText:create()"},
     };
     for (const auto& [className, maker] : objects)
     {

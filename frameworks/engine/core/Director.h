@@ -128,6 +128,8 @@ public:
     // Scenes. The calls that read the top of the stack are refused, with a log
     // line, while the stack is empty.
     Scene* getRunningScene() const { return _runningScene; }
+    // The scene the next frame switches to, null when none is queued.
+    Scene* getNextScene() const { return _nextScene; }
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     void replaceScene(Scene* scene);

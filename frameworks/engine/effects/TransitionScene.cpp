@@ -123,6 +123,11 @@ void TransitionScene::setNewScene(float /*deltaTime*/)
     // Only the running transition hands over: the replace acts on the top of the stack.
     if (director->getRunningScene() != this)
         return;
+    // A scene queued earlier in this scheduler pass wins: replacing the top of the stack now
+    // would drop it. The switch then leaves this transition for that scene.
+    Scene* queued = director->getNextScene();
+    if (queued != nullptr && queued != _inScene)
+        return;
     _isSendCleanupToScene = director->isSendCleanupToScene();
     director->replaceScene(_inScene);
     _outScene->setVisible(true);

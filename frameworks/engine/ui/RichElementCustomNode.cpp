@@ -1,0 +1,45 @@
+#include "ui/RichElementCustomNode.h"
+
+#include "core/Node.h"
+
+namespace tesmo::ui
+{
+
+RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
+                                                     Node* customNode)
+{
+    auto* element = new RichElementCustomNode();
+    if (element->init(tag, color, opacity, customNode))
+    {
+        element->autorelease();
+        return element;
+    }
+    delete element;
+    return nullptr;
+}
+
+RichElementCustomNode::RichElementCustomNode()
+{
+    _type = Type::CUSTOM;
+}
+
+RichElementCustomNode::~RichElementCustomNode()
+{
+    if (_customNode != nullptr)
+        _customNode->release();
+}
+
+bool RichElementCustomNode::init(int tag, const Color3B& color, uint8_t opacity, Node* customNode)
+{
+    if (!RichElement::init(tag, color, opacity))
+        return false;
+    // Retain first: the new node may be the one already held.
+    if (customNode != nullptr)
+        customNode->retain();
+    if (_customNode != nullptr)
+        _customNode->release();
+    _customNode = customNode;
+    return true;
+}
+
+} // namespace tesmo::ui

@@ -1,0 +1,462 @@
+#include "ui/RichText.h"
+
+#include "core/Log.h"
+#include "platform/FileUtils.h"
+#include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/Sprite.h"
+#include "ui/RichElementCustomNode.h"
+#include "ui/RichElementImage.h"
+#include "ui/RichElementText.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tesmo::ui
+{
+
+namespace
+{
+
+// Bytes of the character that starts at `at`, from its lead byte alone, but
+// never past the end: text from servers need not be valid UTF-8.
+size_t characterLength(const std::string& text, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 1;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
+    return std::min(length, text.size() - at);
+}
+
+// Wide characters count twice in the estimate of where a row is full.
+long characterUnits(const std::string& text, size_t at)
+{
+    return static_cast<unsigned char>(text[at]) >= 0xC0 ? 2 : 1;
+}
+
+long textUnits(const std::string& text)
+{
+    long units = 0;
+    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
+        units += characterUnits(text, at);
+    return units;
+}
+
+// Bytes of the text that are estimated to fit in `space`, the text being
+// `width` wide: whole characters whose units stay below the budget.
+size_t estimatedCut(const std::string& text, float width, float space)
+{
+    long budget = 0;
+    if (width > 0.0f && space > 0.0f)
+        budget = static_cast<long>(space / width * static_cast<float>(textUnits(text)));
+    if (budget < 1)
+        return 0;
+    size_t cut = 0;
+    while (cut < text.size())
+    {
+        const long units = characterUnits(text, cut);
+        if (budget - units <= 0)
+            break;
+        budget -= units;
+        cut += characterLength(text, cut);
+    }
+    return cut;
+}
+
+void styleRenderer(Node* renderer, const RichElement* element)
+{
+    renderer->setColor(element->getColor());
+    renderer->setOpacity(element->getOpacity());
+}
+
+} // namespace
+
+RichText* RichText::create()
+{
+    auto* richText = new RichText();
+    if (richText->init())
+    {
+        richText->autorelease();
+        return richText;
+    }
+    delete richText;
+    return nullptr;
+}
+
+RichText::RichText() = default;
+
+RichText::~RichText()
+{
+    dropRows();
+    if (_elementRenderersContainer != nullptr)
+        _elementRenderersContainer->release();
+}
+
+bool RichText::init()
+{
+    return Widget::init();
+}
+
+std::string RichText::getDescription() const
+{
+    return "RichText";
+}
+
+void RichText::initRenderer()
+{
+    // Held as well as parented: a script may remove the protected children.
+    _elementRenderersContainer = Node::create();
+    _elementRenderersContainer->retain();
+    _elementRenderersContainer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _elementRenderersContainer->setCascadeOpacityEnabled(true);
+    addProtectedChild(_elementRenderersContainer, 0, -1);
+}
+
+// ---- Elements ----
+
+void RichText::insertElement(RichElement* element, int index)
+{
+    if (element == nullptr)
+    {
+        log("RichText: no element to insert");
+        return;
+    }
+    if (index < 0 || static_cast<size_t>(index) > _richElements.size())
+    {
+        log("RichText: insert index %d outside 0 to %zu", index, _richElements.size());
+        return;
+    }
+    _richElements.insert(static_cast<size_t>(index), element);
+    _formatTextDirty = true;
+}
+
+void RichText::pushBackElement(RichElement* element)
+{
+    if (element == nullptr)
+    {
+        log("RichText: no element to append");
+        return;
+    }
+    _richElements.pushBack(element);
+    _formatTextDirty = true;
+}
+
+void RichText::removeElement(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= _richElements.size())
+    {
+        log("RichText: no element at index %d of %zu", index, _richElements.size());
+        return;
+    }
+    _richElements.erase(static_cast<size_t>(index));
+    _formatTextDirty = true;
+}
+
+void RichText::removeElement(RichElement* element)
+{
+    if (element == nullptr)
+        return;
+    _richElements.eraseObject(element);
+    _formatTextDirty = true;
+}
+
+// ---- Widget overrides ----
+
+void RichText::setAnchorPoint(const Vec2& anchorPoint)
+{
+    Widget::setAnchorPoint(anchorPoint);
+    if (_elementRenderersContainer != nullptr)
+        _elementRenderersContainer->setAnchorPoint(anchorPoint);
+}
+
+void RichText::ignoreContentAdaptWithSize(bool ignore)
+{
+    if (_ignoreSize == ignore)
+        return;
+    _formatTextDirty = true;
+    Widget::ignoreContentAdaptWithSize(ignore);
+}
+
+Size RichText::getVirtualRendererSize() const
+{
+    return _elementRenderersContainer != nullptr ? _elementRenderersContainer->getContentSize() : Size::ZERO;
+}
+
+void RichText::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_enabled)
+        return;
+    formatText();
+    Widget::visit(renderer, parentTransform, parentFlags);
+}
+
+Size RichText::getRealSize()
+{
+    if (_enabled)
+        formatText();
+    return _realSize;
+}
+
+// ---- Formatting ----
+
+void RichText::formatText()
+{
+    // An object made by "new" has no container and nothing to lay out in.
+    if (!_formatTextDirty || _elementRenderersContainer == nullptr)
+        return;
+    _elementRenderersContainer->removeAllChildren();
+    dropRows();
+    addNewLine();
+    if (_ignoreSize)
+        formatInOneRow();
+    else
+        formatInRows();
+    formarRenderers();
+    _formatTextDirty = false;
+}
+
+Node* RichText::makeTextRenderer(const std::string& text, const std::string& fontName, float fontSize)
+{
+    if (FileUtils::getInstance()->isFileExist(fontName))
+        return Label::createWithTTF(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+    return Label::createWithSystemFont(text, fontName, fontSize, Size::ZERO, TextHAlignment::LEFT,
+                                       TextVAlignment::TOP);
+}
+
+Node* RichText::makeImageRenderer(const std::string& filePath)
+{
+    return Sprite::create(filePath);
+}
+
+Node* RichText::customRenderer(RichElement* element) const
+{
+    Node* node = static_cast<RichElementCustomNode*>(element)->getCustomNode();
+    if (node == nullptr)
+    {
+        log("RichText: custom element %d has no node", element->getTag());
+        return nullptr;
+    }
+    if (node->getParent() != nullptr || isQueued(node))
+    {
+        log("RichText: the node of custom element %d is shown elsewhere", element->getTag());
+        return nullptr;
+    }
+    return node;
+}
+
+void RichText::formatInOneRow()
+{
+    for (RichElement* element : _richElements)
+    {
+        Node* renderer = nullptr;
+        switch (element->getType())
+        {
+        case RichElement::Type::TEXT:
+        {
+            auto* text = static_cast<RichElementText*>(element);
+            renderer = makeTextRenderer(text->getText(), text->getFontName(), text->getFontSize());
+            break;
+        }
+        case RichElement::Type::IMAGE:
+            renderer = makeImageRenderer(static_cast<RichElementImage*>(element)->getFilePath());
+            break;
+        case RichElement::Type::CUSTOM:
+            renderer = customRenderer(element);
+            break;
+        }
+        if (renderer == nullptr)
+        {
+            log("RichText: element %d skipped, nothing can show it", element->getTag());
+            continue;
+        }
+        styleRenderer(renderer, element);
+        appendToRow(renderer);
+    }
+}
+
+void RichText::formatInRows()
+{
+    for (RichElement* element : _richElements)
+    {
+        switch (element->getType())
+        {
+        case RichElement::Type::TEXT:
+        {
+            auto* text = static_cast<RichElementText*>(element);
+            handleTextRenderer(text->getText(), text->getFontName(), text->getFontSize(), text->getColor(),
+                               text->getOpacity());
+            break;
+        }
+        case RichElement::Type::IMAGE:
+            if (Node* sprite = makeImageRenderer(static_cast<RichElementImage*>(element)->getFilePath()))
+                handleCustomRenderer(sprite);
+            else
+                log("RichText: image element %d skipped, its file does not load", element->getTag());
+            break;
+        case RichElement::Type::CUSTOM:
+            if (Node* node = customRenderer(element))
+                handleCustomRenderer(node);
+            break;
+        }
+    }
+}
+
+void RichText::handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
+                                  const Color3B& color, uint8_t opacity)
+{
+    std::string rest = text;
+    int rowsAfter = 0;
+    bool restIsNew = true;
+    while (!rest.empty())
+    {
+        // A trailing line feed ends the row; a lone one is shown as it is.
+        if (restIsNew && rest.back() == '\n')
+        {
+            ++rowsAfter;
+            if (rest.size() > 1)
+                rest.pop_back();
+        }
+        Node* measured = makeTextRenderer(rest, fontName, fontSize);
+        if (measured == nullptr)
+        {
+            log("RichText: text in font \"%s\" skipped, no label can show it", fontName.c_str());
+            return;
+        }
+        const float width = measured->getContentSize().width;
+        if (width <= _leftSpaceWidth)
+        {
+            _leftSpaceWidth -= width;
+            measured->setColor(color);
+            measured->setOpacity(opacity);
+            appendToRow(measured);
+            break;
+        }
+        size_t cut = estimatedCut(rest, width, _leftSpaceWidth);
+        // An empty row takes at least one character, or a narrow width would never end.
+        if (cut == 0 && _elementRows.back().empty())
+            cut = characterLength(rest, 0);
+        if (cut > 0)
+        {
+            Node* firstPart = makeTextRenderer(rest.substr(0, cut), fontName, fontSize);
+            if (firstPart != nullptr)
+            {
+                firstPart->setColor(color);
+                firstPart->setOpacity(opacity);
+                appendToRow(firstPart);
+            }
+            rest.erase(0, cut);
+        }
+        restIsNew = cut > 0;
+        addNewLine();
+    }
+    for (; rowsAfter > 0; --rowsAfter)
+        addNewLine();
+}
+
+void RichText::handleCustomRenderer(Node* renderer)
+{
+    const float width = renderer->getContentSize().width;
+    _leftSpaceWidth -= width;
+    if (_leftSpaceWidth < 0.0f)
+    {
+        addNewLine();
+        appendToRow(renderer);
+        _leftSpaceWidth -= width;
+    }
+    else
+    {
+        appendToRow(renderer);
+    }
+}
+
+void RichText::addNewLine()
+{
+    _leftSpaceWidth = _customSize.width;
+    _elementRows.emplace_back();
+}
+
+void RichText::appendToRow(Node* renderer)
+{
+    renderer->retain();
+    _elementRows.back().push_back(renderer);
+}
+
+bool RichText::isQueued(const Node* renderer) const
+{
+    return std::any_of(_elementRows.begin(), _elementRows.end(), [renderer](const Row& row)
+                       { return std::find(row.begin(), row.end(), renderer) != row.end(); });
+}
+
+void RichText::dropRows()
+{
+    for (Row& row : _elementRows)
+    {
+        for (Node* renderer : row)
+            renderer->release();
+    }
+    _elementRows.clear();
+}
+
+// ---- Placing ----
+
+void RichText::formarRenderers()
+{
+    if (_ignoreSize)
+        placeOneRow();
+    else
+        placeRows();
+    dropRows();
+    const Size containerSize = _elementRenderersContainer->getContentSize();
+    updateContentSizeWithTextureSize(_ignoreSize ? containerSize : _customSize);
+    _elementRenderersContainer->setPosition(
+        Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
+}
+
+void RichText::placeOneRow()
+{
+    float x = 0.0f;
+    float height = 0.0f;
+    for (Node* renderer : _elementRows.front())
+    {
+        renderer->setAnchorPoint(Vec2::ZERO);
+        renderer->setPosition(Vec2(x, 0.0f));
+        _elementRenderersContainer->addChild(renderer, 1);
+        const Size size = renderer->getContentSize();
+        x += size.width;
+        height = std::max(height, size.height);
+    }
+    _elementRenderersContainer->setContentSize(Size(x, height));
+    _realSize = _elementRenderersContainer->getContentSize();
+}
+
+void RichText::placeRows()
+{
+    float y = _customSize.height;
+    float widest = 0.0f;
+    float rowsHeight = 0.0f;
+    for (const Row& row : _elementRows)
+    {
+        float rowHeight = 0.0f;
+        for (const Node* renderer : row)
+            rowHeight = std::max(rowHeight, renderer->getContentSize().height);
+        y -= _verticalSpace + rowHeight;
+        rowsHeight += _verticalSpace + rowHeight;
+        float x = 0.0f;
+        for (Node* renderer : row)
+        {
+            renderer->setAnchorPoint(Vec2::ZERO);
+            renderer->setPosition(Vec2(x, y));
+            _elementRenderersContainer->addChild(renderer, 1);
+            x += renderer->getContentSize().width;
+        }
+        widest = std::max(widest, x);
+    }
+    _elementRenderersContainer->setContentSize(_contentSize);
+    _realSize = Size(widest, rowsHeight);
+}
+
+} // namespace tesmo::ui

@@ -1,0 +1,318 @@
+#include "ui/RichText.h"
+
+#include "core/LayerColor.h"
+#include "platform/FileUtils.h"
+#include "ui/RichElementCustomNode.h"
+#include "ui/RichElementImage.h"
+#include "ui/RichElementText.h"
+#include "ui/UiFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// Every text is 10 wide per unit (2 units for a character with a lead byte of 0xC0 or above) and
+// as high as its font size; the renderer carries its text as its name. A font named "missing"
+// makes no renderer.
+class RichTextMeasured : public ui::RichText
+{
+public:
+    static RichTextMeasured* create(float width, float height = 100.0f)
+    {
+        auto* richText = new RichTextMeasured();
+        richText->init();
+        richText->autorelease();
+        richText->ignoreContentAdaptWithSize(false);
+        richText->setContentSize(Size(width, height));
+        return richText;
+    }
+
+    // Units as the engine counts them: 2 per character with a lead byte of 0xC0 or above (4, 3 or
+    // 2 bytes long), 1 per other byte.
+    static float unitsOf(const std::string& text)
+    {
+        float units = 0;
+        size_t at = 0;
+        while (at < text.size())
+        {
+            const auto lead = static_cast<unsigned char>(text[at]);
+            units += lead >= 0xC0 ? 2 : 1;
+            at += lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        }
+        return units;
+    }
+
+    int madeTexts = 0;
+
+protected:
+    Node* makeTextRenderer(const std::string& text, const std::string& fontName, float fontSize) override
+    {
+        ++madeTexts;
+        if (fontName == "missing")
+            return nullptr;
+        Node* node = Node::create();
+        node->setName(text);
+        node->setContentSize(Size(10.0f * unitsOf(text), fontSize));
+        return node;
+    }
+};
+
+ui::RichElementText* richTextRun(const std::string& text, float fontSize = 10.0f)
+{
+    return ui::RichElementText::create(0, Color3B(1, 2, 3), 200, text, "stub", fontSize);
+}
+
+Node* richTextBox(float width, float height, const std::string& name = "#")
+{
+    Node* node = Node::create();
+    node->setContentSize(Size(width, height));
+    node->setName(name);
+    return node;
+}
+
+ui::RichElementCustomNode* richTextNode(float width, float height, const std::string& name = "#")
+{
+    return ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, richTextBox(width, height, name));
+}
+
+Node* richTextContainer(ui::RichText* richText)
+{
+    return richText->getProtectedChildren().at(0);
+}
+
+// The placed renderers' names, one group per row from the top, rows joined by '|'.
+std::string richTextRows(ui::RichText* richText)
+{
+    std::map<float, std::string, std::greater<>> rows;
+    for (Node* child : richTextContainer(richText)->getChildren())
+        rows[child->getPosition().y] += child->getName();
+    std::string text;
+    for (const auto& [y, row] : rows)
+        text += (text.empty() ? "" : "|") + row;
+    return text;
+}
+
+std::vector<float> richTextRowHeights(ui::RichText* richText)
+{
+    std::map<float, float, std::greater<>> rows;
+    for (Node* child : richTextContainer(richText)->getChildren())
+        rows[child->getPosition().y] = child->getPosition().y;
+    std::vector<float> ys;
+    for (const auto& [y, unused] : rows)
+        ys.push_back(y);
+    return ys;
+}
+
+class RichTextTest : public UiViewTest
+{
+};
+
+struct RichTextCase
+{
+    const char* name;
+    float width;
+    std::vector<std::string> texts;
+    std::vector<float> nodeWidths; // custom nodes, 10 high, placed before the texts
+    std::string rows;
+};
+
+TEST_F(RichTextTest, TextsAreCutAndWrappedAsTheWidthAllows)
+{
+    const std::string cjk = "\xE4\xB8\x80"; // one 3-byte character, 2 units
+    std::string tenCjk;
+    for (int i = 0; i < 10; ++i)
+        tenCjk += cjk;
+    const RichTextCase cases[] = {
+        // Budget (100 / 250) x 25 = 10: nine characters, then the rest is cut again.
+        {"ascii", 100, {"abcdefghijklmnopqrstuvwxy"}, {}, "abcdefghi|jklmnopqr|stuvwxy"},
+        // Budget 10 units: four wide characters (8 units).
+        {"wide", 100, {tenCjk}, {}, "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80|"
+                                   "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80|\xE4\xB8\x80\xE4\xB8\x80"},
+        {"fits", 100, {"abc", "def"}, {}, "abcdef"},
+        {"ends in a line feed", 100, {"ab\n", "cd"}, {}, "ab|cd"},
+        {"a lone line feed ends the row", 100, {"ab", "\n", "cd"}, {}, "ab\n|cd"},
+        // 5 left, "abc" is 30 wide: budget 0, so the text starts the next row whole.
+        {"budget below one on a partly filled row", 100, {"abc"}, {95}, "#|abc"},
+        // A node wider than the row sits alone and leaves the next element a new row.
+        {"wide node", 100, {"ab"}, {150}, "#|ab"},
+        // Width 0: every empty row takes one character, so formatting ends.
+        {"zero width", 0, {"abc"}, {}, "a|b|c"},
+        {"zero width, wide characters", 0, {cjk + cjk}, {}, cjk + "|" + cjk},
+        // Broken UTF-8: the cut never leaves the given bytes.
+        {"truncated lead byte", 0, {"a\xF0\x9F"}, {}, "a|\xF0\x9F"},
+        // Four 1-unit bytes, 40 wide in 20: budget 2 keeps one byte per row until two fit.
+        {"stray continuation bytes", 20, {"\x80\x81\x82\x83"}, {}, "\x80|\x81|\x82\x83"},
+        {"empty text", 100, {"", "a"}, {}, "a"},
+    };
+    for (const RichTextCase& richCase : cases)
+    {
+        SCOPED_TRACE(richCase.name);
+        auto* richText = RichTextMeasured::create(richCase.width);
+        for (float width : richCase.nodeWidths)
+            richText->pushBackElement(richTextNode(width, 10));
+        for (const std::string& text : richCase.texts)
+            richText->pushBackElement(richTextRun(text));
+        richText->formatText();
+        EXPECT_EQ(richTextRows(richText), richCase.rows);
+    }
+}
+
+TEST_F(RichTextTest, RowsStackDownFromTheTopWithTheVerticalSpace)
+{
+    auto* richText = RichTextMeasured::create(100, 100);
+    richText->setVerticalSpace(5);
+    richText->pushBackElement(richTextNode(60, 20, "a"));
+    richText->pushBackElement(richTextNode(60, 30, "b"));
+    richText->formatText();
+    EXPECT_EQ(richTextRows(richText), "a|b");
+    EXPECT_EQ(richTextRowHeights(richText), (std::vector<float>{75, 40}));
+    EXPECT_EQ(richText->getRealSize(), Size(60, 60));
+    EXPECT_EQ(richText->getContentSize(), Size(100, 100));
+}
+
+TEST_F(RichTextTest, TheVerticalSpaceAloneDoesNotReformat)
+{
+    auto* richText = RichTextMeasured::create(100, 100);
+    richText->pushBackElement(richTextNode(60, 20, "a"));
+    richText->pushBackElement(richTextNode(60, 30, "b"));
+    richText->formatText();
+    richText->setVerticalSpace(5);
+    richText->formatText();
+    EXPECT_EQ(richTextRowHeights(richText), (std::vector<float>{80, 50}));
+    richText->pushBackElement(richTextRun(""));
+    richText->formatText();
+    EXPECT_EQ(richTextRowHeights(richText), (std::vector<float>{75, 40}));
+}
+
+TEST_F(RichTextTest, IgnoringItsSizeEverythingSitsInOneRowWhoseSizeTheWidgetTakes)
+{
+    auto* richText = RichTextMeasured::create(5);
+    richText->ignoreContentAdaptWithSize(true);
+    richText->pushBackElement(richTextNode(10, 15));
+    richText->pushBackElement(richTextRun("ab", 12));
+    richText->pushBackElement(richTextNode(30, 5));
+    richText->formatText();
+    EXPECT_EQ(richText->getContentSize(), Size(60, 15));
+    EXPECT_EQ(richText->getRealSize(), Size(60, 15));
+    std::vector<float> xs;
+    for (Node* child : richTextContainer(richText)->getChildren())
+        xs.push_back(child->getPosition().x);
+    EXPECT_EQ(xs, (std::vector<float>{0, 10, 30}));
+    const Node* text = richTextContainer(richText)->getChildren().at(1);
+    EXPECT_EQ(text->getColor(), Color3B(1, 2, 3));
+    EXPECT_EQ(text->getOpacity(), 200);
+}
+
+TEST_F(RichTextTest, ElementsThatCannotBeShownAreSkipped)
+{
+    Node* shownElsewhere = richTextBox(10, 10, "elsewhere");
+    Node* holder = Node::create();
+    holder->addChild(shownElsewhere);
+    for (bool ignoreSize : {false, true})
+    {
+        SCOPED_TRACE(ignoreSize);
+        auto* twice = richTextNode(10, 10, "twice");
+        auto* richText = RichTextMeasured::create(100);
+        richText->ignoreContentAdaptWithSize(ignoreSize);
+        richText->pushBackElement(ui::RichElementImage::create(0, Color3B::WHITE, 255, "no-such-image.png"));
+        richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, "x", "missing", 10));
+        richText->pushBackElement(ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, nullptr));
+        richText->pushBackElement(ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, shownElsewhere));
+        richText->pushBackElement(twice);
+        richText->pushBackElement(twice);
+        richText->pushBackElement(richTextRun("ok"));
+        richText->formatText();
+        EXPECT_EQ(richTextRows(richText), "twiceok");
+        EXPECT_EQ(shownElsewhere->getParent(), holder);
+        // Formatting again re-uses the element's own node.
+        richText->pushBackElement(richTextRun("!"));
+        richText->formatText();
+        EXPECT_EQ(richTextRows(richText), "twiceok!");
+    }
+}
+
+TEST_F(RichTextTest, InsertAndRemoveOutsideTheListChangeNothing)
+{
+    auto* richText = RichTextMeasured::create(100);
+    auto* a = richTextRun("a");
+    richText->pushBackElement(a);
+    richText->insertElement(richTextRun("b"), 2);
+    richText->insertElement(richTextRun("b"), -1);
+    richText->insertElement(nullptr, 0);
+    richText->pushBackElement(nullptr);
+    richText->removeElement(1);
+    richText->removeElement(-1);
+    richText->removeElement(static_cast<ui::RichElement*>(nullptr));
+    richText->formatText();
+    EXPECT_EQ(richTextRows(richText), "a");
+
+    richText->insertElement(richTextRun("c"), 1);
+    richText->insertElement(richTextRun("b"), 1);
+    richText->insertElement(richTextRun("0"), 0);
+    richText->formatText();
+    EXPECT_EQ(richTextRows(richText), "0abc");
+    richText->removeElement(a);
+    richText->removeElement(0);
+    richText->formatText();
+    EXPECT_EQ(richTextRows(richText), "bc");
+}
+
+TEST_F(RichTextTest, ADisabledRichTextNeitherFormatsNorDrawsNorChangesItsRealSize)
+{
+    auto* richText = RichTextMeasured::create(100, 100);
+    richText->setAnchorPoint(Vec2::ZERO);
+    richText->setPosition(Vec2(20, 20));
+    auto* red = LayerColor::create(Color4B(255, 0, 0, 255), 50, 50);
+    red->setName("red");
+    richText->pushBackElement(ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, red));
+    show(richText);
+    EXPECT_EQ(HeadlessGL::readPixel(40, 100), kUiRed);
+    EXPECT_EQ(richText->getRealSize(), Size(50, 50));
+
+    richText->setEnabled(false);
+    richText->pushBackElement(richTextNode(60, 20));
+    const int madeBefore = richText->madeTexts;
+    richText->pushBackElement(richTextRun("abc"));
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(40, 100), kUiBlack);
+    EXPECT_EQ(richText->getRealSize(), Size(50, 50));
+    EXPECT_EQ(richText->madeTexts, madeBefore);
+
+    richText->setEnabled(true);
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(40, 100), kUiRed);
+    EXPECT_EQ(richTextRows(richText), "red|#abc");
+}
+
+TEST_F(RichTextTest, TheContainerFollowsTheAnchorAndCoversTheWidget)
+{
+    auto* richText = RichTextMeasured::create(100, 50);
+    richText->setAnchorPoint(Vec2(0.25f, 1.0f));
+    richText->pushBackElement(richTextRun("a"));
+    richText->formatText();
+    Node* container = richTextContainer(richText);
+    EXPECT_EQ(container->getAnchorPoint(), Vec2(0.25f, 1.0f));
+    EXPECT_EQ(container->getPosition(), Vec2(25, 50));
+    EXPECT_EQ(container->getContentSize(), Size(100, 50));
+    EXPECT_EQ(richText->getDescription(), "RichText");
+}
+
+TEST_F(RichTextTest, AFontNameThatIsNoFileMakesASystemFontLabel)
+{
+    auto* richText = ui::RichText::create();
+    richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, "Hi", "no-such-font.ttf", 20));
+    richText->formatText();
+    ASSERT_EQ(richTextContainer(richText)->getChildrenCount(), 1u);
+    EXPECT_GT(richText->getContentSize().width, 0);
+}
+
+} // namespace
+} // namespace tesmo::test
