@@ -2,6 +2,7 @@
 
 #include "scripting/BindingTestSupport.h"
 
+#include "core/Scene.h"
 #include "extensions/EditBox.h"
 #include "platform/EditBoxTextFieldRegistry.h"
 #include "platform/ios/EditBoxImplIOS.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tolua++.h>
 
 namespace tesmo::test
 {
@@ -36,14 +38,13 @@ protected:
         BindingTest::TearDown();
     }
 
-    // The box the script added last to its scene.
-    extension::EditBox* lastBox()
+    // The box in the script's global `b`.
+    extension::EditBox* globalBox()
     {
-        director->mainLoop();
-        Scene* scene = director->getRunningScene();
-        if (scene == nullptr || scene->getChildren().empty())
-            return nullptr;
-        return dynamic_cast<extension::EditBox*>(scene->getChildren().back());
+        lua_getglobal(L, "b");
+        auto* box = dynamic_cast<extension::EditBox*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return box;
     }
 
     static const std::vector<std::string>& forwarded(extension::EditBox* box)
@@ -78,7 +79,7 @@ TEST_F(EditBoxBindingsTest, StringsNumbersAndBadFormsReachTheBoxAsConverted)
     run("b = box(cc.Scale9Sprite:create()) b:setText(12) b:setPlaceHolder('name') "
         "b:setFont('Mono', 'big') b:setFont('Mono', 14) b:setMaxLength(3) b:setInputMode(1) b:setReturnType(2) "
         "b:setFontColor({r = 1, g = 2, b = 3})");
-    extension::EditBox* box = lastBox();
+    extension::EditBox* box = globalBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ("12 name 3", eval("return b:getText() .. ' ' .. b:getPlaceHolder() .. ' ' .. b:getMaxLength()"));
     std::vector<std::string> fonts;

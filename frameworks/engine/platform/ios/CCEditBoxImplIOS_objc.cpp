@@ -30,7 +30,8 @@ CCEAGLView* eaglView()
 
 CCEditBoxImplIOS_objc::~CCEditBoxImplIOS_objc()
 {
-    Director::getInstance()->getScheduler()->unschedule(kAnimationKey, this);
+    if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+        scheduler->unschedule(kAnimationKey, this);
     if (_textField == nullptr)
         return;
     // The box is going away: nothing may reach it or hold it any more.
@@ -107,9 +108,9 @@ bool CCEditBoxImplIOS_objc::textFieldShouldBeginEditing(EditBoxTextField* /*fiel
 {
     _editState = true;
     const CCEAGLView* view = eaglView();
-    if (view != nullptr && view->isKeyboardShown())
-        Director::getInstance()->getScheduler()->schedule([this](float) { animationSelector(); }, this, 0.0f, 0,
-                                                          0.0f, false, kAnimationKey);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (view != nullptr && view->isKeyboardShown() && scheduler != nullptr)
+        scheduler->schedule([this](float) { animationSelector(); }, this, 0.0f, 0, 0.0f, false, kAnimationKey);
     sendScriptEvent("began");
     return true;
 }
