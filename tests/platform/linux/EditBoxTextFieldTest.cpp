@@ -105,6 +105,25 @@ TEST_F(EditBoxTextFieldTest, BackspaceDeletesWholeCharactersAndStopsAtTheStart)
     }
 }
 
+TEST_F(EditBoxTextFieldTest, BytesJoinedByAnEditLeaveTheCaretOnACharacterStart)
+{
+    EditBoxTextField field;
+    field.setText("\xE4\xBD\xFF\x80z");
+    field.setSelection(3, 0);
+    field.deleteBackward(); // the lone 0xFF goes: E4 BD 80 is one character now
+    EXPECT_EQ("\xE4\xBD\x80z", field.getText());
+    EXPECT_EQ(0u, field.getSelectionStart());
+    field.setText("\x80z");
+    field.setSelection(0, 0);
+    field.insertText("\xE4\xBD"); // typed before the 0x80: E4 BD 80 is one character, the caret goes before it
+    EXPECT_EQ("\xE4\xBD\x80z", field.getText());
+    EXPECT_EQ(0u, field.getSelectionStart());
+    field.setSelection(10, 0);
+    field.deleteBackward();
+    field.deleteBackward();
+    EXPECT_EQ("", field.getText()) << "the joined character goes whole";
+}
+
 TEST_F(EditBoxTextFieldTest, InsertionsReplaceTheSelectionWhichNeverSplitsACharacter)
 {
     EditBoxTextField field;

@@ -308,7 +308,8 @@ void EditBoxTextField::replaceRange(std::size_t start, std::size_t length, const
     start = std::min(start, _text.size());
     length = std::min(length, _text.size() - start);
     _text.replace(start, length, replacement);
-    _selectionStart = start + replacement.size();
+    // Bytes on either side of the change may now form one character: the caret never lands inside it.
+    _selectionStart = platform::characterBoundaryAtOrBefore(_text, start + replacement.size());
     _selectionLength = 0;
     displayChanged();
     if (_delegate != nullptr)
