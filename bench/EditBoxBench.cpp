@@ -6,8 +6,8 @@
 #include "extensions/Scale9Sprite.h"
 #include "platform/EditBoxTextFieldRegistry.h"
 #include "platform/ios/CCEAGLView.h"
-#include "platform/ios/GLView.h"
 #include "platform/ios/EditBoxImplIOS.h"
+#include "platform/ios/GLView.h"
 
 #include <benchmark/benchmark.h>
 

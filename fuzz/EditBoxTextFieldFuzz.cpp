@@ -20,12 +20,13 @@ namespace
 class LengthLimit : public tesmo::EditBoxTextFieldDelegate
 {
 public:
-    bool textFieldShouldChangeCharacters(tesmo::EditBoxTextField* field, std::size_t location, std::size_t length,
-                                         const std::string& replacement) override
+    bool textFieldShouldChangeCharacters(tesmo::EditBoxTextField* field, std::size_t location,
+                                         std::size_t length, const std::string& replacement) override
     {
         const std::size_t current = tesmo::platform::utf16Length(field->getText());
         require(location <= current && length <= current - location);
-        return limit < 0 || current - length + tesmo::platform::utf16Length(replacement) <= static_cast<std::size_t>(limit);
+        return limit < 0 || current - length + tesmo::platform::utf16Length(replacement) <=
+                                static_cast<std::size_t>(limit);
     }
     int limit = -1;
 };

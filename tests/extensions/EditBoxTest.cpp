@@ -60,7 +60,9 @@ TEST_F(EditBoxTest, SettersStoreAndForwardAsTheyShould)
              b->setPlaceholderFontName(nullptr);
          },
          {}},
-        {"the return type", [](EditBox* b) { b->setReturnType(EditBox::KeyboardReturnType::GO); }, {"setReturnType 4"}},
+        {"the return type",
+         [](EditBox* b) { b->setReturnType(EditBox::KeyboardReturnType::GO); },
+         {"setReturnType 4"}},
         {"max length", [](EditBox* b) { b->setMaxLength(0); }, {"setMaxLength 0"}},
         {"the node's values",
          [](EditBox* b)

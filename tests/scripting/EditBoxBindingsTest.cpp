@@ -77,16 +77,19 @@ TEST_F(EditBoxBindingsTest, CreateTakesOneToThreeSpritesAndNeedsTheNormalOne)
 TEST_F(EditBoxBindingsTest, StringsNumbersAndBadFormsReachTheBoxAsConverted)
 {
     run("b = box(cc.Scale9Sprite:create()) b:setText(12) b:setPlaceHolder('name') "
-        "b:setFont('Mono', 'big') b:setFont('Mono', 14) b:setMaxLength(3) b:setInputMode(1) b:setReturnType(2) "
+        "b:setFont('Mono', 'big') b:setFont('Mono', 14) b:setMaxLength(3) b:setInputMode(1) "
+        "b:setReturnType(2) "
         "b:setFontColor({r = 1, g = 2, b = 3})");
     extension::EditBox* box = globalBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ("12 name 3", eval("return b:getText() .. ' ' .. b:getPlaceHolder() .. ' ' .. b:getMaxLength()"));
+    EXPECT_EQ("12 name 3",
+              eval("return b:getText() .. ' ' .. b:getPlaceHolder() .. ' ' .. b:getMaxLength()"));
     std::vector<std::string> fonts;
     for (const std::string& call : forwarded(box))
         if (call.rfind("setFont ", 0) == 0)
             fonts.push_back(call);
-    EXPECT_EQ(std::vector<std::string>{"setFont Mono 14"}, std::vector<std::string>(fonts.end() - 1, fonts.end()));
+    EXPECT_EQ(std::vector<std::string>{"setFont Mono 14"},
+              std::vector<std::string>(fonts.end() - 1, fonts.end()));
     EXPECT_EQ(2u, fonts.size()) << "the label's own font, then Mono: the bad form forwarded nothing";
     EXPECT_EQ("", eval("local n = cc.EditBox:new() n:setText('kept') n:setMaxLength(2) "
                        "return n:getText()"));
@@ -95,7 +98,8 @@ TEST_F(EditBoxBindingsTest, StringsNumbersAndBadFormsReachTheBoxAsConverted)
 TEST_F(EditBoxBindingsTest, HandlersGetEveryEventWithTheBoxAsAnEditBox)
 {
     run("b = box(cc.Scale9Sprite:create()) "
-        "b:registerScriptEditBoxHandler(function(name, sender) note(name .. ':' .. tolua.type(sender) .. ':' .. "
+        "b:registerScriptEditBoxHandler(function(name, sender) note(name .. ':' .. tolua.type(sender) .. ':' "
+        ".. "
         "  tostring(sender == b)) end) "
         "b:registerScriptEditBoxHandler() b:registerScriptEditBoxHandler(5) "
         "b:sendActionsForControlEvents(32)");

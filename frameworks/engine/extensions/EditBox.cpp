@@ -7,7 +7,6 @@
 #include "extensions/EditBoxImpl.h"
 #include "extensions/Scale9Sprite.h"
 
-
 namespace tesmo::extension
 {
 
@@ -272,9 +271,7 @@ void EditBox::keyboardWillShow(IMEKeyboardNotificationInfo& info)
         _editBoxImpl->doAnimationWhenKeyboardMove(info.duration, _adjustHeight);
 }
 
-void EditBox::keyboardDidShow(IMEKeyboardNotificationInfo& /*info*/)
-{
-}
+void EditBox::keyboardDidShow(IMEKeyboardNotificationInfo& /*info*/) {}
 
 void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo& info)
 {
@@ -282,8 +279,6 @@ void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo& info)
         _editBoxImpl->doAnimationWhenKeyboardMove(info.duration, -_adjustHeight);
 }
 
-void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo& /*info*/)
-{
-}
+void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo& /*info*/) {}
 
 } // namespace tesmo::extension

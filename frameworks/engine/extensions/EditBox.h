@@ -56,8 +56,8 @@ public:
 
     // Null without a normal background or when initialisation fails; pressed and disabled may be
     // null.
-    static EditBox* create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite = nullptr,
-                           Scale9Sprite* disabledSprite = nullptr);
+    static EditBox* create(const Size& size, Scale9Sprite* normalSprite,
+                           Scale9Sprite* pressedSprite = nullptr, Scale9Sprite* disabledSprite = nullptr);
 
     EditBox();
     // Ends an editing in progress without telling the script.

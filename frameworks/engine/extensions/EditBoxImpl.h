@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Colors.h"
 #include "core/math/Size.h"
 #include "core/math/Vec2.h"
-#include "core/Colors.h"
 
 namespace tesmo::extension
 {

@@ -25,7 +25,10 @@ using Strings = std::vector<std::string>;
 class EditBoxImplIOSTest : public EditBoxView
 {
 protected:
-    static EditBoxTextField* fieldOf(EditBox* box) { return backEndOf(box)->getSystemControl()->getTextField(); }
+    static EditBoxTextField* fieldOf(EditBox* box)
+    {
+        return backEndOf(box)->getSystemControl()->getTextField();
+    }
 
     static void pushSdlText(const char* text)
     {
@@ -149,9 +152,9 @@ TEST_F(EditBoxImplIOSTest, MaxLengthCountsUtf16UnitsAndAllowsReplacingWithinIt)
     const Case cases[] = {
         {5, "abcde", 5, 0, "f", "abcde"},
         {5, "abcde", 2, 1, "X", "abXde"},
-        {5, "abcd", 4, 0, "\xF0\x9F\x98\x80", "abcd"},          // two units
+        {5, "abcd", 4, 0, "\xF0\x9F\x98\x80", "abcd"}, // two units
         {5, "abc", 3, 0, "\xF0\x9F\x98\x80", "abc\xF0\x9F\x98\x80"},
-        {5, "abcd", 4, 0, "\xFF", "abcd\xFF"},                  // an ill-formed byte counts one
+        {5, "abcd", 4, 0, "\xFF", "abcd\xFF"}, // an ill-formed byte counts one
         {-1, "abcde", 5, 0, "fghij", "abcdefghij"},
         {0, "", 0, 0, "a", ""},
     };
@@ -182,8 +185,9 @@ TEST_F(EditBoxImplIOSTest, ModesFlagsAndReturnTypesGiveThePlatformValues)
     EditBoxTextField* field = fieldOf(box);
     EXPECT_EQ(0, field->getKeyboardType()) << "the back end starts in mode 0";
     const std::pair<EditBox::InputMode, int> modes[] = {
-        {EditBox::InputMode::EMAIL_ADDRESS, 7}, {EditBox::InputMode::NUMERIC, 8}, {EditBox::InputMode::PHONE_NUMBER, 5},
-        {EditBox::InputMode::URL, 3},           {EditBox::InputMode::DECIMAL, 8}, {EditBox::InputMode::SINGLE_LINE, 0},
+        {EditBox::InputMode::EMAIL_ADDRESS, 7}, {EditBox::InputMode::NUMERIC, 8},
+        {EditBox::InputMode::PHONE_NUMBER, 5},  {EditBox::InputMode::URL, 3},
+        {EditBox::InputMode::DECIMAL, 8},       {EditBox::InputMode::SINGLE_LINE, 0},
         {EditBox::InputMode::ANY, 0},           {static_cast<EditBox::InputMode>(42), 0},
     };
     for (const auto& [mode, keyboardType] : modes)
@@ -192,8 +196,8 @@ TEST_F(EditBoxImplIOSTest, ModesFlagsAndReturnTypesGiveThePlatformValues)
         EXPECT_EQ(keyboardType, field->getKeyboardType()) << static_cast<int>(mode);
     }
     const std::pair<EditBox::KeyboardReturnType, int> returns[] = {
-        {EditBox::KeyboardReturnType::DONE, 9}, {EditBox::KeyboardReturnType::SEND, 7},
-        {EditBox::KeyboardReturnType::SEARCH, 6}, {EditBox::KeyboardReturnType::GO, 1},
+        {EditBox::KeyboardReturnType::DONE, 9},    {EditBox::KeyboardReturnType::SEND, 7},
+        {EditBox::KeyboardReturnType::SEARCH, 6},  {EditBox::KeyboardReturnType::GO, 1},
         {EditBox::KeyboardReturnType::DEFAULT, 0}, {static_cast<EditBox::KeyboardReturnType>(-3), 0},
     };
     for (const auto& [type, returnKey] : returns)
@@ -233,14 +237,16 @@ TEST_F(EditBoxImplIOSTest, InactiveAndLiveTextsAreMaskedAndCut)
     EXPECT_EQ(six, backEnd->getTextLabel()->getString());
     backEnd->openKeyboard();
     EXPECT_TRUE(backEnd->getEditingLabel()->isVisible());
-    EXPECT_EQ("\xE2\x97\x8F\xE2\x97\x8F", backEnd->getEditingLabel()->getString()) << "one per character live";
+    EXPECT_EQ("\xE2\x97\x8F\xE2\x97\x8F", backEnd->getEditingLabel()->getString())
+        << "one per character live";
     backEnd->closeKeyboard();
     EXPECT_FALSE(backEnd->getEditingLabel()->isVisible());
 
     EditBox* plain = addBox(Vec2(320, 200), 9);
     plain->setText(std::string(80, 'W').c_str());
     EXPECT_LE(backEndOf(plain)->getTextLabel()->getContentSize().width, kBoxWidth - 10.0f);
-    plain->setText("a\xEF\xBF\xBC" "b\xEF\xBF\xBC");
+    plain->setText("a\xEF\xBF\xBC"
+                   "b\xEF\xBF\xBC");
     EXPECT_EQ("ab", std::string(plain->getText())) << "dictation placeholders are never text";
     plain->setText("");
     EXPECT_TRUE(backEndOf(plain)->getPlaceholderLabel()->isVisible());

@@ -40,10 +40,14 @@ public:
     bool textFieldShouldChangeCharacters(EditBoxTextField* field, std::size_t, std::size_t length,
                                          const std::string& replacement) override
     {
-        return limit < 0 || platform::utf16Length(field->getText()) - length + platform::utf16Length(replacement) <=
-                                static_cast<std::size_t>(limit);
+        return limit < 0 ||
+               platform::utf16Length(field->getText()) - length + platform::utf16Length(replacement) <=
+                   static_cast<std::size_t>(limit);
     }
-    void textFieldTextChanged(EditBoxTextField* field) override { _log.push_back(_name + " changed " + field->getText()); }
+    void textFieldTextChanged(EditBoxTextField* field) override
+    {
+        _log.push_back(_name + " changed " + field->getText());
+    }
 
     int limit = -1;
 
@@ -71,13 +75,13 @@ TEST(EditableText, CharactersNeverSplitASequenceAndIllFormedBytesStandAlone)
     const Case cases[] = {
         {"", 0, 0},
         {"abc", 3, 3},
-        {"\xC3\xA9", 1, 1},                   // é
-        {"\xF0\x9F\x98\x80", 1, 2},           // 😀, a surrogate pair
-        {"\xE4\xBD", 2, 2},                   // a cut sequence: two bytes of their own
-        {"\xFF\x80z", 3, 3},                  // bytes that start nothing
-        {std::string("a\0b", 3), 3, 3},       // a zero byte is a character
-        {"\xEF\xBF\xBD", 1, 1},               // U+FFFD written out is one character
-        {"\xED\xA0\x80", 3, 3},               // an encoded surrogate is ill-formed
+        {"\xC3\xA9", 1, 1},             // é
+        {"\xF0\x9F\x98\x80", 1, 2},     // 😀, a surrogate pair
+        {"\xE4\xBD", 2, 2},             // a cut sequence: two bytes of their own
+        {"\xFF\x80z", 3, 3},            // bytes that start nothing
+        {std::string("a\0b", 3), 3, 3}, // a zero byte is a character
+        {"\xEF\xBF\xBD", 1, 1},         // U+FFFD written out is one character
+        {"\xED\xA0\x80", 3, 3},         // an encoded surrogate is ill-formed
     };
     for (const Case& c : cases)
     {
@@ -96,8 +100,8 @@ TEST_F(EditBoxTextFieldTest, BackspaceDeletesWholeCharactersAndStopsAtTheStart)
 {
     EditBoxTextField field;
     field.setText("a\xC3\xA9\xF0\x9F\x98\x80\xE4\xBD");
-    const std::vector<std::string> expected = {"a\xC3\xA9\xF0\x9F\x98\x80\xE4", "a\xC3\xA9\xF0\x9F\x98\x80",
-                                               "a\xC3\xA9", "a", "", ""};
+    const std::vector<std::string> expected = {
+        "a\xC3\xA9\xF0\x9F\x98\x80\xE4", "a\xC3\xA9\xF0\x9F\x98\x80", "a\xC3\xA9", "a", "", ""};
     for (const std::string& text : expected)
     {
         field.deleteBackward();
@@ -115,7 +119,8 @@ TEST_F(EditBoxTextFieldTest, BytesJoinedByAnEditLeaveTheCaretOnACharacterStart)
     EXPECT_EQ(0u, field.getSelectionStart());
     field.setText("\x80z");
     field.setSelection(0, 0);
-    field.insertText("\xE4\xBD"); // typed before the 0x80: E4 BD 80 is one character, the caret goes before it
+    field.insertText(
+        "\xE4\xBD"); // typed before the 0x80: E4 BD 80 is one character, the caret goes before it
     EXPECT_EQ("\xE4\xBD\x80z", field.getText());
     EXPECT_EQ(0u, field.getSelectionStart());
     field.setSelection(10, 0);
@@ -155,12 +160,17 @@ TEST_F(EditBoxTextFieldTest, ACompositionShowsAtTheCaretButIsTextOnlyWhenCommitt
     EXPECT_EQ(3u, field.getDisplayedCaret());
     EXPECT_TRUE(log.empty());
     field.insertText("\xE4\xBD\xA0"); // the commit replaces the composition
-    EXPECT_EQ("a\xE4\xBD\xA0" "b", field.getText());
+    EXPECT_EQ("a\xE4\xBD\xA0"
+              "b",
+              field.getText());
     EXPECT_EQ("", field.getMarkedText());
     field.setMarkedText("x");
     field.unmarkText();
     EXPECT_EQ("a\xE4\xBD\xA0xb", field.getText());
-    EXPECT_EQ((std::vector<std::string>{"f changed a\xE4\xBD\xA0" "b", "f changed a\xE4\xBD\xA0xb"}), log);
+    EXPECT_EQ((std::vector<std::string>{"f changed a\xE4\xBD\xA0"
+                                        "b",
+                                        "f changed a\xE4\xBD\xA0xb"}),
+              log);
 }
 
 TEST_F(EditBoxTextFieldTest, ARefusedChangeLeavesTheText)

@@ -110,7 +110,8 @@ bool CCEditBoxImplIOS_objc::textFieldShouldBeginEditing(EditBoxTextField* /*fiel
     const CCEAGLView* view = eaglView();
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (view != nullptr && view->isKeyboardShown() && scheduler != nullptr)
-        scheduler->schedule([this](float) { animationSelector(); }, this, 0.0f, 0, 0.0f, false, kAnimationKey);
+        scheduler->schedule([this](float) { animationSelector(); }, this, 0.0f, 0, 0.0f, false,
+                            kAnimationKey);
     sendScriptEvent("began");
     return true;
 }
@@ -126,7 +127,8 @@ bool CCEditBoxImplIOS_objc::textFieldShouldEndEditing(EditBoxTextField* /*field*
 }
 
 bool CCEditBoxImplIOS_objc::textFieldShouldChangeCharacters(EditBoxTextField* field, std::size_t /*location*/,
-                                                            std::size_t length, const std::string& replacement)
+                                                            std::size_t length,
+                                                            const std::string& replacement)
 {
     const int maxLength = _editBox->getMaxLength();
     if (maxLength < 0)

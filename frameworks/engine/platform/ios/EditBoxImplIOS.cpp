@@ -176,7 +176,8 @@ void EditBoxImplIOS::setFontColor(const Color3B& colour)
            std::to_string(colour.b));
     if (_systemControl == nullptr)
         return;
-    _systemControl->getTextField()->setTextColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1.0f);
+    _systemControl->getTextField()->setTextColor(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
+                                                 1.0f);
     _label->setColor(colour);
     _editingLabel->setColor(colour);
     _caret->setColor(colour);
@@ -265,7 +266,8 @@ void EditBoxImplIOS::setText(const char* text)
 
 const char* EditBoxImplIOS::getText()
 {
-    _textCopy = _systemControl != nullptr ? withoutObjectReplacements(_systemControl->getTextField()->getText()) : "";
+    _textCopy =
+        _systemControl != nullptr ? withoutObjectReplacements(_systemControl->getTextField()->getText()) : "";
     return _textCopy.c_str();
 }
 
@@ -341,9 +343,7 @@ void EditBoxImplIOS::updatePosition(float /*dt*/)
         adjustTextFieldPosition();
 }
 
-void EditBoxImplIOS::visit()
-{
-}
+void EditBoxImplIOS::visit() {}
 
 void EditBoxImplIOS::onEnter()
 {
@@ -393,7 +393,8 @@ void EditBoxImplIOS::setInactiveText(const char* text)
     const float maxWidth = _editBox->getContentSize().width - 2.0f * kLabelInset;
     const Size labelSize = _label->getContentSize();
     if (maxWidth > 0.0f && labelSize.width > maxWidth)
-        _label->setDimensions(static_cast<unsigned int>(maxWidth), static_cast<unsigned int>(labelSize.height));
+        _label->setDimensions(static_cast<unsigned int>(maxWidth),
+                              static_cast<unsigned int>(labelSize.height));
 }
 
 void EditBoxImplIOS::refreshEditingDisplay()

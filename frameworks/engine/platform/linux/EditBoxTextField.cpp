@@ -60,9 +60,7 @@ private:
     Ref* _owner;
 };
 
-EditBoxTextField::EditBoxTextField(const Rect& frame) : _frame(frame)
-{
-}
+EditBoxTextField::EditBoxTextField(const Rect& frame) : _frame(frame) {}
 
 EditBoxTextField::~EditBoxTextField()
 {
@@ -297,9 +295,9 @@ std::size_t EditBoxTextField::getDisplayedCaret() const
 void EditBoxTextField::replaceRange(std::size_t start, std::size_t length, const std::string& replacement)
 {
     const std::string_view text(_text);
-    if (_delegate != nullptr &&
-        !_delegate->textFieldShouldChangeCharacters(this, platform::utf16Length(text.substr(0, start)),
-                                                    platform::utf16Length(text.substr(start, length)), replacement))
+    if (_delegate != nullptr && !_delegate->textFieldShouldChangeCharacters(
+                                    this, platform::utf16Length(text.substr(0, start)),
+                                    platform::utf16Length(text.substr(start, length)), replacement))
     {
         displayChanged();
         return;

@@ -15,7 +15,8 @@ char32_t characterAt(std::string_view text, std::size_t offset, std::size_t& end
 {
     end = offset;
     const char32_t value = decodeUtf8At(text, end);
-    if (value == kReplacementCharacter && text.substr(offset, kEncodedReplacement.size()) != kEncodedReplacement)
+    if (value == kReplacementCharacter &&
+        text.substr(offset, kEncodedReplacement.size()) != kEncodedReplacement)
         end = offset + 1;
     return value;
 }

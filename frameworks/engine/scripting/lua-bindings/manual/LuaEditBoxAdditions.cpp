@@ -35,9 +35,10 @@ int tolua_tesmo_EditBox_unregisterScriptEditBoxHandler(lua_State* L)
 
 void addEditBoxHandlers(lua_State* L)
 {
-    addInstanceFunctions(L, kEditBox,
-                         {{"registerScriptEditBoxHandler", tolua_tesmo_EditBox_registerScriptEditBoxHandler},
-                          {"unregisterScriptEditBoxHandler", tolua_tesmo_EditBox_unregisterScriptEditBoxHandler}});
+    addInstanceFunctions(
+        L, kEditBox,
+        {{"registerScriptEditBoxHandler", tolua_tesmo_EditBox_registerScriptEditBoxHandler},
+         {"unregisterScriptEditBoxHandler", tolua_tesmo_EditBox_unregisterScriptEditBoxHandler}});
 }
 
 } // namespace tesmo::bindings
