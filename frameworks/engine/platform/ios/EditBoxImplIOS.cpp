@@ -11,6 +11,7 @@
 #include "platform/linux/EditableText.h"
 #include "sprites-text-menus/Label.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tesmo::extension
@@ -408,11 +409,21 @@ void EditBoxImplIOS::refreshEditingDisplay()
     if (!shown)
         return;
     const std::string text = field->getDisplayedText();
-    const std::string_view before = std::string_view(text).substr(0, field->getDisplayedCaret());
+    const std::size_t caret = std::min(field->getDisplayedCaret(), text.size());
     const bool secure = field->isSecureTextEntry();
-    _editingLabel->setString(secure ? masked(before) : std::string(before));
-    const float caretX = kLabelInset + (before.empty() ? 0.0f : _editingLabel->getContentSize().width);
-    _editingLabel->setString(secure ? masked(text) : text);
+    const std::string drawn = secure ? masked(text) : text;
+    float caretX = kLabelInset;
+    // The usual caret stands after the text: one layout measures both. Inside the text the part
+    // before it is laid out once more to measure it.
+    if (caret > 0 && caret < text.size())
+    {
+        const std::string_view before = std::string_view(text).substr(0, caret);
+        _editingLabel->setString(secure ? masked(before) : std::string(before));
+        caretX += _editingLabel->getContentSize().width;
+    }
+    _editingLabel->setString(drawn);
+    if (caret > 0 && caret == text.size())
+        caretX += _editingLabel->getContentSize().width;
     const float caretHeight = std::max(1.0f, _editingLabel->getSystemFontSize());
     _caret->setContentSize(Size(kCaretWidth, caretHeight));
     _caret->setPosition(Vec2(caretX, (_contentSize.height - caretHeight) / 2.0f));
