@@ -9,6 +9,7 @@
 #include "sprites-text-menus/Label.h"
 #include "support/EditBoxFixtures.h"
 #include "support/HeadlessGL.h"
+#include "support/ScopedEnvironment.h"
 
 #include <SDL.h>
 
@@ -281,6 +282,21 @@ TEST_F(EditBoxImplIOSTest, TheFieldSitsAtTheBoxTopLeftInViewPoints)
     EXPECT_EQ(Rect(20, 840, 200, 40), fieldOf(box)->getFrame());
     const Rect text = fieldOf(box)->textRectForBounds(Rect(0, 0, 200, 40));
     EXPECT_EQ(Rect(5, 5, 190, 30), text);
+}
+
+TEST_F(EditBoxImplIOSTest, OnARetinaScreenTheFieldIsMeasuredInPoints)
+{
+    ScopedEnvironment retina;
+    retina.set("TESMO_CONTENT_SCALE_FACTOR", "2");
+    GLView* retinaView = attachView(320, 480);
+    ASSERT_NE(retinaView, nullptr);
+    ASSERT_EQ(2.0f, retinaView->getContentScaleFactor());
+    auto* box = EditBox::create(Size(300, 60), extension::Scale9Sprite::create());
+    box->retain();
+    const Rect frame = fieldOf(box)->getFrame();
+    EXPECT_FLOAT_EQ(300.0f * retinaView->getScaleX() / 2.0f, frame.size.width);
+    EXPECT_FLOAT_EQ(60.0f * retinaView->getScaleY() / 2.0f, frame.size.height);
+    box->release();
 }
 
 } // namespace
