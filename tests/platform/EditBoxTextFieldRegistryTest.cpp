@@ -1,5 +1,5 @@
 #include "platform/EditBoxTextFieldRegistry.h"
-#include "platform/EditBoxTextField.h"
+#include "platform/linux/EditBoxTextField.h"
 
 #include <gtest/gtest.h>
 

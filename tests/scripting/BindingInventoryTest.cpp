@@ -758,6 +758,14 @@ const std::vector<ClassInventory>& inventories()
           "getConnectionTimeout", "setConnectionTimeout", "checkUpdate", "update", "deleteVersion",
           // hand-written
           "setDelegate"}},
+        {"EditBox",
+         "ControlButton",
+         {"new", "create", "initWithSizeAndBackgroundSprite", "getText", "getPlaceHolder", "setText", "setPlaceHolder",
+          "setFontName", "setPlaceholderFontName", "setFont", "setPlaceholderFont", "setFontSize",
+          "setPlaceholderFontSize", "setMaxLength", "setInputMode", "setInputFlag", "setReturnType", "getMaxLength",
+          "setFontColor", "setPlaceholderFontColor",
+          // hand-written
+          "registerScriptEditBoxHandler", "unregisterScriptEditBoxHandler"}},
         {"TransitionScene", "Scene", {"finish", "hideOutShowIn", "create"}},
         {"TransitionEaseScene", "", {"easeActionWithAction"}},
         {"TransitionSceneOriented", "TransitionScene", {"create"}},

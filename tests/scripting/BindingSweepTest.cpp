@@ -117,6 +117,7 @@ for _, name in ipairs({
     'ControlSwitch.create', 'ControlButton.create',
     'AssetsManager.create',
     'ScrollView.create', 'TableView.create', 'TableViewCell.create',
+    'EditBox.create',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'TransitionScene', 'TransitionSceneOriented', 'TransitionRotoZoom', 'TransitionJumpZoom', 'TransitionMoveInL',
@@ -422,6 +423,8 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"ControlSaturationBrightnessPicker", "cc.ControlSaturationBrightnessPicker:new()"},
         {"ControlColourPicker", "cc.ControlColourPicker:new()"},
         {"AssetsManager", "cc.AssetsManager:new('https://updates.invalid/p.zip', 'x', 'x')"},
+        {"EditBox", "cc.EditBox:create({width = 20, height = 10}, cc.Scale9Sprite:create())"},
+        {"EditBox", "cc.EditBox:new()"},
         {"TransitionPageTurn", "cc.TransitionPageTurn:new()"},
         {"TransitionProgress", "cc.TransitionProgress:new()"},
         {"TransitionFade", "cc.TransitionFade:create(1, cc.Scene:create())"},

@@ -4,7 +4,7 @@
 #include "core/EventListenerTouchAllAtOnce.h"
 #include "core/IMEDelegate.h"
 #include "core/Touch.h"
-#include "platform/EditBoxTextField.h"
+#include "platform/linux/EditBoxTextField.h"
 #include "platform/EditBoxTextFieldRegistry.h"
 #include "platform/ios/GLView.h"
 #include "platform/linux/EventPump.h"

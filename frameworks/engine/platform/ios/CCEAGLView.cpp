@@ -4,7 +4,7 @@
 #include "core/IMEDelegate.h"
 #include "core/IMEDispatcher.h"
 #include "core/Log.h"
-#include "platform/EditBoxTextField.h"
+#include "platform/linux/EditBoxTextField.h"
 #include "platform/EditBoxTextFieldRegistry.h"
 #include "platform/ios/CCES2Renderer.h"
 #include "platform/ios/GLView.h"
@@ -274,7 +274,26 @@ void CCEAGLView::touchesBegan(const std::vector<platform::TouchPoint>& touches)
         handleTouchesAfterKeyboardShow();
         return;
     }
+    resignFieldOnTouchOutside(touches);
     handleTouches(platform::TouchPhase::Began, touches);
+}
+
+void CCEAGLView::resignFieldOnTouchOutside(const std::vector<platform::TouchPoint>& touches)
+{
+    EditBoxTextField* field = EditBoxTextFieldRegistry::findActiveField();
+    if (field == nullptr)
+        return;
+    const size_t count = std::min(touches.size(), kMaxTouchesPerEvent);
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Touches come in pixels, the field's frame in points.
+        const Vec2 point(touches[i].x / _contentScaleFactor, touches[i].y / _contentScaleFactor);
+        if (!field->containsPoint(point))
+        {
+            field->resignFirstResponder();
+            return;
+        }
+    }
 }
 
 void CCEAGLView::touchesMoved(const std::vector<platform::TouchPoint>& touches)
@@ -341,13 +360,19 @@ void CCEAGLView::handleTouches(platform::TouchPhase phase, const std::vector<pla
 void CCEAGLView::insertText(const std::string& text)
 {
     _markedText.reset();
-    ime()->dispatchInsertText(text.data(), text.size());
+    if (EditBoxTextField* field = EditBoxTextFieldRegistry::findActiveField())
+        field->insertText(text);
+    else
+        ime()->dispatchInsertText(text.data(), text.size());
 }
 
 void CCEAGLView::deleteBackward()
 {
     _markedText.reset();
-    ime()->dispatchDeleteBackward();
+    if (EditBoxTextField* field = EditBoxTextFieldRegistry::findActiveField())
+        field->deleteBackward();
+    else
+        ime()->dispatchDeleteBackward();
 }
 
 void CCEAGLView::setMarkedText(const std::string& text)
@@ -356,10 +381,18 @@ void CCEAGLView::setMarkedText(const std::string& text)
         _markedText.reset();
     else
         _markedText = text;
+    if (EditBoxTextField* field = EditBoxTextFieldRegistry::findActiveField())
+        field->setMarkedText(text);
 }
 
 void CCEAGLView::unmarkText()
 {
+    if (EditBoxTextField* field = EditBoxTextFieldRegistry::findActiveField())
+    {
+        _markedText.reset();
+        field->unmarkText();
+        return;
+    }
     if (!_markedText)
         return;
     // Dropped first, so a delegate that opens or closes the keyboard meanwhile

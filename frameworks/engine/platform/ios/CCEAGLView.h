@@ -29,8 +29,10 @@ class GLSurface;
 // getContentScaleFactor() pixels per point, backed by the renderer's surface of
 // that many pixels. It presents frames and takes the platform's input: touches go
 // to the Director's GL view, typed text and the keyboard's notices (in design
-// points) to the IMEDispatcher. While the keyboard is shown, new touches only make
-// the edit box's text field give the keyboard up. Main thread only.
+// points) to the IMEDispatcher, or to the edit box's text field while one is
+// active. While the keyboard is shown, new touches only make the edit box's text
+// field give the keyboard up; otherwise a touch beginning outside the active field
+// ends its editing and still reaches the engine. Main thread only.
 class CCEAGLView : public Ref
 {
 public:
@@ -152,6 +154,8 @@ private:
                        unsigned int numberOfSamples);
     bool setupSurfaceWithSharegroup(void* sharegroup);
     void handleTouches(platform::TouchPhase phase, const std::vector<platform::TouchPoint>& touches);
+    // The active edit box field gives the keyboard up when a touch begins outside its frame.
+    void resignFieldOnTouchOutside(const std::vector<platform::TouchPoint>& touches);
     // The notice's frames in design points; `screenHeight` gets the height in
     // points of the screen as the user interface is turned.
     IMEKeyboardNotificationInfo keyboardInfoOf(const platform::KeyboardNotification& notification,

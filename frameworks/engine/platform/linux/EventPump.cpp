@@ -106,6 +106,12 @@ bool EventPump::isTextInputActive() const
     return SDL_IsTextInputActive() == SDL_TRUE;
 }
 
+void EventPump::setTextInputRect(int x, int y, int width, int height)
+{
+    SDL_Rect area{x, y, width, height};
+    SDL_SetTextInputRect(&area);
+}
+
 void EventPump::translate(const SDL_Event& event)
 {
     switch (event.type)

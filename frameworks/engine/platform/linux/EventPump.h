@@ -65,6 +65,9 @@ public:
     // Opens or closes the text input (and the input method) for a text field.
     void setTextInputActive(bool active);
     bool isTextInputActive() const;
+    // Where the text being typed lies, in window coordinates, so the input method's window
+    // stays beside it.
+    void setTextInputRect(int x, int y, int width, int height);
 
 private:
     enum class Lifecycle

@@ -12,6 +12,9 @@ namespace tesmo::bindings
 // "registerControlEventHandler" and "unregisterControlEventHandler" of "cc.Control".
 void addControlEventHandlers(lua_State* L);
 
+// "registerScriptEditBoxHandler" and "unregisterScriptEditBoxHandler" of "cc.EditBox".
+void addEditBoxHandlers(lua_State* L);
+
 // "setDelegate" of "cc.AssetsManager".
 void addAssetsManagerDelegate(lua_State* L);
 
