@@ -162,6 +162,8 @@ for _, name in ipairs({
     'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
+    'Button.create', 'Button.createInstance', 'CheckBox.create', 'CheckBox.createInstance', 'ImageView.create',
+    'ImageView.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -495,6 +497,12 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"LayoutParameter", "ccui.LayoutParameter:new()"},
         {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+        {"Button", "ccui.Button:new()"},
+        {"Button", "ccui.Button:create('x.png', 'y.png', 'z.png')"},
+        {"CheckBox", "ccui.CheckBox:new()"},
+        {"CheckBox", "ccui.CheckBox:create()"},
+        {"ImageView", "ccui.ImageView:new()"},
+        {"ImageView", "ccui.ImageView:create('x.png')"},
     };
     for (const auto& [className, maker] : objects)
     {
