@@ -82,7 +82,7 @@ TEST_F(ButtonTest, EdgeCasesHoldAsTheButtonPromises)
         {"nine-slicing turns ignoring content adapt off, and turning it off restores it",
          [this]
          {
-             ui::Button* button = ui::Button::create(writeImage("n.png", 50, 40));
+             ui::Button* button = ui::Button::create(writeImage("n50x40.png", 50, 40));
              ASSERT_TRUE(button->isIgnoreContentAdaptWithSize());
              button->setScale9Enabled(true);
              EXPECT_FALSE(button->isIgnoreContentAdaptWithSize());
@@ -95,7 +95,7 @@ TEST_F(ButtonTest, EdgeCasesHoldAsTheButtonPromises)
         {"ignoring content adapt is refused while nine-sliced",
          [this]
          {
-             ui::Button* button = ui::Button::create(writeImage("n.png", 50, 40));
+             ui::Button* button = ui::Button::create(writeImage("n50x40.png", 50, 40));
              button->setScale9Enabled(true);
              button->setContentSize(Size(120, 60));
              button->ignoreContentAdaptWithSize(true);
@@ -130,7 +130,7 @@ TEST_F(ButtonTest, EdgeCasesHoldAsTheButtonPromises)
         {"empty names load nothing, so the size follows the normal image only",
          [this]
          {
-             ui::Button* button = ui::Button::create(writeImage("n.png", 30, 20));
+             ui::Button* button = ui::Button::create(writeImage("n30x20.png", 30, 20));
              button->loadTextures("", writeImage("big.png", 90, 90), "");
              expectContentSize(button, 30, 20);
              expectContentSize(button->getPressedRenderer(), 90, 90);
@@ -138,7 +138,7 @@ TEST_F(ButtonTest, EdgeCasesHoldAsTheButtonPromises)
         {"the virtual renderer follows the look",
          [this]
          {
-             ui::Button* button = ui::Button::create(writeImage("n.png", 30, 20));
+             ui::Button* button = ui::Button::create(writeImage("n30x20.png", 30, 20));
              EXPECT_EQ(button->getVirtualRenderer(), button->getNormalRenderer());
              button->setHighlighted(true);
              EXPECT_EQ(button->getVirtualRenderer(), button->getPressedRenderer());
@@ -249,7 +249,7 @@ TEST_F(ButtonTest, ThePressedZoomStepsWithTheClock)
 
 TEST_F(ButtonTest, AClonedButtonCarriesImagesTitleAndSettings)
 {
-    ui::Button* model = ui::Button::create(writeImage("n.png", 30, 20), writeImage("p.png", 30, 20));
+    ui::Button* model = ui::Button::create(writeImage("n30x20.png", 30, 20), writeImage("p.png", 30, 20));
     model->setScale9Enabled(true);
     model->setCapInsetsPressedRenderer(Rect(1, 2, 3, 4));
     model->setTitleText("Play");
