@@ -89,8 +89,8 @@ TEST_F(ButtonBindingsTest, ButtonCreateFillsMissingNamesAndTypeAndClonesKeepThei
 
 TEST_F(ButtonBindingsTest, CheckBoxCreateHasOnlyTheEmptyFiveAndSixArgumentForms)
 {
-    EXPECT_EQ("nil nil", eval("return tostring(ccui.CheckBox:create('a.png', 'b.png', 'c.png')) .. ' ' .. "
-                              "tostring(ccui.CheckBox:create('a.png', 'b.png', 'c.png', 'd.png'))"));
+    EXPECT_EQ("0 0", eval("return select('#', ccui.CheckBox:create('a.png', 'b.png', 'c.png')) .. ' ' .. "
+                          "select('#', ccui.CheckBox:create('a.png', 'b.png', 'c.png', 'd.png'))"));
     EXPECT_EQ("ccui.CheckBox 30 24 false",
               eval("local box = ccui.CheckBox:create('a.png', 'b.png', 'c.png', 'd.png', 'e.png') "
                    "return tolua.type(box) .. ' ' .. sizeText(box:getContentSize()) .. ' ' .. "

@@ -164,9 +164,11 @@ TEST_F(ButtonTest, TheTitleSizeBecomesAnIntegerOnlyAfterClamping)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
+    const float intMax = static_cast<float>(std::numeric_limits<int>::max());
+    const float intMin = static_cast<float>(std::numeric_limits<int>::min());
     const SizeCase cases[] = {
-        {12.7f, 12.0f}, {0.0f, 0.0f}, {-3.5f, -3.0f}, {nan, 0.0f}, {1e30f, 65536.0f}, {infinity, 65536.0f},
-        {-infinity, -65536.0f},
+        {12.7f, 12.0f}, {0.0f, 0.0f}, {-3.5f, -3.0f}, {nan, 0.0f}, {1e30f, intMax}, {infinity, intMax},
+        {-infinity, intMin},
     };
     for (const SizeCase& sizeCase : cases)
     {

@@ -1,13 +1,12 @@
 #include "ui/Button.h"
 
 #include "actions/ScaleTo.h"
+#include "core/NumericConversions.h"
 #include "extensions/Scale9Sprite.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Sprite.h"
 
-#include <algorithm>
-#include <cmath>
 
 namespace tesmo::ui
 {
@@ -22,16 +21,6 @@ constexpr int kTitleZOrder = -1;
 constexpr int kRendererTag = -1;
 constexpr float kZoomDuration = 0.05f;
 constexpr float kZoomGrowth = 0.1f;
-
-// A font size as the integer it is kept as: NaN gives 0, and the rest stays within what a
-// font size can sensibly be.
-int clampedFontSize(float size)
-{
-    constexpr float kLimit = 1 << 16;
-    if (std::isnan(size))
-        return 0;
-    return static_cast<int>(std::clamp(size, -kLimit, kLimit));
-}
 
 } // namespace
 
@@ -513,7 +502,8 @@ Color3B Button::getTitleColor() const
 
 void Button::setTitleFontSize(float size)
 {
-    _titleFontSize = clampedFontSize(size);
+    // Kept as an integer only after clamping: NaN gives 0, huge sizes saturate.
+    _titleFontSize = truncateToInt(size);
     if (_titleRenderer == nullptr)
         return;
     if (_titleUsesFontFile)
@@ -524,8 +514,8 @@ void Button::setTitleFontSize(float size)
     }
     else
     {
-        // The label gets the size as given, unless it is no number.
-        _titleRenderer->setSystemFontSize(std::isfinite(size) ? size : static_cast<float>(_titleFontSize));
+        // The label refuses sizes it cannot draw, NaN included, with a log line.
+        _titleRenderer->setSystemFontSize(size);
     }
 }
 
