@@ -164,6 +164,8 @@ for _, name in ipairs({
     'Helper.seekWidgetByName',
     'Button.create', 'Button.createInstance', 'CheckBox.create', 'CheckBox.createInstance', 'ImageView.create',
     'ImageView.createInstance',
+    'Text.create', 'Text.createInstance', 'TextAtlas.create', 'TextAtlas.createInstance', 'TextBMFont.create',
+    'TextBMFont.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
