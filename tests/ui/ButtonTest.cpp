@@ -2,8 +2,12 @@
 
 #include "core/ObjectFactory.h"
 #include "extensions/Scale9Sprite.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFrame.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
 #include "ui/UiImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +138,20 @@ TEST_F(ButtonTest, EdgeCasesHoldAsTheButtonPromises)
              button->loadTextures("", writeImage("big.png", 90, 90), "");
              expectContentSize(button, 30, 20);
              expectContentSize(button->getPressedRenderer(), 90, 90);
+         }},
+        {"a name of type 1 is a sprite frame's name, for the normal image and for nine-slicing",
+         [this]
+         {
+             Texture2D* texture = director->getTextureCache()->addImage(writeImage("sheet.png", 64, 64));
+             SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 24, 16)),
+                                                             "button-frame");
+             ui::Button* button = ui::Button::create("button-frame", "", "", ui::Widget::TextureResType::PLIST);
+             expectContentSize(button, 24, 16);
+             button->setScale9Enabled(true);
+             expectContentSize(button->getNormalRenderer(), 24, 16);
+             ui::Button* byFile = ui::Button::create("button-frame");
+             expectContentSize(byFile, 0, 0);
+             SpriteFrameCache::getInstance()->removeSpriteFrameByName("button-frame");
          }},
         {"the virtual renderer follows the look",
          [this]
