@@ -973,6 +973,25 @@ const std::vector<ClassInventory>& uiInventories()
          "Widget",
          {"new", "create", "getRealSize", "formatText", "pushBackElement", "insertElement", "removeElement",
           "setVerticalSpace", "setAnchorPoint", "ignoreContentAdaptWithSize"}},
+        {"Button",
+         "Widget",
+         {"new", "create", "createInstance", "getTitleText", "getTitleFontName", "getTitleFontSize",
+          "getTitleColor", "isScale9Enabled", "getCapInsetsNormalRenderer", "getCapInsetsPressedRenderer",
+          "getCapInsetsDisabledRenderer", "setTitleText", "setTitleFontName", "setTitleFontSize", "setTitleColor",
+          "setScale9Enabled", "setPressedActionEnabled", "setCapInsets", "setCapInsetsNormalRenderer",
+          "setCapInsetsPressedRenderer", "setCapInsetsDisabledRenderer", "loadTextureNormal",
+          "loadTexturePressed", "loadTextureDisabled", "loadTextures"}},
+        {"CheckBox",
+         "Widget",
+         {"new", "create", "createInstance", "getSelectedState", "setSelectedState", "loadTextureBackGround",
+          "loadTextureBackGroundSelected", "loadTextureFrontCross", "loadTextureBackGroundDisabled",
+          "loadTextureFrontCrossDisabled", "loadTextures",
+          // generated, then replaced by the hand-written form
+          "addEventListener"}},
+        {"ImageView",
+         "Widget",
+         {"new", "create", "createInstance", "loadTexture", "isScale9Enabled", "getCapInsets", "setScale9Enabled",
+          "setTextureRect", "setCapInsets"}},
     };
     return classes;
 }

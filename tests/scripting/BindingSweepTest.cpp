@@ -167,6 +167,10 @@ for _, name in ipairs({
     'PageView.create', 'PageView.createInstance',
     'ScrollView.create', 'ScrollView.createInstance', 'ListView.create', 'ListView.createInstance',
     'RichElementText.create', 'RichElementImage.create', 'RichElementCustomNode.create', 'RichText.create',
+    'Button.create', 'Button.createInstance', 'CheckBox.create', 'CheckBox.createInstance', 'ImageView.create',
+    'ImageView.createInstance',
+    'Text.create', 'Text.createInstance', 'TextAtlas.create', 'TextAtlas.createInstance', 'TextBMFont.create',
+    'TextBMFont.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -518,6 +522,12 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"RichElementCustomNode", "ccui.RichElementCustomNode:new()"},
         {"RichText", "ccui.RichText:new()"},
         {"RichText", "ccui.RichText:create()"},
+        {"Button", "ccui.Button:new()"},
+        {"Button", "ccui.Button:create('x.png', 'y.png', 'z.png')"},
+        {"CheckBox", "ccui.CheckBox:new()"},
+        {"CheckBox", "ccui.CheckBox:create()"},
+        {"ImageView", "ccui.ImageView:new()"},
+        {"ImageView", "ccui.ImageView:create('x.png')"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -90,6 +90,24 @@ local menu = cc.Menu:create(tapItem, turnItem)
 menu:alignItemsVerticallyWithPadding(20)
 scene:addChild(menu)
 
+-- A widget button below the menu: each tap shows in a widget text under it.
+local buttonTaps = 0
+local buttonText = ccui.Text:create("button taps: 0", "DejaVu Sans", 28)
+buttonText:setPosition({x = size.width / 2, y = size.height / 2 - 280})
+scene:addChild(buttonText)
+local widgetButton = ccui.Button:create("images/button.png", "images/button-pressed.png")
+widgetButton:setTitleText("Press")
+widgetButton:setTitleFontName("DejaVu Sans")
+widgetButton:setTitleFontSize(20)
+widgetButton:setPosition({x = size.width / 2, y = size.height / 2 - 200})
+widgetButton:addTouchEventListener(function(sender, phase)
+    if phase == 2 then
+        buttonTaps = buttonTaps + 1
+        buttonText:setString("button taps: " .. buttonTaps)
+    end
+end)
+scene:addChild(widgetButton)
+
 director:setDisplayStats(true)
 
 director:runWithScene(scene)

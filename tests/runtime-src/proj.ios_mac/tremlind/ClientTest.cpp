@@ -6,6 +6,8 @@
 #include "platform/ios/GLView.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Menu.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
 
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -245,6 +247,59 @@ TEST_F(ClientRunTest, TheShippedSamplesMenuCountsATapOnItsFontItem)
     EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
     EXPECT_TRUE(tapped) << "the sample shows a menu";
     EXPECT_NE(std::find(texts.begin(), texts.end(), "taps: 1"), texts.end());
+}
+
+TEST_F(ClientRunTest, TheShippedSamplesWidgetButtonShowsATapInItsWidgetText)
+{
+    ClientOptions options;
+    options.width = 640;
+    options.height = 960;
+    options.frames = 12;
+    options.resources = TESMO_SAMPLE_RESOURCES;
+    // Five frames in, a finger goes down and up on the widget button, through the GL view; three
+    // frames later the texts of the scene's widget texts are read.
+    setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
+    FileUtils::destroyInstance();
+    Director* director = Director::getInstance();
+    int drawn = 0;
+    bool tapped = false;
+    std::vector<std::string> texts;
+    director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW,
+        [&drawn, &tapped, &texts](EventCustom* event)
+        {
+            ++drawn;
+            auto* current = static_cast<Director*>(event->getUserData());
+            Scene* scene = current != nullptr ? current->getRunningScene() : nullptr;
+            if (scene == nullptr)
+                return;
+            if (drawn == 8)
+            {
+                for (Node* child : scene->getChildren())
+                    if (auto* text = dynamic_cast<ui::Text*>(child))
+                        texts.push_back(text->getString());
+            }
+            if (tapped || drawn < 5)
+                return;
+            for (Node* child : scene->getChildren())
+            {
+                auto* button = dynamic_cast<ui::Button*>(child);
+                if (button == nullptr)
+                    continue;
+                const Vec2 at = button->getWorldPosition();
+                GLView* view = current->getOpenGLView();
+                const intptr_t id = 2;
+                const float x = at.x;
+                const float y = view->getFrameSize().height - at.y;
+                view->handleTouchesBegin(1, &id, &x, &y);
+                view->handleTouchesEnd(1, &id, &x, &y);
+                tapped = true;
+            }
+        });
+    forgetModule("src/main.lua");
+    EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+    EXPECT_TRUE(tapped) << "the sample shows a widget button";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "button taps: 1"), texts.end());
 }
 
 TEST_F(ClientRunTest, AViewThatCannotBeMadeEndsTheLaunchWithAFailure)

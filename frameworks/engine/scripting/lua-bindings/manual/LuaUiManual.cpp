@@ -6,6 +6,7 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "ui/CheckBox.h"
 #include "ui/LayoutParameter.h"
 #include "ui/PageView.h"
 #include "ui/ListView.h"
@@ -22,6 +23,7 @@ namespace
 
 constexpr const char* kWidget = "ccui.Widget";
 constexpr const char* kLayoutParameter = "ccui.LayoutParameter";
+constexpr const char* kCheckBox = "ccui.CheckBox";
 constexpr const char* kPageView = "ccui.PageView";
 constexpr const char* kScrollView = "ccui.ScrollView";
 constexpr const char* kListView = "ccui.ListView";
@@ -76,6 +78,18 @@ int lua_tesmo_Widget_addTouchEventListener(lua_State* L)
     auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
     widget->addTouchEventListener([hold](Ref* sender, ui::Widget::TouchEventType type)
                                   { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
+    return 0;
+}
+
+// addEventListener(function): the function gets (check box, 0 selected or 1 unselected).
+int lua_tesmo_CheckBox_addEventListener(lua_State* L)
+{
+    auto* checkBox = selfObject<ui::CheckBox>(L, kCheckBox);
+    if (checkBox == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    checkBox->addEventListener([hold](Ref* sender, ui::CheckBox::EventType type)
+                               { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
     return 0;
 }
 
@@ -180,6 +194,7 @@ int register_all_tesmo_ui_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
     addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
+    addInstanceFunctions(L, kCheckBox, {{"addEventListener", lua_tesmo_CheckBox_addEventListener}});
     addInstanceFunctions(L, kPageView, {{"addEventListener", lua_tesmo_PageView_addEventListener}});
     addInstanceFunctions(L, kScrollView, {{"addEventListener", lua_tesmo_ScrollView_addEventListener}});
     addInstanceFunctions(L, kListView,
