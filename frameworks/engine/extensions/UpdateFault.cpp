@@ -11,8 +11,6 @@ namespace tesmo::extension
 namespace
 {
 
-constexpr const char* kFaultVariable = "TESMO_UPDATE_FAULT";
-
 bool parseCount(std::string_view text, uint64_t& count)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -24,7 +22,7 @@ bool parseCount(std::string_view text, uint64_t& count)
 UpdateFault UpdateFault::fromEnvironment()
 {
 #ifdef TESMO_UPDATE_FAULTS
-    const char* text = std::getenv(kFaultVariable);
+    const char* text = std::getenv("TESMO_UPDATE_FAULT");
     return text != nullptr ? parse(text) : UpdateFault();
 #else
     return UpdateFault();
