@@ -83,6 +83,7 @@ void BM_UnpackLargePackage(benchmark::State& state)
         ::close(staging);
     }
     state.counters["peak_rss_growth_kib"] = static_cast<double>(peakResidentKiB() - residentBefore);
+    state.counters["peak_rss_kib"] = static_cast<double>(peakResidentKiB());
     state.SetBytesProcessed(state.iterations() * 2000 * 25 * 1024);
     fs::remove_all(root);
 }

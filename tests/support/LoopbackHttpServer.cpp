@@ -234,6 +234,8 @@ void LoopbackHttpServer::handleConnection(int connection)
         _requests.push_back(std::move(request));
     }
     _arrived.notify_all();
+    if (reply.beforeAnswer)
+        reply.beforeAnswer();
 
     if (reply.silent)
     {

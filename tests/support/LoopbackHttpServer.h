@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -38,6 +39,9 @@ public:
         // Announces more than the body (twice its length and one), sends the body and closes: a cut
         // answer.
         bool cutBody = false;
+        // Runs on the server's thread once the request is recorded, before the answer goes: a test
+        // may hold the answer back there (this server answers nothing else meanwhile).
+        std::function<void()> beforeAnswer = nullptr;
     };
 
     LoopbackHttpServer();

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "extensions/AssetsManagerDelegateProtocol.h"
+#include "extensions/UpdateFault.h"
 #include "extensions/UpdateInstallFolders.h"
 #include "extensions/UpdatePackageUnpacker.h"
 #include "network/CurlSession.h"
@@ -197,6 +198,7 @@ struct AssetsManager::UpdateJob
     std::string caBundlePath;
     unsigned int connectionTimeout = 0;
     Limits limits{};
+    UpdateFault fault;
     std::atomic<bool>* cancel = nullptr;
     std::atomic<bool>* downloading = nullptr;
 };
@@ -525,6 +527,7 @@ void AssetsManager::update()
     job.caBundlePath = network::CurlSetup::caBundlePath();
     job.connectionTimeout = _connectionTimeout;
     job.limits = readLimits();
+    job.fault = UpdateFault::fromEnvironment();
     job.cancel = &_cancel;
     job.downloading = &_downloading;
 
@@ -638,18 +641,22 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
         return fail(ErrorCode::CREATE_FILE);
 
     network::CurlOptions options = transferOptions(job.caBundlePath, job.limits.maxPackageBytes);
-    options.bodySink = [&file](const char* data, size_t bytes)
+    uint64_t packageBytes = 0;
+    options.bodySink = [&file, &job, &packageBytes](const char* data, size_t bytes)
     {
+        const size_t allowed = job.fault.downloadBytesAllowed(packageBytes, bytes);
         size_t written = 0;
-        while (written < bytes)
+        while (written < allowed)
         {
-            const ssize_t count = ::write(file.get(), data + written, bytes - written);
+            const ssize_t count = ::write(file.get(), data + written, allowed - written);
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0)
                 break;
             written += static_cast<size_t>(count);
         }
+        packageBytes += written;
+        job.fault.atDownloaded(packageBytes);
         char message[64];
         std::snprintf(message, sizeof(message), "downloadPackege %d/%d", static_cast<int>(bytes),
                       static_cast<int>(written));
@@ -741,15 +748,19 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
         return fail();
     UpdatePackageUnpacker unpacker(&AssetsManager::appendToLog,
                                    {job.limits.maxUnpackedBytes, job.limits.maxEntries}, job.cancel);
+    unpacker.setEntryObserver([&job](uint64_t index) { job.fault.atEntry(index); });
     if (!unpacker.unpack(packagePath, staging.get(), job.storagePath) ||
         !UpdateInstallFolders::syncFolderTree(staging.get()) || job.cancel->load())
         return fail();
-    const UpdateInstallFolders::SwapResult swapped = UpdateInstallFolders::makeLive(parentFolder, stagingName, name);
+    job.fault.beforeSwap();
+    const UpdateInstallFolders::SwapResult swapped =
+        UpdateInstallFolders::makeLive(parentFolder, stagingName, name, job.fault.refusesExchange());
     if (swapped == UpdateInstallFolders::SwapResult::Refused || swapped == UpdateInstallFolders::SwapResult::Failed)
     {
         appendToLog("can not install the new version in " + job.storagePath);
         return fail();
     }
+    job.fault.afterSwap();
     postFromWorker(scheduler, updateId,
                    [job](AssetsManager* manager)
                    {

@@ -198,7 +198,7 @@ bool syncFolderTree(int folder)
     return syncLevel(folder, 0);
 }
 
-SwapResult makeLive(int parent, const std::string& stagingName, const std::string& liveName)
+SwapResult makeLive(int parent, const std::string& stagingName, const std::string& liveName, bool refuseExchange)
 {
     struct stat info
     {
@@ -214,7 +214,7 @@ SwapResult makeLive(int parent, const std::string& stagingName, const std::strin
     {
         return SwapResult::Failed;
     }
-    else if (s_refuseNextExchange.exchange(false))
+    else if (s_refuseNextExchange.exchange(false) || refuseExchange)
     {
         return SwapResult::Refused;
     }

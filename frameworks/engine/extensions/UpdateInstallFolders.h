@@ -37,8 +37,9 @@ enum class SwapResult
 };
 
 // Makes `stagingName` live under `liveName`, both in the folder `parent`, in one step, then
-// flushes the parent.
-SwapResult makeLive(int parent, const std::string& stagingName, const std::string& liveName);
+// flushes the parent. With `refuseExchange` an exchange is refused as EINVAL would refuse it.
+SwapResult makeLive(int parent, const std::string& stagingName, const std::string& liveName,
+                    bool refuseExchange = false);
 
 // For tests: the next exchange is refused as a file system without it would refuse it.
 void refuseNextExchangeForTesting();

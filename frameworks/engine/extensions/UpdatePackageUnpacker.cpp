@@ -129,6 +129,8 @@ bool UpdatePackageUnpacker::unpackEntries(void* archive, const std::string& pack
     {
         if (cancelled())
             return false;
+        if (_entryObserver)
+            _entryObserver(index);
         char nameBuffer[kNameBufferBytes] = {};
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(archive, &info, nameBuffer, sizeof(nameBuffer), nullptr, 0, nullptr, 0) !=

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tesmo::extension
 {
@@ -22,12 +23,16 @@ public:
     };
 
     using LogSink = std::function<void(const std::string&)>;
+    // Hears the index (from 0) of each entry before it is unpacked.
+    using EntryObserver = std::function<void(uint64_t)>;
 
     UpdatePackageUnpacker(LogSink log, Limits limits, const std::atomic<bool>* cancel = nullptr);
 
     // True when every entry was written whole with a matching CRC. A failure may leave partial
     // content in the staging folder, which the caller discards.
     bool unpack(const std::string& packagePath, int stagingFolder, const std::string& displayPrefix);
+
+    void setEntryObserver(EntryObserver observer) { _entryObserver = std::move(observer); }
 
     // Whether an archive name may be unpacked: relative, no "." or ".." or empty component (a
     // trailing "/" marks a folder), no backslash, drive prefix or zero byte, under 512 bytes.
@@ -46,6 +51,7 @@ private:
     bool cancelled() const { return _cancel != nullptr && _cancel->load(); }
 
     LogSink _log;
+    EntryObserver _entryObserver;
     Limits _limits;
     const std::atomic<bool>* _cancel;
     uint64_t _unpackedBytes = 0;
