@@ -162,6 +162,7 @@ for _, name in ipairs({
     'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
+    'Slider.create', 'Slider.createInstance', 'LoadingBar.create', 'LoadingBar.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -495,6 +496,10 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"LayoutParameter", "ccui.LayoutParameter:new()"},
         {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+        {"Slider", "ccui.Slider:new()"},
+        {"Slider", "ccui.Slider:create()"},
+        {"LoadingBar", "ccui.LoadingBar:new()"},
+        {"LoadingBar", "ccui.LoadingBar:create()"},
     };
     for (const auto& [className, maker] : objects)
     {

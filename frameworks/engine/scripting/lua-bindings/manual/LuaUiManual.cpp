@@ -7,6 +7,7 @@
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "ui/LayoutParameter.h"
+#include "ui/Slider.h"
 #include "ui/Widget.h"
 
 #include <memory>
@@ -73,6 +74,18 @@ int lua_tesmo_Widget_addTouchEventListener(lua_State* L)
     return 0;
 }
 
+// addEventListener(function) of a slider: the function gets (slider, 0) on each percent report.
+int lua_tesmo_Slider_addEventListener(lua_State* L)
+{
+    auto* slider = selfObject<ui::Slider>(L, "ccui.Slider");
+    if (slider == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    slider->addEventListener([hold](Ref* sender, ui::Slider::EventType type)
+                             { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
+    return 0;
+}
+
 float marginField(lua_State* L, const char* key)
 {
     lua_pushstring(L, key);
@@ -125,6 +138,7 @@ int register_all_tesmo_ui_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
     addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
+    addInstanceFunctions(L, "ccui.Slider", {{"addEventListener", lua_tesmo_Slider_addEventListener}});
     addInstanceFunctions(L, kLayoutParameter,
                          {{"setMargin", lua_tesmo_LayoutParameter_setMargin},
                           {"getMargin", lua_tesmo_LayoutParameter_getMargin}});
