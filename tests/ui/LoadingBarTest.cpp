@@ -162,6 +162,13 @@ TEST_F(LoadingBarTest, ACloneCopiesImagePercentDirectionAndInsets)
     EXPECT_EQ(copy->getCapInsets(), Rect(1, 1, 2, 2));
     EXPECT_FLOAT_EQ(shownWidth(copy), 60);
     EXPECT_EQ(copy->getDescription(), "LoadingBar");
+
+    bar->setScale9Enabled(true);
+    auto* nineSlicedCopy = dynamic_cast<ui::LoadingBar*>(bar->clone());
+    ASSERT_NE(nineSlicedCopy, nullptr);
+    EXPECT_FALSE(nineSlicedCopy->isIgnoreContentAdaptWithSize());
+    nineSlicedCopy->setScale9Enabled(false);
+    EXPECT_TRUE(nineSlicedCopy->isIgnoreContentAdaptWithSize()) << "as the model would";
 }
 
 TEST_F(LoadingBarTest, TheFactoryMakesBarsByNameAndEmptyNamesLoadNothing)

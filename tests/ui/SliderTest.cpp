@@ -247,6 +247,8 @@ TEST_F(SliderTest, ACloneKeepsImagesPercentAndNineSlicingButNotCapInsets)
     EXPECT_EQ(copy->getCapInsetsProgressBarRebderer(), Rect::ZERO);
     EXPECT_EQ(copy->getSlidBallNormalRenderer()->getContentSize(), Size(20, 20));
     EXPECT_EQ(copy->getDescription(), "Slider");
+    copy->setScale9Enabled(false);
+    EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize()) << "as the model would";
 }
 
 TEST_F(SliderTest, PressStatesShowOneBall)

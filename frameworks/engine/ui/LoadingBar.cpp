@@ -232,8 +232,10 @@ void LoadingBar::copySpecialProperties(Widget* model)
     auto* bar = dynamic_cast<LoadingBar*>(model);
     if (bar == nullptr)
         return;
-    _prevIgnoreSize = bar->_prevIgnoreSize;
     setScale9Enabled(bar->_scale9Enabled);
+    // Switching nine-slicing on remembers the clone's own setting; switching it off later must
+    // restore the model's, as it would on the model.
+    _prevIgnoreSize = bar->_prevIgnoreSize;
     loadTexture(bar->_textureFile, bar->_renderBarTexType);
     setCapInsets(bar->_capInsets);
     setPercent(bar->_percent);

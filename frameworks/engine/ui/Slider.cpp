@@ -437,8 +437,10 @@ void Slider::copySpecialProperties(Widget* model)
     auto* slider = dynamic_cast<Slider*>(model);
     if (slider == nullptr)
         return;
-    _prevIgnoreSize = slider->_prevIgnoreSize;
     setScale9Enabled(slider->_scale9Enabled);
+    // Switching nine-slicing on remembers the clone's own setting; switching it off later must
+    // restore the model's, as it would on the model.
+    _prevIgnoreSize = slider->_prevIgnoreSize;
     loadBarTexture(slider->_textureFile, slider->_barTexType);
     loadProgressBarTexture(slider->_progressBarTextureFile, slider->_progressBarTexType);
     loadSlidBallTextureNormal(slider->_slidBallNormalTextureFile, slider->_ballNTexType);
