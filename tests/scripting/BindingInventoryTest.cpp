@@ -992,6 +992,19 @@ const std::vector<ClassInventory>& uiInventories()
          "Widget",
          {"new", "create", "createInstance", "loadTexture", "isScale9Enabled", "getCapInsets", "setScale9Enabled",
           "setTextureRect", "setCapInsets"}},
+        {"Slider",
+         "Widget",
+         {"new", "create", "createInstance", "getPercent", "isScale9Enabled", "getCapInsetsBarRenderer",
+          "getCapInsetsProgressBarRebderer", "setPercent", "setScale9Enabled", "setCapInsets",
+          "setCapInsetsBarRenderer", "setCapInsetProgressBarRebderer", "loadBarTexture", "loadProgressBarTexture",
+          "loadSlidBallTextureNormal", "loadSlidBallTexturePressed", "loadSlidBallTextureDisabled",
+          "loadSlidBallTextures",
+          // generated, then replaced by the hand-written form
+          "addEventListener"}},
+        {"LoadingBar",
+         "Widget",
+         {"new", "create", "createInstance", "getPercent", "getDirection", "getCapInsets", "isScale9Enabled",
+          "setPercent", "setDirection", "setScale9Enabled", "setCapInsets", "loadTexture"}},
     };
     return classes;
 }

@@ -171,6 +171,7 @@ for _, name in ipairs({
     'ImageView.createInstance',
     'Text.create', 'Text.createInstance', 'TextAtlas.create', 'TextAtlas.createInstance', 'TextBMFont.create',
     'TextBMFont.createInstance',
+    'Slider.create', 'Slider.createInstance', 'LoadingBar.create', 'LoadingBar.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -528,6 +529,10 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"CheckBox", "ccui.CheckBox:create()"},
         {"ImageView", "ccui.ImageView:new()"},
         {"ImageView", "ccui.ImageView:create('x.png')"},
+        {"Slider", "ccui.Slider:new()"},
+        {"Slider", "ccui.Slider:create()"},
+        {"LoadingBar", "ccui.LoadingBar:new()"},
+        {"LoadingBar", "ccui.LoadingBar:create()"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -11,8 +11,10 @@
 #include "ui/PageView.h"
 #include "ui/ListView.h"
 #include "ui/ScrollView.h"
+#include "ui/Slider.h"
 #include "ui/Widget.h"
 
+#include <functional>
 #include <memory>
 
 namespace tesmo::bindings
@@ -24,6 +26,7 @@ namespace
 constexpr const char* kWidget = "ccui.Widget";
 constexpr const char* kLayoutParameter = "ccui.LayoutParameter";
 constexpr const char* kCheckBox = "ccui.CheckBox";
+constexpr const char* kSlider = "ccui.Slider";
 constexpr const char* kPageView = "ccui.PageView";
 constexpr const char* kScrollView = "ccui.ScrollView";
 constexpr const char* kListView = "ccui.ListView";
@@ -81,65 +84,55 @@ int lua_tesmo_Widget_addTouchEventListener(lua_State* L)
     return 0;
 }
 
-// addEventListener(function): the function gets (check box, 0 selected or 1 unselected).
+// addEventListener(function) of a widget with events of its own: the function gets (widget,
+// event code). Widget is the class whose events are heard, a base of the script's class when a
+// list hears its scroll events.
+template<class Widget>
+int addEventFunction(lua_State* L, const char* luaType)
+{
+    auto* widget = selfObject<Widget>(L, luaType);
+    if (widget == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    using Callback = std::function<void(Ref*, typename Widget::EventType)>;
+    widget->addEventListener(Callback([hold](Ref* sender, typename Widget::EventType type)
+                                      { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); }));
+    return 0;
+}
+
+// Check box: 0 selected, 1 unselected.
 int lua_tesmo_CheckBox_addEventListener(lua_State* L)
 {
-    auto* checkBox = selfObject<ui::CheckBox>(L, kCheckBox);
-    if (checkBox == nullptr || argumentCount(L) != 1)
-        return 0;
-    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
-    checkBox->addEventListener([hold](Ref* sender, ui::CheckBox::EventType type)
-                               { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
-    return 0;
+    return addEventFunction<ui::CheckBox>(L, kCheckBox);
 }
 
-// addEventListener(function): the function gets (page view, 0) at the end of each page turn.
+// Slider: 0 on each percent report.
+int lua_tesmo_Slider_addEventListener(lua_State* L)
+{
+    return addEventFunction<ui::Slider>(L, kSlider);
+}
+
+// Page view: 0 at the end of each page turn.
 int lua_tesmo_PageView_addEventListener(lua_State* L)
 {
-    auto* pageView = selfObject<ui::PageView>(L, kPageView);
-    if (pageView == nullptr || argumentCount(L) != 1)
-        return 0;
-    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
-    pageView->addEventListener([hold](Ref* sender, ui::PageView::EventType type)
-                               { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
-    return 0;
+    return addEventFunction<ui::PageView>(L, kPageView);
 }
 
-// addEventListener(function) of a scroll view, and addScrollViewEventListener of a list: the
-// function gets (view, scroll event code).
-int addScrollViewEventFunction(lua_State* L, const char* luaType)
-{
-    auto* view = selfObject<ui::ScrollView>(L, luaType);
-    if (view == nullptr || argumentCount(L) != 1)
-        return 0;
-    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
-    view->addEventListener(ui::ScrollView::ccScrollViewCallback(
-        [hold](Ref* sender, ui::ScrollView::EventType type)
-        { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); }));
-    return 0;
-}
-
+// Scroll view, and a list's addScrollViewEventListener: the scroll event code.
 int lua_tesmo_ScrollView_addEventListener(lua_State* L)
 {
-    return addScrollViewEventFunction(L, kScrollView);
+    return addEventFunction<ui::ScrollView>(L, kScrollView);
 }
 
-// addEventListener(function) of a list: the function gets (list, 0 on a selection's start, 1 on its end).
+// List: 0 on a selection's start, 1 on its end.
 int lua_tesmo_ListView_addEventListener(lua_State* L)
 {
-    auto* list = selfObject<ui::ListView>(L, kListView);
-    if (list == nullptr || argumentCount(L) != 1)
-        return 0;
-    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
-    list->addEventListener(ui::ListView::ccListViewCallback(
-        [hold](Ref* sender, ui::ListView::EventType type)
-        { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); }));
-    return 0;
+    return addEventFunction<ui::ListView>(L, kListView);
 }
 
 int lua_tesmo_ListView_addScrollViewEventListener(lua_State* L)
 {
-    return addScrollViewEventFunction(L, kListView);
+    return addEventFunction<ui::ScrollView>(L, kListView);
 }
 
 float marginField(lua_State* L, const char* key)
@@ -195,6 +188,7 @@ int register_all_tesmo_ui_manual(lua_State* L)
     using namespace tesmo::bindings;
     addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
     addInstanceFunctions(L, kCheckBox, {{"addEventListener", lua_tesmo_CheckBox_addEventListener}});
+    addInstanceFunctions(L, kSlider, {{"addEventListener", lua_tesmo_Slider_addEventListener}});
     addInstanceFunctions(L, kPageView, {{"addEventListener", lua_tesmo_PageView_addEventListener}});
     addInstanceFunctions(L, kScrollView, {{"addEventListener", lua_tesmo_ScrollView_addEventListener}});
     addInstanceFunctions(L, kListView,
