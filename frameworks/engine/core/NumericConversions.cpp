@@ -20,6 +20,15 @@ int32_t truncateToInt(double value)
     return static_cast<int32_t>(value);
 }
 
+uint32_t truncateToUnsigned(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    if (value >= 4294967296.0)
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(value);
+}
+
 uint8_t truncateToByte(double value)
 {
     return static_cast<uint8_t>(truncateToInt(value));

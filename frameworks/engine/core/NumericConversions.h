@@ -11,6 +11,9 @@ namespace tesmo
 // Truncates toward zero, saturating to the 32-bit range.
 int32_t truncateToInt(double value);
 
+// Truncates toward zero into 0 .. 2^32 - 1: NaN and negative values give 0, larger ones the top.
+uint32_t truncateToUnsigned(double value);
+
 // The low 8 bits of truncateToInt.
 uint8_t truncateToByte(double value);
 

@@ -1029,6 +1029,11 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
     }
 }
 
+Color4B Label::getShadowColor() const
+{
+    return Color4B(_shadowColor.r, _shadowColor.g, _shadowColor.b, static_cast<uint8_t>(_shadowOpacity * 255.0f + 0.5f));
+}
+
 void Label::disableEffect()
 {
     if (_currLabelEffect == LabelEffectKind::OUTLINE && _currentLabelType == LabelFontKind::TTF)

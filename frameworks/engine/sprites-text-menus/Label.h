@@ -136,6 +136,11 @@ public:
     virtual void enableGlow(const Color4B& glowColor);
     virtual void disableEffect();
     LabelEffectKind getCurrentEffect() const { return _currLabelEffect; }
+    bool isShadowEnabled() const { return _shadowEnabled; }
+    // Pixels: the offset given, times the content scale factor.
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    Color4B getShadowColor() const;
+    int getOutlineSize() const { return _outlineSize; }
     virtual void setFontDefinition(const FontDefinition& textDefinition);
     const FontDefinition& getFontDefinition() const { return _fontDefinition; }
 
