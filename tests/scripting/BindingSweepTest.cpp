@@ -162,6 +162,8 @@ for _, name in ipairs({
     'VBox.create', 'RelativeBox.create', 'LayoutParameter.create', 'LinearLayoutParameter.create',
     'RelativeLayoutParameter.create', 'Helper.seekWidgetByTag', 'Helper.seekActionWidgetByActionTag',
     'Helper.seekWidgetByName',
+    'Text.create', 'Text.createInstance', 'TextAtlas.create', 'TextAtlas.createInstance', 'TextBMFont.create',
+    'TextBMFont.createInstance', 'TextField.create', 'TextField.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -495,6 +497,14 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"LayoutParameter", "ccui.LayoutParameter:new()"},
         {"LinearLayoutParameter", "ccui.LinearLayoutParameter:new()"},
         {"RelativeLayoutParameter", "ccui.RelativeLayoutParameter:new()"},
+        {"Text", "ccui.Text:new()"},
+        {"Text", "ccui.Text:create('hi', 'Arial', 20)"},
+        {"TextAtlas", "ccui.TextAtlas:new()"},
+        {"TextAtlas", "ccui.TextAtlas:create()"},
+        {"TextBMFont", "ccui.TextBMFont:new()"},
+        {"TextBMFont", "ccui.TextBMFont:create()"},
+        {"TextField", "ccui.TextField:new()"},
+        {"TextField", "ccui.TextField:create('name', 'Arial', 20)"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -7,6 +7,7 @@
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "ui/LayoutParameter.h"
+#include "ui/TextField.h"
 #include "ui/Widget.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ namespace
 
 constexpr const char* kWidget = "ccui.Widget";
 constexpr const char* kLayoutParameter = "ccui.LayoutParameter";
+constexpr const char* kTextField = "ccui.TextField";
 
 int argumentCount(lua_State* L)
 {
@@ -70,6 +72,19 @@ int lua_tesmo_Widget_addTouchEventListener(lua_State* L)
     auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
     widget->addTouchEventListener([hold](Ref* sender, ui::Widget::TouchEventType type)
                                   { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
+    return 0;
+}
+
+// addEventListener(function) of a text field: the function gets (field, code) a frame after the keyboard
+// attached 0, detached 1, inserted 2 or deleted 3.
+int lua_tesmo_TextField_addEventListener(lua_State* L)
+{
+    auto* field = selfObject<ui::TextField>(L, kTextField);
+    if (field == nullptr || argumentCount(L) != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    field->addEventListener([hold](Ref* sender, ui::TextField::EventType type)
+                            { handleUIEvent(hold->handler(), sender, static_cast<int>(type)); });
     return 0;
 }
 
@@ -125,6 +140,7 @@ int register_all_tesmo_ui_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
     addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
+    addInstanceFunctions(L, kTextField, {{"addEventListener", lua_tesmo_TextField_addEventListener}});
     addInstanceFunctions(L, kLayoutParameter,
                          {{"setMargin", lua_tesmo_LayoutParameter_setMargin},
                           {"getMargin", lua_tesmo_LayoutParameter_getMargin}});
