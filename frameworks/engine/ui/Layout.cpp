@@ -15,6 +15,7 @@
 #include "ui/LinearVerticalLayoutManager.h"
 #include "ui/RelativeLayoutManager.h"
 #include "ui/RelativeLayoutParameter.h"
+#include "ui/WidgetEventQueue.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -248,6 +249,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 {
     if (!_visible)
         return;
+    WidgetEventQueue::VisitScope visiting;
     adaptRenderers();
     doLayout();
     if (!_clippingEnabled)

@@ -8,6 +8,7 @@
 #include "ui/FocusNavigationController.h"
 #include "ui/Layout.h"
 #include "ui/LayoutParameter.h"
+#include "ui/WidgetEventQueue.h"
 
 namespace tesmo::ui
 {
@@ -17,20 +18,6 @@ Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
 
 namespace
 {
-
-// Keeps a widget alive while code that may call into scripts runs on it: a
-// callback may remove the widget, or its parent, from the tree.
-class WidgetKeepAlive
-{
-public:
-    explicit WidgetKeepAlive(Widget* widget) : _widget(widget) { _widget->retain(); }
-    ~WidgetKeepAlive() { _widget->release(); }
-    WidgetKeepAlive(const WidgetKeepAlive&) = delete;
-    WidgetKeepAlive& operator=(const WidgetKeepAlive&) = delete;
-
-private:
-    Widget* _widget;
-};
 
 // A fraction of a parent dimension, 0 when that dimension is not above 0 (NaN included).
 float fractionOf(float value, float whole)
@@ -106,6 +93,7 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 {
     if (!_visible)
         return;
+    WidgetEventQueue::VisitScope visiting;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 }
@@ -350,22 +338,22 @@ void Widget::setTouchEnabled(bool enabled)
         _touchListener->setSwallowTouches(true);
         _touchListener->onTouchBegan = [this](Touch* touch, Event* event)
         {
-            WidgetKeepAlive keepAlive(this);
+            KeepAlive keepAlive(this);
             return onTouchBegan(touch, event);
         };
         _touchListener->onTouchMoved = [this](Touch* touch, Event* event)
         {
-            WidgetKeepAlive keepAlive(this);
+            KeepAlive keepAlive(this);
             onTouchMoved(touch, event);
         };
         _touchListener->onTouchEnded = [this](Touch* touch, Event* event)
         {
-            WidgetKeepAlive keepAlive(this);
+            KeepAlive keepAlive(this);
             onTouchEnded(touch, event);
         };
         _touchListener->onTouchCancelled = [this](Touch* touch, Event* event)
         {
-            WidgetKeepAlive keepAlive(this);
+            KeepAlive keepAlive(this);
             onTouchCancelled(touch, event);
         };
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
@@ -451,9 +439,13 @@ void Widget::fireTouchCallback(TouchEventType type)
     if (_touchEventCallback)
     {
         // A copy: the callback may replace itself while it runs.
-        const ccWidgetTouchCallback callback = _touchEventCallback;
-        callback(this, type);
+        sendWidgetEvent([this, type, callback = _touchEventCallback] { callback(this, type); });
     }
+}
+
+void Widget::sendWidgetEvent(std::function<void()> event)
+{
+    WidgetEventQueue::send(this, std::move(event));
 }
 
 bool Widget::onTouchBegan(Touch* touch, Event* /*event*/)

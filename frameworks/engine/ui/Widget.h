@@ -191,6 +191,24 @@ protected:
     // Parent size for percent sizes: the widget parent's, else the parent node's.
     bool parentSizeForPercent(Size& parentSize);
     void fireTouchCallback(TouchEventType type);
+    // Sends one of this widget's events: at once, with this widget kept alive until the handler
+    // returns, or, while a widget's visit runs, held with this widget retained until the next
+    // scheduler update (and dropped if this widget has left the scene by then).
+    void sendWidgetEvent(std::function<void()> event);
+
+    // Keeps a widget alive while code that may call into scripts runs on it: a handler may
+    // remove the widget, or its parent, from the tree.
+    class KeepAlive
+    {
+    public:
+        explicit KeepAlive(Widget* widget) : _widget(widget) { _widget->retain(); }
+        ~KeepAlive() { _widget->release(); }
+        KeepAlive(const KeepAlive&) = delete;
+        KeepAlive& operator=(const KeepAlive&) = delete;
+
+    private:
+        Widget* _widget;
+    };
 
     bool _enabled = true;
     bool _bright = true;
