@@ -17,19 +17,6 @@ constexpr const char* kDefaultPlaceHolder = "input words here";
 constexpr const char* kDefaultFontName = "Thonburi";
 constexpr float kDefaultFontSize = 20.0f;
 
-// Holds the field while its event callback runs: a script may remove it, or its parent.
-class TextFieldKeepAlive
-{
-public:
-    explicit TextFieldKeepAlive(TextField* field) : _field(field) { _field->retain(); }
-    ~TextFieldKeepAlive() { _field->release(); }
-    TextFieldKeepAlive(const TextFieldKeepAlive&) = delete;
-    TextFieldKeepAlive& operator=(const TextFieldKeepAlive&) = delete;
-
-private:
-    TextField* _field;
-};
-
 } // namespace
 
 TextField* TextField::create()
@@ -294,13 +281,14 @@ void TextField::fireEvent(EventType type)
     if (!_eventCallback)
         return;
     // A copy: the callback may replace itself while it runs.
-    const ccTextFieldCallback callback = _eventCallback;
-    callback(this, type);
+    sendWidgetEvent([this, type, callback = _eventCallback] { callback(this, type); });
 }
 
 void TextField::update(float /*delta*/)
 {
-    TextFieldKeepAlive keepAlive(this);
+    // The whole pass, not only each callback: a callback may remove the field, and the flags after
+    // it are still read.
+    KeepAlive keepAlive(this);
     if (getAttachWithIME())
     {
         fireEvent(EventType::ATTACH_WITH_IME);
