@@ -62,6 +62,17 @@ TEST_F(UiTextBindingsTest, ATextTakesItsSizeAndItsEffectsFillInWhatTheScriptLeav
     run("text:release()");
 }
 
+TEST_F(UiTextBindingsTest, ATextFieldFormThatDoesNotConvertReturnsNothing)
+{
+    EXPECT_EQ("0 0 1", eval("local field = ccui.TextField:create() return select('#', "
+                            "ccui.TextField:create('a', 'b')) .. ' ' .. select('#', field:hitTest('x')) .. ' ' .. "
+                            "select('#', field:hitTest({x = 1, y = 1}))"));
+    EXPECT_EQ("# 3 3", eval("local field = ccui.TextField:create() field:setPasswordStyleText('#') "
+                            "field:setPasswordEnabled(true) field:setMaxLengthEnabled(true) field:setMaxLength(3) "
+                            "field:setText('secret') return field:getPasswordStyleText() .. ' ' .. "
+                            "field:getStringValue():len() .. ' ' .. field:getStringLength()"));
+}
+
 TEST_F(UiTextBindingsTest, BitmapAndCharMapTextsKeepTheirTexts)
 {
     EXPECT_EQ("held 4", eval("local t = ccui.TextBMFont:create('held', '') return t:getString() .. ' ' .. "
