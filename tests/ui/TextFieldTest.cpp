@@ -193,6 +193,17 @@ TEST_F(TextFieldTest, EdgeCases)
              EXPECT_EQ(events, "1");
              EXPECT_EQ(field->getStringValue(), "");
          }},
+        {"the field's own entering only makes it its delegate, while its leaving runs the node's",
+         [this]
+         {
+             ui::TextField* field = shownField(false);
+             ui::UICCTextField* renderer = field->getTextFieldRenderer();
+             EXPECT_TRUE(field->isRunning());
+             EXPECT_FALSE(renderer->isRunning());
+             EXPECT_EQ(renderer->getDelegate(), static_cast<TextFieldDelegate*>(renderer));
+             field->removeFromParent();
+             EXPECT_FALSE(renderer->isRunning());
+         }},
         {"a clone has the model's text and placeholder",
          [this]
          {
