@@ -39,6 +39,27 @@ TEST(NumericConversions, TruncatesWithSaturation)
     EXPECT_EQ(tesmo::truncateToByte(1e10), 255);
 }
 
+TEST(NumericConversions, TruncatesToUnsignedWithNaNAndNegativesAsZero)
+{
+    const struct
+    {
+        double value;
+        uint32_t expected;
+    } cases[] = {
+        {100.7, 100u},
+        {0.9, 0u},
+        {-0.5, 0u},
+        {-1e10, 0u},
+        {std::nan(""), 0u},
+        {-kInfinity, 0u},
+        {4294967295.9, UINT32_MAX},
+        {4294967296.0, UINT32_MAX},
+        {kInfinity, UINT32_MAX},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tesmo::truncateToUnsigned(c.value), c.expected) << c.value;
+}
+
 TEST(NumericConversions, ParsesIntegersLikeAtoiButSaturates)
 {
     const struct

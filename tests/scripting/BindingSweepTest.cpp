@@ -172,6 +172,7 @@ for _, name in ipairs({
     'Text.create', 'Text.createInstance', 'TextAtlas.create', 'TextAtlas.createInstance', 'TextBMFont.create',
     'TextBMFont.createInstance',
     'Slider.create', 'Slider.createInstance', 'LoadingBar.create', 'LoadingBar.createInstance',
+    'TextField.create', 'TextField.createInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -533,6 +534,14 @@ TEST_F(BindingSweepTest, UiObjectsFromNewOrCreateSurviveEveryCall)
         {"Slider", "ccui.Slider:create()"},
         {"LoadingBar", "ccui.LoadingBar:new()"},
         {"LoadingBar", "ccui.LoadingBar:create()"},
+        {"Text", "ccui.Text:new()"},
+        {"Text", "ccui.Text:create('hi', 'Arial', 20)"},
+        {"TextAtlas", "ccui.TextAtlas:new()"},
+        {"TextAtlas", "ccui.TextAtlas:create()"},
+        {"TextBMFont", "ccui.TextBMFont:new()"},
+        {"TextBMFont", "ccui.TextBMFont:create()"},
+        {"TextField", "ccui.TextField:new()"},
+        {"TextField", "ccui.TextField:create('name', 'Arial', 20)"},
     };
     for (const auto& [className, maker] : objects)
     {

@@ -12,6 +12,7 @@
 #include "ui/ListView.h"
 #include "ui/ScrollView.h"
 #include "ui/Slider.h"
+#include "ui/TextField.h"
 #include "ui/Widget.h"
 
 #include <functional>
@@ -30,6 +31,7 @@ constexpr const char* kSlider = "ccui.Slider";
 constexpr const char* kPageView = "ccui.PageView";
 constexpr const char* kScrollView = "ccui.ScrollView";
 constexpr const char* kListView = "ccui.ListView";
+constexpr const char* kTextField = "ccui.TextField";
 
 int argumentCount(lua_State* L)
 {
@@ -112,6 +114,12 @@ int lua_tesmo_Slider_addEventListener(lua_State* L)
     return addEventFunction<ui::Slider>(L, kSlider);
 }
 
+// Text field: a frame after the keyboard attached 0, detached 1, inserted 2 or deleted 3.
+int lua_tesmo_TextField_addEventListener(lua_State* L)
+{
+    return addEventFunction<ui::TextField>(L, kTextField);
+}
+
 // Page view: 0 at the end of each page turn.
 int lua_tesmo_PageView_addEventListener(lua_State* L)
 {
@@ -189,6 +197,7 @@ int register_all_tesmo_ui_manual(lua_State* L)
     addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
     addInstanceFunctions(L, kCheckBox, {{"addEventListener", lua_tesmo_CheckBox_addEventListener}});
     addInstanceFunctions(L, kSlider, {{"addEventListener", lua_tesmo_Slider_addEventListener}});
+    addInstanceFunctions(L, kTextField, {{"addEventListener", lua_tesmo_TextField_addEventListener}});
     addInstanceFunctions(L, kPageView, {{"addEventListener", lua_tesmo_PageView_addEventListener}});
     addInstanceFunctions(L, kScrollView, {{"addEventListener", lua_tesmo_ScrollView_addEventListener}});
     addInstanceFunctions(L, kListView,
