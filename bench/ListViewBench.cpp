@@ -1,6 +1,6 @@
-// A list of 500 rows (image and text each) dragged 10 points a frame through the GL view, frames
-// back to back through the Director's main loop, with stencil and with scissor clipping; and the
-// cost of building the 500 rows and of one refresh of them.
+// A list of 500 rows (image and text widgets) dragged 10 points a frame through the GL view, frames
+// back to back through the Director's main loop, with stencil and with scissor clipping, each frame
+// split into scheduler, visit and rendering; and the cost of building the 500 rows and of one refresh.
 
 #include "AllocationCounter.h"
 #include "BenchDirector.h"
@@ -12,15 +12,16 @@
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"
-#include "sprites-text-menus/Label.h"
-#include "sprites-text-menus/Sprite.h"
+#include "ui/ImageView.h"
 #include "ui/ListView.h"
+#include "ui/Text.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,68 @@ constexpr int kMovesPerPress = 80;
 
 size_t g_layoutManagerRuns = 0;
 size_t g_refreshes = 0;
+size_t g_rendererFits = 0;
+
+using FrameClock = std::chrono::steady_clock;
+
+// Row widgets that count the fits of their renderers (a fit runs only when one is due).
+class ListBenchImage : public tesmo::ui::ImageView
+{
+public:
+    static ListBenchImage* create(const std::string& file)
+    {
+        auto* image = new ListBenchImage();
+        image->init(file, TextureResType::LOCAL);
+        image->autorelease();
+        return image;
+    }
+    void adaptRenderers() override
+    {
+        if (_imageRendererAdaptDirty)
+            ++g_rendererFits;
+        ImageView::adaptRenderers();
+    }
+};
+
+class ListBenchText : public tesmo::ui::Text
+{
+public:
+    static ListBenchText* create(const std::string& text)
+    {
+        auto* label = new ListBenchText();
+        label->init(text, "sans", 24);
+        label->autorelease();
+        return label;
+    }
+    void adaptRenderers() override
+    {
+        if (_labelRendererAdaptDirty)
+            ++g_rendererFits;
+        Text::adaptRenderers();
+    }
+};
+
+// Placed first and last among the scene's children: the time its visit starts, so a frame splits
+// into the scheduler's part (before the first), the visit (between) and the rendering (after).
+class VisitProbe : public tesmo::Node
+{
+public:
+    static VisitProbe* create(FrameClock::time_point* mark)
+    {
+        auto* probe = new VisitProbe();
+        probe->_mark = mark;
+        probe->autorelease();
+        return probe;
+    }
+    void visit(tesmo::Renderer* renderer, const tesmo::Mat4& parentTransform, uint32_t parentFlags) override
+    {
+        *_mark = FrameClock::now();
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
+
+private:
+    FrameClock::time_point* _mark = nullptr;
+};
 
 // A layout that counts the runs of its layout manager.
 class ListBenchLayout : public Layout
@@ -117,10 +180,10 @@ std::vector<Layout*> makeRows()
     {
         Layout* row = ListBenchLayout::create();
         row->setContentSize(tesmo::Size(600, 80));
-        tesmo::Sprite* image = tesmo::Sprite::create(rowImage());
+        tesmo::ui::ImageView* image = ListBenchImage::create(rowImage());
         image->setPosition(tesmo::Vec2(40, 40));
         row->addChild(image);
-        tesmo::Label* text = tesmo::Label::createWithSystemFont("Item " + std::to_string(i), "sans", 24);
+        tesmo::ui::Text* text = ListBenchText::create("Item " + std::to_string(i));
         text->setAnchorPoint(tesmo::Vec2(0, 0.5f));
         text->setPosition(tesmo::Vec2(90, 40));
         row->addChild(text);
@@ -162,6 +225,10 @@ void BM_ListViewDrag(benchmark::State& state)
     tesmo::Scene* scene = tesmo::Scene::create();
     ListBenchList* list = makeList(clipping);
     scene->addChild(list);
+    FrameClock::time_point visitStart;
+    FrameClock::time_point visitEnd;
+    scene->addChild(VisitProbe::create(&visitStart), std::numeric_limits<int>::min());
+    scene->addChild(VisitProbe::create(&visitEnd), std::numeric_limits<int>::max());
     if (director->getRunningScene() == nullptr)
         director->runWithScene(scene);
     else
@@ -190,6 +257,10 @@ void BM_ListViewDrag(benchmark::State& state)
     press();
     g_layoutManagerRuns = 0;
     g_refreshes = 0;
+    g_rendererFits = 0;
+    double schedulerMs = 0.0;
+    double visitMs = 0.0;
+    double renderMs = 0.0;
     size_t allocations = 0;
     int64_t drawCalls = 0;
     int64_t frames = 0;
@@ -203,12 +274,17 @@ void BM_ListViewDrag(benchmark::State& state)
             state.ResumeTiming();
         }
         const size_t allocationsBefore = tesmo::bench::allocationCount();
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = FrameClock::now();
         y -= 10.0f;
         ++moves;
         touch(&tesmo::GLViewProtocol::handleTouchesMove, x, y);
+        const auto frameStart = FrameClock::now();
         director->mainLoop();
-        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const auto end = FrameClock::now();
+        milliseconds += std::chrono::duration<double, std::milli>(end - start).count();
+        schedulerMs += std::chrono::duration<double, std::milli>(visitStart - frameStart).count();
+        visitMs += std::chrono::duration<double, std::milli>(visitEnd - visitStart).count();
+        renderMs += std::chrono::duration<double, std::milli>(end - visitEnd).count();
         allocations += tesmo::bench::allocationCount() - allocationsBefore;
         drawCalls += director->getRenderer()->getDrawnBatches();
         ++frames;
@@ -222,6 +298,10 @@ void BM_ListViewDrag(benchmark::State& state)
 
     const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
     state.counters["ms_per_frame"] = milliseconds * perFrame;
+    state.counters["scheduler_ms"] = schedulerMs * perFrame;
+    state.counters["visit_ms"] = visitMs * perFrame;
+    state.counters["render_ms"] = renderMs * perFrame;
+    state.counters["renderer_fits"] = static_cast<double>(g_rendererFits);
     state.counters["render_commands"] = commands;
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) * perFrame;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) * perFrame;
