@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesmo
@@ -80,7 +81,7 @@ private:
     void setInactiveText(const char* text);
     void adjustTextFieldPosition();
     Size pointsOfDesignSize(const Size& size) const;
-    void record(std::string call) { _calls.push_back(std::move(call)); }
+    void record(std::string_view call) { _calls.emplace_back(call); }
 
     Label* _label = nullptr;
     Label* _labelPlaceHolder = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tesmo
@@ -125,7 +126,7 @@ public:
 private:
     class OwnerHold;
 
-    void record(std::string call) { _calls.push_back(std::move(call)); }
+    void record(std::string_view call) { _calls.emplace_back(call); }
     void replaceRange(std::size_t start, std::size_t length, const std::string& replacement);
     void displayChanged();
     void openTextInput() const;
