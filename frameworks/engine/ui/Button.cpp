@@ -2,11 +2,9 @@
 
 #include "actions/ScaleTo.h"
 #include "core/NumericConversions.h"
-#include "extensions/Scale9Sprite.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
-#include "sprites-text-menus/Sprite.h"
-
+#include "ui/StretchableImage.h"
 
 namespace tesmo::ui
 {
@@ -82,22 +80,15 @@ std::string Button::getDescription() const
 
 void Button::initRenderer()
 {
-    _buttonNormalRenderer = Sprite::create();
-    _buttonClickedRenderer = Sprite::create();
-    _buttonDisableRenderer = Sprite::create();
+    _buttonNormalRenderer = StretchableImage::create(false);
+    _buttonClickedRenderer = StretchableImage::create(false);
+    _buttonDisableRenderer = StretchableImage::create(false);
     _titleRenderer = Label::create();
     _titleRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
     addProtectedChild(_buttonNormalRenderer, kImageZOrder, kRendererTag);
     addProtectedChild(_buttonClickedRenderer, kImageZOrder, kRendererTag);
     addProtectedChild(_buttonDisableRenderer, kImageZOrder, kRendererTag);
     addProtectedChild(_titleRenderer, kTitleZOrder, kRendererTag);
-}
-
-Node* Button::newRenderer() const
-{
-    if (_scale9Enabled)
-        return extension::Scale9Sprite::create();
-    return Sprite::create();
 }
 
 // ---- Images ----
@@ -112,23 +103,8 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 
 void Button::loadInto(Node* renderer, const std::string& name, TextureResType texType, const Rect& capInsets)
 {
-    if (_scale9Enabled)
-    {
-        auto* nineSliced = static_cast<extension::Scale9Sprite*>(renderer);
-        if (texType == TextureResType::LOCAL)
-            nineSliced->initWithFile(name);
-        else if (texType == TextureResType::PLIST)
-            nineSliced->initWithSpriteFrameName(name);
-        else
-            return;
-        nineSliced->setCapInsets(capInsets);
-        return;
-    }
-    auto* sprite = static_cast<Sprite*>(renderer);
-    if (texType == TextureResType::LOCAL)
-        sprite->setTexture(name);
-    else if (texType == TextureResType::PLIST)
-        sprite->setSpriteFrame(name);
+    if (StretchableImage::load(renderer, _scale9Enabled, name, texType))
+        StretchableImage::setCapInsets(renderer, _scale9Enabled, capInsets);
 }
 
 void Button::applyWidgetColour(Node* renderer)
@@ -195,25 +171,16 @@ void Button::setScale9Enabled(bool enabled)
     removeProtectedChild(_buttonNormalRenderer, true);
     removeProtectedChild(_buttonClickedRenderer, true);
     removeProtectedChild(_buttonDisableRenderer, true);
-    _buttonNormalRenderer = newRenderer();
-    _buttonClickedRenderer = newRenderer();
-    _buttonDisableRenderer = newRenderer();
+    _buttonNormalRenderer = StretchableImage::create(_scale9Enabled);
+    _buttonClickedRenderer = StretchableImage::create(_scale9Enabled);
+    _buttonDisableRenderer = StretchableImage::create(_scale9Enabled);
     loadTextureNormal(_normalFileName, _normalTexType);
     loadTexturePressed(_clickedFileName, _pressedTexType);
     loadTextureDisabled(_disabledFileName, _disabledTexType);
     addProtectedChild(_buttonNormalRenderer, kImageZOrder, kRendererTag);
     addProtectedChild(_buttonClickedRenderer, kImageZOrder, kRendererTag);
     addProtectedChild(_buttonDisableRenderer, kImageZOrder, kRendererTag);
-    if (_scale9Enabled)
-    {
-        const bool ignoreBefore = _ignoreSize;
-        Widget::ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    }
-    else
-    {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    StretchableImage::followNineSlicing(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsetsNormalRenderer(_capInsetsNormal);
     setCapInsetsPressedRenderer(_capInsetsPressed);
     setCapInsetsDisabledRenderer(_capInsetsDisabled);
@@ -222,16 +189,7 @@ void Button::setScale9Enabled(bool enabled)
 
 void Button::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
-}
-
-void Button::setRendererCapInsets(Node* renderer, const Rect& capInsets)
-{
-    if (_scale9Enabled && renderer != nullptr)
-        static_cast<extension::Scale9Sprite*>(renderer)->setCapInsets(capInsets);
+    StretchableImage::ignoreContentAdaptWithSize(*this, _scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 void Button::setCapInsets(const Rect& capInsets)
@@ -244,19 +202,19 @@ void Button::setCapInsets(const Rect& capInsets)
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets)
 {
     _capInsetsNormal = capInsets;
-    setRendererCapInsets(_buttonNormalRenderer, capInsets);
+    StretchableImage::setCapInsets(_buttonNormalRenderer, _scale9Enabled, capInsets);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets)
 {
     _capInsetsPressed = capInsets;
-    setRendererCapInsets(_buttonClickedRenderer, capInsets);
+    StretchableImage::setCapInsets(_buttonClickedRenderer, _scale9Enabled, capInsets);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets)
 {
     _capInsetsDisabled = capInsets;
-    setRendererCapInsets(_buttonDisableRenderer, capInsets);
+    StretchableImage::setCapInsets(_buttonDisableRenderer, _scale9Enabled, capInsets);
 }
 
 // ---- Press states ----
@@ -354,45 +312,13 @@ void Button::onSizeChanged()
 
 void Button::fitRenderer(Node* renderer, const Size& textureSize, float* storedScaleX, float* storedScaleY)
 {
-    if (!_ignoreSize)
+    const std::optional<Vec2> scale =
+        StretchableImage::fitToSize(renderer, _scale9Enabled, _ignoreSize, _contentSize, textureSize);
+    if (scale.has_value() && storedScaleX != nullptr)
     {
-        if (_scale9Enabled)
-        {
-            static_cast<extension::Scale9Sprite*>(renderer)->setPreferredSize(_contentSize);
-            if (storedScaleX != nullptr)
-            {
-                *storedScaleX = 1.0f;
-                *storedScaleY = 1.0f;
-            }
-        }
-        else
-        {
-            if (!(textureSize.width > 0.0f) || !(textureSize.height > 0.0f))
-            {
-                renderer->setScale(1.0f);
-                return;
-            }
-            const float scaleX = _contentSize.width / textureSize.width;
-            const float scaleY = _contentSize.height / textureSize.height;
-            renderer->setScaleX(scaleX);
-            renderer->setScaleY(scaleY);
-            if (storedScaleX != nullptr)
-            {
-                *storedScaleX = scaleX;
-                *storedScaleY = scaleY;
-            }
-        }
+        *storedScaleX = scale->x;
+        *storedScaleY = scale->y;
     }
-    else if (!_scale9Enabled)
-    {
-        renderer->setScale(1.0f);
-        if (storedScaleX != nullptr)
-        {
-            *storedScaleX = 1.0f;
-            *storedScaleY = 1.0f;
-        }
-    }
-    renderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
 }
 
 void Button::adaptRenderers()
@@ -440,31 +366,13 @@ Size Button::getVirtualRendererSize() const
 
 // ---- Flipping ----
 
-void Button::setRendererFlip(Node* renderer, bool flipped, bool horizontal)
-{
-    if (_scale9Enabled)
-    {
-        const float scale = flipped ? -1.0f : 1.0f;
-        if (horizontal)
-            renderer->setScaleX(scale);
-        else
-            renderer->setScaleY(scale);
-        return;
-    }
-    auto* sprite = static_cast<Sprite*>(renderer);
-    if (horizontal)
-        sprite->setFlippedX(flipped);
-    else
-        sprite->setFlippedY(flipped);
-}
-
 void Button::updateFlippedX()
 {
     if (_titleRenderer == nullptr)
         return;
     _titleRenderer->setScaleX(_flippedX ? -1.0f : 1.0f);
     for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer})
-        setRendererFlip(renderer, _flippedX, true);
+        StretchableImage::mirrorX(renderer, _scale9Enabled, _flippedX);
 }
 
 void Button::updateFlippedY()
@@ -473,7 +381,7 @@ void Button::updateFlippedY()
         return;
     _titleRenderer->setScaleY(_flippedY ? -1.0f : 1.0f);
     for (Node* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer})
-        setRendererFlip(renderer, _flippedY, false);
+        StretchableImage::mirrorY(renderer, _scale9Enabled, _flippedY);
 }
 
 // ---- Title ----

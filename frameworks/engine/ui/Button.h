@@ -118,12 +118,9 @@ protected:
     bool _titleUsesFontFile = false;
 
 private:
-    Node* newRenderer() const;
     void loadInto(Node* renderer, const std::string& name, TextureResType texType, const Rect& capInsets);
     void fitRenderer(Node* renderer, const Size& textureSize, float* storedScaleX, float* storedScaleY);
     void applyWidgetColour(Node* renderer);
-    void setRendererFlip(Node* renderer, bool flipped, bool horizontal);
-    void setRendererCapInsets(Node* renderer, const Rect& capInsets);
 };
 
 } // namespace tesmo::ui

@@ -1,6 +1,7 @@
 #include "ui/CheckBox.h"
 
 #include "sprites-text-menus/Sprite.h"
+#include "ui/StretchableImage.h"
 
 namespace tesmo::ui
 {
@@ -107,10 +108,7 @@ void CheckBox::loadImage(Image image, const std::string& name, TextureResType te
         return;
     _fileNames[image] = name;
     _texTypes[image] = texType;
-    if (texType == TextureResType::LOCAL)
-        renderer->setTexture(name);
-    else if (texType == TextureResType::PLIST)
-        renderer->setSpriteFrame(name);
+    StretchableImage::load(renderer, false, name, texType);
     updateFlippedX();
     updateFlippedY();
     renderer->setColor(getColor());
@@ -241,22 +239,7 @@ void CheckBox::adaptRenderers()
         if (!_adaptDirty[image] || renderer == nullptr)
             continue;
         _adaptDirty[image] = false;
-        if (_ignoreSize)
-        {
-            renderer->setScale(1.0f);
-        }
-        else
-        {
-            const Size& textureSize = renderer->getContentSize();
-            if (!(textureSize.width > 0.0f) || !(textureSize.height > 0.0f))
-            {
-                renderer->setScale(1.0f);
-                continue;
-            }
-            renderer->setScaleX(_contentSize.width / textureSize.width);
-            renderer->setScaleY(_contentSize.height / textureSize.height);
-        }
-        renderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+        StretchableImage::fitToSize(renderer, false, _ignoreSize, _contentSize, renderer->getContentSize());
     }
 }
 
@@ -265,19 +248,13 @@ void CheckBox::adaptRenderers()
 void CheckBox::updateFlippedX()
 {
     for (Sprite* renderer : _renderers)
-    {
-        if (renderer != nullptr)
-            renderer->setFlippedX(_flippedX);
-    }
+        StretchableImage::mirrorX(renderer, false, _flippedX);
 }
 
 void CheckBox::updateFlippedY()
 {
     for (Sprite* renderer : _renderers)
-    {
-        if (renderer != nullptr)
-            renderer->setFlippedY(_flippedY);
-    }
+        StretchableImage::mirrorY(renderer, false, _flippedY);
 }
 
 // ---- Clone ----

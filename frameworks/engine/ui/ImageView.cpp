@@ -1,7 +1,7 @@
 #include "ui/ImageView.h"
 
-#include "extensions/Scale9Sprite.h"
 #include "sprites-text-menus/Sprite.h"
+#include "ui/StretchableImage.h"
 
 namespace tesmo::ui
 {
@@ -72,29 +72,8 @@ std::string ImageView::getDescription() const
 
 void ImageView::initRenderer()
 {
-    _imageRenderer = Sprite::create();
+    _imageRenderer = StretchableImage::create(false);
     addProtectedChild(_imageRenderer, kImageZOrder, kRendererTag);
-}
-
-void ImageView::loadIntoRenderer(const std::string& fileName, TextureResType texType)
-{
-    if (_scale9Enabled)
-    {
-        auto* nineSliced = static_cast<extension::Scale9Sprite*>(_imageRenderer);
-        if (texType == TextureResType::LOCAL)
-            nineSliced->initWithFile(fileName);
-        else if (texType == TextureResType::PLIST)
-            nineSliced->initWithSpriteFrameName(fileName);
-        else
-            return;
-        nineSliced->setCapInsets(_capInsets);
-        return;
-    }
-    auto* sprite = static_cast<Sprite*>(_imageRenderer);
-    if (texType == TextureResType::LOCAL)
-        sprite->setTexture(fileName);
-    else if (texType == TextureResType::PLIST)
-        sprite->setSpriteFrame(fileName);
 }
 
 void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
@@ -104,7 +83,8 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
         return;
     _textureFile = fileName;
     _imageTexType = texType;
-    loadIntoRenderer(fileName, texType);
+    if (StretchableImage::load(_imageRenderer, _scale9Enabled, fileName, texType))
+        StretchableImage::setCapInsets(_imageRenderer, _scale9Enabled, _capInsets);
     _imageTextureSize = _imageRenderer->getContentSize();
     updateFlippedX();
     updateFlippedY();
@@ -129,36 +109,22 @@ void ImageView::setScale9Enabled(bool enabled)
     if (_imageRenderer == nullptr)
         return;
     removeProtectedChild(_imageRenderer, true);
-    _imageRenderer = _scale9Enabled ? static_cast<Node*>(extension::Scale9Sprite::create())
-                                    : static_cast<Node*>(Sprite::create());
+    _imageRenderer = StretchableImage::create(_scale9Enabled);
     loadTexture(_textureFile, _imageTexType);
     addProtectedChild(_imageRenderer, kImageZOrder, kRendererTag);
-    if (_scale9Enabled)
-    {
-        const bool ignoreBefore = _ignoreSize;
-        Widget::ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    }
-    else
-    {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    StretchableImage::followNineSlicing(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
 }
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    StretchableImage::ignoreContentAdaptWithSize(*this, _scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 void ImageView::setCapInsets(const Rect& capInsets)
 {
     _capInsets = capInsets;
-    if (_scale9Enabled && _imageRenderer != nullptr)
-        static_cast<extension::Scale9Sprite*>(_imageRenderer)->setCapInsets(capInsets);
+    StretchableImage::setCapInsets(_imageRenderer, _scale9Enabled, capInsets);
 }
 
 Node* ImageView::getVirtualRenderer()
@@ -182,49 +148,18 @@ void ImageView::adaptRenderers()
     if (!_imageRendererAdaptDirty || _imageRenderer == nullptr)
         return;
     _imageRendererAdaptDirty = false;
-    if (!_ignoreSize)
-    {
-        if (_scale9Enabled)
-        {
-            static_cast<extension::Scale9Sprite*>(_imageRenderer)->setPreferredSize(_contentSize);
-        }
-        else
-        {
-            const Size& textureSize = _imageRenderer->getContentSize();
-            if (!(textureSize.width > 0.0f) || !(textureSize.height > 0.0f))
-            {
-                _imageRenderer->setScale(1.0f);
-                return;
-            }
-            _imageRenderer->setScaleX(_contentSize.width / textureSize.width);
-            _imageRenderer->setScaleY(_contentSize.height / textureSize.height);
-        }
-    }
-    else if (!_scale9Enabled)
-    {
-        _imageRenderer->setScale(1.0f);
-    }
-    _imageRenderer->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
+    StretchableImage::fitToSize(_imageRenderer, _scale9Enabled, _ignoreSize, _contentSize,
+                                _imageRenderer->getContentSize());
 }
 
 void ImageView::updateFlippedX()
 {
-    if (_imageRenderer == nullptr)
-        return;
-    if (_scale9Enabled)
-        _imageRenderer->setScaleX(_flippedX ? -1.0f : 1.0f);
-    else
-        static_cast<Sprite*>(_imageRenderer)->setFlippedX(_flippedX);
+    StretchableImage::mirrorX(_imageRenderer, _scale9Enabled, _flippedX);
 }
 
 void ImageView::updateFlippedY()
 {
-    if (_imageRenderer == nullptr)
-        return;
-    if (_scale9Enabled)
-        _imageRenderer->setScaleY(_flippedY ? -1.0f : 1.0f);
-    else
-        static_cast<Sprite*>(_imageRenderer)->setFlippedY(_flippedY);
+    StretchableImage::mirrorY(_imageRenderer, _scale9Enabled, _flippedY);
 }
 
 Widget* ImageView::createCloneInstance()

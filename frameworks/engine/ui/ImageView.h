@@ -53,9 +53,6 @@ protected:
     TextureResType _imageTexType = TextureResType::LOCAL;
     Size _imageTextureSize;
     bool _imageRendererAdaptDirty = true;
-
-private:
-    void loadIntoRenderer(const std::string& fileName, TextureResType texType);
 };
 
 } // namespace tesmo::ui

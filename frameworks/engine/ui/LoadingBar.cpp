@@ -131,17 +131,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
         loadTexture(_textureFile, _renderBarTexType);
         addProtectedChild(_barRenderer, kBarZOrder, -1);
     }
-    if (_scale9Enabled)
-    {
-        // Turning ignoring off must not lose the setting that switching back restores.
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    }
-    else
-    {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    StretchableImage::followNineSlicing(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     setPercent(_percent);
 }
@@ -154,10 +144,7 @@ void LoadingBar::setCapInsets(const Rect& capInsets)
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    StretchableImage::ignoreContentAdaptWithSize(*this, _scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 Node* LoadingBar::getVirtualRenderer()

@@ -169,27 +169,14 @@ void Slider::setScale9Enabled(bool enabled)
         loadProgressBarTexture(_progressBarTextureFile, _progressBarTexType);
         addBarRenderers();
     }
-    if (_scale9Enabled)
-    {
-        // Turning ignoring off must not lose the setting that switching back restores.
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    }
-    else
-    {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    StretchableImage::followNineSlicing(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetProgressBarRebderer(_capInsetsProgressBarRenderer);
 }
 
 void Slider::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    StretchableImage::ignoreContentAdaptWithSize(*this, _scale9Enabled, ignore, _prevIgnoreSize);
 }
 
 void Slider::setCapInsets(const Rect& capInsets)
