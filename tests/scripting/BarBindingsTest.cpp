@@ -1,21 +1,13 @@
 // Sliders and loading bars made and driven from scripts: "ccui.Slider", "ccui.LoadingBar" and
 // the slider's hand-written event listener, with touches sent in through the GL view.
 
-#include "core/ScriptEngineManager.h"
-#include "platform/FileUtils.h"
-#include "platform/ImageFixtures.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "support/HeadlessView.h"
+#include "scripting/ImageFolderBindingTest.h"
 #include "support/ViewDriving.h"
 #include "ui/LoadingBar.h"
 #include "ui/Slider.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace tesmo::test
@@ -23,49 +15,24 @@ namespace tesmo::test
 namespace
 {
 
-class BarBindingsTest : public HeadlessView
+class BarBindingsTest : public ImageFolderBindingTest
 {
 protected:
+    BarBindingsTest() : ImageFolderBindingTest("bar-bindings-", true) {}
+
     void SetUp() override
     {
-        HeadlessView::SetUp();
-        director->setProjection(Director::Projection::_2D);
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("bar-bindings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        FileUtils::getInstance()->addSearchPath(folder.string());
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        ImageFolderBindingTest::SetUp();
         writeWhitePng("bar.png", 200, 10);
         writeWhitePng("ball.png", 20, 20);
-        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
-            "function logged() return table.concat(log, ' ') end");
+        run(kScriptLogPrelude);
     }
 
     void TearDown() override
     {
         liftTouches(0, 9);
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        HeadlessView::TearDown();
-        std::filesystem::remove_all(folder);
+        ImageFolderBindingTest::TearDown();
     }
-
-    void writeWhitePng(const std::string& name, int width, int height)
-    {
-        const Bytes png = rgbaPng(Bytes(static_cast<size_t>(width * height * 4), 0xFF), width, height);
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-
-    std::filesystem::path folder;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(BarBindingsTest, LoadingBarsStartAtTheGivenPercentage)

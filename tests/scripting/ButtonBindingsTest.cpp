@@ -1,19 +1,11 @@
 // Scripts make buttons, check boxes and image views through module "ccui", and hear a check
 // box's selection through the hand-written listener.
 
-#include "core/ScriptEngineManager.h"
-#include "platform/FileUtils.h"
-#include "platform/ImageFixtures.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "support/HeadlessView.h"
+#include "scripting/ImageFolderBindingTest.h"
 #include "support/ViewDriving.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace tesmo::test
@@ -21,27 +13,16 @@ namespace tesmo::test
 namespace
 {
 
-class ButtonBindingsTest : public HeadlessView
+class ButtonBindingsTest : public ImageFolderBindingTest
 {
 protected:
+    ButtonBindingsTest() : ImageFolderBindingTest("button-bindings-", true) {}
+
     void SetUp() override
     {
-        HeadlessView::SetUp();
-        director->setProjection(Director::Projection::_2D);
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("button-bindings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        FileUtils::getInstance()->addSearchPath(folder.string());
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        ImageFolderBindingTest::SetUp();
         for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
-        {
-            const Bytes png = rgbaPng(Bytes(static_cast<size_t>(30 * 24 * 4), 0xFF), 30, 24);
-            std::ofstream(folder / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
+            writeWhitePng(name, 30, 24);
         run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
             "function logged() return table.concat(log, ' ') end "
             "function sizeText(s) return s.width .. ' ' .. s.height end");
@@ -50,22 +31,14 @@ protected:
     void TearDown() override
     {
         liftTouches(0, 9);
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        HeadlessView::TearDown();
-        std::filesystem::remove_all(folder);
+        ImageFolderBindingTest::TearDown();
     }
 
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
     void tapAt(float x, float y)
     {
         sendTouchAt(view, &GLViewProtocol::handleTouchesBegin, x, y, 5);
         sendTouchAt(view, &GLViewProtocol::handleTouchesEnd, x, y, 5);
     }
-
-    std::filesystem::path folder;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(ButtonBindingsTest, ButtonCreateFillsMissingNamesAndTypeAndClonesKeepTheirType)

@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         BindingTest::SetUp();
-        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
-            "function logged() return table.concat(log, ' ') end "
-            "scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene) "
+        run(kScriptLogPrelude + "scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene) "
             "function box(...) local b = cc.EditBox:create({width = 200, height = 40}, ...) "
             "  if b then scene:addChild(b) end return b end");
     }

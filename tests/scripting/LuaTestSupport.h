@@ -119,4 +119,9 @@ protected:
     lua_State* L = nullptr;
 };
 
+// Scripts call note(entry) to log and logged() to read the log back; errors land in the log too.
+inline const std::string kScriptLogPrelude = "log = {} function note(entry) log[#log + 1] = tostring(entry) end "
+                                             "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
+                                             "function logged() return table.concat(log, ' ') end ";
+
 } // namespace tesmo::test

@@ -1,18 +1,10 @@
 // Scripts make nine-slice sprites through "cc.Scale9Sprite", whose overloads are told apart by
 // the kinds of their arguments.
 
-#include "core/ScriptEngineManager.h"
-#include "platform/FileUtils.h"
-#include "platform/ImageFixtures.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "support/HeadlessView.h"
+#include "scripting/ImageFolderBindingTest.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace tesmo::test
@@ -20,41 +12,19 @@ namespace tesmo::test
 namespace
 {
 
-class Scale9SpriteBindingsTest : public HeadlessView
+class Scale9SpriteBindingsTest : public ImageFolderBindingTest
 {
 protected:
+    Scale9SpriteBindingsTest() : ImageFolderBindingTest("scale9-bindings-", false) {}
+
     void SetUp() override
     {
-        HeadlessView::SetUp();
-        folder = std::filesystem::path(::testing::TempDir()) /
-                 ("scale9-bindings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        FileUtils::getInstance()->addSearchPath(folder.string());
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        const Bytes png = rgbaPng(Bytes(static_cast<size_t>(30 * 24 * 4), 0xFF), 30, 24);
-        std::ofstream(folder / "a.png", std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        ImageFolderBindingTest::SetUp();
+        writeWhitePng("a.png", 30, 24);
         // Prints a rect or size table as "x y w h" / "w h".
         run("function rectText(r) return r.x .. ' ' .. r.y .. ' ' .. r.width .. ' ' .. r.height end "
             "function sizeText(s) return s.width .. ' ' .. s.height end");
     }
-
-    void TearDown() override
-    {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        HeadlessView::TearDown();
-        std::filesystem::remove_all(folder);
-    }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-
-    std::filesystem::path folder;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(Scale9SpriteBindingsTest, CreateTellsItsFormsApartByArgumentKinds)

@@ -47,9 +47,7 @@ protected:
         BindingTest::SetUp();
         // Attaching a GL view switches the Director's dispatcher on; these tests have none.
         director->getEventDispatcher()->setEnabled(true);
-        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
-            "function logged() return table.concat(log, ' ') end");
+        run(kScriptLogPrelude);
     }
 };
 

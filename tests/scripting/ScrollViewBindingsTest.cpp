@@ -21,10 +21,7 @@ protected:
     void SetUp() override
     {
         BindingTest::SetUp();
-        run("log = {} function note(entry) log[#log + 1] = tostring(entry) end "
-            "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
-            "function logged() return table.concat(log, ' ') end "
-            "scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)");
+        run(kScriptLogPrelude + "scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)");
     }
 
     void frames(int count)

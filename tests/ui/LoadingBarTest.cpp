@@ -3,7 +3,7 @@
 #include "core/ObjectFactory.h"
 #include "extensions/Scale9Sprite.h"
 #include "sprites-text-menus/Sprite.h"
-#include "ui/BarFixtures.h"
+#include "ui/UiImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@ namespace tesmo::test
 namespace
 {
 
-class LoadingBarTest : public BarViewTest
+class LoadingBarTest : public UiImageTest
 {
 protected:
     void SetUp() override
     {
-        BarViewTest::SetUp();
+        UiImageTest::SetUp();
         writeImage("loading-red.png", 200, 10, kUiRed);
-        writeImage("loading-green.png", 100, 10, kBarGreen);
+        writeImage("loading-green.png", 100, 10, kUiGreen);
     }
 
     // The bar's bottom-left corner at (100, 300).
@@ -92,7 +92,7 @@ TEST_F(LoadingBarTest, APercentageSetBeforeTheImageShowsWhenItLoadsAndSurvivesTh
     pass();
     EXPECT_FLOAT_EQ(bar->getPercent(), 40);
     EXPECT_FLOAT_EQ(shownWidth(bar), 40);
-    EXPECT_EQ(HeadlessGL::readPixel(138, 305), kBarGreen);
+    EXPECT_EQ(HeadlessGL::readPixel(138, 305), kUiGreen);
     EXPECT_EQ(HeadlessGL::readPixel(142, 305), kUiBlack);
 
     bar->loadTexture("loading-red.png");

@@ -3,7 +3,7 @@
 #include "core/ObjectFactory.h"
 #include "extensions/Scale9Sprite.h"
 #include "sprites-text-menus/Sprite.h"
-#include "ui/BarFixtures.h"
+#include "ui/UiImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +34,15 @@ public:
     std::string heard;
 };
 
-class SliderTest : public BarViewTest
+class SliderTest : public UiImageTest
 {
 protected:
     void SetUp() override
     {
-        BarViewTest::SetUp();
-        writeImage("slider-bar.png", 200, 10, kBarBlue);
+        UiImageTest::SetUp();
+        writeImage("slider-bar.png", 200, 10, kUiBlue);
         writeImage("slider-progress.png", 200, 10, kUiRed);
-        writeImage("slider-ball.png", 20, 20, kBarGreen);
+        writeImage("slider-ball.png", 20, 20, kUiGreen);
     }
 
     // A 200 x 10 slider with its bottom-left corner at (100, 300), so its x is the screen's
@@ -182,8 +182,8 @@ TEST_F(SliderTest, TheProgressBarShowsThePercentOfItsImage)
     EXPECT_EQ(progress->getAnchorPoint(), Vec2(0, 0.5f));
     EXPECT_EQ(slider->getSlidBallRenderer()->getPosition(), Vec2(50, 5));
     EXPECT_EQ(HeadlessGL::readPixel(120, 305), kUiRed);
-    EXPECT_EQ(HeadlessGL::readPixel(175, 305), kBarBlue);
-    EXPECT_EQ(HeadlessGL::readPixel(150, 313), kBarGreen);
+    EXPECT_EQ(HeadlessGL::readPixel(175, 305), kUiBlue);
+    EXPECT_EQ(HeadlessGL::readPixel(150, 313), kUiGreen);
     EXPECT_EQ(HeadlessGL::readPixel(150, 330), kUiBlack);
     EXPECT_EQ(HeadlessGL::readPixel(90, 305), kUiBlack);
 
@@ -195,7 +195,7 @@ TEST_F(SliderTest, TheProgressBarShowsThePercentOfItsImage)
     ASSERT_NE(nineSliced, nullptr);
     EXPECT_EQ(nineSliced->getPreferredSize(), Size(50, 10));
     EXPECT_EQ(HeadlessGL::readPixel(120, 305), kUiRed);
-    EXPECT_EQ(HeadlessGL::readPixel(175, 305), kBarBlue);
+    EXPECT_EQ(HeadlessGL::readPixel(175, 305), kUiBlue);
 }
 
 TEST_F(SliderTest, IgnoringItsSizeTheProgressBarFollowsTheBarOrKeepsScaleOneWithoutAnImage)

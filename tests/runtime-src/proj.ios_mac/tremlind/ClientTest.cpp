@@ -20,6 +20,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,61 @@ protected:
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
             ++count;
         return count;
+    }
+
+    // Runs the shipped sample for twelve frames at 640 x 960. Five frames in, a finger (touchId)
+    // goes down and up, through the GL view, at every child of the running scene that tapPoint
+    // gives a world point for; three frames later readText's texts of the scene's children land
+    // in texts. Returns whether a tap was sent.
+    bool runSampleTapping(intptr_t touchId, std::function<std::optional<Vec2>(Node*)> tapPoint,
+                          std::function<std::optional<std::string>(Node*)> readText,
+                          std::vector<std::string>& texts)
+    {
+        ClientOptions options;
+        options.width = 640;
+        options.height = 960;
+        options.frames = 12;
+        options.resources = TESMO_SAMPLE_RESOURCES;
+        // The run takes this Director. Files are read from the resources the run names, so the
+        // file utilities start there too.
+        setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
+        FileUtils::destroyInstance();
+        Director* director = Director::getInstance();
+        int drawn = 0;
+        bool tapped = false;
+        director->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW,
+            [&drawn, &tapped, &texts, touchId, tapPoint, readText](EventCustom* event)
+            {
+                ++drawn;
+                auto* current = static_cast<Director*>(event->getUserData());
+                Scene* scene = current != nullptr ? current->getRunningScene() : nullptr;
+                if (scene == nullptr)
+                    return;
+                if (drawn == 8)
+                {
+                    for (Node* child : scene->getChildren())
+                        if (std::optional<std::string> text = readText(child))
+                            texts.push_back(*text);
+                }
+                if (tapped || drawn < 5)
+                    return;
+                for (Node* child : scene->getChildren())
+                {
+                    const std::optional<Vec2> at = tapPoint(child);
+                    if (!at)
+                        continue;
+                    GLView* view = current->getOpenGLView();
+                    const float x = at->x;
+                    const float y = view->getFrameSize().height - at->y;
+                    view->handleTouchesBegin(1, &touchId, &x, &y);
+                    view->handleTouchesEnd(1, &touchId, &x, &y);
+                    tapped = true;
+                }
+            });
+        forgetModule("src/main.lua");
+        EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+        return tapped;
     }
 };
 
@@ -197,107 +253,49 @@ TEST_F(ClientRunTest, TheShippedSampleDrawsItsSkyGroundAndBlock)
 
 TEST_F(ClientRunTest, TheShippedSamplesMenuCountsATapOnItsFontItem)
 {
-    ClientOptions options;
-    options.width = 640;
-    options.height = 960;
-    options.frames = 12;
-    options.resources = TESMO_SAMPLE_RESOURCES;
-    // The run takes this Director. Five frames in, a finger goes down and up on the menu's first item;
-    // three frames later the texts of the scene's labels are read.
-    // Files are read from the resources the run names, so the file utilities start there too.
-    setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
-    FileUtils::destroyInstance();
-    Director* director = Director::getInstance();
-    int drawn = 0;
-    bool tapped = false;
+    // Five frames in, a finger goes down and up on the menu's first item; three frames later the
+    // texts of the scene's labels are read.
     std::vector<std::string> texts;
-    director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_DRAW,
-        [&drawn, &tapped, &texts](EventCustom* event)
+    const bool tapped = runSampleTapping(
+        1,
+        [](Node* child) -> std::optional<Vec2>
         {
-            ++drawn;
-            auto* current = static_cast<Director*>(event->getUserData());
-            Scene* scene = current != nullptr ? current->getRunningScene() : nullptr;
-            if (scene == nullptr)
-                return;
-            if (drawn == 8)
-            {
-                for (Node* child : scene->getChildren())
-                    if (auto* label = dynamic_cast<Label*>(child))
-                        texts.push_back(label->getString());
-            }
-            if (tapped || drawn < 5)
-                return;
-            for (Node* child : scene->getChildren())
-            {
-                auto* menu = dynamic_cast<Menu*>(child);
-                if (menu == nullptr || menu->getChildrenCount() == 0)
-                    continue;
-                const Vec2 at = menu->convertToWorldSpace(menu->getChildren().at(0)->getPosition());
-                GLView* view = current->getOpenGLView();
-                const intptr_t id = 1;
-                const float x = at.x;
-                const float y = view->getFrameSize().height - at.y;
-                view->handleTouchesBegin(1, &id, &x, &y);
-                view->handleTouchesEnd(1, &id, &x, &y);
-                tapped = true;
-            }
-        });
-    forgetModule("src/main.lua");
-    EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+            auto* menu = dynamic_cast<Menu*>(child);
+            if (menu == nullptr || menu->getChildrenCount() == 0)
+                return std::nullopt;
+            return menu->convertToWorldSpace(menu->getChildren().at(0)->getPosition());
+        },
+        [](Node* child) -> std::optional<std::string>
+        {
+            if (auto* label = dynamic_cast<Label*>(child))
+                return label->getString();
+            return std::nullopt;
+        },
+        texts);
     EXPECT_TRUE(tapped) << "the sample shows a menu";
     EXPECT_NE(std::find(texts.begin(), texts.end(), "taps: 1"), texts.end());
 }
 
 TEST_F(ClientRunTest, TheShippedSamplesWidgetButtonShowsATapInItsWidgetText)
 {
-    ClientOptions options;
-    options.width = 640;
-    options.height = 960;
-    options.frames = 12;
-    options.resources = TESMO_SAMPLE_RESOURCES;
     // Five frames in, a finger goes down and up on the widget button, through the GL view; three
     // frames later the texts of the scene's widget texts are read.
-    setenv("TESMO_RESOURCE_ROOT", TESMO_SAMPLE_RESOURCES, 1);
-    FileUtils::destroyInstance();
-    Director* director = Director::getInstance();
-    int drawn = 0;
-    bool tapped = false;
     std::vector<std::string> texts;
-    director->getEventDispatcher()->addCustomEventListener(
-        Director::EVENT_AFTER_DRAW,
-        [&drawn, &tapped, &texts](EventCustom* event)
+    const bool tapped = runSampleTapping(
+        2,
+        [](Node* child) -> std::optional<Vec2>
         {
-            ++drawn;
-            auto* current = static_cast<Director*>(event->getUserData());
-            Scene* scene = current != nullptr ? current->getRunningScene() : nullptr;
-            if (scene == nullptr)
-                return;
-            if (drawn == 8)
-            {
-                for (Node* child : scene->getChildren())
-                    if (auto* text = dynamic_cast<ui::Text*>(child))
-                        texts.push_back(text->getString());
-            }
-            if (tapped || drawn < 5)
-                return;
-            for (Node* child : scene->getChildren())
-            {
-                auto* button = dynamic_cast<ui::Button*>(child);
-                if (button == nullptr)
-                    continue;
-                const Vec2 at = button->getWorldPosition();
-                GLView* view = current->getOpenGLView();
-                const intptr_t id = 2;
-                const float x = at.x;
-                const float y = view->getFrameSize().height - at.y;
-                view->handleTouchesBegin(1, &id, &x, &y);
-                view->handleTouchesEnd(1, &id, &x, &y);
-                tapped = true;
-            }
-        });
-    forgetModule("src/main.lua");
-    EXPECT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+            if (auto* button = dynamic_cast<ui::Button*>(child))
+                return button->getWorldPosition();
+            return std::nullopt;
+        },
+        [](Node* child) -> std::optional<std::string>
+        {
+            if (auto* text = dynamic_cast<ui::Text*>(child))
+                return text->getString();
+            return std::nullopt;
+        },
+        texts);
     EXPECT_TRUE(tapped) << "the sample shows a widget button";
     EXPECT_NE(std::find(texts.begin(), texts.end(), "button taps: 1"), texts.end());
 }
