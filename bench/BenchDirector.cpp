@@ -1,6 +1,7 @@
 #include "BenchDirector.h"
 
 #include "core/Director.h"
+#include "core/Scene.h"
 #include "platform/ios/CCEAGLView.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLCallTable.h"
@@ -52,6 +53,17 @@ bool directorWithView()
     if (auto* eaglView = static_cast<CCEAGLView*>(Director::getInstance()->getOpenGLView()->getEAGLView()))
         eaglView->makeCurrent();
     return true;
+}
+
+void showScene(Scene* scene)
+{
+    Director* director = Director::getInstance();
+    if (director->getRunningScene() == nullptr)
+        director->runWithScene(scene);
+    else
+        director->replaceScene(scene);
+    director->mainLoop();
+    director->mainLoop();
 }
 
 UploadCounter::UploadCounter(Targets targets)

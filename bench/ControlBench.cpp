@@ -69,7 +69,6 @@ class ControlScene
 public:
     ControlScene()
     {
-        Director* director = Director::getInstance();
         Scene* scene = Scene::create();
         Layer* layer = Layer::create();
         scene->addChild(layer);
@@ -82,12 +81,7 @@ public:
             layer->addChild(slider);
             sliders.push_back(slider);
         }
-        if (director->getRunningScene() != nullptr)
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
-        director->mainLoop();
-        director->mainLoop();
+        tesmo::bench::showScene(scene);
         PoolManager::getInstance()->getCurrentPool()->clear();
         touches.push_back(&touch);
         event.setTouches(touches);

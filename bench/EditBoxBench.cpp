@@ -34,12 +34,7 @@ void BM_EditBoxKeystrokeToDrawnFrame(benchmark::State& state)
     box->setPosition(Vec2(320, 480));
     box->setText(std::string(100, 'a').c_str());
     scene->addChild(box);
-    if (director->getRunningScene() != nullptr)
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    tesmo::bench::showScene(scene);
     box->getEditBoxImpl()->openKeyboard();
     director->mainLoop();
     bool typing = true;

@@ -229,12 +229,7 @@ void BM_ListViewDrag(benchmark::State& state)
     FrameClock::time_point visitEnd;
     scene->addChild(VisitProbe::create(&visitStart), std::numeric_limits<int>::min());
     scene->addChild(VisitProbe::create(&visitEnd), std::numeric_limits<int>::max());
-    if (director->getRunningScene() == nullptr)
-        director->runWithScene(scene);
-    else
-        director->replaceScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    tesmo::bench::showScene(scene);
     const float innerHeight = list->getInnerContainerSize().height;
 
     const float x = 320.0f;

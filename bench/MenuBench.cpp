@@ -30,15 +30,9 @@ using namespace tesmo;
 // Shows the node as the running scene and lets the switch happen.
 void showAlone(Node* root)
 {
-    Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     scene->addChild(root);
-    if (director->getRunningScene() == nullptr)
-        director->runWithScene(scene);
-    else
-        director->replaceScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    tesmo::bench::showScene(scene);
 }
 
 void BM_MenuTapOf100Items(benchmark::State& state)

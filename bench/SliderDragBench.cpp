@@ -64,12 +64,7 @@ DragTarget startDrag(int& reports)
     Director* director = Director::getInstance();
     Scene* scene = Scene::create();
     scene->addChild(slider);
-    if (director->getRunningScene() == nullptr)
-        director->runWithScene(scene);
-    else
-        director->replaceScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    tesmo::bench::showScene(scene);
 
     DragTarget target{slider, director->getOpenGLView(), 100, 0};
     target.viewY = target.view->getFrameSize().height - 405;

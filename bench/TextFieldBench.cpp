@@ -37,12 +37,7 @@ void BM_PasswordFieldKeystrokeToFrame(benchmark::State& state)
     int events = 0;
     field->addEventListener([&events](tesmo::Ref*, tesmo::ui::TextField::EventType) { ++events; });
     scene->addChild(field);
-    if (director->getRunningScene() != nullptr)
-        director->replaceScene(scene);
-    else
-        director->runWithScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    tesmo::bench::showScene(scene);
     field->setText(std::string(100, 'k'));
     field->attachWithIME();
     director->mainLoop();
