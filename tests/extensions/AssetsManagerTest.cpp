@@ -216,7 +216,9 @@ TEST_F(AssetsManagerTest, FailuresOfTheRequestsGiveTheirCodes)
         EXPECT_EQ(_delegate.errors, std::vector<int>{failure.code});
         EXPECT_EQ(_delegate.successes, 0);
         if (failure.logLine != nullptr)
+        {
             EXPECT_TRUE(logHas(manager, failure.logLine)) << manager->getAssetsManagerLog();
+        }
         EXPECT_EQ(storedString(manager->keyOfVersion()), "");
     }
 }

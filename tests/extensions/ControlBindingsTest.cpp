@@ -46,8 +46,6 @@ protected:
     static constexpr intptr_t kTouchId = 43;
 };
 
-} // namespace
-
 TEST_F(ControlBindingsTest, EachClassTableHoldsItsFunctionsAndControlsInheritTheHandlerRows)
 {
     run("function own(class) local n = 0 for k, v in pairs(class) do "
@@ -178,4 +176,5 @@ TEST_F(ControlBindingsTest, ATapReachesTheButtonsHandlersTypedByItsClass)
     EXPECT_EQ("2", eval("return tostring(#button:getChildren())"));
 }
 
+} // namespace
 } // namespace tesmo::test

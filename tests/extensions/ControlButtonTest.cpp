@@ -47,8 +47,6 @@ protected:
     ControlEventCounter counter;
 };
 
-} // namespace
-
 TEST_F(ControlButtonTest, CreatorsMakeTheirDefaultTitles)
 {
     ControlButton* plain = ControlButton::create();
@@ -203,4 +201,5 @@ TEST_F(ControlButtonTest, TheBackgroundOfTheCurrentStateIsDrawn)
     EXPECT_EQ(disabled[2], 255);
 }
 
+} // namespace
 } // namespace tesmo::test

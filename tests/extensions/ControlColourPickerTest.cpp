@@ -30,8 +30,6 @@ protected:
     ControlEventCounter ringEvents;
 };
 
-} // namespace
-
 TEST_F(ControlColourPickerTest, APickerIsBuiltFromTheSheet)
 {
     ControlColourPicker* picker = placedPicker();
@@ -165,4 +163,5 @@ TEST_F(ControlColourPickerTest, ReplacingASubPickerDropsThePickersInvocations)
     old->release();
 }
 
+} // namespace
 } // namespace tesmo::test

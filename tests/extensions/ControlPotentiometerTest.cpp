@@ -34,8 +34,6 @@ protected:
     ControlEventCounter counter;
 };
 
-} // namespace
-
 TEST_F(ControlPotentiometerTest, AQuarterTurnClockwiseAddsAQuarterOfTheRange)
 {
     ControlPotentiometer* knob = placedKnob();
@@ -117,4 +115,5 @@ TEST_F(ControlPotentiometerTest, MissingPartsAreRefusedAndNewKnobsTolerateThem)
     bare->release();
 }
 
+} // namespace
 } // namespace tesmo::test

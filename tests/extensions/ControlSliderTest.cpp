@@ -33,8 +33,6 @@ protected:
     ControlEventCounter counter;
 };
 
-} // namespace
-
 TEST_F(ControlSliderTest, ANewSliderHoldsZeroAndSpansBarAndThumb)
 {
     ControlSlider* slider = placedSlider();
@@ -169,4 +167,5 @@ TEST_F(ControlSliderTest, AZeroWidthBarSendsNothingOnTouch)
     EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
 }
 
+} // namespace
 } // namespace tesmo::test

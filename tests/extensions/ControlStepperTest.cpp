@@ -36,8 +36,6 @@ protected:
     ControlEventCounter counter;
 };
 
-} // namespace
-
 TEST_F(ControlStepperTest, AFreshStepperDimsMinusOnly)
 {
     ControlStepper* stepper = placedStepper();
@@ -146,4 +144,5 @@ TEST_F(ControlStepperTest, MissingPartsAreRefusedAndNewSteppersTolerateThem)
     bare->release();
 }
 
+} // namespace
 } // namespace tesmo::test

@@ -52,8 +52,6 @@ protected:
     ControlEventCounter counter;
 };
 
-} // namespace
-
 TEST_F(ControlSwitchTest, SetOnWithoutAnimationMovesAtOnceAndReports)
 {
     ControlSwitch* control = placedSwitch();
@@ -168,4 +166,5 @@ TEST_F(ControlSwitchTest, MissingPartsAreRefusedAndNewSwitchesTolerateThem)
     bare->release();
 }
 
+} // namespace
 } // namespace tesmo::test

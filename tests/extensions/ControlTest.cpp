@@ -54,8 +54,6 @@ protected:
     std::vector<std::string> log;
 };
 
-} // namespace
-
 TEST_F(ControlBaseTest, InvocationsFollowTheirRegistrationAndRemovalRules)
 {
     ControlTarget first(&log, "a");
@@ -232,4 +230,5 @@ TEST_F(ControlBaseTest, OpacityModifyRGBReachesEveryChild)
     EXPECT_TRUE(child->isOpacityModifyRGB());
 }
 
+} // namespace
 } // namespace tesmo::test
