@@ -31,6 +31,11 @@ private:
     long _total = 0;
 };
 
+// Most calls reach a method of a base class ("sprite:setPosition").
+class DerivedCounter : public Counter
+{
+};
+
 // A binding as the generator writes them: check the object against its class, count and
 // convert the arguments, refuse a destroyed object.
 int boundAdd(lua_State* L)
@@ -114,6 +119,8 @@ public:
         tesmo::bindings::instanceFunction(L, "self", boundSelf);
         tesmo::bindings::endInstanceFunctions(L);
         tolua_endmodule(L);
+        tolua_usertype(L, "bench.DerivedCounter");
+        tolua_cclass(L, "DerivedCounter", "bench.DerivedCounter", "bench.Counter", nullptr);
         tolua_endmodule(L);
         tolua_endmodule(L);
         // As the stack does for the classes it registers.
@@ -136,6 +143,10 @@ public:
         _counter = new Counter();
         _stack->pushObject(_counter, "bench.Counter");
         lua_setglobal(L, "counter");
+        g_luaType[typeid(DerivedCounter).name()] = "bench.DerivedCounter";
+        _derivedCounter = new DerivedCounter();
+        _stack->pushObject(_derivedCounter, "bench.DerivedCounter");
+        lua_setglobal(L, "derivedCounter");
         _toluaCounter = new Counter();
         tolua_pushusertype(L, _toluaCounter, "bench.ToluaCounter");
         lua_setglobal(L, "toluaCounter");
@@ -146,6 +157,7 @@ public:
         _stack->release();
         _counter->release();
         _toluaCounter->release();
+        _derivedCounter->release();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -153,7 +165,7 @@ public:
     void runLoop(benchmark::State& state, const char* body, bool interpreted = false)
     {
         const std::string chunk =
-            "local counter = counter local bareAdd, bareSelf, bridgeSelf = bareAdd, bareSelf, bridgeSelf "
+            "local counter, derivedCounter = counter, derivedCounter local bareAdd, bareSelf, bridgeSelf = bareAdd, bareSelf, bridgeSelf "
             "local toluaCheckedAdd, toluaCounter = toluaCheckedAdd, toluaCounter "
             "local add = counter.add "
             "local loop = function() for i = 1, " +
@@ -177,11 +189,17 @@ protected:
     lua_State* L = nullptr;
     Counter* _counter = nullptr;
     Counter* _toluaCounter = nullptr;
+    DerivedCounter* _derivedCounter = nullptr;
 };
 
 BENCHMARK_F(LuaCallFixture, BoundMethod)(benchmark::State& state)
 {
     runLoop(state, "counter:add(1)");
+}
+
+BENCHMARK_F(LuaCallFixture, BoundBaseClassMethod)(benchmark::State& state)
+{
+    runLoop(state, "derivedCounter:add(1)");
 }
 
 BENCHMARK_F(LuaCallFixture, BoundMethodLookedUpOnce)(benchmark::State& state)

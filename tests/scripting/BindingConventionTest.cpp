@@ -5,6 +5,7 @@
 
 #include "core/Node.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -181,23 +182,38 @@ TEST_F(BindingConventionTest, RemoveAllChildrenCoversBothNativeForms)
 TEST_F(BindingConventionTest, SelfMustBeALiveObjectOfTheClass)
 {
     run("node:setTag(9) other = cc.EventCustom:new('x') other:retain() dead = cc.Node:create() "
-        "layer = cc.Layer:create() layer:setTag(4) layer:retain()");
+        "layer = cc.Layer:create() layer:setTag(4) layer:retain() "
+        "colour = cc.LayerColor:create() colour:setTag(6) colour:retain()");
     endFrame();
-    expectCases({
-        {"its own class", "return node:getTag()", "9"},
-        {"a subclass", "return cc.Node.getTag(layer)", "4"},
-        {"a subclass again, from the cache", "return cc.Node.getTag(layer)", "4"},
-        {"an instance table", "return cc.Node.getTag({['.c_instance'] = node})", "9"},
-        {"nil", "return count(cc.Node.getTag(nil))", "0"},
-        {"a number", "return count(cc.Node.getTag(5))", "0"},
-        {"the class table", "return count(cc.Node:getTag())", "0"},
-        {"a base class table", "return count(cc.Ref.getReferenceCount(cc.Node))", "0"},
-        {"a destroyed object", "return count(dead:getTag())", "0"},
-        {"another class", "return count(cc.Node.getTag(other))", "0"},
-        {"a live singleton's functions refuse other handles",
-         "return count(cc.FileUtils.getWritablePath(node))", "0"},
-    });
-    run("other:release() layer:release()");
+    // Both roads: LuaJIT's memory read where its layout is known, the C interface elsewhere.
+    for (const bool layoutRead : {true, false})
+    {
+        SCOPED_TRACE(layoutRead ? "layout read" : "C interface");
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        expectCases({
+            {"its own class", "return node:getTag()", "9"},
+            {"a subclass", "return cc.Node.getTag(layer)", "4"},
+            {"a subclass again, from the cache", "return cc.Node.getTag(layer)", "4"},
+            {"an instance table", "return cc.Node.getTag({['.c_instance'] = node})", "9"},
+            {"nil", "return count(cc.Node.getTag(nil))", "0"},
+            {"a number", "return count(cc.Node.getTag(5))", "0"},
+            {"the class table", "return count(cc.Node:getTag())", "0"},
+            {"a base class table", "return count(cc.Ref.getReferenceCount(cc.Node))", "0"},
+            {"a destroyed object", "return count(dead:getTag())", "0"},
+            {"another class", "return count(cc.Node.getTag(other))", "0"},
+            {"a live singleton's functions refuse other handles",
+             "return count(cc.FileUtils.getWritablePath(node))", "0"},
+            {"a subclass two levels down", "return cc.Node.getTag(colour)", "6"},
+            {"a base class's handle",
+             "cc.LayerColor.changeWidth(layer, 77) return layer:getContentSize().width ~= 77", "true"},
+            {"a handle whose class a script forged",
+             "local n = cc.Node:create() local forged = tolua.cast(n, 'cc.LayerColor') "
+             "forged:changeWidth(77) return n:getContentSize().width ~= 77",
+             "true"},
+        });
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
+    run("other:release() layer:release() colour:release()");
 }
 
 TEST_F(BindingConventionTest, ResultsWithoutALuaFormAreNil)

@@ -2,6 +2,7 @@
 
 #include "core/Value.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,13 @@ void* checkedSelfAddress(lua_State* L, const char* type);
 
 inline void* selfAddress(lua_State* L, const char* type)
 {
+    // The usual case, an object of the function's class or of a class derived from it, is read
+    // from LuaJIT's memory where its layout is known; what that refuses takes the road below.
+    if (LuaHandleLayout::known())
+    {
+        if (void* block = LuaHandleLayout::userDataOfClass(L, lua_topointer(L, lua_upvalueindex(1))))
+            return *static_cast<void**>(block);
+    }
     // Null for anything but user data; light user data never has a class table for metatable.
     void* block = lua_touserdata(L, 1);
     if (block != nullptr && lua_getmetatable(L, 1))

@@ -1,0 +1,134 @@
+// Reading a method's object from LuaJIT's memory must give what the C interface gives: the
+// block of user data whose metatable is the class table or derives from it, and null for
+// everything else, however the script arranged its tables.
+
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using bindings::LuaHandleLayout;
+
+// Answers "accepted" when the reader gives the block of position 1, "refused" for null, and
+// "wrong" for anything else. Upvalue 1 is the class table.
+int readSelf(lua_State* L)
+{
+    void* block = LuaHandleLayout::userDataOfClass(L, lua_topointer(L, lua_upvalueindex(1)));
+    if (block == nullptr)
+        lua_pushliteral(L, "refused");
+    else if (lua_type(L, 1) == LUA_TUSERDATA && block == lua_touserdata(L, 1))
+        lua_pushliteral(L, "accepted");
+    else
+        lua_pushliteral(L, "wrong");
+    return 1;
+}
+
+// Makes a full user data with the given metatable (or none), as tolua++ makes handles.
+int newHandle(lua_State* L)
+{
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = nullptr;
+    if (lua_istable(L, 1))
+    {
+        lua_pushvalue(L, 1);
+        lua_setmetatable(L, -2);
+    }
+    return 1;
+}
+
+int newLightUserData(lua_State* L)
+{
+    static int target = 0;
+    lua_pushlightuserdata(L, &target);
+    return 1;
+}
+
+class LuaHandleLayoutTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        lua_register(L, "newHandle", newHandle);
+        lua_register(L, "newLightUserData", newLightUserData);
+        ASSERT_EQ(0, luaL_dostring(L, "Base = {} Derived = setmetatable({}, Base) "
+                                      "Further = setmetatable({}, Derived) Other = {}"));
+        lua_getglobal(L, "Base");
+        lua_pushcclosure(L, readSelf, 1);
+        lua_setglobal(L, "readAsBase");
+        lua_getglobal(L, "Derived");
+        lua_pushcclosure(L, readSelf, 1);
+        lua_setglobal(L, "readAsDerived");
+        lua_pushcfunction(L, readSelf);
+        lua_setglobal(L, "readWithoutClass");
+    }
+
+    void TearDown() override { lua_close(L); }
+
+    std::string eval(const std::string& code)
+    {
+        if (luaL_dostring(L, ("return " + code).c_str()) != 0)
+            return std::string("error: ") + lua_tostring(L, -1);
+        std::string result = lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil";
+        lua_pop(L, 1);
+        return result;
+    }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(LuaHandleLayoutTest, HoldsForTheLuaJitWeBuildWith)
+{
+    // Otherwise every bound call quietly takes the slower road.
+    EXPECT_TRUE(LuaHandleLayout::known());
+}
+
+TEST_F(LuaHandleLayoutTest, AcceptsHandlesOfTheClassAndItsSubclassesOnly)
+{
+    if (!LuaHandleLayout::known())
+        GTEST_SKIP() << "this LuaJIT's layout is not the one read";
+    struct Case
+    {
+        const char* what;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a handle of the class", "readAsBase(newHandle(Base))", "accepted"},
+        {"with more arguments", "readAsBase(newHandle(Base), 1, 'x')", "accepted"},
+        {"a handle of a subclass", "readAsBase(newHandle(Derived))", "accepted"},
+        {"two levels down", "readAsBase(newHandle(Further))", "accepted"},
+        {"a handle of another class", "readAsBase(newHandle(Other))", "refused"},
+        {"a handle of a base class", "readAsDerived(newHandle(Base))", "refused"},
+        {"from the subclass down", "readAsDerived(newHandle(Further))", "accepted"},
+        {"user data without a metatable", "readAsBase(newHandle(nil))", "refused"},
+        {"light user data", "readAsBase(newLightUserData())", "refused"},
+        {"a table whose metatable is the class", "readAsBase(setmetatable({}, Base))", "refused"},
+        {"the class table itself", "readAsBase(Base)", "refused"},
+        {"nil", "readAsBase(nil)", "refused"},
+        {"a number, the object second", "readAsBase(1, newHandle(Base))", "refused"},
+        {"a string", "readAsBase('text')", "refused"},
+        {"no argument", "readAsBase()", "refused"},
+        {"a function without a class table", "readWithoutClass(newHandle(Base))", "refused"},
+        {"a chain a script made circular",
+         "(function() local a, b = {}, {} setmetatable(a, b) setmetatable(b, a) "
+         "return readAsBase(newHandle(a)) end)()",
+         "refused"},
+        {"a class a script later derived from the class",
+         "(function() local late = {} local h = newHandle(late) setmetatable(late, Derived) "
+         "return readAsBase(h) end)()",
+         "accepted"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, eval(c.code)) << c.what << ": " << c.code;
+}
+
+} // namespace
+} // namespace tesmo::test
