@@ -146,13 +146,7 @@ void ListView::insertDefaultItem(ssize_t index)
     Widget* item = _model->clone();
     if (!acceptsNewItem(item, "insertDefaultItem"))
         return;
-    // The scroll view's own form: the list's forms would append the item as well.
-    ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
-    if (item->getParent() != _innerContainer)
-        return;
-    _items.insert(static_cast<size_t>(index), item);
-    remedyLayoutParameter(item);
-    _refreshViewDirty = true;
+    insertItemAt(item, index);
 }
 
 void ListView::pushBackCustomItem(Widget* item)
@@ -173,6 +167,11 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
         log("ListView::insertCustomItem: index %zd is outside 0...%zd", index, countOf(_items));
         return;
     }
+    insertItemAt(item, index);
+}
+
+void ListView::insertItemAt(Widget* item, ssize_t index)
+{
     // The scroll view's own form: the list's forms would append the item as well.
     ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
     if (item->getParent() != _innerContainer)

@@ -92,6 +92,8 @@ protected:
     void updateInnerContainerSize();
     // Whether the widget may become an item: not null and without a parent.
     bool acceptsNewItem(Widget* item, const char* operation) const;
+    // Adds an accepted item at an index already checked against the items.
+    void insertItemAt(Widget* item, ssize_t index);
     void recordItemIfTaken(Node* child);
     void selectedItemEvent(TouchEventType event);
 

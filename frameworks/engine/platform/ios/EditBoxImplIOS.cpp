@@ -43,14 +43,8 @@ std::string withoutObjectReplacements(std::string text)
     return text;
 }
 
-std::string numberText(float value)
-{
-    std::string text = std::to_string(value);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
-}
+// Recorded as the text field records its numbers.
+constexpr auto numberText = &EditBoxTextField::recordedNumber;
 
 int keyboardTypeOfMode(int inputMode)
 {

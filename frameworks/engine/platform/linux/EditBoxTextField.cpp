@@ -27,7 +27,9 @@ int toWhole(float value)
     return std::isfinite(value) ? static_cast<int>(std::clamp(value, -1.0e9f, 1.0e9f)) : 0;
 }
 
-std::string numberText(float value)
+} // namespace
+
+std::string EditBoxTextField::recordedNumber(float value)
 {
     std::string text = std::to_string(value);
     text.erase(text.find_last_not_of('0') + 1);
@@ -35,8 +37,6 @@ std::string numberText(float value)
         text.pop_back();
     return text;
 }
-
-} // namespace
 
 // Holds the owner for one call that reaches the delegate: the delegate may free the owner, and the
 // owner owns this field. Declared first in such a call, it is the last thing the call touches.
@@ -91,15 +91,15 @@ void EditBoxTextField::setFont(const std::string& family, float size)
     const bool known = !family.empty() && !platform::FontLocator::findFontFile(family).empty();
     _fontName = known ? family : platform::FontLocator::kDefaultFamily;
     _fontSize = size;
-    record("setFont " + _fontName + " " + numberText(size));
+    record("setFont " + _fontName + " " + recordedNumber(size));
     displayChanged();
 }
 
 void EditBoxTextField::setTextColor(float red, float green, float blue, float alpha)
 {
     _textColor = {red, green, blue, alpha};
-    record("setTextColor " + numberText(red) + " " + numberText(green) + " " + numberText(blue) + " " +
-           numberText(alpha));
+    record("setTextColor " + recordedNumber(red) + " " + recordedNumber(green) + " " + recordedNumber(blue) +
+           " " + recordedNumber(alpha));
     displayChanged();
 }
 
@@ -108,8 +108,8 @@ void EditBoxTextField::setFrame(const Rect& frame)
     if (frame == _frame)
         return;
     _frame = frame;
-    record("setFrame " + numberText(frame.origin.x) + " " + numberText(frame.origin.y) + " " +
-           numberText(frame.size.width) + " " + numberText(frame.size.height));
+    record("setFrame " + recordedNumber(frame.origin.x) + " " + recordedNumber(frame.origin.y) + " " +
+           recordedNumber(frame.size.width) + " " + recordedNumber(frame.size.height));
     if (_firstResponder)
         openTextInput();
 }

@@ -122,6 +122,8 @@ public:
 
     const std::vector<std::string>& getRecordedCalls() const { return _calls; }
     void clearRecordedCalls() { _calls.clear(); }
+    // A number as recorded calls write it: fixed point without trailing zeros ("12.5", "100").
+    static std::string recordedNumber(float value);
 
 private:
     class OwnerHold;
