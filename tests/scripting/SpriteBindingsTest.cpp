@@ -3,19 +3,13 @@
 #include "core/AutoreleasePool.h"
 #include "core/PoolManager.h"
 #include "core/Scene.h"
-#include "core/ScriptEngineManager.h"
-#include "platform/FileUtils.h"
-#include "platform/ImageFixtures.h"
 #include "platform/linux/PropertyList.h"
 #include "renderer/TextureAtlas.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/ImageFolderBindingTest.h"
 #include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
-#include "support/HeadlessView.h"
 
 #include <GLES2/gl2.h>
 #include <tolua++.h>
@@ -23,7 +17,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -34,39 +27,10 @@ namespace
 
 namespace fs = std::filesystem;
 
-class SpriteBindingsTest : public HeadlessView
+class SpriteBindingsTest : public ImageFolderBindingTest
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessView::SetUp();
-        folder = fs::path(::testing::TempDir()) / ("sprite-bindings-" + std::string(::testing::UnitTest::GetInstance()
-                                                                                         ->current_test_info()
-                                                                                         ->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        FileUtils::getInstance()->addSearchPath(folder.string());
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-    }
-
-    void TearDown() override
-    {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        HeadlessView::TearDown();
-        fs::remove_all(folder);
-    }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-
-    void writePng(const std::string& name, int width, int height)
-    {
-        const Bytes png = rgbaPng(Bytes(static_cast<size_t>(width * height * 4), 0xFF), width, height);
-        std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
+    SpriteBindingsTest() : ImageFolderBindingTest("sprite-bindings-", false) {}
 
     void writeSheet(const std::string& name, const std::string& frameName)
     {
@@ -75,15 +39,11 @@ protected:
                                          {"metadata", Value(ValueMap{{"format", Value(2)}})}},
                                 (folder / name).string());
     }
-
-    fs::path folder;
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(SpriteBindingsTest, ASpriteFromAnImageShowsAllOfIt)
 {
-    writePng("a.png", 12, 7);
+    writeWhitePng("a.png", 12, 7);
     EXPECT_EQ("0 0 12 7", eval("local r = cc.Sprite:create('a.png'):getTextureRect() "
                                "return r.x .. ' ' .. r.y .. ' ' .. r.width .. ' ' .. r.height"));
     EXPECT_EQ("nil", eval("return tostring(cc.Sprite:create('missing.png'))"));
@@ -91,7 +51,7 @@ TEST_F(SpriteBindingsTest, ASpriteFromAnImageShowsAllOfIt)
 
 TEST_F(SpriteBindingsTest, NilTextureIsWhiteAndTheAtlasIsNeitherShownNorTaken)
 {
-    writePng("a.png", 4, 4);
+    writeWhitePng("a.png", 4, 4);
     run("sprite = cc.Sprite:create('a.png') sprite:retain() sprite:setTexture(nil) "
         "batch = cc.SpriteBatchNode:create('a.png') batch:retain() batch:addChild(cc.Sprite:create('a.png'))");
     EXPECT_EQ("/cc_2x2_white_image",
@@ -108,7 +68,7 @@ TEST_F(SpriteBindingsTest, NilTextureIsWhiteAndTheAtlasIsNeitherShownNorTaken)
 
 TEST_F(SpriteBindingsTest, FrameArraysKeepOnlyFrames)
 {
-    writePng("a.png", 8, 8);
+    writeWhitePng("a.png", 8, 8);
     EXPECT_EQ("2 2", eval("local t = cc.Director:getInstance():getTextureCache():addImage('a.png') "
                           "local f1 = cc.SpriteFrame:createWithTexture(t, {x = 0, y = 0, width = 4, height = 4}) "
                           "local f2 = cc.SpriteFrame:createWithTexture(t, {x = 4, y = 0, width = 4, height = 4}) "
@@ -119,8 +79,8 @@ TEST_F(SpriteBindingsTest, FrameArraysKeepOnlyFrames)
 
 TEST_F(SpriteBindingsTest, AddSpriteFramesPicksItsFormByTheSecondArgument)
 {
-    writePng("t.png", 4, 4);
-    writePng("alt.png", 4, 4);
+    writeWhitePng("t.png", 4, 4);
+    writeWhitePng("alt.png", 4, 4);
     // A texture file named by a number.
     fs::copy_file(folder / "t.png", folder / "7");
     for (const char* sheet : {"s1.plist", "s2.plist", "s3.plist", "s4.plist", "s5.plist"})
@@ -179,7 +139,7 @@ TEST_F(SpriteBindingsTest, DescendantsComeBackWithoutAReference)
 
 TEST_F(SpriteBindingsTest, ForeignSpritesAndIndicesWriteNothing)
 {
-    writePng("a.png", 4, 4);
+    writeWhitePng("a.png", 4, 4);
     run("batch = cc.SpriteBatchNode:create('a.png') batch:retain() "
         "for i = 1, 2 do batch:addChild(cc.Sprite:create('a.png')) end");
     lua_getglobal(L, "batch");
