@@ -8,6 +8,7 @@
 #include "platform/ios/GLView.h"
 #include "platform/linux/EventPump.h"
 #include "platform/linux/RunLoop.h"
+#include "support/ViewEventPump.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -230,11 +231,7 @@ protected:
     {
         TextFieldTTFTest::SetUp();
         eaglView = static_cast<CCEAGLView*>(view->getEAGLView());
-        ASSERT_TRUE(pump.isReady());
-        pump.attachSurface(eaglView->context());
-        pump.pump();
-        pump.takeEvents();
-        platform::RunLoop::main().setEventPump(&pump);
+        ASSERT_TRUE(pumpEventsOf(pump, eaglView));
         pass();
     }
 

@@ -15,6 +15,7 @@
 #include "platform/linux/RunLoop.h"
 #include "support/HeadlessView.h"
 #include "support/RecordingScriptEngine.h"
+#include "support/ViewEventPump.h"
 
 #include <functional>
 #include <string>
@@ -81,11 +82,7 @@ protected:
         HeadlessView::SetUp();
         ASSERT_NE(view, nullptr);
         eaglView = static_cast<CCEAGLView*>(view->getEAGLView());
-        ASSERT_TRUE(pump.isReady());
-        pump.attachSurface(eaglView->context());
-        pump.pump();
-        pump.takeEvents();
-        platform::RunLoop::main().setEventPump(&pump);
+        ASSERT_TRUE(pumpEventsOf(pump, eaglView));
         engine = EditBoxEventEngine::install();
         useSteppedClock(16667);
         scene = Scene::create();

@@ -13,6 +13,7 @@
 #include "platform/linux/RunLoop.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ViewEventPump.h"
 
 #include <SDL.h>
 
@@ -107,11 +108,7 @@ protected:
         listener->onTouchesCancelled = recorder(EventTouch::EventCode::CANCELLED);
         director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
 
-        ASSERT_TRUE(pump.isReady());
-        pump.attachSurface(eaglView->context());
-        pump.pump();
-        pump.takeEvents();
-        platform::RunLoop::main().setEventPump(&pump);
+        ASSERT_TRUE(pumpEventsOf(pump, eaglView));
         useSteppedClock(16667);
         pass(); // the first frame after a new view has no time to poll in
     }
