@@ -53,7 +53,9 @@ TEST_F(HttpClientTest, RequestsAreAnsweredInTheOrderSent)
     EXPECT_EQ(answers[3].error, "");
 }
 
-TEST_F(HttpClientTest, FailuresCarryCodeMinusOneAndTheReason)
+// A failure before any status carries -1; one after the status line carries that status. Both
+// carry libcurl's reason.
+TEST_F(HttpClientTest, FailuresCarryTheStatusReadOrMinusOneAndTheReason)
 {
     const int closed = LoopbackHttpServer::closedPort();
     LoopbackHttpServer::Reply cut;
@@ -67,23 +69,63 @@ TEST_F(HttpClientTest, FailuresCarryCodeMinusOneAndTheReason)
     hugeBody.body = std::string(16 * 1024 * 1024 + 1, 'b');
     _server.setReply("/huge-body", hugeBody);
 
+    LoopbackHttpServer::Reply cutNotFound = cut;
+    cutNotFound.status = 404;
+    _server.setReply("/cut-404", cutNotFound);
     const struct
     {
         const char* name;
         std::string url;
+        long code;
     } cases[] = {
-        {"refused", "http://127.0.0.1:" + std::to_string(closed) + "/"},
-        {"cut body", _server.url("/cut")},
-        {"headers over the cap", _server.url("/huge-header")},
-        {"body over the cap", _server.url("/huge-body")},
+        {"refused", "http://127.0.0.1:" + std::to_string(closed) + "/", -1},
+        {"cut body", _server.url("/cut"), 200},
+        {"cut 404", _server.url("/cut-404"), 404},
+        {"headers over the cap", _server.url("/huge-header"), 200},
+        {"body over the cap", _server.url("/huge-body"), 200},
     };
     for (const auto& failure : cases)
     {
         const SeenResponse answer = exchange(Type::GET, failure.url);
         EXPECT_FALSE(answer.succeeded) << failure.name;
-        EXPECT_EQ(answer.code, -1) << failure.name;
+        EXPECT_EQ(answer.code, failure.code) << failure.name;
         EXPECT_NE(answer.error, "") << failure.name;
     }
+}
+
+// Requests to a server asked before go over the kept-alive connection.
+TEST_F(HttpClientTest, RequestsReuseAKeptAliveConnection)
+{
+    LoopbackHttpServer keptAlive;
+    keptAlive.setKeepAlive(true);
+    keptAlive.setReply("/a", {200, {}, "a"});
+    keptAlive.setReply("/b", {200, {}, "b"});
+    EXPECT_EQ(exchange(Type::GET, keptAlive.url("/a")).body, "a");
+    EXPECT_EQ(exchange(Type::POST, keptAlive.url("/b"), "body").body, "b");
+    EXPECT_EQ(exchange(Type::GET, keptAlive.url("/a")).body, "a");
+    EXPECT_EQ(keptAlive.getRequests().size(), 3u);
+    EXPECT_EQ(keptAlive.getConnectionCount(), 1u);
+}
+
+// A server that closes every connection: the next connection resumes the TLS session instead of
+// a whole new handshake (the test server's status page says "Reused").
+TEST_F(HttpClientTest, ANewConnectionResumesTheTlsSession)
+{
+    TestCertificateAuthority authority;
+    if (!authority.isReady())
+        GTEST_SKIP() << authority.getProblem();
+    const auto issued = authority.issue("IP:127.0.0.1");
+    SelfSignedTlsServer server(issued.certificatePath, issued.keyPath);
+    if (!server.isRunning())
+        GTEST_SKIP() << server.getProblem();
+    HttpClient::destroyInstance();
+    HttpClient::restart();
+    _settings.set("TESMO_CA_BUNDLE", authority.getCaPath());
+    const SeenResponse first = exchange(Type::GET, server.url("/"));
+    const SeenResponse second = exchange(Type::GET, server.url("/"));
+    ASSERT_TRUE(first.succeeded && second.succeeded) << first.error << second.error;
+    EXPECT_NE(first.body.find("New, "), std::string::npos) << first.body;
+    EXPECT_NE(second.body.find("Reused, "), std::string::npos) << second.body;
 }
 
 TEST_F(HttpClientTest, UnsendableRequestsFailInTurnWithoutATransfer)

@@ -76,22 +76,153 @@ TEST_F(WebSocketTest, LongMessagesGoOutIn2048ByteFrames)
     EXPECT_EQ(server.getReceived()[2].bytes, binary);
 }
 
-// Messages that arrived together reach the delegate one a frame, in order.
-TEST_F(WebSocketTest, OneNoticeAFrame)
+// A socket that records the notices its helper hands it, to watch the delivery alone.
+class NoticeRecordingSocket : public WebSocket
 {
-    LoopbackWebSocketServer::Options options;
-    options.greeting = {Message{false, "1"}, Message{false, "2"}, Message{false, "3"}};
-    LoopbackWebSocketServer server(options);
-    auto socket = open(server.url("/"));
-    ASSERT_EQ(_delegate.events, std::vector<std::string>{"open"});
-    // The greeting went out with the handshake; give the service thread time to queue it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (size_t frame = 2; frame <= 4; ++frame)
+public:
+    void onUIThreadReceiveMessage(network::WsMessage* message) override { notices.push_back(message->bytes); }
+    std::vector<std::string> notices;
+};
+
+network::WsMessage receivedNotice(std::string bytes)
+{
+    network::WsMessage notice;
+    notice.kind = network::WsMessage::Received;
+    notice.bytes = std::move(bytes);
+    return notice;
+}
+
+// Every waiting notice goes out in one frame, in order, up to the frame's budget of bytes; a long
+// one still goes, alone.
+TEST(WsThreadHelperTest, AFrameDeliversTheWaitingNoticesUpToItsBudget)
+{
+    using network::WsThreadHelper;
+    NoticeRecordingSocket socket;
+    auto* helper = new WsThreadHelper(&socket, 64 * 1024 * 1024);
+    for (const char* text : {"1", "2", "3"})
+        helper->sendMessageToUIThread(receivedNotice(text));
+    helper->update(0.016f);
+    EXPECT_EQ(socket.notices, (std::vector<std::string>{"1", "2", "3"}));
+
+    const size_t large = WsThreadHelper::kFrameBudgetBytes / 2 + 1;
+    for (char letter : {'a', 'b', 'c'})
+        helper->sendMessageToUIThread(receivedNotice(std::string(large, letter)));
+    helper->sendMessageToUIThread(receivedNotice(std::string(3 * WsThreadHelper::kFrameBudgetBytes, 'd')));
+    size_t frames = 0;
+    std::vector<size_t> deliveredByFrame;
+    while (socket.notices.size() < 7 && frames++ < 10)
     {
-        Director::getInstance()->getScheduler()->update(0.016f);
-        EXPECT_EQ(_delegate.events.size(), frame);
+        const size_t before = socket.notices.size();
+        helper->update(0.016f);
+        deliveredByFrame.push_back(socket.notices.size() - before);
     }
-    EXPECT_EQ(_delegate.messages, (std::vector<std::string>{"1", "2", "3"}));
+    // The budget is looked at before each notice: the long one goes after "c".
+    EXPECT_EQ(deliveredByFrame, (std::vector<size_t>{2, 2}));
+    helper->stopDelivery();
+    helper->release();
+}
+
+// Received messages wait within their bound: past it the socket is told no, except for a first
+// waiting message, which always fits.
+TEST(WsThreadHelperTest, ReceivedMessagesWaitWithinTheirBound)
+{
+    using network::WsThreadHelper;
+    NoticeRecordingSocket socket;
+    const size_t bound = 4 * WsThreadHelper::kNoticeOverheadBytes + 100;
+    auto* helper = new WsThreadHelper(&socket, bound);
+    EXPECT_TRUE(helper->queueReceivedMessage(receivedNotice(std::string(2 * bound, 'x'))));
+    EXPECT_FALSE(helper->queueReceivedMessage(receivedNotice("y")));
+    helper->update(0.016f);
+    size_t accepted = 0;
+    while (accepted < 10 && helper->queueReceivedMessage(receivedNotice("z")))
+        ++accepted;
+    EXPECT_EQ(accepted, 4u);
+    helper->update(0.016f);
+    EXPECT_EQ(socket.notices.size(), 5u);
+    helper->stopDelivery();
+    helper->release();
+}
+
+// A server sending faster than the frames take its messages: the socket closes (with 1009
+// "message too big") once the waiting messages reach their bound, and reports an error, then the
+// close, after the messages that fitted.
+TEST_F(WebSocketTest, AFloodPastTheBoundClosesTheSocket)
+{
+    ScopedEnvironment settings;
+    settings.set(WebSocket::kMaxMessageSetting, "4096");
+    LoopbackWebSocketServer::Options options;
+    options.writePiece = 0;
+    options.greeting.assign(2000, Message{false, "flood"});
+    LoopbackWebSocketServer server(options);
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(_delegate, server.url("/?token=secret"));
+    // No frame runs meanwhile: nothing is taken off the list.
+    ASSERT_TRUE(server.waitForClosedConnections(1, std::chrono::seconds(10)));
+    ASSERT_TRUE(runFramesUntil([&] { return _delegate.has("close"); }));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    // The open notice waits in the same list.
+    const size_t overhead = network::WsThreadHelper::kNoticeOverheadBytes;
+    const size_t fitted = (8192 - overhead) / (5 + overhead);
+    EXPECT_EQ(_delegate.count("text"), fitted);
+    ASSERT_GE(_delegate.events.size(), 3u);
+    EXPECT_EQ(_delegate.events.front(), "open");
+    EXPECT_EQ(std::vector<std::string>(_delegate.events.end() - 2, _delegate.events.end()),
+              (std::vector<std::string>{"error", "close"}));
+    EXPECT_NE(logged.find("closed: the server sent messages faster than they were taken"), std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
+}
+
+// Line breaks in the path or a protocol name would write headers of the URL's making into the
+// handshake: such a socket never connects, and the log line leaves out the query.
+TEST_F(WebSocketTest, LineBreaksInThePathOrAProtocolAreRefusedBeforeConnecting)
+{
+    LoopbackWebSocketServer server;
+    const std::vector<std::string> injectedProtocol{"chat\r\nX-Injected: 1"};
+    const std::vector<std::string> blankProtocol{"chat room"};
+    const struct
+    {
+        std::string url;
+        const std::vector<std::string>* protocols;
+    } cases[] = {
+        {server.url("/echo\r\nX-Injected: 1?token=secret"), nullptr},
+        {server.url("/a b HTTP/1.1\r\nHost: x\r\n\r\nGET /early?token=secret"), nullptr},
+        {server.url("/?token=secret"), &injectedProtocol},
+        {server.url("/?token=secret"), &blankProtocol},
+    };
+    for (const auto& entry : cases)
+    {
+        RecordingWebSocketDelegate delegate;
+        ::testing::internal::CaptureStdout();
+        WebSocket socket;
+        socket.init(delegate, entry.url, entry.protocols);
+        ASSERT_TRUE(runFramesUntil([&] { return delegate.has("close"); })) << entry.url;
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(delegate.events, (std::vector<std::string>{"error", "close"})) << entry.url;
+        EXPECT_NE(logged.find("WebSocket refused"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
+    }
+    EXPECT_TRUE(server.getHandshakes().empty());
+}
+
+// A server that takes the connection and never answers: the handshake ends after the HTTP
+// client's connect time-out with onError, then onClose, for ws and wss alike.
+TEST_F(WebSocketTest, AHandshakeWithoutAnswerEndsAfterTheConnectTimeOut)
+{
+    ScopedEnvironment settings;
+    settings.set(network::HttpClient::kConnectTimeoutSetting, "0.3");
+    SilentListener silent;
+    ASSERT_TRUE(silent.isListening());
+    for (const char* scheme : {"ws", "wss"})
+    {
+        RecordingWebSocketDelegate delegate;
+        WebSocket socket;
+        socket.init(delegate, std::string(scheme) + "://127.0.0.1:" + std::to_string(silent.getPort()) + "/");
+        ASSERT_TRUE(runFramesUntil([&] { return delegate.has("close"); })) << scheme;
+        EXPECT_EQ(delegate.events, (std::vector<std::string>{"error", "close"})) << scheme;
+        EXPECT_EQ(delegate.statesAtError, std::vector<int>{2}) << scheme;
+    }
 }
 
 TEST_F(WebSocketTest, AFragmentedMessageArrivesOnceKeepingItsType)

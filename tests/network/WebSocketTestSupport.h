@@ -5,6 +5,11 @@
 #include "network/HttpClientTestSupport.h"
 #include "network/WebSocket.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +65,39 @@ public:
     std::vector<int> statesAtError;
     std::vector<int> statesAtClose;
     std::function<void(network::WebSocket*)> onOpenDo, onMessageDo, onCloseDo, onErrorDo;
+};
+
+// A listening socket on 127.0.0.1 that never accepts: the system completes the connection and
+// takes what the client sends, and nothing ever answers.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(_fd, 8) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    bool isListening() const { return _port != 0; }
+    int getPort() const { return _port; }
+
+private:
+    int _fd = -1;
+    int _port = 0;
 };
 
 } // namespace tesmo::test

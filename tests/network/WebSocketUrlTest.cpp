@@ -40,6 +40,14 @@ TEST(WebSocketUrl, ReadsThePortFromTheAuthorityOnly)
         {"ws://[::1/", false, false, "", "", 0, ""},
         {"ws://[::1]x/", false, false, "", "", 0, ""},
         {"ws://a:1:2/", false, false, "", "", 0, ""},
+        // The path goes into the request line: no line breaks, blanks or other controls.
+        {"ws://h/echo\r\nX-Injected: 1", false, false, "", "", 0, ""},
+        {"ws://h/echo\nX: 1", false, false, "", "", 0, ""},
+        {"ws://h/a b", false, false, "", "", 0, ""},
+        {"ws://h/p?q=\r\n", false, false, "", "", 0, ""},
+        {"ws://h?\tq", false, false, "", "", 0, ""},
+        {"ws://h/\x7f", false, false, "", "", 0, ""},
+        {"ws://h/%0D%0A", true, false, "h", "h", 80, "/%0D%0A"},
     };
     for (const auto& entry : cases)
     {

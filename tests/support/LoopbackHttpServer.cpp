@@ -41,10 +41,11 @@ int boundLoopbackSocket(int& port)
     return fd;
 }
 
-bool readMore(int connection, std::string& received)
+// Reads what arrives, giving up after the read time-out or when the server is stopping.
+bool readMore(int connection, int wakePipe, std::string& received)
 {
-    pollfd waiting{connection, POLLIN, 0};
-    if (::poll(&waiting, 1, kReadTimeoutMs) <= 0)
+    pollfd waiting[2] = {{connection, POLLIN, 0}, {wakePipe, POLLIN, 0}};
+    if (::poll(waiting, 2, kReadTimeoutMs) <= 0 || waiting[1].revents != 0)
         return false;
     char chunk[4096];
     const ssize_t count = ::recv(connection, chunk, sizeof chunk, 0);
@@ -136,6 +137,12 @@ void LoopbackHttpServer::setReply(const std::string& path, Reply reply)
     _replies[path] = std::move(reply);
 }
 
+size_t LoopbackHttpServer::getConnectionCount() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _connectionCount;
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::getRequests() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -189,14 +196,25 @@ void LoopbackHttpServer::serve()
 
 void LoopbackHttpServer::handleConnection(int connection)
 {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_connectionCount;
+    }
     std::string received;
+    while (answerOneRequest(connection, received) && _keepAlive)
+    {
+    }
+}
+
+bool LoopbackHttpServer::answerOneRequest(int connection, std::string& received)
+{
     size_t headerEnd = std::string::npos;
     while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos)
     {
-        if (!readMore(connection, received))
+        if (!readMore(connection, _wakePipe[0], received))
         {
             ::close(connection);
-            return;
+            return false;
         }
     }
     Request request;
@@ -224,8 +242,14 @@ void LoopbackHttpServer::handleConnection(int connection)
     }
     const size_t bodyLength = std::min(contentLengthOf(request.headers), kMaxRequestBytes);
     request.body = received.substr(headerEnd + 4);
-    while (request.body.size() < bodyLength && readMore(connection, request.body))
+    while (request.body.size() < bodyLength && readMore(connection, _wakePipe[0], request.body))
     {
+    }
+    if (_keepAlive)
+    {
+        // What follows this request's body is the next request's.
+        received = request.body.size() > bodyLength ? request.body.substr(bodyLength) : std::string();
+        request.body.resize(std::min(request.body.size(), bodyLength));
     }
     const Reply reply = replyFor(request.path);
     const bool isHead = request.method == "HEAD";
@@ -240,7 +264,7 @@ void LoopbackHttpServer::handleConnection(int connection)
     if (reply.silent)
     {
         _heldConnections.push_back(connection);
-        return;
+        return false;
     }
     std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonFor(reply.status) + "\r\n";
     for (const std::string& header : reply.headers)
@@ -249,12 +273,15 @@ void LoopbackHttpServer::handleConnection(int connection)
         answer += "Content-Length: " +
                   std::to_string(reply.body.size() * (reply.cutBody ? 2 : 1) + (reply.cutBody ? 1 : 0)) +
                   "\r\n";
-    answer += "Connection: close\r\n\r\n";
+    answer += _keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     if (!isHead)
         answer += reply.body;
     sendAll(connection, answer);
+    if (_keepAlive && !reply.cutBody && reply.sendContentLength)
+        return true;
     ::shutdown(connection, SHUT_WR);
     ::close(connection);
+    return false;
 }
 
 } // namespace tesmo::test

@@ -56,6 +56,11 @@ public:
     std::string url(const std::string& path) const;
 
     void setReply(const std::string& path, Reply reply);
+    // Keeps each connection open for further requests (HTTP/1.1 keep-alive) until the client
+    // closes it, instead of closing it after one answer. Set before the first request.
+    void setKeepAlive(bool keepAlive) { _keepAlive = keepAlive; }
+    // Connections accepted so far.
+    size_t getConnectionCount() const;
 
     std::vector<Request> getRequests() const;
     // Waits until that many requests have arrived; false after the time-out.
@@ -67,6 +72,9 @@ public:
 private:
     void serve();
     void handleConnection(int connection);
+    // Reads and answers one request from the connection; false when the connection is done
+    // with (closed, held silent, or broken).
+    bool answerOneRequest(int connection, std::string& received);
     Reply replyFor(const std::string& path) const;
 
     int _listener = -1;
@@ -78,6 +86,8 @@ private:
     mutable std::condition_variable _arrived;
     std::map<std::string, Reply> _replies;
     std::vector<Request> _requests;
+    size_t _connectionCount = 0;
+    bool _keepAlive = false;
 };
 
 } // namespace tesmo::test

@@ -2,6 +2,8 @@
 
 #include "core/Log.h"
 #include "network/CurlSetup.h"
+#include "network/CurlShare.h"
+#include "network/LoggedUrl.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,7 +35,7 @@ std::unique_ptr<CurlSession> CurlSession::create(const std::string& url, const C
 {
     if (!CurlSetup::isHttpUrl(url))
     {
-        log("Only http and https URLs are fetched; not \"%.200s\"", url.c_str());
+        log("Only http and https URLs are fetched; not \"%s\"", loggableUrl(url).c_str());
         return nullptr;
     }
     if (!CurlSetup::ensureGlobalInit())
@@ -47,7 +49,7 @@ std::unique_ptr<CurlSession> CurlSession::create(const std::string& url, const C
     std::unique_ptr<CurlSession> session(new CurlSession(handle, options));
     if (!session->configure(url))
     {
-        log("Cannot set up a request for \"%.200s\"", url.c_str());
+        log("Cannot set up a request for \"%s\"", loggableUrl(url).c_str());
         return nullptr;
     }
     return session;
@@ -77,6 +79,8 @@ bool CurlSession::configure(const std::string& url)
     ok = ok && curl_easy_setopt(_handle, CURLOPT_TIMEOUT_MS, totalTimeout) == CURLE_OK;
     ok = ok && curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(_handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (_options.share != nullptr)
+        ok = ok && curl_easy_setopt(_handle, CURLOPT_SHARE, _options.share->handle()) == CURLE_OK;
     if (!_options.caBundlePath.empty())
         ok = ok && curl_easy_setopt(_handle, CURLOPT_CAINFO, _options.caBundlePath.c_str()) == CURLE_OK;
     ok = ok && curl_easy_setopt(_handle, CURLOPT_ERRORBUFFER, _errorBuffer) == CURLE_OK;
@@ -129,12 +133,12 @@ CurlResponse CurlSession::perform()
     _response = nullptr;
 
     response.completed = response.code == CURLE_OK;
+    curl_easy_getinfo(_handle, CURLINFO_RESPONSE_CODE, &response.httpStatus);
     if (!response.completed)
     {
         response.error = _errorBuffer[0] != '\0' ? _errorBuffer : curl_easy_strerror(response.code);
         return response;
     }
-    curl_easy_getinfo(_handle, CURLINFO_RESPONSE_CODE, &response.httpStatus);
     curl_off_t length = -1;
     if (curl_easy_getinfo(_handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
         response.contentLength = length;

@@ -14,6 +14,8 @@
 namespace tesmo::network
 {
 
+class CurlShare;
+
 // How one transfer is made. The defaults suit a request of the game: both time-outs 60 s,
 // redirects followed, TLS verified against the system's certificate store.
 struct CurlOptions
@@ -35,6 +37,8 @@ struct CurlOptions
     std::function<bool(const char* data, size_t bytes)> bodySink;
     // Called from the transfer with the expected total (0 while unknown) and the bytes received.
     std::function<void(curl_off_t total, curl_off_t received)> progressObserver;
+    // Connections, TLS sessions and names kept between the sessions given the same share.
+    std::shared_ptr<CurlShare> share;
 };
 
 // What came back. An answer with any HTTP status counts as completed.
@@ -42,6 +46,8 @@ struct CurlResponse
 {
     bool completed = false;
     CURLcode code = CURLE_OK;
+    // The status of the last answer, also when the transfer failed after its status line; 0 when
+    // none was read.
     long httpStatus = 0;
     // The answer's Content-Length, -1 when it gave none.
     int64_t contentLength = -1;

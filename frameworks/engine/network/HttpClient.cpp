@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Scheduler.h"
 #include "network/CurlSetup.h"
+#include "network/CurlShare.h"
 #include "network/HttpHeaderRules.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -64,10 +65,16 @@ void HttpClient::restart()
     s_shutDown = false;
 }
 
+std::chrono::milliseconds HttpClient::readConnectTimeout()
+{
+    return timeoutSetting(kConnectTimeoutSetting, std::chrono::seconds(15));
+}
+
 HttpClient::HttpClient()
-    : _connectTimeout(timeoutSetting(kConnectTimeoutSetting, std::chrono::seconds(15))),
+    : _connectTimeout(readConnectTimeout()),
       _readTimeout(timeoutSetting(kReadTimeoutSetting, std::chrono::seconds(30))),
-      _caBundlePath(CurlSetup::caBundlePath()), _scheduler(Director::getInstance()->getScheduler())
+      _caBundlePath(CurlSetup::caBundlePath()), _share(CurlShare::create()),
+      _scheduler(Director::getInstance()->getScheduler())
 {
     _scheduler->retain();
     Scheduler* scheduler = _scheduler;
@@ -122,6 +129,7 @@ std::unique_ptr<CurlSession> HttpClient::makeSession(const HttpRequest& request,
     options.connectTimeout = _connectTimeout;
     options.totalTimeout = _readTimeout;
     options.caBundlePath = _caBundlePath;
+    options.share = _share;
     // A redirect must not carry a body to another place.
     options.followRedirects = type == HttpRequest::Type::GET || type == HttpRequest::Type::DELETE;
     std::unique_ptr<CurlSession> session = CurlSession::create(request.getUrl(), options);
@@ -149,9 +157,11 @@ void HttpClient::dispatchResponse(const CurlResponse& outcome)
     HttpRequest* request = _inFlight.front();
     _inFlight.pop_front();
     auto* response = new HttpResponse(request);
-    const bool statusRead = outcome.completed && outcome.httpStatus > 0;
+    // A transfer that broke after its status line reports that status, and fails.
+    const bool statusRead = outcome.httpStatus > 0;
     response->setResponseCode(statusRead ? outcome.httpStatus : -1);
-    response->setSucceeded(statusRead && outcome.httpStatus >= 200 && outcome.httpStatus <= 299);
+    response->setSucceeded(outcome.completed && statusRead && outcome.httpStatus >= 200 &&
+                           outcome.httpStatus <= 299);
     response->setResponseData(std::vector<char>(outcome.body.begin(), outcome.body.end()));
     response->setResponseHeader(std::vector<char>(outcome.rawHeaders.begin(), outcome.rawHeaders.end()));
     if (!outcome.completed)

@@ -16,10 +16,12 @@ class Scheduler;
 namespace tesmo::network
 {
 
+class CurlShare;
 class HttpRequest;
 
-// Performs requests one at a time, in the order sent, on a worker thread; each request's
-// callback runs on the main thread, in the same order, through the Director's scheduler.
+// Performs requests one at a time, in the order sent, on a worker thread, reusing kept-alive
+// connections and TLS sessions; each request's callback runs on the main thread, in the same
+// order, through the Director's scheduler.
 // Every call is a main-thread call.
 class HttpClient
 {
@@ -35,6 +37,9 @@ public:
     static void destroyInstance();
     // Lets getInstance make a client again after destroyInstance: a new run of the engine.
     static void restart();
+    // The connect time-out the settings give now (15 s unless set); the WebSocket's handshake
+    // keeps to it too.
+    static std::chrono::milliseconds readConnectTimeout();
 
     virtual ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -56,6 +61,8 @@ private:
     std::chrono::milliseconds _connectTimeout{15000};
     std::chrono::milliseconds _readTimeout{30000};
     std::string _caBundlePath;
+    // Kept-alive connections and TLS sessions of this client's requests; it outlives the worker.
+    std::shared_ptr<CurlShare> _share;
     Scheduler* _scheduler = nullptr;
     // Sent and not yet answered, in order, each with the reference send took. Main thread only.
     std::deque<HttpRequest*> _inFlight;

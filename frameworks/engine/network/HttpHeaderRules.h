@@ -16,4 +16,9 @@ bool isValidValue(std::string_view value);
 // "Name: value" (or "Name:value"): a valid name before the first colon and a valid rest.
 bool isValidLine(std::string_view line);
 
+// The headers that frame the message or the connection (Content-Length, Transfer-Encoding,
+// Host, Connection and their kin), in any case: the HTTP library writes them, and one set from
+// outside could smuggle a second request into the connection.
+bool isLibraryOwned(std::string_view name);
+
 } // namespace tesmo::network::HttpHeaderRules

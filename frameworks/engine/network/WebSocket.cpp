@@ -1,6 +1,10 @@
 #include "network/WebSocket.h"
 
+#include "core/Log.h"
 #include "network/CurlSetup.h"
+#include "network/HttpClient.h"
+#include "network/HttpHeaderRules.h"
+#include "network/LoggedUrl.h"
 #include "network/WsThreadHelper.h"
 #include "platform/linux/DeploymentSettings.h"
 
@@ -53,6 +57,24 @@ size_t maxMessageSetting()
 
 } // namespace
 
+struct WebSocket::HandshakeTimer
+{
+    lws_sorted_usec_list_t entry; // first: the library hands back its address
+    WebSocket* socket = nullptr;
+
+    static void fire(lws_sorted_usec_list_t* entry)
+    {
+        WebSocket* socket = reinterpret_cast<HandshakeTimer*>(entry)->socket;
+        if (socket->getReadyState() != State::CONNECTING)
+            return;
+        log("WebSocket to \"%s\" gave up: no handshake within %.3g s", loggableUrl(socket->_urlText).c_str(),
+            static_cast<double>(socket->_handshakeTimeout.count()) / 1000);
+        socket->failConnection();
+        // The service loop sees the new state only once the library's wait returns.
+        lws_cancel_service(socket->_context);
+    }
+};
+
 WebSocket::WebSocket() = default;
 
 WebSocket::~WebSocket()
@@ -75,7 +97,19 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     quietLibraryLogs();
     _delegate = &delegate;
     _url = WebSocketUrl::parse(url);
+    _urlText = url;
+    if (!_url.valid)
+        log("WebSocket refused the URL \"%s\"", loggableUrl(url).c_str());
+    if (protocols != nullptr &&
+        !std::all_of(protocols->begin(), protocols->end(), HttpHeaderRules::isValidName))
+    {
+        // A protocol name goes into a handshake header: only HTTP tokens may.
+        log("WebSocket refused a protocol name that is not an HTTP token, for \"%s\"",
+            loggableUrl(url).c_str());
+        _url.valid = false;
+    }
     _maxMessageBytes = maxMessageSetting();
+    _handshakeTimeout = HttpClient::readConnectTimeout();
     _caBundlePath = CurlSetup::caBundlePath();
     _joiner = std::make_unique<WebSocketMessageJoiner>(_maxMessageBytes);
     if (protocols != nullptr && !protocols->empty())
@@ -91,7 +125,9 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
         _protocols[i].callback = socketCallback;
     }
     setState(State::CONNECTING);
-    _helper = new WsThreadHelper(this);
+    // Room for two of the longest messages: a burst of small ones beyond that closes the socket.
+    const size_t maxWaitingBytes = _maxMessageBytes > SIZE_MAX / 2 ? SIZE_MAX : _maxMessageBytes * 2;
+    _helper = new WsThreadHelper(this, maxWaitingBytes);
     _helper->createThread([this] { serviceThreadBody(); });
     return true;
 }
@@ -224,6 +260,10 @@ void WebSocket::onSubThreadStarted()
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
     if (!_caBundlePath.empty())
         info.client_ssl_ca_filepath = _caBundlePath.c_str();
+    // The library's own time-outs come after the handshake's, which is ours to report.
+    const auto handshakeSeconds = std::chrono::ceil<std::chrono::seconds>(_handshakeTimeout).count();
+    info.timeout_secs = static_cast<unsigned>(std::max<long long>(20, handshakeSeconds + 5));
+    info.connect_timeout_secs = info.timeout_secs;
     lws_context* context = lws_create_context(&info);
     if (context == nullptr)
     {
@@ -256,7 +296,25 @@ void WebSocket::onSubThreadStarted()
     if (lws_client_connect_via_info(&connection) == nullptr)
     {
         failConnection();
+        return;
     }
+    startHandshakeTimer();
+}
+
+void WebSocket::startHandshakeTimer()
+{
+    _handshakeTimer = std::make_unique<HandshakeTimer>();
+    std::memset(&_handshakeTimer->entry, 0, sizeof _handshakeTimer->entry);
+    _handshakeTimer->socket = this;
+    const auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(_handshakeTimeout);
+    lws_sul_schedule(_context, 0, &_handshakeTimer->entry, &HandshakeTimer::fire,
+                     static_cast<lws_usec_t>(microseconds.count()));
+}
+
+void WebSocket::stopHandshakeTimer()
+{
+    if (_handshakeTimer != nullptr)
+        lws_sul_cancel(&_handshakeTimer->entry);
 }
 
 bool WebSocket::onSubThreadLoop()
@@ -286,6 +344,7 @@ void WebSocket::destroyContext()
     std::lock_guard<std::mutex> lock(_contextMutex);
     if (_context == nullptr)
         return;
+    stopHandshakeTimer();
     lws_context_destroy(_context);
     _context = nullptr;
     _wsi = nullptr;
@@ -301,6 +360,7 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
         if (getReadyState() == State::CONNECTING)
         {
+            stopHandshakeTimer();
             _wsi = wsi;
             setState(State::OPEN);
             WsMessage opened;
@@ -360,14 +420,28 @@ bool WebSocket::receivePiece(lws* wsi, const char* bytes, size_t length)
         received.kind = WsMessage::Received;
         received.binary = _joiner->isBinary();
         received.bytes = _joiner->takeMessage();
-        queueToMainThread(std::move(received));
-        break;
+        if (_helper->queueReceivedMessage(std::move(received)))
+            break;
+        log("WebSocket to \"%s\" closed: the server sent messages faster than they were taken",
+            loggableUrl(_urlText).c_str());
+        refuseMessage(wsi);
+        return false;
     }
     case WebSocketMessageJoiner::Result::TooLarge:
-        failConnection();
+        log("WebSocket to \"%s\" closed: a message was longer than %zu bytes", loggableUrl(_urlText).c_str(),
+            _maxMessageBytes);
+        refuseMessage(wsi);
         return false;
     }
     return true;
+}
+
+void WebSocket::refuseMessage(lws* wsi)
+{
+    static const char kReason[] = "message too big";
+    lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
+                     reinterpret_cast<unsigned char*>(const_cast<char*>(kReason)), sizeof kReason - 1);
+    failConnection();
 }
 
 void WebSocket::writeNextFrame(lws* wsi)

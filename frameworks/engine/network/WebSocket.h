@@ -4,6 +4,7 @@
 #include "network/WebSocketUrl.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,8 @@ struct WsMessage;
 
 // A WebSocket client over libwebsockets. Each socket has a service thread that sleeps in the
 // library until there is traffic or the main thread queued something; what happens reaches the
-// delegate on the main thread, one notice a frame. Every public call is a main-thread call.
+// delegate on the main thread, every waiting notice each frame up to a budget of bytes. Every public call is
+// a main-thread call.
 class WebSocket
 {
 public:
@@ -62,7 +64,9 @@ public:
     };
 
     // The largest message received (after inflation), in bytes: a deployment setting read by
-    // init, 16 MiB when unset. A longer one gives onError, then the socket closes.
+    // init, 16 MiB when unset. A longer one closes the connection with 1009 "message too big"
+    // and gives onError, then onClose; so do received messages waiting for the main thread
+    // beyond twice this size (a server sending faster than the frames take them).
     static constexpr const char* kMaxMessageSetting = "TESMO_WEBSOCKET_MAX_MESSAGE_BYTES";
     static constexpr size_t kDefaultMaxMessageBytes = 16 * 1024 * 1024;
     // Outgoing frames carry at most this much payload.
@@ -74,8 +78,10 @@ public:
     WebSocket(const WebSocket&) = delete;
     WebSocket& operator=(const WebSocket&) = delete;
 
-    // Starts connecting; always true. A URL that cannot be used, like a refused connection,
-    // gives onError and then onClose in later frames.
+    // Starts connecting; always true. A URL that cannot be used (a path or a protocol name with
+    // a line break among them, logged without the query), a refused connection and a handshake
+    // that has not ended within the HTTP client's connect time-out give onError and then
+    // onClose in later frames.
     bool init(Delegate& delegate, const std::string& url,
               const std::vector<std::string>* protocols = nullptr);
 
@@ -107,7 +113,12 @@ protected:
     void detachDelegate() { _delegate = nullptr; }
 
 private:
+    // Ends a handshake still under way when the connect time-out has passed.
+    struct HandshakeTimer;
+
     void setState(State state) { _readyState.store(static_cast<int>(state)); }
+    void startHandshakeTimer();
+    void stopHandshakeTimer();
     void queueToMainThread(WsMessage message);
     // At most one error and one close notice per socket.
     void failConnection();
@@ -116,23 +127,28 @@ private:
     void wakeServiceThread();
     void shutDownService();
     void serviceThreadBody();
-    // False when the message grew past the cap.
+    // False when the message grew past the cap or the main thread's list is full.
     bool receivePiece(lws* wsi, const char* bytes, size_t length);
+    // Ends the connection with 1009 "message too big", reported as a failure.
+    void refuseMessage(lws* wsi);
     void writeNextFrame(lws* wsi);
     void destroyContext();
 
     std::atomic<int> _readyState{static_cast<int>(State::CONNECTING)};
     WebSocketUrl _url;
+    std::string _urlText; // as given, for log lines
     std::vector<std::string> _protocolNames;
     std::unique_ptr<lws_protocols[]> _protocols;
     WsThreadHelper* _helper = nullptr;
     Delegate* _delegate = nullptr;
     size_t _maxMessageBytes = kDefaultMaxMessageBytes;
+    std::chrono::milliseconds _handshakeTimeout{15000};
     std::string _caBundlePath;
 
     // Service thread only.
     lws* _wsi = nullptr;
     std::unique_ptr<WebSocketMessageJoiner> _joiner;
+    std::unique_ptr<HandshakeTimer> _handshakeTimer;
     bool _failureQueued = false;
     bool _closeQueued = false;
 

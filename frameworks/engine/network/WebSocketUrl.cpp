@@ -1,5 +1,6 @@
 #include "network/WebSocketUrl.h"
 
+#include <algorithm>
 #include <strings.h>
 
 namespace tesmo::network
@@ -29,6 +30,12 @@ bool readPort(const std::string& text, unsigned& port)
         return false;
     port = value;
     return true;
+}
+
+bool isRequestLineBreaker(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7f;
 }
 
 } // namespace
@@ -88,6 +95,10 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
         parsed.hostHeader = parsed.host;
     }
     if (parsed.host.empty() || parsed.host.find_first_of("[]@ \t\r\n") != std::string::npos)
+        return parsed;
+    // The path goes into the handshake's request line as it stands: a blank or a control
+    // character there would end the line early or start a header of the URL's making.
+    if (std::any_of(parsed.path.begin(), parsed.path.end(), isRequestLineBreaker))
         return parsed;
     if (hasPort)
     {

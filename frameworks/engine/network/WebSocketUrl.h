@@ -20,7 +20,8 @@ struct WebSocketUrl
     // "/" followed by what comes after the authority's "/", or "/" plus the query.
     std::string path = "/";
 
-    // Invalid for an empty host, a bad bracket, or a port that is not a number from 1 to 65535.
+    // Invalid for an empty host, a bad bracket, a port that is not a number from 1 to 65535, or
+    // a path holding a blank or a control character (CR and LF included).
     static WebSocketUrl parse(const std::string& url);
 };
 

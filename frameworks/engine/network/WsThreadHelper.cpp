@@ -9,8 +9,8 @@
 namespace tesmo::network
 {
 
-WsThreadHelper::WsThreadHelper(WebSocket* socket)
-    : _socket(socket), _scheduler(Director::getInstance()->getScheduler())
+WsThreadHelper::WsThreadHelper(WebSocket* socket, size_t maxWaitingBytes)
+    : _socket(socket), _scheduler(Director::getInstance()->getScheduler()), _maxWaitingBytes(maxWaitingBytes)
 {
     _scheduler->retain();
     _scheduler->schedulePerFrame([this](float dt) { update(dt); }, this, 0, false);
@@ -44,7 +44,19 @@ void WsThreadHelper::joinThread()
 void WsThreadHelper::sendMessageToUIThread(WsMessage message)
 {
     std::lock_guard<std::mutex> lock(_uiThreadMutex);
+    _uiThreadBytes += costOf(message);
     _uiThreadMessages.push_back(std::move(message));
+}
+
+bool WsThreadHelper::queueReceivedMessage(WsMessage message)
+{
+    std::lock_guard<std::mutex> lock(_uiThreadMutex);
+    const size_t cost = costOf(message);
+    if (!_uiThreadMessages.empty() && (cost > _maxWaitingBytes || _uiThreadBytes > _maxWaitingBytes - cost))
+        return false;
+    _uiThreadBytes += cost;
+    _uiThreadMessages.push_back(std::move(message));
+    return true;
 }
 
 void WsThreadHelper::sendMessageToSubThread(WsMessage message)
@@ -66,22 +78,38 @@ void WsThreadHelper::update(float)
 {
     if (_socket == nullptr || _delivering)
         return;
-    WsMessage message;
-    {
-        std::lock_guard<std::mutex> lock(_uiThreadMutex);
-        if (_uiThreadMessages.empty())
-            return;
-        message = std::move(_uiThreadMessages.front());
-        _uiThreadMessages.pop_front();
-    }
     // The delegate may drop the socket, and with it this helper, while it runs.
     retain();
+    size_t delivered = 0;
+    WsMessage message;
+    while (delivered < kFrameBudgetBytes && takeNextNotice(message))
+    {
+        delivered += costOf(message);
+        if (!deliver(message))
+            break;
+    }
+    release();
+}
+
+bool WsThreadHelper::takeNextNotice(WsMessage& message)
+{
+    std::lock_guard<std::mutex> lock(_uiThreadMutex);
+    if (_uiThreadMessages.empty())
+        return false;
+    message = std::move(_uiThreadMessages.front());
+    _uiThreadMessages.pop_front();
+    _uiThreadBytes -= costOf(message);
+    return true;
+}
+
+bool WsThreadHelper::deliver(WsMessage& message)
+{
     _delivering = true;
     _socket->onUIThreadReceiveMessage(&message);
     _delivering = false;
     if (_socket != nullptr && _destroyAfterDelivery)
         delete _socket;
-    release();
+    return _socket != nullptr && _scheduled;
 }
 
 } // namespace tesmo::network

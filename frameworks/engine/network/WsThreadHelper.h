@@ -45,9 +45,15 @@ class WsThreadHelper : public Ref
 public:
     // The name every service thread carries.
     static constexpr const char* kServiceThreadName = "tesmo-websocket";
+    // What a frame delivers at most: notices are delivered until this many bytes went out (at
+    // least one notice a frame), each counting its bytes and the overhead below.
+    static constexpr size_t kFrameBudgetBytes = 1024 * 1024;
+    // What a waiting notice costs beyond its bytes (its record and its place in the list).
+    static constexpr size_t kNoticeOverheadBytes = 128;
 
-    // Schedules update on the Director's scheduler, every frame.
-    explicit WsThreadHelper(WebSocket* socket);
+    // Schedules update on the Director's scheduler, every frame. The received messages waiting
+    // for the main thread may hold at most `maxWaitingBytes`, overheads counted.
+    WsThreadHelper(WebSocket* socket, size_t maxWaitingBytes);
     ~WsThreadHelper() override;
 
     void createThread(std::function<void()> body);
@@ -55,13 +61,16 @@ public:
     bool isServiceThread() const { return std::this_thread::get_id() == _thread.get_id(); }
 
     void sendMessageToUIThread(WsMessage message);
+    // A received message for the main thread; false, with nothing queued, when it would take
+    // the waiting messages past their bound. A first waiting message always fits.
+    bool queueReceivedMessage(WsMessage message);
     void sendMessageToSubThread(WsMessage message);
 
     // The service thread's list; lock subThreadMutex() around any use.
     std::deque<WsMessage>& subThreadMessages() { return _subThreadMessages; }
     std::mutex& subThreadMutex() { return _subThreadMutex; }
 
-    // Delivers one notice a frame to the socket.
+    // Delivers the waiting notices to the socket, in order, up to the frame's budget.
     void update(float dt);
     void stopDelivery();
 
@@ -72,6 +81,13 @@ public:
     void destroySocketAfterDelivery() { _destroyAfterDelivery = true; }
 
 private:
+    static size_t costOf(const WsMessage& message) { return message.bytes.size() + kNoticeOverheadBytes; }
+    // False when nothing waits.
+    bool takeNextNotice(WsMessage& message);
+    // Hands one notice to the socket; false when delivery must end for this frame (the socket
+    // closed, went or asked to go).
+    bool deliver(WsMessage& message);
+
     WebSocket* _socket;
     Scheduler* _scheduler;
     bool _scheduled = false;
@@ -80,6 +96,8 @@ private:
     std::thread _thread;
     std::mutex _uiThreadMutex;
     std::deque<WsMessage> _uiThreadMessages;
+    size_t _uiThreadBytes = 0; // the waiting notices' cost, under _uiThreadMutex
+    size_t _maxWaitingBytes;
     std::mutex _subThreadMutex;
     std::deque<WsMessage> _subThreadMessages;
 };
