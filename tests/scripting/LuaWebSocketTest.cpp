@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/HeapAllocationMeter.h"
 #include "support/LoopbackWebSocketServer.h"
 
 namespace tesmo::test
@@ -163,6 +164,59 @@ TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
     runLua(L, ("socket = cc.WebSocket:createByAProtocol('" + url + "', 'chat') listen(socket)").c_str());
     ASSERT_TRUE(runUntilEvents(2));
     EXPECT_EQ(events(), "error:|close:");
+}
+
+// A line break in the URL's path or in a protocol name never reaches a server: the script hears
+// an error, then the close, and the log line leaves out the query.
+TEST_F(LuaWebSocketTest, LineBreaksInTheUrlOrAProtocolGiveErrorThenClose)
+{
+    LoopbackWebSocketServer server;
+    const std::string base = server.url("");
+    ::testing::internal::CaptureStdout();
+    runLua(L, ("socket = cc.WebSocket:create('" + base +
+               "/echo\\r\\nX-Injected: 1?token=secret') listen(socket)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(2));
+    runLua(L, ("socket = cc.WebSocket:createByAProtocol('" + base +
+               "/?token=secret', 'chat\\r\\nX-Injected: 1')\n"
+               "listen(socket)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(4));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(events(), "error:|close:|error:|close:");
+    EXPECT_TRUE(server.getHandshakes().empty());
+    EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
+}
+
+// A binary message reaches the script as a table built without a copy of every byte on the side:
+// the frame that delivers it allocates less than the message itself.
+TEST_F(LuaWebSocketTest, ABinaryMessageBecomesATableWithoutACopyPerByte)
+{
+    if (!HeapAllocationMeter::isAvailable())
+        GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+    std::string bytes(1024 * 1024, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    LoopbackWebSocketServer::Options options;
+    options.writePiece = 0;
+    options.greeting = {Message{true, bytes}};
+    LoopbackWebSocketServer server(options);
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/") +
+               "')\n"
+               "socket:registerScriptHandler(function(t)\n"
+               "  received = #t; sum = 0; for i = 1, #t do sum = sum + t[i] end end, 1)")
+                  .c_str());
+    HeapAllocationMeter meter;
+    meter.start();
+    const bool arrived = runFramesUntil([&] { return evalString(L, "return received") != "nil"; });
+    const size_t allocated = meter.stop();
+    ASSERT_TRUE(arrived);
+    size_t sum = 0;
+    for (const char byte : bytes)
+        sum += static_cast<unsigned char>(byte);
+    EXPECT_EQ(evalString(L, "return received"), std::to_string(bytes.size()));
+    EXPECT_EQ(evalString(L, "return sum"), std::to_string(sum));
+    EXPECT_LT(allocated, bytes.size());
 }
 
 TEST_F(LuaWebSocketTest, AnUnregisteredCloseHandlerIsNotCalled)

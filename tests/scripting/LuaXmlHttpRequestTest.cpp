@@ -4,6 +4,11 @@
 
 #include "network/HttpClientTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
+#include "support/HeapAllocationMeter.h"
+
+#include <strings.h>
+
+#include <algorithm>
 
 namespace tesmo::test
 {
@@ -72,6 +77,87 @@ TEST_F(LuaXmlHttpRequestTest, BinaryBodiesKeepZeroBytesOnEveryRead)
     EXPECT_EQ(evalString(L, "return first"), "65,0,66");
     EXPECT_EQ(evalString(L, "return second"), "65,0,66");
     EXPECT_EQ(evalString(L, "return text"), "3");
+}
+
+// What the script allocates from the C++ heap between meterStart() and meterStop().
+HeapAllocationMeter s_scriptMeter;
+
+int meterStart(lua_State*)
+{
+    s_scriptMeter.start();
+    return 0;
+}
+
+int meterStop(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(s_scriptMeter.stop()));
+    return 1;
+}
+
+// A body of type 1 becomes its table without a copy of every byte on the side: reading it
+// allocates less than the body itself.
+TEST_F(LuaXmlHttpRequestTest, AByteBodyBecomesATableWithoutACopyPerByte)
+{
+    if (!HeapAllocationMeter::isAvailable())
+        GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+    std::string body(1024 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13);
+    _server.setReply("/big", {200, {}, body});
+    lua_register(L, "meterStart", meterStart);
+    lua_register(L, "meterStop", meterStop);
+    runLua(L, ("local xhr = makeRequest('GET', '" + url("/big") +
+               "')\n"
+               "xhr.responseType = 1\n"
+               "function onEvent(x)\n"
+               "  meterStart() local bytes = x.response allocated = meterStop()\n"
+               "  count = #bytes; ends = bytes[1] .. ',' .. bytes[2] .. ',' .. bytes[#bytes] end\n"
+               "xhr:send()")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(evalString(L, "return count"), std::to_string(body.size()));
+    EXPECT_EQ(evalString(L, "return ends"),
+              "0,13," + std::to_string(static_cast<unsigned char>(body.back())));
+    EXPECT_LT(std::stod(evalString(L, "return allocated")), static_cast<double>(body.size()));
+}
+
+// Content-Length, Transfer-Encoding, Host and the other framing headers belong to the HTTP
+// client: a script's are refused (logged), so a script cannot smuggle a second request.
+TEST_F(LuaXmlHttpRequestTest, FramingHeadersFromScriptsAreRefused)
+{
+    _server.setReply("/post", {200, {}, "ok"});
+    ::testing::internal::CaptureStdout();
+    runLua(L, ("local xhr = makeRequest('POST', '" + url("/post") +
+               "')\n"
+               "xhr:setRequestHeader('Content-Length', '0')\n"
+               "xhr:setRequestHeader('transfer-encoding', 'chunked')\n"
+               "xhr:setRequestHeader('HOST', 'elsewhere.example')\n"
+               "xhr:setRequestHeader('Connection', 'close')\n"
+               "xhr:setRequestHeader('X-Kept', 'yes')\n"
+               "xhr:send('GET /smuggled HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n')")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(evalString(L, "return events[1]"), "dataReady");
+    const auto requests = _server.getRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    std::vector<std::string> framing;
+    for (const std::string& header : requests[0].headers)
+    {
+        const std::string name = header.substr(0, header.find(':'));
+        if (strcasecmp(name.c_str(), "X-Kept") == 0 || strcasecmp(name.c_str(), "Host") == 0 ||
+            strcasecmp(name.c_str(), "Content-Length") == 0 ||
+            strcasecmp(name.c_str(), "Transfer-Encoding") == 0)
+            framing.push_back(header);
+    }
+    std::sort(framing.begin(), framing.end());
+    EXPECT_EQ(framing, (std::vector<std::string>{"Content-Length: 35",
+                                                 "Host: 127.0.0.1:" + std::to_string(_server.getPort()),
+                                                 "X-Kept: yes"}));
+    EXPECT_EQ(requests[0].body, "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n");
+    for (const char* refused : {"Content-Length", "transfer-encoding", "HOST", "Connection"})
+        EXPECT_NE(logged.find(std::string("refused the request header \"") + refused), std::string::npos)
+            << logged;
 }
 
 TEST_F(LuaXmlHttpRequestTest, AnObjectCanBeOpenedAndSentAgainAndEverySuccessAppends)

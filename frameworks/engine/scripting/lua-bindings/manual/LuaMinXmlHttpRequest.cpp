@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaMinXmlHttpRequest.h"
 
+#include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEngineProtocol.h"
 #include "core/ScriptEvent.h"
@@ -76,7 +77,15 @@ void LuaMinXmlHttpRequest::send(const std::string* body)
 bool LuaMinXmlHttpRequest::setRequestHeader(const std::string& name, const std::string& value)
 {
     if (!network::HttpHeaderRules::isValidName(name) || !network::HttpHeaderRules::isValidValue(value))
+    {
+        log("XMLHttpRequest refused a request header that is malformed or holds a line break");
         return false;
+    }
+    if (network::HttpHeaderRules::isLibraryOwned(name))
+    {
+        log("XMLHttpRequest refused the request header \"%.64s\": the HTTP client sets it", name.c_str());
+        return false;
+    }
     const auto found = _requestHeader.find(name);
     if (found == _requestHeader.end())
         _requestHeader.emplace(name, value);

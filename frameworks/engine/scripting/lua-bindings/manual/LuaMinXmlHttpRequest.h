@@ -34,7 +34,8 @@ public:
     // A body counts for a POST only; nullptr keeps the body of the last send.
     void send(const std::string* body);
 
-    // Refuses, changing nothing, a name that is no HTTP token or a value with CR, LF or NUL.
+    // Refuses, changing nothing and with a log line, a name that is no HTTP token, a value with
+    // CR, LF or NUL, and the headers the HTTP client owns (Content-Length, Host, ...).
     // A name already present gets ",value" appended.
     bool setRequestHeader(const std::string& name, const std::string& value);
     std::map<std::string, std::string> getHttpHeader() const { return _httpHeader; }

@@ -3,9 +3,9 @@
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEngineProtocol.h"
 #include "core/ScriptEvent.h"
+#include "scripting/lua-bindings/manual/LuaByteTable.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 
 namespace tesmo
@@ -63,11 +63,8 @@ void LuaWebSocket::onMessage(network::WebSocket* socket, const network::WebSocke
         return;
     if (data.isBinary)
     {
-        LuaValueArray bytes;
-        bytes.reserve(static_cast<size_t>(data.len));
-        for (ssize_t i = 0; i < data.len; ++i)
-            bytes.push_back(LuaValue::intValue(static_cast<unsigned char>(data.bytes[i])));
-        stack->pushLuaValueArray(bytes);
+        if (!pushByteTable(stack->getLuaState(), data.bytes, static_cast<size_t>(data.len)))
+            return;
     }
     else
         stack->pushString(data.bytes, static_cast<int>(data.len));

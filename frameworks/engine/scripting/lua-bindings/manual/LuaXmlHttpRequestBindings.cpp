@@ -1,10 +1,10 @@
 #include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
 
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaByteTable.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaMinXmlHttpRequest.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -252,12 +252,7 @@ int getResponse(lua_State* L)
     tesmo::LuaStack* stack = engine != nullptr ? engine->getLuaStack() : nullptr;
     if (stack == nullptr || stack->getLuaState() != L)
         return 0;
-    tesmo::LuaValueArray bytes;
-    bytes.reserve(self->getLastBody().size());
-    for (const char byte : self->getLastBody())
-        bytes.push_back(tesmo::LuaValue::intValue(static_cast<unsigned char>(byte)));
-    stack->pushLuaValueArray(bytes);
-    return 1;
+    return tesmo::pushByteTable(L, self->getLastBody().data(), self->getLastBody().size()) ? 1 : 0;
 }
 
 } // namespace
