@@ -1,5 +1,6 @@
 #include "extensions/AssetsManagerFixtures.h"
 
+#include "extensions/InstalledVersionFile.h"
 #include "extensions/UpdateFault.h"
 #include "support/ChildProcess.h"
 #include "support/SelfSignedTlsServer.h"
@@ -136,7 +137,8 @@ protected:
             GTEST_SKIP() << _authority.getProblem();
         const auto issued = _authority.issue("IP:127.0.0.1");
         std::filesystem::create_directories(_served);
-        _tls = std::make_unique<SelfSignedTlsServer>(issued.certificatePath, issued.keyPath, _served.string());
+        _tls =
+            std::make_unique<SelfSignedTlsServer>(issued.certificatePath, issued.keyPath, _served.string());
         if (!_tls->isRunning())
             GTEST_SKIP() << _tls->getProblem();
         _settings.unset(AssetsManager::kAllowHttpSetting);
@@ -209,27 +211,41 @@ TEST_F(AssetsManagerFaultTest, AKilledUpdateLeavesTheOldOrTheNewVersionAndTheNex
 {
     const std::string package =
         makePackage({{"f.txt", "new"}, {"sub/a.txt", "a2"}, {"sub/b.txt", "b2"}, {"g.txt", "added"}});
-    const std::map<std::string, std::string> oldVersion = {
-        {"keep.txt", "kept"}, {"f.txt", "old"}, {"sub", "<dir>"}, {"sub/a.txt", "a1"}};
-    const std::map<std::string, std::string> newVersion = {{"keep.txt", "kept"}, {"f.txt", "new"},
-                                                           {"sub", "<dir>"},     {"sub/a.txt", "a2"},
-                                                           {"sub/b.txt", "b2"},  {"g.txt", "added"}};
+    // Each version's folder names its version.
+    const std::string versionFile = extension::InstalledVersionFile::kFileName;
+    const std::map<std::string, std::string> oldVersion = {{"keep.txt", "kept"},
+                                                           {"f.txt", "old"},
+                                                           {"sub", "<dir>"},
+                                                           {"sub/a.txt", "a1"},
+                                                           {versionFile, _manager->keyOfVersion() + "\n1"}};
+    const std::map<std::string, std::string> newVersion = {{"keep.txt", "kept"},
+                                                           {"f.txt", "new"},
+                                                           {"sub", "<dir>"},
+                                                           {"sub/a.txt", "a2"},
+                                                           {"sub/b.txt", "b2"},
+                                                           {"g.txt", "added"},
+                                                           {versionFile, _manager->keyOfVersion() + "\n2"}};
     const std::string size = std::to_string(package.size());
+    // Killed after the swap, the new version is live and its folder says so: the next update finds
+    // no new version (error 2) and clears what the killed one left.
+    const char* installs = "successes: 1\nerrors:\n";
+    const char* findsItInstalled = "successes: 0\nerrors: 2\n";
     const struct
     {
         std::string fault;
         bool newVersionLive;
+        const char* nextUpdate;
     } cases[] = {
-        {"download:0", false},
-        {"download:1", false},
-        {"download:" + std::to_string(package.size() / 2), false},
-        {"download:" + std::to_string(package.size() - 1), false},
-        {"download:" + size, false},
-        {"entry:0", false},
-        {"entry:2", false},
-        {"entry:3", false},
-        {"before-swap", false},
-        {"after-swap", true},
+        {"download:0", false, installs},
+        {"download:1", false, installs},
+        {"download:" + std::to_string(package.size() / 2), false, installs},
+        {"download:" + std::to_string(package.size() - 1), false, installs},
+        {"download:" + size, false, installs},
+        {"entry:0", false, installs},
+        {"entry:2", false, installs},
+        {"entry:3", false, installs},
+        {"before-swap", false, installs},
+        {"after-swap", true, findsItInstalled},
     };
     for (const auto& point : cases)
     {
@@ -244,10 +260,11 @@ TEST_F(AssetsManagerFaultTest, AKilledUpdateLeavesTheOldOrTheNewVersionAndTheNex
 
         const auto [status, output] = runChild("");
         EXPECT_TRUE(exitedCleanly(status)) << output;
-        EXPECT_NE(output.find("successes: 1\nerrors:\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(point.nextUpdate), std::string::npos) << output;
         EXPECT_EQ(snapshot(_storage), newVersion);
         EXPECT_FALSE(std::filesystem::exists(folderWithSuffix(".staging")));
-        EXPECT_FALSE(std::filesystem::exists(folderWithSuffix(".work") + "/" + AssetsManager::kPackageFileName));
+        EXPECT_FALSE(
+            std::filesystem::exists(folderWithSuffix(".work") + "/" + AssetsManager::kPackageFileName));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "extensions/AssetsManagerFixtures.h"
 
+#include "extensions/InstalledVersionFile.h"
 #include "extensions/UpdateInstallFolders.h"
 #include "support/SelfSignedTlsServer.h"
 #include "support/TestCertificateAuthority.h"
@@ -32,8 +33,7 @@ std::map<std::string, std::string> surroundings(const std::string& parent, const
 {
     const std::string own = fs::path(storage).parent_path().filename().string();
     auto files = snapshot(parent);
-    std::erase_if(files,
-                  [&](const auto& entry)
+    std::erase_if(files, [&](const auto& entry)
                   { return entry.first.rfind(".preferences", 0) == 0 || entry.first.rfind(own, 0) == 0; });
     return files;
 }
@@ -198,7 +198,10 @@ TEST_F(AssetsManagerTest, FailuresOfTheRequestsGiveTheirCodes)
              _server.setReply("/package.zip", missing);
          },
          4, "download package code http error code is 0/404"},
-        {"version over 64 KiB", [&] { _server.setReply("/version", {200, {}, std::string(64 * 1024 + 1, 'v')}); },
+        {"version over 64 KiB",
+         [&] {
+             _server.setReply("/version", {200, {}, std::string(64 * 1024 + 1, 'v')});
+         },
          1, nullptr},
         {"package over its cap",
          [&]
@@ -269,6 +272,78 @@ TEST_F(AssetsManagerTest, UpdatesThatCannotStartEndWithoutTouchingAnything)
     runUpdate(ftp);
     EXPECT_EQ(_delegate.errors, std::vector<int>{1});
     EXPECT_EQ(packageRequests(), 0u);
+}
+
+// The storage path changed while the update ran: the folder installed into goes in front of the
+// search paths, not the new one.
+TEST_F(AssetsManagerTest, TheSearchPathFollowsTheFolderInstalledInto)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    const std::string other = folderWithSuffix("-other") + "/";
+    _delegate = RecordingUpdateDelegate();
+    manager->update();
+    manager->setStoragePath(other.c_str());
+    ASSERT_TRUE(runFramesUntil([&] { return _delegate.finished() && !manager->isUpdating(); }));
+    runFrames(3);
+    EXPECT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    EXPECT_EQ(readWhole(_storage + "f.txt"), "x");
+    const auto& paths = FileUtils::getInstance()->getSearchPaths();
+    EXPECT_EQ(paths.front(), _storage);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), other), 0);
+}
+
+// The client ended after the new folder became live and before the main thread recorded its
+// version: the version file inside the folder tells the next check, which finds no new version
+// instead of failing to unpack a package already gone and downloading it again.
+TEST_F(AssetsManagerTest, AnInstallWhoseRecordWasLostIsReadBackFromItsFolder)
+{
+    serve("1", makePackage({{"f.txt", "one"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    serve("2", makePackage({{"f.txt", "two"}}));
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    EXPECT_EQ(readWhole(_storage + extension::InstalledVersionFile::kFileName),
+              manager->keyOfVersion() + "\n2");
+
+    UserDefault::getInstance()->setStringForKey(manager->keyOfVersion().c_str(), "1");
+    UserDefault::getInstance()->setStringForKey(manager->keyOfDownloadedVersion().c_str(), "2");
+    UserDefault::getInstance()->flush();
+    const size_t requests = packageRequests();
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{2}) << manager->getAssetsManagerLog();
+    EXPECT_EQ(packageRequests(), requests);
+    EXPECT_EQ(storedString(manager->keyOfVersion()), "2");
+    EXPECT_EQ(storedString(manager->keyOfDownloadedVersion()), "");
+    EXPECT_EQ(readWhole(_storage + "f.txt"), "two");
+
+    // Deleting the version drops the folder's record too: the next check finds a new version.
+    manager->deleteVersion();
+    EXPECT_EQ(manager->getVersion(), "");
+    EXPECT_TRUE(manager->checkUpdate());
+}
+
+// Refused URLs are logged with scheme, host and path: no user, password, query or fragment.
+TEST_F(AssetsManagerTest, RefusedUrlsAreLoggedWithoutTheirSecrets)
+{
+    serve("1", makePackage({{"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    manager->setPackageUrl("ftp://user:hunter2@127.0.0.1/p.zip?token=secret#part");
+    runUpdate(manager);
+    EXPECT_EQ(_delegate.errors, std::vector<int>{1});
+    const std::string packageLog = manager->getAssetsManagerLog();
+    AssetsManager* versionRefused = makeManager(); // a new manager empties the shared log
+    versionRefused->setVersionFileUrl("gopher://user:hunter2@127.0.0.1/v?token=secret");
+    runUpdate(versionRefused);
+    const std::string versionLog = versionRefused->getAssetsManagerLog();
+    EXPECT_NE(packageLog.find("refused package ftp://127.0.0.1/p.zip"), std::string::npos) << packageLog;
+    EXPECT_NE(versionLog.find("refused version file gopher://127.0.0.1/v"), std::string::npos) << versionLog;
+    for (const std::string& log : {packageLog, versionLog})
+    {
+        EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    }
 }
 
 TEST_F(AssetsManagerTest, AnotherUpdateOfTheSameFolderGetsErrorZero)
@@ -381,7 +456,8 @@ TEST_F(AssetsManagerTest, UnusualButSafeNamesInstall)
         longPath += "abc/";
     longPath += std::string(511 - longPath.size(), 'z');
     ASSERT_EQ(longPath.size(), 511u);
-    serve("1", makePackage({{"a/b/", ""}, {longPath, "deep"}, {AssetsManager::kPackageFileName, "not the package"}}));
+    serve("1", makePackage(
+                   {{"a/b/", ""}, {longPath, "deep"}, {AssetsManager::kPackageFileName, "not the package"}}));
     AssetsManager* manager = makeManager();
     runUpdate(manager);
     EXPECT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();

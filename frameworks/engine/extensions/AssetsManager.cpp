@@ -4,11 +4,13 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "extensions/AssetsManagerDelegateProtocol.h"
+#include "extensions/InstalledVersionFile.h"
 #include "extensions/UpdateFault.h"
 #include "extensions/UpdateInstallFolders.h"
 #include "extensions/UpdatePackageUnpacker.h"
 #include "network/CurlSession.h"
 #include "network/CurlSetup.h"
+#include "network/LoggedUrl.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "platform/linux/DeploymentSettings.h"
@@ -108,12 +110,6 @@ private:
     std::function<void(int)> _onProgress;
     std::function<void()> _onSuccess;
 };
-
-// URLs are logged without query or fragment, which may carry tokens.
-std::string withoutQuery(const std::string& url)
-{
-    return url.substr(0, url.find_first_of("?#"));
-}
 
 std::string lowercase(std::string text)
 {
@@ -246,14 +242,14 @@ void AssetsManager::addDestructionObserver(DestructionObserver observer)
         destructionObservers().push_back(observer);
 }
 
-AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl, const char* storagePath,
-                                     std::function<void(int)> errorCallback,
+AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl,
+                                     const char* storagePath, std::function<void(int)> errorCallback,
                                      std::function<void(int)> progressCallback,
                                      std::function<void()> successCallback)
 {
     auto* manager = new AssetsManager(packageUrl, versionFileUrl, storagePath);
-    manager->_ownedDelegate = std::make_unique<CallbackDelegate>(std::move(errorCallback), std::move(progressCallback),
-                                                                 std::move(successCallback));
+    manager->_ownedDelegate = std::make_unique<CallbackDelegate>(
+        std::move(errorCallback), std::move(progressCallback), std::move(successCallback));
     manager->_delegate = manager->_ownedDelegate.get();
     manager->autorelease();
     return manager;
@@ -285,8 +281,8 @@ void AssetsManager::checkStoragePath(std::string& path)
 
 std::string AssetsManager::keyWithHash(const char* prefix, const std::string& url)
 {
-    const auto hash = static_cast<int32_t>(
-        murmurHash2(reinterpret_cast<const unsigned char*>(url.data()), url.size(), 0));
+    const auto hash =
+        static_cast<int32_t>(murmurHash2(reinterpret_cast<const unsigned char*>(url.data()), url.size(), 0));
     char key[256];
     std::snprintf(key, sizeof(key), "%s%d", prefix, static_cast<int>(hash));
     return key;
@@ -304,12 +300,51 @@ std::string AssetsManager::keyOfDownloadedVersion() const
 
 std::string AssetsManager::getVersion()
 {
-    return UserDefault::getInstance()->getStringForKey(keyOfVersion().c_str());
+    return installedVersion();
 }
 
 void AssetsManager::deleteVersion()
 {
     UserDefault::getInstance()->setStringForKey(keyOfVersion().c_str(), "");
+    if (UpdateInstallFolders::isUsableStorageFolder(_storagePath))
+        InstalledVersionFile::remove(_storagePath);
+}
+
+std::string AssetsManager::installedVersion()
+{
+    UserDefault* defaults = UserDefault::getInstance();
+    const std::string versionKey = keyOfVersion();
+    const std::string recorded = defaults->getStringForKey(versionKey.c_str());
+    if (!UpdateInstallFolders::isUsableStorageFolder(_storagePath))
+        return recorded;
+    const std::optional<std::string> live =
+        InstalledVersionFile::read(_storagePath, versionKey, kMaxVersionBytes);
+    if (!live || *live == recorded)
+        return recorded;
+    // The client ended between the swap and its record: the folder tells.
+    defaults->setStringForKey(versionKey.c_str(), *live);
+    const std::string downloadedKey = keyOfDownloadedVersion();
+    if (defaults->getStringForKey(downloadedKey.c_str()) == *live)
+    {
+        defaults->setStringForKey(downloadedKey.c_str(), "");
+        dropInstallLeftovers(_storagePath);
+    }
+    defaults->flush();
+    appendToLog("recorded the version installed in " + _storagePath);
+    return *live;
+}
+
+void AssetsManager::dropInstallLeftovers(const std::string& storagePath)
+{
+    const std::string parentPath = UpdateInstallFolders::parentOf(storagePath);
+    const std::string name = UpdateInstallFolders::nameOf(storagePath);
+    const ScopedDescriptor work(
+        ::open((parentPath + name + kWorkSuffix).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // An update holding the folder owns what is there.
+    if (work.get() < 0 || ::flock(work.get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    ::unlinkat(work.get(), kPackageFileName, 0);
+    DirectoryRemoval::removeTree(parentPath + name + kStagingSuffix);
 }
 
 int AssetsManager::getLastPercent()
@@ -366,8 +401,8 @@ bool finishTransferSetup(network::CurlSession& session, unsigned int connectionT
 {
     CURL* handle = session.handle();
     bool ok = curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, allowHttp ? "http,https" : "https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectionTimeout) * 1000L) ==
-                   CURLE_OK;
+    ok = ok && curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                                static_cast<long>(connectionTimeout) * 1000L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 5L) == CURLE_OK;
     return ok;
@@ -389,7 +424,8 @@ AssetsManager::Limits AssetsManager::readLimits()
 
 bool AssetsManager::isAllowedUrl(const std::string& url) const
 {
-    return network::CurlSetup::isHttpsUrl(url) || (readLimits().allowHttp && network::CurlSetup::isHttpUrl(url));
+    return network::CurlSetup::isHttpsUrl(url) ||
+           (readLimits().allowHttp && network::CurlSetup::isHttpUrl(url));
 }
 
 bool AssetsManager::checkUpdate()
@@ -405,7 +441,7 @@ bool AssetsManager::checkVersion()
         return false;
     if (!isAllowedUrl(_versionFileUrl))
     {
-        appendToLog("refused version file " + withoutQuery(_versionFileUrl));
+        appendToLog("refused version file " + network::loggableUrl(_versionFileUrl));
         postError(ErrorCode::NETWORK);
         return false;
     }
@@ -414,7 +450,7 @@ bool AssetsManager::checkVersion()
     if (session == nullptr || !finishTransferSetup(*session, _connectionTimeout, readLimits().allowHttp))
         return false;
     _version.clear();
-    appendToLog("geting version file " + withoutQuery(_versionFileUrl));
+    appendToLog("geting version file " + network::loggableUrl(_versionFileUrl));
     const network::CurlResponse response = session->perform();
     logHeaders(response.rawHeaders, &AssetsManager::appendToLog);
     if (!response.completed)
@@ -432,24 +468,23 @@ bool AssetsManager::checkVersion()
         return false;
     }
     _version = response.body;
-    const std::string installed = UserDefault::getInstance()->getStringForKey(keyOfVersion().c_str());
-    if (installed == _version)
+    if (installedVersion() == _version)
     {
         postError(ErrorCode::NO_NEW_VERSION);
-        setSearchPath();
+        setSearchPath(_storagePath);
         return false;
     }
     return true;
 }
 
-void AssetsManager::setSearchPath()
+void AssetsManager::setSearchPath(const std::string& folder)
 {
-    if (!UpdateInstallFolders::isUsableStorageFolder(_storagePath))
+    if (!UpdateInstallFolders::isUsableStorageFolder(folder))
         return;
     FileUtils* files = FileUtils::getInstance();
     std::vector<std::string> paths = files->getSearchPaths();
-    paths.erase(std::remove(paths.begin(), paths.end(), _storagePath), paths.end());
-    paths.insert(paths.begin(), _storagePath);
+    paths.erase(std::remove(paths.begin(), paths.end(), folder), paths.end());
+    paths.insert(paths.begin(), folder);
     files->setSearchPaths(paths);
 }
 
@@ -509,7 +544,7 @@ void AssetsManager::update()
     }
     if (!isAllowedUrl(_packageUrl))
     {
-        appendToLog("refused package " + withoutQuery(_packageUrl));
+        appendToLog("refused package " + network::loggableUrl(_packageUrl));
         postError(ErrorCode::NETWORK);
         _downloading = false;
         return;
@@ -606,7 +641,8 @@ void AssetsManager::runWorker(Scheduler* scheduler, uint64_t updateId, const Upd
     const ScopedDescriptor parent(UpdateInstallFolders::makeFolders(parentPath)
                                       ? ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                       : -1);
-    if (parent.get() >= 0 && ::mkdirat(parent.get(), (name + kWorkSuffix).c_str(), 0755) != 0 && errno != EEXIST)
+    if (parent.get() >= 0 && ::mkdirat(parent.get(), (name + kWorkSuffix).c_str(), 0755) != 0 &&
+        errno != EEXIST)
         appendToLog("can not create directory " + parentPath + name + kWorkSuffix);
     const ScopedDescriptor work(parent.get() >= 0 ? openFolder(parent.get(), name + kWorkSuffix) : -1);
     if (work.get() < 0 || ::flock(work.get(), LOCK_EX | LOCK_NB) != 0)
@@ -623,7 +659,8 @@ void AssetsManager::runWorker(Scheduler* scheduler, uint64_t updateId, const Upd
     scheduler->performFunctionInMainThread([updateId] { finishUpdate(updateId); });
 }
 
-bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job, int workFolder)
+bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job,
+                                    int workFolder)
 {
     auto fail = [&](ErrorCode code)
     {
@@ -635,8 +672,8 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
                        });
         return false;
     };
-    const ScopedDescriptor file(::openat(workFolder, kPackageFileName,
-                                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const ScopedDescriptor file(
+        ::openat(workFolder, kPackageFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.get() < 0)
         return fail(ErrorCode::CREATE_FILE);
 
@@ -666,7 +703,8 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
     options.progressObserver = [scheduler, updateId](curl_off_t total, curl_off_t received)
     {
         const int percent =
-            total > 0 ? static_cast<int>(static_cast<double>(received) / static_cast<double>(total) * 100.0) : 0;
+            total > 0 ? static_cast<int>(static_cast<double>(received) / static_cast<double>(total) * 100.0)
+                      : 0;
         if (s_percent.exchange(percent) == percent)
             return;
         postFromWorker(scheduler, updateId,
@@ -702,7 +740,7 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
         return fail(ErrorCode::CREATE_FILE);
     char message[64];
     std::snprintf(message, sizeof(message), " %lld", static_cast<long long>(info.st_size));
-    appendToLog("succeed downloading package " + withoutQuery(job.packageUrl) + message);
+    appendToLog("succeed downloading package " + network::loggableUrl(job.packageUrl) + message);
     postFromWorker(scheduler, updateId,
                    [key = job.downloadedVersionKey, version = job.version](AssetsManager*)
                    {
@@ -712,8 +750,8 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
     return true;
 }
 
-void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job, int parentFolder,
-                                   int workFolder)
+void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job,
+                                   int parentFolder, int workFolder)
 {
     const std::string parentPath = UpdateInstallFolders::parentOf(job.storagePath);
     const std::string name = UpdateInstallFolders::nameOf(job.storagePath);
@@ -743,19 +781,26 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
     }
     const ScopedDescriptor staging(openFolder(parentFolder, stagingName));
     const ScopedDescriptor live(openFolder(parentFolder, name));
-    if (staging.get() < 0 || (live.get() >= 0 && !UpdateInstallFolders::copyAsHardLinks(live.get(), staging.get(),
-                                                                                          job.cancel)))
+    if (staging.get() < 0 ||
+        (live.get() >= 0 && !UpdateInstallFolders::copyAsHardLinks(live.get(), staging.get(), job.cancel)))
         return fail();
     UpdatePackageUnpacker unpacker(&AssetsManager::appendToLog,
                                    {job.limits.maxUnpackedBytes, job.limits.maxEntries}, job.cancel);
     unpacker.setEntryObserver([&job](uint64_t index) { job.fault.atEntry(index); });
-    if (!unpacker.unpack(packagePath, staging.get(), job.storagePath) ||
-        !UpdateInstallFolders::syncFolderTree(staging.get()) || job.cancel->load())
+    if (!unpacker.unpack(packagePath, staging.get(), job.storagePath))
+        return fail();
+    if (!InstalledVersionFile::write(staging.get(), job.versionKey, job.version))
+    {
+        appendToLog("can not write the version file in " + parentPath + stagingName);
+        return fail();
+    }
+    if (!UpdateInstallFolders::syncFolderTree(staging.get()) || job.cancel->load())
         return fail();
     job.fault.beforeSwap();
     const UpdateInstallFolders::SwapResult swapped =
         UpdateInstallFolders::makeLive(parentFolder, stagingName, name, job.fault.refusesExchange());
-    if (swapped == UpdateInstallFolders::SwapResult::Refused || swapped == UpdateInstallFolders::SwapResult::Failed)
+    if (swapped == UpdateInstallFolders::SwapResult::Refused ||
+        swapped == UpdateInstallFolders::SwapResult::Failed)
     {
         appendToLog("can not install the new version in " + job.storagePath);
         return fail();
@@ -768,7 +813,8 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
                        defaults->setStringForKey(job.versionKey.c_str(), job.version);
                        defaults->setStringForKey(job.downloadedVersionKey.c_str(), "");
                        defaults->flush();
-                       manager->setSearchPath();
+                       // The folder installed into, whatever the storage path is by now.
+                       setSearchPath(job.storagePath);
                        if (manager->_delegate != nullptr)
                            manager->_delegate->onSuccess();
                    });

@@ -22,9 +22,9 @@ class AssetsManagerDelegateProtocol;
 
 // The hot updater. It fetches a version file, and when its text differs from the installed
 // version, downloads one zip package over verified https on a worker thread, unpacks it beside
-// the storage folder and swaps it in atomically; the storage folder then goes in front of the
-// search paths. A failed or interrupted update leaves the previous version live. The delegate
-// hears every result on the main thread, in a later frame.
+// the storage folder and swaps it in atomically, together with a file naming its version; the
+// folder installed into then goes in front of the search paths. A failed or interrupted update leaves the
+// previous version live. The delegate hears every result on the main thread, in a later frame.
 class AssetsManager : public Node
 {
 public:
@@ -54,7 +54,8 @@ public:
     // A manager whose own delegate forwards to the callbacks, skipping empty ones; autoreleased.
     static AssetsManager* create(const char* packageUrl, const char* versionFileUrl, const char* storagePath,
                                  std::function<void(int)> errorCallback,
-                                 std::function<void(int)> progressCallback, std::function<void()> successCallback);
+                                 std::function<void(int)> progressCallback,
+                                 std::function<void()> successCallback);
 
     // True when the version file names a version other than the installed one. Blocks the caller
     // for the request; false, touching nothing, while an update runs.
@@ -100,7 +101,8 @@ public:
     static int getLastPercent();
 
 protected:
-    void setSearchPath();
+    // Puts the folder (ending in "/") in front of the search paths, once.
+    static void setSearchPath(const std::string& folder);
 
 private:
     struct Limits
@@ -117,14 +119,21 @@ private:
     static Limits readLimits();
     bool isAllowedUrl(const std::string& url) const;
     bool checkVersion();
+    // The installed version: the recorded one, unless the storage folder's version file shows
+    // that a later install became live without being recorded; that one is recorded then.
+    std::string installedVersion();
+    // The package and the old version an install left behind, when no update holds the folder.
+    static void dropInstallLeftovers(const std::string& storagePath);
     // Runs the action on the main thread in a later frame, the manager kept alive until then.
     void postFromCaller(std::function<void(AssetsManager*)> action);
     void postError(ErrorCode code);
-    static void postFromWorker(Scheduler* scheduler, uint64_t updateId, std::function<void(AssetsManager*)> action);
+    static void postFromWorker(Scheduler* scheduler, uint64_t updateId,
+                               std::function<void(AssetsManager*)> action);
     static void runWorker(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job);
-    static bool downloadPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job, int workFolder);
-    static void installPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job, int parentFolder,
-                               int workFolder);
+    static bool downloadPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job,
+                                int workFolder);
+    static void installPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job,
+                               int parentFolder, int workFolder);
     static void finishUpdate(uint64_t updateId);
     static void registerShutdownHook();
     static void cancelAllUpdates();
