@@ -158,9 +158,10 @@ TEST_F(WebSocketTest, AFloodPastTheBoundClosesTheSocket)
     WebSocket socket;
     socket.init(_delegate, server.url("/?token=secret"));
     // No frame runs meanwhile: nothing is taken off the list.
-    ASSERT_TRUE(server.waitForClosedConnections(1, std::chrono::seconds(10)));
-    ASSERT_TRUE(runFramesUntil([&] { return _delegate.has("close"); }));
+    const bool closed = server.waitForClosedConnections(1, std::chrono::seconds(10)) &&
+                        runFramesUntil([&] { return _delegate.has("close"); });
     const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
     // The open notice waits in the same list.
     const size_t overhead = network::WsThreadHelper::kNoticeOverheadBytes;
     const size_t fitted = (8192 - overhead) / (5 + overhead);
@@ -197,8 +198,9 @@ TEST_F(WebSocketTest, LineBreaksInThePathOrAProtocolAreRefusedBeforeConnecting)
         ::testing::internal::CaptureStdout();
         WebSocket socket;
         socket.init(delegate, entry.url, entry.protocols);
-        ASSERT_TRUE(runFramesUntil([&] { return delegate.has("close"); })) << entry.url;
+        const bool closed = runFramesUntil([&] { return delegate.has("close"); });
         const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(closed) << entry.url;
         EXPECT_EQ(delegate.events, (std::vector<std::string>{"error", "close"})) << entry.url;
         EXPECT_NE(logged.find("WebSocket refused"), std::string::npos) << logged;
         EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;

@@ -176,13 +176,14 @@ TEST_F(LuaWebSocketTest, LineBreaksInTheUrlOrAProtocolGiveErrorThenClose)
     runLua(L, ("socket = cc.WebSocket:create('" + base +
                "/echo\\r\\nX-Injected: 1?token=secret') listen(socket)")
                   .c_str());
-    ASSERT_TRUE(runUntilEvents(2));
+    const bool firstEnded = runUntilEvents(2);
     runLua(L, ("socket = cc.WebSocket:createByAProtocol('" + base +
                "/?token=secret', 'chat\\r\\nX-Injected: 1')\n"
                "listen(socket)")
                   .c_str());
-    ASSERT_TRUE(runUntilEvents(4));
+    const bool secondEnded = runUntilEvents(4);
     const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(firstEnded && secondEnded) << events();
     EXPECT_EQ(events(), "error:|close:|error:|close:");
     EXPECT_TRUE(server.getHandshakes().empty());
     EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;

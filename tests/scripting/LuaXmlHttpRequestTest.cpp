@@ -136,8 +136,9 @@ TEST_F(LuaXmlHttpRequestTest, FramingHeadersFromScriptsAreRefused)
                "xhr:setRequestHeader('X-Kept', 'yes')\n"
                "xhr:send('GET /smuggled HTTP/1.1\\r\\nHost: x\\r\\n\\r\\n')")
                   .c_str());
-    ASSERT_TRUE(runUntilEvents(1));
+    const bool answered = runUntilEvents(1);
     const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(answered);
     EXPECT_EQ(evalString(L, "return events[1]"), "dataReady");
     const auto requests = _server.getRequests();
     ASSERT_EQ(requests.size(), 1u);
