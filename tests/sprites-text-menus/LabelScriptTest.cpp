@@ -30,7 +30,9 @@ protected:
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
         runLua(L, ("font = '" + std::string(kFontFile) + "' fnt = '" + fntFile + "'").c_str());
-        director->runWithScene(Scene::create());
+        scene = Scene::create();
+        director->runWithScene(scene);
+        pass();
         pass();
     }
 
@@ -45,6 +47,7 @@ protected:
 
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
+    Scene* scene = nullptr;
 };
 
 // A child that a script takes away is freed by the next frame; what pointed at it must not be used.
@@ -72,6 +75,7 @@ TEST_F(LabelScriptTest, MenuItemsForgetImagesAndLabelsThatLeave)
     {
         SCOPED_TRACE(item.removal);
         runLua(L, item.make);
+        runLua(L, "cc.Director:getInstance():getRunningScene():addChild(node)");
         pass();
         runLua(L, item.removal);
         pass();
@@ -80,10 +84,9 @@ TEST_F(LabelScriptTest, MenuItemsForgetImagesAndLabelsThatLeave)
         EXPECT_EQ(item.expected,
                   eval("node:selected() node:unselected() node:setEnabled(false) node:setEnabled(true)\n"
                        "node:activate()\n"
-                       "if node.getLabel then return tostring(node:getLabel()) end\n"
-                       "return tostring(node:getNormalImage()) .. ' ' .. tostring(node:getSelectedImage()) .. ' ' ..\n"
-                       "  tostring(node:getDisabledImage())"));
-        runLua(L, "cc.Director:getInstance():getRunningScene():addChild(node)");
+                       "if node.getLabel then return tostring((node:getLabel())) end\n"
+                       "return tostring((node:getNormalImage())) .. ' ' .. tostring((node:getSelectedImage())) ..\n"
+                       "  ' ' .. tostring((node:getDisabledImage()))"));
         pass();
         runLua(L, "node:removeFromParent() node = nil");
     }
@@ -96,7 +99,7 @@ TEST_F(LabelScriptTest, TheOlderWrappersForgetTheirInnerLabelWhenItLeaves)
     ASSERT_NE(nullptr, bitmap);
     for (Node* wrapper : {static_cast<Node*>(ttf), static_cast<Node*>(bitmap)})
     {
-        director->getRunningScene()->addChild(wrapper);
+        scene->addChild(wrapper);
         wrapper->removeAllChildren();
     }
     pass();
@@ -122,7 +125,7 @@ TEST_F(LabelScriptTest, TheFontScaleLeavesWithTheDistanceField)
                             "node:disableEffect()\n"
                             "cc.Director:getInstance():getRunningScene():addChild(node, 0, 77)\n"
                             "return outlined .. ' ' .. node:getScaleX() .. ' ' .. node:getScaleY()"));
-    auto* glowed = dynamic_cast<Label*>(director->getRunningScene()->getChildByTag(77));
+    auto* glowed = dynamic_cast<Label*>(scene->getChildByTag(77));
     ASSERT_NE(nullptr, glowed);
     glowed->setPosition(100, 100);
     const int glowedPixels = countPixels(drawAndRead(glowed, 0, 0, 300, 200), lit);
