@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 
 namespace tesmo::test
 {
@@ -142,6 +143,63 @@ TEST_F(Sprite3DDrawTest, UntexturedModelShowsItsDisplayColour)
     show({plain});
     EXPECT_EQ(nullptr, plain->getTexture());
     expectNear({0, 200, 100, 255}, HeadlessGL::readPixel(320, 480));
+}
+
+TEST_F(Sprite3DDrawTest, ModelsWithTextureCoordinatesButNoTextureShowTheirDisplayColour)
+{
+    write("skin.mtl", "newmtl skin\nmap_Kd skin.png\n");
+    write("refused.mtl", "newmtl skin\nmap_Kd ../../../../../../../../refused.png\n");
+    Sprite3D* bare = place(Sprite3D::create(write("bare.obj", cubeObj(""))), 120, 480, 60);
+    Sprite3D* unset = place(Sprite3D::create(write("unset.obj", cubeObj("skin.mtl"))), 320, 480, 60);
+    Sprite3D* refused = place(Sprite3D::create(write("refused.obj", cubeObj("refused.mtl"))), 520, 480, 60);
+    ASSERT_NE(nullptr, unset);
+    ASSERT_NE(nullptr, unset->getTexture());
+    unset->setTexture(static_cast<Texture2D*>(nullptr));
+    show({bare, unset, refused});
+
+    const int centres[] = {120, 320, 520};
+    Sprite3D* const models[] = {bare, unset, refused};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(nullptr, models[i]);
+        EXPECT_EQ(nullptr, models[i]->getTexture());
+        EXPECT_TRUE(models[i]->getMesh()->hasVertexAttrib(2));
+        models[i]->setColor(Color3B(0, 200, 100));
+    }
+    pass();
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        for (const Pixel& seen : quadrants(centres[i], 480, 60))
+            expectNear({0, 200, 100, 255}, seen);
+    }
+}
+
+TEST_F(Sprite3DDrawTest, ALinkedFolderInsideTheResourceRootServesItsModelsTextures)
+{
+    testing::TempFolder outside;
+    testing::writeBytes(outside / "cube.mtl", "newmtl skin\nmap_Kd skin.png\n");
+    testing::writeBytes(outside / "cube.obj", cubeObj("cube.mtl"));
+    // Written as folder/skin.png, which exists; through the link it climbs out of the root.
+    testing::writeBytes(outside / "climb.mtl", "newmtl skin\nmap_Kd ../skin.png\n");
+    testing::writeBytes(outside / "climb.obj", cubeObj("climb.mtl"));
+    std::filesystem::copy_file(folder / "skin.png", outside / "skin.png");
+    std::filesystem::create_directory_symlink(outside.path(), folder / "linked");
+
+    Sprite3D* linked = place(Sprite3D::create("linked/cube.obj"), 320, 480, 100);
+    ::testing::internal::CaptureStdout();
+    Sprite3D* climbing = Sprite3D::create("linked/climb.obj");
+    const std::string refusal = ::testing::internal::GetCapturedStdout();
+
+    ASSERT_NE(nullptr, linked);
+    ASSERT_NE(nullptr, linked->getTexture());
+    ASSERT_NE(nullptr, climbing);
+    EXPECT_EQ(nullptr, climbing->getTexture());
+    EXPECT_NE(std::string::npos, refusal.find("\"../skin.png\"")) << refusal;
+    EXPECT_NE(std::string::npos, refusal.find("lies outside the resource folders")) << refusal;
+    show({linked});
+    expectTexture(320, 480, 100);
 }
 
 TEST_F(Sprite3DDrawTest, ModelsOfDifferentVertexLayoutsDrawRightInOneFrame)

@@ -16,6 +16,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "renderer/WhiteTexture.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +30,7 @@ namespace
 // By the attribute number a MeshVertexAttrib carries.
 const char* const kVertexAttribNames[] = {"a_position", "a_color",       "a_texCoord",
                                           "a_normal",   "a_blendWeight", "a_blendIndex"};
+constexpr int kTexCoordAttrib = 2;
 
 template <typename T>
 void replaceRetained(T*& slot, T* value)
@@ -187,7 +189,7 @@ void Sprite3D::genGLProgramState()
 {
     // A state of its own: its attribute pointers describe this sprite's vertex layout, which
     // another model of the same program may not share.
-    GLProgramState* state = GLProgramState::create(getDefaultGLProgram(_mesh->hasVertexAttrib(2)));
+    GLProgramState* state = GLProgramState::create(getDefaultGLProgram(_mesh->hasVertexAttrib(kTexCoordAttrib)));
     if (state == nullptr)
         return;
     size_t offset = 0;
@@ -206,9 +208,23 @@ void Sprite3D::genGLProgramState()
     genMaterialID();
 }
 
+GLuint Sprite3D::textureNameToDraw() const
+{
+    if (_texture != nullptr)
+        return _texture->getName();
+    // The textured program samples whatever is bound: a mesh with texture coordinates and no
+    // texture samples white, so it shows its display colour as an untextured one does.
+    if (_mesh != nullptr && _mesh->hasVertexAttrib(kTexCoordAttrib))
+    {
+        if (Texture2D* white = sharedWhiteTexture())
+            return white->getName();
+    }
+    return 0;
+}
+
 void Sprite3D::genMaterialID()
 {
-    _meshCommand.genMaterialID(_texture != nullptr ? _texture->getName() : 0, getGLProgramState(), _mesh, _blend);
+    _meshCommand.genMaterialID(textureNameToDraw(), getGLProgramState(), _mesh, _blend);
 }
 
 void Sprite3D::setTexture(const std::string& texFile)
@@ -246,7 +262,7 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*
     const Vec4 displayColour(colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f,
                              getDisplayedOpacity() / 255.0f);
 
-    _meshCommand.init(getGlobalZOrder(), _texture != nullptr ? _texture->getName() : 0, state, _blend,
+    _meshCommand.init(getGlobalZOrder(), textureNameToDraw(), state, _blend,
                       _mesh->getVertexBuffer(), _mesh->getIndexBuffer(), _mesh->getPrimitiveType(),
                       _mesh->getIndexFormat(), _mesh->getIndexCount(), transform);
     _meshCommand.setBufferGeneration(_mesh->getBufferGeneration());

@@ -52,6 +52,9 @@ protected:
     bool loadFromC3x(const std::string& path);
     void genGLProgramState();
     void genMaterialID();
+    // The GL name of the texture bound for drawing: the sprite's own, else the shared white
+    // texture for a mesh with texture coordinates, else 0.
+    GLuint textureNameToDraw() const;
     void setMesh(Mesh* mesh);
     void setSkin(MeshSkin* skin);
 

@@ -12,6 +12,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -106,12 +107,20 @@ std::string captureOutputPath(const std::string& fileName)
     return files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
 }
 
-bool isStrictlyInside(const fs::path& path, const std::string& folder)
+// How a folder is compared with a path: with its symbolic links resolved, or as written.
+enum class FolderForm
+{
+    Resolved,
+    Written,
+};
+
+bool isStrictlyInside(const fs::path& path, const std::string& folder, FolderForm form = FolderForm::Resolved)
 {
     if (folder.empty())
         return false;
     std::error_code error;
-    const fs::path root = fs::weakly_canonical(fs::path(folder), error);
+    const fs::path root = form == FolderForm::Resolved ? fs::weakly_canonical(fs::path(folder), error)
+                                                       : fs::absolute(fs::path(folder), error).lexically_normal();
     // A folder at the root of the file system would open every file to writing.
     if (error || root.empty() || root == root.root_path())
         return false;
@@ -195,29 +204,55 @@ bool isInsideWritableFolders(const std::string& path)
            isStrictlyInside(resolved, files->getCachesPath());
 }
 
+namespace
+{
+
+bool isInsideReadableFolders(const fs::path& path, FolderForm form)
+{
+    FileUtils* files = FileUtils::getInstance();
+    for (const std::string& root : files->getSearchPaths())
+    {
+        if (isStrictlyInside(path, root, form))
+            return true;
+    }
+    return isStrictlyInside(path, files->getWritablePath(), form) ||
+           isStrictlyInside(path, files->getCachesPath(), form);
+}
+
+bool climbs(const std::string& name)
+{
+    const fs::path path(name);
+    return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+} // namespace
+
 bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath)
 {
     if (referencedName.empty() || fs::path(referencedName).is_absolute() || fullPath.empty() ||
         !fs::path(fullPath).is_absolute())
         return false;
+    // Links inside the resource folders come with the package (hot updates never write links),
+    // so a name is judged by where it is written to lie, as a sprite's image loads through them.
+    // A name that climbs with ".." must also land inside once links are resolved: it must not
+    // leave through a link.
+    if (!isInsideReadableFolders(fs::path(fullPath).lexically_normal(), FolderForm::Written))
+        return false;
+    if (!climbs(referencedName))
+        return true;
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(fs::path(fullPath), error);
-    if (error)
-        return false;
-    FileUtils* files = FileUtils::getInstance();
-    for (const std::string& root : files->getSearchPaths())
-    {
-        if (isStrictlyInside(resolved, root))
-            return true;
-    }
-    return isStrictlyInside(resolved, files->getWritablePath()) ||
-           isStrictlyInside(resolved, files->getCachesPath());
+    return !error && isInsideReadableFolders(resolved, FolderForm::Resolved);
 }
 
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name)
 {
     std::string path = folder + name;
-    return isReferencedFileAllowed(name, path) ? path : std::string();
+    if (isReferencedFileAllowed(name, path))
+        return path;
+    log("Model: \"%s\" of \"%s\" lies outside the resource folders; it is not loaded", name.c_str(),
+        folder.c_str());
+    return {};
 }
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)

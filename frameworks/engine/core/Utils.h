@@ -39,10 +39,12 @@ bool isInsideWritableFolders(const std::string& path);
 // Whether a file that a data file names (a sprite sheet's texture, an animation list's sheets, a
 // font's pages, a model's materials) may be read. Such data comes with hot updates, so the name
 // must be relative, and fullPath, what it resolved to, must lie strictly inside a search path (the
-// resource roots) or the writable or caches folder once ".." and symbolic links are resolved.
+// resource roots) or the writable or caches folder once ".." is resolved; symbolic links inside
+// those folders are followed as sprites follow them, except by a name that climbs with "..",
+// which must also land inside once links are resolved.
 bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath);
 // folder + name when isReferencedFileAllowed allows it (a model's texture or material library),
-// else "".
+// else "" with a log line.
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order

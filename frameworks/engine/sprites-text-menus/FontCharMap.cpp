@@ -119,14 +119,15 @@ FontAtlas* FontCharMap::createFontAtlas()
     const Size size = _texture->getContentSize();
     const int rows = static_cast<int>(size.height / static_cast<float>(_itemHeight));
     const int columns = static_cast<int>(size.width / static_cast<float>(_itemWidth));
-    atlas->setCommonLineHeight(static_cast<float>(_itemHeight));
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    // The layout reads line heights in pixels, as the other fonts give them.
+    atlas->setCommonLineHeight(static_cast<float>(_itemHeight) * scale);
 
     FontLetterDefinition definition;
     definition.width = static_cast<float>(_itemWidth);
     definition.height = static_cast<float>(_itemHeight);
     definition.validDefinition = true;
-    definition.xAdvance =
-        static_cast<int>(static_cast<float>(_itemWidth) * Director::getInstance()->getContentScaleFactor());
+    definition.xAdvance = static_cast<int>(static_cast<float>(_itemWidth) * scale);
 
     // Only cells whose code is a UTF-16 code unit are defined.
     const long long cells = static_cast<long long>(rows) * columns;

@@ -196,12 +196,8 @@ void Label::reset()
     _currentLabelType = LabelFontKind::STRING_TEXTURE;
     _currLabelEffect = LabelEffectKind::NORMAL;
     _shadowBlurRadius = 0;
-    // Without a distance-field atlas the font scale no longer applies: callers keep their scale.
-    if (_useDistanceField && _fontScale != 0.0f)
-        Node::setScale(_scaleX / _fontScale, _scaleY / _fontScale);
-    _useDistanceField = false;
+    leaveDistanceField();
     _useA8Shader = false;
-    _fontScale = 1.0f;
 
     removeAllChildrenWithCleanup(true);
     _batchNodes.assign(1, this);
@@ -251,12 +247,21 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig)
     else
     {
         _fontConfig.distanceFieldEnabled = false;
-        _useDistanceField = false;
+        leaveDistanceField();
         _useA8Shader = false;
         _currLabelEffect = LabelEffectKind::OUTLINE;
         updateShaderProgram();
     }
     return true;
+}
+
+void Label::leaveDistanceField()
+{
+    // Without a distance-field atlas the font scale no longer applies: callers keep their scale.
+    if (_useDistanceField && _fontScale != 0.0f)
+        Node::setScale(_scaleX / _fontScale, _scaleY / _fontScale);
+    _useDistanceField = false;
+    _fontScale = 1.0f;
 }
 
 void Label::applyFontScale()
@@ -351,6 +356,8 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     const float lineHeight = atlas->getCommonLineHeight();
     _commonLineHeight = std::isfinite(lineHeight) ? std::max(lineHeight, 0.0f) : 0.0f;
     _contentDirty = true;
+    if (!distanceFieldEnabled)
+        leaveDistanceField();
     _useDistanceField = distanceFieldEnabled;
     _useA8Shader = useA8Shader;
     if (_currentLabelType != LabelFontKind::TTF)
@@ -391,6 +398,7 @@ void Label::updateFont()
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
     }
+    leaveDistanceField();
     _contentDirty = true;
     _systemFontDirty = false;
 }
@@ -647,6 +655,7 @@ void Label::syncPageBatchNodes()
 void Label::updateQuads()
 {
     const auto shown = static_cast<size_t>(std::max(_limitShowCount, 0));
+    size_t unplaced = 0;
     for (size_t index = 0; index < shown && index < _lettersInfo.size(); ++index)
     {
         LetterInfo& info = _lettersInfo[index];
@@ -659,6 +668,12 @@ void Label::updateQuads()
             continue;
         }
         SpriteBatchNode* batchNode = _batchNodes[page];
+        if (batchNode->getTextureAtlas()->getTotalQuads() >= TextureAtlas::kMaxCapacity)
+        {
+            info.def.validDefinition = false;
+            ++unplaced;
+            continue;
+        }
         _reusedRect = Rect(info.def.U, info.def.V, info.def.width, info.def.height);
         _reusedLetter->setBatchNode(batchNode);
         _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
@@ -666,6 +681,10 @@ void Label::updateQuads()
         info.atlasIndex = static_cast<int>(batchNode->getTextureAtlas()->getTotalQuads());
         batchNode->insertQuadFromSprite(_reusedLetter, info.atlasIndex);
     }
+    // One line per layout: a long text would otherwise log once per letter.
+    if (unplaced > 0)
+        log("Label: %zu letters do not fit on their glyph page of %ld quads; they are not drawn", unplaced,
+            static_cast<long>(TextureAtlas::kMaxCapacity));
 }
 
 void Label::recordLetterInfo(const Vec2& point, const FontLetterDefinition& letterDef, int spriteIndex)

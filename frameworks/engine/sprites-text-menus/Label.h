@@ -213,6 +213,8 @@ protected:
     void drawAllPages();
     void updateLetterSpriteTransforms();
     void applyFontScale();
+    // Undoes the font scale of a distance-field atlas when a font without one replaces it.
+    void leaveDistanceField();
     void onFontAtlasPurged(FontAtlas* atlas);
 
     // Page batch nodes, text sprite and shadow node: the label holds one reference to each.

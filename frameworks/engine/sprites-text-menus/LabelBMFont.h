@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BlendProtocol.h"
+#include "core/ForgetsLeavingChildren.h"
 #include "core/Node.h"
 #include "renderer/FontDefinition.h"
 #include "sprites-text-menus/LabelProtocol.h"
@@ -14,8 +15,9 @@ class Label;
 class Sprite;
 
 // The older bitmap-font label: a node that owns one bitmap-font Label and keeps its own
-// content size in step with it.
-class LabelBMFont : public Node, public BlendProtocol, public LabelProtocol
+// content size in step with it. Once the inner label has left (a script removed it), the
+// wrapper shows nothing and answers as an empty label.
+class LabelBMFont : public ForgetsLeavingChildren<Node>, public BlendProtocol, public LabelProtocol
 {
 public:
     static LabelBMFont* create();
@@ -37,6 +39,7 @@ public:
 
     void setFntFile(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
     const std::string& getFntFile() const { return _fntFile; }
+    // Null once the inner label has left.
     Label* getLabel() const { return _label; }
 
     // --- Node ---
@@ -57,6 +60,7 @@ protected:
     ~LabelBMFont() override = default;
 
     void syncContentSize() const;
+    void forgetChild(Node* child) override;
 
     Label* _label = nullptr;
     std::string _fntFile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BlendProtocol.h"
+#include "core/ForgetsLeavingChildren.h"
 #include "core/Node.h"
 #include "renderer/FontDefinition.h"
 #include "sprites-text-menus/LabelProtocol.h"
@@ -13,8 +14,9 @@ namespace tesmo
 class Label;
 
 // The older system-font label: a node that owns one system-font Label and takes its content
-// size from it before each visit.
-class LabelTTF : public Node, public BlendProtocol, public LabelProtocol
+// size from it before each visit. Once the inner label has left (a script removed it), the
+// wrapper shows nothing and answers as an empty label.
+class LabelTTF : public ForgetsLeavingChildren<Node>, public BlendProtocol, public LabelProtocol
 {
 public:
     static LabelTTF* create();
@@ -55,6 +57,7 @@ public:
     void setFontFillColor(const Color3B& tintColor, bool mustUpdateTexture = true);
     void setTextDefinition(const FontDefinition& theDefinition);
     const FontDefinition& getTextDefinition() const;
+    // Null once the inner label has left.
     Label* getLabel() const { return _label; }
 
     // --- Node ---
@@ -69,6 +72,8 @@ public:
 protected:
     LabelTTF();
     ~LabelTTF() override = default;
+
+    void forgetChild(Node* child) override;
 
     Label* _label = nullptr;
     bool _contentDirty = false;

@@ -145,17 +145,10 @@ void Menu::addChild(Node* child, int localZOrder, const std::string& name)
     Layer::addChild(child, localZOrder, name);
 }
 
-void Menu::removeChild(Node* child, bool cleanup)
+void Menu::forgetChild(Node* child)
 {
-    if (child != nullptr && child == _selectedItem)
+    if (child == _selectedItem)
         _selectedItem = nullptr;
-    Layer::removeChild(child, cleanup);
-}
-
-void Menu::removeAllChildrenWithCleanup(bool cleanup)
-{
-    _selectedItem = nullptr;
-    Layer::removeAllChildrenWithCleanup(cleanup);
 }
 
 void Menu::onEnter()

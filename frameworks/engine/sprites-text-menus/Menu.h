@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ForgetsLeavingChildren.h"
 #include "core/Layer.h"
 #include "core/Value.h"
 #include "core/Vector.h"
@@ -17,7 +18,7 @@ class MenuItem;
 // A full-window layer holding menu items. It claims a touch that begins on an enabled,
 // visible item, follows the finger across items and activates the item under it when the
 // touch ends. Its layouts place the items in a column, a row or a grid.
-class Menu : public Layer
+class Menu : public ForgetsLeavingChildren<Layer>
 {
 public:
     static constexpr float kDefaultPadding = 5.0f;
@@ -81,10 +82,6 @@ public:
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
-    // Every way an item leaves the menu clears the selection, so a tracked touch cannot
-    // activate it afterwards.
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     void onEnter() override;
     void onExit() override;
@@ -102,6 +99,9 @@ protected:
     // The last enabled, visible item whose rectangle holds the touch, or null.
     MenuItem* getItemForTouch(Touch* touch);
     bool isShownWithAncestors() const;
+    // Every way an item leaves the menu clears the selection, so a tracked touch cannot
+    // activate it afterwards.
+    void forgetChild(Node* child) override;
 
     bool _enabled = false;
     State _state = State::WAITING;

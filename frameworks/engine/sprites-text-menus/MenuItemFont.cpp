@@ -58,10 +58,16 @@ const std::string& MenuItemFont::getFontName()
 bool MenuItemFont::initWithString(const std::string& text, const ccMenuCallback& callback)
 {
     _fontName = defaultFontName();
-    _fontSize = s_defaultFontSize;
-    Label* label = Label::createWithSystemFont(text, _fontName, static_cast<float>(_fontSize), Size::ZERO,
+    Label* label = Label::createWithSystemFont(text, _fontName, static_cast<float>(s_defaultFontSize), Size::ZERO,
                                                TextHAlignment::LEFT, TextVAlignment::TOP);
+    _fontSize = sizeInUse(label);
     return initWithLabel(label, callback);
+}
+
+int MenuItemFont::sizeInUse(const Label* label)
+{
+    // The label keeps its size when it refuses a new one (not a number, not above 0, too large).
+    return static_cast<int>(label->getSystemFontSize());
 }
 
 Label* MenuItemFont::fontLabel() const
@@ -71,12 +77,12 @@ Label* MenuItemFont::fontLabel() const
 
 void MenuItemFont::setFontSizeObj(int size)
 {
-    _fontSize = size;
-    if (Label* label = fontLabel())
-    {
-        label->setSystemFontSize(static_cast<float>(size));
-        setContentSize(label->getContentSize());
-    }
+    Label* label = fontLabel();
+    if (label == nullptr)
+        return;
+    label->setSystemFontSize(static_cast<float>(size));
+    _fontSize = sizeInUse(label);
+    setContentSize(label->getContentSize());
 }
 
 void MenuItemFont::setFontNameObj(const std::string& name)

@@ -24,6 +24,8 @@ public:
     static void setFontName(const std::string& name);
     static const std::string& getFontName();
 
+    // A size the label refuses leaves the item at the size it shows; without a font label
+    // nothing changes.
     void setFontSizeObj(int size);
     int getFontSizeObj() const { return _fontSize; }
     void setFontNameObj(const std::string& name);
@@ -36,6 +38,7 @@ protected:
 
     // Null when the label is some other node.
     Label* fontLabel() const;
+    static int sizeInUse(const Label* label);
 
     int _fontSize = 0;
     std::string _fontName;

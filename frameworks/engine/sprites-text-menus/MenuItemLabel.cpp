@@ -64,6 +64,12 @@ void MenuItemLabel::setLabel(Node* label)
     _label = label;
 }
 
+void MenuItemLabel::forgetChild(Node* child)
+{
+    if (child == _label)
+        _label = nullptr;
+}
+
 void MenuItemLabel::setString(const std::string& text)
 {
     auto* textNode = dynamic_cast<LabelProtocol*>(_label);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Colors.h"
+#include "core/ForgetsLeavingChildren.h"
 #include "sprites-text-menus/MenuItem.h"
 
 #include <string>
@@ -9,8 +10,8 @@ namespace tesmo
 {
 
 // An item showing any node as its label: it zooms while selected and turns grey while
-// disabled. The label is a child of the item.
-class MenuItemLabel : public MenuItem
+// disabled. The label is a child of the item; a label that leaves the item empties its slot.
+class MenuItemLabel : public ForgetsLeavingChildren<MenuItem>
 {
 public:
     static constexpr int kZoomActionTag = static_cast<int>(0xC0C05002u);
@@ -35,6 +36,8 @@ public:
 
 protected:
     MenuItemLabel() = default;
+
+    void forgetChild(Node* child) override;
 
     Color3B _colorBackup = Color3B::WHITE;
     float _originalScale = 1.0f;

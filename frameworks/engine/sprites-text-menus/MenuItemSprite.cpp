@@ -64,6 +64,15 @@ bool MenuItemSprite::refusesImage(Node* image) const
     return false;
 }
 
+void MenuItemSprite::forgetChild(Node* child)
+{
+    for (Node** slot : {&_normalImage, &_selectedImage, &_disabledImage})
+    {
+        if (*slot == child)
+            *slot = nullptr;
+    }
+}
+
 void MenuItemSprite::setNormalImage(Node* image)
 {
     if (image == _normalImage || refusesImage(image))

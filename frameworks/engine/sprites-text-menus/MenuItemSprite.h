@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/ForgetsLeavingChildren.h"
 #include "sprites-text-menus/MenuItem.h"
 
 namespace tesmo
 {
 
 // An item with three image nodes, normal, selected and disabled, of which one is visible.
-// The images are children of the item; a node that already has a parent is refused.
-class MenuItemSprite : public MenuItem
+// The images are children of the item; a node that already has a parent is refused, and an
+// image that leaves the item empties its slot.
+class MenuItemSprite : public ForgetsLeavingChildren<MenuItem>
 {
 public:
     static constexpr int kNormalTag = 1;
@@ -40,6 +42,7 @@ protected:
     // The common step of the selected and disabled setters.
     void replaceImage(Node*& slot, Node* image, int tag);
     bool refusesImage(Node* image) const;
+    void forgetChild(Node* child) override;
 
     Node* _normalImage = nullptr;
     Node* _selectedImage = nullptr;

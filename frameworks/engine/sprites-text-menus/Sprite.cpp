@@ -10,6 +10,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "renderer/WhiteTexture.h"
 #include "sprites-text-menus/Animation.h"
 #include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
@@ -22,7 +23,7 @@
 namespace tesmo
 {
 
-const char* const Sprite::kWhiteTextureKey = "/cc_2x2_white_image";
+const char* const Sprite::kWhiteTextureKey = kSharedWhiteTextureKey;
 
 namespace
 {
@@ -106,19 +107,7 @@ Sprite::~Sprite()
 
 Texture2D* Sprite::whiteTexture()
 {
-    TextureCache* cache = textureCache();
-    if (cache == nullptr)
-        return nullptr;
-    if (Texture2D* texture = cache->getTextureForKey(kWhiteTextureKey))
-        return texture;
-    const unsigned char white[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    auto* image = new Image();
-    Texture2D* texture = nullptr;
-    if (image->initWithRawData(white, sizeof(white), 2, 2, 8))
-        texture = cache->addImage(image, kWhiteTextureKey);
-    image->release();
-    return texture;
+    return sharedWhiteTexture();
 }
 
 // ---- Initialisation ----
