@@ -21,8 +21,9 @@ using tesmo::test::TrackedRef;
 class ActionBaseTest : public testing::Test
 {
 protected:
-    tesmo::AutoreleasePool pool{"action test"};
+    // The node outlives the pool, whose actions may still hold it.
     TrackedRef node{"node"};
+    tesmo::AutoreleasePool pool{"action test"};
 };
 
 TEST_F(ActionBaseTest, IntervalStepsTurnTimeIntoClampedProgress)
@@ -43,7 +44,7 @@ TEST_F(ActionBaseTest, IntervalStepsTurnTimeIntoClampedProgress)
          {false, false, false, false, true}},
         {"a first step beyond the duration", 1.0f, {5.0f}, {0.0f}, {false}},
         {"duration 0", 0.0f, {0.1f, 0.1f}, {0.0f, 1.0f}, {false, true}},
-        {"negative duration", -1.0f, {0.1f}, {0.0f}, {true}},
+        {"a negative duration counts as none: its end at the first step", -1.0f, {0.1f}, {1.0f}, {true}},
         {"time running backwards", 1.0f, {0.0f, 0.5f, -1.0f}, {0.0f, 0.5f, 0.0f}, {false, false, false}},
     };
     for (const Case& c : cases)
@@ -73,8 +74,9 @@ TEST_F(ActionBaseTest, ADurationOfZeroIsRaisedOnlyByTheInitialiser)
     EXPECT_EQ(action->getDuration(), 0.0f);
     action->startWithTarget(asNode(&node));
     action->step(0.1f);
-    action->step(0.1f);
-    EXPECT_EQ(action->progress, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_TRUE(action->isDone());
+    EXPECT_EQ(action->progress, (std::vector<float>{1.0f}));
+    EXPECT_EQ(ProbeInterval::create(-2.0f)->getDuration(), 0.0f);
 }
 
 TEST_F(ActionBaseTest, StartingAgainRestartsTheClock)
@@ -102,16 +104,26 @@ TEST_F(ActionBaseTest, AnInstantActionCompletesOnItsFirstStep)
     EXPECT_EQ(action->getDuration(), 0.0f);
 }
 
-TEST_F(ActionBaseTest, StopClearsTheTargetAndKeepsTheOriginalTarget)
+TEST_F(ActionBaseTest, TheTargetsAreHeldFromStartToStop)
 {
     ProbeInterval* action = ProbeInterval::create(1.0f);
     EXPECT_EQ(action->getTarget(), nullptr);
     EXPECT_EQ(action->getOriginalTarget(), nullptr);
+    const unsigned int count = node.getReferenceCount();
     action->startWithTarget(asNode(&node));
     EXPECT_EQ(action->getTarget(), asNode(&node));
+    EXPECT_EQ(action->getOriginalTarget(), asNode(&node));
+    EXPECT_GT(node.getReferenceCount(), count);
     action->stop();
     EXPECT_EQ(action->getTarget(), nullptr);
-    EXPECT_EQ(action->getOriginalTarget(), asNode(&node));
+    EXPECT_EQ(action->getOriginalTarget(), nullptr);
+    EXPECT_EQ(node.getReferenceCount(), count);
+    // Destroyed while running, it lets go too.
+    action->retain();
+    action->startWithTarget(asNode(&node));
+    pool.clear();
+    action->release();
+    EXPECT_EQ(node.getReferenceCount(), count);
 }
 
 TEST_F(ActionBaseTest, DescriptionNamesTheTagWithoutAClosingBracket)

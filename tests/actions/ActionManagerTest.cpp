@@ -39,9 +39,10 @@ protected:
     }
 
     EventLog log; // outlives the pool, whose actions log their destruction
-    tesmo::AutoreleasePool pool{"action manager test"};
+    // The nodes outlive the pool too, whose actions hold the nodes they were started on.
     TrackedRef a{"A"};
     TrackedRef b{"B"};
+    tesmo::AutoreleasePool pool{"action manager test"};
     ActionManager manager;
 };
 
@@ -90,7 +91,7 @@ TEST_F(ActionManagerTest, TheManagerReleasesATargetWhenItsLastActionEnds)
     EventLog destroyed;
     auto* node = new TrackedRef("node", &destroyed);
     run("n1", *node, false, 0.0f);
-    EXPECT_EQ(node->getReferenceCount(), 2u);
+    EXPECT_EQ(node->getReferenceCount(), 4u); // the manager's, and the action's two targets
     node->release();
     frame();
     EXPECT_TRUE(destroyed.empty());
@@ -225,6 +226,7 @@ TEST_F(ActionManagerTest, PausingAllRunningTargetsReturnsThoseItPaused)
     manager.resumeTargets(paused);
     EXPECT_EQ(frame(), (EventLog{"a1.step", "c1.step"}));
     manager.removeAllActions();
+    pool.clear(); // the actions let go of the nodes they ran on
     EXPECT_EQ(c.getReferenceCount(), 2u); // the vector's reference
 }
 
@@ -233,10 +235,11 @@ TEST_F(ActionManagerTest, DestroyingTheManagerReleasesItsTargetsWithoutStopping)
     auto* other = new ActionManager();
     ProbeInterval* action = ProbeInterval::create(1.0f, &log, "a1");
     other->addAction(action, asNode(&a), false);
-    EXPECT_EQ(a.getReferenceCount(), 2u);
+    const unsigned int running = a.getReferenceCount();
     log.clear();
     other->release();
-    EXPECT_EQ(a.getReferenceCount(), 1u);
+    // The manager's reference goes; the action, never stopped, still holds its node.
+    EXPECT_EQ(a.getReferenceCount(), running - 1);
     EXPECT_TRUE(log.empty()); // the pool still holds the action; no stop
 }
 

@@ -7,6 +7,7 @@
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
+#include "core/PoolManager.h"
 #include "renderer/Texture2D.h"
 #include "sprites-text-menus/Animation.h"
 #include "sprites-text-menus/AnimationFrame.h"
@@ -355,6 +356,22 @@ TEST_F(AnimateTest, AStoppedPropagationSilencesOneNotificationOnly)
     EXPECT_EQ(announced, (std::vector<int>{0, 1}));
     EXPECT_EQ(laterListenerCalls, 0);
     director->getEventDispatcher()->removeEventListener(later);
+}
+
+TEST_F(AnimateTest, AListenerThatStopsTheAnimationEndsItsWalkOverTheFrames)
+{
+    // The animation alone holds its sprite; the listener's stop lets it go.
+    Sprite* held = Sprite::createWithSpriteFrame(frameAt(15));
+    Animate* animate = Animate::create(animationOf({1, 1, 1}, 0.1f));
+    animate->retain();
+    animate->startWithTarget(held);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    listen([&](EventCustom*) { animate->stop(); });
+    animate->update(0.0f);
+    animate->update(1.0f);
+    EXPECT_EQ(announced, (std::vector<int>{0}));
+    EXPECT_EQ(animate->getTarget(), nullptr);
+    animate->release();
 }
 
 TEST_F(AnimateTest, FlipsTurnSpritesOnlyAndReverseToTheOppositeFlag)

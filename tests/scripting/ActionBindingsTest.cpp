@@ -228,5 +228,125 @@ TEST_F(ActionBindingsTest, AScriptCallFunctionWithoutCallableActsAsAPlainOne)
     EXPECT_EQ(action->clone(), nullptr);
 }
 
+TEST_F(ActionBindingsTest, EveryActionHoldsItsTargetFromStartToStop)
+{
+    // Started on a node only the autorelease pool holds, which the end of the frame drains.
+    run(R"(
+local function node() return cc.Node:create() end
+local makers = {
+    {node, function() return cc.MoveBy:create(1, {x = 10, y = 0}) end},
+    {node, function() return cc.Sequence:create(cc.MoveBy:create(0.1, {x = 1, y = 0}), cc.RotateBy:create(1, 90)) end},
+    {node, function() return cc.Spawn:create(cc.ScaleTo:create(1, 2), cc.FadeTo:create(1, 0)) end},
+    {node, function() return cc.Repeat:create(cc.MoveBy:create(0.25, {x = 1, y = 0}), 4) end},
+    {node, function() return cc.RepeatForever:create(cc.TintBy:create(0.1, 10, 10, 10)) end},
+    {node, function() return cc.Speed:create(cc.JumpBy:create(1, {x = 5, y = 0}, 3, 2), 2) end},
+    {node, function() return cc.EaseIn:create(cc.SkewTo:create(1, 3, 4), 2) end},
+    {node, function() return cc.BezierBy:create(1, {{x = 1, y = 1}, {x = 2, y = 2}, {x = 3, y = 0}}):reverse() end},
+    {node, function() return cc.TargetedAction:create(cc.Node:create(), cc.Blink:create(1, 3)) end},
+    {node, function() return cc.Follow:create(cc.Node:create()) end},
+    {node, function() return cc.CallFunc:create(function() end) end},
+    {node, function() return cc.Place:create({x = 3, y = 4}) end},
+    {node, function() return cc.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0) end},
+    {function() return cc.ProgressTimer:create(cc.Sprite:create()) end, function() return cc.ProgressTo:create(1, 50) end},
+}
+started = {}
+for i, maker in ipairs(makers) do
+    local target, action = maker[1](), maker[2]()
+    assert(action ~= nil and target ~= nil, i)
+    action:retain()
+    action:startWithTarget(target)
+    started[i] = action
+end
+)");
+    endFrame();
+    EXPECT_EQ("", eval(R"(
+local faults = {}
+for i, action in ipairs(started) do
+    action:update(0.5) action:step(0.1) action:step(0.1)
+    local target = action:getTarget()
+    if target == nil or action:getOriginalTarget() ~= target then
+        faults[#faults + 1] = i .. ': target lost'
+    else
+        target:retain()
+        action:stop()
+        -- Only this script's reference is left: stop let go of the node.
+        if target:getReferenceCount() ~= 1 or action:getTarget() ~= nil then
+            faults[#faults + 1] = i .. ': held after stop ' .. target:getReferenceCount()
+        end
+        target:release()
+    end
+    action:release()
+end
+started = nil
+return table.concat(faults, '; ')
+)"));
+}
+
+TEST_F(ActionBindingsTest, AnActionAScriptStoppedStillLeavesItsManager)
+{
+    EXPECT_EQ("1 0", eval("fresh() local a = cc.RepeatForever:create(move()) manager:addAction(a, node, false) "
+                          "local before = manager:getNumberOfRunningActionsInTarget(node) "
+                          "a:stop() manager:removeAction(a) "
+                          "return before .. ' ' .. manager:getNumberOfRunningActionsInTarget(node)"));
+}
+
+TEST_F(ActionBindingsTest, RepeatRunsExactlyItsCountAndOnlyForward)
+{
+    // Every combination: the last position is exactly count x offset, no step moves back.
+    EXPECT_EQ("", eval(R"(
+local faults = {}
+for _, duration in ipairs({0.1, 0.2, 0.3, 0.7, 1.1}) do
+    for _, times in ipairs({3, 6, 7}) do
+        for _, dt in ipairs({1 / 60, 1 / 30, 0.4}) do
+            fresh()
+            play(cc.Repeat:create(cc.MoveBy:create(duration, {x = 10, y = 0}), times))
+            local last, backwards, steps = 0, false, 0
+            while manager:getNumberOfRunningActionsInTarget(node) > 0 and steps < 10000 do
+                manager:update(dt)
+                steps = steps + 1
+                local x = node:getPositionX()
+                backwards = backwards or x < last
+                last = x
+            end
+            if last ~= times * 10 or backwards then
+                faults[#faults + 1] = duration .. ' x ' .. times .. ' by ' .. dt .. ': ' .. last ..
+                    (backwards and ' backwards' or '')
+            end
+        end
+    end
+end
+return table.concat(faults, '; ')
+)"));
+    // Across run boundaries the inner move gets its own progress.
+    EXPECT_EQ("36 72 108 144 180 216 252 270",
+              eval("fresh() play(cc.Repeat:create(cc.MoveBy:create(1, {x = 90, y = 0}), 3)) local xs = {} "
+                   "for i = 1, 8 do manager:update(0.4) xs[i] = string.format('%g', node:getPositionX()) end "
+                   "return table.concat(xs, ' ')"));
+    // A repeated sequence ending in a call makes exactly the count of calls.
+    EXPECT_EQ("3 3 3", eval(R"(
+local counts = {}
+for _, dt in ipairs({1 / 60, 1 / 30, 0.4}) do
+    local calls = 0
+    fresh()
+    play(cc.Repeat:create(cc.Sequence:create(cc.DelayTime:create(0.2), cc.CallFunc:create(function() calls = calls + 1 end)), 3))
+    for i = 1, 100 do manager:update(dt) end
+    counts[#counts + 1] = calls
+end
+return table.concat(counts, ' ')
+)"));
+}
+
+TEST_F(ActionBindingsTest, ANegativeDurationReachesItsEndAtTheFirstStep)
+{
+    EXPECT_EQ("1 0 10 true", eval("local calls = 0 fresh() "
+                                  "play(cc.Sequence:create(cc.DelayTime:create(-0.1), "
+                                  "cc.CallFunc:create(function() calls = calls + 1 end))) "
+                                  "local delay = cc.DelayTime:create(-0.1) "
+                                  "local m = cc.MoveBy:create(-1, {x = 10, y = 0}) m:retain() "
+                                  "m:startWithTarget(fresh()) m:step(0.1) "
+                                  "local result = calls .. ' ' .. delay:getDuration() .. ' ' .. at(node):match('^[^,]*') "
+                                  ".. ' ' .. tostring(m:isDone()) m:stop() m:release() return result"));
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -116,11 +116,21 @@ TEST_F(TransitionBindingsTest, InheritedAndOwnActionsAndTheEasingInterface)
     EXPECT_EQ("cc.FadeOutUpTiles",
               eval("return tolua.type(cc.TransitionFadeUp:create(1, cc.Scene:create()):actionWithSize("
                    "{width = 4, height = 3}))"));
-    // The interface table reaches no transition through a transition's handle: nothing, no crash.
-    EXPECT_EQ("0", eval("local t = cc.TransitionShrinkGrow:create(1, cc.Scene:create()) "
-                        "return select('#', cc.TransitionEaseScene.easeActionWithAction(t, cc.DelayTime:create(1)))"));
-    EXPECT_EQ("0", eval("return select('#', cc.TransitionEaseScene.easeActionWithAction(cc.Node:create(), "
-                        "cc.DelayTime:create(1)))"));
+    // The interface table reaches every easing transition through its own handle; other
+    // objects get nothing, without a crash.
+    EXPECT_EQ("cc.EaseOut cc.EaseOut cc.EaseOut cc.EaseInOut cc.DelayTime cc.DelayTime",
+              eval("local names = {} "
+                   "for _, class in ipairs({cc.TransitionSlideInR, cc.TransitionMoveInB, cc.TransitionShrinkGrow, "
+                   "cc.TransitionSplitCols, cc.TransitionTurnOffTiles, cc.TransitionFadeUp}) do "
+                   "local t = class:create(1, cc.Scene:create()) "
+                   "names[#names + 1] = tolua.type(cc.TransitionEaseScene.easeActionWithAction(t, "
+                   "cc.DelayTime:create(1))) end "
+                   "return table.concat(names, ' ')"));
+    EXPECT_EQ("0 0 0", eval("local d = cc.DelayTime:create(1) "
+                            "return select('#', cc.TransitionEaseScene.easeActionWithAction(cc.Node:create(), d)) .. "
+                            "' ' .. select('#', cc.TransitionEaseScene.easeActionWithAction("
+                            "cc.TransitionFade:create(1, cc.Scene:create()), d)) .. ' ' .. "
+                            "select('#', cc.TransitionEaseScene.easeActionWithAction(d, d))"));
 }
 
 TEST_F(TransitionBindingsTest, NewMakesAnUninitialisedTransitionThatTheDirectorRefuses)
@@ -176,6 +186,26 @@ TEST_F(TransitionScriptedViewTest, AFadeThroughRedRunsToTheHandOver)
         pass();
     EXPECT_EQ("true", eval("return cc.Director:getInstance():getRunningScene() == target"));
     run("target:release()");
+}
+
+TEST_F(TransitionScriptedViewTest, ANegativeDurationHandsOverAtOnceAndGivesInputBack)
+{
+    // The two bases run no action of their own and wait for a script's finish.
+    for (const auto& [name, arguments] : kTransitionCreates)
+    {
+        const std::string className = name;
+        if (className == "TransitionScene" || className == "TransitionSceneOriented")
+            continue;
+        SCOPED_TRACE(className);
+        run("target = cc.Scene:create() target:retain() "
+            "local t = cc." + className + ":create(-0.5, target" + arguments + ") "
+            "cc.Director:getInstance():replaceScene(t)");
+        for (int i = 0; i < 12; ++i)
+            pass();
+        EXPECT_EQ("true true", eval("return tostring(cc.Director:getInstance():getRunningScene() == target) .. "
+                                    "' ' .. tostring(cc.Director:getInstance():getEventDispatcher():isEnabled())"));
+        run("target:release() target = nil");
+    }
 }
 
 } // namespace

@@ -89,7 +89,8 @@ void Animate3D::step(float dt)
 
 void Animate3D::update(float t)
 {
-    if (_target == nullptr)
+    // The bones belong to the node of the start, held only while the action runs on it.
+    if (!isRunningOnStartTarget())
         return;
     const float progress = _playBack ? 1.0f - t : t;
     const float time = progress * _last + _start;

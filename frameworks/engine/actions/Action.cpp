@@ -1,5 +1,7 @@
 #include "actions/Action.h"
 
+#include "actions/NodeRef.h"
+
 #include <cstdio>
 
 namespace tesmo
@@ -17,16 +19,44 @@ bool Action::isDone() const
     return true;
 }
 
+Action::~Action()
+{
+    noderef::hold(_target, nullptr);
+    noderef::hold(_originalTarget, nullptr);
+}
+
+void Action::setTarget(Node* target)
+{
+    if (target != _target)
+        _runningOnStartTarget = false;
+    noderef::hold(_target, target);
+}
+
+void Action::setOriginalTarget(Node* originalTarget)
+{
+    noderef::hold(_originalTarget, originalTarget);
+}
+
 void Action::startWithTarget(Node* target)
 {
-    _originalTarget = target;
-    _target = target;
-    _startTarget = target;
+    noderef::hold(_originalTarget, target);
+    noderef::hold(_target, target);
+    _runningOnStartTarget = target != nullptr;
 }
 
 void Action::stop()
 {
+    _runningOnStartTarget = false;
+    // Cleared before they are let go: the release may destroy the node, and with it
+    // whatever else refers to this action.
+    Node* target = _target;
+    Node* originalTarget = _originalTarget;
     _target = nullptr;
+    _originalTarget = nullptr;
+    if (target != nullptr)
+        noderef::refOf(target)->release();
+    if (originalTarget != nullptr)
+        noderef::refOf(originalTarget)->release();
 }
 
 void Action::step(float /*dt*/) {}

@@ -12,14 +12,17 @@ class Node;
 
 // Root of every action: a timed change applied to one node. The action manager
 // starts an action with startWithTarget, steps it once per frame until isDone,
-// then stops it. Neither target is retained.
+// then stops it. From startWithTarget until stop (or its destruction) the action holds
+// its target and original target, so a script that frees the node meanwhile cannot make
+// it write into freed memory; letting go at stop keeps a node and an action that refer
+// to each other from outliving a script that dropped both.
 class Action : public Ref, public Clonable
 {
 public:
     // The tag of an action nobody labelled.
     static constexpr int INVALID_TAG = -1;
 
-    ~Action() override = default;
+    ~Action() override;
 
     // "<Action | Tag = n", with no closing bracket: every action describes itself so.
     virtual std::string description() const;
@@ -29,7 +32,7 @@ public:
     virtual Action* reverse() const = 0;
     virtual bool isDone() const;
     virtual void startWithTarget(Node* target);
-    // Ends the run: the target is cleared, the original target kept.
+    // Ends the run: both targets are let go and cleared.
     virtual void stop();
     // One frame of dt seconds.
     virtual void step(float dt);
@@ -37,26 +40,30 @@ public:
     virtual void update(float time);
 
     Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
-    // The node of the last start; the action manager finds the action's owner through it.
+    // Holds the node; another node than the one the action started on ends the run, since
+    // it has no start values to work from.
+    void setTarget(Node* target);
+    // The node of the running start; the action manager finds the action's owner through it.
     Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    // Holds the node.
+    void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
 protected:
     Action() = default;
 
-    // True from startWithTarget on while the target is still the node the action started
-    // on: a target set through setTarget alone finds no start values to work from.
-    bool isRunningOnStartTarget() const { return _target != nullptr && _target == _startTarget; }
+    // True from startWithTarget until stop while the target is still the node the action
+    // started on.
+    bool isRunningOnStartTarget() const { return _runningOnStartTarget; }
 
+    // Both held while set: change them through the setters only.
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
     int _tag = INVALID_TAG;
 
 private:
-    Node* _startTarget = nullptr;
+    bool _runningOnStartTarget = false;
 };
 
 } // namespace tesmo

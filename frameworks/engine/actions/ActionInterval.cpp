@@ -9,7 +9,10 @@ namespace tesmo
 
 bool ActionInterval::initWithDuration(float duration)
 {
-    _duration = duration == 0.0f ? FLT_EPSILON : duration;
+    if (duration < 0.0f)
+        _duration = 0.0f;
+    else
+        _duration = duration == 0.0f ? FLT_EPSILON : duration;
     _elapsed = 0.0f;
     _firstTick = true;
     return true;
@@ -17,7 +20,7 @@ bool ActionInterval::initWithDuration(float duration)
 
 bool ActionInterval::isDone() const
 {
-    return _elapsed >= _duration;
+    return !(_duration > 0.0f) || _elapsed >= _duration;
 }
 
 void ActionInterval::startWithTarget(Node* target)
@@ -39,8 +42,13 @@ void ActionInterval::step(float dt)
         _elapsed += dt;
     }
 
-    // A duration set to 0 or below through setDuration still divides by at least FLT_EPSILON.
-    const float ratio = _elapsed / std::max(_duration, FLT_EPSILON);
+    // Nothing to wait for without a duration: the end is reached, and whatever follows it runs.
+    if (!(_duration > 0.0f))
+    {
+        update(1.0f);
+        return;
+    }
+    const float ratio = _elapsed / _duration;
     const float progress = std::isnan(ratio) ? 1.0f : std::max(0.0f, std::min(1.0f, ratio));
     update(progress);
 }

@@ -7,7 +7,8 @@ namespace tesmo
 
 // An action spread over its duration: step() turns frame time into a progress
 // between 0 and 1 for update(). The first step after a start reports 0 whatever
-// its dt; time counts from the second step on.
+// its dt; time counts from the second step on. An action without duration (0 or less
+// held) reports 1 at its first step and is done.
 class ActionInterval : public FiniteTimeAction
 {
 public:
@@ -24,7 +25,8 @@ public:
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override = 0;
 
-    // A duration of 0 becomes FLT_EPSILON so that progress never divides by zero.
+    // A duration of 0 becomes FLT_EPSILON so that progress never divides by zero; a negative
+    // one counts as none at all: done at the first step, which reaches the end.
     bool initWithDuration(float duration);
 
 protected:

@@ -1,6 +1,7 @@
 #include "actions/ActionManager.h"
 
 #include "actions/Action.h"
+#include "actions/NodeRef.h"
 #include "core/Log.h"
 #include "core/ccArray.h"
 
@@ -29,16 +30,14 @@ struct ActionManager::Element
     UT_hash_handle hh{};
 };
 
-// Node is only declared here; it derives from Ref as its first base, so the
-// addresses agree.
 Ref* ActionManager::refOf(Node* node)
 {
-    return reinterpret_cast<Ref*>(node);
+    return noderef::refOf(node);
 }
 
 Node* ActionManager::nodeOf(Ref* ref)
 {
-    return reinterpret_cast<Node*>(ref);
+    return noderef::nodeOf(ref);
 }
 
 ActionManager::~ActionManager()
@@ -142,8 +141,22 @@ void ActionManager::removeAction(Action* action)
 {
     if (action == nullptr)
         return;
-    if (Element* element = findElement(action->getOriginalTarget()))
-        removeActionFrom(element, action);
+    if (Node* owner = action->getOriginalTarget())
+    {
+        if (Element* element = findElement(owner))
+            removeActionFrom(element, action);
+        return;
+    }
+    // Stopped while listed (a script's stop): it no longer names its owner, so every list is
+    // searched.
+    for (Element* element = _targets; element != nullptr; element = static_cast<Element*>(element->hh.next))
+    {
+        if (ccArrayContainsObject(element->actions, action))
+        {
+            removeActionFrom(element, action);
+            return;
+        }
+    }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target)
@@ -154,7 +167,8 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     for (ssize_t i = 0; i < element->actions->count; ++i)
     {
         auto* action = static_cast<Action*>(element->actions->items[i]);
-        if (action->getTag() == tag && action->getOriginalTarget() == target)
+        Node* owner = action->getOriginalTarget();
+        if (action->getTag() == tag && (owner == target || owner == nullptr))
         {
             removeActionAtIndex(i, element);
             return;

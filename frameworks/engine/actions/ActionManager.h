@@ -36,7 +36,8 @@ public:
     void removeAllActions();
     // No action is stopped; a null target or one without actions is ignored.
     void removeAllActionsFromTarget(Node* target);
-    // Drops the action from its original target's list without stopping it.
+    // Drops the action from its original target's list without stopping it (from whichever
+    // list holds it once it was stopped).
     void removeAction(Action* action);
     // The first action of the target with that tag.
     void removeActionByTag(int tag, Node* target);

@@ -171,6 +171,9 @@ void Animate::showFramesUpTo(float time, Sprite* sprite)
             frame->retain();
             announceFrameDisplayed(frame->getUserInfo());
             frame->release();
+            // A listener may have stopped the animation, and the sprite may be gone with it.
+            if (!isRunningOnStartTarget())
+                return;
         }
     }
 }
@@ -183,6 +186,9 @@ void Animate::announceFrameDisplayed(const ValueMap& userInfo)
     _frameDisplayedInfo.userInfo = &userInfo;
     _frameDisplayedEvent->setUserData(&_frameDisplayedInfo);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameDisplayedEvent);
+    // Valid only while the listeners run.
+    _frameDisplayedInfo.target = nullptr;
+    _frameDisplayedInfo.userInfo = nullptr;
 }
 
 } // namespace tesmo

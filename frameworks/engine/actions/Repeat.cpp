@@ -2,6 +2,7 @@
 
 #include "actions/ActionInstant.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tesmo
@@ -67,7 +68,6 @@ bool Repeat::isDone() const
 void Repeat::startWithTarget(Node* target)
 {
     _total = 0;
-    _nextSplit = _innerAction->getDuration() / _duration;
     ActionInterval::startWithTarget(target);
     _innerAction->startWithTarget(target);
 }
@@ -78,43 +78,42 @@ void Repeat::stop()
     ActionInterval::stop();
 }
 
-void Repeat::finishRunsUpTo(float time)
+unsigned int Repeat::runsEndedAt(float time) const
 {
-    while (time > _nextSplit && _total < _times)
+    // Counted from the progress itself, never from sums of shares, so no rounding adds a run.
+    if (time >= 1.0f)
+        return _times;
+    if (!(time > 0.0f))
+        return 0;
+    if (_actionInstant)
+        return _times;
+    const double runs = static_cast<double>(time) * static_cast<double>(_times);
+    return std::min(_times, static_cast<unsigned int>(runs));
+}
+
+void Repeat::finishRunsUpTo(unsigned int runs)
+{
+    while (_total < runs && isRunningOnStartTarget())
     {
         _innerAction->update(1.0f);
         ++_total;
         _innerAction->stop();
-        _innerAction->startWithTarget(_target);
-        _nextSplit = _innerAction->getDuration() / _duration * static_cast<float>(_total + 1);
+        // The inner action (a script's call) may have stopped this one meanwhile.
+        if (_total < _times && isRunningOnStartTarget())
+            _innerAction->startWithTarget(_target);
     }
 }
 
 void Repeat::update(float time)
 {
-    if (!isRunningOnStartTarget())
+    if (!isRunningOnStartTarget() || std::isnan(time))
         return;
-    if (time < _nextSplit)
-    {
-        _innerAction->update(std::fmod(time * static_cast<float>(_times), 1.0f));
+    finishRunsUpTo(runsEndedAt(time));
+    if (_total >= _times || _actionInstant || !isRunningOnStartTarget())
         return;
-    }
-
-    finishRunsUpTo(time);
-    if (time >= 1.0f && _total < _times)
-        ++_total;
-    // An instant inner action is never set back or updated a second time.
-    if (_actionInstant)
-        return;
-    if (_total == _times)
-    {
-        _innerAction->update(1.0f);
-        _innerAction->stop();
-    }
-    else
-    {
-        _innerAction->update(time - (_nextSplit - _innerAction->getDuration() / _duration));
-    }
+    const float runTime = static_cast<float>(static_cast<double>(time) * static_cast<double>(_times) - _total);
+    // Below 0 only before the first run ends (an ease's overshoot); a finished run is not undone.
+    _innerAction->update(_total == 0 ? std::min(runTime, 1.0f) : std::clamp(runTime, 0.0f, 1.0f));
 }
 
 } // namespace tesmo

@@ -5,8 +5,11 @@
 namespace tesmo
 {
 
-// Runs an action a number of times. An instant action runs one time fewer than the count
-// (scripts count on it): 3 gives two runs, 1 and 0 none.
+// Runs an action a number of times, each run an equal share of the repeat's progress: the
+// inner action gets its own progress in the current run, so it only moves forward, and it
+// runs exactly the count, whatever the rounding of the frame times. An instant action runs
+// one time fewer than the count (scripts count on it): 3 gives two runs, 1 and 0 none, all
+// at the first progress past 0.
 class Repeat : public ActionInterval
 {
 public:
@@ -34,14 +37,14 @@ protected:
 private:
     // The count create was given, which rebuilds this repeat.
     unsigned int givenCount() const;
-    void finishRunsUpTo(float time);
+    // The runs that end at or before the progress.
+    unsigned int runsEndedAt(float time) const;
+    void finishRunsUpTo(unsigned int runs);
 
     FiniteTimeAction* _innerAction = nullptr;
     // Finished runs that complete the repeat.
     unsigned int _times = 0;
     unsigned int _total = 0;
-    // Progress at which the current run ends.
-    float _nextSplit = 0.0f;
     bool _actionInstant = false;
 };
 

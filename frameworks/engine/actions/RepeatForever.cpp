@@ -52,6 +52,12 @@ void RepeatForever::startWithTarget(Node* target)
     _innerAction->startWithTarget(target);
 }
 
+void RepeatForever::stop()
+{
+    _innerAction->stop();
+    ActionInterval::stop();
+}
+
 void RepeatForever::step(float dt)
 {
     if (!isRunningOnStartTarget())

@@ -25,6 +25,8 @@ public:
     RepeatForever* reverse() const override;
     bool isDone() const override;
     void startWithTarget(Node* target) override;
+    // Stops the inner action too, which lets go of the node it holds.
+    void stop() override;
     void step(float dt) override;
 
 protected:

@@ -70,8 +70,10 @@ void Sequence::startWithTarget(Node* target)
 
 void Sequence::stop()
 {
-    if (_last != -1 && isRunningOnStartTarget())
+    // Also after the sequence was aimed elsewhere: the part lets go of the node it holds.
+    if (_last != -1)
         _actions[_last]->stop();
+    _last = -1;
     ActionInterval::stop();
 }
 
@@ -109,6 +111,12 @@ void Sequence::update(float time)
     {
         _actions[1]->update(0.0f);
         _actions[1]->stop();
+    }
+    // The part left behind (a script's call) may have stopped this sequence.
+    if (!isRunningOnStartTarget())
+    {
+        _last = -1;
+        return;
     }
 
     if (found == _last && _actions[found]->isDone())

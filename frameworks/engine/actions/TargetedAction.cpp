@@ -58,6 +58,7 @@ void TargetedAction::startWithTarget(Node* target)
 void TargetedAction::stop()
 {
     _action->stop();
+    ActionInterval::stop();
 }
 
 void TargetedAction::update(float time)

@@ -23,7 +23,7 @@ public:
     TargetedAction* clone() const override;
     TargetedAction* reverse() const override;
     void startWithTarget(Node* target) override;
-    // Stops the held action only; this action's own target stays set.
+    // Stops the held action, then this one.
     void stop() override;
     void update(float time) override;
 

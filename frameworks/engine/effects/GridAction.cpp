@@ -10,7 +10,7 @@ namespace tesmo
 
 GridAction::~GridAction()
 {
-    releaseTargets();
+    releaseGrid();
 }
 
 bool GridAction::initWithDuration(float duration, const Size& gridSize)
@@ -42,14 +42,12 @@ GridBase* GridAction::getGrid()
     return nullptr;
 }
 
-void GridAction::releaseTargets()
+void GridAction::releaseGrid()
 {
+    _gridNodeTarget = nullptr;
     if (_grid != nullptr)
         _grid->release();
     _grid = nullptr;
-    if (_gridNodeTarget != nullptr)
-        _gridNodeTarget->release();
-    _gridNodeTarget = nullptr;
 }
 
 bool GridAction::canReuse(const GridBase* installed) const
@@ -61,7 +59,7 @@ bool GridAction::canReuse(const GridBase* installed) const
 void GridAction::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    releaseTargets();
+    releaseGrid();
     auto* nodeGrid = dynamic_cast<NodeGrid*>(target);
     if (nodeGrid == nullptr)
         return;
@@ -83,7 +81,7 @@ void GridAction::startWithTarget(Node* target)
         nodeGrid->setGrid(animated);
         animated->setActive(true);
     }
-    nodeGrid->retain();
+    // The node is held as the action's target.
     _gridNodeTarget = nodeGrid;
     animated->retain();
     _grid = animated;
@@ -91,13 +89,13 @@ void GridAction::startWithTarget(Node* target)
 
 void GridAction::stop()
 {
-    releaseTargets();
+    releaseGrid();
     ActionInterval::stop();
 }
 
 GridBase* GridAction::animatedGrid() const
 {
-    if (_gridNodeTarget == nullptr || _gridNodeTarget->getGrid() != _grid)
+    if (!isRunningOnStartTarget() || _gridNodeTarget == nullptr || _gridNodeTarget->getGrid() != _grid)
         return nullptr;
     return _grid;
 }

@@ -47,9 +47,10 @@ protected:
     Size _gridSize;
 
 private:
-    void releaseTargets();
+    void releaseGrid();
     bool canReuse(const GridBase* installed) const;
 
+    // The target seen as a NodeGrid while the action runs on it (and so holds it).
     NodeGrid* _gridNodeTarget = nullptr;
     GridBase* _grid = nullptr;
 };

@@ -44,9 +44,9 @@ void TransitionFade::onEnter()
     LayerColor* layer = LayerColor::create(_color, size.width, size.height);
     _inScene->setVisible(false);
     addChild(layer, 2, kFadeLayerTag);
-    Node* fadeLayer = getChildByTag(kFadeLayerTag);
     const float half = _duration / 2.0f;
-    runOwnAction(fadeLayer, Sequence::create(FadeIn::create(half), CallFunc::create([this]() { hideOutShowIn(); }),
+    // The layer itself: a script's child may carry the same tag.
+    runOwnAction(layer, Sequence::create(FadeIn::create(half), CallFunc::create([this]() { hideOutShowIn(); }),
                                              FadeOut::create(half), finishAction(), nullptr));
 }
 

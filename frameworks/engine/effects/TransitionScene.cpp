@@ -64,7 +64,8 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         return false;
 
     releaseScenes();
-    _duration = duration;
+    // A negative duration counts as none: the transition hands over at once.
+    _duration = duration > 0.0f ? duration : 0.0f;
     _inScene = scene;
     _inScene->retain();
     _outScene = director->getRunningScene();

@@ -121,11 +121,15 @@ T* selfObject(lua_State* L, const char* type)
 }
 
 // The object a method of class T is called on when T is no Ref but the objects that reach
-// scripts are: their handles hold the address of the Ref part.
+// scripts are: their handles hold the address of the Ref part. T may be a second base of
+// their classes, which the single chain of a handle's Lua classes does not show, so the
+// handle of any live Ref is tested for it.
 template<class T>
 T* selfObjectHeldAsRef(lua_State* L, const char* type)
 {
     void* address = selfAddress(L, type);
+    if (address == nullptr)
+        address = checkedSelfAddress(L, "cc.Ref");
     return address != nullptr ? dynamic_cast<T*>(static_cast<Ref*>(address)) : nullptr;
 }
 
