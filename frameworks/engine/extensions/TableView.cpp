@@ -1,6 +1,7 @@
 #include "extensions/TableView.h"
 
 #include "core/Log.h"
+#include "extensions/KeepAlive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +10,6 @@ namespace tesmo::extension
 {
 namespace
 {
-
-// Keeps a node alive until the end of a scope in which scripts may drop the last reference.
-class KeepAlive
-{
-public:
-    explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
-    ~KeepAlive() { _object->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _object;
-};
 
 float sanitisedLength(float length)
 {

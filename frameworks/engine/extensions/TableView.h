@@ -21,6 +21,9 @@ public:
         BOTTOM_UP = 1,
     };
 
+    // The most cells a table lays out: each costs a position, and a script's count may be anything.
+    static constexpr ssize_t kMaxCellCount = 1000000;
+
     TableView();
     ~TableView() override;
 
