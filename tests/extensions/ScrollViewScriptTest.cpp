@@ -89,18 +89,23 @@ TEST_F(ScrollViewScriptTest, HandlersMayRemoveTheirOwnViewOnEveryRoad)
         const char* make;
         int handlerOffset;
         Road road;
+        const char* code;
     } cases[] = {
-        {"scroll view fling", scrollView, 0, Road::Fling},
-        {"table view fling", tableView, 0, Road::Fling},
-        {"scroll view pinch", scrollView, 1, Road::Pinch},
-        {"scroll view zoom from a script", scrollView, 1, Road::Code},
+        {"scroll view fling", scrollView, 0, Road::Fling, ""},
+        {"table view fling", tableView, 0, Road::Fling, ""},
+        {"scroll view pinch", scrollView, 1, Road::Pinch, ""},
+        {"scroll view zoom from a script", scrollView, 1, Road::Code, "armed = true v:setZoomScale(2)"},
+        // Removed when the animated move arrives, by its last step.
+        {"animated offset", tableView, 0, Road::Code,
+         "armed = function() return v:getContentOffset().y > -501 end "
+         "v:setContentOffset({x = 0, y = -500}, true)"},
     };
     for (const auto& c : cases)
     {
         run(std::string("armed = false ") + c.make +
-            "v:setPosition(100, 100) v:setContentOffset({x = -900, y = -900}) v:setMaxScale(4) scene:addChild(v) "
+            "v:setPosition(100, 100) v:setContentOffset({x = 0, y = -900}) scene:addChild(v) "
             "v:setDelegate() v:registerScriptHandler(function() "
-            "  if armed then armed = false v:removeFromParent() v = nil note('removed') end end, " +
+            "  if armed == true or (armed and armed()) then armed = false v:removeFromParent() v = nil note('removed') end end, " +
             std::to_string(c.handlerOffset) + ")");
         // The view leaves the autorelease pool, and the scene alone holds it.
         pass();
@@ -109,8 +114,8 @@ TEST_F(ScrollViewScriptTest, HandlersMayRemoveTheirOwnViewOnEveryRoad)
         else if (c.road == Road::Pinch)
             pinch();
         else
-            run("armed = true v:setZoomScale(2)");
-        for (int i = 0; i < 4; ++i)
+            run(c.code);
+        for (int i = 0; i < 30; ++i)
             pass();
         EXPECT_EQ("removed", eval("return logged()")) << c.name;
         EXPECT_EQ("0", eval("return tostring(#scene:getChildren())")) << c.name;

@@ -70,7 +70,16 @@ ssize_t TableView::cellCount()
 {
     if (_dataSource == nullptr)
         return 0;
-    return std::max<ssize_t>(_dataSource->numberOfCellsInTableView(this), 0);
+    const ssize_t count = std::max<ssize_t>(_dataSource->numberOfCellsInTableView(this), 0);
+    if (count <= kMaxCellCount)
+        return count;
+    // Once per count: the count is asked on every scroll.
+    if (count != _cappedCount)
+    {
+        _cappedCount = count;
+        log("TableView: a count of %zd cells is capped at %zd", count, kMaxCellCount);
+    }
+    return kMaxCellCount;
 }
 
 Size TableView::cellSize(ssize_t idx)
@@ -410,6 +419,9 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
     if (scaleX == 0.0f || scaleY == 0.0f)
         return;
     const float viewHeight = _viewSize.height / scaleY;
+    // A container scaled without bound has no range to fill.
+    if (!std::isfinite(viewHeight) || !std::isfinite(_viewSize.width / scaleX))
+        return;
     const ssize_t maxIdx = std::max<ssize_t>(count - 1, 0);
     Vec2 offset = getContentOffset() * -1.0f;
     if (_vordering == VerticalFillOrder::TOP_DOWN)
@@ -497,8 +509,6 @@ void TableView::onTouchMoved(Touch* touch, Event* event)
 
 void TableView::onTouchEnded(Touch* touch, Event* event)
 {
-    if (!isVisible())
-        return;
     KeepAlive keep(this);
     if (_touchedCell != nullptr)
     {
@@ -510,7 +520,9 @@ void TableView::onTouchEnded(Touch* touch, Event* event)
         KeepAlive keepCell(cell);
         if (_tableViewDelegate != nullptr)
             _tableViewDelegate->tableCellUnhighlight(this, cell);
-        if (_tableViewDelegate != nullptr && touch != nullptr && box.containsPoint(touch->getLocation()))
+        // A table hidden under the finger was not tapped; it only forgets the touch.
+        if (isVisible() && _tableViewDelegate != nullptr && touch != nullptr &&
+            box.containsPoint(touch->getLocation()))
             _tableViewDelegate->tableCellTouched(this, cell);
         setTouchedCell(nullptr);
     }
