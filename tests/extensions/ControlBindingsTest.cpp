@@ -138,6 +138,20 @@ TEST_F(ControlBindingsTest, AHandlerThatRemovesItsControlRunsClean)
     EXPECT_EQ("removed", eval("return logged()"));
 }
 
+TEST_F(ControlBindingsTest, BoundTouchPhasesHoldTheControlWhileItsHandlersRun)
+{
+    // The slider's end sends value changed, whose handler removes the slider, and then lays it out.
+    run("slider = cc.ControlSlider:create(sized(200, 20), sized(200, 20), sized(20, 30)) "
+        "slider:setPosition(320, 480) scene:addChild(slider) slider:setSelected(true) "
+        "slider:registerControlEventHandler(function(sender) "
+        "  if slider then slider:removeFromParent() slider = nil note('removed') end end, 256)");
+    // The slider leaves the autorelease pool, and the scene alone holds it.
+    pass();
+    run("slider:onTouchEnded(cc.Touch:new(), nil)");
+    pass();
+    EXPECT_EQ("removed", eval("return logged()"));
+}
+
 TEST_F(ControlBindingsTest, NilTouchesAndTargetsMakeNoCall)
 {
     EXPECT_EQ("0 0 0 0 0", eval("local c = cc.Control:create() local s = cc.ControlSlider:new() "

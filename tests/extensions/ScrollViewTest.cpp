@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 
 namespace tesmo::test
 {
@@ -261,6 +264,83 @@ TEST_F(ScrollViewTest, ViewThatLeftTheStageMidDragTakesTouchesOnceBack)
     EXPECT_TRUE(scroll->isDragging());
     EXPECT_EQ(scroll->getTrackedTouches().size(), 1u);
     end(2, 200.0f, 200.0f);
+}
+
+TEST_F(ScrollViewTest, ViewHiddenMidDragForgetsTheTouchAtItsEnd)
+{
+    ScrollView* scroll = verticalView(1000.0f);
+    scroll->setContentOffset(Vec2(0.0f, -400.0f));
+    dragBy(-20.0f, 2);
+    ASSERT_TRUE(scroll->isTouchMoved());
+    scroll->setVisible(false);
+    end(1, 200.0f, lastY);
+    const Vec2 hiddenAt = scroll->getContentOffset();
+    frames(3);
+    // Hidden, it does not fling; shown again, it takes the next touch.
+    EXPECT_EQ(scroll->getContentOffset(), hiddenAt);
+    EXPECT_TRUE(scroll->getTrackedTouches().empty());
+    EXPECT_FALSE(scroll->isTouchMoved());
+    scroll->setVisible(true);
+    begin(2, 200.0f, 200.0f);
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_EQ(scroll->getTrackedTouches().size(), 1u);
+    end(2, 200.0f, 200.0f);
+}
+
+TEST_F(ScrollViewTest, NonFiniteSizesOffsetsAndScalesChangeNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(ScrollView*)> call;
+    } cases[] = {
+        {"view size", [nan](ScrollView* v) { v->setViewSize(Size(nan, nan)); }},
+        {"view width", [inf](ScrollView* v) { v->setViewSize(Size(inf, 10.0f)); }},
+        {"content size", [nan](ScrollView* v) { v->setContentSize(Size(200.0f, nan)); }},
+        {"offset", [nan](ScrollView* v) { v->setContentOffset(Vec2(0.0f, nan)); }},
+        {"animated offset", [inf](ScrollView* v) { v->setContentOffset(Vec2(-inf, 0.0f), true); }},
+        {"offset duration", [nan](ScrollView* v) { v->setContentOffsetInDuration(Vec2(0.0f, -10.0f), nan); }},
+        {"zoom", [nan](ScrollView* v) { v->setZoomScale(nan); }},
+        {"animated zoom", [inf](ScrollView* v) { v->setZoomScale(inf, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        ScrollView* scroll = verticalView(1000.0f);
+        scroll->setMaxScale(4.0f);
+        scroll->setContentOffset(Vec2(0.0f, -300.0f));
+        ::testing::internal::CaptureStdout();
+        c.call(scroll);
+        frames(3);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(scroll->getViewSize(), Size(200.0f, 200.0f)) << c.name;
+        EXPECT_EQ(scroll->getContentSize(), Size(200.0f, 1000.0f)) << c.name;
+        EXPECT_EQ(scroll->getContentOffset(), Vec2(0.0f, -300.0f)) << c.name;
+        EXPECT_EQ(scroll->getZoomScale(), 1.0f) << c.name;
+        EXPECT_NE(output.find("not finite"), std::string::npos) << c.name << ": " << output;
+        scroll->removeFromParent();
+    }
+}
+
+TEST_F(ScrollViewTest, SecondInitialisationIsRefused)
+{
+    ScrollView* scroll = verticalView(1000.0f);
+    Node* container = scroll->getContainer();
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(scroll->initWithViewSize(Size(50.0f, 50.0f), nullptr));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("already initialised"), std::string::npos);
+    EXPECT_EQ(scroll->getContainer(), container);
+    EXPECT_EQ(scroll->getChildrenCount(), 1);
+    EXPECT_EQ(scroll->getViewSize(), Size(200.0f, 200.0f));
+    EXPECT_EQ(scroll->getContentSize(), Size(200.0f, 1000.0f));
+
+    // One made with "new" may still be initialised once.
+    auto* fresh = new ScrollView();
+    EXPECT_TRUE(fresh->initWithViewSize(Size(50.0f, 50.0f)));
+    EXPECT_FALSE(fresh->init());
+    EXPECT_EQ(fresh->getViewSize(), Size(50.0f, 50.0f));
+    fresh->release();
 }
 
 TEST_F(ScrollViewTest, TouchOutsideTheViewIsRefusedAndThirdFingerChangesNothing)

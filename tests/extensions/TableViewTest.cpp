@@ -100,6 +100,21 @@ TEST_F(TableViewTest, DragUnhighlightsWithoutTouching)
     EXPECT_EQ(delegate.count("touched 95"), 0u);
 }
 
+TEST_F(TableViewTest, TableHiddenUnderATapForgetsTheTouchWithoutTouchingTheCell)
+{
+    TableView* list = table();
+    begin(1, 150.0f, 120.0f);
+    list->setVisible(false);
+    end(1, 150.0f, 120.0f);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"highlight 95", "unhighlight 95"}));
+    EXPECT_TRUE(list->getTrackedTouches().empty());
+    list->setVisible(true);
+    begin(2, 150.0f, 120.0f);
+    EXPECT_EQ(list->getTrackedTouches().size(), 1u);
+    end(2, 150.0f, 120.0f);
+    EXPECT_EQ(delegate.count("touched 95"), 1u);
+}
+
 TEST_F(TableViewTest, TouchedCellOutlivesItsRecycling)
 {
     TableView* list = table();
@@ -212,6 +227,52 @@ TEST_F(TableViewTest, BadCountsAndSizesGiveEmptyOrZeroLengthCells)
             EXPECT_TRUE(std::isfinite(cell->getPosition().y));
         list->removeFromParent();
     }
+}
+
+TEST_F(TableViewTest, NonFiniteViewSizeAndOffsetLeaveTheCellsInUse)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    source.cells = 100000;
+    TableView* list = table();
+    const std::vector<ssize_t> shown = usedIndices(list);
+    const Vec2 offset = list->getContentOffset();
+    ::testing::internal::CaptureStdout();
+    list->setViewSize(Size(nan, nan));
+    list->reloadData();
+    list->setContentOffset(Vec2(0.0f, nan));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(list->getViewSize(), Size(200.0f, 200.0f));
+    EXPECT_EQ(list->getContentOffset(), offset);
+    EXPECT_EQ(usedIndices(list), shown);
+    EXPECT_NE(output.find("not finite"), std::string::npos) << output;
+}
+
+TEST_F(TableViewTest, HugeCountsAreCappedWithALogLine)
+{
+    source.cells = static_cast<ssize_t>(1e12);
+    ::testing::internal::CaptureStdout();
+    TableView* list = table();
+    list->reloadData();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(list->getCellPositions().size(), static_cast<size_t>(TableView::kMaxCellCount) + 1);
+    ASSERT_FALSE(list->getUsedCells().empty());
+    EXPECT_EQ(usedIndices(list).back(), TableView::kMaxCellCount - 1);
+    EXPECT_NE(output.find("capped"), std::string::npos) << output;
+    // Once per count, not once per scroll.
+    EXPECT_EQ(output.find("capped"), output.rfind("capped")) << output;
+}
+
+TEST_F(TableViewTest, SecondInitialisationIsRefused)
+{
+    TableView* list = table();
+    Node* container = list->getContainer();
+    const std::vector<ssize_t> shown = usedIndices(list);
+    EXPECT_FALSE(list->initWithViewSize(Size(50.0f, 50.0f), nullptr));
+    EXPECT_EQ(list->getContainer(), container);
+    EXPECT_EQ(list->getViewSize(), Size(200.0f, 200.0f));
+    EXPECT_EQ(usedIndices(list), shown);
+    for (const TableViewCell* cell : list->getUsedCells())
+        EXPECT_EQ(cell->getParent(), container);
 }
 
 TEST_F(TableViewTest, CellsThatCannotBePlacedAreLeftOut)

@@ -121,6 +121,8 @@ TEST_F(ScrollViewBindingsTest, BadCountsAndCellsRunClean)
         {"'many'", "function(view, idx) return cc.TableViewCell:create() end", ""},
         {"3", "function(view, idx) return nil end", ""},
         {"3", "function(view, idx) return 7 end", ""},
+        {"3", "function(view, idx) return cc.Node:create() end", ""},
+        {"3", "function(view, idx) return cc.Sprite:create() end", ""},
         {"3", "function(view, idx) shared = shared or cc.TableViewCell:create() return shared end", "0"},
     };
     for (const auto& c : cases)
@@ -133,6 +135,19 @@ TEST_F(ScrollViewBindingsTest, BadCountsAndCellsRunClean)
         EXPECT_EQ(c.usedCells, eval("return usedCells")) << c.count << " / " << c.cellHandler;
         EXPECT_EQ(std::string::npos, eval("return logged()").find("error")) << eval("return logged()");
     }
+}
+
+TEST_F(ScrollViewBindingsTest, AHugeCountIsCappedWithoutAnError)
+{
+    ::testing::internal::CaptureStdout();
+    run("t = cc.TableView:create({width = 200, height = 200}) scene:addChild(t) "
+        "t:registerScriptHandler(function(view, idx) return 40, 200 end, 6) "
+        "t:registerScriptHandler(function(view, idx) return cc.TableViewCell:create() end, 7) "
+        "t:registerScriptHandler(function(view) return 1e12 end, 8) "
+        "reloaded, message = pcall(function() t:reloadData() end)");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ("true", eval("return tostring(reloaded) .. (message or '')"));
+    EXPECT_NE(output.find("capped"), std::string::npos) << output;
 }
 
 TEST_F(ScrollViewBindingsTest, DataSourceMayReloadOrRemoveTheTable)

@@ -4,6 +4,7 @@
 #include "core/Vector.h"
 #include "extensions/ControlEvents.h"
 #include "extensions/Invocation.h"
+#include "extensions/KeepAlive.h"
 
 #include <unordered_map>
 
@@ -71,19 +72,6 @@ public:
     bool isControlInitialised() const { return _controlInitialised; }
 
 protected:
-    // Keeps a control alive while one of its operations may send events that free it.
-    class KeepAlive
-    {
-    public:
-        explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
-        ~KeepAlive() { _object->release(); }
-        KeepAlive(const KeepAlive&) = delete;
-        KeepAlive& operator=(const KeepAlive&) = delete;
-
-    private:
-        Ref* _object;
-    };
-
     bool _enabled = false;
     bool _selected = false;
     bool _highlighted = false;

@@ -6,6 +6,7 @@
 #include "actions/Sequence.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "extensions/KeepAlive.h"
 #include "platform/Device.h"
 #include "platform/GLViewProtocol.h"
 #include "platform/ios/GLView.h"
@@ -37,6 +38,24 @@ float clampAxis(float value, float low, float high)
 {
     // A container smaller than the view has low above high: it then rests at low.
     return std::max(low, std::min(high, value));
+}
+
+bool isFinite(Vec2 value)
+{
+    return std::isfinite(value.x) && std::isfinite(value.y);
+}
+
+bool isFinite(const Size& size)
+{
+    return std::isfinite(size.width) && std::isfinite(size.height);
+}
+
+// False, with a log line, for a value that is not finite: it would spread into every position.
+bool acceptedAsFinite(bool finite, const char* what)
+{
+    if (!finite)
+        log("ScrollView: a %s that is not finite is refused", what);
+    return finite;
 }
 
 GLViewProtocol* currentGLView()
@@ -90,6 +109,14 @@ bool ScrollView::init()
 
 bool ScrollView::initWithViewSize(Size size, Node* container)
 {
+    // A second run would leave the old container and its content drawn beside the new one.
+    if (_viewInitialised)
+    {
+        log("ScrollView: the view is already initialised");
+        return false;
+    }
+    if (!acceptedAsFinite(isFinite(size), "view size"))
+        return false;
     if (!Layer::init())
         return false;
     if (container != nullptr && container->getParent() != nullptr)
@@ -122,6 +149,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
     _touchLength = 0.0f;
     _minScale = 1.0f;
     _maxScale = 1.0f;
+    _viewInitialised = true;
     return true;
 }
 
@@ -145,6 +173,8 @@ void ScrollView::setContainer(Node* container)
         log("ScrollView: a container that has another parent is refused");
         return;
     }
+    // The removed children's exits may run scripts that drop the view.
+    KeepAlive keep(this);
     // Held across the removal: the node may be owned by nothing else yet.
     container->retain();
     removeAllChildrenWithCleanup(true);
@@ -155,6 +185,8 @@ void ScrollView::setContainer(Node* container)
 
 void ScrollView::setViewSize(Size size)
 {
+    if (!acceptedAsFinite(isFinite(size), "view size"))
+        return;
     _viewSize = size;
     Node::setContentSize(size);
 }
@@ -162,6 +194,8 @@ void ScrollView::setViewSize(Size size)
 void ScrollView::setContentSize(const Size& size)
 {
     if (_container == nullptr)
+        return;
+    if (!acceptedAsFinite(isFinite(size), "content size"))
         return;
     _container->setContentSize(size);
     updateInset();
@@ -229,6 +263,8 @@ Vec2 ScrollView::getContentOffset() const
 
 void ScrollView::setContentOffset(Vec2 offset, bool animated)
 {
+    if (!acceptedAsFinite(isFinite(offset), "content offset"))
+        return;
     if (animated)
     {
         setContentOffsetInDuration(offset, kAnimationDuration);
@@ -251,6 +287,8 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated)
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
 {
     if (_container == nullptr)
+        return;
+    if (!acceptedAsFinite(isFinite(offset) && std::isfinite(duration), "content offset or duration"))
         return;
     auto* move = MoveTo::create(duration, offset);
     auto* stop = CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); });
@@ -307,6 +345,7 @@ void ScrollView::relocateContainer(bool animated)
 {
     if (_container == nullptr)
         return;
+    KeepAlive keep(this);
     const Vec2 old = _container->getPosition();
     const Vec2 low = minContainerOffset();
     const Vec2 high = maxContainerOffset();
@@ -326,6 +365,8 @@ void ScrollView::deaccelerateScrolling(float /*dt*/)
         unschedule(scheduleSelector(&ScrollView::deaccelerateScrolling));
         return;
     }
+    // The delegate may remove the view; the timer goes on with it until this step ends.
+    KeepAlive keep(this);
     _container->setPosition(_container->getPosition() + _scrollDistance);
     const Vec2 high = _bounceable ? _maxInset : maxContainerOffset();
     const Vec2 low = _bounceable ? _minInset : minContainerOffset();
@@ -350,8 +391,12 @@ float ScrollView::getZoomScale() const
 
 void ScrollView::setZoomScale(float scale)
 {
+    if (!acceptedAsFinite(std::isfinite(scale), "zoom scale"))
+        return;
     if (_container == nullptr || _container->getScale() == scale)
         return;
+    // The zoom notice may remove the view; the offset is set after it.
+    KeepAlive keep(this);
     // The pinch midpoint is kept in the view's space; the view's centre is used without a pinch.
     const Vec2 centre =
         _touchLength == 0.0f ? convertToWorldSpace(toVec2(_viewSize) * 0.5f) : convertToWorldSpace(_touchPoint);
@@ -373,6 +418,8 @@ void ScrollView::setZoomScale(float scale, bool animated)
 
 void ScrollView::setZoomScaleInDuration(float scale, float duration)
 {
+    if (!acceptedAsFinite(std::isfinite(scale), "zoom scale"))
+        return;
     if (duration > 0.0f)
     {
         if (_container != nullptr && _container->getScale() != scale)
@@ -545,6 +592,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/)
 {
     if (!isVisible() || _container == nullptr || !_touches.contains(touch))
         return;
+    KeepAlive keep(this);
     if (_touches.size() == 1 && _dragging)
     {
         const Vec2 newPoint = convertTouchToNodeSpace(touch);
@@ -596,11 +644,10 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/)
 
 void ScrollView::onTouchEnded(Touch* touch, Event* /*event*/)
 {
-    if (!isVisible())
-        return;
+    // A hidden view does not fling, but still forgets the touch: kept, it would refuse every later one.
     if (_touches.contains(touch))
     {
-        if (_touches.size() == 1 && _touchMoved)
+        if (isVisible() && _touches.size() == 1 && _touchMoved)
             schedule(scheduleSelector(&ScrollView::deaccelerateScrolling));
         _touches.eraseObject(touch);
     }

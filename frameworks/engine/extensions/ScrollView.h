@@ -33,12 +33,14 @@ public:
     static ScrollView* create();
 
     bool init() override;
+    // Runs once: a second call is refused.
     virtual bool initWithViewSize(Size size, Node* container = nullptr);
 
     // Null is ignored, and so are the current container and a node that has another parent.
     void setContainer(Node* container);
     Node* getContainer() const { return _container; }
 
+    // A size that is not finite is refused, and so are offsets, scales and durations below.
     void setViewSize(Size size);
     Size getViewSize() const { return _viewSize; }
 
@@ -138,6 +140,7 @@ protected:
     Rect _parentScissorRect;
     bool _scissorRestored = false;
     bool _scissorApplied = false;
+    bool _viewInitialised = false;
     CustomCommand _beforeDrawCommand;
     CustomCommand _afterDrawCommand;
 };

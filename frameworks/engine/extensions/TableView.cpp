@@ -1,6 +1,7 @@
 #include "extensions/TableView.h"
 
 #include "core/Log.h"
+#include "extensions/KeepAlive.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +10,6 @@ namespace tesmo::extension
 {
 namespace
 {
-
-// Keeps a node alive until the end of a scope in which scripts may drop the last reference.
-class KeepAlive
-{
-public:
-    explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
-    ~KeepAlive() { _object->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _object;
-};
 
 float sanitisedLength(float length)
 {
@@ -82,7 +70,16 @@ ssize_t TableView::cellCount()
 {
     if (_dataSource == nullptr)
         return 0;
-    return std::max<ssize_t>(_dataSource->numberOfCellsInTableView(this), 0);
+    const ssize_t count = std::max<ssize_t>(_dataSource->numberOfCellsInTableView(this), 0);
+    if (count <= kMaxCellCount)
+        return count;
+    // Once per count: the count is asked on every scroll.
+    if (count != _cappedCount)
+    {
+        _cappedCount = count;
+        log("TableView: a count of %zd cells is capped at %zd", count, kMaxCellCount);
+    }
+    return kMaxCellCount;
 }
 
 Size TableView::cellSize(ssize_t idx)
@@ -422,6 +419,9 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
     if (scaleX == 0.0f || scaleY == 0.0f)
         return;
     const float viewHeight = _viewSize.height / scaleY;
+    // A container scaled without bound has no range to fill.
+    if (!std::isfinite(viewHeight) || !std::isfinite(_viewSize.width / scaleX))
+        return;
     const ssize_t maxIdx = std::max<ssize_t>(count - 1, 0);
     Vec2 offset = getContentOffset() * -1.0f;
     if (_vordering == VerticalFillOrder::TOP_DOWN)
@@ -509,8 +509,6 @@ void TableView::onTouchMoved(Touch* touch, Event* event)
 
 void TableView::onTouchEnded(Touch* touch, Event* event)
 {
-    if (!isVisible())
-        return;
     KeepAlive keep(this);
     if (_touchedCell != nullptr)
     {
@@ -522,7 +520,9 @@ void TableView::onTouchEnded(Touch* touch, Event* event)
         KeepAlive keepCell(cell);
         if (_tableViewDelegate != nullptr)
             _tableViewDelegate->tableCellUnhighlight(this, cell);
-        if (_tableViewDelegate != nullptr && touch != nullptr && box.containsPoint(touch->getLocation()))
+        // A table hidden under the finger was not tapped; it only forgets the touch.
+        if (isVisible() && _tableViewDelegate != nullptr && touch != nullptr &&
+            box.containsPoint(touch->getLocation()))
             _tableViewDelegate->tableCellTouched(this, cell);
         setTouchedCell(nullptr);
     }

@@ -21,6 +21,9 @@ public:
         BOTTOM_UP = 1,
     };
 
+    // The most cells a table lays out: each costs a position, and a script's count may be anything.
+    static constexpr ssize_t kMaxCellCount = 1000000;
+
     TableView();
     ~TableView() override;
 
@@ -68,7 +71,7 @@ public:
     const std::vector<float>& getCellPositions() const { return _cellsPositions; }
 
 protected:
-    // The data source's count, 0 without one or for a negative answer.
+    // The data source's count, 0 without one or for a negative answer, at most kMaxCellCount.
     ssize_t cellCount();
     // The data source's size of a cell, each side 0 when negative or not finite.
     Size cellSize(ssize_t idx);
@@ -95,6 +98,8 @@ protected:
     TableViewDataSource* _dataSource = nullptr;
     TableViewDelegate* _tableViewDelegate = nullptr;
     int _oldDirection = -1;
+    // The last count over the cap that was logged.
+    ssize_t _cappedCount = 0;
     bool _isUsedCellsDirty = false;
 };
 

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LUA_TableViewDataSource.h"
 
+#include "core/Log.h"
 #include "core/ScriptEvent.h"
 #include "extensions/TableView.h"
 #include "scripting/lua-bindings/manual/LuaConversionSupport.h"
@@ -64,13 +65,21 @@ extension::TableViewCell* LUA_TableViewDataSource::tableCellAtIndex(extension::T
 {
     extension::TableViewCell* cell = nullptr;
     askScript(table, HandlerType::TableCellAtIndex, static_cast<long>(idx), 1,
-              [&cell](lua_State* L, int)
+              [&cell, idx](lua_State* L, int)
               {
+                  // tolua++ pushes while it checks: only an absolute index stays on the result.
+                  const int result = lua_gettop(L);
                   tolua_Error error{};
-                  if (tolua_isusertype(L, -1, "cc.TableViewCell", 0, &error))
+                  if (tolua_isusertype(L, result, "cc.TableViewCell", 0, &error))
                   {
-                      Ref* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));
+                      Ref* object = static_cast<Ref*>(tolua_tousertype(L, result, nullptr));
                       cell = object != nullptr ? dynamic_cast<extension::TableViewCell*>(object) : nullptr;
+                  }
+                  else if (!lua_isnil(L, result))
+                  {
+                      log("TableView: the cell handler gave a %s for index %zd, not a cc.TableViewCell",
+                          tolua_typename(L, result), idx);
+                      lua_pop(L, 1);
                   }
                   lua_pop(L, 1);
               });
