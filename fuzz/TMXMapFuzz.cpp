@@ -8,6 +8,7 @@
 #include "core/math/Rect.h"
 #include "effects/TMXLayer.h"
 #include "effects/TMXLayerInfo.h"
+#include "effects/TMXMapInfo.h"
 #include "effects/TMXTiledMap.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -100,6 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (tesmo::TMXTiledMap* map = tesmo::TMXTiledMap::createWithXML(text, resourceFolder()))
     {
+        // One map costs at most its layer and cell bounds.
+        require(static_cast<size_t>(map->getChildrenCount()) <= tesmo::TMXMapInfo::kMaxLayers);
+        double cells = 0.0;
+        for (tesmo::Node* child : map->getChildren())
+        {
+            auto* layer = dynamic_cast<tesmo::TMXLayer*>(child);
+            if (layer != nullptr && layer->getTiles() != nullptr)
+                cells += static_cast<double>(layer->getGridWidth()) * layer->getGridHeight();
+        }
+        require(cells <= tesmo::TMXMapInfo::kMaxMapCells);
         for (tesmo::Node* child : map->getChildren())
         {
             if (auto* layer = dynamic_cast<tesmo::TMXLayer*>(child))

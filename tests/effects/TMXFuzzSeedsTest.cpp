@@ -2,6 +2,7 @@
 // layer with tiles. Run with TESMO_TMX_FUZZ_SEEDS=fuzz/corpus to write them.
 
 #include "effects/TMXLayer.h"
+#include "effects/TMXMapInfo.h"
 #include "effects/TMXTiledMap.h"
 #include "renderer/TextureAtlas.h"
 
@@ -24,6 +25,15 @@ struct Seed
     std::string text;
 };
 
+// One layer past the map's layer bound: the last is read empty and not drawn.
+std::string layersPastTheBound(const std::string& tileset, const std::vector<uint32_t>& gids)
+{
+    std::string body = tileset;
+    for (size_t i = 0; i <= TMXMapInfo::kMaxLayers; ++i)
+        body += layerXml("l", 3, 3, gids, LayerEncoding::Base64);
+    return mapXml(body, 3, 3);
+}
+
 std::vector<Seed> seeds()
 {
     const std::vector<uint32_t> gids = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 4, 1 | kTMXTileDiagonalFlag,
@@ -45,6 +55,7 @@ std::vector<Seed> seeds()
          mapXml(tileset + layerXml("a", 3, 3, gids, LayerEncoding::Base64) +
                     layerXml("b", 3, 3, gids, LayerEncoding::Gzip, " opacity=\"0.5\""),
                 3, 3, 8, 8, "hexagonal")},
+        {"layers-past-the-bound", layersPastTheBound(tileset, gids)},
     };
 }
 

@@ -98,7 +98,8 @@ TEST_F(TMXLayerTest, PositionsAndSizesFollowTheOrientation)
     TMXTiledMap* map = makeMap(std::vector<uint32_t>(80, 0), 10, 8, {}, "orthogonal", 32, 32);
     TMXLayer* layer = map->getLayer("ground");
     EXPECT_EQ(Size(320, 256), layer->getContentSize());
-    EXPECT_EQ(29, layer->getTextureAtlas()->getCapacity());
+    // The atlas starts with room for the filled cells: an empty layer takes one quad's room.
+    EXPECT_EQ(1, layer->getTextureAtlas()->getCapacity());
     // Any script position converts without undefined behaviour, inside the layer or not.
     for (const Vec2& odd : {Vec2(1e30f, -1e30f), Vec2(std::numeric_limits<float>::quiet_NaN(), 3)})
     {

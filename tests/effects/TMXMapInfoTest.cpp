@@ -110,6 +110,30 @@ TEST_F(TMXMapInfoTest, LayersHoldExactlyTheirCells)
     }
 }
 
+TEST_F(TMXMapInfoTest, AMapHoldsAtMostItsCellAndLayerBounds)
+{
+    // Four layers of 2^20 cells fill the map's cells: a fifth reads empty, and so does a small one after it.
+    std::string big;
+    for (int i = 0; i < 5; ++i)
+        big += layerXml("big" + std::to_string(i), 1024, 1024, {});
+    TMXMapInfo* cells = read(big + layerXml("small", 2, 2, {1, 2, 3, 4}, LayerEncoding::Base64));
+    ASSERT_NE(nullptr, cells);
+    ASSERT_EQ(6u, cells->getLayers().size());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(nullptr, cells->getLayers().at(i)->_tiles) << i;
+    EXPECT_EQ(nullptr, cells->getLayers().at(4)->_tiles);
+    EXPECT_EQ(nullptr, cells->getLayers().at(5)->_tiles);
+
+    std::string many;
+    for (size_t i = 0; i <= TMXMapInfo::kMaxLayers; ++i)
+        many += layerXml("l", 1, 1, {1}, LayerEncoding::Base64);
+    TMXMapInfo* layers = read(many);
+    ASSERT_NE(nullptr, layers);
+    ASSERT_EQ(TMXMapInfo::kMaxLayers + 1, layers->getLayers().size());
+    EXPECT_EQ(std::vector<uint32_t>{1}, cellsOf(layers->getLayers().at(TMXMapInfo::kMaxLayers - 1), 1));
+    EXPECT_EQ(nullptr, layers->getLayers().at(TMXMapInfo::kMaxLayers)->_tiles);
+}
+
 TEST_F(TMXMapInfoTest, ZlibDataInflatingPastTheLayerLeaveItEmpty)
 {
     // Two cells, but a stream of 4 KB.

@@ -2,6 +2,7 @@
 
 #include "TileMapFixtures.h"
 #include "effects/TMXLayer.h"
+#include "effects/TMXMapInfo.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "support/GLCallRecorder.h"
@@ -66,6 +67,25 @@ TEST_F(TMXTiledMapTest, ALayerUsesTheHighestTilesetItsCellsReach)
     EXPECT_EQ(1, map->getLayer("high")->getTextureAtlas()->getTotalQuads());
     EXPECT_EQ(nullptr, map->getLayer("empty")->getTileSet());
     EXPECT_EQ(0, map->getLayer("empty")->getTextureAtlas()->getTotalQuads());
+}
+
+TEST_F(TMXTiledMapTest, ALayerAtlasStartsAtItsFilledCellsAndAMapDrawsAtMostItsLayerBound)
+{
+    std::vector<uint32_t> sparse(64 * 64, 0);
+    sparse[3] = sparse[100] = sparse[4000] = 1;
+    std::string body = tilesetXml(1, "tiles.png") + layerXml("sparse", 64, 64, sparse);
+    for (size_t i = 0; i < TMXMapInfo::kMaxLayers; ++i)
+        body += layerXml("empty", 1, 1, {0});
+    TMXTiledMap* map = build(body, 64, 64, 8);
+    ASSERT_NE(nullptr, map);
+    TMXLayer* layer = map->getLayer("sparse");
+    ASSERT_NE(nullptr, layer);
+    EXPECT_EQ(3, layer->getTextureAtlas()->getCapacity());
+    EXPECT_EQ(3, layer->getTextureAtlas()->getTotalQuads());
+    // More tiles still find room.
+    layer->setTileGID(1, Vec2(0, 0));
+    EXPECT_EQ(4, layer->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(static_cast<ssize_t>(TMXMapInfo::kMaxLayers), map->getChildrenCount());
 }
 
 TEST_F(TMXTiledMapTest, GroupsAndPropertiesAreFoundByName)

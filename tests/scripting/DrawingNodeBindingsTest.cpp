@@ -60,6 +60,15 @@ TEST_F(DrawingNodeBindingsTest, RenderTextureSavesByFormatOrFlagAndHandsOutImage
     pass();
 }
 
+TEST_F(DrawingNodeBindingsTest, ARenderTextureIsInitialisedOnce)
+{
+    EXPECT_EQ("false 1 8", eval("local rt = cc.RenderTexture:create(8, 4) "
+                                "local again = rt:initWithWidthAndHeight(16, 16, 2) "
+                                "return tostring(again) .. ' ' .. rt:getChildrenCount() .. ' ' .. "
+                                "rt:getSprite():getContentSize().width"));
+    pass();
+}
+
 TEST_F(DrawingNodeBindingsTest, PolygonCountsBeyondTheTableDrawNothing)
 {
     DrawNode* node = DrawNode::create();

@@ -98,6 +98,36 @@ return system:getTexture() == texture)"));
     endFrame();
 }
 
+TEST_F(ParticleBindingsTest, AShrunkTotalDropsParticlesAndGrowsBackIntoItsOwnRoom)
+{
+    EXPECT_EQ("100 10 true true", eval(R"(
+system = cc.ParticleSystemQuad:createWithTotalParticles(100)
+system:retain()
+system:setDuration(-1) system:setLife(10) system:setLifeVar(0) system:setEmissionRate(1000)
+for i = 1, 3 do system:update(0.1) end
+local before = system:getParticleCount()
+system:setTotalParticles(10)
+local after = system:getParticleCount()
+local full = system:isFull()
+system:update(0.1)
+return before .. ' ' .. after .. ' ' .. tostring(full) .. ' ' .. tostring(system:getParticleCount() <= 10))"));
+    // Through a batch and back, the quads are made again for the total of that moment; growing
+    // the total back within the particle array must find room for every quad.
+    EXPECT_EQ("100", eval(R"(
+local batch = cc.ParticleBatchNode:create('white.png')
+system:setTexture(batch:getTexture())
+batch:addChild(system)
+batch:removeChild(system, true)
+system:setTotalParticles(100)
+system:setEmissionRate(1000)
+system:resetSystem()
+for i = 1, 3 do system:update(0.1) end
+local count = system:getParticleCount()
+system:release()
+return count)"));
+    endFrame();
+}
+
 TEST_F(ParticleBindingsTest, BatchNodesKeepTheirChildrenWhateverScriptsCall)
 {
     EXPECT_EQ("true true 10 1 true", eval(R"(

@@ -75,6 +75,8 @@ TEST_F(SpriteBindingsTest, FrameArraysKeepOnlyFrames)
                           "local a = cc.Animation:createWithSpriteFrames({f1, cc.Node:create(), f2}, 0.5) "
                           "return #a:getFrames() .. ' ' .. a:getTotalDelayUnits()"));
     EXPECT_EQ("0", eval("local a = cc.Animation:create() a:setLoops(-1) return a:getLoops()"));
+    EXPECT_EQ("0 0", eval("local a = cc.Animation:create() a:addSpriteFrame(nil) "
+                          "return #a:getFrames() .. ' ' .. a:getTotalDelayUnits()"));
 }
 
 TEST_F(SpriteBindingsTest, AddSpriteFramesPicksItsFormByTheSecondArgument)
@@ -157,6 +159,56 @@ TEST_F(SpriteBindingsTest, ForeignSpritesAndIndicesWriteNothing)
                             "select('#', batch:appendChild(nil)) .. ' ' .. select('#', batch:removeSpriteFromAtlas(nil))"));
     EXPECT_EQ(2, atlas->getTotalQuads());
     EXPECT_EQ(0, std::memcmp(before.data(), atlas->getQuads(), before.size() * sizeof(V3F_C4B_T2F_Quad)));
+    run("batch:release()");
+}
+
+TEST_F(SpriteBindingsTest, PlainNodesBelowASpriteAreNeitherBatchedNorTakenForSprites)
+{
+    writeWhitePng("a.png", 4, 4);
+    run("batch = cc.SpriteBatchNode:create('a.png') batch:retain() "
+        "holder = cc.Sprite:create('a.png') holder:retain() "
+        "for i = 1, 8 do holder:addChild(cc.Node:create()) end");
+    EXPECT_EQ("0", eval("batch:addSpriteWithoutQuad(holder, 0, 0) batch:reorderBatch(true) batch:sortAllChildren() "
+                        "return batch:getChildrenCount()"));
+    // The index walks stop at the last sprite: a sprite whose children are plain nodes answers
+    // its own index, and so does the sibling before a sprite under a plain parent.
+    EXPECT_EQ("5 5 6", eval("holder:setAtlasIndex(5) "
+                            "local parent = cc.Node:create() parent:addChild(holder) "
+                            "local next = cc.Sprite:create('a.png') parent:addChild(next) "
+                            "return batch:highestAtlasIndexInChild(holder) .. ' ' .. "
+                            "batch:lowestAtlasIndexInChild(holder) .. ' ' .. batch:atlasIndexForChild(next, 0)"));
+    // A batched sprite under a plain node takes nothing from that parent.
+    EXPECT_EQ("true", eval("local parent = cc.Node:create() local sprite = cc.Sprite:create('a.png') "
+                           "parent:addChild(sprite) sprite:setBatchNode(batch) sprite:setAtlasIndex(0) "
+                           "sprite:setDirty(true) sprite:updateTransform() "
+                           "local kept = sprite:getBatchNode() == batch sprite:setBatchNode(nil) return kept"));
+    run("holder:release() batch:release()");
+}
+
+TEST_F(SpriteBindingsTest, ARemovalWithAMovedIndexLeavesOneQuadPerSpriteOrChangesNothing)
+{
+    writeWhitePng("a.png", 4, 4);
+    run("batch = cc.SpriteBatchNode:create('a.png') batch:retain() "
+        "for i = 1, 3 do local s = cc.Sprite:create('a.png') s:setPosition(i * 10, 0) batch:addChild(s) end "
+        "first, middle, last = batch:getChildren()[1], batch:getChildren()[2], batch:getChildren()[3]");
+    lua_getglobal(L, "batch");
+    auto* batch = dynamic_cast<SpriteBatchNode*>(static_cast<Node*>(tolua_tousertype(L, -1, nullptr)));
+    lua_pop(L, 1);
+    ASSERT_NE(nullptr, batch);
+    TextureAtlas* atlas = batch->getTextureAtlas();
+    run("for _, child in ipairs(batch:getChildren()) do child:updateTransform() end");
+    const V3F_C4B_T2F_Quad lastQuad = atlas->getQuads()[2];
+    // Every quad is a descendant's: the moved sprite's place among them is its quad.
+    EXPECT_EQ("0 1", eval("middle:setAtlasIndex(99) batch:removeChild(middle, true) "
+                          "return first:getAtlasIndex() .. ' ' .. last:getAtlasIndex()"));
+    ASSERT_EQ(2, atlas->getTotalQuads());
+    EXPECT_EQ(0, std::memcmp(&lastQuad, &atlas->getQuads()[1], sizeof(V3F_C4B_T2F_Quad)));
+
+    // With a quad that is no descendant's, a refused removal shifts nothing.
+    run("batch:insertQuadFromSprite(cc.Sprite:create('a.png'), 0) first:setAtlasIndex(1) last:setAtlasIndex(2) "
+        "first:setAtlasIndex(99) batch:removeChild(first, true)");
+    EXPECT_EQ(3, atlas->getTotalQuads());
+    EXPECT_EQ("2 1", eval("return last:getAtlasIndex() .. ' ' .. batch:getChildrenCount()"));
     run("batch:release()");
 }
 

@@ -1,6 +1,8 @@
 // Scripts load TMX maps and TGA tile maps through module "cc" and change their cells.
 
 #include "core/ScriptEngineManager.h"
+#include "effects/TMXLayer.h"
+#include "renderer/TextureAtlas.h"
 #include "effects/TileMapFixtures.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -75,6 +77,30 @@ TEST_F(TileMapBindingsTest, CellsAreReadAndChangedFromScripts)
                    "return tostring(s:isFlippedX()) .. ' ' .. ground:getTileGIDAt({x = 3, y = 3})"));
     run("ground:setTileGID(0, {x = 3, y = 3})");
     EXPECT_EQ("0", eval("return ground:getTileGIDAt({x = 3, y = 3})"));
+}
+
+TEST_F(TileMapBindingsTest, FlagBitsAloneEmptyACellAndReorderingKeepsTheCellsQuads)
+{
+    lua_getglobal(L, "ground");
+    auto* layer = dynamic_cast<TMXLayer*>(static_cast<Node*>(tolua_tousertype(L, -1, nullptr)));
+    lua_pop(L, 1);
+    ASSERT_NE(nullptr, layer);
+    TextureAtlas* atlas = layer->getTextureAtlas();
+    ASSERT_EQ(15, atlas->getTotalQuads());
+    run("ground:setTileGID(2147483648, {x = 1, y = 0})");
+    EXPECT_EQ("0", eval("return ground:getTileGIDAt({x = 1, y = 0})"));
+    EXPECT_EQ(14, atlas->getTotalQuads());
+    run("ground:setTileGID(2, {x = 1, y = 0})");
+    EXPECT_EQ(15, atlas->getTotalQuads());
+
+    // Cell (2, 1) is the sixth filled cell, (1, 0) the first.
+    EXPECT_EQ("5 0", eval("far = ground:getTileAt({x = 2, y = 1}) near = ground:getTileAt({x = 1, y = 0}) "
+                          "ground:reorderChild(far, -5) ground:reorderBatch(true) ground:sortAllChildren() "
+                          "return far:getAtlasIndex() .. ' ' .. near:getAtlasIndex()"));
+    run("ground:removeTileAt({x = 1, y = 1})");
+    EXPECT_EQ("0 2 4", eval("return ground:getTileGIDAt({x = 1, y = 1}) .. ' ' .. "
+                            "ground:getTileGIDAt({x = 2, y = 1}) .. ' ' .. far:getAtlasIndex()"));
+    EXPECT_EQ(14, atlas->getTotalQuads());
 }
 
 TEST_F(TileMapBindingsTest, SetTilesTakesExactlyOneGidPerCell)

@@ -285,7 +285,8 @@ bool ParticleSystem::addParticle()
 
 bool ParticleSystem::isFull() const
 {
-    return _particleCount == _totalParticles;
+    // A shrunk total can sit below the live count until the next step.
+    return _particleCount >= _totalParticles;
 }
 
 ParticleSystem::PositionType ParticleSystem::effectivePositionType() const
@@ -520,6 +521,9 @@ void ParticleSystem::setTotalParticles(int totalParticles)
         return;
     }
     _totalParticles = count;
+    // The particles past a shrunk total are gone.
+    _particleCount = std::min(_particleCount, _totalParticles);
+    _particleIdx = std::min(_particleIdx, _totalParticles);
 }
 
 void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode)

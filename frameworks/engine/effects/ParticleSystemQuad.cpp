@@ -119,11 +119,12 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
 bool ParticleSystemQuad::allocMemory()
 {
     freeMemory();
-    _quads = zeroedArray<V3F_C4B_T2F_Quad>(_totalParticles);
-    _indices = zeroedArray<GLushort>(_totalParticles * static_cast<int>(kIndicesPerQuad));
+    // Quads and indices match the particle array: the total may grow back up to it without a new allocation.
+    _quads = zeroedArray<V3F_C4B_T2F_Quad>(_allocatedParticles);
+    _indices = zeroedArray<GLushort>(_allocatedParticles * static_cast<int>(kIndicesPerQuad));
     if (_quads == nullptr || _indices == nullptr)
     {
-        log("ParticleSystemQuad: no memory for %d quads", _totalParticles);
+        log("ParticleSystemQuad: no memory for %d quads", _allocatedParticles);
         freeMemory();
         return false;
     }
@@ -140,7 +141,7 @@ void ParticleSystemQuad::freeMemory()
 
 void ParticleSystemQuad::initIndices()
 {
-    for (int i = 0; i < _totalParticles; ++i)
+    for (int i = 0; i < _allocatedParticles; ++i)
     {
         const auto first = static_cast<GLushort>(i * 4);
         GLushort* slot = _indices + static_cast<size_t>(i) * kIndicesPerQuad;
@@ -155,9 +156,10 @@ void ParticleSystemQuad::initIndices()
 
 void ParticleSystemQuad::setupBuffers()
 {
-    const auto quadBytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(_totalParticles));
+    const auto quadBytes =
+        static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(_allocatedParticles));
     const auto indexBytes =
-        static_cast<GLsizeiptr>(sizeof(GLushort) * kIndicesPerQuad * static_cast<size_t>(_totalParticles));
+        static_cast<GLsizeiptr>(sizeof(GLushort) * kIndicesPerQuad * static_cast<size_t>(_allocatedParticles));
     const bool usesVAO = Configuration::getInstance()->supportsShareableVAO();
     glCalls.genBuffers(2, _buffersVBO);
     if (usesVAO)
@@ -208,9 +210,10 @@ void ParticleSystemQuad::initTexCoordsWithRect(const Rect& pointRect)
 
     V3F_C4B_T2F_Quad* quads = _quads;
     ssize_t start = 0;
-    ssize_t count = _totalParticles;
+    ssize_t count = _allocatedParticles;
     if (_batchNode != nullptr)
     {
+        count = _totalParticles;
         TextureAtlas* atlas = _batchNode->getTextureAtlas();
         quads = atlas->getQuads();
         start = std::clamp<ssize_t>(_atlasIndex, 0, atlas->getCapacity());
@@ -266,7 +269,7 @@ void ParticleSystemQuad::setDisplayFrame(SpriteFrame* spriteFrame)
 V3F_C4B_T2F_Quad* ParticleSystemQuad::quadFor(const sParticle& particle)
 {
     if (_batchNode == nullptr)
-        return _particleIdx < _totalParticles && _quads != nullptr ? &_quads[_particleIdx] : nullptr;
+        return _particleIdx < _allocatedParticles && _quads != nullptr ? &_quads[_particleIdx] : nullptr;
     TextureAtlas* atlas = _batchNode->getTextureAtlas();
     // A script may have moved the system's atlas index anywhere.
     const long long index = static_cast<long long>(_atlasIndex) + particle.atlasIndex;
@@ -378,7 +381,7 @@ void ParticleSystemQuad::setTotalParticles(int totalParticles)
     }
     else
     {
-        _totalParticles = count;
+        ParticleSystem::setTotalParticles(count);
     }
     resetSystem();
 }

@@ -57,10 +57,10 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (layerInfo == nullptr || mapInfo == nullptr)
         return false;
     TMXLayerInfo::cellGrid(layerInfo->_layerSize, &_gridWidth, &_gridHeight);
-    const double cells = static_cast<double>(_gridWidth) * _gridHeight;
-    // The atlas cannot hold more tiles than its index type addresses.
-    const auto capacity = static_cast<ssize_t>(
-        std::min<double>(cells * 0.35 + 1.0, static_cast<double>(TextureAtlas::kMaxCapacity)));
+    // The atlas starts with room for the filled cells only (an empty layer costs next to nothing),
+    // and never more than its index type addresses.
+    const ssize_t filled = filledCells(layerInfo->_ownTiles ? layerInfo->_tiles : nullptr);
+    const ssize_t capacity = std::clamp<ssize_t>(filled, 1, TextureAtlas::kMaxCapacity);
     Texture2D* texture = nullptr;
     TextureCache* cache = Director::getInstance()->getTextureCache();
     if (tilesetInfo != nullptr && cache != nullptr && !tilesetInfo->_sourceImage.empty())
@@ -83,12 +83,20 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerOrientation = mapInfo->getOrientation();
     const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
     setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
-    _atlasIndexArray.reserve(static_cast<size_t>(std::min<double>(cells, TextureAtlas::kMaxCapacity)));
+    _atlasIndexArray.reserve(static_cast<size_t>(capacity));
     setContentSize(Size(_layerSize.width * _mapTileSize.width / _contentScaleFactor,
                         _layerSize.height * _mapTileSize.height / _contentScaleFactor));
     _useAutomaticVertexZ = false;
     _vertexZvalue = 0;
     return true;
+}
+
+ssize_t TMXLayer::filledCells(const uint32_t* tiles) const
+{
+    if (tiles == nullptr)
+        return 0;
+    const size_t cells = static_cast<size_t>(_gridWidth) * static_cast<size_t>(_gridHeight);
+    return std::count_if(tiles, tiles + cells, [](uint32_t gid) { return (gid & kTMXFlippedMask) != 0; });
 }
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info)
@@ -456,7 +464,8 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
     if (current != 0 && atlasIndexOfCell(cell) < 0)
         return;
     const uint32_t combined = gid | onlyFlags;
-    if (gid == 0)
+    // Flag bits alone name no tile: the cell becomes empty.
+    if ((gid & kTMXFlippedMask) == 0)
     {
         removeTileAt(tileCoordinate);
         return;
@@ -559,6 +568,18 @@ void TMXLayer::removeChild(Node* child, bool cleanup)
             sprite->setBatchNode(nullptr);
     }
     Node::removeChild(child, cleanup);
+}
+
+void TMXLayer::reorderChild(Node* /*child*/, int /*localZOrder*/)
+{
+    log("TMXLayer: tile sprites keep their cells' order; reorderChild changes nothing");
+}
+
+void TMXLayer::sortAllChildren()
+{
+    // The atlas holds every cell in cell order and the tile sprites already sit at their cells'
+    // quads: renumbering them as a batch of sprites would point them at other cells.
+    _reorderChildDirty = false;
 }
 
 void TMXLayer::removeAllChildrenWithCleanup(bool cleanup)

@@ -87,6 +87,9 @@ public:
     void removeChild(Node* child, bool cleanup) override;
     // Removes the tile sprites as removeChild does; the other tiles stay.
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    // Tile sprites keep the atlas order of their cells: reordering is ignored.
+    void reorderChild(Node* child, int localZOrder) override;
+    void sortAllChildren() override;
     // A layer made without initialising has no atlas and draws nothing.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -94,6 +97,8 @@ public:
     TMXLayer& operator=(const TMXLayer&) = delete;
 
 private:
+    // The cells of a grid-sized GID array that name a tile.
+    ssize_t filledCells(const uint32_t* tiles) const;
     // Whether cells can have quads: a tileset, its texture and the GIDs.
     bool canHoldQuads() const;
     // The cell index of a position inside the grid, else -1.

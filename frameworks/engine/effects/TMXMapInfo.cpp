@@ -305,8 +305,9 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
     if (!TMXLayerInfo::cellGrid(layer->_layerSize, &width, &height))
         log("TMXMapInfo: the layer \"%s\" is larger than %.0f cells; it is read empty", layer->_name.c_str(),
             TMXLayerInfo::kMaxCells);
-    // Every layer holds its cells from the start; data that fails to decode leaves them empty.
-    if (width > 0 && height > 0)
+    // Every layer within the map's bounds holds its cells from the start; data that fails to
+    // decode leaves them empty.
+    if (width > 0 && height > 0 && withinMapBounds(layer->_name, static_cast<double>(width) * height))
         layer->replaceTiles(
             static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t))));
     layer->_visible = has(attributes, "visible") ? boolOf(attributes, "visible") : true;
@@ -317,6 +318,26 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
     _layers.pushBack(layer);
     layer->release();
     _parentElement = kLayer;
+}
+
+bool TMXMapInfo::withinMapBounds(const std::string& layerName, double cells)
+{
+    if (_layers.size() >= kMaxLayers)
+    {
+        if (!_layerCapLogged)
+            log("TMXMapInfo: the map has more than %zu layers; the later ones are read empty and not drawn",
+                kMaxLayers);
+        _layerCapLogged = true;
+        return false;
+    }
+    if (_cellsTaken + cells > kMaxMapCells)
+    {
+        log("TMXMapInfo: the layer \"%s\" would take the map past %.0f cells; it is read empty",
+            layerName.c_str(), kMaxMapCells);
+        return false;
+    }
+    _cellsTaken += cells;
+    return true;
 }
 
 void TMXMapInfo::startObjectGroup(const ValueMap& attributes)

@@ -48,6 +48,11 @@ public:
         kLayerAttribZlib = 1 << 3,
     };
 
+    // What one map may cost, as maps arrive with updates: layers past the first kMaxLayers, and
+    // layers that would take the map past kMaxMapCells cells in all, are read without cells.
+    static constexpr size_t kMaxLayers = 256;
+    static constexpr double kMaxMapCells = 4194304.0;
+
     // Null when the file cannot be read.
     static TMXMapInfo* create(const std::string& tmxFile);
     // Image and tileset names resolve against resourcePath; null for empty or unreadable text.
@@ -109,6 +114,9 @@ private:
     void startExternalTileset(const ValueMap& attributes, const std::string& source);
     void startTile(const ValueMap& attributes);
     void startLayer(const ValueMap& attributes);
+    // Whether a layer of that many cells may hold them: false, with a log line, past the map's
+    // layer or cell bounds.
+    bool withinMapBounds(const std::string& layerName, double cells);
     void startObjectGroup(const ValueMap& attributes);
     void startImage(const ValueMap& attributes);
     void startData(const ValueMap& attributes);
@@ -146,6 +154,9 @@ private:
     bool _readingXmlTiles = false;
     // Inside an external tileset file, which may not reference further files.
     int _externalTilesetDepth = 0;
+    // The cells the layers read so far hold, against kMaxMapCells.
+    double _cellsTaken = 0.0;
+    bool _layerCapLogged = false;
 };
 
 } // namespace tesmo

@@ -64,8 +64,12 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     _properties = mapInfo->getProperties();
     _tileProperties = mapInfo->getTileProperties();
     int index = 0;
-    for (TMXLayerInfo* layerInfo : mapInfo->getLayers())
+    const Vector<TMXLayerInfo*>& layers = mapInfo->getLayers();
+    // Layers past the map's bound hold no cells: they would only cost nodes.
+    const size_t drawnLayers = std::min(layers.size(), TMXMapInfo::kMaxLayers);
+    for (size_t i = 0; i < drawnLayers; ++i)
     {
+        TMXLayerInfo* layerInfo = layers.at(i);
         if (!layerInfo->_visible)
             continue;
         TMXLayer* layer = parseLayer(layerInfo, mapInfo);
@@ -98,19 +102,25 @@ TMXTilesetInfo* TMXTiledMap::tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo
     const uint32_t* tiles = layerInfo->_tiles;
     if (tiles == nullptr)
         return nullptr;
+    // The last tileset that some tile reaches is the one whose first GID the highest tile reaches:
+    // one pass over the cells, whatever the number of tilesets.
+    bool anyTile = false;
+    uint32_t highest = 0;
+    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t cell = 0; cell < cells; ++cell)
+    {
+        if (tiles[cell] == 0)
+            continue;
+        anyTile = true;
+        highest = std::max(highest, tiles[cell] & kTMXFlippedMask);
+    }
+    if (!anyTile)
+        return nullptr;
     const Vector<TMXTilesetInfo*>& tilesets = mapInfo->getTilesets();
     for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it)
     {
-        TMXTilesetInfo* tileset = *it;
-        for (int y = 0; y < height; ++y)
-        {
-            for (int x = 0; x < width; ++x)
-            {
-                const uint32_t gid = tiles[x + width * y];
-                if (gid != 0 && (gid & kTMXFlippedMask) >= tileset->_firstGid)
-                    return tileset;
-            }
-        }
+        if (highest >= (*it)->_firstGid)
+            return *it;
     }
     return nullptr;
 }

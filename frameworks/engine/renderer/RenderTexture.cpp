@@ -80,6 +80,12 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
                                            GLuint depthStencilFormat)
 {
+    // A second texture and framebuffer would leak the first and leave its sprite as a second child.
+    if (_texture != nullptr || _fbo != 0)
+    {
+        log("RenderTexture: the render texture is initialised already");
+        return false;
+    }
     if (width <= 0 || height <= 0)
     {
         log("RenderTexture: a render texture of %d x %d has no pixels", width, height);

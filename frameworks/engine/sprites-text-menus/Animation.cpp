@@ -65,6 +65,9 @@ bool Animation::initWithAnimationFrames(const Vector<AnimationFrame*>& frames, f
 
 void Animation::addSpriteFrame(SpriteFrame* frame)
 {
+    // An empty frame would show nothing for its whole delay.
+    if (frame == nullptr)
+        return;
     _frames.pushBack(AnimationFrame::create(frame, 1.0f, ValueMap()));
     _totalDelayUnits += 1.0f;
 }

@@ -481,7 +481,8 @@ void Sprite::updateTransform()
 {
     if (_batchNode != nullptr && isDirty())
     {
-        auto* parentSprite = _parent != nullptr && _parent != _batchNode ? static_cast<Sprite*>(_parent) : nullptr;
+        // A script can batch a sprite that sits below a plain node: only a sprite parent lends its transform.
+        auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
         if (!_visible || (parentSprite != nullptr && parentSprite->_shouldBeHidden))
         {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3();

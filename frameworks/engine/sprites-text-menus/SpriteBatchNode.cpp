@@ -27,6 +27,19 @@ ssize_t spritesIn(const Node* node)
     return count;
 }
 
+// The atlas position of a descendant's quad.
+ssize_t quadIndexOf(const TextureAtlas& atlas, const std::vector<Sprite*>& descendants,
+                    std::vector<Sprite*>::const_iterator descendant)
+{
+    const ssize_t index = (*descendant)->getAtlasIndex();
+    if (index >= 0 && index < atlas.getTotalQuads())
+        return index;
+    // A script moved the index out of the atlas. Where every quad is a descendant's, in order,
+    // the sprite's place among them is its quad.
+    const bool everyQuadIsADescendant = static_cast<ssize_t>(descendants.size()) == atlas.getTotalQuads();
+    return everyQuadIsADescendant ? descendant - descendants.begin() : index;
+}
+
 } // namespace
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
@@ -224,15 +237,19 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
     if (sprite == nullptr)
         return;
     const auto found = std::find(_descendants.begin(), _descendants.end(), sprite);
-    // A sprite the batch does not draw has no quad of its own here.
-    if (found != _descendants.end())
-        _textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+    // A sprite the batch does not draw has no quad of its own here. When the atlas refuses the
+    // removal, the later quads stay where they are, and so do their sprites' indices.
+    const bool quadRemoved = found != _descendants.end() &&
+                             _textureAtlas->removeQuadAtIndex(quadIndexOf(*_textureAtlas, _descendants, found));
     if (sprite->getBatchNode() == this)
         sprite->setBatchNode(nullptr);
     if (found != _descendants.end())
     {
-        for (auto later = found + 1; later != _descendants.end(); ++later)
-            (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
+        if (quadRemoved)
+        {
+            for (auto later = found + 1; later != _descendants.end(); ++later)
+                (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
+        }
         _descendants.erase(found);
     }
     for (Node* child : sprite->getChildren())
@@ -288,7 +305,10 @@ void SpriteBatchNode::sortAllChildren()
             child->sortAllChildren();
         ssize_t index = 0;
         for (Node* child : _children)
-            updateAtlasIndex(static_cast<Sprite*>(child), &index);
+        {
+            if (auto* sprite = dynamic_cast<Sprite*>(child))
+                updateAtlasIndex(sprite, &index);
+        }
     }
     _reorderChildDirty = false;
 }
@@ -318,7 +338,9 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex)
     {
         if (!placed && child->getLocalZOrder() >= 0)
             place();
-        updateAtlasIndex(static_cast<Sprite*>(child), currentIndex);
+        // Only sprites have quads; a script can still hang a plain node below an unbatched sprite.
+        if (auto* childSprite = dynamic_cast<Sprite*>(child))
+            updateAtlasIndex(childSprite, currentIndex);
     }
     if (!placed)
         place();
@@ -364,20 +386,29 @@ ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite)
 {
     if (sprite == nullptr)
         return -1;
-    Node* node = sprite;
-    while (!node->getChildren().empty())
-        node = node->getChildren().back();
-    return static_cast<Sprite*>(node)->getAtlasIndex();
+    // Only sprites carry an atlas index: the walk stops at a sprite whose last child is none.
+    while (!sprite->getChildren().empty())
+    {
+        auto* last = dynamic_cast<Sprite*>(sprite->getChildren().back());
+        if (last == nullptr)
+            break;
+        sprite = last;
+    }
+    return sprite->getAtlasIndex();
 }
 
 ssize_t SpriteBatchNode::lowestAtlasIndexInChild(Sprite* sprite)
 {
     if (sprite == nullptr)
         return -1;
-    Node* node = sprite;
-    while (!node->getChildren().empty())
-        node = node->getChildren().front();
-    return static_cast<Sprite*>(node)->getAtlasIndex();
+    while (!sprite->getChildren().empty())
+    {
+        auto* first = dynamic_cast<Sprite*>(sprite->getChildren().front());
+        if (first == nullptr)
+            break;
+        sprite = first;
+    }
+    return sprite->getAtlasIndex();
 }
 
 ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z)
@@ -434,6 +465,12 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 {
     if (child == nullptr || !canAddChild(child))
         return this;
+    // The batch sorts and draws only sprites: a plain node below this one would be taken for one.
+    if (!Sprite::isSpriteTree(child))
+    {
+        log("SpriteBatchNode::addSpriteWithoutQuad: only sprites with sprite children can be batched");
+        return this;
+    }
     child->setAtlasIndex(z);
     const auto before = std::find_if(_descendants.begin(), _descendants.end(),
                                      [z](const Sprite* sprite) { return sprite->getAtlasIndex() >= z; });
