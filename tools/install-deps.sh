@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang lld python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the locale sources from which a test builds a decimal-comma locale
+  # the character maps from which a test builds a decimal-comma locale with localedef
   locales
   # data formats
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libxxhash-dev uthash-dev

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -70,8 +71,8 @@ TEST(StudioJson, SamplesGiveTheDefaultParsesTree)
     }
 }
 
-// Makes a locale whose decimal separator is a comma the current LC_NUMERIC, building one under
-// the test's folder when the machine has none; false when neither works.
+// Makes a locale whose decimal separator is a comma the current LC_NUMERIC: one of the machine's,
+// else one defined here and built with localedef under the test's folder. False when neither works.
 bool useDecimalCommaLocale()
 {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
@@ -80,12 +81,20 @@ bool useDecimalCommaLocale()
             return true;
     }
     const char* temporary = std::getenv("TMPDIR");
-    const std::string folder = std::string(temporary != nullptr ? temporary : "/tmp") + "/decimal-comma-locales";
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string folder = std::string(temporary != nullptr ? temporary : "/tmp") + "/decimal-comma";
+    const std::string source = folder + ".def";
+    std::FILE* file = std::fopen(source.c_str(), "w");
+    if (file == nullptr)
+        return false;
+    std::fputs("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n", file);
+    std::fclose(file);
+    // Only LC_NUMERIC is defined, so localedef warns and must be forced (-c).
+    const std::string command = "mkdir -p '" + folder + "' && localedef -c -i '" + source + "' '" + folder +
+                                "/comma' >/dev/null 2>&1; test -f '" + folder + "/comma/LC_NUMERIC'";
     if (std::system(command.c_str()) != 0)
         return false;
     setenv("LOCPATH", folder.c_str(), 1);
-    const bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    const bool set = std::setlocale(LC_NUMERIC, "comma") != nullptr;
     unsetenv("LOCPATH");
     return set;
 }
@@ -104,7 +113,10 @@ TEST(StudioValueTexts, FloatsReadTheSameInEveryLocale)
     };
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
     if (!useDecimalCommaLocale())
-        ADD_FAILURE() << "no locale with a decimal comma could be made (localedef and the de_DE source are needed)";
+        ADD_FAILURE() << "no locale with a decimal comma could be made (localedef and the locales package)";
+    char decimalPoint[8];
+    std::snprintf(decimalPoint, sizeof(decimalPoint), "%.1f", 2.5);
+    EXPECT_STREQ(decimalPoint, "2,5") << "the C library now writes a decimal comma";
     for (const Case& c : cases)
         EXPECT_EQ(studio::floatFromText(c.text.c_str()), c.expected) << c.text;
     EXPECT_TRUE(std::isnan(studio::floatFromText("nan")));
