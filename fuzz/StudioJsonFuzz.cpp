@@ -56,15 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     lookUpEverything(document, key.c_str());
-    if (document.IsObject())
+    const rapidjson::Value& root = document;
+    if (root.IsObject())
     {
-        for (const auto& member : document.GetObject())
-            lookUpEverything(member.value, key.c_str());
+        for (rapidjson::SizeType i = 0; i < root.MemberCount(); ++i)
+            lookUpEverything((root.MemberBegin() + i)->value, key.c_str());
     }
-    else if (document.IsArray())
+    else if (root.IsArray())
     {
-        for (const auto& element : document.GetArray())
-            lookUpEverything(element, key.c_str());
+        for (rapidjson::SizeType i = 0; i < root.Size(); ++i)
+            lookUpEverything(root[i], key.c_str());
     }
     return 0;
 }
