@@ -4,6 +4,7 @@
 #include "FuzzRequire.h"
 #include "editor-support/studio/CsbLoader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -21,13 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tesmo::fuzz::require(loader.GetRootNode() == nullptr);
         return 0;
     }
+    // Each record is reached once, and records fill at most the data block, which is the file or
+    // what its stream inflates to.
+    const size_t largestBlock = std::max<size_t>(size, std::min<size_t>(size * 1032, studio::kCsbMaxDataSize));
     std::vector<const studio::stExpCsbNode*> pending{loader.GetRootNode()};
     size_t visited = 0;
     while (!pending.empty())
     {
         const studio::stExpCsbNode* node = pending.back();
         pending.pop_back();
-        tesmo::fuzz::require(++visited <= size / 16);
+        tesmo::fuzz::require(++visited <= largestBlock / 16);
         static_cast<void>(node->GetType(&loader));
         static_cast<void>(std::strlen(node->GetName(&loader)));
         static_cast<void>(std::strlen(node->GetValue(&loader)));
