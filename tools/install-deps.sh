@@ -7,6 +7,8 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config clang lld python3
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the character maps from which a test builds a decimal-comma locale with localedef
+  locales
   # data formats
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libxxhash-dev uthash-dev
   # images and text

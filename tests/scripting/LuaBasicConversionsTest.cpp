@@ -272,6 +272,8 @@ TEST_F(ObjectConversionTest, VectorsAndMapsPushOnlyBoundClassesDensely)
 
     ccvector_to_luaval(L, Vector<Node*>());
     EXPECT_EQ(popDescription(), "{}");
+    ccmap_string_key_to_luaval(L, Map<std::string, Node*>());
+    EXPECT_EQ(popDescription(), "{}");
 }
 
 TEST_F(ObjectConversionTest, VariadicArgumentsIntoAVector)

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 
+#include "scripting/lua-bindings/auto/studio/lua_tesmo_studio_auto.hpp"
+
 #include "scripting/LuaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,24 @@ TEST(LuaModuleRegistrations, TheStackEmptiesTheTypeMapBeforeRegistering)
     LuaStack* stack = LuaStack::create();
     EXPECT_EQ(g_luaType.count("N5tesmo5StaleE"), 0u);
     EXPECT_EQ(evalString(stack->getLuaState(), "return type(ScriptHandlerMgr.getInstance)"), "function");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST(LuaModuleRegistrations, TheStudioModuleIsAGlobalTableAndLeavesTheStackAsFound)
+{
+    LuaStack* stack = LuaStack::create();
+    lua_State* L = stack->getLuaState();
+    EXPECT_EQ(evalString(L, "return type(ccs)"), "table");
+    EXPECT_EQ(evalString(L, "return next(ccs) == nil"), "true") << "no studio class is bound yet";
+    const int top = lua_gettop(L);
+    lua_pushstring(L, "caller's");
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    EXPECT_EQ(register_all_tesmo_studio(L), 1);
+    EXPECT_EQ(lua_gettop(L), top + 2);
+    EXPECT_TRUE(lua_rawequal(L, -1, LUA_GLOBALSINDEX));
+    EXPECT_STREQ(lua_tostring(L, -2), "caller's");
+    lua_settop(L, top);
+    EXPECT_EQ(evalString(L, "return type(ccs)"), "table") << "a second run keeps the module";
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 

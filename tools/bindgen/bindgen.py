@@ -240,6 +240,7 @@ class Result:
         self.spec = spec
         self.object_type = None
         self.vector_type = None
+        self.map_type = None
         self.no_lua_form = False
         if spec == "none":
             return
@@ -249,6 +250,11 @@ class Result:
             self.vector_type = spec[len("vector of "):]
             types.native(self.vector_type, where)
             require(types.registered(self.vector_type), where, "a vector result of an unregistered type")
+        elif spec.startswith("map of "):
+            # A tesmo::Map from std::string to objects: a table from each key to its object.
+            self.map_type = spec[len("map of "):]
+            types.native(self.map_type, where)
+            require(types.registered(self.map_type), where, "a map result of an unregistered type")
         elif "." in spec:
             self.object_type = spec
             types.native(spec, where)
@@ -267,6 +273,8 @@ class Result:
             return f'object_to_luaval(tolua_S, "{self.object_type}", {value});'
         if self.vector_type:
             return f"ccvector_to_luaval(tolua_S, {value});"
+        if self.map_type:
+            return f"ccmap_string_key_to_luaval(tolua_S, {value});"
         return RESULT_PUSHES[self.spec].format(value)
 
 
@@ -384,7 +392,7 @@ class BoundClass:
         for form in forms:
             for argument in form.arguments:
                 found.add(argument.object_type or argument.vector_type)
-            found.add(form.result.object_type or form.result.vector_type)
+            found.add(form.result.object_type or form.result.vector_type or form.result.map_type)
         found.discard(None)
         return found
 

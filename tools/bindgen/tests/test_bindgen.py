@@ -126,6 +126,7 @@ class TableErrorTest(unittest.TestCase):
             ("wrapper names clash", {"Ref": REF, "Node": self.node('[{"lua": "f"}, {"lua": "g", "method": "f"}]')}, None),
             ("listed twice", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["int"]}, {"args": ["int"]}]}]')}, None),
             ("unknown result kind", {"Ref": REF, "Node": self.node('[{"lua": "f", "result": "float"}]')}, None),
+            ("unknown object type cc.Bone", {"Ref": REF, "Node": self.node('[{"lua": "f", "result": "map of cc.Bone"}]')}, None),
             ("missing from the registration order", {"Ref": REF, "Node": self.node("[]")}, ["Ref"]),
             ("unknown function keys", {"Ref": REF, "Node": self.node('[{"lua": "f", "arguments": []}]')}, None),
             ("unknown placeholder", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"call": "$this->f()"}]}]')}, None),

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "scripting/lua-bindings/auto/extension/lua_tesmo_extension_auto.hpp"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
+#include "scripting/lua-bindings/auto/studio/lua_tesmo_studio_auto.hpp"
 #include "scripting/lua-bindings/auto/ui/lua_tesmo_ui_auto.hpp"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
@@ -29,7 +30,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
     LuaModuleRegistration{"tolua_opengl_open", tolua_opengl_open},
     LuaModuleRegistration{"register_all_tesmo_ui", register_all_tesmo_ui},
-    LuaModuleRegistration{"register_all_tesmo_studio", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_studio", register_all_tesmo_studio},
     LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
     LuaModuleRegistration{"register_all_tesmo_module_manual", register_all_tesmo_module_manual},
     LuaModuleRegistration{"register_all_tesmo_extension_manual", register_all_tesmo_extension_manual},

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+
+namespace studio
+{
+
+// Deepest nesting of arrays and objects a studio JSON export may have.
+constexpr int kStudioJsonMaxDepth = 256;
+
+// The one road from an export's bytes to a JSON tree: rapidjson's iterative parser with its
+// default flags, after a leading UTF-8 byte-order mark; nesting deeper than kStudioJsonMaxDepth
+// is a parse error. The text need not end in a NUL. True when the document holds the parsed
+// tree; otherwise the document is null and false is returned. Keeps no state: any thread.
+bool parseStudioJson(rapidjson::Document& document, const char* text, size_t length);
+
+} // namespace studio
