@@ -153,6 +153,12 @@ int hostTouch(lua_State* L)
     return 0;
 }
 
+int hostSceneStackSize(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(g_harness.director->getSceneStackSize()));
+    return 1;
+}
+
 void loadDriver(lua_State* L)
 {
     require(luaL_loadbuffer(L, kScriptCallsCatalogue, sizeof kScriptCallsCatalogue - 1, "catalogue") == 0);
@@ -170,6 +176,8 @@ void loadDriver(lua_State* L)
     lua_setfield(L, -2, "frames");
     lua_pushcfunction(L, hostTouch);
     lua_setfield(L, -2, "touch");
+    lua_pushcfunction(L, hostSceneStackSize);
+    lua_setfield(L, -2, "sceneStackSize");
     if (lua_pcall(L, 2, 1, 0) != 0)
     {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));

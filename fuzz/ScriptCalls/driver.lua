@@ -32,6 +32,18 @@ local DENIED = {
     ["cc.Application.openURL"] = "starts another program to open the address",
 }
 
+-- Calls that run only in the case that does not end the Director: popping its last scene ends it,
+-- as endToLua does. Each guard gets the call's arguments and says whether the call may run.
+local function notLevelZero(args)
+    local level = tonumber(args[1])
+    return level ~= nil and level == level and math.abs(level) >= 1
+end
+local GUARDED = {
+    ["cc.Director.popScene"] = {function() return host.sceneStackSize() > 1 end,
+                                "not on the last scene: popping it ends the Director"},
+    ["cc.Director.popToSceneStackLevel"] = {notLevelZero, "not to level 0: it ends the Director"},
+}
+
 ----------------------------------------------------------------------------------------------------
 -- The classes: the catalogue's, then whatever the live class tables add (hand-written functions
 -- and classes), each function known by "<class>.<name>".
@@ -63,6 +75,7 @@ local function addFunction(record, name, static, forms)
     local entry = {class = record, name = name, key = record.name .. "." .. name, static = static, forms = forms,
                    denied = nil}
     entry.denied = DENIED[entry.key]
+    entry.guard = GUARDED[entry.key] and GUARDED[entry.key][1]
     record.byName[name] = entry
     record.functions[#record.functions + 1] = entry
     functionCount = functionCount + 1
@@ -439,7 +452,7 @@ local function argumentsFor(entry, makeDepth)
 end
 
 local function invoke(entry, self, args, count)
-    if entry.denied then return false end
+    if entry.denied or (entry.guard and not entry.guard(args, count)) then return false end
     local owner = callTarget(entry, self)
     if owner == nil then return false end
     -- The function of the class the entry belongs to, even where a subclass overrides it.
@@ -584,7 +597,8 @@ local function replaceSceneStep()
     local director = cc.Director:getInstance()
     trace("director:" .. ({"pushScene", "popScene", "replaceScene", "replaceScene"})[how + 1] .. "(" .. describe(scene) .. ")")
     if how == 0 then pcall(director.pushScene, director, scene)
-    elseif how == 1 then pcall(director.popScene, director)
+    elseif how == 1 then
+        if host.sceneStackSize() > 1 then pcall(director.popScene, director) end
     else pcall(director.replaceScene, director, scene) end
 end
 
@@ -754,6 +768,9 @@ local function report()
     table.sort(deniedNames)
     for _, key in ipairs(deniedNames) do
         lines[#lines + 1] = "ScriptCalls: denied " .. key .. ": " .. DENIED[key]
+    end
+    for key, guard in pairs(GUARDED) do
+        lines[#lines + 1] = "ScriptCalls: guarded " .. key .. ": runs " .. guard[2]
     end
     for _, name in ipairs(order) do
         local missed = groups[name].missed

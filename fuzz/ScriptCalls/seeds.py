@@ -103,6 +103,9 @@ def _(e):
     e.add_child(None, Obj("cc.Menu"))
     e.call(Obj("cc.Menu"), "addChild", Obj("cc.MenuItemSprite"))
     e.call(Obj("cc.MenuItemSprite"), "removeAllChildren")
+    e.frames(1)  # the pool lets the images go
+    e.forget("cc.Sprite")
+    e.forget("cc.Sprite")
     e.call(Obj("cc.MenuItemSprite"), "selected")
     e.call(Obj("cc.MenuItemSprite"), "unselected")
     e.touch("began", 160, 240)
@@ -116,6 +119,8 @@ def _(e):
     e.create("cc.MenuItemLabel", "create", Obj("cc.Label"))
     e.add_child(None, Obj("cc.MenuItemLabel"))
     e.call(Obj("cc.Label"), "removeFromParent")
+    e.frames(1)
+    e.forget("cc.Label")
     e.call(Obj("cc.MenuItemLabel"), "setString", "abc")
     e.call(Obj("cc.MenuItemLabel"), "selected")
     e.frames(1)
