@@ -24,6 +24,7 @@
 #include "platform/ios/GLView.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "sprites-text-menus/Label.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -108,12 +109,14 @@ void writeResources()
 }
 
 // The strings of the pool: the resource files first, then a missing file and plain texts.
-void setStrings(lua_State* L)
-{
-    static const char* const strings[] = {
+const char* const kPoolStrings[] = {
         "fuzz.png", "sheet.plist", "a.png", "font.fnt", "map.tmx", "chars.png", "b.png", "ground", "missing.png",
         "", "abc", "name", "spot", "0123", "Arial", "ab 1", "things", "fuzz", "missing.plist", "1", "a\nb",
-    };
+};
+
+void setStrings(lua_State* L)
+{
+    const auto& strings = kPoolStrings;
     lua_rawgeti(L, LUA_REGISTRYINDEX, g_harness.driver);
     lua_getfield(L, -1, "setStrings");
     lua_newtable(L);
@@ -299,6 +302,28 @@ bool wantsFinalStats(int argc, char** argv)
 
 } // namespace
 
+// Fontconfig keeps what it learns about a font name for the life of the process; every name of the
+// pool is looked up once here, so that no input is charged with those blocks as a leak.
+void warmFontLookups()
+{
+    for (const char* name : kPoolStrings)
+    {
+        tesmo::Label* label = tesmo::Label::createWithSystemFont("ab", name, 12.0f);
+        if (label != nullptr)
+            label->getContentSize();
+    }
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Fontconfig fills caches of its own the first time an input's label asks for a name or a face,
+// in blocks it keeps without a pointer LeakSanitizer can follow; the check runs after every input,
+// so those show as leaks of the input that came first. Every block named here is allocated inside
+// fontconfig itself.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     // The headless set-up of the tests, unless the caller chose otherwise.
@@ -340,6 +365,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (const char* dumpPath = std::getenv("SCRIPT_CALLS_DUMP"))
         dumpNumbering(dumpPath);
 
+    warmFontLookups();
     g_harness.director->runWithScene(tesmo::Scene::create());
     // The first input starts from the state every later one starts from.
     restoreEngine();

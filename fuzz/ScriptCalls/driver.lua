@@ -284,8 +284,9 @@ end
 
 local function remember(object)
     if typeOf(object) == nil then return end
-    for _, other in ipairs(live) do
-        if rawequal(other, object) then return end
+    -- An object seen again becomes the most recent one (singletons, results of getters).
+    for i, other in ipairs(live) do
+        if rawequal(other, object) then table.remove(live, i) break end
     end
     if #live >= MAX_LIVE then table.remove(live, 1) end
     live[#live + 1] = object

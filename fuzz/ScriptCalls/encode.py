@@ -263,6 +263,76 @@ class Encoder:
         self.arguments(creators[position][1], new.args, new.form)
         self.remember(new.lua_type)
 
+    # Sweeps: plain arguments, new objects for object arguments.
+    MAX_MAKE_DEPTH = 2
+
+    def sweep_value(self, spec, depth):
+        required = spec.endswith("!")
+        kind = spec[:-1] if required else spec
+        if kind == "callback":
+            self.byte(0)
+            self.handler(Handler())
+        elif "." in kind and not kind.startswith("vector of "):
+            self.byte(7)
+            self.sweep_make(kind, depth + 1)
+        elif kind in ("Mat4",):
+            self.byte(0)
+        elif kind in ("FontDefinition", "TTFConfig"):
+            self.byte(0)
+            self.out.extend(b"\0" * (8 if kind == "FontDefinition" else 4))
+        elif kind in ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
+                      "BlendFunc"):
+            self.byte(0)
+            fields = {"Vec2": 2, "Vec3": 3, "Vec4": 4, "Size": 2, "Rect": 4, "Color3B": 3, "Color4B": 4, "Color4F": 4,
+                      "AffineTransform": 6, "BlendFunc": 2}[kind]
+            self.out.extend(bytes([1] * fields))  # ones: sizes and scales that do something
+        elif kind in ("Value", "ValueMap", "ValueMapIntKey", "ValueVector", "string list", "int list", "float list"):
+            self.byte(0)
+            reads = {"Value": 1, "int list": 3}.get(kind, 2)
+            self.out.extend(b"\0" * reads)
+        elif kind in ("string", "cstring"):
+            self.byte(0)  # the pool's first file
+        else:
+            self.byte(1)  # numbers 1, flags true
+
+    def sweep_make(self, lua_type, depth):
+        if depth > self.MAX_MAKE_DEPTH:
+            return
+        candidates = ([lua_type] if self.n.creators.get(lua_type) else []) + [
+            c for c in self.n.creator_classes if c != lua_type and self.n.is_a(c, lua_type)]
+        self.byte(0)
+        if not candidates:
+            return
+        self.byte(0)
+        self.sweep_arguments(self.n.creators[candidates[0]][0][1], depth)
+        self.remember(candidates[0])
+
+    def sweep_arguments(self, forms, depth):
+        self.byte(0)
+        if forms is None:
+            return
+        for spec in forms[0]:
+            self.sweep_value(spec, depth)
+
+    def sweep_create(self, lua_type, creator):
+        self.step("create")
+        self.word(self.n.creator_classes.index(lua_type))
+        self.byte(0)
+        self.byte(creator)
+        self.sweep_arguments(self.n.creators[lua_type][creator][1], 0)
+        self.remember(lua_type)
+
+    def sweep_call(self, lua_type, name):
+        """Calls name on the object just made (the most recent one)."""
+        self.step("call")
+        self.byte(0)
+        keys = [key.rsplit(".", 1)[1] for key, _ in self.n.functions[lua_type]]
+        position = keys.index(name)
+        self.word(position)
+        if self.n.functions[lua_type][position][0] in ("cc.Ref.retain", "cc.Ref.release"):
+            return
+        self.sweep_arguments(self.n.functions[lua_type][position][1], 0)
+
     # Steps.
     def create(self, lua_type, creator, *args, form=None):
         self.step("create")
@@ -398,12 +468,12 @@ def main(argv):
     import seeds
 
     os.makedirs(options.out, exist_ok=True)
-    for name, write in seeds.SEEDS:
+    for name, write in seeds.SEEDS + list(seeds.sweep_seeds(numbering)):
         encoder = Encoder(numbering)
         write(encoder)
         with open(os.path.join(options.out, name), "wb") as f:
             f.write(bytes(encoder.out))
-    print(f"{len(seeds.SEEDS)} seeds written to {options.out}")
+    print(f"seeds written to {options.out}")
     return 0
 
 

@@ -352,3 +352,41 @@ def _(e):
     e.scene("replace")
     e.gc()
     e.frames(2)
+
+
+# Sweeps: every class with a creator, each function of its own called once with plain arguments
+# on a new object, so the corpus reaches every bound function from the start.
+
+SWEEP_CALLS_PER_SEED = 120
+
+# Functions the sweeps leave to the fuzzer, because the plain call trips a fault not mended yet;
+# a sweep seed must run clean, or the corpus would fail every run.
+SWEEP_SKIPS = {
+    "cc.Director.init": "a second init of the running Director leaks the parts it had",
+}
+
+
+def sweep_seeds(numbering):
+    calls = []
+    for lua_type in numbering.creator_classes:
+        own = [(key, forms) for key, forms in numbering.functions[lua_type] if key.startswith(lua_type + ".")]
+        for key, forms in own:
+            if key in SWEEP_SKIPS:
+                continue
+            calls.append((lua_type, key.rsplit(".", 1)[1]))
+        for name, _ in numbering.creators[lua_type]:
+            calls.append((lua_type, None if name == numbering.creators[lua_type][0][0] else name))
+    for start in range(0, len(calls), SWEEP_CALLS_PER_SEED):
+        chunk = calls[start:start + SWEEP_CALLS_PER_SEED]
+
+        def write(e, chunk=chunk):
+            for lua_type, name in chunk:
+                if name is None:
+                    e.sweep_create(lua_type, 0)
+                elif name in [creator for creator, _ in e.n.creators[lua_type]]:
+                    e.sweep_create(lua_type, [creator for creator, _ in e.n.creators[lua_type]].index(name))
+                else:
+                    e.sweep_create(lua_type, 0)
+                    e.sweep_call(lua_type, name)
+            e.frames(1)
+        yield f"sweep-{start // SWEEP_CALLS_PER_SEED:02d}", write
