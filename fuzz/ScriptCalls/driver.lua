@@ -1,0 +1,814 @@
+-- The step machine of the script-call fuzz target. The chunk gets the call catalogue (from the
+-- binding tables) and the host's services, and returns the functions the host calls: run(bytes)
+-- for one input, reset() between inputs, report() for the coverage at the end of a run.
+--
+-- An input is a sequence of steps, each one byte of kind and a few bytes of choice: make an
+-- object through a creator of its class, call a function of a live object, add or remove a
+-- child, retain or release, run frames, touch the screen, collect garbage, replace the scene,
+-- start or stop actions. Lua functions handed to the engine run steps of their own from the same
+-- bytes when the engine calls them. Every choice comes from the input, so an input always takes
+-- the same path.
+local catalogue, host = ...
+
+local MAX_STEPS = 400      -- steps per input, handlers included
+local MAX_FRAMES = 24      -- frames per input
+local MAX_HANDLER_DEPTH = 3
+local MAX_LIVE = 48        -- objects the machine keeps handles of
+local MAX_MAKE_DEPTH = 2   -- objects made to serve as arguments of a creator
+
+-- Functions a fuzzer cannot run, with the reason. Nothing else is left out.
+local DENIED = {
+    ["cc.Director.endToLua"] = "ends the Director: the process has no frame loop left",
+    ["cc.GLViewProtocol.end"] = "closes the view the Director draws to, as the window closing ends the process",
+    ["cc.GLView.end"] = "closes the view the Director draws to, as the window closing ends the process",
+    ["cc.Console.listenOnTCP"] = "opens a listening network socket served by a thread of its own",
+    ["cc.Console.listenOnFileDescriptor"] = "blocks a thread reading a descriptor the input names",
+    ["cc.Console.wait"] = "waits on the console's network thread",
+    ["cc.XMLHttpRequest.send"] = "reaches the network; answers come at times no input fixes",
+    ["cc.WebSocket.create"] = "connects to the network; answers come at times no input fixes",
+    ["cc.WebSocket.new"] = "connects to the network; answers come at times no input fixes",
+    ["cc.AssetsManager.update"] = "downloads from the network on a worker thread",
+    ["cc.AssetsManager.checkUpdate"] = "blocks on a network download of the version file",
+    ["cc.Application.openURL"] = "starts another program to open the address",
+}
+
+-- Calls that run only in the case that does not end the Director: popping its last scene ends it,
+-- as endToLua does. Each guard gets the call's arguments and says whether the call may run.
+local function notLevelZero(args)
+    local level = tonumber(args[1])
+    return level ~= nil and level == level and math.abs(level) >= 1
+end
+local GUARDED = {
+    ["cc.Director.popScene"] = {function() return host.sceneStackSize() > 1 end,
+                                "not on the last scene: popping it ends the Director"},
+    ["cc.Director.popToSceneStackLevel"] = {notLevelZero, "not to level 0: it ends the Director"},
+}
+
+----------------------------------------------------------------------------------------------------
+-- The classes: the catalogue's, then whatever the live class tables add (hand-written functions
+-- and classes), each function known by "<class>.<name>".
+
+local classes = {}       -- lua type -> class record
+local classNames = {}    -- sorted
+local functionCount = 0
+
+local function liveClassTable(luaType)
+    local moduleName, className = luaType:match("^([%w_]+)%.([%w_]+)$")
+    if not moduleName then return nil end
+    local module = rawget(_G, moduleName)
+    local value = type(module) == "table" and rawget(module, className) or nil
+    return type(value) == "table" and value or nil
+end
+
+local function addClass(luaType, group, base)
+    local record = classes[luaType]
+    if not record then
+        record = {name = luaType, group = group, base = base, functions = {}, byName = {}, creators = {}}
+        classes[luaType] = record
+        classNames[#classNames + 1] = luaType
+    end
+    return record
+end
+
+local function addFunction(record, name, static, forms)
+    if record.byName[name] then return record.byName[name] end
+    local entry = {class = record, name = name, key = record.name .. "." .. name, static = static, forms = forms,
+                   denied = nil}
+    entry.denied = DENIED[entry.key]
+    entry.guard = GUARDED[entry.key] and GUARDED[entry.key][1]
+    record.byName[name] = entry
+    record.functions[#record.functions + 1] = entry
+    functionCount = functionCount + 1
+    return entry
+end
+
+for _, cls in ipairs(catalogue) do
+    local record = addClass(cls.name, cls.group, cls.base)
+    if #cls.new > 0 then
+        addFunction(record, "new", true, cls.new)
+    end
+    for _, fn in ipairs(cls.functions) do
+        addFunction(record, fn.name, fn.static, fn.forms)
+    end
+end
+
+-- Hand-written functions and classes: found in the live class tables, forms unknown.
+local function isBoundFunctionName(name)
+    return type(name) == "string" and name:sub(1, 2) ~= "__" and name:sub(1, 1) ~= "." and name ~= "tolua_ubox"
+end
+
+local function scanModule(moduleName, group)
+    local module = rawget(_G, moduleName)
+    if type(module) ~= "table" then return end
+    local names = {}
+    for key, value in pairs(module) do
+        if type(key) == "string" and type(value) == "table" and rawget(value, "tolua_ubox") ~= nil then
+            names[#names + 1] = key
+        end
+    end
+    table.sort(names)
+    for _, className in ipairs(names) do
+        local luaType = moduleName .. "." .. className
+        local record = classes[luaType] or addClass(luaType, group, "")
+        local tableOfClass = rawget(module, className)
+        local functionNames = {}
+        for key, value in pairs(tableOfClass) do
+            if isBoundFunctionName(key) and type(value) == "function" then
+                functionNames[#functionNames + 1] = key
+            end
+        end
+        table.sort(functionNames)
+        for _, name in ipairs(functionNames) do
+            if not record.byName[name] then
+                addFunction(record, name, nil, nil)
+            end
+        end
+    end
+end
+scanModule("cc", "cc")
+scanModule("ccui", "ccui")
+table.sort(classNames)
+
+-- Bases of hand-written classes come from their metatables' chain.
+for _, luaType in ipairs(classNames) do
+    local record = classes[luaType]
+    if record.base == "" then
+        local tableOfClass = liveClassTable(luaType)
+        local parent = tableOfClass and getmetatable(tableOfClass)
+        if parent then
+            for _, other in ipairs(classNames) do
+                if liveClassTable(other) == parent then record.base = other break end
+            end
+        end
+    end
+end
+
+local function isA(luaType, wanted)
+    local record = classes[luaType]
+    local guard = 0
+    while record and guard < 32 do
+        if record.name == wanted then return true end
+        record = classes[record.base]
+        guard = guard + 1
+    end
+    return false
+end
+
+-- Every function an object of the class answers to, its own class first, then up the chain.
+local chainCache = {}
+local function chainFunctions(luaType)
+    local cached = chainCache[luaType]
+    if cached then return cached end
+    local list = {}
+    local seen = {}
+    local record = classes[luaType]
+    local guard = 0
+    while record and guard < 32 do
+        for _, entry in ipairs(record.functions) do
+            if not seen[entry.name] then
+                seen[entry.name] = true
+                list[#list + 1] = entry
+            end
+        end
+        record = classes[record.base]
+        guard = guard + 1
+    end
+    chainCache[luaType] = list
+    return list
+end
+
+-- Creators: "new", and the static functions that make or give an object (create…, getInstance…,
+-- new…); for hand-written classes any function of such a name.
+local allFunctions = {}
+for _, luaType in ipairs(classNames) do
+    for _, entry in ipairs(classes[luaType].functions) do allFunctions[#allFunctions + 1] = entry end
+end
+
+local creatorClasses = {}
+for _, luaType in ipairs(classNames) do
+    local record = classes[luaType]
+    for _, entry in ipairs(record.functions) do
+        local n = entry.name
+        local makes = n == "new" or n:match("^create") or n:match("^getInstance") or n:match("^new")
+            or n == "action" or n:match("^actionWith")
+        if makes and (entry.static or entry.static == nil) then
+            entry.creator = true
+            record.creators[#record.creators + 1] = entry
+        end
+    end
+    if #record.creators > 0 then creatorClasses[#creatorClasses + 1] = luaType end
+end
+
+----------------------------------------------------------------------------------------------------
+-- The input.
+
+local bytes, position, length = "", 1, 0
+local steps, frames, depth = 0, 0, 0
+
+local function done() return position > length or steps >= MAX_STEPS end
+local function byte()
+    if position > length then return 0 end
+    local value = bytes:byte(position)
+    position = position + 1
+    return value
+end
+local function word() return byte() * 256 + byte() end
+local function pick(list, value)
+    if #list == 0 then return nil end
+    return list[value % #list + 1]
+end
+
+----------------------------------------------------------------------------------------------------
+-- Live objects, the objects the machine holds a retain on, and what a reset undoes.
+
+local live = {}          -- handles, oldest first
+local held = {}          -- handles retained by the machine, one entry per retain
+local scriptEntries = {} -- ids from Scheduler:scheduleScriptFunc
+local current = nil      -- the call in progress: {entry, self, args, count}
+
+local function alive(object)
+    if type(object) ~= "userdata" then return false end
+    if tolua and tolua.isnull then
+        local ok, isNull = pcall(tolua.isnull, object)
+        return ok and not isNull
+    end
+    return true
+end
+
+local function typeOf(object)
+    if not alive(object) then return nil end
+    local ok, name = pcall(tolua.type, object)
+    return ok and classes[name] and name or nil
+end
+
+-- SCRIPT_CALLS_TRACE: every call and step is printed as the script it stands for, objects named
+-- in the order the machine first saw them, so a finding reads as a plain script.
+local tracing = host.tracing
+local names = setmetatable({}, {__mode = "k"})
+local nameCount = 0
+
+local function nameOf(object)
+    if names[object] == nil then
+        nameCount = nameCount + 1
+        names[object] = "o" .. nameCount
+    end
+    return names[object]
+end
+
+local function describe(value, depth)
+    local kind = type(value)
+    if kind == "string" then
+        return #value > 40 and string.format("string.rep(%q, %d)", value:sub(1, 10), #value / 10) or string.format("%q", value)
+    elseif kind == "number" then
+        if value ~= value then return "0/0" elseif value == math.huge then return "math.huge"
+        elseif value == -math.huge then return "-math.huge" end
+        return string.format("%.17g", value)
+    elseif kind == "userdata" then
+        local ok, typeName = pcall(tolua.type, value)
+        return nameOf(value) .. "--[[" .. (ok and typeName or "?") .. "]]"
+    elseif kind == "function" then return "handler"
+    elseif kind == "table" and (depth or 0) < 2 then
+        local parts = {}
+        for key, item in pairs(value) do
+            parts[#parts + 1] = (type(key) == "string" and key .. " = " or "") .. describe(item, (depth or 0) + 1)
+        end
+        table.sort(parts)
+        return "{" .. table.concat(parts, ", ") .. "}"
+    end
+    return tostring(value)
+end
+
+local function trace(text)
+    if tracing then io.stdout:write(string.rep("  ", depth), text, "\n") io.stdout:flush() end
+end
+
+local function remember(object)
+    if typeOf(object) == nil then return end
+    -- An object seen again becomes the most recent one (singletons, results of getters).
+    for i, other in ipairs(live) do
+        if rawequal(other, object) then table.remove(live, i) break end
+    end
+    if #live >= MAX_LIVE then table.remove(live, 1) end
+    live[#live + 1] = object
+end
+
+-- The live objects of the class (or any class), the most recent first.
+local function liveOf(wanted)
+    local found = {}
+    for i = #live, 1, -1 do
+        local object = live[i]
+        local luaType = typeOf(object)
+        if luaType and (wanted == nil or isA(luaType, wanted)) then found[#found + 1] = object end
+    end
+    return found
+end
+
+----------------------------------------------------------------------------------------------------
+-- The pool of argument values.
+
+local NUMBERS = {0, 1, 2, -1, 0.5, 3, 10, 100, 1e300, 0 / 0, math.huge, -math.huge, 7, 16, 64, 255, 1000,
+                 -100, 0.25, 2 ^ 31, -2 ^ 31, 65536, 1e-9, 320, 480, 4, 5, 6, 8, 30, 60, 2 ^ 53, 256, 160, 240,
+                 -10, 64, 960, 12, 200, 9}
+local INTEGERS = {0, 1, 2, 3, 4, 5, 6, 7, -1, 8, 10, 16, 100, 255, 1000, 65535, 2 ^ 31 - 1, 2 ^ 31, -2 ^ 31, 1e12,
+                  0 / 0, 12, 20, 28, 32, 64}
+local STRINGS -- set by the host: names of resource files first
+local LONG_TEXT = string.rep("long text ", 600)
+
+local makeHandler -- forward
+local makeObject  -- forward
+
+local function number(v) return NUMBERS[v % #NUMBERS + 1] end
+local function integer(v) return INTEGERS[v % #INTEGERS + 1] end
+local function text(v)
+    if v % 32 == 31 then return LONG_TEXT end
+    return STRINGS[v % #STRINGS + 1]
+end
+
+local function numbers(names)
+    local value = {}
+    for _, name in ipairs(names) do value[name] = number(byte()) end
+    return value
+end
+
+local VALUES = {}
+VALUES["int"] = function(v) return integer(v) end
+VALUES["uint"] = VALUES["int"]
+VALUES["wrapped uint"] = VALUES["int"]
+VALUES["ushort"] = VALUES["int"]
+VALUES["ubyte"] = VALUES["int"]
+VALUES["short"] = VALUES["int"]
+VALUES["ssize"] = VALUES["int"]
+VALUES["long"] = VALUES["int"]
+VALUES["number"] = function(v) return number(v) end
+VALUES["float"] = VALUES["number"]
+VALUES["bool"] = function(v) return v % 2 == 1 end
+VALUES["string"] = function(v) return text(v) end
+VALUES["cstring"] = VALUES["string"]
+VALUES["Vec2"] = function() return numbers({"x", "y"}) end
+VALUES["Vec3"] = function() return numbers({"x", "y", "z"}) end
+VALUES["Vec4"] = function() return numbers({"x", "y", "z", "w"}) end
+VALUES["Size"] = function() return numbers({"width", "height"}) end
+VALUES["Rect"] = function() return numbers({"x", "y", "width", "height"}) end
+VALUES["Color3B"] = function() return numbers({"r", "g", "b"}) end
+VALUES["Color4B"] = function() return numbers({"r", "g", "b", "a"}) end
+VALUES["Color4F"] = function() return numbers({"r", "g", "b", "a"}) end
+VALUES["AffineTransform"] = function() return numbers({"a", "b", "c", "d", "tx", "ty"}) end
+VALUES["BlendFunc"] = function() return numbers({"src", "dst"}) end
+VALUES["Mat4"] = function(v)
+    local value = {}
+    for i = 1, 16 do value[i] = (i % 5 == 1) and 1 or number(v + i) end
+    return value
+end
+VALUES["FontDefinition"] = function(v)
+    return {fontName = text(v), fontSize = number(byte()), fontAlignmentH = integer(byte()),
+            fontAlignmentV = integer(byte()), fontFillColor = numbers({"r", "g", "b"}),
+            fontDimensions = numbers({"width", "height"}), shadowEnabled = v % 2 == 1, strokeEnabled = v % 3 == 1}
+end
+VALUES["TTFConfig"] = function(v)
+    return {fontFilePath = text(v), fontSize = number(byte()), glyphs = integer(byte()) % 4,
+            customGlyphs = text(byte()), distanceFieldEnabled = v % 2 == 1, outlineSize = integer(byte())}
+end
+VALUES["Value"] = function(v)
+    local kind = v % 4
+    if kind == 0 then return number(byte()) elseif kind == 1 then return text(byte())
+    elseif kind == 2 then return v % 8 > 3 else return {number(byte()), text(byte())} end
+end
+VALUES["ValueMap"] = function() return {name = text(byte()), size = number(byte()), nested = {1, 2}} end
+VALUES["ValueMapIntKey"] = function() return {[1] = text(byte()), [7] = number(byte())} end
+VALUES["ValueVector"] = function() return {number(byte()), text(byte()), {a = 1}} end
+VALUES["string list"] = function() return {text(byte()), text(byte())} end
+VALUES["int list"] = function() return {integer(byte()), integer(byte()), integer(byte())} end
+VALUES["float list"] = function() return {number(byte()), number(byte())} end
+
+-- Any value at all: the share of arguments that are not of the kind asked for.
+local function anyValue()
+    local v = byte()
+    local kind = v % 10
+    if kind == 0 then return nil
+    elseif kind == 1 then return number(byte())
+    elseif kind == 2 then return text(byte())
+    elseif kind == 3 then return byte() % 2 == 1
+    elseif kind == 4 then return makeHandler()
+    elseif kind == 5 then return pick(liveOf(nil), byte())
+    elseif kind == 6 then return byte() -- handler types, event masks, indexes
+    elseif kind == 7 then return VALUES["Rect"]()
+    elseif kind == 8 then return {text(byte()), number(byte())}
+    else return makeObject(pick(creatorClasses, word()), 1) end
+end
+
+-- A value of the kind: most of the time one the conversion takes, sometimes anything.
+local function valueOf(spec, makeDepth)
+    local v = byte()
+    if v >= 240 then return anyValue() end
+    local required = spec:sub(-1) == "!"
+    local kind = required and spec:sub(1, -2) or spec
+    if kind == "callback" then return makeHandler() end
+    if kind:match("^int:") then return v % 8 end
+    local objectType = kind:match("^vector of (.+)$")
+    if objectType then
+        local list = {}
+        for _ = 1, v % 4 do list[#list + 1] = pick(liveOf(objectType), byte()) or makeObject(objectType, makeDepth + 1) end
+        return list
+    end
+    if kind:find("%.") then
+        if not required and v % 16 == 15 then return nil end
+        local object = pick(liveOf(kind), v)
+        if object == nil or v % 8 == 7 then object = makeObject(kind, makeDepth + 1) or object end
+        return object
+    end
+    local maker = VALUES[kind]
+    if maker then return maker(v) end
+    return anyValue()
+end
+
+----------------------------------------------------------------------------------------------------
+-- Calls.
+
+local reached = {}       -- function key -> true once called
+
+-- Static functions (and hand-written creators) are called on the class table, as scripts do.
+local function callTarget(entry, self)
+    if entry.static or (entry.static == nil and entry.creator) then
+        return liveClassTable(entry.class.name)
+    end
+    return self
+end
+
+-- The arguments of one call: a form's kinds, or for hand-written functions (and now and then for
+-- any function) a few values of any kind.
+local function argumentsFor(entry, makeDepth)
+    local args, count = {}, 0
+    local forms = entry.forms
+    local mode = byte()
+    if forms and #forms > 0 and mode < 232 then
+        local form = forms[mode % #forms + 1]
+        for i, spec in ipairs(form) do args[i] = valueOf(spec, makeDepth) end
+        count = #form
+        if mode % 29 == 28 and count > 0 then count = count - 1 end -- one argument short
+    else
+        count = mode % 5
+        for i = 1, count do args[i] = anyValue() end
+    end
+    return args, count
+end
+
+local function invoke(entry, self, args, count)
+    if entry.denied or (entry.guard and not entry.guard(args, count)) then return false end
+    local owner = callTarget(entry, self)
+    if owner == nil then return false end
+    -- The function of the class the entry belongs to, even where a subclass overrides it.
+    local classTable = liveClassTable(entry.class.name)
+    local fn = classTable and rawget(classTable, entry.name)
+    if type(fn) ~= "function" then return false end
+    reached[entry.key] = true
+    local previous = current
+    current = {entry = entry, self = self, args = args, count = count}
+    if tracing then
+        local parts = {}
+        for i = 1, count do parts[i] = describe(args[i]) end
+        local receiver = type(owner) == "table" and entry.class.name or describe(owner)
+        trace(receiver .. ":" .. entry.name .. "(" .. table.concat(parts, ", ") .. ")")
+    end
+    local results = {pcall(fn, owner, unpack(args, 1, count))}
+    if tracing then
+        local parts = {}
+        for i = 2, #results do parts[#parts + 1] = describe(results[i]) end
+        trace("  -> " .. (results[1] and "" or "error: ") .. table.concat(parts, ", "))
+    end
+    current = previous
+    if results[1] then
+        for i = 2, #results do
+            local result = results[i]
+            if type(result) == "userdata" then remember(result)
+            elseif type(result) == "number" and entry.name == "scheduleScriptFunc" then
+                scriptEntries[#scriptEntries + 1] = result
+            elseif type(result) == "table" then
+                for _, item in ipairs(result) do
+                    if type(item) == "userdata" then remember(item) end
+                end
+            end
+        end
+    end
+    return results[1], results[2]
+end
+
+makeObject = function(luaType, makeDepth)
+    if luaType == nil or makeDepth > MAX_MAKE_DEPTH then return nil end
+    -- The class itself or one deriving from it.
+    local record = classes[luaType]
+    if record == nil then return nil end
+    local candidates = {}
+    if #record.creators > 0 then candidates[1] = luaType end
+    for _, other in ipairs(creatorClasses) do
+        if other ~= luaType and isA(other, luaType) then candidates[#candidates + 1] = other end
+    end
+    local chosen = classes[pick(candidates, byte()) or ""]
+    if chosen == nil then return nil end
+    local creator = pick(chosen.creators, byte())
+    local args, count = argumentsFor(creator, makeDepth)
+    local ok, object = invoke(creator, nil, args, count)
+    if ok and typeOf(object) then
+        remember(object)
+        return object
+    end
+    return nil
+end
+
+----------------------------------------------------------------------------------------------------
+-- Steps.
+
+local runSteps -- forward
+
+local function anyNode(v) return pick(liveOf("cc.Node"), v) end
+
+local function retainStep(object)
+    if not alive(object) or #held >= 64 then return end
+    trace(describe(object) .. ":retain()")
+    local ok = pcall(object.retain, object)
+    if ok then held[#held + 1] = object end
+end
+
+-- Releases one retain the machine holds (a script releases only what it retained).
+local function releaseStep(v)
+    if #held == 0 then return end
+    local index = v % #held + 1
+    local object = table.remove(held, index)
+    trace(describe(object) .. ":release()")
+    if alive(object) then pcall(object.release, object) end
+end
+
+local function callStep()
+    local object = pick(liveOf(nil), byte())
+    if object == nil then return end
+    local luaType = typeOf(object)
+    if luaType == nil then return end
+    -- Now and then a function of any class, on an object that may not be of it.
+    local choice = word()
+    local entry = choice >= 0xF000 and pick(allFunctions, choice) or pick(chainFunctions(luaType), choice)
+    if entry == nil then return end
+    if entry.key == "cc.Ref.retain" then reached[entry.key] = true retainStep(object) return end
+    if entry.key == "cc.Ref.release" then
+        for i, other in ipairs(held) do
+            if rawequal(other, object) then reached[entry.key] = true releaseStep(i - 1) return end
+        end
+        return
+    end
+    local args, count = argumentsFor(entry, 0)
+    invoke(entry, object, args, count)
+end
+
+local function runningScene()
+    local director = cc.Director:getInstance()
+    return director:getRunningScene()
+end
+
+-- Bytes: parent (3 in 4: a live node, else the running scene), child, z order.
+local function addChildStep()
+    local parentChoice, childChoice, order = byte(), byte(), integer(byte())
+    local parent = (parentChoice % 4 == 3) and runningScene() or anyNode(parentChoice)
+    local child = anyNode(childChoice)
+    if not alive(parent) or not alive(child) then return end
+    trace(describe(parent) .. ":addChild(" .. describe(child) .. ", " .. describe(order) .. ")")
+    pcall(parent.addChild, parent, child, order)
+end
+
+-- Bytes: which node (0: the handler's sender when there is one, else a live node), how.
+local function removeStep(sender)
+    local choice, how = byte(), byte() % 4
+    local node = (choice == 0 and alive(sender)) and sender or anyNode(choice)
+    if not alive(node) then return end
+    trace(describe(node) .. ({":removeFromParent()", ":getParent():removeFromParent()", ":removeAllChildren()",
+        ":getParent():removeChild(self)"})[how + 1])
+    if how == 0 then pcall(node.removeFromParent, node)
+    elseif how == 1 then
+        local parent = pcall(node.getParent, node) and node:getParent()
+        if alive(parent) then pcall(parent.removeFromParent, parent) end
+    elseif how == 2 then pcall(node.removeAllChildren, node)
+    else
+        local parent = pcall(node.getParent, node) and node:getParent()
+        if alive(parent) then pcall(parent.removeChild, parent, node, byte() % 2 == 0) end
+    end
+end
+
+-- Bytes: which scene (255 or none live: a new one), how (0 push, 1 pop, else replace).
+local function replaceSceneStep()
+    local choice, how = byte(), byte() % 4
+    local scene = pick(liveOf("cc.Scene"), choice)
+    if scene == nil or choice == 255 then scene = cc.Scene:create() remember(scene) end
+    local director = cc.Director:getInstance()
+    trace("director:" .. ({"pushScene", "popScene", "replaceScene", "replaceScene"})[how + 1] .. "(" .. describe(scene) .. ")")
+    if how == 0 then pcall(director.pushScene, director, scene)
+    elseif how == 1 then
+        if host.sceneStackSize() > 1 then pcall(director.popScene, director) end
+    else pcall(director.replaceScene, director, scene) end
+end
+
+-- Bytes: node, how (0, 1 run, 2 stop, 3 stop all), action (a live one).
+local function actionStep()
+    local node, how, action = anyNode(byte()), byte() % 4, nil
+    action = pick(liveOf("cc.Action"), byte())
+    if not alive(node) then return end
+    trace(describe(node) .. ({":runAction(", ":runAction(", ":stopAction(", ":stopAllActions("})[how + 1] ..
+        (how < 3 and describe(action) or "") .. ")")
+    if how == 3 then pcall(node.stopAllActions, node)
+    elseif how == 2 then
+        if alive(action) then pcall(node.stopAction, node, action) end
+    elseif alive(action) then pcall(node.runAction, node, action) end
+end
+
+-- Bytes: phase (0 began, 1 moved, 2 ended, 3 cancelled), finger, x, y (from the numbers).
+local function touchStep()
+    local phase, finger, x, y = byte() % 4, byte() % 3, number(byte()), number(byte())
+    trace(string.format("-- touch %s finger %d at %s, %s", ({"began", "moved", "ended", "cancelled"})[phase + 1], finger,
+        describe(x), describe(y)))
+    host.touch(phase, finger, x, y)
+end
+
+local function reenterStep()
+    if current and depth <= MAX_HANDLER_DEPTH then
+        invoke(current.entry, current.self, current.args, current.count)
+    end
+end
+
+local STEPS = {
+    "create", "call", "call", "call", "call", "addChild", "remove", "retain", "release", "frames", "gc",
+    "scene", "action", "touch", "reenter", "create", "call",
+}
+
+local function runStep(sender)
+    steps = steps + 1
+    local kind = STEPS[byte() % #STEPS + 1]
+    if tracing and kind ~= "call" and kind ~= "create" then trace("-- step " .. kind) end
+    if kind == "create" then makeObject(pick(creatorClasses, word()), 0)
+    elseif kind == "call" then callStep()
+    elseif kind == "addChild" then addChildStep()
+    elseif kind == "remove" then removeStep(sender)
+    elseif kind == "retain" then retainStep(pick(liveOf(nil), byte()))
+    elseif kind == "release" then releaseStep(byte())
+    elseif kind == "frames" then
+        local count = byte() % 4 + 1
+        -- Frames run from the top only: a handler runs inside a frame already.
+        if depth == 0 then
+            count = math.min(count, MAX_FRAMES - frames)
+            frames = frames + count
+            if count > 0 then trace("-- " .. count .. " frames") host.frames(count) end
+        end
+    elseif kind == "gc" then trace("collectgarbage()") collectgarbage("collect")
+    elseif kind == "scene" then replaceSceneStep()
+    elseif kind == "action" then actionStep()
+    elseif kind == "touch" then touchStep()
+    elseif kind == "reenter" then reenterStep()
+    end
+end
+
+runSteps = function(count, sender)
+    for _ = 1, count do
+        if done() then return end
+        runStep(sender)
+    end
+end
+
+-- A handler runs a few steps when the engine calls it, then answers with a value of the input's
+-- choice (handlers that give counts, sizes, cells or "handled" read their answer from it).
+makeHandler = function()
+    local stepsToRun = byte() % 4
+    local answer = byte()
+    return function(...)
+        if done() or depth >= MAX_HANDLER_DEPTH then return nil end
+        depth = depth + 1
+        trace("-- handler called with " .. select("#", ...) .. " arguments")
+        local sender = nil
+        for i = 1, select("#", ...) do
+            local value = select(i, ...)
+            if type(value) == "userdata" then
+                remember(value)
+                if sender == nil then sender = value end
+            end
+        end
+        runSteps(stepsToRun, sender)
+        depth = depth - 1
+        local kind = answer % 6
+        if kind == 0 then return nil
+        elseif kind == 1 then return true
+        elseif kind == 2 then return false
+        elseif kind == 3 then return integer(math.floor(answer / 6))
+        elseif kind == 4 then return pick(liveOf(nil), math.floor(answer / 6))
+        else return 40, 40 end
+    end
+end
+
+----------------------------------------------------------------------------------------------------
+-- What the host calls.
+
+local function run(input)
+    bytes, position, length = input, 1, #input
+    steps, frames, depth = 0, 0, 0
+    current = nil
+    names, nameCount = setmetatable({}, {__mode = "k"}), 0
+    while not done() do runStep(nil) end
+end
+
+-- Undoes what an input left that outlives it: script timers, listeners on the Director's
+-- dispatcher, retains, handles.
+local function reset()
+    local director = cc.Director:getInstance()
+    local scheduler = director:getScheduler()
+    for _, id in ipairs(scriptEntries) do pcall(scheduler.unscheduleScriptEntry, scheduler, id) end
+    scriptEntries = {}
+    local dispatcher = director:getEventDispatcher()
+    for _, object in ipairs(live) do
+        local luaType = typeOf(object)
+        if luaType and isA(luaType, "cc.EventListener") then
+            pcall(dispatcher.removeEventListener, dispatcher, object)
+        end
+    end
+    for i = #held, 1, -1 do
+        local object = held[i]
+        held[i] = nil
+        if alive(object) then pcall(object.release, object) end
+    end
+    live = {}
+    current = nil
+    bytes = ""
+    collectgarbage("collect")
+end
+
+-- The share of bound functions called at least once, per group, and the denied ones.
+local function report()
+    local groups, order = {}, {}
+    for _, luaType in ipairs(classNames) do
+        local record = classes[luaType]
+        local group = groups[record.group]
+        if not group then
+            group = {total = 0, reached = 0, denied = 0, missed = {}}
+            groups[record.group] = group
+            order[#order + 1] = record.group
+        end
+        for _, entry in ipairs(record.functions) do
+            group.total = group.total + 1
+            if reached[entry.key] then group.reached = group.reached + 1
+            elseif entry.denied then group.denied = group.denied + 1
+            else group.missed[#group.missed + 1] = entry.key end
+        end
+    end
+    local lines = {}
+    local total, hit, denied = 0, 0, 0
+    for _, name in ipairs(order) do
+        local group = groups[name]
+        total, hit, denied = total + group.total, hit + group.reached, denied + group.denied
+        lines[#lines + 1] = string.format("ScriptCalls: %-9s %4d of %4d bound functions called (%.1f%%), %d denied",
+            name, group.reached, group.total, 100 * group.reached / math.max(group.total, 1), group.denied)
+    end
+    lines[#lines + 1] = string.format("ScriptCalls: all       %4d of %4d bound functions called (%.1f%%), %d denied",
+        hit, total, 100 * hit / math.max(total, 1), denied)
+    local deniedNames = {}
+    for key in pairs(DENIED) do
+        local className, name = key:match("^(.+)%.([^.]+)$")
+        if classes[className] and classes[className].byName[name] then deniedNames[#deniedNames + 1] = key end
+    end
+    table.sort(deniedNames)
+    for _, key in ipairs(deniedNames) do
+        lines[#lines + 1] = "ScriptCalls: denied " .. key .. ": " .. DENIED[key]
+    end
+    for key, guard in pairs(GUARDED) do
+        lines[#lines + 1] = "ScriptCalls: guarded " .. key .. ": runs " .. guard[2]
+    end
+    for _, name in ipairs(order) do
+        local missed = groups[name].missed
+        table.sort(missed)
+        if #missed > 0 then
+            lines[#lines + 1] = "ScriptCalls: never called in " .. name .. ": " .. table.concat(missed, " ")
+        end
+    end
+    return table.concat(lines, "\n")
+end
+
+local function setStrings(list) STRINGS = list end
+
+-- The machine's numbering, for the seed encoder: steps, pools, classes with creators, and per class
+-- its creators and the functions its objects answer to, with their forms.
+local function formsText(entry)
+    if not entry.forms then return "?" end
+    local forms = {}
+    for i, form in ipairs(entry.forms) do forms[i] = table.concat(form, "|") end
+    return table.concat(forms, ";")
+end
+
+local function dump()
+    local lines = {}
+    local function add(...) lines[#lines + 1] = table.concat({...}, "\t") end
+    for i, name in ipairs(STEPS) do add("step", i - 1, name) end
+    for i, value in ipairs(NUMBERS) do add("number", i - 1, string.format("%.17g", value)) end
+    for i, value in ipairs(INTEGERS) do add("integer", i - 1, string.format("%.17g", value)) end
+    for i, value in ipairs(STRINGS) do add("string", i - 1, (value:gsub("\n", "\\n"))) end
+    for i, luaType in ipairs(creatorClasses) do add("creatorClass", i - 1, luaType) end
+    for _, luaType in ipairs(classNames) do
+        local record = classes[luaType]
+        add("class", luaType, record.base ~= "" and record.base or "-", record.group)
+        for i, entry in ipairs(record.creators) do add("creator", luaType, i - 1, entry.name, formsText(entry)) end
+        for i, entry in ipairs(chainFunctions(luaType)) do add("function", luaType, i - 1, entry.key, formsText(entry)) end
+    end
+    return table.concat(lines, "\n") .. "\n"
+end
+
+return {run = run, reset = reset, report = report, setStrings = setStrings, dump = dump}

@@ -1,0 +1,481 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the script-call fuzz target (fuzz/corpus/ScriptCalls).
+
+Each seed is a readable list of steps (seeds.py beside this file); this encoder turns them into the
+bytes driver.lua reads. The numbering of steps, pools, classes and functions comes from the target
+itself (SCRIPT_CALLS_DUMP), so seeds follow the binding tables as they change: run this again after
+a table changes.
+
+Usage: encode.py --target build/asan/fuzz/fuzz_ScriptCalls [--out fuzz/corpus/ScriptCalls] [--show NAME]
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+MAX_MODE_WITH_FORMS = 232
+ANY_VALUE = 240
+
+
+class Numbering:
+    """The target's numbering, read from its dump."""
+
+    def __init__(self, text):
+        self.steps, self.numbers, self.integers, self.strings = {}, [], [], []
+        self.creator_classes = []
+        self.bases, self.creators, self.functions = {}, {}, {}
+        for line in text.splitlines():
+            fields = line.split("\t")
+            kind = fields[0]
+            if kind == "step":
+                self.steps.setdefault(fields[2], int(fields[1]))
+            elif kind == "number":
+                self.numbers.append(float(fields[2]))
+            elif kind == "integer":
+                self.integers.append(float(fields[2]))
+            elif kind == "string":
+                self.strings.append(fields[2].replace("\\n", "\n"))
+            elif kind == "creatorClass":
+                self.creator_classes.append(fields[2])
+            elif kind == "class":
+                self.bases[fields[1]] = None if fields[2] == "-" else fields[2]
+                self.creators[fields[1]] = []
+                self.functions[fields[1]] = []
+            elif kind == "creator":
+                self.creators[fields[1]].append((fields[3], parse_forms(fields[4])))
+            elif kind == "function":
+                self.functions[fields[1]].append((fields[3], parse_forms(fields[4])))
+
+    def is_a(self, lua_type, wanted):
+        while lua_type is not None:
+            if lua_type == wanted:
+                return True
+            lua_type = self.bases.get(lua_type)
+        return False
+
+
+def parse_forms(text):
+    if text == "?":
+        return None
+    return [[spec for spec in form.split("|") if spec] for form in text.split(";")]
+
+
+def same(a, b):
+    return a == b or (a != a and b != b)
+
+
+# Argument values a seed writes.
+class Obj:
+    """A live object: the `back`-th most recent one of the class (0: the most recent)."""
+
+    def __init__(self, lua_type, back=0):
+        self.lua_type, self.back = lua_type, back
+
+
+class New:
+    """A new object made for the argument through the named creator."""
+
+    def __init__(self, lua_type, creator, *args, form=None):
+        self.lua_type, self.creator, self.args, self.form = lua_type, creator, args, form
+
+
+class Handler:
+    """A Lua function running `steps` steps when called; answers `answer`: None, True, False, an
+    integer of the pool, or Obj(...) (a live object, counted over every class)."""
+
+    def __init__(self, steps=0, answer=None):
+        self.steps, self.answer = steps, answer
+
+
+class Struct:
+    def __init__(self, *values):
+        self.values = values
+
+
+NIL = object()
+
+
+class Encoder:
+    def __init__(self, numbering):
+        self.n = numbering
+        self.out = bytearray()
+        self.live = []  # Lua types, oldest first, as the machine remembers them
+
+    # Bytes.
+    def byte(self, value):
+        if not 0 <= value < 256:
+            raise ValueError(f"byte {value}")
+        self.out.append(value)
+
+    def word(self, value):
+        self.byte(value // 256)
+        self.byte(value % 256)
+
+    def index(self, pool, value, what):
+        for i, item in enumerate(pool):
+            if same(item, value):
+                return i
+        raise ValueError(f"{value!r} is not in the {what} pool")
+
+    def step(self, name):
+        self.byte(self.n.steps[name])
+
+    # Objects.
+    def live_index(self, lua_type, obj):
+        """The byte picking obj (an Obj) among the live objects of lua_type, most recent first."""
+        found = [t for t in reversed(self.live) if lua_type is None or self.n.is_a(t, lua_type)]
+        seen = 0
+        for index, t in enumerate(found):
+            if self.n.is_a(t, obj.lua_type):
+                if seen == obj.back:
+                    return index
+                seen += 1
+        raise ValueError(f"no live {obj.lua_type} number {obj.back} among {lua_type}")
+
+    def remember(self, lua_type):
+        self.live.append(lua_type)
+
+    def forget(self, lua_type, back=0):
+        """The object died: the machine no longer counts it."""
+        matches = [i for i in range(len(self.live) - 1, -1, -1) if self.n.is_a(self.live[i], lua_type)]
+        del self.live[matches[back]]
+
+    # Values.
+    def value(self, spec, value):
+        required = spec.endswith("!")
+        kind = spec[:-1] if required else spec
+        if value is NIL:
+            if "." in kind and not required:
+                self.byte(15)
+                return
+            self.byte(ANY_VALUE)
+            self.byte(0)
+            return
+        if kind == "callback":
+            self.byte(0)
+            self.handler(value)
+        elif kind.startswith("int:"):
+            self.byte(int(value))
+        elif kind.startswith("vector of "):
+            raise ValueError("vector arguments are not encoded")
+        elif "." in kind:
+            if isinstance(value, New):
+                self.byte(7)
+                self.make(value)
+            else:
+                index = self.live_index(kind, value)
+                count = len([t for t in self.live if self.n.is_a(t, kind)])
+                # 7 (mod 8) makes a new object, 240 and up reads any value.
+                self.byte(next(v for v in range(index, 240, count) if v % 8 != 7))
+        elif kind in ("int", "uint", "wrapped uint", "ushort", "ubyte", "short", "ssize", "long"):
+            self.byte(self.index(self.n.integers, value, "integer"))
+        elif kind in ("number", "float"):
+            self.byte(self.index(self.n.numbers, value, "number"))
+        elif kind == "bool":
+            self.byte(1 if value else 0)
+        elif kind in ("string", "cstring"):
+            self.byte(self.index(self.n.strings, value, "string"))
+        elif kind in ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
+                      "BlendFunc"):
+            self.byte(0)
+            for field in value.values:
+                self.byte(self.index(self.n.numbers, field, "number"))
+        else:
+            raise ValueError(f"kind {kind} is not encoded")
+
+    def any_value(self, value):
+        """A value read without a form (hand-written functions)."""
+        if value is NIL or value is None:
+            self.byte(0)
+        elif isinstance(value, bool):
+            self.byte(3)
+            self.byte(1 if value else 0)
+        elif isinstance(value, int) and 0 <= value < 256:
+            self.byte(6)
+            self.byte(value)
+        elif isinstance(value, (int, float)):
+            self.byte(1)
+            self.byte(self.index(self.n.numbers, value, "number"))
+        elif isinstance(value, str):
+            self.byte(2)
+            self.byte(self.index(self.n.strings, value, "string"))
+        elif isinstance(value, Handler):
+            self.byte(4)
+            self.handler(value)
+        elif isinstance(value, Obj):
+            self.byte(5)
+            self.byte(self.any_index(value))
+        elif isinstance(value, Struct) and len(value.values) == 4:
+            self.byte(7)
+            for field in value.values:
+                self.byte(self.index(self.n.numbers, field, "number"))
+        else:
+            raise ValueError(f"{value!r} cannot be given without a form")
+
+    def any_index(self, obj):
+        """The index among all live objects of the `back`-th most recent object of obj's class."""
+        seen = 0
+        for i, lua_type in enumerate(reversed(self.live)):
+            if self.n.is_a(lua_type, obj.lua_type):
+                if seen == obj.back:
+                    return i
+                seen += 1
+        raise ValueError(f"no live {obj.lua_type} number {obj.back}")
+
+    def handler(self, handler):
+        self.byte(handler.steps)
+        answer = handler.answer
+        if answer is None:
+            self.byte(0)
+        elif answer is True:
+            self.byte(1)
+        elif answer is False:
+            self.byte(2)
+        elif isinstance(answer, Obj):
+            self.byte(4 + 6 * self.any_index(answer))
+        else:
+            self.byte(3 + 6 * self.index(self.n.integers, answer, "integer"))
+
+    def arguments(self, forms, args, form=None):
+        if forms is None or form == "any":
+            self.byte(len(args))
+            for value in args:
+                self.any_value(value)
+            return
+        if form is None:
+            matching = [i for i, f in enumerate(forms) if len(f) == len(args)]
+            if not matching:
+                raise ValueError(f"no form of {len(args)} arguments in {forms}")
+            form = matching[0]
+        self.byte(form)
+        for spec, value in zip(forms[form], args):
+            self.value(spec, value)
+
+    def make(self, new):
+        """makeObject's bytes: which class (0: the class itself), which creator, its arguments."""
+        self.byte(0)
+        creators = self.n.creators[new.lua_type]
+        names = [name for name, _ in creators]
+        position = names.index(new.creator)
+        self.byte(position)
+        self.arguments(creators[position][1], new.args, new.form)
+        self.remember(new.lua_type)
+
+    # Sweeps: plain arguments, new objects for object arguments.
+    MAX_MAKE_DEPTH = 2
+
+    def sweep_value(self, spec, depth):
+        required = spec.endswith("!")
+        kind = spec[:-1] if required else spec
+        if kind == "callback":
+            self.byte(0)
+            self.handler(Handler())
+        elif "." in kind and not kind.startswith("vector of "):
+            self.byte(7)
+            self.sweep_make(kind, depth + 1)
+        elif kind in ("Mat4",):
+            self.byte(0)
+        elif kind in ("FontDefinition", "TTFConfig"):
+            self.byte(0)
+            self.out.extend(b"\0" * (8 if kind == "FontDefinition" else 4))
+        elif kind in ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
+                      "BlendFunc"):
+            self.byte(0)
+            fields = {"Vec2": 2, "Vec3": 3, "Vec4": 4, "Size": 2, "Rect": 4, "Color3B": 3, "Color4B": 4, "Color4F": 4,
+                      "AffineTransform": 6, "BlendFunc": 2}[kind]
+            self.out.extend(bytes([1] * fields))  # ones: sizes and scales that do something
+        elif kind in ("Value", "ValueMap", "ValueMapIntKey", "ValueVector", "string list", "int list", "float list"):
+            self.byte(0)
+            reads = {"Value": 1, "int list": 3}.get(kind, 2)
+            self.out.extend(b"\0" * reads)
+        elif kind in ("string", "cstring"):
+            self.byte(0)  # the pool's first file
+        else:
+            self.byte(1)  # numbers 1, flags true
+
+    def sweep_make(self, lua_type, depth):
+        if depth > self.MAX_MAKE_DEPTH:
+            return
+        candidates = ([lua_type] if self.n.creators.get(lua_type) else []) + [
+            c for c in self.n.creator_classes if c != lua_type and self.n.is_a(c, lua_type)]
+        self.byte(0)
+        if not candidates:
+            return
+        self.byte(0)
+        self.sweep_arguments(self.n.creators[candidates[0]][0][1], depth)
+        self.remember(candidates[0])
+
+    def sweep_arguments(self, forms, depth):
+        self.byte(0)
+        if forms is None:
+            return
+        for spec in forms[0]:
+            self.sweep_value(spec, depth)
+
+    def sweep_create(self, lua_type, creator):
+        self.step("create")
+        self.word(self.n.creator_classes.index(lua_type))
+        self.byte(0)
+        self.byte(creator)
+        self.sweep_arguments(self.n.creators[lua_type][creator][1], 0)
+        self.remember(lua_type)
+
+    def sweep_call(self, lua_type, name):
+        """Calls name on the object just made (the most recent one)."""
+        self.step("call")
+        self.byte(0)
+        keys = [key.rsplit(".", 1)[1] for key, _ in self.n.functions[lua_type]]
+        position = keys.index(name)
+        self.word(position)
+        if self.n.functions[lua_type][position][0] in ("cc.Ref.retain", "cc.Ref.release"):
+            return
+        self.sweep_arguments(self.n.functions[lua_type][position][1], 0)
+
+    # Steps.
+    def create(self, lua_type, creator, *args, form=None):
+        self.step("create")
+        self.word(self.n.creator_classes.index(lua_type))
+        self.make(New(lua_type, creator, *args, form=form))
+
+    def call(self, obj, name, *args, form=None, result=None):
+        """Calls name on the live object obj (an Obj): its own class's function or an inherited one."""
+        self.step("call")
+        self.byte(self.any_index(obj))
+        actual = [t for t in reversed(self.live) if self.n.is_a(t, obj.lua_type)][obj.back]
+        chain = self.n.functions[actual]
+        keys = [key.rsplit(".", 1)[1] for key, _ in chain]
+        position = keys.index(name)
+        self.word(position)
+        if chain[position][0] in ("cc.Ref.retain", "cc.Ref.release"):
+            return
+        self.arguments(chain[position][1], args, form)
+        if result:
+            self.remember(result)
+
+    def add_child(self, parent, child, order=0):
+        """parent: an Obj, or None for the running scene."""
+        self.step("addChild")
+        self.byte(3 if parent is None else self.node_index(parent, lambda v: v % 4 == 3))
+        self.byte(self.node_index(child))
+        self.byte(self.index(self.n.integers, order, "integer"))
+
+    def node_index(self, obj, avoid=lambda v: False):
+        """The byte picking obj among the live nodes (most recent first), skipping bytes `avoid` refuses."""
+        nodes = [t for t in reversed(self.live) if self.n.is_a(t, "cc.Node")]
+        seen = 0
+        for index, lua_type in enumerate(nodes):
+            if self.n.is_a(lua_type, obj.lua_type):
+                if seen == obj.back:
+                    for value in range(index, 256, len(nodes)):
+                        if not avoid(value):
+                            return value
+                seen += 1
+        raise ValueError(f"no live node {obj.lua_type} number {obj.back}")
+
+    def remove(self, how, obj=None):
+        """how: "self" removeFromParent, "parent" the parent's removeFromParent, "children"
+        removeAllChildren, "fromParent" parent:removeChild; obj None: the handler's sender."""
+        self.step("remove")
+        if obj is None:
+            self.byte(0)
+        else:
+            self.byte(self.node_index(obj, lambda v: v == 0))
+        self.byte({"self": 0, "parent": 1, "children": 2, "fromParent": 3}[how])
+
+    def retain(self, obj):
+        self.step("retain")
+        self.byte(self.any_index(obj))
+
+    def release(self, held_index=0):
+        self.step("release")
+        self.byte(held_index)
+
+    def frames(self, count):
+        self.step("frames")
+        self.byte(count - 1)
+
+    def gc(self):
+        self.step("gc")
+
+    def scene(self, how, obj=None):
+        """how: "push", "pop", "replace"; obj None: a new scene."""
+        self.step("scene")
+        if obj is None:
+            self.byte(255)
+            self.remember("cc.Scene")
+        else:
+            self.byte(self.live_index_of("cc.Scene", obj))
+        self.byte({"push": 0, "pop": 1, "replace": 2}[how])
+
+    def live_index_of(self, lua_type, obj):
+        seen = 0
+        index = 0
+        for t in reversed(self.live):
+            if self.n.is_a(t, lua_type):
+                if self.n.is_a(t, obj.lua_type):
+                    if seen == obj.back:
+                        return index
+                    seen += 1
+                index += 1
+        raise ValueError(f"no live {obj.lua_type}")
+
+    def action(self, how, node, action=None):
+        """how: "run", "stop", "stopAll"."""
+        self.step("action")
+        self.byte(self.node_index(node))
+        self.byte({"run": 0, "stop": 2, "stopAll": 3}[how])
+        self.byte(0 if action is None else self.live_index_of("cc.Action", action))
+
+    def touch(self, phase, x, y, finger=0):
+        self.step("touch")
+        self.byte({"began": 0, "moved": 1, "ended": 2, "cancelled": 3}[phase])
+        self.byte(finger)
+        self.byte(self.index(self.n.numbers, x, "number"))
+        self.byte(self.index(self.n.numbers, y, "number"))
+
+    def reenter(self):
+        self.step("reenter")
+
+
+def dump_numbering(target):
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "numbering.txt")
+        environment = dict(os.environ, SCRIPT_CALLS_DUMP=path)
+        subprocess.run([target, "-runs=0"], env=environment, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        with open(path, encoding="utf-8") as f:
+            return Numbering(f.read())
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--target", required=True)
+    parser.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "corpus", "ScriptCalls"))
+    parser.add_argument("--show", help="print the numbering's functions of a class and stop")
+    options = parser.parse_args(argv)
+    numbering = dump_numbering(options.target)
+    if options.show:
+        for key, forms in numbering.functions[options.show]:
+            print(key, forms)
+        for name, forms in numbering.creators[options.show]:
+            print("creator", name, forms)
+        return 0
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    # The seeds name this module's classes: one module, not a second copy of it.
+    sys.modules.setdefault("encode", sys.modules[__name__])
+    import seeds
+
+    os.makedirs(options.out, exist_ok=True)
+    for name, write in seeds.SEEDS + list(seeds.sweep_seeds(numbering)):
+        encoder = Encoder(numbering)
+        write(encoder)
+        with open(os.path.join(options.out, name), "wb") as f:
+            f.write(bytes(encoder.out))
+    print(f"seeds written to {options.out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,392 @@
+"""The seeds of the script-call fuzz target, as the steps a script takes (encode.py writes them).
+
+Each seed walks one sequence that once crashed the client or corrupted its state, or that stands
+at the door of a whole family of classes, so the fuzzer starts deep. Objects are named by class:
+Obj("cc.Sprite") is the most recent live sprite, Obj("cc.Sprite", 1) the one before.
+"""
+
+from encode import NIL, Handler, New, Obj, Struct
+
+NAN = float("nan")
+SEEDS = []
+
+
+def seed(name):
+    def register(write):
+        SEEDS.append((name, write))
+        return write
+    return register
+
+
+def in_scene(e, lua_type, creator, *args, form=None):
+    """Makes an object and adds it to the running scene."""
+    e.create(lua_type, creator, *args, form=form)
+    e.add_child(None, Obj(lua_type))
+
+
+# Sprites, batch nodes, render textures.
+
+@seed("batch-sprite-with-node-children")
+def _(e):
+    in_scene(e, "cc.SpriteBatchNode", "create", "fuzz.png")
+    e.create("cc.Sprite", "create", "fuzz.png")
+    for _ in range(8):
+        e.create("cc.Node", "create")
+        e.call(Obj("cc.Sprite"), "addChild", Obj("cc.Node"))
+    e.call(Obj("cc.SpriteBatchNode"), "addSpriteWithoutQuad", Obj("cc.Sprite"), 0, 0)
+    e.call(Obj("cc.SpriteBatchNode"), "reorderBatch", True)
+    e.frames(2)
+
+
+@seed("batch-atlas-index-of-plain-child")
+def _(e):
+    in_scene(e, "cc.SpriteBatchNode", "create", "fuzz.png")
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.Sprite"), "addChild", Obj("cc.Node"))
+    e.call(Obj("cc.SpriteBatchNode"), "highestAtlasIndexInChild", Obj("cc.Sprite"))
+    e.call(Obj("cc.SpriteBatchNode"), "lowestAtlasIndexInChild", Obj("cc.Sprite"))
+    e.call(Obj("cc.SpriteBatchNode"), "atlasIndexForChild", Obj("cc.Sprite"), 1)
+
+
+@seed("sprite-update-transform-under-plain-node")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.SpriteBatchNode", "create", "fuzz.png")
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.Sprite"))
+    e.call(Obj("cc.Sprite"), "setBatchNode", Obj("cc.SpriteBatchNode"))
+    e.call(Obj("cc.Sprite"), "setAtlasIndex", 0)
+    e.call(Obj("cc.Sprite"), "setDirty", True)
+    e.call(Obj("cc.Sprite"), "updateTransform")
+    e.frames(1)
+
+
+@seed("batch-refused-removal")
+def _(e):
+    in_scene(e, "cc.SpriteBatchNode", "create", "fuzz.png")
+    for _ in range(3):
+        e.create("cc.Sprite", "create", "fuzz.png")
+        e.call(Obj("cc.SpriteBatchNode"), "addChild", Obj("cc.Sprite"))
+    e.call(Obj("cc.Sprite", 1), "setAtlasIndex", 100)
+    e.call(Obj("cc.SpriteBatchNode"), "removeChild", Obj("cc.Sprite", 1), True)
+    e.frames(2)
+
+
+@seed("render-texture-second-init")
+def _(e):
+    in_scene(e, "cc.RenderTexture", "create", 16, 16)
+    e.call(Obj("cc.RenderTexture"), "initWithWidthAndHeight", 32, 32, 0)
+    e.frames(1)
+
+
+@seed("animation-nil-frame")
+def _(e):
+    e.create("cc.Animation", "create")
+    e.call(Obj("cc.Animation"), "addSpriteFrame", NIL)
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.call(Obj("cc.Animation"), "setDelayPerUnit", 0.25)
+    e.create("cc.Animate", "create", Obj("cc.Animation"))
+    e.add_child(None, Obj("cc.Sprite"))
+    e.action("run", Obj("cc.Sprite"), Obj("cc.Animate"))
+    e.frames(3)
+
+
+# Labels and menus.
+
+@seed("menu-item-sprite-lost-images")
+def _(e):
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.create("cc.MenuItemSprite", "create", Obj("cc.Sprite", 1), Obj("cc.Sprite"))
+    e.create("cc.Menu", "create")
+    e.add_child(None, Obj("cc.Menu"))
+    e.call(Obj("cc.Menu"), "addChild", Obj("cc.MenuItemSprite"))
+    e.call(Obj("cc.MenuItemSprite"), "removeAllChildren")
+    e.frames(1)  # the pool lets the images go
+    e.forget("cc.Sprite")
+    e.forget("cc.Sprite")
+    e.call(Obj("cc.MenuItemSprite"), "selected")
+    e.call(Obj("cc.MenuItemSprite"), "unselected")
+    e.touch("began", 160, 240)
+    e.touch("ended", 160, 240)
+    e.frames(1)
+
+
+@seed("menu-item-label-lost-label")
+def _(e):
+    e.create("cc.Label", "createWithBMFont", "font.fnt", "ab 1")
+    e.create("cc.MenuItemLabel", "create", Obj("cc.Label"))
+    e.add_child(None, Obj("cc.MenuItemLabel"))
+    e.call(Obj("cc.Label"), "removeFromParent")
+    e.frames(1)
+    e.forget("cc.Label")
+    e.call(Obj("cc.MenuItemLabel"), "setString", "abc")
+    e.call(Obj("cc.MenuItemLabel"), "selected")
+    e.frames(1)
+
+
+@seed("label-glow-then-outline")
+def _(e):
+    in_scene(e, "cc.Label", "createWithSystemFont", "abc", "Arial", 16)
+    e.call(Obj("cc.Label"), "enableGlow", Struct(255, 0, 0, 255))
+    e.call(Obj("cc.Label"), "enableOutline", Struct(0, 0, 255, 255), 2)
+    e.call(Obj("cc.Label"), "disableEffect")
+    e.call(Obj("cc.Label"), "getScaleX")
+    e.frames(1)
+
+
+@seed("menu-item-font-size")
+def _(e):
+    e.create("cc.MenuItemFont", "create", "abc")
+    e.call(Obj("cc.MenuItemFont"), "setFontSizeObj", -1)
+    e.call(Obj("cc.MenuItemFont"), "setFontSizeObj", 65535)
+    e.call(Obj("cc.MenuItemFont"), "getFontSizeObj")
+
+
+# Actions and transitions.
+
+@seed("repeat-move-by")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.MoveBy", "create", 0.25, Struct(10, 0))
+    e.create("cc.Repeat", "create", Obj("cc.MoveBy"), 3)
+    e.action("run", Obj("cc.Node"), Obj("cc.Repeat"))
+    for _ in range(6):
+        e.frames(4)
+
+
+@seed("action-target-freed")
+def _(e):
+    e.create("cc.MoveBy", "create", 1, Struct(10, 0))
+    e.create("cc.Node", "create")
+    e.retain(Obj("cc.MoveBy"))
+    e.call(Obj("cc.MoveBy"), "startWithTarget", Obj("cc.Node"))
+    e.frames(1)  # the pool frees the node
+    e.forget("cc.Node")
+    e.call(Obj("cc.MoveBy"), "update", 0.5)
+    e.call(Obj("cc.MoveBy"), "step", 0.5)
+    e.call(Obj("cc.MoveBy"), "getTarget")
+
+
+@seed("sequence-target-freed")
+def _(e):
+    e.create("cc.DelayTime", "create", 0.25)
+    e.create("cc.MoveBy", "create", 1, Struct(10, 0))
+    e.create("cc.Sequence", "create", Obj("cc.DelayTime"), Obj("cc.MoveBy"), form="any")
+    e.create("cc.Node", "create")
+    e.retain(Obj("cc.Sequence"))
+    e.call(Obj("cc.Sequence"), "startWithTarget", Obj("cc.Node"))
+    e.frames(1)
+    e.forget("cc.Node")
+    e.call(Obj("cc.Sequence"), "step", 0.5)
+    e.call(Obj("cc.Sequence"), "update", 1)
+
+
+@seed("transition-negative-duration")
+def _(e):
+    e.create("cc.Scene", "create")
+    e.create("cc.TransitionFade", "create", -1, Obj("cc.Scene"))
+    e.scene("replace", Obj("cc.TransitionFade"))
+    e.frames(4)
+    e.touch("began", 10, 10)
+    e.touch("ended", 10, 10)
+
+
+@seed("transition-ease-scene")
+def _(e):
+    e.create("cc.Scene", "create")
+    e.create("cc.TransitionSlideInR", "create", 0.5, Obj("cc.Scene"))
+    e.create("cc.MoveBy", "create", 1, Struct(10, 0))
+    e.call(Obj("cc.TransitionSlideInR"), "easeActionWithAction", Obj("cc.MoveBy"))
+    e.scene("replace", Obj("cc.TransitionSlideInR"))
+    e.frames(4)
+
+
+# Particles and tile maps.
+
+@seed("particles-shrink-batch-grow")
+def _(e):
+    in_scene(e, "cc.ParticleSystemQuad", "createWithTotalParticles", 100)
+    e.call(Obj("cc.ParticleSystemQuad"), "setTotalParticles", 10)
+    e.create("cc.ParticleBatchNode", "create", "fuzz.png")
+    e.call(Obj("cc.ParticleSystemQuad"), "removeFromParent")
+    e.call(Obj("cc.ParticleBatchNode"), "addChild", Obj("cc.ParticleSystemQuad"))
+    e.call(Obj("cc.ParticleBatchNode"), "removeChild", Obj("cc.ParticleSystemQuad"), False)
+    e.call(Obj("cc.ParticleSystemQuad"), "setTotalParticles", 100)
+    e.add_child(None, Obj("cc.ParticleSystemQuad"))
+    e.frames(4)
+
+
+@seed("particles-full-after-shrink")
+def _(e):
+    in_scene(e, "cc.ParticleFire", "create")
+    e.frames(4)
+    e.frames(4)
+    e.call(Obj("cc.ParticleFire"), "setTotalParticles", 10)
+    e.call(Obj("cc.ParticleFire"), "isFull")
+    e.frames(4)
+
+
+@seed("tile-map-gid-flag-bits")
+def _(e):
+    in_scene(e, "cc.TMXTiledMap", "create", "map.tmx")
+    e.call(Obj("cc.TMXTiledMap"), "getLayer", "ground", result="cc.TMXLayer")
+    e.call(Obj("cc.TMXLayer"), "setTileGID", 2 ** 31, Struct(1, 1))
+    e.frames(1)
+    e.call(Obj("cc.TMXLayer"), "removeTileAt", Struct(1, 1))
+    e.call(Obj("cc.TMXLayer"), "setTileGID", 2, Struct(1, 1))
+    e.frames(1)
+
+
+@seed("tile-map-reorder")
+def _(e):
+    in_scene(e, "cc.TMXTiledMap", "create", "map.tmx")
+    e.call(Obj("cc.TMXTiledMap"), "getLayer", "ground", result="cc.TMXLayer")
+    e.call(Obj("cc.TMXLayer"), "getTileAt", Struct(1, 1), result="cc.Sprite")
+    e.call(Obj("cc.TMXLayer"), "reorderChild", Obj("cc.Sprite"), 5)
+    e.call(Obj("cc.TMXLayer"), "reorderBatch", True)
+    e.call(Obj("cc.TMXLayer"), "removeTileAt", Struct(3, 3))
+    e.frames(1)
+
+
+# Extension views and controls.
+
+@seed("table-cell-handler-gives-node")
+def _(e):
+    e.create("cc.Node", "create")
+    e.create("cc.TableView", "create", Struct(0, 0, 100, 100))
+    e.add_child(None, Obj("cc.TableView"))
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(0, 3), 29)       # cell count
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(0, Obj("cc.Node")), 28)  # cell
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.frames(1)
+
+
+@seed("table-huge-count")
+def _(e):
+    e.create("cc.TableView", "create", Struct(0, 0, 100, 100))
+    e.add_child(None, Obj("cc.TableView"))
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(0, 1e12), 29)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.call(Obj("cc.TableView"), "setViewSize", Struct(NAN, NAN))
+    e.call(Obj("cc.TableView"), "setContentOffset", Struct(0, NAN))
+    e.frames(1)
+
+
+@seed("scroll-handler-removes-view")
+def _(e):
+    e.create("cc.ScrollView", "create", Struct(100, 100))
+    e.add_child(None, Obj("cc.ScrollView"))
+    e.call(Obj("cc.ScrollView"), "setContentSize", Struct(0, 0, 320, 480))
+    e.call(Obj("cc.ScrollView"), "registerScriptHandler", Handler(1), 21)
+    e.call(Obj("cc.ScrollView"), "setContentOffsetInDuration", Struct(-10, -10), 0.25)
+    e.frames(2)
+    e.remove("self")  # run by the handler: the sender leaves
+    e.frames(2)
+
+
+@seed("scroll-fling-handler-removes-view")
+def _(e):
+    e.create("cc.ScrollView", "create", Struct(320, 480))
+    e.add_child(None, Obj("cc.ScrollView"))
+    e.call(Obj("cc.ScrollView"), "setContentSize", Struct(0, 0, 960, 960))
+    e.touch("began", 100, 100)
+    e.touch("moved", 64, 64)
+    e.touch("moved", 30, 30)
+    e.call(Obj("cc.ScrollView"), "registerScriptHandler", Handler(1), 21)
+    e.touch("ended", 10, 10)
+    e.remove("self")
+    e.frames(4)
+
+
+@seed("zoom-handler-removes-view")
+def _(e):
+    e.create("cc.ScrollView", "create", Struct(100, 100))
+    e.add_child(None, Obj("cc.ScrollView"))
+    e.call(Obj("cc.ScrollView"), "registerScriptHandler", Handler(1), 22)
+    e.call(Obj("cc.ScrollView"), "setZoomScale", 2)
+    e.remove("self")
+    e.frames(1)
+
+
+@seed("scroll-view-second-init")
+def _(e):
+    in_scene(e, "cc.ScrollView", "create", Struct(100, 100))
+    e.call(Obj("cc.ScrollView"), "initWithViewSize", Struct(64, 64), NIL)
+    e.create("cc.TableView", "create", Struct(0, 0, 100, 100))
+    e.call(Obj("cc.TableView"), "initWithViewSize", Struct(64, 64), NIL)
+    e.frames(1)
+
+
+@seed("slider-handler-removes-slider")
+def _(e):
+    in_scene(e, "cc.ControlSlider", "create", "fuzz.png", "fuzz.png", "fuzz.png", form=1)
+    e.call(Obj("cc.ControlSlider"), "registerControlEventHandler", Handler(1), 256)
+    e.create("cc.Touch", "new")
+    e.call(Obj("cc.Touch"), "setTouchInfo", 0, 0, 0)
+    e.call(Obj("cc.ControlSlider"), "onTouchBegan", Obj("cc.Touch"), NIL)
+    e.call(Obj("cc.ControlSlider"), "onTouchEnded", Obj("cc.Touch"), NIL)
+    e.remove("self")
+    e.frames(1)
+
+
+# Widgets and listeners: a handler on a widget that removes it, and a touch listener.
+
+@seed("button-handler-removes-button")
+def _(e):
+    in_scene(e, "ccui.Button", "create", "fuzz.png")
+    e.call(Obj("ccui.Button"), "setPosition", 160, 240)
+    e.call(Obj("ccui.Button"), "addTouchEventListener", Handler(1))
+    e.touch("began", 160, 240)
+    e.remove("parent")
+    e.touch("ended", 160, 240)
+    e.frames(2)
+
+
+@seed("node-schedule-replaces-scene")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.call(Obj("cc.Node"), "scheduleUpdateWithPriorityLua", Handler(2), 0)
+    e.frames(1)
+    e.scene("replace")
+    e.gc()
+    e.frames(2)
+
+
+# Sweeps: every class with a creator, each function of its own called once with plain arguments
+# on a new object, so the corpus reaches every bound function from the start.
+
+SWEEP_CALLS_PER_SEED = 120
+
+# Functions the sweeps leave to the fuzzer, because the plain call trips a fault not mended yet;
+# a sweep seed must run clean, or the corpus would fail every run.
+SWEEP_SKIPS = {
+    "cc.Director.init": "a second init of the running Director leaks the parts it had",
+}
+
+
+def sweep_seeds(numbering):
+    calls = []
+    for lua_type in numbering.creator_classes:
+        own = [(key, forms) for key, forms in numbering.functions[lua_type] if key.startswith(lua_type + ".")]
+        for key, forms in own:
+            if key in SWEEP_SKIPS:
+                continue
+            calls.append((lua_type, key.rsplit(".", 1)[1]))
+        for name, _ in numbering.creators[lua_type]:
+            calls.append((lua_type, None if name == numbering.creators[lua_type][0][0] else name))
+    for start in range(0, len(calls), SWEEP_CALLS_PER_SEED):
+        chunk = calls[start:start + SWEEP_CALLS_PER_SEED]
+
+        def write(e, chunk=chunk):
+            for lua_type, name in chunk:
+                if name is None:
+                    e.sweep_create(lua_type, 0)
+                elif name in [creator for creator, _ in e.n.creators[lua_type]]:
+                    e.sweep_create(lua_type, [creator for creator, _ in e.n.creators[lua_type]].index(name))
+                else:
+                    e.sweep_create(lua_type, 0)
+                    e.sweep_call(lua_type, name)
+            e.frames(1)
+        yield f"sweep-{start // SWEEP_CALLS_PER_SEED:02d}", write
