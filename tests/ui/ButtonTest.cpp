@@ -287,6 +287,8 @@ TEST_F(ButtonTest, AClonedButtonCarriesImagesTitleAndSettings)
     EXPECT_TRUE(copy->isPressedActionEnabled());
     EXPECT_TRUE(copy->isTouchEnabled());
     EXPECT_EQ(copy->getDescription(), "Button");
+    copy->setScale9Enabled(false);
+    EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize()) << "as the model would";
 }
 
 TEST_F(ButtonTest, TheFactoryMakesButtonsByName)
