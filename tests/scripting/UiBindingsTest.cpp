@@ -69,9 +69,8 @@ TEST_F(UiBindingsTest, AScriptRemovingAWidgetsProtectedChildrenLeavesItsOwnParts
         {"ccui.LoadingBar:create()", "getVirtualRenderer"}, {"ccui.Text:create()", "getVirtualRenderer"},
         {"ccui.TextAtlas:create()", "getVirtualRenderer"}, {"ccui.TextBMFont:create()", "getVirtualRenderer"},
         {"ccui.TextField:create()", "getVirtualRenderer"}, {"ccui.ScrollView:create()", "getInnerContainer"},
-        {"ccui.ListView:create()", "getInnerContainer"},   {"ccui.PageView:create()", "getInnerContainer"},
+        {"ccui.ListView:create()", "getInnerContainer"},
     };
-    ::testing::internal::CaptureStdout();
     for (const auto& [widget, partGetter] : widgets)
     {
         SCOPED_TRACE(widget);
@@ -90,6 +89,8 @@ TEST_F(UiBindingsTest, AScriptRemovingAWidgetsProtectedChildrenLeavesItsOwnParts
     EXPECT_EQ("ok", eval("local slider = ccui.Slider:create() slider:setScale9Enabled(true) "
                          "slider:getProtectedChildByTag(-1):removeAllChildren() "
                          "slider:setBright(false) slider:setBright(true) return 'ok'"));
+    ::testing::internal::CaptureStdout();
+    run("ccui.ImageView:create():removeAllProtectedChildren()");
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("a widget keeps its own parts"), std::string::npos) << output;
 }

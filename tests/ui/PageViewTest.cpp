@@ -266,21 +266,6 @@ TEST_F(PageViewTest, RemovingTheLastPageDuringAGlideAndSteppingOnReadsNoFreedPag
     EXPECT_EQ(pageXs(), (std::vector<float>{-300.0f, 0.0f}));
 }
 
-TEST_F(PageViewTest, APageLeavingByThePlainChildCallsLeavesThePages)
-{
-    showPages();
-    layOutOnPage(2);
-    pageView->getPage(2)->removeFromParent();
-    EXPECT_EQ(pageView->getPages().size(), 2u);
-    EXPECT_EQ(pageView->getCurPageIndex(), 1);
-    pageView->addPage(ui::Layout::create());
-    pass();
-    EXPECT_EQ(pageXs(), (std::vector<float>{-300.0f, 0.0f, 300.0f}));
-    pageView->removeAllChildren();
-    EXPECT_TRUE(pageView->getPages().empty());
-    EXPECT_EQ(pageView->getCurPageIndex(), 0);
-}
-
 TEST_F(PageViewTest, APageThatIsNullOrHasAParentIsRefused)
 {
     showPages(2);

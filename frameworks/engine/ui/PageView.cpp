@@ -140,31 +140,6 @@ void PageView::removeAllPages()
     _doLayoutDirty = true;
 }
 
-void PageView::removeChild(Node* child, bool cleanup)
-{
-    Layout::removeChild(child, cleanup);
-    forgetPage(child);
-}
-
-void PageView::removeAllChildrenWithCleanup(bool cleanup)
-{
-    Layout::removeAllChildrenWithCleanup(cleanup);
-    _pages.clear();
-    updateBoundaryPages();
-    clampCurPageIndex();
-}
-
-void PageView::forgetPage(Node* child)
-{
-    auto* page = dynamic_cast<Layout*>(child);
-    if (page == nullptr || !_pages.contains(page))
-        return;
-    _pages.eraseObject(page);
-    updateBoundaryPages();
-    clampCurPageIndex();
-    _doLayoutDirty = true;
-}
-
 void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate)
 {
     if (widget == nullptr || pageIndex < 0)

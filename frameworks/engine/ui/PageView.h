@@ -45,9 +45,6 @@ public:
     void removePage(Layout* page);
     void removePageAtIndex(ssize_t index);
     void removeAllPages();
-    // A page that leaves by the plain child calls (a script's removeFromParent) leaves the pages too.
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
     void addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate);
     const Vector<Layout*>& getPages() const { return _pages; }
     Layout* getPage(ssize_t index) const;
@@ -70,7 +67,6 @@ public:
     void doLayout() override;
 
 protected:
-    void forgetPage(Node* child);
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
