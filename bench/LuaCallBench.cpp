@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <exception>
 #include <typeinfo>
 
 namespace
@@ -37,16 +38,24 @@ class DerivedCounter : public Counter
 };
 
 // A binding as the generator writes them: check the object against its class, count and
-// convert the arguments, refuse a destroyed object.
+// convert the arguments, refuse a destroyed object, all inside the exception boundary.
 int boundAdd(lua_State* L)
 {
-    auto* self = tesmo::bindings::selfObject<Counter>(L, "bench.Counter");
-    if (self == nullptr)
+    try
+    {
+        auto* self = tesmo::bindings::selfObject<Counter>(L, "bench.Counter");
+        if (self == nullptr)
+            return 0;
+        int amount = 0;
+        if (lua_gettop(L) - 1 == 1 && tesmo::bindings::intArgument(L, 2, &amount))
+            self->add(amount);
         return 0;
-    int amount = 0;
-    if (lua_gettop(L) - 1 == 1 && tesmo::bindings::intArgument(L, 2, &amount))
-        self->add(amount);
-    return 0;
+    }
+    catch (const std::exception& error)
+    {
+        tesmo::bindings::keepNativeErrorText(error);
+    }
+    return tesmo::bindings::raiseNativeError(L, "bench.Counter:add");
 }
 
 // The same with tolua++'s own checks of every argument, for comparison.
@@ -70,11 +79,19 @@ int toluaCheckedAdd(lua_State* L)
 // Returns the object itself through the object bridge, as every object result does.
 int boundSelf(lua_State* L)
 {
-    auto* self = tesmo::bindings::selfObject<Counter>(L, "bench.Counter");
-    if (self == nullptr)
-        return 0;
-    toluafix_pushusertype_ccobject(L, static_cast<int>(self->_ID), &self->_luaID, self, "bench.Counter");
-    return 1;
+    try
+    {
+        auto* self = tesmo::bindings::selfObject<Counter>(L, "bench.Counter");
+        if (self == nullptr)
+            return 0;
+        toluafix_pushusertype_ccobject(L, static_cast<int>(self->_ID), &self->_luaID, self, "bench.Counter");
+        return 1;
+    }
+    catch (const std::exception& error)
+    {
+        tesmo::bindings::keepNativeErrorText(error);
+    }
+    return tesmo::bindings::raiseNativeError(L, "bench.Counter:self");
 }
 
 // The same work with no checks.

@@ -4,6 +4,7 @@
 #include "core/__Array.h"
 #include "core/__String.h"
 #include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
 #include "scripting/lua-bindings/manual/ScriptCipherSettings.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -84,7 +85,8 @@ TEST_F(LuaStackTest, NativeModulesLoadWithoutFilesAndTheLoaderIsSecond)
     lua_getglobal(L, "package");
     lua_getfield(L, -1, "loaders");
     lua_rawgeti(L, -1, 2);
-    EXPECT_EQ(lua_tocfunction(L, -1), &tesmo_lua_loader);
+    // Behind the bindings' exception boundary.
+    EXPECT_EQ(lua_tocfunction(L, -1), &tesmo::bindings::guarded<tesmo_lua_loader>);
     lua_settop(L, 0);
 }
 

@@ -40,6 +40,17 @@ TEST_F(RichTextBindingsTest, ElementInitStoresTheOpacityModulo256)
     run("element:release()");
 }
 
+TEST_F(RichTextBindingsTest, APlainElementIsSkippedInBothLayoutsWhateverItsType)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ("0 0", eval("local text = ccui.RichText:create() text:pushBackElement(ccui.RichElement:new()) "
+                          "text:formatText() local oneRow = text:getRealSize().width "
+                          "text:ignoreContentAdaptWithSize(false) text:setContentSize({width = 50, height = 50}) "
+                          "text:formatText() return oneRow .. ' ' .. text:getRealSize().width"));
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("it is no text element"), std::string::npos) << output;
+}
+
 TEST_F(RichTextBindingsTest, ElementCreatorsNeedEveryArgument)
 {
     EXPECT_EQ("ccui.RichElementText",

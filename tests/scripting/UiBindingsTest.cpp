@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace tesmo::test
 {
@@ -57,6 +58,41 @@ TEST_F(UiBindingsTest, BoxesAndLayoutsAnswerAsTheirPartsSay)
                                "c:getRelativeToWidgetName()"));
     EXPECT_EQ("true", eval("local w = ccui.Widget:create() w:setTag(5) "
                            "return ccui.Helper:seekWidgetByTag(w, 5) == w"));
+}
+
+TEST_F(UiBindingsTest, AScriptRemovingAWidgetsProtectedChildrenLeavesItsOwnPartsInPlace)
+{
+    // Each widget with the part a script reaches; the calls after the removal used the parts.
+    const std::pair<const char*, const char*> widgets[] = {
+        {"ccui.ImageView:create()", "getVirtualRenderer"}, {"ccui.Button:create()", "getVirtualRenderer"},
+        {"ccui.CheckBox:create()", "getVirtualRenderer"},  {"ccui.Slider:create()", "getVirtualRenderer"},
+        {"ccui.LoadingBar:create()", "getVirtualRenderer"}, {"ccui.Text:create()", "getVirtualRenderer"},
+        {"ccui.TextAtlas:create()", "getVirtualRenderer"}, {"ccui.TextBMFont:create()", "getVirtualRenderer"},
+        {"ccui.TextField:create()", "getVirtualRenderer"}, {"ccui.ScrollView:create()", "getInnerContainer"},
+        {"ccui.ListView:create()", "getInnerContainer"},
+    };
+    for (const auto& [widget, partGetter] : widgets)
+    {
+        SCOPED_TRACE(widget);
+        EXPECT_EQ("true", eval(std::string("local w = ") + widget + " local part = w:" + partGetter + "() " +
+                               "w:removeProtectedChild(part) w:removeAllProtectedChildren() "
+                               "w:setContentSize({width = 40, height = 30}) w:setFlippedX(true) "
+                               "return part:getParent() == w"));
+    }
+    EXPECT_EQ("ok", eval("local layout = ccui.Layout:create() layout:setBackGroundColorType(1) "
+                         "layout:removeAllProtectedChildren() "
+                         "layout:setBackGroundColor({r = 1, g = 2, b = 3}) layout:setContentSize({width = 5, height = 5}) "
+                         "local text = ccui.RichText:create() text:removeAllProtectedChildren() "
+                         "text:pushBackElement(ccui.RichElementText:create(1, {r = 0, g = 0, b = 0}, 255, 'x', "
+                         "'Arial', 12)) text:formatText() return 'ok'"));
+    // Nine-slicing re-adds the bars after the ball's holder, which a tag search then finds.
+    EXPECT_EQ("ok", eval("local slider = ccui.Slider:create() slider:setScale9Enabled(true) "
+                         "slider:getProtectedChildByTag(-1):removeAllChildren() "
+                         "slider:setBright(false) slider:setBright(true) return 'ok'"));
+    ::testing::internal::CaptureStdout();
+    run("ccui.ImageView:create():removeAllProtectedChildren()");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("a widget keeps its own parts"), std::string::npos) << output;
 }
 
 TEST_F(UiBindingsTest, MarginsCrossAsTables)

@@ -287,6 +287,10 @@ TEST_F(ButtonTest, AClonedButtonCarriesImagesTitleAndSettings)
     EXPECT_TRUE(copy->isPressedActionEnabled());
     EXPECT_TRUE(copy->isTouchEnabled());
     EXPECT_EQ(copy->getDescription(), "Button");
+    // Without the zoom, which would start an action on a button that is never shown.
+    copy->setPressedActionEnabled(false);
+    copy->setScale9Enabled(false);
+    EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize()) << "as the model would";
 }
 
 TEST_F(ButtonTest, TheFactoryMakesButtonsByName)

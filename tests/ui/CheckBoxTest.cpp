@@ -4,6 +4,8 @@
 #include "sprites-text-menus/Sprite.h"
 #include "ui/UiImageFixtures.h"
 
+#include "ui/WidgetEventQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -153,6 +155,21 @@ TEST_F(CheckBoxTest, EachTapTogglesAndReportsAfterTheTouchCallback)
     EXPECT_EQ(events, "t0t2e1");
     EXPECT_FALSE(box->getSelectedState());
     EXPECT_EQ(shown(box), "10000");
+}
+
+TEST_F(CheckBoxTest, ATapDuringAWidgetVisitReportsAtTheNextUpdateLikeEveryWidgetEvent)
+{
+    ui::CheckBox* box = fiveImageBox();
+    show(box);
+    recordEverything(box);
+    {
+        ui::WidgetEventQueue::VisitScope visiting;
+        tap(100, 100);
+    }
+    EXPECT_EQ(events, "");
+    EXPECT_TRUE(box->getSelectedState());
+    pass();
+    EXPECT_EQ(events, "t0t2e0");
 }
 
 TEST_F(CheckBoxTest, ATouchEndingOffTheBoxIsCancelledAndChangesNothing)

@@ -106,6 +106,26 @@ TEST_F(FocusNavigationTest, ALayoutHoldingOnlyAnEmptyLayoutEndsTheSearchWithTheF
     widgets[0]->setFocused(false);
 }
 
+TEST_F(FocusNavigationTest, ALoopingBoxWrapsBackIntoTheRowTheSearchStartedIn)
+{
+    std::vector<ui::Widget*> outerChildren;
+    ui::HBox* outer = row(0, outerChildren);
+    outer->setLoopFocus(true);
+    std::vector<ui::Widget*> widgets;
+    ui::HBox* inner = row(2, widgets);
+    outer->addChild(inner);
+    outer->doLayout();
+    widgets[1]->setFocused(true);
+    ui::Widget::enableDpadNavigation(true);
+    // The second key shows that the first left no layout waiting to pass the focus on.
+    for (ui::Widget* expected : {widgets[0], widgets[1]})
+    {
+        press(kKeyRight);
+        EXPECT_EQ(widgets[0]->getCurrentFocusedWidget(), expected);
+    }
+    widgets[0]->getCurrentFocusedWidget()->setFocused(false);
+}
+
 TEST_F(FocusNavigationTest, DestroyingTheFocusedWidgetEndsNavigation)
 {
     ui::Widget* widget = ui::Widget::create();

@@ -143,6 +143,8 @@ TEST_F(ImageViewTest, AClonedViewCarriesItsImageAndNineSlicing)
     EXPECT_EQ(copy->getCapInsets(), Rect(1, 1, 2, 2));
     expectContentSize(copy, 90, 40);
     EXPECT_EQ(copy->getDescription(), "ImageView");
+    copy->setScale9Enabled(false);
+    EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize()) << "as the model would";
 }
 
 TEST_F(ImageViewTest, TheFactoryMakesImageViewsByName)

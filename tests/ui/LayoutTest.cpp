@@ -109,7 +109,7 @@ TEST_F(LayoutClippingTest, LayoutsAndClippingNodesNestEitherWayAndClipToTheInter
     }
 }
 
-TEST_F(LayoutClippingTest, WithoutStencilBitsTheContentDrawsUnclippedWithOneLogLine)
+TEST_F(LayoutClippingTest, WithoutStencilBitsTheContentDrawsUnclippedWithOneLogLineForEveryFrame)
 {
     Scene* scene = show(Node::create());
     RenderTexture* target = RenderTexture::create(100, 100);
@@ -119,10 +119,14 @@ TEST_F(LayoutClippingTest, WithoutStencilBitsTheContentDrawsUnclippedWithOneLogL
     layout->addChild(layoutRedSquare());
     layout->retain();
     ::testing::internal::CaptureStdout();
-    target->beginWithClear(0, 0, 0, 1);
-    layout->visit();
-    target->end();
-    pass();
+    // Every frame misses the bit; the line is written once.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        target->beginWithClear(0, 0, 0, 1);
+        layout->visit();
+        target->end();
+        pass();
+    }
     const std::string output = ::testing::internal::GetCapturedStdout();
     layout->release();
     Image* image = target->newImage(false);

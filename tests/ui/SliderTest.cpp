@@ -5,6 +5,8 @@
 #include "sprites-text-menus/Sprite.h"
 #include "ui/UiImageFixtures.h"
 
+#include "ui/WidgetEventQueue.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +131,20 @@ TEST_F(SliderTest, ADragThatStartsOnTheBallSetsAndReportsEveryStep)
     // Moves reach neither the touch callback nor the parent; a release away still ends.
     EXPECT_EQ(phases, "02");
     EXPECT_EQ(parent->heard, "02");
+}
+
+TEST_F(SliderTest, ADragDuringAWidgetVisitReportsAtTheNextUpdateLikeEveryWidgetEvent)
+{
+    ui::Slider* slider = makeSlider();
+    show(slider);
+    {
+        ui::WidgetEventQueue::VisitScope visiting;
+        touchBegin(199.9f, 305);
+    }
+    EXPECT_EQ(reported, "");
+    pass();
+    EXPECT_EQ(reported, "49 ");
+    touchEnd(199.9f, 305);
 }
 
 TEST_F(SliderTest, ATouchOffTheBallIsNotTakenAndSendsNothing)

@@ -595,26 +595,50 @@ def group_by_count(forms):
     return groups.items()
 
 
-def emit_function(w, cls, function):
-    w(f"int {function.wrapper}(lua_State* tolua_S)")
+# What every binding needs: the object and argument readers and the exception boundary.
+SUPPORT_HEADER = "scripting/lua-bindings/manual/LuaBindingSupport.h"
+
+
+def emit_guarded(w, wrapper, lua_name, emit_body):
+    """A binding whose body (written at indent 1 and up by emit_body) runs in a try block: a
+    std::exception becomes the Lua error "<lua_name>: <what()>", raised after the catch block
+    has ended, when no C++ object of the body is left (lua_error unwinds through this frame)."""
+    w(f"int {wrapper}(lua_State* tolua_S)")
     w("{")
-    if not function.static:
-        emit_self(w, cls)
-    w("const int argc = lua_gettop(tolua_S) - 1;", 1)
-    for count, forms in group_by_count(function.forms):
-        w(f"if (argc == {count})", 1)
-        w("{", 1)
-        for position, form in enumerate(forms):
-            if len(forms) > 1:
-                w("{", 2)
-                emit_form(w, cls, function, form, 3)
-                w("}", 2)
-            else:
-                emit_form(w, cls, function, form, 2)
-        w("}", 1)
-    w("return 0;", 1)
+    w("try", 1)
+    w("{", 1)
+    body = Writer()
+    emit_body(body)
+    w.lines.extend(("    " + line) if line else "" for line in body.lines)
+    w("}", 1)
+    w("catch (const std::exception& error)", 1)
+    w("{", 1)
+    w("tesmo::bindings::keepNativeErrorText(error);", 2)
+    w("}", 1)
+    w(f'return tesmo::bindings::raiseNativeError(tolua_S, "{lua_name}");', 1)
     w("}")
     w()
+
+
+def emit_function(w, cls, function):
+    def body(w):
+        if not function.static:
+            emit_self(w, cls)
+        w("const int argc = lua_gettop(tolua_S) - 1;", 1)
+        for count, forms in group_by_count(function.forms):
+            w(f"if (argc == {count})", 1)
+            w("{", 1)
+            for form in forms:
+                if len(forms) > 1:
+                    w("{", 2)
+                    emit_form(w, cls, function, form, 3)
+                    w("}", 2)
+                else:
+                    emit_form(w, cls, function, form, 2)
+            w("}", 1)
+        w("return 0;", 1)
+
+    emit_guarded(w, function.wrapper, f"{cls.lua_type}:{function.lua}", body)
 
 
 def emit_constructor_form(w, cls, form, indent):
@@ -638,23 +662,22 @@ def emit_constructor_form(w, cls, form, indent):
 
 
 def emit_constructor(w, cls):
-    w(f"int lua_{cls.prefix}_constructor(lua_State* tolua_S)")
-    w("{")
-    w("const int argc = lua_gettop(tolua_S) - 1;", 1)
-    if len(cls.constructor_forms) == 1:
-        form = cls.constructor
-        w(f"if (argc != {form.count()})", 1)
-        w("return 0;", 2)
-        emit_constructor_form(w, cls, form, 1)
-    else:
-        for form in cls.constructor_forms:
-            w(f"if (argc == {form.count()})", 1)
-            w("{", 1)
-            emit_constructor_form(w, cls, form, 2)
-            w("}", 1)
-        w("return 0;", 1)
-    w("}")
-    w()
+    def body(w):
+        w("const int argc = lua_gettop(tolua_S) - 1;", 1)
+        if len(cls.constructor_forms) == 1:
+            form = cls.constructor
+            w(f"if (argc != {form.count()})", 1)
+            w("return 0;", 2)
+            emit_constructor_form(w, cls, form, 1)
+        else:
+            for form in cls.constructor_forms:
+                w(f"if (argc == {form.count()})", 1)
+                w("{", 1)
+                emit_constructor_form(w, cls, form, 2)
+                w("}", 1)
+            w("return 0;", 1)
+
+    emit_guarded(w, f"lua_{cls.prefix}_constructor", f"{cls.lua_type}:new", body)
 
 
 def emit_register(w, cls):
@@ -690,9 +713,10 @@ def class_source(module, cls, types):
     # The conversions of object types need their classes defined.
     type_headers = {types.header(t) for t in cls.object_types() if not types.incomplete(t)}
     type_headers.discard(None)
-    for header in sorted(set(module.headers + cls.headers) | type_headers):
+    for header in sorted(set(module.headers + cls.headers + [SUPPORT_HEADER]) | type_headers):
         w(f'#include "{header}"')
     w()
+    w("#include <exception>")
     w("#include <string>")
     w("#include <typeinfo>")
     w()

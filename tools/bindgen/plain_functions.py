@@ -15,7 +15,8 @@ Usage: bindgen.py --functions FILE --out DIR
 
 import os
 
-from bindgen import BANNER, TableError, Writer, read_literal, require, write_if_changed
+from bindgen import (BANNER, SUPPORT_HEADER, TableError, Writer, emit_guarded, read_literal, require,
+                     write_if_changed)
 
 # Parameter kinds: the letter the checker tests ("n" number, "s" string that is not nil, "b"
 # boolean or nil) and the conversion of stack position {i}.
@@ -105,24 +106,30 @@ def c_string(text):
 
 
 def emit_plain(w, module, function):
-    w(f"int {function.wrapper}(lua_State* tolua_S)")
-    w("{")
-    letters = "".join(PARAMETER_KINDS[kind][0] for kind in function.arguments)
-    message = module.error.format(function.native)
-    # The checker raises the argument error and does not come back when a position is wrong.
-    w(f"{module.checker}(tolua_S, {c_string(letters)}, {c_string(message)});", 1)
-    passed = [PARAMETER_KINDS[kind][1].format(i=index + 1) for index, kind in enumerate(function.arguments)]
-    call = f"{function.native}({', '.join(passed)})"
-    push = RESULT_KINDS[function.result]
-    if push is None:
-        w(f"{call};", 1)
-        w("return 0;", 1)
-    else:
-        w(f"const auto result = {call};", 1)
-        w(push.format("result"), 1)
-        w("return 1;", 1)
-    w("}")
-    w()
+    def body(w):
+        letters = "".join(PARAMETER_KINDS[kind][0] for kind in function.arguments)
+        message = module.error.format(function.native)
+        # The checker raises the argument error and does not come back when a position is wrong.
+        w(f"{module.checker}(tolua_S, {c_string(letters)}, {c_string(message)});", 1)
+        passed = [PARAMETER_KINDS[kind][1].format(i=index + 1) for index, kind in enumerate(function.arguments)]
+        call = f"{function.native}({', '.join(passed)})"
+        push = RESULT_KINDS[function.result]
+        if push is None:
+            w(f"{call};", 1)
+            w("return 0;", 1)
+        else:
+            w(f"const auto result = {call};", 1)
+            w(push.format("result"), 1)
+            w("return 1;", 1)
+
+    emit_guarded(w, function.wrapper, f"{module.name}.{function.lua}", body)
+
+
+def registered(function):
+    """A wrapper written by hand gets the same exception boundary as the generated ones."""
+    if function.manual is None:
+        return function.wrapper
+    return f"tesmo::bindings::guarded<{function.wrapper}>"
 
 
 def functions_header(module):
@@ -142,9 +149,10 @@ def functions_source(module, table_name):
     w(BANNER.format(table_name))
     w(f'#include "{module.header_path}"')
     w()
-    for header in sorted(set(module.headers)):
+    for header in sorted(set(module.headers + [SUPPORT_HEADER])):
         w(f'#include "{header}"')
     w()
+    w("#include <exception>")
     w("#include <tolua++.h>")
     w()
     w("namespace")
@@ -160,7 +168,7 @@ def functions_source(module, table_name):
     w(f'tolua_module(tolua_S, "{module.name}", 0);', 1)
     w(f'tolua_beginmodule(tolua_S, "{module.name}");', 1)
     for function in module.functions:
-        w(f'tolua_function(tolua_S, "{function.lua}", {function.wrapper});', 1)
+        w(f'tolua_function(tolua_S, "{function.lua}", {registered(function)});', 1)
     w("tolua_endmodule(tolua_S);", 1)
     w("return 1;", 1)
     w("}")

@@ -15,8 +15,11 @@ void StencilClipState::beforeStencil(bool inverted)
     _unclipped = !layer.clipped;
     if (_unclipped)
     {
-        log("%s: no stencil bit left for nesting level %d (the target has %d); drawn unclipped", _ownerName,
-            layer.index, layer.stencilBits);
+        // Said once per owner: a clipped node without its bit misses it every frame.
+        if (!_unclippedReported)
+            log("%s: no stencil bit left for nesting level %d (the target has %d); drawn unclipped", _ownerName,
+                layer.index, layer.stencilBits);
+        _unclippedReported = true;
         // The stencil must still stay invisible.
         glCalls.getBooleanv(GL_COLOR_WRITEMASK, _savedColorMask);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);

@@ -9,7 +9,7 @@ namespace tesmo
 // StencilLayers level, saves the stencil and depth-write state, clears the level's bit with a
 // full-screen quad, lets the stencil shape set it (or, inverted, reset it), lets the content
 // draw where the bits up to this level are set, and restores the saved state. Past the target's
-// stencil bits the pass draws unclipped, logged under the owner's name, with the shape kept
+// stencil bits the pass draws unclipped, logged once under the owner's name, with the shape kept
 // invisible. The three steps run in order from the owner's render commands.
 class StencilClipState
 {
@@ -41,6 +41,7 @@ private:
 
     // This pass runs without a stencil bit of its own: the stencil draws nothing visible.
     bool _unclipped = false;
+    bool _unclippedReported = false;
     GLboolean _savedColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
 };
 

@@ -168,9 +168,9 @@ void Button::setScale9Enabled(bool enabled)
     _scale9Enabled = enabled;
     if (_buttonNormalRenderer == nullptr)
         return;
-    removeProtectedChild(_buttonNormalRenderer, true);
-    removeProtectedChild(_buttonClickedRenderer, true);
-    removeProtectedChild(_buttonDisableRenderer, true);
+    removePart(_buttonNormalRenderer);
+    removePart(_buttonClickedRenderer);
+    removePart(_buttonDisableRenderer);
     _buttonNormalRenderer = StretchableImage::create(_scale9Enabled);
     _buttonClickedRenderer = StretchableImage::create(_scale9Enabled);
     _buttonDisableRenderer = StretchableImage::create(_scale9Enabled);
@@ -460,8 +460,10 @@ void Button::copySpecialProperties(Widget* model)
     auto* button = dynamic_cast<Button*>(model);
     if (button == nullptr)
         return;
-    _prevIgnoreSize = button->_prevIgnoreSize;
     setScale9Enabled(button->_scale9Enabled);
+    // Switching nine-slicing on remembers the clone's own setting; switching it off later must
+    // restore the model's, as it would on the model.
+    _prevIgnoreSize = button->_prevIgnoreSize;
     loadTextureNormal(button->_normalFileName, button->_normalTexType);
     loadTexturePressed(button->_clickedFileName, button->_pressedTexType);
     loadTextureDisabled(button->_disabledFileName, button->_disabledTexType);
@@ -473,6 +475,12 @@ void Button::copySpecialProperties(Widget* model)
     setTitleFontSize(button->getTitleFontSize());
     setTitleColor(button->getTitleColor());
     setPressedActionEnabled(button->_pressedActionEnabled);
+}
+
+bool Button::isOwnPart(const Node* child) const
+{
+    return child == _buttonNormalRenderer || child == _buttonClickedRenderer || child == _buttonDisableRenderer ||
+           child == _titleRenderer;
 }
 
 } // namespace tesmo::ui

@@ -3,6 +3,8 @@
 #include "sprites-text-menus/Sprite.h"
 #include "ui/StretchableImage.h"
 
+#include <algorithm>
+
 namespace tesmo::ui
 {
 
@@ -164,8 +166,7 @@ void CheckBox::sendSelectionEvent(EventType type)
     if (_checkBoxEventCallback)
     {
         // A copy: the callback may replace itself while it runs.
-        const ccCheckBoxCallback callback = _checkBoxEventCallback;
-        callback(this, type);
+        sendWidgetEvent([this, type, callback = _checkBoxEventCallback] { callback(this, type); });
     }
 }
 
@@ -273,6 +274,11 @@ void CheckBox::copySpecialProperties(Widget* model)
         loadImage(static_cast<Image>(image), checkBox->_fileNames[image], checkBox->_texTypes[image]);
     setSelectedState(checkBox->_isSelected);
     _checkBoxEventCallback = checkBox->_checkBoxEventCallback;
+}
+
+bool CheckBox::isOwnPart(const Node* child) const
+{
+    return std::find(_renderers.begin(), _renderers.end(), child) != _renderers.end();
 }
 
 } // namespace tesmo::ui

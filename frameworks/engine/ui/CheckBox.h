@@ -73,6 +73,7 @@ public:
     Sprite* getRenderer(Image image) const { return _renderers[image]; }
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void onSizeChanged() override;
     void initRenderer() override;
     void onPressStateChangedToNormal() override;

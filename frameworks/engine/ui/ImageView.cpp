@@ -108,7 +108,7 @@ void ImageView::setScale9Enabled(bool enabled)
     _scale9Enabled = enabled;
     if (_imageRenderer == nullptr)
         return;
-    removeProtectedChild(_imageRenderer, true);
+    removePart(_imageRenderer);
     _imageRenderer = StretchableImage::create(_scale9Enabled);
     loadTexture(_textureFile, _imageTexType);
     addProtectedChild(_imageRenderer, kImageZOrder, kRendererTag);
@@ -172,10 +172,17 @@ void ImageView::copySpecialProperties(Widget* model)
     auto* imageView = dynamic_cast<ImageView*>(model);
     if (imageView == nullptr)
         return;
-    _prevIgnoreSize = imageView->_prevIgnoreSize;
     setScale9Enabled(imageView->_scale9Enabled);
+    // Switching nine-slicing on remembers the clone's own setting; switching it off later must
+    // restore the model's, as it would on the model.
+    _prevIgnoreSize = imageView->_prevIgnoreSize;
     loadTexture(imageView->_textureFile, imageView->_imageTexType);
     setCapInsets(imageView->_capInsets);
+}
+
+bool ImageView::isOwnPart(const Node* child) const
+{
+    return child == _imageRenderer;
 }
 
 } // namespace tesmo::ui

@@ -37,6 +37,7 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void onSizeChanged() override;
     void initRenderer() override;
     void updateFlippedX() override;

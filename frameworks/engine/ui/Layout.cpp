@@ -462,12 +462,12 @@ void Layout::removeBackGroundColorLayers(BackGroundColorType type)
     const bool removeGradient = type == BackGroundColorType::NONE || type == BackGroundColorType::GRADIENT;
     if (removeSolid && _colorRender != nullptr)
     {
-        removeProtectedChild(_colorRender, true);
+        removePart(_colorRender);
         _colorRender = nullptr;
     }
     if (removeGradient && _gradientRender != nullptr)
     {
-        removeProtectedChild(_gradientRender, true);
+        removePart(_gradientRender);
         _gradientRender = nullptr;
     }
 }
@@ -577,7 +577,7 @@ void Layout::removeBackGroundImage()
 {
     if (_backGroundImage == nullptr)
         return;
-    removeProtectedChild(_backGroundImage, true);
+    removePart(_backGroundImage);
     _backGroundImage = nullptr;
     _backGroundImageFileName.clear();
     _backGroundImageTextureSize = Size::ZERO;
@@ -589,7 +589,7 @@ void Layout::setBackGroundImageScale9Enabled(bool enabled)
         return;
     if (_backGroundImage != nullptr)
     {
-        removeProtectedChild(_backGroundImage, true);
+        removePart(_backGroundImage);
         _backGroundImage = nullptr;
     }
     _backGroundScale9Enabled = enabled;
@@ -650,6 +650,11 @@ void Layout::copySpecialProperties(Widget* widget)
     setClippingType(model->_clippingType);
     _loopFocus = model->_loopFocus;
     _passFocusToChild = model->_passFocusToChild;
+}
+
+bool Layout::isOwnPart(const Node* child) const
+{
+    return child == _backGroundImage || child == _colorRender || child == _gradientRender;
 }
 
 } // namespace tesmo::ui

@@ -122,6 +122,7 @@ public:
     std::function<int(FocusDirection, Widget*)> onPassFocusToChild;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

@@ -15,12 +15,23 @@ namespace tesmo::ui
 namespace
 {
 
-// The layouts one search has entered: entering one again would loop, so the
-// search ends there with the focus unchanged.
+// How a layout was entered in one search. A search may come back into a layout
+// it started in (a loop wrapping around into the row it left), but entering it
+// again the same way would go round for ever, so that ends the search with the
+// focus unchanged.
+struct FocusSearchEntry
+{
+    const Layout* layout;
+    bool passing;
+    const Widget* current;
+
+    bool operator==(const FocusSearchEntry&) const = default;
+};
+
 struct FocusSearchState
 {
     int depth = 0;
-    std::vector<const Layout*> entered;
+    std::vector<FocusSearchEntry> entered;
 };
 
 FocusSearchState& focusSearchState()
@@ -47,13 +58,13 @@ public:
     FocusSearchScope(const FocusSearchScope&) = delete;
     FocusSearchScope& operator=(const FocusSearchScope&) = delete;
 
-    // False when the layout was entered before in this search.
-    static bool enter(const Layout* layout)
+    // False when the layout was entered the same way before in this search.
+    static bool enter(const FocusSearchEntry& entry)
     {
         FocusSearchState& state = focusSearchState();
-        if (std::find(state.entered.begin(), state.entered.end(), layout) != state.entered.end())
+        if (std::find(state.entered.begin(), state.entered.end(), entry) != state.entered.end())
             return false;
-        state.entered.push_back(layout);
+        state.entered.push_back(entry);
         return true;
     }
 };
@@ -84,13 +95,16 @@ float truncatedDistance(const Vec2& a, const Vec2& b)
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
 {
+    // The flag is an instruction for this one call; whatever the call returns, it
+    // must not swallow the next key.
+    const bool passing = _isFocusPassing;
+    _isFocusPassing = false;
     FocusSearchScope scope;
-    if (!FocusSearchScope::enter(this))
+    if (!FocusSearchScope::enter({this, passing, current}))
         return _focusedWidget;
 
-    if (_isFocusPassing || isFocused())
+    if (passing || isFocused())
     {
-        _isFocusPassing = false;
         auto* parentLayout = dynamic_cast<Layout*>(_parent);
         if (_passFocusToChild)
         {

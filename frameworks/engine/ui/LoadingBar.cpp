@@ -125,7 +125,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
     _scale9Enabled = enabled;
     if (_barRenderer != nullptr)
     {
-        removeProtectedChild(_barRenderer, true);
+        removePart(_barRenderer);
         _barRenderer = StretchableImage::create(_scale9Enabled);
         _barRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
         loadTexture(_textureFile, _renderBarTexType);
@@ -227,6 +227,11 @@ void LoadingBar::copySpecialProperties(Widget* model)
     setCapInsets(bar->_capInsets);
     setPercent(bar->_percent);
     setDirection(bar->_direction);
+}
+
+bool LoadingBar::isOwnPart(const Node* child) const
+{
+    return child == _barRenderer;
 }
 
 } // namespace tesmo::ui

@@ -51,6 +51,7 @@ public:
     LoadingBar& operator=(const LoadingBar&) = delete;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

@@ -234,7 +234,9 @@ Node* RichText::makeImageRenderer(const std::string& filePath)
 
 Node* RichText::customRenderer(RichElement* element) const
 {
-    Node* node = static_cast<RichElementCustomNode*>(element)->getCustomNode();
+    // A script's plain RichElement claims any type: only the class counts.
+    auto* custom = dynamic_cast<RichElementCustomNode*>(element);
+    Node* node = custom != nullptr ? custom->getCustomNode() : nullptr;
     if (node == nullptr)
     {
         log("RichText: custom element %d has no node", element->getTag());
@@ -256,13 +258,12 @@ void RichText::formatInOneRow()
         switch (element->getType())
         {
         case RichElement::Type::TEXT:
-        {
-            auto* text = static_cast<RichElementText*>(element);
-            renderer = makeTextRenderer(text->getText(), text->getFontName(), text->getFontSize());
+            if (auto* text = dynamic_cast<RichElementText*>(element))
+                renderer = makeTextRenderer(text->getText(), text->getFontName(), text->getFontSize());
             break;
-        }
         case RichElement::Type::IMAGE:
-            renderer = makeImageRenderer(static_cast<RichElementImage*>(element)->getFilePath());
+            if (auto* image = dynamic_cast<RichElementImage*>(element))
+                renderer = makeImageRenderer(image->getFilePath());
             break;
         case RichElement::Type::CUSTOM:
             renderer = customRenderer(element);
@@ -285,14 +286,16 @@ void RichText::formatInRows()
         switch (element->getType())
         {
         case RichElement::Type::TEXT:
-        {
-            auto* text = static_cast<RichElementText*>(element);
-            handleTextRenderer(text->getText(), text->getFontName(), text->getFontSize(), text->getColor(),
-                               text->getOpacity());
+            if (auto* text = dynamic_cast<RichElementText*>(element))
+                handleTextRenderer(text->getText(), text->getFontName(), text->getFontSize(), text->getColor(),
+                                   text->getOpacity());
+            else
+                log("RichText: element %d skipped, it is no text element", element->getTag());
             break;
-        }
         case RichElement::Type::IMAGE:
-            if (Node* sprite = makeImageRenderer(static_cast<RichElementImage*>(element)->getFilePath()))
+            if (auto* image = dynamic_cast<RichElementImage*>(element); image == nullptr)
+                log("RichText: element %d skipped, it is no image element", element->getTag());
+            else if (Node* sprite = makeImageRenderer(image->getFilePath()))
                 handleCustomRenderer(sprite);
             else
                 log("RichText: image element %d skipped, its file does not load", element->getTag());
@@ -457,6 +460,11 @@ void RichText::placeRows()
     }
     _elementRenderersContainer->setContentSize(_contentSize);
     _realSize = Size(widest, rowsHeight);
+}
+
+bool RichText::isOwnPart(const Node* child) const
+{
+    return child == _elementRenderersContainer;
 }
 
 } // namespace tesmo::ui

@@ -47,6 +47,7 @@ public:
     Size getRealSize();
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void initRenderer() override;
     // Makes the renderer of a text run; null when no font can show it.
     virtual Node* makeTextRenderer(const std::string& text, const std::string& fontName, float fontSize);

@@ -1104,4 +1104,9 @@ void ScrollView::bounceRightEvent()
     sendScrollEvent(EventType::BOUNCE_RIGHT);
 }
 
+bool ScrollView::isOwnPart(const Node* child) const
+{
+    return child == _innerContainer || Layout::isOwnPart(child);
+}
+
 } // namespace tesmo::ui

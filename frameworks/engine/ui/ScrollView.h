@@ -121,6 +121,7 @@ public:
     Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void onSizeChanged() override;
     void initRenderer() override;
     Widget* createCloneInstance() override;

@@ -42,7 +42,14 @@ Slider::Slider()
     setTouchEnabled(true);
 }
 
-Slider::~Slider() = default;
+Slider::~Slider()
+{
+    for (Sprite* ball : {_slidBallNormalRenderer, _slidBallPressedRenderer, _slidBallDisabledRenderer})
+    {
+        if (ball != nullptr)
+            ball->release();
+    }
+}
 
 bool Slider::init()
 {
@@ -66,6 +73,10 @@ void Slider::initRenderer()
     _slidBallPressedRenderer->setVisible(false);
     _slidBallDisabledRenderer = Sprite::create();
     _slidBallDisabledRenderer->setVisible(false);
+    // The ball images are children of a plain node a script can reach and empty; the slider
+    // holds them itself, so that they are only ever taken off, never freed under it.
+    for (Sprite* ball : {_slidBallNormalRenderer, _slidBallPressedRenderer, _slidBallDisabledRenderer})
+        ball->retain();
     _slidBallRenderer = Node::create();
     _slidBallRenderer->addChild(_slidBallNormalRenderer);
     _slidBallRenderer->addChild(_slidBallPressedRenderer);
@@ -160,8 +171,8 @@ void Slider::setScale9Enabled(bool enabled)
     _scale9Enabled = enabled;
     if (_barRenderer != nullptr)
     {
-        removeProtectedChild(_barRenderer, true);
-        removeProtectedChild(_progressBarRenderer, true);
+        removePart(_barRenderer);
+        removePart(_progressBarRenderer);
         _barRenderer = StretchableImage::create(_scale9Enabled);
         _progressBarRenderer = StretchableImage::create(_scale9Enabled);
         _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
@@ -229,11 +240,8 @@ void Slider::percentChangedEvent()
 {
     if (!_sliderEventListener)
         return;
-    // The callback may drop the last reference to the slider, or replace itself.
-    retain();
-    const ccSliderCallback callback = _sliderEventListener;
-    callback(this, EventType::ON_PERCENTAGE_CHANGED);
-    release();
+    // A copy: the callback may replace itself while it runs.
+    sendWidgetEvent([this, callback = _sliderEventListener] { callback(this, EventType::ON_PERCENTAGE_CHANGED); });
 }
 
 // ---- Touches ----
@@ -435,6 +443,11 @@ void Slider::copySpecialProperties(Widget* model)
     loadSlidBallTextureDisabled(slider->_slidBallDisabledTextureFile, slider->_ballDTexType);
     setPercent(slider->getPercent());
     _sliderEventListener = slider->_sliderEventListener;
+}
+
+bool Slider::isOwnPart(const Node* child) const
+{
+    return child == _barRenderer || child == _progressBarRenderer || child == _slidBallRenderer;
 }
 
 } // namespace tesmo::ui

@@ -86,6 +86,7 @@ public:
     Slider& operator=(const Slider&) = delete;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void initRenderer() override;
     void onSizeChanged() override;
     void onPressStateChangedToNormal() override;

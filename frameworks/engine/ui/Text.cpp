@@ -302,4 +302,9 @@ void Text::copySpecialProperties(Widget* model)
     setTextAreaSize(text->getTextAreaSize());
 }
 
+bool Text::isOwnPart(const Node* child) const
+{
+    return child == _labelRenderer;
+}
+
 } // namespace tesmo::ui

@@ -154,4 +154,9 @@ void TextAtlas::copySpecialProperties(Widget* model)
                 atlas->_startCharMap);
 }
 
+bool TextAtlas::isOwnPart(const Node* child) const
+{
+    return child == _labelAtlasRenderer;
+}
+
 } // namespace tesmo::ui

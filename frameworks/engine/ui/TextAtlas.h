@@ -43,6 +43,7 @@ public:
     void adaptRenderers() override;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void initRenderer() override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;

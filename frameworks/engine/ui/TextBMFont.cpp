@@ -143,4 +143,9 @@ void TextBMFont::copySpecialProperties(Widget* model)
     setString(text->_stringValue);
 }
 
+bool TextBMFont::isOwnPart(const Node* child) const
+{
+    return child == _labelBMFontRenderer;
+}
+
 } // namespace tesmo::ui

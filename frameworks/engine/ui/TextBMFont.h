@@ -40,6 +40,7 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

@@ -405,4 +405,9 @@ void TextField::copySpecialProperties(Widget* model)
     _eventCallback = field->_eventCallback;
 }
 
+bool TextField::isOwnPart(const Node* child) const
+{
+    return child == _textFieldRenderer;
+}
+
 } // namespace tesmo::ui

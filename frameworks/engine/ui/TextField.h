@@ -95,6 +95,7 @@ public:
     UICCTextField* getTextFieldRenderer() const { return _textFieldRenderer; }
 
 protected:
+    bool isOwnPart(const Node* child) const override;
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;

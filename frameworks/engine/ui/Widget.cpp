@@ -4,6 +4,7 @@
 #include "core/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventListenerTouchOneByOne.h"
+#include "core/Log.h"
 #include "core/Touch.h"
 #include "ui/FocusNavigationController.h"
 #include "ui/Layout.h"
@@ -517,6 +518,34 @@ void Widget::releaseUpEvent()
 void Widget::cancelUpEvent()
 {
     fireTouchCallback(TouchEventType::CANCELED);
+}
+
+// ---- Own parts ----
+
+void Widget::removeProtectedChild(Node* child, bool cleanup)
+{
+    if (child != nullptr && isOwnPart(child))
+    {
+        log("%s: a widget's own part cannot be removed", getDescription().c_str());
+        return;
+    }
+    ProtectedNode::removeProtectedChild(child, cleanup);
+}
+
+void Widget::removeAllProtectedChildrenWithCleanup(bool cleanup)
+{
+    // A copy: the list shrinks under the removal.
+    const Vector<Node*> children = _protectedChildren;
+    bool keptPart = false;
+    for (Node* child : children)
+    {
+        if (isOwnPart(child))
+            keptPart = true;
+        else
+            ProtectedNode::removeProtectedChild(child, cleanup);
+    }
+    if (keptPart)
+        log("%s: a widget keeps its own parts", getDescription().c_str());
 }
 
 // ---- Layout parameters ----

@@ -158,6 +158,12 @@ public:
     Widget* clone();
     void copyProperties(Widget* model);
 
+    // The widget's own parts (renderers, labels, containers) stay while it lives: a script
+    // removing one would leave the widget pointing at a freed node. The call is refused with a
+    // log line; other protected children go as usual.
+    void removeProtectedChild(Node* child, bool cleanup = true) override;
+    void removeAllProtectedChildrenWithCleanup(bool cleanup) override;
+
     void onEnter() override;
     void onExit() override;
     using ProtectedNode::visit;
@@ -168,6 +174,10 @@ public:
     std::function<Widget*(FocusDirection)> onNextFocusedWidget;
 
 protected:
+    // True for a protected child the widget keeps a pointer to.
+    virtual bool isOwnPart(const Node* /*child*/) const { return false; }
+    // How the widget itself lets go of one of its parts (when it replaces it).
+    void removePart(Node* part) { ProtectedNode::removeProtectedChild(part, true); }
     virtual void onSizeChanged();
     virtual void initRenderer() {}
     virtual void onPressStateChangedToNormal() {}

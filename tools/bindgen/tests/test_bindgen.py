@@ -90,6 +90,22 @@ class TableErrorTest(unittest.TestCase):
         self.assertIn('instanceFunction(tolua_S, "cleanup", lua_tesmo_Node_cleanup)',
                       files["lua_tesmo_Node_auto.cpp"])
 
+    def test_every_binding_raises_a_caught_exception_under_its_lua_name_after_the_catch(self):
+        node = ('{"class": "Node", "native": "tesmo::Node", "headers": ["core/Node.h"], "base": "cc.Ref", '
+                '"ref": True, "constructor": {}, "functions": [{"lua": "getId", "method": "getID"}, '
+                '{"lua": "make", "static": True}]}')
+        source = self.generate({"Ref": REF, "Node": node})["lua_tesmo_Node_auto.cpp"]
+        for wrapper, name in [("lua_tesmo_Node_constructor", "cc.Node:new"),
+                              ("lua_tesmo_Node_getID", "cc.Node:getId"), ("lua_tesmo_Node_make", "cc.Node:make")]:
+            with self.subTest(wrapper=wrapper):
+                body = source[source.index(f"int {wrapper}("):]
+                body = body[:body.index("\n}\n")]
+                catch = body.index("catch (const std::exception& error)")
+                self.assertLess(body.index("try"), body.index("tolua_S) - 1;"))
+                self.assertLess(catch, body.index("keepNativeErrorText(error);"))
+                # Raised outside the catch block, as the wrapper's last statement.
+                self.assertTrue(body.endswith(f'    return tesmo::bindings::raiseNativeError(tolua_S, "{name}");'))
+
     def test_a_guard_joins_the_conditions_of_its_form(self):
         files = self.generate({"Ref": REF, "Node": self.node(
             '[{"lua": "f", "forms": [{"args": ["int"], "guard": "$0 < $self->count()"}], "result": "number"}]')})

@@ -49,8 +49,10 @@ class PlainFunctionsGoldenTest(unittest.TestCase):
         source = plain_functions.function_outputs(module, "functions.table")["lua_gl_auto.cpp"]
         registered = [line.split('"')[1] for line in source.splitlines() if "tolua_function(" in line]
         self.assertEqual(registered, [f.lua for f in module.functions])
+        # A hand-written wrapper is registered behind the same exception boundary.
         self.assertIn('tolua_function(tolua_S, "getSupportedExtensions", '
-                      'tesmo::bindings::gl::getSupportedExtensions);', source)
+                      'tesmo::bindings::guarded<tesmo::bindings::gl::getSupportedExtensions>);', source)
+        self.assertIn('raiseNativeError(tolua_S, "gl._bindAttribLocation")', source)
         # Hand-written functions get no generated wrapper.
         self.assertNotIn("lua_gl_getSupportedExtensions", source)
 

@@ -194,11 +194,11 @@ void addActionAdditions(lua_State* L)
     // A script's call-function action is a "cc.CallFunc" to scripts, also when it arrives
     // through a method declared to return some other action ("clone", "getInnerAction").
     g_luaType[typeid(LuaCallFunc).name()] = "cc.CallFunc";
-    addStaticFunctions(L, "cc.Sequence", {{"create", tolua_tesmo_Sequence_create}});
-    addStaticFunctions(L, "cc.CallFunc", {{"create", tolua_tesmo_CallFunc_create}});
-    addStaticFunctions(L, "cc.Spawn", {{"create", tolua_tesmo_Spawn_create}});
-    addStaticFunctions(L, "cc.BezierBy", {{"create", tolua_tesmo_BezierBy_create}});
-    addStaticFunctions(L, "cc.BezierTo", {{"create", tolua_tesmo_BezierTo_create}});
+    addStaticFunctions(L, "cc.Sequence", {{"create", guarded<tolua_tesmo_Sequence_create>}});
+    addStaticFunctions(L, "cc.CallFunc", {{"create", guarded<tolua_tesmo_CallFunc_create>}});
+    addStaticFunctions(L, "cc.Spawn", {{"create", guarded<tolua_tesmo_Spawn_create>}});
+    addStaticFunctions(L, "cc.BezierBy", {{"create", guarded<tolua_tesmo_BezierBy_create>}});
+    addStaticFunctions(L, "cc.BezierTo", {{"create", guarded<tolua_tesmo_BezierTo_create>}});
 }
 
 } // namespace tesmo::bindings

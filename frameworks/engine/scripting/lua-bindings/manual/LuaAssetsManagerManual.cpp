@@ -76,7 +76,7 @@ int lua_tesmo_AssetsManager_setDelegate(lua_State* L)
 
 void addAssetsManagerDelegate(lua_State* L)
 {
-    addInstanceFunctions(L, kAssetsManager, {{"setDelegate", lua_tesmo_AssetsManager_setDelegate}});
+    addInstanceFunctions(L, kAssetsManager, {{"setDelegate", guarded<lua_tesmo_AssetsManager_setDelegate>}});
 }
 
 } // namespace tesmo::bindings

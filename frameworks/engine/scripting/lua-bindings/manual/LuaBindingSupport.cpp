@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tesmo::bindings
 {
@@ -144,6 +145,122 @@ bool wrappedUint32Argument(lua_State* L, int index, uint32_t* value)
         wrapped += 4294967296.0;
     *value = static_cast<uint32_t>(wrapped);
     return true;
+}
+
+namespace
+{
+
+// Between a binding's catch block and its Lua error; bindings run on the main thread only.
+thread_local char keptNativeErrorText[512];
+
+// Class chains are short; the bound keeps a script's own metatable loop finite.
+constexpr int kMaxClassDepth = 64;
+
+// True, with the key on top of the stack, when the table at `table` holds the value at `value`
+// under a string key; else the stack is as it was.
+bool pushKeyOfValue(lua_State* L, int table, int value)
+{
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0)
+    {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_rawequal(L, -1, value))
+        {
+            lua_pop(L, 1);
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
+// "<type>:<name>" when the function is in the class table of position 1 (a handle's class, or
+// the class table a static function was called on) or in one of its bases.
+bool pushClassFunctionName(lua_State* L, int function)
+{
+    const int top = lua_gettop(L);
+    if (lua_type(L, 1) == LUA_TTABLE)
+        lua_pushvalue(L, 1);
+    else if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1))
+        return false;
+    const int table = top + 1;
+    for (int depth = 0; depth < kMaxClassDepth; ++depth)
+    {
+        // Class tables are registered under their type name, and the name under the table.
+        lua_pushvalue(L, table);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_type(L, -1) == LUA_TSTRING && pushKeyOfValue(L, table, function))
+        {
+            lua_pushfstring(L, "%s:%s", lua_tostring(L, -2), lua_tostring(L, -1));
+            lua_replace(L, table);
+            lua_settop(L, table);
+            return true;
+        }
+        lua_pop(L, 1);
+        if (!lua_getmetatable(L, table))
+            break;
+        lua_replace(L, table);
+    }
+    lua_settop(L, top);
+    return false;
+}
+
+// "<global>.<name>" when a global table holds the function (the module "gl").
+bool pushGlobalFunctionName(lua_State* L, int function)
+{
+    const int top = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0)
+    {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && pushKeyOfValue(L, lua_gettop(L), function))
+        {
+            lua_pushfstring(L, "%s.%s", lua_tostring(L, -3), lua_tostring(L, -1));
+            lua_replace(L, top + 1);
+            lua_settop(L, top + 1);
+            return true;
+        }
+        lua_pop(L, 1);
+    }
+    return false;
+}
+
+void pushRunningFunctionName(lua_State* L)
+{
+    lua_Debug frame;
+    if (lua_getstack(L, 0, &frame) != 0 && lua_getinfo(L, "fn", &frame) != 0)
+    {
+        const int function = lua_gettop(L);
+        if (pushClassFunctionName(L, function) || pushGlobalFunctionName(L, function))
+        {
+            lua_remove(L, function);
+            return;
+        }
+        lua_pop(L, 1);
+        if (frame.name != nullptr)
+        {
+            lua_pushstring(L, frame.name);
+            return;
+        }
+    }
+    lua_pushliteral(L, "a native function");
+}
+
+} // namespace
+
+void keepNativeErrorText(const std::exception& error) noexcept
+{
+    const char* text = error.what();
+    std::strncpy(keptNativeErrorText, text != nullptr ? text : "", sizeof keptNativeErrorText - 1);
+    keptNativeErrorText[sizeof keptNativeErrorText - 1] = '\0';
+}
+
+int raiseNativeError(lua_State* L, const char* function)
+{
+    if (function != nullptr)
+        lua_pushstring(L, function);
+    else
+        pushRunningFunctionName(L);
+    lua_pushfstring(L, "%s: %s", lua_tostring(L, -1), keptNativeErrorText);
+    return lua_error(L);
 }
 
 void pushValue(lua_State* L, const Value& value)

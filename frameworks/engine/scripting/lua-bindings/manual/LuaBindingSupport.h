@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <lua.hpp>
 #include <string>
@@ -38,6 +39,42 @@ struct NamedFunction
 };
 bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions);
 bool addStaticFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions);
+
+// A C++ exception must never leave a binding: LuaJIT turns it into a bare "C++ exception" and
+// calls no error handler for it, so the script learns nothing. Every binding catches
+// std::exception at its boundary and raises the Lua error "<function>: <what()>" instead:
+//
+//     try { ...the binding... }
+//     catch (const std::exception& error) { keepNativeErrorText(error); }
+//     return raiseNativeError(L, "cc.Node:setVisible");
+//
+// lua_error unwinds through C++ frames, so it is raised only once the catch block has ended: the
+// exception object and the locals of the try scope are gone by then. Only std::exception is
+// caught: a catch of everything would also stop LuaJIT's own errors on their way out.
+
+// Keeps the exception's text (cut at 511 bytes) for raiseNativeError; allocates nothing.
+void keepNativeErrorText(const std::exception& error) noexcept;
+
+// Raises the Lua error "<function>: <kept text>". A null function stands for the running one,
+// named after the class table or global table holding it ("cc.Menu:create", "gl.bufferData").
+// Never returns.
+int raiseNativeError(lua_State* L, const char* function);
+
+// The hand-written bindings' boundary: registered in place of the binding itself. The try block
+// costs nothing until something throws.
+template<lua_CFunction binding>
+int guarded(lua_State* L)
+{
+    try
+    {
+        return binding(L);
+    }
+    catch (const std::exception& error)
+    {
+        keepNativeErrorText(error);
+    }
+    return raiseNativeError(L, nullptr);
+}
 
 // The address held by the object in position 1 when it is user data (or an instance table) of
 // the type or a type derived from it, and its object is alive; else null. Slow road of

@@ -43,8 +43,8 @@ int lua_tesmo_OrbitCamera_sphericalRadius(lua_State* L)
 
 void addCameraAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, "cc.ActionCamera", {{"reverse", tolua_tesmo_ActionCamera_reverse}});
-    addInstanceFunctions(L, "cc.OrbitCamera", {{"sphericalRadius", lua_tesmo_OrbitCamera_sphericalRadius}});
+    addInstanceFunctions(L, "cc.ActionCamera", {{"reverse", guarded<tolua_tesmo_ActionCamera_reverse>}});
+    addInstanceFunctions(L, "cc.OrbitCamera", {{"sphericalRadius", guarded<lua_tesmo_OrbitCamera_sphericalRadius>}});
 }
 
 } // namespace tesmo::bindings

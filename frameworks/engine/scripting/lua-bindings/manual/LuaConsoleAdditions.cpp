@@ -106,8 +106,8 @@ int lua_tesmo_Console_addCommand(lua_State* L)
 
 void addConsoleAdditions(lua_State* L)
 {
-    addStaticFunctions(L, kConsole, {{"wait", lua_tesmo_Console_wait}, {"send", lua_tesmo_Console_send}});
-    addInstanceFunctions(L, kConsole, {{"addCommand", lua_tesmo_Console_addCommand}});
+    addStaticFunctions(L, kConsole, {{"wait", guarded<lua_tesmo_Console_wait>}, {"send", guarded<lua_tesmo_Console_send>}});
+    addInstanceFunctions(L, kConsole, {{"addCommand", guarded<lua_tesmo_Console_addCommand>}});
 }
 
 } // namespace tesmo::bindings

@@ -63,8 +63,8 @@ int tolua_tesmo_Control_unregisterControlEventHandler(lua_State* L)
 void addControlEventHandlers(lua_State* L)
 {
     addInstanceFunctions(L, kControl,
-                         {{"registerControlEventHandler", tolua_tesmo_Control_registerControlEventHandler},
-                          {"unregisterControlEventHandler", tolua_tesmo_Control_unregisterControlEventHandler}});
+                         {{"registerControlEventHandler", guarded<tolua_tesmo_Control_registerControlEventHandler>},
+                          {"unregisterControlEventHandler", guarded<tolua_tesmo_Control_unregisterControlEventHandler>}});
 }
 
 } // namespace tesmo::bindings

@@ -37,8 +37,8 @@ void addEditBoxHandlers(lua_State* L)
 {
     addInstanceFunctions(
         L, kEditBox,
-        {{"registerScriptEditBoxHandler", tolua_tesmo_EditBox_registerScriptEditBoxHandler},
-         {"unregisterScriptEditBoxHandler", tolua_tesmo_EditBox_unregisterScriptEditBoxHandler}});
+        {{"registerScriptEditBoxHandler", guarded<tolua_tesmo_EditBox_registerScriptEditBoxHandler>},
+         {"unregisterScriptEditBoxHandler", guarded<tolua_tesmo_EditBox_unregisterScriptEditBoxHandler>}});
 }
 
 } // namespace tesmo::bindings

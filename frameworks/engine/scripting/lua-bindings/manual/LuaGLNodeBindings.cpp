@@ -414,6 +414,7 @@ int setPointSize(lua_State* L)
 
 int tolua_opengl_open(lua_State* L)
 {
+    using tesmo::bindings::guarded;
     tolua_open(L);
     tolua_usertype(L, kType);
     tolua_module(L, nullptr, 0);
@@ -422,27 +423,27 @@ int tolua_opengl_open(lua_State* L)
     tolua_beginmodule(L, "cc");
     tolua_cclass(L, "GLNode", kType, "cc.Node", collectGLNode);
     tolua_beginmodule(L, "GLNode");
-    tolua_function(L, "create", create);
-    tolua_function(L, "setShaderProgram", setShaderProgram);
+    tolua_function(L, "create", guarded<create>);
+    tolua_function(L, "setShaderProgram", guarded<setShaderProgram>);
     tolua_endmodule(L);
     tolua_module(L, "DrawPrimitives", 0);
     tolua_beginmodule(L, "DrawPrimitives");
-    tolua_function(L, "drawPoint", drawPoint);
-    tolua_function(L, "drawPoints", drawPoints);
-    tolua_function(L, "drawLine", drawLine);
-    tolua_function(L, "drawRect", drawRect);
-    tolua_function(L, "drawSolidRect", drawSolidRect);
-    tolua_function(L, "drawPoly", drawPoly);
-    tolua_function(L, "drawSolidPoly", drawSolidPoly);
-    tolua_function(L, "drawCircle", drawCircle);
-    tolua_function(L, "drawSolidCircle", drawSolidCircle);
-    tolua_function(L, "drawQuadBezier", drawQuadBezier);
-    tolua_function(L, "drawCubicBezier", drawCubicBezier);
-    tolua_function(L, "drawCatmullRom", drawCatmullRom);
-    tolua_function(L, "drawCardinalSpline", drawCardinalSpline);
-    tolua_function(L, "drawColor4B", drawColor4B);
-    tolua_function(L, "drawColor4F", drawColor4F);
-    tolua_function(L, "setPointSize", setPointSize);
+    tolua_function(L, "drawPoint", guarded<drawPoint>);
+    tolua_function(L, "drawPoints", guarded<drawPoints>);
+    tolua_function(L, "drawLine", guarded<drawLine>);
+    tolua_function(L, "drawRect", guarded<drawRect>);
+    tolua_function(L, "drawSolidRect", guarded<drawSolidRect>);
+    tolua_function(L, "drawPoly", guarded<drawPoly>);
+    tolua_function(L, "drawSolidPoly", guarded<drawSolidPoly>);
+    tolua_function(L, "drawCircle", guarded<drawCircle>);
+    tolua_function(L, "drawSolidCircle", guarded<drawSolidCircle>);
+    tolua_function(L, "drawQuadBezier", guarded<drawQuadBezier>);
+    tolua_function(L, "drawCubicBezier", guarded<drawCubicBezier>);
+    tolua_function(L, "drawCatmullRom", guarded<drawCatmullRom>);
+    tolua_function(L, "drawCardinalSpline", guarded<drawCardinalSpline>);
+    tolua_function(L, "drawColor4B", guarded<drawColor4B>);
+    tolua_function(L, "drawColor4F", guarded<drawColor4F>);
+    tolua_function(L, "setPointSize", guarded<setPointSize>);
     tolua_endmodule(L);
     tolua_endmodule(L);
     register_gl_module(L);
@@ -455,7 +456,7 @@ int register_glnode_manual(lua_State* L)
     if (L == nullptr)
         return 0;
     tesmo::bindings::addStaticFunctions(L, kType,
-                                        {{"registerScriptDrawHandler", registerScriptDrawHandler},
-                                         {"unregisterScriptDrawHandler", unregisterScriptDrawHandler}});
+                                        {{"registerScriptDrawHandler", tesmo::bindings::guarded<registerScriptDrawHandler>},
+                                         {"unregisterScriptDrawHandler", tesmo::bindings::guarded<unregisterScriptDrawHandler>}});
     return 1;
 }

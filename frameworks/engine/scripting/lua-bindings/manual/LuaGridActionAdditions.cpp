@@ -27,7 +27,7 @@ int tolua_tesmo_GridAction_reverse(lua_State* L)
 
 void addGridActionAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, "cc.GridAction", {{"reverse", tolua_tesmo_GridAction_reverse}});
+    addInstanceFunctions(L, "cc.GridAction", {{"reverse", guarded<tolua_tesmo_GridAction_reverse>}});
 }
 
 } // namespace tesmo::bindings

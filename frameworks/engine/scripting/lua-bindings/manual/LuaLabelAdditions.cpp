@@ -81,8 +81,8 @@ int lua_tesmo_Label_createWithTTF01(lua_State* L)
 void addLabelAdditions(lua_State* L)
 {
     // The configuration form is installed first and then replaced: the font-file form falls back to it.
-    addStaticFunctions(L, kLabel, {{"createWithTTF", lua_tesmo_Label_createWithTTF00}});
-    addStaticFunctions(L, kLabel, {{"createWithTTF", lua_tesmo_Label_createWithTTF01}});
+    addStaticFunctions(L, kLabel, {{"createWithTTF", guarded<lua_tesmo_Label_createWithTTF00>}});
+    addStaticFunctions(L, kLabel, {{"createWithTTF", guarded<lua_tesmo_Label_createWithTTF01>}});
 }
 
 } // namespace tesmo::bindings

@@ -369,46 +369,46 @@ int tolua_tesmo_LuaEventListenerAcceleration_create(lua_State* L)
     return 1;
 }
 
-template<class Kind>
-void addListenerKind(lua_State* L, lua_CFunction create)
+template<class Kind, lua_CFunction create>
+void addListenerKind(lua_State* L)
 {
-    addStaticFunctions(L, Kind::type, {{"create", create}});
+    addStaticFunctions(L, Kind::type, {{"create", guarded<create>}});
     addInstanceFunctions(
         L, Kind::type,
-        {{"registerScriptHandler", registerListenerHandler<Kind>}, {"clone", cloneListener<Kind>}});
+        {{"registerScriptHandler", guarded<registerListenerHandler<Kind>>}, {"clone", guarded<cloneListener<Kind>>}});
 }
 
 } // namespace
 
 void addKeyboardListenerHandlers(lua_State* L)
 {
-    addListenerKind<KeyboardKind>(L, createListener<KeyboardKind>);
+    addListenerKind<KeyboardKind, createListener<KeyboardKind>>(L);
 }
 
 void addTouchListenerHandlers(lua_State* L)
 {
-    addListenerKind<TouchOneByOneKind>(L, createListener<TouchOneByOneKind>);
-    addListenerKind<TouchAllAtOnceKind>(L, createListener<TouchAllAtOnceKind>);
+    addListenerKind<TouchOneByOneKind, createListener<TouchOneByOneKind>>(L);
+    addListenerKind<TouchAllAtOnceKind, createListener<TouchAllAtOnceKind>>(L);
 }
 
 void addMouseListenerHandlers(lua_State* L)
 {
-    addListenerKind<MouseKind>(L, tolua_tesmo_EventListenerMouse_create);
+    addListenerKind<MouseKind, tolua_tesmo_EventListenerMouse_create>(L);
 }
 
 void addCustomAndAccelerationListenerCreators(lua_State* L)
 {
-    addStaticFunctions(L, "cc.EventListenerCustom", {{"create", tolua_tesmo_LuaEventListenerCustom_create}});
+    addStaticFunctions(L, "cc.EventListenerCustom", {{"create", guarded<tolua_tesmo_LuaEventListenerCustom_create>}});
     addStaticFunctions(L, "cc.EventListenerAcceleration",
-                       {{"create", tolua_tesmo_LuaEventListenerAcceleration_create}});
+                       {{"create", guarded<tolua_tesmo_LuaEventListenerAcceleration_create>}});
 }
 
 void addFocusListenerHandlers(lua_State* L)
 {
-    addStaticFunctions(L, kFocus, {{"create", tolua_tesmo_EventListenerFocus_create}});
+    addStaticFunctions(L, kFocus, {{"create", guarded<tolua_tesmo_EventListenerFocus_create>}});
     addInstanceFunctions(L, kFocus,
-                         {{"registerScriptHandler", tolua_tesmo_EventListenerFocus_registerScriptHandler},
-                          {"clone", tolua_tesmo_EventListenerFocus_clone}});
+                         {{"registerScriptHandler", guarded<tolua_tesmo_EventListenerFocus_registerScriptHandler>},
+                          {"clone", guarded<tolua_tesmo_EventListenerFocus_clone>}});
 }
 
 } // namespace tesmo::bindings

@@ -155,21 +155,21 @@ int alignItemsByCounts(lua_State* L)
 void addMenuItemScriptHandlers(lua_State* L)
 {
     addInstanceFunctions(L, kMenuItem,
-                         {{"registerScriptTapHandler", tolua_tesmo_MenuItem_registerScriptTapHandler},
-                          {"unregisterScriptTapHandler", tolua_tesmo_MenuItem_unregisterScriptTapHandler}});
+                         {{"registerScriptTapHandler", guarded<tolua_tesmo_MenuItem_registerScriptTapHandler>},
+                          {"unregisterScriptTapHandler", guarded<tolua_tesmo_MenuItem_unregisterScriptTapHandler>}});
 }
 
 void addMenuCreators(lua_State* L)
 {
-    addStaticFunctions(L, "cc.MenuItemImage", {{"create", tolua_tesmo_MenuItemImage_create}});
-    addStaticFunctions(L, "cc.MenuItemLabel", {{"create", tolua_tesmo_MenuItemLabel_create}});
-    addStaticFunctions(L, "cc.MenuItemFont", {{"create", tolua_tesmo_MenuItemFont_create}});
-    addStaticFunctions(L, "cc.MenuItemSprite", {{"create", tolua_tesmo_MenuItemSprite_create}});
-    addStaticFunctions(L, "cc.MenuItemToggle", {{"create", tolua_tesmo_MenuItemToggle_create}});
-    addStaticFunctions(L, kMenu, {{"create", tolua_tesmo_Menu_create}});
+    addStaticFunctions(L, "cc.MenuItemImage", {{"create", guarded<tolua_tesmo_MenuItemImage_create>}});
+    addStaticFunctions(L, "cc.MenuItemLabel", {{"create", guarded<tolua_tesmo_MenuItemLabel_create>}});
+    addStaticFunctions(L, "cc.MenuItemFont", {{"create", guarded<tolua_tesmo_MenuItemFont_create>}});
+    addStaticFunctions(L, "cc.MenuItemSprite", {{"create", guarded<tolua_tesmo_MenuItemSprite_create>}});
+    addStaticFunctions(L, "cc.MenuItemToggle", {{"create", guarded<tolua_tesmo_MenuItemToggle_create>}});
+    addStaticFunctions(L, kMenu, {{"create", guarded<tolua_tesmo_Menu_create>}});
     addInstanceFunctions(L, kMenu,
-                         {{"alignItemsInRows", alignItemsByCounts<&Menu::alignItemsInRowsWithArray>},
-                          {"alignItemsInColumns", alignItemsByCounts<&Menu::alignItemsInColumnsWithArray>}});
+                         {{"alignItemsInRows", guarded<alignItemsByCounts<&Menu::alignItemsInRowsWithArray>>},
+                          {"alignItemsInColumns", guarded<alignItemsByCounts<&Menu::alignItemsInColumnsWithArray>>}});
 }
 
 } // namespace tesmo::bindings

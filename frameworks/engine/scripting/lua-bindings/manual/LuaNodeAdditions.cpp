@@ -82,15 +82,15 @@ int tolua_tesmo_LayerMultiplex_create(lua_State* L)
 
 void addLayerMultiplexCreator(lua_State* L)
 {
-    addStaticFunctions(L, "cc.LayerMultiplex", {{"create", tolua_tesmo_LayerMultiplex_create}});
+    addStaticFunctions(L, "cc.LayerMultiplex", {{"create", guarded<tolua_tesmo_LayerMultiplex_create>}});
 }
 
 void addNodeAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, kNode, {{"getPosition", tolua_tesmo_Node_getPosition}});
+    addInstanceFunctions(L, kNode, {{"getPosition", guarded<tolua_tesmo_Node_getPosition>}});
     addInstanceFunctions(L, kNode,
-                         {{"setContentSize", tolua_tesmo_Node_setContentSize},
-                          {"setAnchorPoint", tolua_tesmo_Node_setAnchorPoint}});
+                         {{"setContentSize", guarded<tolua_tesmo_Node_setContentSize>},
+                          {"setAnchorPoint", guarded<tolua_tesmo_Node_setAnchorPoint>}});
 }
 
 } // namespace tesmo::bindings

@@ -198,40 +198,40 @@ int tolua_tesmo_Scheduler_unscheduleScriptEntry(lua_State* L)
 void addNodeScriptHandlers(lua_State* L)
 {
     addInstanceFunctions(L, kNode,
-                         {{"registerScriptHandler", tolua_tesmo_Node_registerScriptHandler},
-                          {"unregisterScriptHandler", tolua_tesmo_Node_unregisterScriptHandler},
-                          {"scheduleUpdateWithPriorityLua", tolua_tesmo_Node_scheduleUpdateWithPriorityLua},
-                          {"unscheduleUpdate", tolua_tesmo_Node_unscheduleUpdate}});
+                         {{"registerScriptHandler", guarded<tolua_tesmo_Node_registerScriptHandler>},
+                          {"unregisterScriptHandler", guarded<tolua_tesmo_Node_unregisterScriptHandler>},
+                          {"scheduleUpdateWithPriorityLua", guarded<tolua_tesmo_Node_scheduleUpdateWithPriorityLua>},
+                          {"unscheduleUpdate", guarded<tolua_tesmo_Node_unscheduleUpdate>}});
 }
 
 void addLayerScriptHandlers(lua_State* L)
 {
     addInstanceFunctions(
         L, kLayer,
-        {{"registerScriptTouchHandler", tolua_tesmo_Layer_registerScriptTouchHandler},
-         {"unregisterScriptTouchHandler", unregisterLayerHandler<HandlerType::LayerTouches>},
-         {"registerScriptKeypadHandler", registerLayerHandler<HandlerType::Keypad>},
-         {"unregisterScriptKeypadHandler", unregisterLayerHandler<HandlerType::Keypad>},
-         {"registerScriptAccelerateHandler", registerLayerHandler<HandlerType::Accelerometer>},
-         {"unregisterScriptAccelerateHandler", unregisterLayerHandler<HandlerType::Accelerometer>},
-         {"setTouchEnabled", setLayerFlag<&Layer::setTouchEnabled>},
-         {"isTouchEnabled", getLayerFlag<&Layer::isTouchEnabled>},
-         {"setTouchMode", lua_tesmo_Layer_setTouchMode},
-         {"getTouchMode", lua_tesmo_Layer_getTouchMode},
-         {"setSwallowsTouches", setLayerFlag<&Layer::setSwallowsTouches>},
-         {"isSwallowsTouches", getLayerFlag<&Layer::isSwallowsTouches>},
-         {"setKeyboardEnabled", setLayerFlag<&Layer::setKeyboardEnabled>},
-         {"isKeyboardEnabled", getLayerFlag<&Layer::isKeyboardEnabled>},
-         {"setAccelerometerEnabled", setLayerFlag<&Layer::setAccelerometerEnabled>},
-         {"isAccelerometerEnabled", getLayerFlag<&Layer::isAccelerometerEnabled>},
-         {"setAccelerometerInterval", lua_tesmo_Layer_setAccelerometerInterval}});
+        {{"registerScriptTouchHandler", guarded<tolua_tesmo_Layer_registerScriptTouchHandler>},
+         {"unregisterScriptTouchHandler", guarded<unregisterLayerHandler<HandlerType::LayerTouches>>},
+         {"registerScriptKeypadHandler", guarded<registerLayerHandler<HandlerType::Keypad>>},
+         {"unregisterScriptKeypadHandler", guarded<unregisterLayerHandler<HandlerType::Keypad>>},
+         {"registerScriptAccelerateHandler", guarded<registerLayerHandler<HandlerType::Accelerometer>>},
+         {"unregisterScriptAccelerateHandler", guarded<unregisterLayerHandler<HandlerType::Accelerometer>>},
+         {"setTouchEnabled", guarded<setLayerFlag<&Layer::setTouchEnabled>>},
+         {"isTouchEnabled", guarded<getLayerFlag<&Layer::isTouchEnabled>>},
+         {"setTouchMode", guarded<lua_tesmo_Layer_setTouchMode>},
+         {"getTouchMode", guarded<lua_tesmo_Layer_getTouchMode>},
+         {"setSwallowsTouches", guarded<setLayerFlag<&Layer::setSwallowsTouches>>},
+         {"isSwallowsTouches", guarded<getLayerFlag<&Layer::isSwallowsTouches>>},
+         {"setKeyboardEnabled", guarded<setLayerFlag<&Layer::setKeyboardEnabled>>},
+         {"isKeyboardEnabled", guarded<getLayerFlag<&Layer::isKeyboardEnabled>>},
+         {"setAccelerometerEnabled", guarded<setLayerFlag<&Layer::setAccelerometerEnabled>>},
+         {"isAccelerometerEnabled", guarded<getLayerFlag<&Layer::isAccelerometerEnabled>>},
+         {"setAccelerometerInterval", guarded<lua_tesmo_Layer_setAccelerometerInterval>}});
 }
 
 void addSchedulerScriptHandlers(lua_State* L)
 {
     addInstanceFunctions(L, kScheduler,
-                         {{"scheduleScriptFunc", tolua_tesmo_Scheduler_scheduleScriptFunc},
-                          {"unscheduleScriptEntry", tolua_tesmo_Scheduler_unscheduleScriptEntry}});
+                         {{"scheduleScriptFunc", guarded<tolua_tesmo_Scheduler_scheduleScriptFunc>},
+                          {"unscheduleScriptEntry", guarded<tolua_tesmo_Scheduler_unscheduleScriptEntry>}});
 }
 
 } // namespace tesmo::bindings

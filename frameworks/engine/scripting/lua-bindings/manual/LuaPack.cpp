@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaPack.h"
 
 #include "core/NumericConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 
 #include <bit>
 #include <cctype>
@@ -365,7 +366,8 @@ int l_unpack(lua_State* L)
 
 int luaopen_pack(lua_State* L)
 {
-    static const luaL_Reg functions[] = {{"pack", l_pack}, {"unpack", l_unpack}, {nullptr, nullptr}};
+    using tesmo::bindings::guarded;
+    static const luaL_Reg functions[] = {{"pack", guarded<l_pack>}, {"unpack", guarded<l_unpack>}, {nullptr, nullptr}};
     luaL_register(L, LUA_STRLIBNAME, functions);
     return 1;
 }

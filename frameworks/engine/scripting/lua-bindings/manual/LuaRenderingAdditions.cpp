@@ -344,38 +344,38 @@ int lua_tesmo_Application_isIOS64bit(lua_State* L)
 
 void addRenderingAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, "cc.LayerColor", {{"setBlendFunc", tolua_tesmo_LayerColor_setBlendFunc}});
-    addStaticFunctions(L, kProgram, {{"create", tolua_tesmo_GLProgram_create}});
+    addInstanceFunctions(L, "cc.LayerColor", {{"setBlendFunc", guarded<tolua_tesmo_LayerColor_setBlendFunc>}});
+    addStaticFunctions(L, kProgram, {{"create", guarded<tolua_tesmo_GLProgram_create>}});
     addInstanceFunctions(
         L, kProgram,
-        {{"getProgram", tolua_tesmo_GLProgram_getProgram},
-         {"setUniformLocationF32", tolua_tesmo_GLProgram_setUniformLocationF32},
-         {"getUniform", describe<Uniform, &GLProgram::getUniform, uniform_to_luaval>},
+        {{"getProgram", guarded<tolua_tesmo_GLProgram_getProgram>},
+         {"setUniformLocationF32", guarded<tolua_tesmo_GLProgram_setUniformLocationF32>},
+         {"getUniform", guarded<describe<Uniform, &GLProgram::getUniform, uniform_to_luaval>>},
          {"setUniformLocationWithMatrix2fv",
-          setUniformArray<GLfloat, 4, &GLProgram::setUniformLocationWithMatrix2fv>},
+          guarded<setUniformArray<GLfloat, 4, &GLProgram::setUniformLocationWithMatrix2fv>>},
          {"setUniformLocationWithMatrix3fv",
-          setUniformArray<GLfloat, 9, &GLProgram::setUniformLocationWithMatrix3fv>},
+          guarded<setUniformArray<GLfloat, 9, &GLProgram::setUniformLocationWithMatrix3fv>>},
          {"setUniformLocationWithMatrix4fv",
-          setUniformArray<GLfloat, 16, &GLProgram::setUniformLocationWithMatrix4fv>},
-         {"setUniformLocationWith2iv", setUniformArray<GLint, 2, &GLProgram::setUniformLocationWith2iv>},
-         {"setUniformLocationWith3iv", setUniformArray<GLint, 3, &GLProgram::setUniformLocationWith3iv>},
-         {"setUniformLocationWith4iv", setUniformArray<GLint, 4, &GLProgram::setUniformLocationWith4iv>},
-         {"getVertexAttrib", describe<VertexAttrib, &GLProgram::getVertexAttrib, vertexattrib_to_luaval>}});
+          guarded<setUniformArray<GLfloat, 16, &GLProgram::setUniformLocationWithMatrix4fv>>},
+         {"setUniformLocationWith2iv", guarded<setUniformArray<GLint, 2, &GLProgram::setUniformLocationWith2iv>>},
+         {"setUniformLocationWith3iv", guarded<setUniformArray<GLint, 3, &GLProgram::setUniformLocationWith3iv>>},
+         {"setUniformLocationWith4iv", guarded<setUniformArray<GLint, 4, &GLProgram::setUniformLocationWith4iv>>},
+         {"getVertexAttrib", guarded<describe<VertexAttrib, &GLProgram::getVertexAttrib, vertexattrib_to_luaval>>}});
     addInstanceFunctions(L, "cc.GLProgramState",
-                         {{"setVertexAttribPointer", lua_tesmo_GLProgramState_setVertexAttribPointer}});
-    addInstanceFunctions(L, "cc.Texture2D", {{"setTexParameters", tolua_tesmo_Texture2D_setTexParameters}});
-    addInstanceFunctions(L, "cc.AtlasNode", {{"setBlendFunc", tolua_tesmo_AtlasNode_setBlendFunc}});
-    addInstanceFunctions(L, "cc.Sprite", {{"setBlendFunc", tolua_tesmo_Sprite_setBlendFunc}});
+                         {{"setVertexAttribPointer", guarded<lua_tesmo_GLProgramState_setVertexAttribPointer>}});
+    addInstanceFunctions(L, "cc.Texture2D", {{"setTexParameters", guarded<tolua_tesmo_Texture2D_setTexParameters>}});
+    addInstanceFunctions(L, "cc.AtlasNode", {{"setBlendFunc", guarded<tolua_tesmo_AtlasNode_setBlendFunc>}});
+    addInstanceFunctions(L, "cc.Sprite", {{"setBlendFunc", guarded<tolua_tesmo_Sprite_setBlendFunc>}});
     addInstanceFunctions(L, "cc.SpriteBatchNode",
-                         {{"getDescendants", tolua_tesmo_SpriteBatchNode_getDescendants},
-                          {"setBlendFunc", tolua_tesmo_SpriteBatchNode_setBlendFunc}});
-    addStaticFunctions(L, "cc.Application", {{"isIOS64bit", lua_tesmo_Application_isIOS64bit}});
-    addInstanceFunctions(L, "cc.ParticleSystem", {{"setBlendFunc", tolua_tesmo_ParticleSystem_setBlendFunc}});
-    addInstanceFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", tolua_tesmo_ParticleBatchNode_setBlendFunc}});
+                         {{"getDescendants", guarded<tolua_tesmo_SpriteBatchNode_getDescendants>},
+                          {"setBlendFunc", guarded<tolua_tesmo_SpriteBatchNode_setBlendFunc>}});
+    addStaticFunctions(L, "cc.Application", {{"isIOS64bit", guarded<lua_tesmo_Application_isIOS64bit>}});
+    addInstanceFunctions(L, "cc.ParticleSystem", {{"setBlendFunc", guarded<tolua_tesmo_ParticleSystem_setBlendFunc>}});
+    addInstanceFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", guarded<tolua_tesmo_ParticleBatchNode_setBlendFunc>}});
     addInstanceFunctions(L, "cc.DrawNode",
-                         {{"drawPolygon", tolua_tesmo_DrawNode_drawPolygon},
-                          {"setBlendFunc", tolua_tesmo_DrawNode_setBlendFunc}});
-    addInstanceFunctions(L, "cc.MotionStreak", {{"setBlendFunc", tolua_tesmo_MotionStreak_setBlendFunc}});
+                         {{"drawPolygon", guarded<tolua_tesmo_DrawNode_drawPolygon>},
+                          {"setBlendFunc", guarded<tolua_tesmo_DrawNode_setBlendFunc>}});
+    addInstanceFunctions(L, "cc.MotionStreak", {{"setBlendFunc", guarded<tolua_tesmo_MotionStreak_setBlendFunc>}});
 }
 
 } // namespace tesmo::bindings

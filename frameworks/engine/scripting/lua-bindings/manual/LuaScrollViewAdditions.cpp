@@ -143,15 +143,15 @@ int lua_tesmo_TableView_unregisterScriptHandler(lua_State* L)
 void addScrollViewAdditions(lua_State* L)
 {
     addInstanceFunctions(L, kScrollView,
-                         {{"setDelegate", lua_tesmo_ScrollView_setDelegate},
-                          {"registerScriptHandler", lua_tesmo_ScrollView_registerScriptHandler},
-                          {"unregisterScriptHandler", lua_tesmo_ScrollView_unregisterScriptHandler}});
+                         {{"setDelegate", guarded<lua_tesmo_ScrollView_setDelegate>},
+                          {"registerScriptHandler", guarded<lua_tesmo_ScrollView_registerScriptHandler>},
+                          {"unregisterScriptHandler", guarded<lua_tesmo_ScrollView_unregisterScriptHandler>}});
     addInstanceFunctions(L, kTableView,
-                         {{"setDelegate", lua_tesmo_TableView_setDelegate},
-                          {"setDataSource", lua_tesmo_TableView_setDataSource},
-                          {"registerScriptHandler", lua_tesmo_TableView_registerScriptHandler},
-                          {"unregisterScriptHandler", lua_tesmo_TableView_unregisterScriptHandler}});
-    addStaticFunctions(L, kTableView, {{"create", lua_tesmo_TableView_create}});
+                         {{"setDelegate", guarded<lua_tesmo_TableView_setDelegate>},
+                          {"setDataSource", guarded<lua_tesmo_TableView_setDataSource>},
+                          {"registerScriptHandler", guarded<lua_tesmo_TableView_registerScriptHandler>},
+                          {"unregisterScriptHandler", guarded<lua_tesmo_TableView_unregisterScriptHandler>}});
+    addStaticFunctions(L, kTableView, {{"create", guarded<lua_tesmo_TableView_create>}});
 }
 
 } // namespace tesmo::bindings

@@ -41,8 +41,8 @@ int tolua_tesmo_FileUtils_getStringFromFile(lua_State* L)
 
 void addSingletonAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, "cc.FileUtils", {{"getStringFromFile", tolua_tesmo_FileUtils_getStringFromFile}});
-    addStaticFunctions(L, "cc.UserDefault", {{"getInstance", tolua_tesmo_UserDefault_getInstance}});
+    addInstanceFunctions(L, "cc.FileUtils", {{"getStringFromFile", guarded<tolua_tesmo_FileUtils_getStringFromFile>}});
+    addStaticFunctions(L, "cc.UserDefault", {{"getInstance", guarded<tolua_tesmo_UserDefault_getInstance>}});
 }
 
 } // namespace tesmo::bindings

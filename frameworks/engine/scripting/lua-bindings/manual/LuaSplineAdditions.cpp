@@ -83,9 +83,9 @@ int tolua_tesmo_CatmullRomTo_create(lua_State* L)
 
 void addSplineCreators(lua_State* L)
 {
-    addStaticFunctions(L, "cc.CardinalSplineBy", {{"create", lua_tesmo_CardinalSplineBy_create}});
-    addStaticFunctions(L, "cc.CatmullRomBy", {{"create", tolua_tesmo_CatmullRomBy_create}});
-    addStaticFunctions(L, "cc.CatmullRomTo", {{"create", tolua_tesmo_CatmullRomTo_create}});
+    addStaticFunctions(L, "cc.CardinalSplineBy", {{"create", guarded<lua_tesmo_CardinalSplineBy_create>}});
+    addStaticFunctions(L, "cc.CatmullRomBy", {{"create", guarded<tolua_tesmo_CatmullRomBy_create>}});
+    addStaticFunctions(L, "cc.CatmullRomTo", {{"create", guarded<tolua_tesmo_CatmullRomTo_create>}});
 }
 
 } // namespace tesmo::bindings

@@ -5,6 +5,7 @@
 #include "core/NumericConversions.h"
 #include "core/__Array.h"
 #include "core/__String.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaExtensions.h"
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
@@ -174,7 +175,7 @@ bool LuaStack::init()
     g_luaType.clear();
     registerLuaModules(_state, luaModuleRegistrations());
 
-    addLuaLoader(tesmo_lua_loader);
+    addLuaLoader(bindings::guarded<tesmo_lua_loader>);
     LuaBridge::setLuaState(_state);
     lua_settop(_state, 0);
     return true;

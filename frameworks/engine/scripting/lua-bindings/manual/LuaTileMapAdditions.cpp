@@ -99,10 +99,10 @@ bool allowsDirectAtlasEdits(SpriteBatchNode* batchNode)
 void addTileMapAdditions(lua_State* L)
 {
     addInstanceFunctions(L, kTMXTiledMap,
-                         {{"getPropertiesForGID", lua_tesmo_TMXTiledMap_getPropertiesForGID}});
+                         {{"getPropertiesForGID", guarded<lua_tesmo_TMXTiledMap_getPropertiesForGID>}});
     addInstanceFunctions(
         L, kTMXLayer,
-        {{"getTileGIDAt", lua_tesmo_TMXLayer_getTileGIDAt}, {"setTiles", lua_tesmo_TMXLayer_setTiles}});
+        {{"getTileGIDAt", guarded<lua_tesmo_TMXLayer_getTileGIDAt>}, {"setTiles", guarded<lua_tesmo_TMXLayer_setTiles>}});
 }
 
 } // namespace tesmo::bindings

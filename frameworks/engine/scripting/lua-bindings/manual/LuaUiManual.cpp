@@ -194,17 +194,17 @@ int lua_tesmo_LayoutParameter_getMargin(lua_State* L)
 int register_all_tesmo_ui_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
-    addInstanceFunctions(L, kWidget, {{"addTouchEventListener", lua_tesmo_Widget_addTouchEventListener}});
-    addInstanceFunctions(L, kCheckBox, {{"addEventListener", lua_tesmo_CheckBox_addEventListener}});
-    addInstanceFunctions(L, kSlider, {{"addEventListener", lua_tesmo_Slider_addEventListener}});
-    addInstanceFunctions(L, kTextField, {{"addEventListener", lua_tesmo_TextField_addEventListener}});
-    addInstanceFunctions(L, kPageView, {{"addEventListener", lua_tesmo_PageView_addEventListener}});
-    addInstanceFunctions(L, kScrollView, {{"addEventListener", lua_tesmo_ScrollView_addEventListener}});
+    addInstanceFunctions(L, kWidget, {{"addTouchEventListener", guarded<lua_tesmo_Widget_addTouchEventListener>}});
+    addInstanceFunctions(L, kCheckBox, {{"addEventListener", guarded<lua_tesmo_CheckBox_addEventListener>}});
+    addInstanceFunctions(L, kSlider, {{"addEventListener", guarded<lua_tesmo_Slider_addEventListener>}});
+    addInstanceFunctions(L, kTextField, {{"addEventListener", guarded<lua_tesmo_TextField_addEventListener>}});
+    addInstanceFunctions(L, kPageView, {{"addEventListener", guarded<lua_tesmo_PageView_addEventListener>}});
+    addInstanceFunctions(L, kScrollView, {{"addEventListener", guarded<lua_tesmo_ScrollView_addEventListener>}});
     addInstanceFunctions(L, kListView,
-                         {{"addEventListener", lua_tesmo_ListView_addEventListener},
-                          {"addScrollViewEventListener", lua_tesmo_ListView_addScrollViewEventListener}});
+                         {{"addEventListener", guarded<lua_tesmo_ListView_addEventListener>},
+                          {"addScrollViewEventListener", guarded<lua_tesmo_ListView_addScrollViewEventListener>}});
     addInstanceFunctions(L, kLayoutParameter,
-                         {{"setMargin", lua_tesmo_LayoutParameter_setMargin},
-                          {"getMargin", lua_tesmo_LayoutParameter_getMargin}});
+                         {{"setMargin", guarded<lua_tesmo_LayoutParameter_setMargin>},
+                          {"getMargin", guarded<lua_tesmo_LayoutParameter_getMargin>}});
     return 0;
 }

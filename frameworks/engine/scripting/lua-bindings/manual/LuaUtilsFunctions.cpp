@@ -5,6 +5,7 @@
 #include "core/ScriptEngineManager.h"
 #include "core/Utils.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
@@ -67,8 +68,8 @@ int tolua_tesmo_utils_findChildren(lua_State* L)
 
 void addUtilsFunctions(lua_State* L)
 {
-    tolua_function(L, "captureScreen", tolua_tesmo_utils_captureScreen);
-    tolua_function(L, "findChildren", tolua_tesmo_utils_findChildren);
+    tolua_function(L, "captureScreen", guarded<tolua_tesmo_utils_captureScreen>);
+    tolua_function(L, "findChildren", guarded<tolua_tesmo_utils_findChildren>);
 }
 
 } // namespace tesmo::bindings

@@ -251,6 +251,7 @@ int unregisterScriptHandler(lua_State* L)
 
 int tolua_web_socket_open(lua_State* L)
 {
+    using tesmo::bindings::guarded;
     tolua_open(L);
     tolua_usertype(L, kType);
     tolua_module(L, nullptr, 0);
@@ -259,12 +260,12 @@ int tolua_web_socket_open(lua_State* L)
     tolua_beginmodule(L, "cc");
     tolua_cclass(L, "WebSocket", kType, "", collectWebSocket);
     tolua_beginmodule(L, "WebSocket");
-    tolua_function(L, "create", create);
-    tolua_function(L, "createByAProtocol", createByAProtocol);
-    tolua_function(L, "createByProtocolArray", createByProtocolArray);
-    tolua_function(L, "getReadyState", getReadyState);
-    tolua_function(L, "close", close);
-    tolua_function(L, "sendString", sendString);
+    tolua_function(L, "create", guarded<create>);
+    tolua_function(L, "createByAProtocol", guarded<createByAProtocol>);
+    tolua_function(L, "createByProtocolArray", guarded<createByProtocolArray>);
+    tolua_function(L, "getReadyState", guarded<getReadyState>);
+    tolua_function(L, "close", guarded<close>);
+    tolua_function(L, "sendString", guarded<sendString>);
     tolua_endmodule(L);
     tolua_endmodule(L);
     tolua_endmodule(L);
@@ -276,7 +277,7 @@ int register_web_socket_manual(lua_State* L)
     if (L == nullptr)
         return 0;
     tesmo::bindings::addStaticFunctions(L, kType,
-                                        {{"registerScriptHandler", registerScriptHandler},
-                                         {"unregisterScriptHandler", unregisterScriptHandler}});
+                                        {{"registerScriptHandler", tesmo::bindings::guarded<registerScriptHandler>},
+                                         {"unregisterScriptHandler", tesmo::bindings::guarded<unregisterScriptHandler>}});
     return 1;
 }

@@ -259,6 +259,7 @@ int getResponse(lua_State* L)
 
 int register_xml_http_request(lua_State* L)
 {
+    using tesmo::bindings::guarded;
     tolua_open(L);
     tolua_usertype(L, kType);
     tolua_module(L, nullptr, 0);
@@ -267,15 +268,15 @@ int register_xml_http_request(lua_State* L)
     tolua_beginmodule(L, "cc");
     tolua_cclass(L, "XMLHttpRequest", kType, "cc.Ref", nullptr);
     tolua_beginmodule(L, "XMLHttpRequest");
-    tolua_variable(L, "responseType", getResponseType, setResponseType);
-    tolua_variable(L, "withCredentials", getWithCredentials, setWithCredentials);
-    tolua_variable(L, "timeout", getTimeout, setTimeout);
-    tolua_variable(L, "readyState", getReadyState, nullptr);
-    tolua_variable(L, "status", getStatus, nullptr);
-    tolua_variable(L, "statusText", getStatusText, nullptr);
-    tolua_variable(L, "responseText", getResponseText, nullptr);
-    tolua_variable(L, "response", getResponse, nullptr);
-    tolua_function(L, "new", xhrNew);
+    tolua_variable(L, "responseType", guarded<getResponseType>, guarded<setResponseType>);
+    tolua_variable(L, "withCredentials", guarded<getWithCredentials>, guarded<setWithCredentials>);
+    tolua_variable(L, "timeout", guarded<getTimeout>, guarded<setTimeout>);
+    tolua_variable(L, "readyState", guarded<getReadyState>, nullptr);
+    tolua_variable(L, "status", guarded<getStatus>, nullptr);
+    tolua_variable(L, "statusText", guarded<getStatusText>, nullptr);
+    tolua_variable(L, "responseText", guarded<getResponseText>, nullptr);
+    tolua_variable(L, "response", guarded<getResponse>, nullptr);
+    tolua_function(L, "new", guarded<xhrNew>);
     tesmo::bindings::beginInstanceFunctions(L);
     tesmo::bindings::instanceFunction(L, "open", xhrOpen);
     tesmo::bindings::instanceFunction(L, "send", xhrSend);

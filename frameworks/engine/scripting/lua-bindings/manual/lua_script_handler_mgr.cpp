@@ -2,6 +2,7 @@
 
 #include "core/NumericConversions.h"
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -100,6 +101,7 @@ int tolua_Tesmo_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L)
 
 int tolua_script_handler_mgr_open(lua_State* L)
 {
+    using tesmo::bindings::guarded;
     tolua_open(L);
     tolua_usertype(L, "ScheduleHandlerDelegate");
     tolua_usertype(L, "ScriptHandlerMgr");
@@ -107,10 +109,10 @@ int tolua_script_handler_mgr_open(lua_State* L)
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, "ScriptHandlerMgr", "ScriptHandlerMgr", "", nullptr);
     tolua_beginmodule(L, "ScriptHandlerMgr");
-    tolua_function(L, "getInstance", tolua_Tesmo_ScriptHandlerMgr_getInstance00);
-    tolua_function(L, "registerScriptHandler", tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00);
-    tolua_function(L, "unregisterScriptHandler", tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00);
-    tolua_function(L, "removeObjectAllHandlers", tolua_Tesmo_ScriptHandlerMgr_removeObjectAllHandlers00);
+    tolua_function(L, "getInstance", guarded<tolua_Tesmo_ScriptHandlerMgr_getInstance00>);
+    tolua_function(L, "registerScriptHandler", guarded<tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00>);
+    tolua_function(L, "unregisterScriptHandler", guarded<tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00>);
+    tolua_function(L, "removeObjectAllHandlers", guarded<tolua_Tesmo_ScriptHandlerMgr_removeObjectAllHandlers00>);
     tolua_endmodule(L);
     tolua_endmodule(L);
     return 1;
