@@ -2,7 +2,7 @@
 
 #include "core/Ref.h"
 
-namespace tesmo::extension
+namespace tesmo
 {
 
 // Keeps an object alive until the end of a scope in which a script or delegate it calls may drop
@@ -15,7 +15,7 @@ public:
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
-    // Runs `call` with `object` held: the bound touch phases of the controls and views use it.
+    // Runs `call` with `object` held (the bound touch phases of the controls use it).
     template<class Object, class Call>
     static decltype(auto) whileHeld(Object* object, Call&& call)
     {
@@ -27,4 +27,4 @@ private:
     Ref* _object;
 };
 
-} // namespace tesmo::extension
+} // namespace tesmo

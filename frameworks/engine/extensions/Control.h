@@ -4,7 +4,7 @@
 #include "core/Vector.h"
 #include "extensions/ControlEvents.h"
 #include "extensions/Invocation.h"
-#include "extensions/KeepAlive.h"
+#include "core/KeepAlive.h"
 
 #include <unordered_map>
 

@@ -6,7 +6,7 @@
 #include "actions/Sequence.h"
 #include "core/Director.h"
 #include "core/Log.h"
-#include "extensions/KeepAlive.h"
+#include "core/KeepAlive.h"
 #include "platform/Device.h"
 #include "platform/GLViewProtocol.h"
 #include "platform/ios/GLView.h"

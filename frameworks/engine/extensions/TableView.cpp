@@ -1,7 +1,7 @@
 #include "extensions/TableView.h"
 
 #include "core/Log.h"
-#include "extensions/KeepAlive.h"
+#include "core/KeepAlive.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeepAlive.h"
 #include "core/Map.h"
 #include "core/ProtectedNode.h"
 #include "ui/LayoutParameterProtocol.h"
@@ -208,17 +209,7 @@ protected:
 
     // Keeps a widget alive while code that may call into scripts runs on it: a handler may
     // remove the widget, or its parent, from the tree.
-    class KeepAlive
-    {
-    public:
-        explicit KeepAlive(Widget* widget) : _widget(widget) { _widget->retain(); }
-        ~KeepAlive() { _widget->release(); }
-        KeepAlive(const KeepAlive&) = delete;
-        KeepAlive& operator=(const KeepAlive&) = delete;
-
-    private:
-        Widget* _widget;
-    };
+    using KeepAlive = tesmo::KeepAlive;
 
     bool _enabled = true;
     bool _bright = true;
