@@ -215,9 +215,9 @@ def _(e):
 
 @seed("transition-fade-tiles-below-a-node-in-tree")
 def _(e):
-    in_scene(e, "cc.Node", "create")
     e.create("cc.Scene", "create")
     e.create("cc.TransitionFadeBL", "create", 1, Obj("cc.Scene"))
+    in_scene(e, "cc.Node", "create")
     e.add_child(Obj("cc.Node"), Obj("cc.TransitionFadeBL"))
     e.frames(3)
 
