@@ -203,6 +203,25 @@ def _(e):
     e.frames(4)
 
 
+@seed("transition-added-below-its-out-scene")
+def _(e):
+    in_scene(e, "cc.Scene", "create")
+    e.create("cc.TransitionMoveInT", "create", 0, Obj("cc.Scene"))
+    e.create("cc.Scene", "create")
+    e.create("cc.TransitionMoveInT", "create", 0, Obj("cc.Scene"))
+    e.add_child(None, Obj("cc.TransitionMoveInT"))
+    e.frames(2)
+
+
+@seed("transition-fade-tiles-below-a-node-in-tree")
+def _(e):
+    e.create("cc.Scene", "create")
+    e.create("cc.TransitionFadeBL", "create", 1, Obj("cc.Scene"))
+    in_scene(e, "cc.Node", "create")
+    e.add_child(Obj("cc.Node"), Obj("cc.TransitionFadeBL"))
+    e.frames(3)
+
+
 # Particles and tile maps.
 
 @seed("particles-shrink-batch-grow")
@@ -352,6 +371,15 @@ def _(e):
     e.scene("replace")
     e.gc()
     e.frames(2)
+
+
+@seed("scroll-view-next-focus-from-itself")
+def _(e):
+    e.create("ccui.ScrollView", "createInstance")
+    e.call(Obj("ccui.ScrollView"), "findNextFocusedWidget", 0, Obj("ccui.ScrollView"))
+    e.create("ccui.ListView", "createInstance")
+    e.call(Obj("ccui.ListView"), "setLayoutType", 0)
+    e.call(Obj("ccui.ListView"), "findNextFocusedWidget", 3, Obj("ccui.ListView"))
 
 
 # Sweeps: every class with a creator, each function of its own called once with plain arguments

@@ -83,9 +83,12 @@ TEST_F(TransitionBindingsTest, EveryCreateTakesAnySceneAndRefusesWhatIsNoUsableS
                   eval("return tolua.type(" + create + "(1, cc.Scene:create()" + extra + "))"));
         EXPECT_EQ(std::string("cc.") + className,
                   eval("return tolua.type(" + create + "('0.5', cc.Scene:create()" + extra + "))"));
-        // Nothing for a missing, wrong, running or transition scene, or a duration that is no number.
-        for (const char* scene : {"nil", "cc.Node:create()", "running", "cc.TransitionScene:create(1, cc.Scene:create())"})
+        // Nothing for a missing, wrong, running or transition scene, one held as a child, or a
+        // duration that is no number.
+        run("held = cc.Scene:create() cc.Node:create():addChild(held)");
+        for (const char* scene : {"nil", "cc.Node:create()", "running", "cc.TransitionScene:create(1, cc.Scene:create())", "held"})
             EXPECT_EQ("nil", eval("return tostring((" + create + "(1, " + scene + extra + ")))")) << scene;
+        run("held = nil");
         EXPECT_EQ("0", eval("return select('#', " + create + "(true, cc.Scene:create()" + extra + "))"));
         endFrame();
     }
@@ -144,14 +147,53 @@ TEST_F(TransitionBindingsTest, NewMakesAnUninitialisedTransitionThatTheDirectorR
     director->mainLoop();
     director->mainLoop();
     EXPECT_EQ("true", eval("return cc.Director:getInstance():getRunningScene() == running"));
-    // Added as a child, an uninitialised page turn draws and leaves touching no scene.
-    run("local t = cc.TransitionPageTurn:new() running:addChild(t) t:finish() t:hideOutShowIn() "
-        "pageTurn = t");
+    // Offered as a child, an uninitialised page turn is refused like any transition; its
+    // calls touch no scene.
+    EXPECT_EQ("true", eval("local t = cc.TransitionPageTurn:new() running:addChild(t) t:finish() t:hideOutShowIn() "
+                           "pageTurn = t return t:getParent() == nil"));
     director->mainLoop();
     run("running:removeChild(pageTurn) pageTurn = nil");
     director->mainLoop();
     // Input is left as it was.
     EXPECT_EQ(inputWas, director->getEventDispatcher()->isEnabled());
+}
+
+TEST_F(TransitionBindingsTest, ATransitionIsRefusedAsAChildOverAnyScene)
+{
+    // Below the running scene a transition would enter, draw and clean up the scene that holds it.
+    for (const auto& [className, extra] : kTransitionCreates)
+    {
+        SCOPED_TRACE(className);
+        run(std::string("inTree = cc.Node:create() running:addChild(inTree) "
+                        "local t = cc.") +
+            className + ":create(0, cc.Scene:create()" + extra + ") " +
+            "running:addChild(t, 255) inTree:addChild(t) cc.Node:create():addChild(t) "
+            "transition = t");
+        EXPECT_EQ("nil 1", eval("return tostring(transition:getParent()) .. ' ' .. running:getChildrenCount()"));
+        director->mainLoop();
+        director->mainLoop();
+        run("running:removeAllChildren() transition = nil inTree = nil");
+        director->mainLoop();
+    }
+    EXPECT_EQ("true", eval("return cc.Director:getInstance():getRunningScene() == running"));
+}
+
+TEST_F(TransitionBindingsTest, ATransitionMetAgainInsideItsInSceneIsNotEnteredTwice)
+{
+    // A stencil is entered with its clipping node, so the transition is reached again through
+    // the scene it enters; it runs to the hand-over all the same.
+    run("nextScene = cc.Scene:create() nextScene:retain() "
+        "transition = cc.TransitionScene:create(1, nextScene) transition:retain() "
+        "nextScene:addChild(cc.ClippingNode:create(transition)) "
+        "cc.Director:getInstance():replaceScene(transition)");
+    director->mainLoop();
+    director->mainLoop();
+    run("transition:finish()");
+    director->mainLoop();
+    director->mainLoop();
+    EXPECT_EQ("true", eval("return cc.Director:getInstance():getRunningScene() == nextScene"));
+    run("nextScene:removeAllChildren() transition:release() nextScene:release()");
+    director->mainLoop();
 }
 
 TEST_F(TransitionBindingsTest, AScriptsFinishHandsOverOnce)

@@ -37,6 +37,21 @@ protected:
     ScriptTouchGate gate{5};
 };
 
+TEST_F(UiScrollBindingsTest, AViewOutsideAnyLayoutAskedForTheNextFocusFromItselfKeepsIt)
+{
+    for (const char* view : {"ccui.ScrollView", "ccui.ListView", "ccui.PageView"})
+    {
+        SCOPED_TRACE(view);
+        for (const char* layoutType : {"0", "1", "2"})
+        {
+            EXPECT_EQ("true true true true",
+                      eval(std::string("local v = ") + view + ":createInstance() v:setLayoutType(" + layoutType + ") "
+                           "local kept = {} for d = 0, 3 do kept[#kept + 1] = tostring(v:findNextFocusedWidget(d, v) == v) end "
+                           "return table.concat(kept, ' ')"));
+        }
+    }
+}
+
 TEST_F(UiScrollBindingsTest, FormsAndResultsFollowTheTables)
 {
     EXPECT_EQ("nil nil", eval("return tostring((ccui.ScrollView:create(1))) .. ' ' .. "

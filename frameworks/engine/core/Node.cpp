@@ -11,6 +11,7 @@
 #include "core/StringUtils.h"
 #include "core/Touch.h"
 #include "core/math/MathConstants.h"
+#include "effects/TransitionScene.h"
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
@@ -412,6 +413,13 @@ bool Node::canAddChild(const Node* child) const
     if (child->_parent != nullptr)
     {
         log("Node::addChild: the child already has a parent");
+        return false;
+    }
+    // A transition draws, enters and cleans up the running scene it leaves: below any node it
+    // would reach itself again. The Director runs it, never a parent.
+    if (dynamic_cast<const TransitionScene*>(child) != nullptr)
+    {
+        log("Node::addChild: a scene transition cannot be a child");
         return false;
     }
     for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->_parent)

@@ -55,6 +55,12 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         log("TransitionScene: the incoming scene is the running scene");
         return false;
     }
+    if (scene->getParent() != nullptr)
+    {
+        // The hand-over would make it the running scene while a node still holds it.
+        log("TransitionScene: the incoming scene is a child of another node");
+        return false;
+    }
     if (isRunning())
     {
         log("TransitionScene: a running transition cannot be initialised again");
@@ -79,6 +85,37 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
 void TransitionScene::sceneOrder()
 {
     _isInSceneOnTop = true;
+}
+
+namespace
+{
+
+// Marks a pass as under way for its scope; false when it already was.
+class PassGuard
+{
+public:
+    explicit PassGuard(bool& underWay) : _underWay(underWay), _entered(!underWay) { _underWay = true; }
+    ~PassGuard()
+    {
+        if (_entered)
+            _underWay = false;
+    }
+    PassGuard(const PassGuard&) = delete;
+    PassGuard& operator=(const PassGuard&) = delete;
+    bool entered() const { return _entered; }
+
+private:
+    bool& _underWay;
+    bool _entered;
+};
+
+} // namespace
+
+void TransitionScene::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    PassGuard guard(_visiting);
+    if (guard.entered())
+        Scene::visit(renderer, parentTransform, parentFlags);
 }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
@@ -144,6 +181,9 @@ void TransitionScene::hideOutShowIn()
 
 void TransitionScene::onEnter()
 {
+    PassGuard guard(_entering);
+    if (!guard.entered())
+        return;
     Scene::onEnter();
     if (!isInitialised())
         return;
@@ -167,6 +207,9 @@ void TransitionScene::onLeftFor(Scene* next)
 
 void TransitionScene::onExit()
 {
+    PassGuard guard(_exiting);
+    if (!guard.entered())
+        return;
     Scene::onExit();
     if (!isInitialised())
         return;
@@ -189,6 +232,9 @@ void TransitionScene::onExit()
 
 void TransitionScene::cleanup()
 {
+    PassGuard guard(_cleaningUp);
+    if (!guard.entered())
+        return;
     Scene::cleanup();
     if (isInitialised() && _isSendCleanupToScene)
         _outScene->cleanup();

@@ -27,7 +27,8 @@ public:
         DOWN_OVER = 1,
     };
 
-    // Null (logged) for a null incoming scene, the running scene or a transition.
+    // Null (logged) for a null incoming scene, the running scene, a scene held as a child or a
+    // transition.
     static TransitionScene* create(float duration, Scene* scene);
 
     // The running scene becomes the outgoing one (a new empty scene when none runs). False
@@ -50,6 +51,8 @@ public:
     // is the incoming scene, else the transition is abandoned. Either way its actions stop.
     void onLeftFor(Scene* next);
 
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using Node::draw;
     void onEnter() override;
@@ -109,6 +112,12 @@ private:
     Vector<Action*> _ownActions;
     bool _finished = false;
     bool _handingOver = false;
+    // Set while the pass of that name is under way: a transition met again inside its own
+    // scenes (held there as a stencil or grid target) is skipped rather than recursed into.
+    bool _visiting = false;
+    bool _entering = false;
+    bool _exiting = false;
+    bool _cleaningUp = false;
 };
 
 } // namespace tesmo

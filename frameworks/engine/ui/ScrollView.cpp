@@ -1019,7 +1019,14 @@ Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* curr
     const Type type = getLayoutType();
     if (_innerContainer != nullptr && (type == Type::VERTICAL || type == Type::HORIZONTAL))
         return _innerContainer->findNextFocusedWidget(direction, current);
-    return Widget::findNextFocusedWidget(direction, current);
+    // Asked again from within its own widget search: the view has no layout to pass the
+    // focus on to, so it stays where it is.
+    if (_searchingAsWidget)
+        return current;
+    _searchingAsWidget = true;
+    Widget* next = Widget::findNextFocusedWidget(direction, current);
+    _searchingAsWidget = false;
+    return next;
 }
 
 // ---- Cloning ----

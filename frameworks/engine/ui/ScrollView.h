@@ -204,6 +204,9 @@ protected:
     // Whether the view has scrolled with the current touch: a release after a
     // touch whose moves went elsewhere (a slider being dragged) has no glide.
     bool _sawMoveSincePress = false;
+    // Set while the widget search runs for this view: outside any layout it hands a layout
+    // back to that layout's own search, which here is the widget search again.
+    bool _searchingAsWidget = false;
     ccScrollViewCallback _eventCallback;
 };
 
