@@ -11,6 +11,7 @@
 #include "core/StringUtils.h"
 #include "core/Touch.h"
 #include "core/math/MathConstants.h"
+#include "renderer/ClippingNode.h"
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
@@ -422,6 +423,12 @@ bool Node::canAddChild(const Node* child) const
             return false;
         }
     }
+    if (ClippingNode::holdsThroughStencils(child, this))
+    {
+        // A clipping node below would hold its own stencil's tree: neither would be freed.
+        log("Node::addChild: the child holds this node through a clipping stencil; refused");
+        return false;
+    }
     return true;
 }
 
@@ -710,6 +717,12 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
+    if (userObject == this)
+    {
+        // It would hold itself and never be freed.
+        log("Node: a node cannot be its own user object; refused");
+        return;
+    }
     retainIfSet(userObject);
     releaseIfSet(_userObject);
     _userObject = userObject;
