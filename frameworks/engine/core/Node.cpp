@@ -423,7 +423,7 @@ bool Node::canAddChild(const Node* child) const
             return false;
         }
     }
-    if (ClippingNode::holdsThroughStencils(child, this))
+    if (ClippingNode::anyHoldsStencil() && ClippingNode::holdsThroughStencils(child, this))
     {
         // A clipping node below would hold its own stencil's tree: neither would be freed.
         log("Node::addChild: the child holds this node through a clipping stencil; refused");

@@ -95,10 +95,6 @@ void ClippingNode::setStencil(Node* stencil)
 
 bool ClippingNode::holdsThroughStencils(const Node* from, const Node* target)
 {
-    if (from == target)
-        return true;
-    if (s_holdingStencil == 0)
-        return false;
     // Walked with a list: trees can be deep, and a stencil shared by several clippers is
     // visited once.
     std::vector<const Node*> pending{from};

@@ -30,8 +30,9 @@ public:
     void setStencil(Node* stencil);
 
     // True when target is from, or is held by it through children and clipping stencils.
-    // Quick while no clipping node has a stencil.
     static bool holdsThroughStencils(const Node* from, const Node* target);
+    // Whether any clipping node holds a stencil: without one, no child can hold its parent.
+    static bool anyHoldsStencil() { return s_holdingStencil > 0; }
     float getAlphaThreshold() const { return _alphaThreshold; }
     void setAlphaThreshold(float alphaThreshold) { _alphaThreshold = alphaThreshold; }
     bool isInverted() const { return _inverted; }
