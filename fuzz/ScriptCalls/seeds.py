@@ -382,6 +382,61 @@ def _(e):
     e.call(Obj("ccui.ListView"), "findNextFocusedWidget", 3, Obj("ccui.ListView"))
 
 
+# Objects made to hold themselves, and the Director's own guards.
+
+@seed("fade-own-reverse")
+def _(e):
+    e.create("cc.FadeOut", "create", -10)
+    e.call(Obj("cc.FadeOut"), "setReverseAction", Obj("cc.FadeOut"))
+    e.create("cc.FadeIn", "create", 1)
+    e.call(Obj("cc.FadeIn"), "setReverseAction", Obj("cc.FadeOut"))
+    e.call(Obj("cc.FadeOut"), "setReverseAction", Obj("cc.FadeIn"))
+
+
+@seed("repeat-own-inner-action")
+def _(e):
+    e.create("cc.MoveBy", "create", 1, Struct(10, 0))
+    e.create("cc.Repeat", "create", Obj("cc.MoveBy"), 8)
+    e.call(Obj("cc.Repeat"), "setInnerAction", Obj("cc.Repeat"))
+    e.create("cc.RepeatForever", "create", Obj("cc.MoveBy"))
+    e.call(Obj("cc.RepeatForever"), "setInnerAction", Obj("cc.RepeatForever"))
+    in_scene(e, "cc.Node", "create")
+    e.action("run", Obj("cc.Node"), Obj("cc.Repeat"))
+    e.frames(2)
+
+
+@seed("clipping-node-own-stencil")
+def _(e):
+    e.create("cc.ClippingNode", "create")
+    e.call(Obj("cc.ClippingNode"), "setStencil", Obj("cc.ClippingNode"))
+    e.create("cc.Node", "create")
+    e.create("cc.ClippingNode", "create", Obj("cc.Node"), form=1)
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.ClippingNode"))
+    e.frames(1)
+
+
+@seed("node-own-user-object")
+def _(e):
+    e.create("ccui.RichText", "create")
+    e.call(Obj("ccui.RichText"), "setUserObject", Obj("ccui.RichText"))
+
+
+@seed("director-second-init")
+def _(e):
+    e.create("cc.Director", "getInstance")
+    e.call(Obj("cc.Director"), "init")
+    e.frames(1)
+
+
+@seed("view-zero-zoom")
+def _(e):
+    e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)
+    e.create("cc.Director", "getInstance")
+    e.call(Obj("cc.Director"), "setOpenGLView", Obj("cc.GLView"))
+    e.call(Obj("cc.Director"), "setContentScaleFactor", 0)
+    e.frames(1)
+
+
 # Sweeps: every class with a creator, each function of its own called once with plain arguments
 # on a new object, so the corpus reaches every bound function from the start.
 
@@ -390,7 +445,6 @@ SWEEP_CALLS_PER_SEED = 120
 # Functions the sweeps leave to the fuzzer, because the plain call trips a fault not mended yet;
 # a sweep seed must run clean, or the corpus would fail every run.
 SWEEP_SKIPS = {
-    "cc.Director.init": "a second init of the running Director leaks the parts it had",
 }
 
 

@@ -132,21 +132,19 @@ TEST_F(ClippingNodeTest, NestingPastTheStencilBitsDrawsTheInnermostUnclipped)
     EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
 }
 
-TEST_F(ClippingNodeTest, ClippingNodeInsideItsOwnStencilIsSkippedThere)
+TEST_F(ClippingNodeTest, ClippingNodeIsNeverPlacedInsideItsOwnStencil)
 {
-    for (float threshold : {1.0f, 0.5f})
-    {
-        SCOPED_TRACE(threshold);
-        DrawNode* stencil = stencilRectangle(0, 0, 50, 50);
-        ClippingNode* clipper = ClippingNode::create(stencil);
-        clipper->setAlphaThreshold(threshold);
-        clipper->addChild(redSquare());
-        stencil->addChild(clipper);
-        show(stencil);
-        EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
-        // Break the cycle the test made.
-        clipper->setStencil(nullptr);
-    }
+    // Either way the two would hold each other and never be freed.
+    DrawNode* stencil = stencilRectangle(0, 0, 50, 50);
+    ClippingNode* clipper = ClippingNode::create(stencil);
+    stencil->addChild(clipper);
+    EXPECT_EQ(clipper->getParent(), nullptr);
+    ClippingNode* below = ClippingNode::create();
+    stencil->addChild(below);
+    below->setStencil(stencil);
+    EXPECT_EQ(below->getStencil(), nullptr);
+    show(stencil);
+    EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "actions/NodeRef.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -62,5 +63,25 @@ void Action::stop()
 void Action::step(float /*dt*/) {}
 
 void Action::update(float /*time*/) {}
+
+bool Action::holds(const Action* action) const
+{
+    // Walked with a list rather than recursion: scripts can nest actions deeply, and parts
+    // shared by several wrappers are visited once.
+    std::vector<const Action*> pending{this};
+    std::unordered_set<const Action*> visited;
+    while (!pending.empty())
+    {
+        const Action* current = pending.back();
+        pending.pop_back();
+        if (current == nullptr)
+            continue;
+        if (current == action)
+            return true;
+        if (visited.insert(current).second)
+            current->appendHeldActions(pending);
+    }
+    return false;
+}
 
 } // namespace tesmo

@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 
 #include <string>
+#include <vector>
 
 namespace tesmo
 {
@@ -50,8 +51,16 @@ public:
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
+    // True when the action is this one or is held by it, however deeply: a setter that makes
+    // this action hold another refuses one that holds this action, since the two would keep
+    // each other alive (and run each other without end).
+    bool holds(const Action* action) const;
+
 protected:
     Action() = default;
+
+    // Appends the actions this one holds directly; the wrappers override it.
+    virtual void appendHeldActions(std::vector<const Action*>& /*held*/) const {}
 
     // True from startWithTarget until stop while the target is still the node the action
     // started on.

@@ -11,7 +11,8 @@ ActionEase::~ActionEase()
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
-    if (action == nullptr || !ActionInterval::initWithDuration(action->getDuration()))
+    // An ease over itself, or over an action that holds it, would keep itself alive.
+    if (action == nullptr || action->holds(this) || !ActionInterval::initWithDuration(action->getDuration()))
         return false;
     action->retain();
     if (_inner != nullptr)

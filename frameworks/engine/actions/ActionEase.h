@@ -28,6 +28,7 @@ public:
     bool initWithAction(ActionInterval* action);
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override { held.push_back(_inner); }
     ActionEase() = default;
 
     // The end of every create: the new ease autoreleased, or null (and gone) without an action.

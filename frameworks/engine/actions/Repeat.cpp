@@ -1,6 +1,7 @@
 #include "actions/Repeat.h"
 
 #include "actions/ActionInstant.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,11 @@ void Repeat::setInnerAction(FiniteTimeAction* action)
 {
     if (action == nullptr || action == _innerAction)
         return;
+    if (action->holds(this))
+    {
+        log("Repeat: an inner action that holds the repeat itself is refused");
+        return;
+    }
     action->retain();
     _innerAction->release();
     _innerAction = action;

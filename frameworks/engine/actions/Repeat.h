@@ -31,6 +31,7 @@ public:
     void update(float time) override;
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override { held.push_back(_innerAction); }
     Repeat() = default;
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
 

@@ -1,5 +1,7 @@
 #include "actions/RepeatForever.h"
 
+#include "core/Log.h"
+
 #include <cmath>
 
 namespace tesmo
@@ -26,9 +28,15 @@ void RepeatForever::setInnerAction(ActionInterval* action)
 {
     if (action == nullptr || action == _innerAction)
         return;
+    if (action->holds(this))
+    {
+        log("RepeatForever: an inner action that holds the repeat itself is refused");
+        return;
+    }
+    // Held before the old one goes, which may be all that keeps the new one alive.
+    action->retain();
     _innerAction->release();
     _innerAction = action;
-    _innerAction->retain();
 }
 
 RepeatForever* RepeatForever::clone() const

@@ -30,6 +30,7 @@ public:
     void step(float dt) override;
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override { held.push_back(_innerAction); }
     RepeatForever() = default;
 
 private:

@@ -23,6 +23,7 @@ public:
     void update(float time) override;
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override { held.push_back(_other); }
     ReverseTime() = default;
 
 private:

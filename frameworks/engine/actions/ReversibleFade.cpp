@@ -1,5 +1,7 @@
 #include "actions/ReversibleFade.h"
 
+#include "core/Log.h"
+
 namespace tesmo
 {
 
@@ -13,6 +15,11 @@ void ReversibleFade::setReverseAction(FadeTo* partner)
 {
     if (partner == _reverseAction)
         return;
+    if (partner != nullptr && partner->holds(this))
+    {
+        log("FadeIn/FadeOut: a reverse action that holds the fade itself is refused");
+        return;
+    }
     if (partner != nullptr)
         partner->retain();
     if (_reverseAction != nullptr)

@@ -20,6 +20,10 @@ public:
     void startWithTarget(Node* target) override;
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override
+    {
+        held.push_back(_reverseAction);
+    }
     explicit ReversibleFade(uint8_t endOpacity) : _endOpacity(endOpacity) {}
     bool initWithDuration(float duration) { return FadeTo::initWithDuration(duration, _endOpacity); }
 

@@ -4,6 +4,7 @@
 #include "core/Vector.h"
 
 #include <cstdarg>
+#include <iterator>
 
 namespace tesmo
 {
@@ -31,6 +32,10 @@ public:
     void update(float time) override;
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override
+    {
+        held.insert(held.end(), std::begin(_actions), std::end(_actions));
+    }
     Sequence() = default;
     bool initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
 

@@ -33,6 +33,10 @@ public:
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override
+    {
+        held.insert(held.end(), {_one, _two});
+    }
     Spawn() = default;
 
 private:

@@ -1,6 +1,7 @@
 #include "actions/Speed.h"
 
 #include "actions/ActionInterval.h"
+#include "core/Log.h"
 
 namespace tesmo
 {
@@ -27,9 +28,20 @@ void Speed::setInnerAction(ActionInterval* action)
 {
     if (action == nullptr || action == _innerAction)
         return;
+    if (action->holds(this))
+    {
+        log("Speed: an inner action that holds the speed action itself is refused");
+        return;
+    }
+    // Held before the old one goes, which may be all that keeps the new one alive.
+    action->retain();
     _innerAction->release();
     _innerAction = action;
-    _innerAction->retain();
+}
+
+void Speed::appendHeldActions(std::vector<const Action*>& held) const
+{
+    held.push_back(_innerAction);
 }
 
 Speed* Speed::clone() const

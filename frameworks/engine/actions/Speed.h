@@ -32,6 +32,7 @@ public:
     void step(float dt) override;
 
 protected:
+    void appendHeldActions(std::vector<const Action*>& held) const override;
     Speed() = default;
 
 private:

@@ -39,6 +39,7 @@
 #include <GLES2/gl2.h>
 
 #include <cfloat>
+#include <cmath>
 
 namespace tesmo
 {
@@ -153,6 +154,12 @@ void Director::setDefaultValues()
 
 bool Director::init()
 {
+    // A second run would drop the scheduler, renderer, caches and scenes it made the first time.
+    if (_scheduler != nullptr)
+    {
+        log("Director: init is refused on a director already initialised");
+        return false;
+    }
     setDefaultValues();
 
     _runningScene = nullptr;
@@ -832,6 +839,13 @@ void Director::setContentScaleFactor(float scaleFactor)
 {
     if (scaleFactor == _contentScaleFactor)
         return;
+    // Everything measured in pixels divides by it.
+    if (!std::isfinite(scaleFactor) || scaleFactor <= 0.0f)
+    {
+        log("Director: a content scale factor of %g is refused; it stays %g",
+            static_cast<double>(scaleFactor), static_cast<double>(_contentScaleFactor));
+        return;
+    }
     _contentScaleFactor = scaleFactor;
     createStatsLabel();
 }

@@ -12,6 +12,7 @@
 #include "core/Touch.h"
 #include "core/math/MathConstants.h"
 #include "effects/TransitionScene.h"
+#include "renderer/ClippingNode.h"
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
@@ -430,6 +431,12 @@ bool Node::canAddChild(const Node* child) const
             return false;
         }
     }
+    if (ClippingNode::anyHoldsStencil() && ClippingNode::holdsThroughStencils(child, this))
+    {
+        // A clipping node below would hold its own stencil's tree: neither would be freed.
+        log("Node::addChild: the child holds this node through a clipping stencil; refused");
+        return false;
+    }
     return true;
 }
 
@@ -718,6 +725,12 @@ void Node::setName(const std::string& name)
 
 void Node::setUserObject(Ref* userObject)
 {
+    if (userObject == this)
+    {
+        // It would hold itself and never be freed.
+        log("Node: a node cannot be its own user object; refused");
+        return;
+    }
     retainIfSet(userObject);
     releaseIfSet(_userObject);
     _userObject = userObject;

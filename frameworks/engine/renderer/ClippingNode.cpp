@@ -8,6 +8,8 @@
 #include "renderer/StencilLayers.h"
 
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 namespace tesmo
 {
@@ -49,10 +51,13 @@ ClippingNode* ClippingNode::create(Node* stencil)
     return node;
 }
 
+int ClippingNode::s_holdingStencil = 0;
+
 ClippingNode::~ClippingNode()
 {
     if (_stencil != nullptr)
     {
+        --s_holdingStencil;
         _stencil->stopAllActions();
         _stencil->release();
     }
@@ -73,11 +78,41 @@ bool ClippingNode::init(Node* stencil)
 
 void ClippingNode::setStencil(Node* stencil)
 {
+    if (stencil == _stencil)
+        return;
+    if (stencil != nullptr && holdsThroughStencils(stencil, this))
+    {
+        log("ClippingNode: a stencil that is or holds the clipping node itself is refused");
+        return;
+    }
     if (stencil != nullptr)
         stencil->retain();
     if (_stencil != nullptr)
         _stencil->release();
+    s_holdingStencil += (stencil != nullptr) - (_stencil != nullptr);
     _stencil = stencil;
+}
+
+bool ClippingNode::holdsThroughStencils(const Node* from, const Node* target)
+{
+    // Walked with a list: trees can be deep, and a stencil shared by several clippers is
+    // visited once.
+    std::vector<const Node*> pending{from};
+    std::unordered_set<const Node*> visited;
+    while (!pending.empty())
+    {
+        const Node* node = pending.back();
+        pending.pop_back();
+        if (node == target)
+            return true;
+        if (node == nullptr || !visited.insert(node).second)
+            continue;
+        for (const Node* child : node->getChildren())
+            pending.push_back(child);
+        if (const auto* clipper = dynamic_cast<const ClippingNode*>(node))
+            pending.push_back(clipper->_stencil);
+    }
+    return false;
 }
 
 bool ClippingNode::stencilIsOutsideThis() const

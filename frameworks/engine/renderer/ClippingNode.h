@@ -25,7 +25,14 @@ public:
     virtual bool init(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
+    // A stencil that is this node, or that holds it through children and stencils (an
+    // ancestor, say), is refused with a log line: the two would keep each other alive.
     void setStencil(Node* stencil);
+
+    // True when target is from, or is held by it through children and clipping stencils.
+    static bool holdsThroughStencils(const Node* from, const Node* target);
+    // Whether any clipping node holds a stencil: without one, no child can hold its parent.
+    static bool anyHoldsStencil() { return s_holdingStencil > 0; }
     float getAlphaThreshold() const { return _alphaThreshold; }
     void setAlphaThreshold(float alphaThreshold) { _alphaThreshold = alphaThreshold; }
     bool isInverted() const { return _inverted; }
@@ -66,6 +73,9 @@ protected:
     CustomCommand _afterVisitCmd;
 
 private:
+    // The clipping nodes now holding a stencil.
+    static int s_holdingStencil;
+
     // Set while this node's visit runs, so that meeting it again in its own stencil stops there.
     bool _visiting = false;
 };

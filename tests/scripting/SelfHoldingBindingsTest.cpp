@@ -1,0 +1,99 @@
+// Calls through which a script could make an object hold itself, directly or through a chain,
+// so that it is never freed (and a repeat runs itself without end): each is refused and
+// leaves the object as it was. Also the Director's guards against a second init and a
+// content scale factor it cannot divide by.
+
+#include "scripting/BindingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmo::test
+{
+namespace
+{
+
+class SelfHoldingBindingsTest : public BindingTest
+{
+};
+
+TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a fade as its own reverse",
+         "local a = cc.FadeOut:create(-10) local n = a:getReferenceCount() a:setReverseAction(a) "
+         "return a:getReferenceCount() - n",
+         "0"},
+        {"a fade whose reverse holds it back; another partner is taken",
+         "local a, b, c = cc.FadeOut:create(1), cc.FadeIn:create(1), cc.FadeIn:create(1) "
+         "b:setReverseAction(a) "
+         "local nb, nc = b:getReferenceCount(), c:getReferenceCount() a:setReverseAction(b) "
+         "a:setReverseAction(c) "
+         "return (b:getReferenceCount() - nb) .. ' ' .. (c:getReferenceCount() - nc)",
+         "0 1"},
+        {"a repeat as its own inner action",
+         "local r = cc.Repeat:create(cc.MoveBy:create(1, {x = 10, y = 0}), 8) local n = "
+         "r:getReferenceCount() "
+         "r:setInnerAction(r) return r:getInnerAction():getDuration() .. ' ' .. (r:getReferenceCount() - n)",
+         "1 0"},
+        {"a repeat given a sequence or a targeted action that holds it",
+         "local r = cc.Repeat:create(cc.MoveBy:create(1, {x = 10, y = 0}), 2) "
+         "r:setInnerAction(cc.Sequence:create(cc.DelayTime:create(3), r)) "
+         "r:setInnerAction(cc.TargetedAction:create(cc.Node:create(), cc.Sequence:create(r, "
+         "cc.DelayTime:create(5)))) "
+         "return r:getInnerAction():getDuration()",
+         "1"},
+        {"a repeat forever as its own inner action, or under an ease",
+         "local f = cc.RepeatForever:create(cc.MoveBy:create(1, {x = 10, y = 0})) local n = "
+         "f:getReferenceCount() "
+         "f:setInnerAction(f) f:setInnerAction(cc.EaseIn:create(f, 2)) "
+         "f:setInnerAction(cc.DelayTime:create(4)) "
+         "return f:getInnerAction():getDuration()",
+         "4"},
+        {"a clipping node as its own stencil",
+         "local c = cc.ClippingNode:create() local n = c:getReferenceCount() c:setStencil(c) "
+         "return tostring(c:getStencil()) .. ' ' .. (c:getReferenceCount() - n)",
+         "nil 0"},
+        {"a clipping node's ancestor as its stencil; a stranger is taken",
+         "local p, w, c = cc.Node:create(), cc.Node:create(), cc.ClippingNode:create() p:addChild(w) "
+         "w:addChild(c) "
+         "c:setStencil(p) local first = tostring(c:getStencil()) c:setStencil(cc.Node:create()) "
+         "return first .. ' ' .. tolua.type(c:getStencil())",
+         "nil cc.Node"},
+        {"a clipping node added below its own stencil, directly or through a wrapper",
+         "local n, w = cc.Node:create(), cc.Node:create() local c = cc.ClippingNode:create(n) n:addChild(c) "
+         "w:addChild(c) n:addChild(w) return tostring(c:getParent() == w) .. ' ' .. tostring(w:getParent())",
+         "true nil"},
+        {"two clipping nodes each below the other's stencil",
+         "local s1, s2 = cc.Node:create(), cc.Node:create() "
+         "local c1, c2 = cc.ClippingNode:create(s1), cc.ClippingNode:create(s2) s1:addChild(c2) "
+         "s2:addChild(c1) "
+         "return tostring(c1:getParent())",
+         "nil"},
+        {"a node as its own user object",
+         "local n = ccui.RichText:create() local c = n:getReferenceCount() n:setUserObject(n) "
+         "return n:getReferenceCount() - c",
+         "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, eval(c.code)) << c.name;
+}
+
+TEST_F(SelfHoldingBindingsTest, DirectorRefusesSecondInitAndUnusableScaleFactors)
+{
+    EXPECT_EQ("false true", eval("local d = cc.Director:getInstance() local s = d:getScheduler() "
+                                 "return tostring(d:init()) .. ' ' .. tostring(d:getScheduler() == s)"));
+    EXPECT_EQ(
+        "2",
+        eval("local d = cc.Director:getInstance() d:setContentScaleFactor(2) "
+             "for _, f in ipairs({0, -1, math.huge, -math.huge, 0 / 0}) do d:setContentScaleFactor(f) end "
+             "return d:getContentScaleFactor()"));
+}
+
+} // namespace
+} // namespace tesmo::test
