@@ -1,5 +1,5 @@
-// Formatting a long rich text: the text step measures what is left of the run once per row, so
-// the work grows with the rows times the remaining length.
+// Formatting a long rich text: one run cut into rows at the widget's width. The work should grow
+// with the length alone; items per second is characters, so it stays flat when it does.
 #include "BenchDirector.h"
 
 #include "core/PoolManager.h"
@@ -58,10 +58,11 @@ void BM_RichTextFormatMixedText(benchmark::State& state)
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     element->release();
     richText->release();
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BM_RichTextFormatMixedText)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextFormatMixedText)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "core/StringUtils.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/LabelFixtures.h"
+#include "sprites-text-menus/LabelTextFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,38 @@ TEST_F(LabelLayoutTest, FontSizesBelowOneAreRefusedAndResetTheLabel)
     EXPECT_EQ(label->getFontKind(), LabelFontKind::STRING_TEXTURE);
     EXPECT_EQ(label->getTextColor(), Color4B::WHITE) << "the label is reset";
     EXPECT_EQ(label->getFontAtlas(), nullptr);
+}
+
+TEST_F(LabelLayoutTest, SuffixWidthsAreTheWidthsOfTheSuffixesOwnLabels)
+{
+    // Kerning pairs, a last glyph wider than its advance, line feeds inside and at the end, a
+    // letter the font lacks and a character past the basic plane.
+    const std::u16string texts[] = {u"AVAWAY To.\nWAVE fj", u"ab\n\nlonger line\nx\n\n",
+                                    u"W\u4E00A\U0001F600f", u"\n", u""};
+    for (const std::u16string& text : texts)
+    {
+        std::string utf8;
+        ASSERT_TRUE(StringUtils::UTF16ToUTF8(text, utf8));
+        SCOPED_TRACE(utf8);
+        Label* whole = Label::createWithTTF(utf8, kFontFile, 20);
+        ASSERT_NE(whole, nullptr);
+        const std::vector<float> widths = LabelTextFormatter::suffixWidths(whole);
+        ASSERT_EQ(widths.size(), text.size() + 1);
+        for (size_t start = 0; start <= text.size(); ++start)
+        {
+            std::string suffix;
+            if (!StringUtils::UTF16ToUTF8(text.substr(start), suffix))
+                continue; // the second half of a surrogate pair
+            Label* label = Label::createWithTTF(suffix, kFontFile, 20);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(widths[start], label->getContentSize().width) << "from unit " << start;
+        }
+    }
+    EXPECT_TRUE(LabelTextFormatter::suffixWidths(Label::createWithBMFont(fntFile, "ab")).empty());
+    EXPECT_TRUE(LabelTextFormatter::suffixWidths(Label::createWithTTF("ab", kFontFile, 20, Size(100, 0))).empty());
+    Label* kerned = Label::createWithTTF("ab", kFontFile, 20);
+    kerned->setAdditionalKerning(1.5f);
+    EXPECT_TRUE(LabelTextFormatter::suffixWidths(kerned).empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/LayerColor.h"
 #include "platform/FileUtils.h"
+#include "support/FontTestFolder.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
 #include "ui/RichElementText.h"
@@ -303,6 +304,71 @@ TEST_F(RichTextTest, TheContainerFollowsTheAnchorAndCoversTheWidget)
     EXPECT_EQ(container->getPosition(), Vec2(25, 50));
     EXPECT_EQ(container->getContentSize(), Size(100, 50));
     EXPECT_EQ(richText->getDescription(), "RichText");
+}
+
+// Real TrueType labels named by their text. With `perRow` each hides behind a plain node of its
+// size, so the text step measures what is left of a run with a label of it on every row.
+class RichTextInFont : public ui::RichText
+{
+public:
+    static RichTextInFont* create(float width, bool perRow)
+    {
+        auto* richText = new RichTextInFont();
+        richText->init();
+        richText->autorelease();
+        richText->_perRow = perRow;
+        richText->ignoreContentAdaptWithSize(false);
+        richText->setContentSize(Size(width, 100));
+        return richText;
+    }
+
+protected:
+    Node* makeTextRenderer(const std::string& text, const std::string& fontName, float fontSize) override
+    {
+        Node* label = ui::RichText::makeTextRenderer(text, fontName, fontSize);
+        if (label == nullptr)
+            return nullptr;
+        label->setName(text);
+        if (!_perRow)
+            return label;
+        return richTextBox(label->getContentSize().width, label->getContentSize().height, text);
+    }
+
+private:
+    bool _perRow = false;
+};
+
+class RichTextFontTest : public FontTestFolder
+{
+};
+
+TEST_F(RichTextFontTest, RealFontsBreakWhereLabelsOfTheRemainingTextWould)
+{
+    std::string mixed;
+    for (int i = 0; i < 400; ++i)
+        mixed += (i / 6) % 2 == 0 ? std::string("\xE4\xB8\xAD") : std::string(1, i % 6 == 5 ? ' ' : 'a' + i % 26);
+    const RichTextCase cases[] = {
+        {"mixed scripts", 300, {mixed}, {}, ""},
+        {"kerning and line feeds", 90, {"AVAWAY To. WAVE\nfj fj AVA\nTo To To To", "x\n\n", "LTAV\n"}, {}, ""},
+        {"after a node", 120, {"AVAWAY To. WAVE fj fj AVA To To To To"}, {85}, ""},
+    };
+    for (const RichTextCase& richCase : cases)
+    {
+        SCOPED_TRACE(richCase.name);
+        std::string rows[2];
+        for (const bool perRow : {false, true})
+        {
+            auto* richText = RichTextInFont::create(richCase.width, perRow);
+            for (float width : richCase.nodeWidths)
+                richText->pushBackElement(richTextNode(width, 10));
+            for (const std::string& text : richCase.texts)
+                richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, text, kFontFile, 20));
+            richText->formatText();
+            rows[perRow] = richTextRows(richText);
+        }
+        EXPECT_EQ(rows[0], rows[1]);
+        EXPECT_NE(rows[0].find('|'), std::string::npos) << "the text wraps";
+    }
 }
 
 TEST_F(RichTextTest, AFontNameThatIsNoFileMakesASystemFontLabel)

@@ -8,6 +8,7 @@
 #include "sprites-text-menus/Label.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,14 @@ TextBlock textBlock(double lineHeight, int lineCount, unsigned int labelHeight,
         break;
     }
     return block;
+}
+
+// A text's width in pixels: its longest line, where the last letter drawn counts by its glyph
+// when that is wider than its advance.
+double pixelWidth(int longestLine, int lastAdvance, float lastWidth, float scale)
+{
+    const double scaledWidth = static_cast<double>(scale) * lastWidth;
+    return lastAdvance < scaledWidth ? longestLine - lastAdvance + scaledWidth : longestLine;
 }
 
 } // namespace
@@ -153,8 +162,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
         }
     }
 
-    const double scaledWidth = static_cast<double>(scale) * lastWidth;
-    double width = lastAdvance < scaledWidth ? longestLine - lastAdvance + scaledWidth : longestLine;
+    const double width = pixelWidth(longestLine, lastAdvance, lastWidth, scale);
     double height = label->_labelHeight != 0 ? static_cast<double>(scale) * label->_labelHeight : block.total;
     if (clipping)
     {
@@ -336,6 +344,98 @@ bool LabelTextFormatter::alignText(Label* label)
         lineLength = 0;
     }
     return true;
+}
+
+std::vector<float> LabelTextFormatter::suffixWidths(const Label* label)
+{
+    label->getContentSize();
+    const bool oneLinePerLineFeed = label->_labelWidth == 0 && label->_labelHeight == 0 &&
+                                    label->_maxLineWidth == 0 && label->_additionalKerning == 0.0f &&
+                                    label->_commonLineHeight == std::trunc(label->_commonLineHeight);
+    // After invalid UTF-8 a label shows an older text than the one it was given.
+    std::u16string given;
+    if (label->_currentLabelType != LabelFontKind::TTF || label->_fontAtlas == nullptr || !oneLinePerLineFeed ||
+        !StringUtils::UTF8ToUTF16(label->_originalUTF8String, given) || given != label->_currentUTF16String)
+        return {};
+
+    const std::u16string& text = label->_currentUTF16String;
+    const FontAtlas* atlas = label->_fontAtlas;
+    const size_t count = text.size();
+    const float scale = contentScaleFactor();
+
+    // Forward: each letter's pen before and after it within its line, as the whole text lays it out.
+    struct Letter
+    {
+        bool drawn = false;
+        int penBefore = 0;
+        int penAfter = 0;
+        int kerning = 0;
+        int advance = 0;
+        float width = 0.0f;
+    };
+    std::vector<Letter> letters(count);
+    FontLetterDefinition definition;
+    int penX = 0;
+    for (size_t index = 0; index < count; ++index)
+    {
+        if (text[index] == u'\n')
+        {
+            penX = 0;
+            continue;
+        }
+        Letter& letter = letters[index];
+        letter.penBefore = penX;
+        atlas->getLetterDefinitionForChar(text[index], definition);
+        if (!definition.validDefinition)
+            continue;
+        letter.drawn = true;
+        letter.kerning = label->kerningAt(index);
+        letter.advance = definition.xAdvance;
+        letter.width = definition.width;
+        penX += letter.kerning + letter.advance;
+        letter.penAfter = penX;
+    }
+
+    // Backward: a suffix's first line is the tail of a line of the text, shifted left by the pen
+    // where it starts (its first letter has no kerning, nothing precedes it); its later lines
+    // are whole lines of the text.
+    std::vector<float> widths(count + 1, 0.0f);
+    int tailMax = INT_MIN; // the furthest pen of the current line from here on; none yet
+    int laterLinesMax = 0;
+    int lastAdvance = 0;
+    float lastWidth = 0.0f;
+    bool lastFound = false;
+    for (size_t index = count; index-- > 0;)
+    {
+        int longestLine = laterLinesMax;
+        if (text[index] == u'\n')
+        {
+            laterLinesMax = std::max(laterLinesMax, tailMax);
+            longestLine = laterLinesMax;
+            tailMax = INT_MIN;
+        }
+        else
+        {
+            const Letter& letter = letters[index];
+            if (letter.drawn)
+            {
+                tailMax = std::max(tailMax, letter.penAfter);
+                if (!lastFound)
+                {
+                    lastFound = true;
+                    lastAdvance = letter.advance;
+                    lastWidth = letter.width;
+                }
+            }
+            if (tailMax != INT_MIN)
+            {
+                const int start = letter.penBefore + (letter.drawn ? letter.kerning : 0);
+                longestLine = std::max(longestLine, tailMax - start);
+            }
+        }
+        widths[index] = static_cast<float>(pixelWidth(longestLine, lastAdvance, lastWidth, scale) / scale);
+    }
+    return widths;
 }
 
 } // namespace tesmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace tesmo
 {
 
@@ -17,6 +19,11 @@ public:
     static bool multilineText(Label* label);
     // Shifts each line's letters for its horizontal alignment.
     static bool alignText(Label* label);
+    // The width a label like this one would have for each suffix of its text, entry i for the
+    // suffix from UTF-16 unit i and a last entry of 0, found in one pass instead of one layout
+    // each. Empty unless it is a TrueType label on one line per line feed: no width, height or
+    // maximum line width, no extra kerning and a whole-pixel line height.
+    static std::vector<float> suffixWidths(const Label* label);
 };
 
 } // namespace tesmo

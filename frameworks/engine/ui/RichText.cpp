@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/LabelTextFormatter.h"
 #include "sprites-text-menus/Sprite.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace tesmo::ui
 {
@@ -46,25 +48,53 @@ long textUnits(const std::string& text)
     return units;
 }
 
-// Bytes of the text that are estimated to fit in `space`, the text being
-// `width` wide: whole characters whose units stay below the budget.
-size_t estimatedCut(const std::string& text, float width, float space)
+// Bytes of the text that are estimated to fit in `space`, the text being `width` wide and
+// `units` long: whole characters whose units stay below the budget. `cutUnits` gets their units.
+size_t estimatedCut(const std::string& text, long units, float width, float space, long& cutUnits)
 {
+    cutUnits = 0;
     long budget = 0;
     if (width > 0.0f && space > 0.0f)
-        budget = static_cast<long>(space / width * static_cast<float>(textUnits(text)));
+        budget = static_cast<long>(space / width * static_cast<float>(units));
     if (budget < 1)
         return 0;
     size_t cut = 0;
     while (cut < text.size())
     {
-        const long units = characterUnits(text, cut);
-        if (budget - units <= 0)
+        const long characterCost = characterUnits(text, cut);
+        if (budget - characterCost <= 0)
             break;
-        budget -= units;
+        budget -= characterCost;
+        cutUnits += characterCost;
         cut += characterLength(text, cut);
     }
     return cut;
+}
+
+// The width of each suffix of `text` by the byte it starts at, from the label that measured all
+// of it, so that the rows after the first need no label of everything left. Empty when the
+// renderer is no label that can tell them.
+std::vector<float> suffixWidthsByByte(Node* measured, const std::string& text)
+{
+    auto* label = dynamic_cast<Label*>(measured);
+    if (label == nullptr || label->getString() != text)
+        return {};
+    const std::vector<float> byUnit = LabelTextFormatter::suffixWidths(label);
+    if (byUnit.empty())
+        return {};
+    std::vector<float> byByte(text.size() + 1, 0.0f);
+    size_t unit = 0;
+    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
+    {
+        if (unit + 1 >= byUnit.size())
+            return {};
+        byByte[at] = byUnit[unit];
+        // Characters past the basic plane take two UTF-16 units.
+        unit += characterLength(text, at) == 4 ? 2 : 1;
+    }
+    if (unit + 1 != byUnit.size())
+        return {};
+    return byByte;
 }
 
 void styleRenderer(Node* renderer, const RichElement* element)
@@ -312,8 +342,13 @@ void RichText::handleTextRenderer(const std::string& text, const std::string& fo
                                   const Color3B& color, uint8_t opacity)
 {
     std::string rest = text;
+    long restUnits = textUnits(rest);
     int rowsAfter = 0;
     bool restIsNew = true;
+    // Once the text needs cutting: the widths of what can be left of it, by the byte where
+    // that starts in the text first measured, and how many of its bytes the rows took so far.
+    std::vector<float> suffixWidths;
+    size_t taken = 0;
     while (!rest.empty())
     {
         // A trailing line feed ends the row; a lone one is shown as it is.
@@ -321,27 +356,53 @@ void RichText::handleTextRenderer(const std::string& text, const std::string& fo
         {
             ++rowsAfter;
             if (rest.size() > 1)
+            {
                 rest.pop_back();
+                --restUnits;
+            }
         }
-        Node* measured = makeTextRenderer(rest, fontName, fontSize);
-        if (measured == nullptr)
+        // Line feeds dropped from the end change no label's width.
+        Node* measured = nullptr;
+        float width = 0.0f;
+        if (suffixWidths.empty())
         {
-            log("RichText: text in font \"%s\" skipped, no label can show it", fontName.c_str());
-            return;
+            measured = makeTextRenderer(rest, fontName, fontSize);
+            if (measured == nullptr)
+            {
+                log("RichText: text in font \"%s\" skipped, no label can show it", fontName.c_str());
+                return;
+            }
+            width = measured->getContentSize().width;
         }
-        const float width = measured->getContentSize().width;
+        else
+        {
+            width = suffixWidths[taken];
+        }
         if (width <= _leftSpaceWidth)
         {
+            if (measured == nullptr)
+                measured = makeTextRenderer(rest, fontName, fontSize);
+            if (measured == nullptr)
+            {
+                log("RichText: text in font \"%s\" skipped, no label can show it", fontName.c_str());
+                return;
+            }
             _leftSpaceWidth -= width;
             measured->setColor(color);
             measured->setOpacity(opacity);
             appendToRow(measured);
             break;
         }
-        size_t cut = estimatedCut(rest, width, _leftSpaceWidth);
+        if (measured != nullptr && taken == 0)
+            suffixWidths = suffixWidthsByByte(measured, rest);
+        long cutUnits = 0;
+        size_t cut = estimatedCut(rest, restUnits, width, _leftSpaceWidth, cutUnits);
         // An empty row takes at least one character, or a narrow width would never end.
         if (cut == 0 && _elementRows.back().empty())
+        {
             cut = characterLength(rest, 0);
+            cutUnits = characterUnits(rest, 0);
+        }
         if (cut > 0)
         {
             Node* firstPart = makeTextRenderer(rest.substr(0, cut), fontName, fontSize);
@@ -352,6 +413,8 @@ void RichText::handleTextRenderer(const std::string& text, const std::string& fo
                 appendToRow(firstPart);
             }
             rest.erase(0, cut);
+            restUnits -= cutUnits;
+            taken += cut;
         }
         restIsNew = cut > 0;
         addNewLine();
