@@ -428,6 +428,13 @@ def _(e):
     e.frames(1)
 
 
+@seed("view-boxes-past-the-int-range")
+def _(e):
+    e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)
+    e.call(Obj("cc.GLView"), "setScissorInPoints", 0, 0, 0, 9007199254740992)
+    e.call(Obj("cc.GLView"), "setViewPortInPoints", 0, 0, 9007199254740992, 0)
+
+
 @seed("view-zero-zoom")
 def _(e):
     e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)

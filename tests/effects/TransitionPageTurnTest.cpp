@@ -107,18 +107,18 @@ TEST_F(TransitionPageTurnWideTest, AWideWindowTurnsSixteenByTwelveCells)
     EXPECT_EQ(Size(16, 12), turn->getOutSceneProxy()->getGrid()->getGridSize());
 }
 
-TEST_F(TransitionPageTurnTest, AnUninitialisedTurnAddedAsAChildDrawsAndLeavesTouchingNoScene)
+TEST_F(TransitionPageTurnTest, AnUninitialisedTurnIsRefusedAsAChildAndTouchesNoScene)
 {
     Scene* out = runOutScene();
     auto* turn = new TransitionPageTurn();
-    turn->autorelease();
     EXPECT_FALSE(turn->isInitialised());
     out->addChild(turn);
+    EXPECT_EQ(nullptr, turn->getParent());
     pass();
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
     turn->finish();
     turn->hideOutShowIn();
-    out->removeChild(turn);
+    turn->release();
     pass();
     EXPECT_TRUE(colourNear(kRed, pixel(320, 480)));
 }

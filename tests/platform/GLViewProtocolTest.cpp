@@ -11,6 +11,7 @@
 #include <GLES2/gl2.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,25 @@ TEST_F(GLViewDesignTest, AZeroSideChangesNothing)
     view->setDesignResolutionSize(-320, 480, ResolutionPolicy::EXACT_FIT);
     EXPECT_EQ(viewPort, view->getViewPortRect());
     EXPECT_FLOAT_EQ(2.0f, view->getScaleX());
+}
+
+TEST_F(GLViewDesignTest, BoxesInPointsFromAnyNumbersSaturate)
+{
+    // Scripts reach both calls with any numbers; a box past the int range is clamped to it.
+    const float huge = 9007199254740992.0f;
+    view->setScissorInPoints(0, 0, 0, huge);
+    std::array<GLint, 4> box{};
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+    EXPECT_EQ(2147483647, box[3]);
+    view->setScissorInPoints(-huge, std::nanf(""), 10, 10);
+    glGetIntegerv(GL_SCISSOR_BOX, box.data());
+    EXPECT_EQ(-2147483647 - 1, box[0]);
+    EXPECT_EQ(0, box[1]);
+    view->setViewPortInPoints(std::nanf(""), 0, huge, 4);
+    EXPECT_EQ(0, glViewportNow()[0]);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
 }
 
 TEST_F(GLViewDesignTest, TheFrameSetsTheDesignButNotTheScales)

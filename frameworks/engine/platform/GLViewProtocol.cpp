@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/NumericConversions.h"
 #include "core/Touch.h"
 #include "platform/ios/GLView.h"
 
@@ -175,16 +176,15 @@ void GLViewProtocol::updateDesignResolutionSize()
 
 void GLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 {
-    glViewport(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-               static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-               static_cast<GLsizei>(h * _scaleY));
+    // Scripts reach these with any numbers: pixels saturate instead of overflowing.
+    glViewport(truncateToInt(x * _scaleX + _viewPortRect.origin.x), truncateToInt(y * _scaleY + _viewPortRect.origin.y),
+               truncateToInt(w * _scaleX), truncateToInt(h * _scaleY));
 }
 
 void GLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    glScissor(truncateToInt(x * _scaleX + _viewPortRect.origin.x), truncateToInt(y * _scaleY + _viewPortRect.origin.y),
+              truncateToInt(w * _scaleX), truncateToInt(h * _scaleY));
 }
 
 bool GLViewProtocol::isScissorEnabled()
