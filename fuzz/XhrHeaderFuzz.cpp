@@ -1,7 +1,8 @@
 // Feeds arbitrary answer header bytes, split at line feeds as the XMLHttpRequest splits them, to
 // its header parser, and arbitrary request headers to setRequestHeader: the recorded names hold
 // no colon and their values no line feed, the status text comes from the input, and a request
-// header is accepted exactly when it is a token and a value without line breaks.
+// header is accepted exactly when it is a token the HTTP client does not set itself and a value
+// without line breaks.
 #include "FuzzRequire.h"
 #include "network/HttpHeaderRules.h"
 #include "scripting/lua-bindings/manual/LuaMinXmlHttpRequest.h"
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string value = bytes.substr(1 + name.size());
         const bool accepted = request->setRequestHeader(name, value);
         require(accepted == (tesmo::network::HttpHeaderRules::isValidName(name) &&
-                             tesmo::network::HttpHeaderRules::isValidValue(value)));
+                             tesmo::network::HttpHeaderRules::isValidValue(value) &&
+                             !tesmo::network::HttpHeaderRules::isLibraryOwned(name)));
         if (accepted)
             require(tesmo::network::HttpHeaderRules::isValidLine(name + ": " + value));
     }

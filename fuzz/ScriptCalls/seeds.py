@@ -435,6 +435,17 @@ def _(e):
     e.call(Obj("cc.GLView"), "setViewPortInPoints", 0, 0, 9007199254740992, 0)
 
 
+@seed("view-frame-past-the-int-range")
+def _(e):
+    e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 9007199254740992, 1), 0)
+
+
+@seed("call-action-own-callback-target")
+def _(e):
+    e.create("cc.CallFunc", "create", None)
+    e.call(Obj("cc.CallFunc"), "setTargetCallback", Obj("cc.CallFunc"))
+
+
 @seed("view-zero-zoom")
 def _(e):
     e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)

@@ -79,6 +79,10 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local n = ccui.RichText:create() local c = n:getReferenceCount() n:setUserObject(n) "
          "return n:getReferenceCount() - c",
          "0"},
+        {"a call action as its own callback target",
+         "local a = cc.CallFunc:create(function() end) local n = a:getReferenceCount() "
+         "a:setTargetCallback(a) return a:getReferenceCount() - n",
+         "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
@@ -93,6 +97,16 @@ TEST_F(SelfHoldingBindingsTest, DirectorRefusesSecondInitAndUnusableScaleFactors
         eval("local d = cc.Director:getInstance() d:setContentScaleFactor(2) "
              "for _, f in ipairs({0, -1, math.huge, -math.huge, 0 / 0}) do d:setContentScaleFactor(f) end "
              "return d:getContentScaleFactor()"));
+}
+
+TEST_F(SelfHoldingBindingsTest, ViewsAndTextTexturesTakeNumbersPastTheIntRange)
+{
+    // Sizes from scripts saturate where they become pixels.
+    EXPECT_EQ("ok", eval("for _, w in ipairs({math.huge, 0 / 0, 2 ^ 53}) do "
+                         "cc.GLView:createWithRect('v', {x = 1, y = 1, width = w, height = 1}) end "
+                         "local t = cc.Texture2D:new() "
+                         "t:initWithString('a', 'Arial', math.huge) t:initWithString('a', 'Arial', 0 / 0) "
+                         "return 'ok'"));
 }
 
 } // namespace

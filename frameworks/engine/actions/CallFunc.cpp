@@ -1,5 +1,7 @@
 #include "actions/CallFunc.h"
 
+#include "core/Log.h"
+
 namespace tesmo
 {
 
@@ -27,6 +29,12 @@ void CallFunc::setTargetCallback(Ref* selectorTarget)
 {
     if (selectorTarget == _selectorTarget)
         return;
+    // Held by itself, the action would never be freed.
+    if (selectorTarget == this)
+    {
+        log("CallFunc::setTargetCallback: an action cannot be its own callback target; refused");
+        return;
+    }
     if (selectorTarget != nullptr)
         selectorTarget->retain();
     if (_selectorTarget != nullptr)

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/Director.h"
+#include "core/NumericConversions.h"
 #include "core/StringUtils.h"
 #include "platform/Device.h"
 #include "platform/Image.h"
@@ -332,7 +333,7 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
 {
     FontDefinition definition;
     definition._fontName = fontName;
-    definition._fontSize = static_cast<int>(fontSize);
+    definition._fontSize = truncateToInt(fontSize);
     definition._dimensions = dimensions;
     definition._alignment = hAlignment;
     definition._vertAlignment = vAlignment;
@@ -350,7 +351,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition scaled = textDefinition;
     scaled._shadow._shadowEnabled = false;
-    scaled._fontSize = static_cast<int>(static_cast<float>(scaled._fontSize) * scale);
+    scaled._fontSize = truncateToInt(static_cast<float>(scaled._fontSize) * scale);
     scaled._dimensions = Size(scaled._dimensions.width * scale, scaled._dimensions.height * scale);
     scaled._stroke._strokeSize *= scale;
 

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/IMEDelegate.h"
+#include "core/NumericConversions.h"
 #include "core/IMEDispatcher.h"
 #include "core/Log.h"
 #include "platform/linux/EditBoxTextField.h"
@@ -169,12 +170,12 @@ bool CCEAGLView::setupSurfaceWithSharegroup(void* sharegroup)
 
 int CCEAGLView::getWidth() const
 {
-    return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.width)) * _contentScaleFactor);
+    return truncateToInt(static_cast<float>(truncateToInt(_frame.size.width)) * _contentScaleFactor);
 }
 
 int CCEAGLView::getHeight() const
 {
-    return static_cast<int>(static_cast<float>(static_cast<int>(_frame.size.height)) * _contentScaleFactor);
+    return truncateToInt(static_cast<float>(truncateToInt(_frame.size.height)) * _contentScaleFactor);
 }
 
 platform::GLSurface* CCEAGLView::context() const
