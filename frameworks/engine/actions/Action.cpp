@@ -1,9 +1,9 @@
 #include "actions/Action.h"
 
 #include "actions/NodeRef.h"
+#include "core/Reaches.h"
 
 #include <cstdio>
-#include <unordered_set>
 
 namespace tesmo
 {
@@ -66,22 +66,8 @@ void Action::update(float /*time*/) {}
 
 bool Action::holds(const Action* action) const
 {
-    // Walked with a list rather than recursion: scripts can nest actions deeply, and parts
-    // shared by several wrappers are visited once.
-    std::vector<const Action*> pending{this};
-    std::unordered_set<const Action*> visited;
-    while (!pending.empty())
-    {
-        const Action* current = pending.back();
-        pending.pop_back();
-        if (current == nullptr)
-            continue;
-        if (current == action)
-            return true;
-        if (visited.insert(current).second)
-            current->appendHeldActions(pending);
-    }
-    return false;
+    return reaches<Action>(this, action, [](const Action* current, std::vector<const Action*>& pending)
+                           { current->appendHeldActions(pending); });
 }
 
 } // namespace tesmo

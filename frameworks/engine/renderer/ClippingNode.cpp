@@ -2,13 +2,13 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/Reaches.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilLayers.h"
 
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace tesmo
@@ -95,24 +95,13 @@ void ClippingNode::setStencil(Node* stencil)
 
 bool ClippingNode::holdsThroughStencils(const Node* from, const Node* target)
 {
-    // Walked with a list: trees can be deep, and a stencil shared by several clippers is
-    // visited once.
-    std::vector<const Node*> pending{from};
-    std::unordered_set<const Node*> visited;
-    while (!pending.empty())
-    {
-        const Node* node = pending.back();
-        pending.pop_back();
-        if (node == target)
-            return true;
-        if (node == nullptr || !visited.insert(node).second)
-            continue;
-        for (const Node* child : node->getChildren())
-            pending.push_back(child);
-        if (const auto* clipper = dynamic_cast<const ClippingNode*>(node))
-            pending.push_back(clipper->_stencil);
-    }
-    return false;
+    return reaches<Node>(from, target, [](const Node* node, std::vector<const Node*>& pending)
+                         {
+                             for (const Node* child : node->getChildren())
+                                 pending.push_back(child);
+                             if (const auto* clipper = dynamic_cast<const ClippingNode*>(node))
+                                 pending.push_back(clipper->_stencil);
+                         });
 }
 
 bool ClippingNode::stencilIsOutsideThis() const

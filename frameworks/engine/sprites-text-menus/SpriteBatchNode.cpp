@@ -382,33 +382,36 @@ ssize_t SpriteBatchNode::rebuildIndexOfChildren(Node* parent, ssize_t index)
     return index;
 }
 
-ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite)
+namespace
+{
+
+// Only sprites carry an atlas index: the walk down the last (or first) children stops at a
+// sprite whose next child is none.
+ssize_t outermostAtlasIndex(Sprite* sprite, bool last)
 {
     if (sprite == nullptr)
         return -1;
-    // Only sprites carry an atlas index: the walk stops at a sprite whose last child is none.
     while (!sprite->getChildren().empty())
     {
-        auto* last = dynamic_cast<Sprite*>(sprite->getChildren().back());
-        if (last == nullptr)
+        const auto& children = sprite->getChildren();
+        auto* next = dynamic_cast<Sprite*>(last ? children.back() : children.front());
+        if (next == nullptr)
             break;
-        sprite = last;
+        sprite = next;
     }
     return sprite->getAtlasIndex();
 }
 
+} // namespace
+
+ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite)
+{
+    return outermostAtlasIndex(sprite, true);
+}
+
 ssize_t SpriteBatchNode::lowestAtlasIndexInChild(Sprite* sprite)
 {
-    if (sprite == nullptr)
-        return -1;
-    while (!sprite->getChildren().empty())
-    {
-        auto* first = dynamic_cast<Sprite*>(sprite->getChildren().front());
-        if (first == nullptr)
-            break;
-        sprite = first;
-    }
-    return sprite->getAtlasIndex();
+    return outermostAtlasIndex(sprite, false);
 }
 
 ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z)
