@@ -28,6 +28,11 @@ Ref& Ref::operator=(const Ref& /*other*/)
 
 Ref::~Ref()
 {
+    if (_watch != nullptr)
+    {
+        _watch->alive = false;
+        releaseWatch(_watch);
+    }
     // Runs after every derived destructor, so the script side sees a fully torn-down object.
     // A Lua engine hears only of objects a script may hold; a JavaScript engine of every object.
     ScriptEngineManager* manager = ScriptEngineManager::getInstance();
@@ -36,6 +41,20 @@ Ref::~Ref()
         return;
     if (_luaID != 0 || manager->getInstalledScriptType() == ScriptType::JavaScript)
         engine->removeScriptObjectByObject(this);
+}
+
+Ref::Watch* Ref::watchOf(const Ref* object)
+{
+    if (object->_watch == nullptr)
+        object->_watch = new Watch; // the object's own hold
+    ++object->_watch->holders;
+    return object->_watch;
+}
+
+void Ref::releaseWatch(Watch* watch)
+{
+    if (--watch->holders == 0)
+        delete watch;
 }
 
 void Ref::retain()

@@ -21,6 +21,17 @@ public:
 
     unsigned int getReferenceCount() const { return _referenceCount; }
 
+    // What a WeakRef reads: whether the object still lives. Made on first use; shared by every
+    // WeakRef of the object and by the object itself, and freed when the last of them lets go.
+    struct Watch
+    {
+        bool alive = true;
+        unsigned int holders = 1;
+    };
+    // The object's watch, with one more holder (the caller's).
+    static Watch* watchOf(const Ref* object);
+    static void releaseWatch(Watch* watch);
+
 protected:
     Ref();
     // A copy is a new object: it gets its own count, id and script identity.
@@ -31,6 +42,7 @@ private:
     static unsigned int nextUniqueId();
 
     unsigned int _referenceCount = 1;
+    mutable Watch* _watch = nullptr;
 
 public:
     // Identity read and written by the script bridge, which needs the field addresses.
