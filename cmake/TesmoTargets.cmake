@@ -37,7 +37,7 @@ endfunction()
 # the templates they instantiate and the inline code generated from them are paid once per batch
 # instead of once per source. Sources of one batch share a translation unit: names local to a source
 # (anonymous namespaces, static functions, macros) must not clash with those of another source.
-option(TESMO_UNITY_BUILD "Compile the test programs in batches of sources" ON)
+option(TESMO_UNITY_BUILD "Compile the test programs and the generated bindings in batches of sources" ON)
 set(TESMO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
 
 # Adds the sources to the target, in batches of `BATCH_SIZE` when unity builds are on. A batch file
@@ -76,6 +76,6 @@ function(tesmo_unity_sources target)
     list(APPEND batches ${folder}/batch_${batch}.cpp)
   endif()
   # The sources stay listed (for editors), compiled only through their batch.
-  set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+  set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batches} ${sources})
 endfunction()
