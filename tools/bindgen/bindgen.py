@@ -85,6 +85,7 @@ RESULT_PUSHES = {
     "Mat4": "mat4_to_luaval(tolua_S, {});",
     "BlendFunc": "blendfunc_to_luaval(tolua_S, {});",
     "TTFConfig": "ttfconfig_to_luaval(tolua_S, {});",
+    "FontDefinition": "fontdefinition_to_luaval(tolua_S, {});",
     "MeshVertexAttrib": "mesh_vertex_attrib_to_luaval(tolua_S, {});",
     "string list": "ccvector_std_string_to_luaval(tolua_S, {});",
     # A Value of an empty kind has no Lua form; the helper pushes nil for it.
