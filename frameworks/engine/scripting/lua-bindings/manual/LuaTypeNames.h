@@ -1,15 +1,12 @@
 #pragma once
 
+#include "core/Ref.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_map>
-
-namespace tesmo
-{
-class Ref;
-}
 
 // Which Lua class a native class is bound as. Filled by the register functions of the
 // binding modules; read whenever an engine object is pushed to Lua.
