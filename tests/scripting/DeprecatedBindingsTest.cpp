@@ -21,7 +21,7 @@ namespace tesmo::test
 namespace
 {
 
-struct ScriptCase
+struct DeprecatedCase
 {
     const char* name;
     const char* code;
@@ -31,9 +31,9 @@ struct ScriptCase
 class DeprecatedBindingsTest : public BindingTest
 {
 protected:
-    void expectCases(std::initializer_list<ScriptCase> cases)
+    void expectCases(std::initializer_list<DeprecatedCase> cases)
     {
-        for (const ScriptCase& c : cases)
+        for (const DeprecatedCase& c : cases)
             EXPECT_EQ(c.expected, eval(c.code)) << c.name;
     }
 };
