@@ -1,0 +1,86 @@
+// The legacy labels made from scripts draw their glyphs: pixels read back from the headless
+// context, for a system-font "cc.LabelTTF" and a "cc.LabelBMFont" of a bitmap font the test writes.
+
+#include "core/ScriptEngineManager.h"
+#include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "sprites-text-menus/LabelFixtures.h"
+
+#include <gtest/gtest.h>
+#include <tolua++.h>
+
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+class LegacyLabelPixelsTest : public LabelTest
+{
+protected:
+    void SetUp() override
+    {
+        LabelTest::SetUp();
+        _engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(_engine);
+        L = _engine->getLuaStack()->getLuaState();
+        runLua(L, ("fnt = '" + fntFile + "'").c_str());
+    }
+
+    void TearDown() override
+    {
+        runLua(L, "if label then label:release() label = nil end");
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        LabelTest::TearDown();
+    }
+
+    // The node the script keeps in the global "label", drawn alone at (20, 20).
+    int litPixelsOfLabel()
+    {
+        lua_getglobal(L, "label");
+        auto* label = static_cast<Node*>(static_cast<Ref*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        if (label == nullptr)
+            return -1;
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(Vec2(20, 20));
+        return countPixels(drawAndRead(label, 0, 0, 200, 100), lit);
+    }
+
+    LuaEngine* _engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+TEST_F(LegacyLabelPixelsTest, SystemFontLabelDrawsItsGlyphs)
+{
+    runLua(L, "label = cc.LabelTTF:create('HH', 'sans', 32) label:retain()");
+    EXPECT_GT(litPixelsOfLabel(), 50);
+    runLua(L, "label:setString('')");
+    EXPECT_EQ(0, litPixelsOfLabel());
+}
+
+TEST_F(LegacyLabelPixelsTest, BitmapFontLabelDrawsItsBoxes)
+{
+    runLua(L, "label = cc.LabelBMFont:create('ab', fnt) label:retain()");
+    // Two boxes of 10 x 10, the second drawn 3 pixels into the first.
+    const int lit = litPixelsOfLabel();
+    EXPECT_GE(lit, 170);
+    EXPECT_LE(lit, 200);
+    EXPECT_EQ("cc.Sprite", evalString(L, "return tolua.type(label:getLetter(0))"));
+}
+
+TEST_F(LegacyLabelPixelsTest, BitmapFontCreatorsTakeTwoToFiveArguments)
+{
+    const char* calls[] = {
+        "cc.LabelBMFont:create('a', fnt)",
+        "cc.LabelBMFont:create('a', fnt, 50)",
+        "cc.LabelBMFont:create('a', fnt, 50, 1)",
+        "cc.LabelBMFont:create('a', fnt, 50, 1, {x = 0, y = 0})",
+    };
+    for (const char* call : calls)
+        EXPECT_EQ("cc.LabelBMFont", evalString(L, (std::string("return tolua.type(") + call + ")").c_str())) << call;
+}
+
+} // namespace
+} // namespace tesmo::test
