@@ -4,11 +4,16 @@
 #include "core/ScriptEngineManager.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "renderer/TextureCache.h"
 #include "sprites-text-menus/LabelFixtures.h"
+#include "support/CCZWriter.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace tesmo::test
@@ -80,6 +85,44 @@ TEST_F(LegacyLabelPixelsTest, BitmapFontCreatorsTakeTwoToFiveArguments)
     };
     for (const char* call : calls)
         EXPECT_EQ("cc.LabelBMFont", evalString(L, (std::string("return tolua.type(") + call + ")").c_str())) << call;
+}
+
+// The key scripts set reaches the image loader, on the main thread and on the loader's own.
+TEST_F(LegacyLabelPixelsTest, EncipheredImagesLoadWithTheKeyFromScripts)
+{
+    const CCZKeyParts key = {0x1234, 0x5678, 0x9ABC, 0xDEF0};
+    std::ifstream pngFile(writePng("plain.png", 8, 4), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(pngFile)), std::istreambuf_iterator<char>());
+    const std::string secret = cczContainer(png, true, key);
+    const std::string first = writeFile("first.ccz", secret);
+    const std::string second = writeFile("second.ccz", secret);
+    const std::string third = writeFile("third.ccz", secret);
+    TextureCache* cache = director->getTextureCache();
+
+    runLua(L, "cc.ZipUtils:setPvrEncryptionKey(1, 2, 3, 4)");
+    EXPECT_EQ(nullptr, cache->addImage(first));
+    runLua(L, "cc.ZipUtils:setPvrEncryptionKey(0x1234, 0x5678, 0x9ABC, 0xDEF0) "
+              "cc.ZipUtils:setPvrEncryptionKey(9, 9, 9) cc.ZipUtils:setPvrEncryptionKeyPart(7, 1)");
+    Texture2D* loaded = cache->addImage(first);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(8, loaded->getPixelsWide());
+
+    Texture2D* fromLoader = nullptr;
+    cache->addImageAsync(second, [&fromLoader](Texture2D* texture) { fromLoader = texture; });
+    // The key changes while the loader may be reading it, and is back in place before the third.
+    runLua(L, "cc.ZipUtils:setPvrEncryptionKeyPart(0, 1) cc.ZipUtils:setPvrEncryptionKeyPart(0, 0x1234)");
+    Texture2D* thirdTexture = nullptr;
+    cache->addImageAsync(third, [&thirdTexture](Texture2D* texture) { thirdTexture = texture; });
+    for (int frame = 0; frame < 600 && thirdTexture == nullptr; ++frame)
+    {
+        pass();
+        usleep(1000);
+    }
+    ASSERT_NE(nullptr, thirdTexture);
+    EXPECT_EQ(4, thirdTexture->getPixelsHigh());
+    // The second may have been read under the passing key; either way it was decided whole.
+    if (fromLoader != nullptr)
+        EXPECT_EQ(8, fromLoader->getPixelsWide());
 }
 
 } // namespace
