@@ -4,6 +4,7 @@
 #include "core/ScriptEngineManager.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/LabelFixtures.h"
 #include "support/CCZWriter.h"
