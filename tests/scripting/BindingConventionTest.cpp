@@ -207,7 +207,7 @@ TEST_F(BindingConventionTest, SelfMustBeALiveObjectOfTheClass)
             {"a base class's handle",
              "cc.LayerColor.changeWidth(layer, 77) return layer:getContentSize().width ~= 77", "true"},
             {"a handle whose class a script forged",
-             "local n = cc.Node:create() local forged = tolua.cast(n, 'cc.LayerColor') "
+             "local n = cc.Node:create() debug.setmetatable(n, cc.LayerColor) local forged = n "
              "forged:changeWidth(77) return n:getContentSize().width ~= 77",
              "true"},
         });

@@ -118,6 +118,10 @@ for _, name in ipairs({
     'AssetsManager.create',
     'ScrollView.create', 'TableView.create', 'TableViewCell.create',
     'EditBox.create',
+    'LabelTTF.create', 'LabelTTF.createWithFontDefinition', 'LabelBMFont.create',
+    'ZipUtils.setPvrEncryptionKey', 'ZipUtils.inflateMemory', 'ZipUtils.isCCZFile', 'ZipUtils.setPvrEncryptionKeyPart',
+    'ZipUtils.isCCZBuffer', 'ZipUtils.isGZipFile', 'ZipUtils.inflateMemoryWithHint', 'ZipUtils.inflateCCZBuffer',
+    'ZipUtils.inflateGZipFile', 'ZipUtils.isGZipBuffer', 'ZipUtils.inflateCCZFile',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'TransitionScene', 'TransitionSceneOriented', 'TransitionRotoZoom', 'TransitionJumpZoom', 'TransitionMoveInL',
@@ -431,6 +435,10 @@ TEST_F(BindingSweepTest, LiveObjectsRefuseArgumentsTheEngineCannotTake)
         {"AssetsManager", "cc.AssetsManager:new('https://updates.invalid/p.zip', 'x', 'x')"},
         {"EditBox", "cc.EditBox:create({width = 20, height = 10}, cc.Scale9Sprite:create())"},
         {"EditBox", "cc.EditBox:new()"},
+        {"LabelTTF", "cc.LabelTTF:create('a', 'x.ttf', 12)"},
+        {"LabelTTF", "cc.LabelTTF:new()"},
+        {"LabelBMFont", "cc.LabelBMFont:create()"},
+        {"LabelBMFont", "cc.LabelBMFont:new()"},
         {"TransitionPageTurn", "cc.TransitionPageTurn:new()"},
         {"TransitionProgress", "cc.TransitionProgress:new()"},
         {"TransitionFade", "cc.TransitionFade:create(1, cc.Scene:create())"},

@@ -45,9 +45,6 @@ protected:
         tolua_web_socket_open(L);
         register_web_socket_manual(L);
         lua_settop(L, 0);
-        // "CCArray" comes with the deprecated API; a stand-in over __Array until then.
-        tolua_usertype(L, "CCArray");
-        g_luaType[typeid(__Array).name()] = "CCArray";
         runLua(L, kHelpers);
     }
 

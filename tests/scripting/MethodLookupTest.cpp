@@ -168,8 +168,9 @@ TEST_F(MethodLookupTest, LookupsAnswerAsTheClassWalkDoes)
     EXPECT_EQ("",
               eval("local walk = debug.getregistry().tolua_commonclass.__index "
                    "local node = cc.Node:create() "
+                   "local forgedLayer = cc.Node:create() debug.setmetatable(forgedLayer, cc.Layer) "
                    "local objects = {layer = layer, node = node, director = cc.Director:getInstance(), "
-                   "  layerClass = cc.Layer, nodeClass = cc.Node, cast = tolua.cast(node, 'cc.Layer')} "
+                   "  layerClass = cc.Layer, nodeClass = cc.Node, forged = forgedLayer} "
                    "local keys = {'getTag', 'retain', 'create', 'isTouchEnabled', 'noSuchMethod', 1, '1', "
                    "  '.get', '__gc', 'tolua_ubox', node} "
                    "local differences = {} "
@@ -187,7 +188,7 @@ TEST_F(MethodLookupTest, LookupsAnswerAsTheClassWalkDoes)
     const Case cases[] = {
         {"return tolua.type(tolua.cast(layer, 'cc.Node')) .. ' ' .. tolua.cast(layer, 'cc.Node'):getTag()",
          "cc.Layer 3"},
-        {"local n = cc.Node:create() n:setTag(4) local forged = tolua.cast(n, 'cc.Layer') "
+        {"local n = cc.Node:create() n:setTag(4) debug.setmetatable(n, cc.Layer) local forged = n "
          "return tostring(forged:getTag()) .. ' ' .. select('#', forged:isTouchEnabled())",
          "4 0"},
         {"return select(2, pcall(function() layer:noSuchMethod() end)):match(\"method 'noSuchMethod'\") ~= "

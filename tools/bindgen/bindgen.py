@@ -85,6 +85,7 @@ RESULT_PUSHES = {
     "Mat4": "mat4_to_luaval(tolua_S, {});",
     "BlendFunc": "blendfunc_to_luaval(tolua_S, {});",
     "TTFConfig": "ttfconfig_to_luaval(tolua_S, {});",
+    "FontDefinition": "fontdefinition_to_luaval(tolua_S, {});",
     "MeshVertexAttrib": "mesh_vertex_attrib_to_luaval(tolua_S, {});",
     "string list": "ccvector_std_string_to_luaval(tolua_S, {});",
     # A Value of an empty kind has no Lua form; the helper pushes nil for it.
@@ -184,6 +185,9 @@ class Argument:
         self.vector_type = None
         if kind == "callback":
             require(not self.required, where, "a callback is never read, so it cannot be required")
+        elif kind == "nolua":
+            # A parameter no Lua value converts to (a byte buffer): a form with one never applies.
+            require(not self.required, where, "a nolua argument is never read, so it cannot be required")
         elif kind.startswith("int:"):
             self.enum = kind[len("int:"):]
             self.kind = "int"
@@ -200,7 +204,7 @@ class Argument:
             require(not self.required, where, "only object arguments can be required")
 
     def declaration(self, name):
-        if self.kind == "callback":
+        if self.kind in ("callback", "nolua"):
             return None
         if self.object_type:
             return f"{'void' if self.incomplete else self.native}* {name} = nullptr;"
@@ -214,6 +218,8 @@ class Argument:
     def conversion(self, name, index):
         if self.kind == "callback":
             return None
+        if self.kind == "nolua":
+            return "tesmo::bindings::noLuaForm()"
         if self.object_type:
             held = "void" if self.incomplete else self.native
             return f'luaval_to_object<{held}>(tolua_S, {index}, "{self.object_type}", &{name})'
@@ -222,7 +228,7 @@ class Argument:
         return f"{VALUE_KINDS[self.kind][1]}(tolua_S, {index}, &{name})"
 
     def passed(self, name):
-        if self.kind == "callback":
+        if self.kind in ("callback", "nolua"):
             # Scripts cannot hand a native callback over: the method gets an empty one.
             return "nullptr"
         if self.enum:
@@ -701,6 +707,9 @@ def emit_register(w, cls):
     w("tolua_endmodule(tolua_S);", 1)
     w(f'g_luaType[typeid({cls.native}).name()] = "{cls.lua_type}";', 1)
     w(f'g_typeCast["{cls.name}"] = "{cls.lua_type}";', 1)
+    if cls.ref or cls.self_held_as_ref:
+        # The test of an object's dynamic class, for casts of handles that carry another type.
+        w(f'g_luaClassTest["{cls.lua_type}"] = &isObjectOfClass<{cls.native}>;', 1)
     w("return 1;", 1)
     w("}")
 

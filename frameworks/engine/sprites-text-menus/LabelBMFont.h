@@ -52,11 +52,12 @@ public:
     void setOpacityModifyRGB(bool isOpacityModifyRGB) override;
     bool isOpacityModifyRGB() const override;
 
+    // Already holds its inner label, so an object made by the scripts' "new" answers every call.
+    LabelBMFont();
     LabelBMFont(const LabelBMFont&) = delete;
     LabelBMFont& operator=(const LabelBMFont&) = delete;
 
 protected:
-    LabelBMFont();
     ~LabelBMFont() override = default;
 
     void syncContentSize() const;

@@ -66,11 +66,12 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     Rect getBoundingBox() const override;
 
+    // Already holds its inner label, so an object made by the scripts' "new" answers every call.
+    LabelTTF();
     LabelTTF(const LabelTTF&) = delete;
     LabelTTF& operator=(const LabelTTF&) = delete;
 
 protected:
-    LabelTTF();
     ~LabelTTF() override = default;
 
     void forgetChild(Node* child) override;

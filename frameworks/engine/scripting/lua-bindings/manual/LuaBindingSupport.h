@@ -226,6 +226,13 @@ inline void pushText(lua_State* L, const char* text)
     tolua_pushstring(L, text);
 }
 
+// The conversion of a parameter that no Lua value has a form for (a byte buffer): it never
+// succeeds, so the native function is never handed a pointer a script could not have set.
+inline bool noLuaForm()
+{
+    return false;
+}
+
 // A Value result; one of the empty kinds, which have no Lua form, is nil.
 void pushValue(lua_State* L, const Value& value);
 

@@ -1,10 +1,12 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 
 #include "core/Log.h"
+#include "scripting/lua-bindings/auto/encrypt/lua_tesmo_encrypt_auto.hpp"
 #include "scripting/lua-bindings/auto/extension/lua_tesmo_extension_auto.hpp"
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
 #include "scripting/lua-bindings/auto/studio/lua_tesmo_studio_auto.hpp"
 #include "scripting/lua-bindings/auto/ui/lua_tesmo_ui_auto.hpp"
+#include "scripting/lua-bindings/manual/LuaDeprecated.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -36,14 +38,14 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_extension_manual", register_all_tesmo_extension_manual},
     LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
     LuaModuleRegistration{"register_all_tesmo_ui_manual", register_all_tesmo_ui_manual},
-    LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_encrypt", register_all_tesmo_encrypt},
     LuaModuleRegistration{"register_glnode_manual", register_glnode_manual},
     LuaModuleRegistration{"LuaObjcBridge::luaopen_luaoc", LuaObjcBridge::luaopen_luaoc},
     LuaModuleRegistration{"tolua_web_socket_open", tolua_web_socket_open},
     LuaModuleRegistration{"register_web_socket_manual", register_web_socket_manual},
     LuaModuleRegistration{"register_xml_http_request", register_xml_http_request},
-    LuaModuleRegistration{"register_all_tesmo_deprecated", nullptr},
-    LuaModuleRegistration{"register_all_tesmo_manual_deprecated", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_deprecated", register_all_tesmo_deprecated},
+    LuaModuleRegistration{"register_all_tesmo_manual_deprecated", register_all_tesmo_manual_deprecated},
     LuaModuleRegistration{"tolua_script_handler_mgr_open", tolua_script_handler_mgr_open},
 };
 

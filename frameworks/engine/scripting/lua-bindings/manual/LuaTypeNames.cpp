@@ -2,3 +2,4 @@
 
 LuaTypeNameMap g_luaType;
 LuaTypeNameMap g_typeCast;
+LuaClassTestMap g_luaClassTest;

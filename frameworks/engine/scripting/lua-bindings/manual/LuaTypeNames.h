@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Ref.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,31 @@ extern LuaTypeNameMap g_luaType;
 
 // The short class name ("Sprite") to its Lua type name; never emptied.
 extern LuaTypeNameMap g_typeCast;
+
+// Whether an object's dynamic class is the bound class of a Lua type or derives from it.
+using LuaClassTest = bool (*)(const tesmo::Ref* object);
+using LuaClassTestMap = std::unordered_map<std::string, LuaClassTest, LuaTypeNameHash, std::equal_to<>>;
+
+// The Lua type name ("cc.Sprite") to the test of its class, for the classes derived from Ref
+// (or whose handles hold one); filled beside g_luaType. A cast asks it when a handle carries
+// another type than the one asked for (an element read from a legacy array as "cc.Ref").
+extern LuaClassTestMap g_luaClassTest;
+
+// The test that the register functions store. Main thread only: the answer for the class
+// asked last is kept, so casting objects of one class again costs one comparison.
+template<class T>
+bool isObjectOfClass(const tesmo::Ref* object)
+{
+    static const std::type_info* lastClass = nullptr;
+    static bool lastAnswer = false;
+    const std::type_info& objectClass = typeid(*object);
+    if (&objectClass != lastClass)
+    {
+        lastAnswer = dynamic_cast<const T*>(object) != nullptr;
+        lastClass = &objectClass;
+    }
+    return lastAnswer;
+}
 
 // The Lua type name of the object's dynamic class when that class is bound, else the
 // fallback; null for a null object. The text lives in g_luaType or is the fallback itself.
