@@ -5,6 +5,7 @@
 
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/armature/SpriteDisplayData.h"
 #include "sprites-text-menus/SpriteFixtures.h"
 #include "support/CsbWriter.h"
 
