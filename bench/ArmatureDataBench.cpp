@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,39 @@
 
 #include <malloc.h>
 
+// The sanitizer allocator's hooks, where the build has them: they give the peak heap of a decode.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*)) __attribute__((weak));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer) __attribute__((weak));
+
 namespace
 {
+
+// Bytes allocated on the heap now and at most since the last reset; only with the hooks.
+std::atomic<long long> g_heapNow{0};
+std::atomic<long long> g_heapPeak{0};
+
+void onMalloc(const volatile void*, size_t size)
+{
+    const long long now = g_heapNow += static_cast<long long>(size);
+    long long peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now))
+    {
+    }
+}
+
+void onFree(const volatile void* pointer)
+{
+    g_heapNow -= static_cast<long long>(__sanitizer_get_allocated_size(pointer));
+}
+
+bool heapHooksInstalled()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks != nullptr &&
+                                  __sanitizer_get_allocated_size != nullptr &&
+                                  __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    return installed;
+}
 
 using tesmo::test::ExportNode;
 using EN = tesmo::test::ExportNode;
@@ -124,20 +156,25 @@ void decode(int form, const std::string& content)
     }
 }
 
-// Decode time of each form on the calling thread; the bytes the registry holds afterwards and
-// the allocations made.
+// Decode time of each form on the calling thread; the heap's peak above its level before the
+// decode (with the sanitizer's hooks), the bytes the registry holds afterwards and the
+// allocations made.
 void BM_ArmatureDecode(benchmark::State& state)
 {
     const int form = static_cast<int>(state.range(0));
     const std::string& content = exportText(form);
-    size_t heldBytes = 0;
+    const bool hooks = heapHooksInstalled();
+    long long heldBytes = 0;
+    long long peakBytes = 0;
     size_t allocations = 0;
     for (auto _ : state)
     {
-        const size_t inUseBefore = mallinfo2().uordblks;
+        const long long inUseBefore = hooks ? g_heapNow.load() : static_cast<long long>(mallinfo2().uordblks);
+        g_heapPeak = inUseBefore;
         const size_t allocationsBefore = tesmo::bench::allocationCount();
         decode(form, content);
-        heldBytes = mallinfo2().uordblks - inUseBefore;
+        heldBytes = (hooks ? g_heapNow.load() : static_cast<long long>(mallinfo2().uordblks)) - inUseBefore;
+        peakBytes = hooks ? g_heapPeak.load() - inUseBefore : 0;
         allocations = tesmo::bench::allocationCount() - allocationsBefore;
         state.PauseTiming();
         studio::ArmatureDataManager::destroyInstance();
@@ -145,6 +182,8 @@ void BM_ArmatureDecode(benchmark::State& state)
     }
     state.counters["file_bytes"] = static_cast<double>(content.size());
     state.counters["registry_bytes"] = static_cast<double>(heldBytes);
+    if (hooks)
+        state.counters["peak_heap_bytes"] = static_cast<double>(peakBytes);
     state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_ArmatureDecode)->ArgName("xml0_json1_csb2")->Arg(kXml)->Arg(kJson)->Arg(kBinary)->Unit(benchmark::kMillisecond);
