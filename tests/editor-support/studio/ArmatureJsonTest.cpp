@@ -223,5 +223,17 @@ TEST_F(ArmatureJson, OlderBinaryFramesTakeTheirColourFromTheirFirstChild)
     }
 }
 
+
+TEST_F(ArmatureJson, AnimationsFollowTheLastArmaturesVersion)
+{
+    readJson(R"({"armature_data":[{"name":"old","version":0.2},{"name":"new","version":0.5}],
+        "animation_data":[{"name":"old","mov_data":[{"name":"m","mov_bone_data":[{"name":"b",
+        "frame_data":[{"fi":7,"dr":3}]}]}]}]})");
+    MovementBoneData* bone = track("old", "m", "b");
+    ASSERT_EQ(bone->frameList.size(), 1u);
+    EXPECT_EQ(bone->getFrameData(0)->frameID, 7);
+    EXPECT_EQ(bone->getFrameData(0)->duration, 1);
+}
+
 } // namespace
 } // namespace tesmo::test

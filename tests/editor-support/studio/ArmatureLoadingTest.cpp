@@ -273,5 +273,25 @@ TEST_F(ArmatureLoading, TheEnginesShutdownStopsTheLoader)
     EXPECT_FALSE(DataReaderHelper::isConfigFileLoaded("one.ExportJson"));
 }
 
+
+TEST_F(ArmatureLoading, AsynchronousRequestsOfOtherExtensionsReadXml)
+{
+    writeText("odd.txt", "<s><armatures><armature name=\"odd\"/></armatures></s>");
+    writeSheet("given");
+    writeHero("hero.ExportJson", "hero", {"walk"});
+    manager()->addArmatureFileInfo("odd.txt");
+    EXPECT_EQ(manager()->getArmatureData("odd"), nullptr);
+    manager()->removeArmatureFileInfo("odd.txt");
+
+    manager()->addArmatureFileInfoAsync("odd.txt", recorder, kOnProgress);
+    manager()->addArmatureFileInfoAsync("given.png", "given.plist", "hero.ExportJson", recorder, kOnProgress);
+    // The given sheet loads at once, and again when its file completes.
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("given_frame"), nullptr);
+    pumpUntil(2);
+    EXPECT_NE(manager()->getArmatureData("odd"), nullptr);
+    EXPECT_EQ(manager()->getRelativeData("hero.ExportJson")->plistFiles,
+              (std::vector<std::string>{"given.plist", "given.plist"}));
+}
+
 } // namespace
 } // namespace tesmo::test
