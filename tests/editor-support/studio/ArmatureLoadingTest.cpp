@@ -1,6 +1,8 @@
 #include "editor-support/studio/ArmatureFixtures.h"
 
 #include "core/Scheduler.h"
+#include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/armature/TransformHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +293,51 @@ TEST_F(ArmatureLoading, AsynchronousRequestsOfOtherExtensionsReadXml)
     EXPECT_NE(manager()->getArmatureData("odd"), nullptr);
     EXPECT_EQ(manager()->getRelativeData("hero.ExportJson")->plistFiles,
               (std::vector<std::string>{"given.plist", "given.plist"}));
+}
+
+
+// What the thread checker watches in its build: the main thread loads, reads, removes, makes data
+// objects and converts transforms while three loads decode on the loader thread (an XML file whose
+// animation finds its bones' parents in its own file, a JSON file whose duplicate bone names drop
+// objects there, a binary file).
+TEST_F(ArmatureLoading, TheMainThreadWorksOnWhileThreeLoadsDecode)
+{
+    std::string xml = "<s><armatures><armature name=\"x\"><b name=\"root\"/><b name=\"arm\" parent=\"root\"/>"
+                      "</armature></armatures><animations><animation name=\"x\">";
+    for (int m = 0; m < 40; ++m)
+        xml += "<mov name=\"m" + std::to_string(m) + "\"><b name=\"root\"><f x=\"5\" dr=\"5\"/></b>"
+               "<b name=\"arm\"><f x=\"9\" dr=\"2\"/><f x=\"7\" dr=\"3\"/></b></mov>";
+    writeText("parents.xml", xml + "</animation></animations></s>");
+    std::string bones;
+    for (int b = 0; b < 200; ++b)
+        bones += std::string(b > 0 ? "," : "") + "{\"name\":\"same\",\"x\":" + std::to_string(b) + "}";
+    writeText("duplicates.json", "{\"armature_data\":[{\"name\":\"dup\",\"bone_data\":[" + bones + "]}]}");
+    writeBytes("binary.csb", csbFileOf(heroExport("binary", {"walk", "run", "jump"})));
+    writeHero("local.ExportJson", "local", {"walk"});
+
+    for (const char* file : {"parents.xml", "duplicates.json", "binary.csb"})
+        manager()->addArmatureFileInfoAsync(file, recorder, kOnProgress);
+    for (int i = 0; i < 2000 && recorder->reported.size() < 3; ++i)
+    {
+        manager()->addArmatureFileInfo("local.ExportJson");
+        static_cast<void>(manager()->getArmatureData("local"));
+        manager()->removeArmatureFileInfo("local.ExportJson");
+        BaseData node;
+        node.skewX = 0.1f * static_cast<float>(i);
+        BaseData parent;
+        parent.x = 3.0f;
+        TransformHelp::transformFromParent(node, parent);
+        auto* made = new FrameData();
+        made->copy(&node);
+        made->release();
+        DictionaryHelper::destroyInstance();
+        pass();
+    }
+    ASSERT_EQ(recorder->reported.size(), 3u);
+    EXPECT_EQ(manager()->getArmatureData("dup")->getBoneData("same")->x, 199.0f);
+    EXPECT_NEAR(manager()->getAnimationData("x")->getMovement("m3")->getMovementBoneData("arm")->getFrameData(1)->x,
+                2.0f, 1e-4f);
+    EXPECT_NE(manager()->getAnimationData("binary"), nullptr);
 }
 
 } // namespace
