@@ -1079,5 +1079,52 @@ TEST_F(BindingInventoryTest, EachUiClassHoldsExactlyItsFunctionsWithItsBase)
     }
 }
 
+
+// Module "ccs": the armature data classes and their registry.
+const std::vector<ClassInventory>& studioDataInventories()
+{
+    static const std::vector<ClassInventory> classes = {
+        {"BaseData", "Ref", {"new", "getColor", "setColor", "create"}},
+        {"DisplayData", "Ref", {"new", "copy", "changeDisplayToTexture", "create"}},
+        {"SpriteDisplayData", "DisplayData", {"new", "copy", "create"}},
+        {"ArmatureDisplayData", "DisplayData", {"new", "create"}},
+        {"ParticleDisplayData", "DisplayData", {"new", "create"}},
+        {"BoneData", "BaseData", {"new", "init", "getDisplayData", "addDisplayData", "create"}},
+        {"ArmatureData", "Ref", {"new", "init", "getBoneData", "addBoneData", "create"}},
+        {"FrameData", "BaseData", {"new", "copy", "create"}},
+        {"MovementBoneData", "Ref", {"new", "init", "getFrameData", "addFrameData", "create"}},
+        {"MovementData", "Ref", {"new", "getMovementBoneData", "addMovementBoneData", "create"}},
+        {"AnimationData", "Ref", {"new", "getMovement", "getMovementCount", "addMovement", "create"}},
+        {"ContourData", "Ref", {"new", "init", "addVertex", "create"}},
+        {"TextureData", "Ref", {"new", "init", "getContourData", "addContourData", "create"}},
+        {"ArmatureDataManager",
+         "Ref",
+         {"getInstance", "destroyInstance", "init", "isAutoLoadSpriteFile", "removeArmatureData",
+          "removeAnimationData", "removeTextureData", "removeArmatureFileInfo", "getArmatureData",
+          "getAnimationData", "getTextureData", "getArmatureDatas", "getAnimationDatas", "getTextureDatas",
+          "addArmatureData", "addAnimationData", "addTextureData", "addArmatureFileInfo", "addSpriteFrameFromFile",
+          // hand-written
+          "addArmatureFileInfoAsync"}},
+    };
+    return classes;
+}
+
+TEST_F(BindingInventoryTest, EachStudioDataClassHoldsExactlyItsFunctionsWithItsBase)
+{
+    for (const ClassInventory& inventory : studioDataInventories())
+    {
+        SCOPED_TRACE(inventory.name);
+        std::vector<std::string> expected = inventory.functions;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(std::set<std::string>(expected.begin(), expected.end()).size(), expected.size());
+        EXPECT_EQ(expected, ownFunctions(inventory.name, "ccs"));
+        const std::string type = std::string("ccs.") + inventory.name;
+        EXPECT_EQ("true", eval("return ccs." + std::string(inventory.name) + " == debug.getregistry()['" +
+                               type + "']"));
+        const std::string base = std::string(inventory.base) == "Ref" ? "cc.Ref" : "ccs." + std::string(inventory.base);
+        EXPECT_EQ("true", eval("return getmetatable(ccs." + std::string(inventory.name) + ") == " + base));
+    }
+}
+
 } // namespace
 } // namespace tesmo::test

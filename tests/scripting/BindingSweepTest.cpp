@@ -61,7 +61,7 @@ function callsOf(class, name, f, selves, skip, wrongSelf)
 end
 function sweep(selves, skip, onlyInstanceFunctions)
     local refusedWrongly = {}
-    for _, module in ipairs({cc, ccui}) do
+    for _, module in ipairs({cc, ccui, ccs}) do
     for className, class in pairs(module) do
         if type(class) == 'table' and className ~= 'utils' then
             for name, f in pairs(class) do
@@ -157,7 +157,7 @@ for _, className in ipairs({
     'EaseCircleActionInOut', 'EaseCubicActionIn', 'EaseCubicActionOut', 'EaseCubicActionInOut',
     'OrbitCamera', 'ActionTween', 'ProgressTo', 'ProgressFromTo', 'CardinalSplineBy', 'CatmullRomTo', 'CatmullRomBy',
 }) do staticFunctions[className .. '.create'] = true end
-for _, module in ipairs({cc, ccui}) do
+for _, module in ipairs({cc, ccui, ccs}) do
     for className, class in pairs(module) do
         if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
     end
@@ -177,6 +177,14 @@ for _, name in ipairs({
     'TextBMFont.createInstance',
     'Slider.create', 'Slider.createInstance', 'LoadingBar.create', 'LoadingBar.createInstance',
     'TextField.create', 'TextField.createInstance',
+}) do staticFunctions[name] = true end
+-- Module "ccs".
+for _, className in ipairs({
+    'BaseData', 'DisplayData', 'SpriteDisplayData', 'ArmatureDisplayData', 'ParticleDisplayData', 'BoneData',
+    'ArmatureData', 'FrameData', 'MovementBoneData', 'MovementData', 'AnimationData', 'ContourData', 'TextureData',
+}) do staticFunctions[className .. '.create'] = true end
+for _, name in ipairs({
+    'DisplayData.changeDisplayToTexture', 'ArmatureDataManager.getInstance', 'ArmatureDataManager.destroyInstance',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
