@@ -61,7 +61,7 @@ function callsOf(class, name, f, selves, skip, wrongSelf)
 end
 function sweep(selves, skip, onlyInstanceFunctions)
     local refusedWrongly = {}
-    for _, module in ipairs({cc, ccui}) do
+    for _, module in ipairs({cc, ccui, ccs}) do
     for className, class in pairs(module) do
         if type(class) == 'table' and className ~= 'utils' then
             for name, f in pairs(class) do
@@ -153,7 +153,7 @@ for _, className in ipairs({
     'EaseCircleActionInOut', 'EaseCubicActionIn', 'EaseCubicActionOut', 'EaseCubicActionInOut',
     'OrbitCamera', 'ActionTween', 'ProgressTo', 'ProgressFromTo', 'CardinalSplineBy', 'CatmullRomTo', 'CatmullRomBy',
 }) do staticFunctions[className .. '.create'] = true end
-for _, module in ipairs({cc, ccui}) do
+for _, module in ipairs({cc, ccui, ccs}) do
     for className, class in pairs(module) do
         if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
     end
@@ -174,6 +174,15 @@ for _, name in ipairs({
     'Slider.create', 'Slider.createInstance', 'LoadingBar.create', 'LoadingBar.createInstance',
     'TextField.create', 'TextField.createInstance',
 }) do staticFunctions[name] = true end
+-- Module "ccs".
+for _, name in ipairs({
+    'Timeline.create', 'ActionTimeline.create', 'ActionTimelineData.create', 'NodeReader.getInstance',
+    'NodeReader.destroyInstance', 'ActionTimelineCache.getInstance', 'ActionTimelineCache.destroyInstance',
+}) do staticFunctions[name] = true end
+for _, className in ipairs({
+    'VisibleFrame', 'TextureFrame', 'RotationFrame', 'SkewFrame', 'RotationSkewFrame', 'PositionFrame', 'ScaleFrame',
+    'AnchorPointFrame', 'InnerActionFrame', 'ColorFrame', 'EventFrame', 'ZOrderFrame',
+}) do staticFunctions[className .. '.create'] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
     staticFunctions['EventListener' .. kind .. '.create'] = true

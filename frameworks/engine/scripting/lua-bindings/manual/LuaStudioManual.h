@@ -1,0 +1,8 @@
+#pragma once
+
+#include <lua.hpp>
+
+// The hand-written functions of module "ccs": the shared node-tree reader and timeline cache,
+// and a timeline action's frame events as a Lua function. Installed after the generated "ccs"
+// classes.
+int register_all_tesmo_studio_manual(lua_State* L);
