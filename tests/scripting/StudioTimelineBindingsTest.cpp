@@ -66,8 +66,8 @@ TEST_F(StudioTimelineBindings, EachClassHoldsExactlyItsFunctions)
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(eval("local t = {} for k, v in pairs(ccs." + name +
-                       ") do if type(v) == 'function' and k:sub(1, 2) ~= '__' then t[#t + 1] = k end end "
-                       "table.sort(t) return table.concat(t, ' ')"),
+                       ") do if type(v) == 'function' and k:sub(1, 1) ~= '_' and k:sub(1, 1) ~= '.' then "
+                       "t[#t + 1] = k end end table.sort(t) return table.concat(t, ' ')"),
                   functions);
     }
     EXPECT_EQ(eval(std::string("for _, kind in ipairs({") + frameKinds +
@@ -140,7 +140,7 @@ TEST_F(StudioTimelineBindings, FrameEventFunctionsGetTheEventFrameAndReplaceEach
 TEST_F(StudioTimelineBindings, HandlersMayRemoveTheirTimelineOrRootOrReplaceThemselves)
 {
     run(R"(
-        root = cc.Node:create() root:retain()
+        root = cc.Node:create() root:retain() runner = root
         local child = cc.Node:create() child:setUserObject(ccs.ActionTimelineData:create(1)) root:addChild(child)
         act = ccs.ActionTimeline:create() act:retain() act:setDuration(30)
         local function eventsAt(...)
@@ -169,7 +169,8 @@ TEST_F(StudioTimelineBindings, HandlersMayRemoveTheirTimelineOrRootOrReplaceThem
     // Passes end at frame 30: e2 fires once, then e6 and e8 each pass, e8 replacing the function.
     run("for i = 1, 67 do act:step(1 / 60) collectgarbage() end");
     EXPECT_EQ(eval("return count"), "303");
-    run("act:release()");
+    // The action manager still runs the action on the released root.
+    run("runner:stopAllActions() act:release()");
 }
 
 } // namespace

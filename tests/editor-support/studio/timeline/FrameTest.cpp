@@ -11,6 +11,7 @@
 #include "editor-support/studio/timeline/ZOrderFrame.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 
+#include "core/Director.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
 
@@ -68,9 +69,18 @@ std::pair<timeline::Frame*, timeline::Frame*> pairOf(const std::function<void(Ki
     return {first, second};
 }
 
-// Sprites need a GL context.
+// Sprites need a GL context; the Director they make ends with the test, so that a later view
+// test starts from a fresh one.
 class TimelineFrames : public HeadlessGL
 {
+protected:
+    void TearDown() override
+    {
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop();
+        HeadlessGL::TearDown();
+    }
 };
 
 const FrameKindCase kFrameKinds[] = {
@@ -102,8 +112,9 @@ TEST_F(TimelineFrames, ApplyAtPercentZeroChangesNothingForEveryKind)
         const NodeLook entered(*node);
         frame->apply(0.0f);
         EXPECT_TRUE(NodeLook(*node) == entered);
-        // A next frame of another kind counts as the frame itself: nothing is interpolated.
-        frame->onEnter(kFrameKinds[(&kind - kFrameKinds + 1) % std::size(kFrameKinds)].make().first);
+        // A next frame of another kind counts as the frame itself: nothing is interpolated. (Two
+        // places on, so that a skew frame meets no rotation-skew frame, which is a skew frame.)
+        frame->onEnter(kFrameKinds[(&kind - kFrameKinds + 2) % std::size(kFrameKinds)].make().first);
         const NodeLook reentered(*node);
         frame->apply(0.5f);
         EXPECT_TRUE(NodeLook(*node) == reentered);
@@ -117,6 +128,8 @@ TEST_F(TimelineFrames, FramesWithoutANodeOrWhoseNodeDiedChangeNothing)
     {
         SCOPED_TRACE(kind.name);
         auto [frame, next] = kind.make();
+        frame->retain();
+        next->retain();
         frame->onEnter(next);
         frame->apply(0.5f);
         Node* node = Node::create();
@@ -127,6 +140,8 @@ TEST_F(TimelineFrames, FramesWithoutANodeOrWhoseNodeDiedChangeNothing)
         EXPECT_EQ(frame->getNode(), nullptr);
         frame->onEnter(next);
         frame->apply(0.5f);
+        next->release();
+        frame->release();
     }
     drainAutoreleased();
 }

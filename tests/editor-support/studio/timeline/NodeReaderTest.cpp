@@ -1,4 +1,5 @@
 #include "editor-support/studio/timeline/ActionTimelineData.h"
+#include "editor-support/studio/timeline/TextureFrame.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 
 #include "sprites-text-menus/Sprite.h"
@@ -141,11 +142,16 @@ TEST_F(NodeReaderTest, ANestedFileLeavesTheOuterFilesDirectoryInPlace)
     writeText("a/outer.json",
               nodeTreeFile(nodeJson("Node", shownAt(0, 0),
                                     {nodeJson("SubGraph", shownAt(0, 0, R"("fileName":"b/inner.json")")),
-                                     spriteAt("hero.png", 100, 100)})));
+                                     spriteAt("hero.png", 100, 100)}),
+                           R"({"duration":1,"timelines":[{"frameType":"TextureFrame","frames":[{"value":"hero.png"}]}]})"));
     showTree(reader()->createNode("a/outer.json"));
     EXPECT_EQ(reader()->getJsonPath(), "a/");
     EXPECT_EQ(HeadlessGL::readPixel(100, 100), kReaderRed);
     EXPECT_EQ(HeadlessGL::readPixel(200, 100), kReaderGreen);
+    timeline::ActionTimeline* action = timeline::ActionTimelineCache::getInstance()->createAction("a/outer.json");
+    ASSERT_EQ(action->getTimelines().size(), 1u);
+    EXPECT_EQ(static_cast<timeline::TextureFrame*>(action->getTimelines().at(0)->getFrames().at(0))->getTextureName(),
+              "a/hero.png");
 }
 
 TEST_F(NodeReaderTest, FilesNestAtMostSixteenDeepAndNeverInThemselves)

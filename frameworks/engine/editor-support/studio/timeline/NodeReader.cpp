@@ -57,6 +57,22 @@ private:
     std::function<void(const std::string&)> _restoreWidgetPath;
 };
 
+// Marks a file as being read for the time of its walk.
+class FileBeingRead
+{
+public:
+    FileBeingRead(std::vector<std::string>& files, std::string file) : _files(files)
+    {
+        _files.push_back(std::move(file));
+    }
+    ~FileBeingRead() { _files.pop_back(); }
+    FileBeingRead(const FileBeingRead&) = delete;
+    FileBeingRead& operator=(const FileBeingRead&) = delete;
+
+private:
+    std::vector<std::string>& _files;
+};
+
 // Which file a name reads, for telling a file being read further up.
 std::string fileIdentity(const std::string& fileName)
 {
@@ -108,9 +124,11 @@ tesmo::Node* NodeReader::createNode(const std::string& fileName)
 tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
 {
     const std::string content = tesmo::FileUtils::getInstance()->getStringFromFile(fileName);
-    _filesBeingRead.push_back(fileIdentity(fileName));
-    tesmo::Node* root = loadNodeWithContent(content);
-    _filesBeingRead.pop_back();
+    tesmo::Node* root = nullptr;
+    {
+        FileBeingRead reading(_filesBeingRead, fileIdentity(fileName));
+        root = loadNodeWithContent(content);
+    }
     ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
     return root;
 }
