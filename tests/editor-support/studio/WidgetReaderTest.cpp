@@ -125,6 +125,9 @@ TEST_F(WidgetReaderTest, FormsDifferWhereTheFormatsDo)
     EXPECT_EQ(loadWidget(LayoutForm::Binary, R"("adaptScreen": true, "width": 5, "height": 5, "ignoreSize": false)")
                   ->getContentSize(),
               Size(5, 5));
+    // A binary node without a name keeps the widget's own; JSON names it "default".
+    EXPECT_EQ(loadWidget(LayoutForm::Binary, R"("tag": 1)")->getName(), ui::Widget::create()->getName());
+    EXPECT_EQ(loadWidget(LayoutForm::Json, R"("tag": 1)")->getName(), "default");
     // Binary truth is the text "1"; "true" is false.
     writeFile("t1.csb", csbOfJson(layoutOf(widgetOf("Widget", R"("touchAble": "1")"))));
     writeFile("t2.csb", csbOfJson(layoutOf(widgetOf("Widget", R"("touchAble": "true")"))));

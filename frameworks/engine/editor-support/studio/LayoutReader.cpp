@@ -92,7 +92,7 @@ void LayoutReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void LayoutReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void LayoutReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     WidgetReader::setPropsFromBinary(widget, loader, options);
     auto* panel = static_cast<ui::Layout*>(widget);

@@ -32,7 +32,7 @@ void ListViewReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidj
     listView->setItemsMargin(floatOf(options, "itemMargin"));
 }
 
-void ListViewReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void ListViewReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     ScrollViewReader::setPropsFromBinary(widget, loader, options);
     auto* listView = static_cast<ui::ListView*>(widget);

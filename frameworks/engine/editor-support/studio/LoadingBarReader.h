@@ -14,7 +14,7 @@ public:
     static tesmo::Ref* createInstance();
 
     void setPropsFromJsonDictionary(tesmo::ui::Widget* widget, const rapidjson::Value& options) override;
-    void setPropsFromBinary(tesmo::ui::Widget* widget, const CsbLoader* loader,
+    void setPropsFromBinary(tesmo::ui::Widget* widget, CsbLoader* loader,
                             const stExpCsbNode* options) override;
 
     static tesmo::ObjectFactory::TInfo __Type;

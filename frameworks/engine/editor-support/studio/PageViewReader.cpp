@@ -27,7 +27,7 @@ void PageViewReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidj
     LayoutReader::setPropsFromJsonDictionary(widget, options);
 }
 
-void PageViewReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void PageViewReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     LayoutReader::setPropsFromBinary(widget, loader, options);
 }

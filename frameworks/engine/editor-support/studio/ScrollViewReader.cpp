@@ -33,7 +33,7 @@ void ScrollViewReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapi
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void ScrollViewReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void ScrollViewReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     LayoutReader::setPropsFromBinary(widget, loader, options);
     auto* scrollView = static_cast<ui::ScrollView*>(widget);

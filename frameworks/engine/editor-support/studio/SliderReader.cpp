@@ -46,7 +46,7 @@ void SliderReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void SliderReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void SliderReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     auto* slider = static_cast<ui::Slider*>(widget);
     beginSetBasicProperties(widget);

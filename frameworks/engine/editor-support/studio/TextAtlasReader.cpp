@@ -42,7 +42,7 @@ void TextAtlasReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapid
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void TextAtlasReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void TextAtlasReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     auto* atlas = static_cast<ui::TextAtlas*>(widget);
     beginSetBasicProperties(widget);

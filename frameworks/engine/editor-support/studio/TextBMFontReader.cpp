@@ -39,7 +39,7 @@ void TextBMFontReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapi
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void TextBMFontReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void TextBMFontReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     auto* text = static_cast<ui::TextBMFont*>(widget);
     beginSetBasicProperties(widget);

@@ -56,7 +56,7 @@ void TextFieldReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapid
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void TextFieldReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void TextFieldReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     auto* field = static_cast<ui::TextField*>(widget);
     beginSetBasicProperties(widget);

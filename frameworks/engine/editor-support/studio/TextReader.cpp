@@ -54,7 +54,7 @@ void TextReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjson:
     setColorPropsFromJsonDictionary(widget, options);
 }
 
-void TextReader::setPropsFromBinary(ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void TextReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     auto* text = static_cast<ui::Text*>(widget);
     beginSetBasicProperties(widget);

@@ -33,11 +33,11 @@ public:
     virtual void setPropsForAllCustomWidgetFromJsonDictionary(const std::string& classType,
                                                               tesmo::ui::Widget* widget,
                                                               const rapidjson::Value& customOptions) = 0;
-    virtual tesmo::ui::Widget* createWidgetFromBinary(const CsbLoader* loader, const stExpCsbNode* root,
+    virtual tesmo::ui::Widget* createWidgetFromBinary(CsbLoader* loader, const stExpCsbNode* root,
                                                       const char* fileName) = 0;
-    virtual tesmo::ui::Widget* widgetFromBinary(const CsbLoader* loader, const stExpCsbNode* node) = 0;
+    virtual tesmo::ui::Widget* widgetFromBinary(CsbLoader* loader, const stExpCsbNode* node) = 0;
     virtual void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, tesmo::ui::Widget* widget,
-                                                const CsbLoader* loader, const stExpCsbNode* options) = 0;
+                                                CsbLoader* loader, const stExpCsbNode* options) = 0;
 
     // The widget class of a file's class name ("Panel" is "Layout"; other names unchanged).
     static std::string getGUIClassName(const std::string& name);

@@ -23,12 +23,12 @@ public:
                                                       const rapidjson::Value&) override
     {
     }
-    tesmo::ui::Widget* createWidgetFromBinary(const CsbLoader*, const stExpCsbNode*, const char*) override
+    tesmo::ui::Widget* createWidgetFromBinary(CsbLoader*, const stExpCsbNode*, const char*) override
     {
         return nullptr;
     }
-    tesmo::ui::Widget* widgetFromBinary(const CsbLoader*, const stExpCsbNode*) override { return nullptr; }
-    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, tesmo::ui::Widget*, const CsbLoader*,
+    tesmo::ui::Widget* widgetFromBinary(CsbLoader*, const stExpCsbNode*) override { return nullptr; }
+    void setPropsForAllWidgetFromBinary(WidgetReaderProtocol*, tesmo::ui::Widget*, CsbLoader*,
                                         const stExpCsbNode*) override
     {
     }

@@ -107,7 +107,7 @@ void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromJsonDictionary(co
     (object->second->*(callback->second))(classType, widget, customOptions);
 }
 
-ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(const CsbLoader* loader, const stExpCsbNode* root,
+ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CsbLoader* loader, const stExpCsbNode* root,
                                                                const char* fileName)
 {
     float width = 0.0f;
@@ -149,7 +149,7 @@ ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(const CsbLoader* 
     return widget;
 }
 
-ui::Widget* WidgetPropertiesReader0300::widgetFromBinary(const CsbLoader* loader, const stExpCsbNode* node)
+ui::Widget* WidgetPropertiesReader0300::widgetFromBinary(CsbLoader* loader, const stExpCsbNode* node)
 {
     std::string className;
     const stExpCsbNode* childrenNode = nullptr;
@@ -202,7 +202,7 @@ ui::Widget* WidgetPropertiesReader0300::widgetFromBinary(const CsbLoader* loader
 }
 
 void WidgetPropertiesReader0300::setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, ui::Widget* widget,
-                                                                const CsbLoader* loader,
+                                                                CsbLoader* loader,
                                                                 const stExpCsbNode* options)
 {
     reader->setPropsFromBinary(widget, loader, options);
@@ -210,7 +210,7 @@ void WidgetPropertiesReader0300::setPropsForAllWidgetFromBinary(WidgetReaderProt
 
 void WidgetPropertiesReader0300::setPropsForAllCustomWidgetFromBinary(const std::string& /*classType*/,
                                                                       ui::Widget* /*widget*/,
-                                                                      const CsbLoader* /*loader*/,
+                                                                      CsbLoader* /*loader*/,
                                                                       const stExpCsbNode* /*options*/)
 {
 }

@@ -18,14 +18,14 @@ public:
                                                 const rapidjson::Value& options) override;
     void setPropsForAllCustomWidgetFromJsonDictionary(const std::string& classType, tesmo::ui::Widget* widget,
                                                       const rapidjson::Value& customOptions) override;
-    tesmo::ui::Widget* createWidgetFromBinary(const CsbLoader* loader, const stExpCsbNode* root,
+    tesmo::ui::Widget* createWidgetFromBinary(CsbLoader* loader, const stExpCsbNode* root,
                                               const char* fileName) override;
-    tesmo::ui::Widget* widgetFromBinary(const CsbLoader* loader, const stExpCsbNode* node) override;
+    tesmo::ui::Widget* widgetFromBinary(CsbLoader* loader, const stExpCsbNode* node) override;
     void setPropsForAllWidgetFromBinary(WidgetReaderProtocol* reader, tesmo::ui::Widget* widget,
-                                        const CsbLoader* loader, const stExpCsbNode* options) override;
+                                        CsbLoader* loader, const stExpCsbNode* options) override;
     // The binary walk takes custom properties through the JSON step; this does nothing.
     virtual void setPropsForAllCustomWidgetFromBinary(const std::string& classType, tesmo::ui::Widget* widget,
-                                                      const CsbLoader* loader, const stExpCsbNode* options);
+                                                      CsbLoader* loader, const stExpCsbNode* options);
 
     // Attaches a built child: a page view takes layouts as pages, a list view items, a layout
     // children; any other parent shifts the child by its own anchor point first.

@@ -218,7 +218,7 @@ void WidgetReader::endSetBasicProperties(Widget* widget)
     widget->setAnchorPoint(_originalAnchorPoint);
 }
 
-void WidgetReader::setPropsFromBinary(Widget* widget, const CsbLoader* loader, const stExpCsbNode* options)
+void WidgetReader::setPropsFromBinary(Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
 {
     beginSetBasicProperties(widget);
     forEachCsbChild(loader, options,
@@ -226,7 +226,7 @@ void WidgetReader::setPropsFromBinary(Widget* widget, const CsbLoader* loader, c
     endSetBasicProperties(widget);
 }
 
-bool WidgetReader::setBasicPropertyFromBinary(Widget* widget, const CsbLoader* loader, const stExpCsbNode& child)
+bool WidgetReader::setBasicPropertyFromBinary(Widget* widget, CsbLoader* loader, const stExpCsbNode& child)
 {
     const auto found = commonKeys().find(std::string_view(child.GetName(loader)));
     if (found == commonKeys().end())
@@ -284,7 +284,7 @@ bool WidgetReader::setColorPropertyFromBinary(Widget* widget, const std::string&
     return true;
 }
 
-void WidgetReader::setLayoutParameterFromBinary(Widget* widget, const CsbLoader* loader, const stExpCsbNode* node)
+void WidgetReader::setLayoutParameterFromBinary(Widget* widget, CsbLoader* loader, const stExpCsbNode* node)
 {
     auto* linear = ui::LinearLayoutParameter::create();
     auto* relative = ui::RelativeLayoutParameter::create();
@@ -338,7 +338,7 @@ std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const
     return {};
 }
 
-std::string WidgetReader::getResourcePath(const CsbLoader* loader, const stExpCsbNode* node,
+std::string WidgetReader::getResourcePath(CsbLoader* loader, const stExpCsbNode* node,
                                           Widget::TextureResType type)
 {
     const std::string name = csbChildValue(loader, node, 0);
@@ -357,7 +357,7 @@ int WidgetReader::resourceTypeOf(const rapidjson::Value& options, const char* ke
     return intOf(member(options, key), "resourceType");
 }
 
-int WidgetReader::resourceTypeOf(const CsbLoader* loader, const stExpCsbNode* node) const
+int WidgetReader::resourceTypeOf(CsbLoader* loader, const stExpCsbNode* node) const
 {
     return textToInt(csbChildValue(loader, node, 2));
 }
@@ -369,7 +369,7 @@ std::string WidgetReader::resourceName(const rapidjson::Value& options, const ch
     return getResourcePath(resource, "path", *type);
 }
 
-std::string WidgetReader::resourceName(const CsbLoader* loader, const stExpCsbNode* node, Widget::TextureResType* type)
+std::string WidgetReader::resourceName(CsbLoader* loader, const stExpCsbNode* node, Widget::TextureResType* type)
 {
     *type = static_cast<Widget::TextureResType>(resourceTypeOf(loader, node));
     return getResourcePath(loader, node, *type);

@@ -28,7 +28,7 @@ public:
 
     void setPropsFromJsonDictionary(tesmo::ui::Widget* widget, const rapidjson::Value& options) override;
     virtual void setColorPropsFromJsonDictionary(tesmo::ui::Widget* widget, const rapidjson::Value& options);
-    void setPropsFromBinary(tesmo::ui::Widget* widget, const CsbLoader* loader,
+    void setPropsFromBinary(tesmo::ui::Widget* widget, CsbLoader* loader,
                             const stExpCsbNode* options) override;
 
     // Binary value texts to values: saturating atoi, "1" alone is true, a float (a text that is
@@ -47,15 +47,15 @@ protected:
     std::string getResourcePath(const rapidjson::Value& options, const std::string& key,
                                 tesmo::ui::Widget::TextureResType type);
     // The same for a binary resource node, whose first child holds the name.
-    std::string getResourcePath(const CsbLoader* loader, const stExpCsbNode* node,
+    std::string getResourcePath(CsbLoader* loader, const stExpCsbNode* node,
                                 tesmo::ui::Widget::TextureResType type);
     // The resource type of a JSON resource member and of a binary resource node (its third child).
     int resourceTypeOf(const rapidjson::Value& options, const char* key) const;
-    int resourceTypeOf(const CsbLoader* loader, const stExpCsbNode* node) const;
+    int resourceTypeOf(CsbLoader* loader, const stExpCsbNode* node) const;
     // Both at once, as the widgets' load operations take them.
     std::string resourceName(const rapidjson::Value& options, const char* key,
                              tesmo::ui::Widget::TextureResType* type);
-    std::string resourceName(const CsbLoader* loader, const stExpCsbNode* node,
+    std::string resourceName(CsbLoader* loader, const stExpCsbNode* node,
                              tesmo::ui::Widget::TextureResType* type);
 
     // The low 8 bits, as colour components and opacities are read.
@@ -65,13 +65,13 @@ protected:
     void endSetBasicProperties(tesmo::ui::Widget* widget);
 
     // One child of a binary pass: the common keys, then the colour keys. True when handled.
-    bool setBasicPropertyFromBinary(tesmo::ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode& child);
+    bool setBasicPropertyFromBinary(tesmo::ui::Widget* widget, CsbLoader* loader, const stExpCsbNode& child);
     bool setColorPropertyFromBinary(tesmo::ui::Widget* widget, const std::string& key, const std::string& value);
 
     // One walk of a binary pass over the options node: each child is tried against the common
     // keys, then the colour keys, and otherwise handed to ownKey(child, key, value).
     template <typename OwnKey>
-    void walkBinaryOptions(tesmo::ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* options,
+    void walkBinaryOptions(tesmo::ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options,
                            OwnKey&& ownKey)
     {
         forEachCsbChild(loader, options,
@@ -87,7 +87,7 @@ protected:
     }
 
     // The binary layout parameter node.
-    void setLayoutParameterFromBinary(tesmo::ui::Widget* widget, const CsbLoader* loader, const stExpCsbNode* node);
+    void setLayoutParameterFromBinary(tesmo::ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* node);
     void setLayoutParameterFromJson(tesmo::ui::Widget* widget, const rapidjson::Value& options);
 
     float _sizePercentX = 0.0f;

@@ -21,7 +21,7 @@ public:
     virtual ~WidgetReaderProtocol() = default;
 
     virtual void setPropsFromJsonDictionary(tesmo::ui::Widget* widget, const rapidjson::Value& options) = 0;
-    virtual void setPropsFromBinary(tesmo::ui::Widget* widget, const CsbLoader* loader,
+    virtual void setPropsFromBinary(tesmo::ui::Widget* widget, CsbLoader* loader,
                                     const stExpCsbNode* options) = 0;
 };
 
