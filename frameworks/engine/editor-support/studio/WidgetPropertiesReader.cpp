@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/ObjectFactory.h"
+#include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
@@ -137,6 +138,7 @@ ui::Widget* WidgetPropertiesReader::readJsonDocument(const rapidjson::Value& doc
     ui::Widget* root = widgetFromJsonDictionary(member(document, "widgetTree"));
     if (root != nullptr && root->getContentSize().equals(Size::ZERO) && dynamic_cast<ui::Layout*>(root) != nullptr)
         root->setSize(Size(width, height));
+    ActionManagerEx::getInstance()->initWithDictionary(fileName, member(document, "animation"), root);
     return root;
 }
 

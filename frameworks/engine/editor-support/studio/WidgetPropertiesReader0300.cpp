@@ -1,6 +1,7 @@
 #include "editor-support/studio/WidgetPropertiesReader0300.h"
 
 #include "core/Director.h"
+#include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
@@ -146,6 +147,14 @@ ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CsbLoader* loader
                                 widget->setSize(Size(width, height));
                         }
                     });
+    for (const stExpCsbNode& child : csbChildren(root, loader))
+    {
+        if (csbNameIs(child, loader, "animation"))
+        {
+            ActionManagerEx::getInstance()->initWithBinary(fileName, widget, loader, &child);
+            break;
+        }
+    }
     return widget;
 }
 
