@@ -2,10 +2,14 @@
 #include "editor-support/studio/timeline/TextureFrame.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 
+#include "editor-support/studio/GUIReader.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFixtures.h"
 #include "support/HeadlessGL.h"
 #include "support/ViewDriving.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+#include "ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,7 @@ TEST_F(NodeReaderTest, SpritesResolveAgainstTheFilesDirectoryWhileRecording)
     writeText("ui/scene.json", nodeTreeFile(nodeJson("Node", shownAt(0, 0), {spriteAt("hero.png", 100, 100)})));
     showTree(reader()->createNode("ui/scene.json"));
     EXPECT_EQ(reader()->getJsonPath(), "ui/");
+    EXPECT_EQ(studio::GUIReader::getInstance()->getFilePath(), "ui/");
     EXPECT_EQ(HeadlessGL::readPixel(100, 100), kReaderRed);
 
     reader()->setRecordJsonPath(false);
@@ -116,6 +121,27 @@ TEST_F(NodeReaderTest, CommonOptionsApplyOnlyWhenTheyDifferFromTheirDefaults)
     EXPECT_EQ(tagged->getPosition(), Vec2(3.0f, 0.0f));
 }
 
+TEST_F(NodeReaderTest, WidgetsComeFromTheirReadersAndKeepTheirChildrenPlain)
+{
+    Node* label = load(nodeJson("Label", R"({"classname":"Label","text":"hi","actionTag":4,"tag":6})"));
+    auto* text = dynamic_cast<ui::Text*>(label);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "hi");
+    EXPECT_EQ(static_cast<timeline::ActionTimelineData*>(text->getUserObject())->getActionTag(), 4);
+
+    auto* list = dynamic_cast<ui::ListView*>(
+        load(nodeJson("ListView", R"({"classname":"ListView"})", {nodeJson("Button", R"({"classname":"Button"})")})));
+    // Children go in through the parent's own addChild: a page view takes no page that way.
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getChildrenCount(), 1);
+    auto* pages = dynamic_cast<ui::PageView*>(
+        load(nodeJson("PageView", R"({"classname":"PageView"})", {nodeJson("Panel", R"({"classname":"Panel"})")})));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->getPages().empty());
+    EXPECT_EQ(load(nodeJson("Button", "{}")), nullptr) << "no widget class named";
+    EXPECT_EQ(load(nodeJson("Button", R"({"classname":"NoSuchWidget"})")), nullptr);
+}
+
 TEST_F(NodeReaderTest, NodesWithoutALoaderAreLeftOutWithTheirChildren)
 {
     Node* root = load(nodeJson("Node", "{}",
@@ -146,6 +172,7 @@ TEST_F(NodeReaderTest, ANestedFileLeavesTheOuterFilesDirectoryInPlace)
                            R"({"duration":1,"timelines":[{"frameType":"TextureFrame","frames":[{"value":"hero.png"}]}]})"));
     showTree(reader()->createNode("a/outer.json"));
     EXPECT_EQ(reader()->getJsonPath(), "a/");
+    EXPECT_EQ(studio::GUIReader::getInstance()->getFilePath(), "a/");
     EXPECT_EQ(HeadlessGL::readPixel(100, 100), kReaderRed);
     EXPECT_EQ(HeadlessGL::readPixel(200, 100), kReaderGreen);
     timeline::ActionTimeline* action = timeline::ActionTimelineCache::getInstance()->createAction("a/outer.json");

@@ -3,7 +3,10 @@
 #include "core/Log.h"
 #include "core/Node.h"
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/StudioJson.h"
+#include "editor-support/studio/WidgetPropertiesReader0300.h"
+#include "editor-support/studio/WidgetReaderProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "editor-support/studio/timeline/ResourceNames.h"
@@ -11,6 +14,7 @@
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+#include "ui/Widget.h"
 
 #include <algorithm>
 
@@ -35,18 +39,18 @@ constexpr const char* kWidgetClasses[] = {
 };
 
 // Restores the reader's JSON path and the GUI reader's file path when a nested file is done, so
-// the outer file's later nodes resolve against its own directory.
+// the outer file's later nodes and its texture frames resolve against its own directory.
 class SavedPaths
 {
 public:
-    explicit SavedPaths(NodeReader& reader, std::function<void(const std::string&)> restoreWidgetPath)
-        : _reader(reader), _jsonPath(reader.getJsonPath()), _restoreWidgetPath(std::move(restoreWidgetPath))
+    explicit SavedPaths(NodeReader& reader)
+        : _reader(reader), _jsonPath(reader.getJsonPath()), _widgetPath(GUIReader::getInstance()->getFilePath())
     {
     }
     ~SavedPaths()
     {
         _reader.setJsonPath(_jsonPath);
-        _restoreWidgetPath(_jsonPath);
+        GUIReader::getInstance()->setFilePath(_widgetPath);
     }
     SavedPaths(const SavedPaths&) = delete;
     SavedPaths& operator=(const SavedPaths&) = delete;
@@ -54,7 +58,7 @@ public:
 private:
     NodeReader& _reader;
     std::string _jsonPath;
-    std::function<void(const std::string&)> _restoreWidgetPath;
+    std::string _widgetPath;
 };
 
 // Marks a file as being read for the time of its walk.
@@ -110,8 +114,9 @@ void NodeReader::init()
         _loaders[widgetClass] = bind(&NodeReader::loadWidget);
 }
 
-void NodeReader::setWidgetFilePath(const std::string& /*path*/)
+void NodeReader::setWidgetFilePath(const std::string& path)
 {
+    GUIReader::getInstance()->setFilePath(path);
 }
 
 tesmo::Node* NodeReader::createNode(const std::string& fileName)
@@ -273,7 +278,7 @@ tesmo::Node* NodeReader::createNestedNode(const std::string& fileName)
                    fileName.c_str());
         return nullptr;
     }
-    SavedPaths saved(*this, &NodeReader::setWidgetFilePath);
+    SavedPaths saved(*this);
     return createNode(fileName);
 }
 
@@ -344,8 +349,21 @@ tesmo::Node* NodeReader::loadParticle(const rapidjson::Value& options)
 tesmo::Node* NodeReader::loadWidget(const rapidjson::Value& options)
 {
     const char* className = json().getStringValue_json(options, "classname");
-    tesmo::log("NodeReader: widget \"%s\" cannot be read yet; it is left out", className != nullptr ? className : "");
-    return nullptr;
+    if (className == nullptr)
+        return nullptr;
+    tesmo::ui::Widget* widget = WidgetPropertiesReader::createGUI(className);
+    if (widget == nullptr)
+        return nullptr;
+    widget->retain();
+    // The widget readers are shared objects of their own: used, never deleted.
+    if (WidgetReaderProtocol* reader =
+            WidgetPropertiesReader::createWidgetReaderProtocol(WidgetPropertiesReader::getWidgetReaderClassName(className)))
+    {
+        WidgetPropertiesReader0300 applier;
+        applier.setPropsForAllWidgetFromJsonDictionary(reader, widget, options);
+    }
+    widget->setUserObject(ActionTimelineData::create(json().getIntValue_json(options, "actionTag")));
+    return widget;
 }
 
 } // namespace studio::timeline
