@@ -178,6 +178,8 @@ for _, name in ipairs({
 for _, name in ipairs({
     'Timeline.create', 'ActionTimeline.create', 'ActionTimelineData.create', 'NodeReader.getInstance',
     'NodeReader.destroyInstance', 'ActionTimelineCache.getInstance', 'ActionTimelineCache.destroyInstance',
+    'GUIReader.getInstance', 'GUIReader.destroyInstance', 'ActionManagerEx.getInstance',
+    'ActionManagerEx.destroyInstance',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'VisibleFrame', 'TextureFrame', 'RotationFrame', 'SkewFrame', 'RotationSkewFrame', 'PositionFrame', 'ScaleFrame',
