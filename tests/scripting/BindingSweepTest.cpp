@@ -186,6 +186,16 @@ for _, className in ipairs({
 for _, name in ipairs({
     'DisplayData.changeDisplayToTexture', 'ArmatureDataManager.getInstance', 'ArmatureDataManager.destroyInstance',
 }) do staticFunctions[name] = true end
+for _, name in ipairs({
+    'Timeline.create', 'ActionTimeline.create', 'ActionTimelineData.create', 'NodeReader.getInstance',
+    'NodeReader.destroyInstance', 'ActionTimelineCache.getInstance', 'ActionTimelineCache.destroyInstance',
+    'GUIReader.getInstance', 'GUIReader.destroyInstance', 'ActionManagerEx.getInstance',
+    'ActionManagerEx.destroyInstance',
+}) do staticFunctions[name] = true end
+for _, className in ipairs({
+    'VisibleFrame', 'TextureFrame', 'RotationFrame', 'SkewFrame', 'RotationSkewFrame', 'PositionFrame', 'ScaleFrame',
+    'AnchorPointFrame', 'InnerActionFrame', 'ColorFrame', 'EventFrame', 'ZOrderFrame',
+}) do staticFunctions[className .. '.create'] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
     staticFunctions['EventListener' .. kind .. '.create'] = true

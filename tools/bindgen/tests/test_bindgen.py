@@ -131,6 +131,24 @@ class TableErrorTest(unittest.TestCase):
         self.assertRefused("constructor forms need different argument counts", {"Ref": REF, "Node": node.replace(
             '{"args": ["cstring", "cstring"]}', '{"args": ["int"]}')})
 
+    def test_a_shared_reader_that_new_also_makes_owns_the_objects_of_new(self):
+        reader = ('{"class": "Reader", "native": "tesmo::Reader", "headers": ["core/Reader.h"], "base": "", '
+                  '"ref": False, "self": {"live": "tesmo::Reader::getInstance()", "new": "owned"}, '
+                  '"constructor": {}, "functions": [{"lua": "read"}]}')
+        source = self.generate({"Reader": reader})["lua_tesmo_Reader_auto.cpp"]
+        self.assertIn('#include "scripting/lua-bindings/manual/LuaOwnedObjects.h"', source)
+        self.assertIn('tesmo::bindings::ownedOrShared<tesmo::Reader>(tolua_S, "cc.Reader", '
+                      '[] { return tesmo::Reader::getInstance(); });', source)
+        self.assertIn('tesmo::bindings::pushOwnedObject(tolua_S, "cc.Reader", cobj);', source)
+        self.assertNotIn("autorelease", source)
+        self.assertIn('tolua_cclass(tolua_S, "Reader", "cc.Reader", "", '
+                      'tesmo::bindings::collectOwnedObject<tesmo::Reader>);', source)
+        self.assertRefused("only reference-counted classes, or those whose self is owned by new",
+                           {"Reader": reader.replace(', "new": "owned"', '')})
+        self.assertRefused("only classes without Ref own what new makes",
+                           {"Reader": reader.replace('"ref": False', '"ref": True')})
+        self.assertRefused("self is 'checked'", {"Reader": reader.replace('"owned"', '"shared"')})
+
     def test_refusals(self):
         cases = [
             ("registered before its base", {"Ref": REF, "Node": self.node("[]")}, ["Node", "Ref"]),

@@ -1,11 +1,20 @@
 #include "scripting/lua-bindings/manual/LuaStudioManual.h"
 
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/timeline/ActionTimeline.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/timeline/NodeReader.h"
 #include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaFunctionHold.h"
+#include "scripting/lua-bindings/manual/LuaOwnedObjects.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
+#include <memory>
 #include <string>
 
 namespace tesmo::bindings
@@ -56,6 +65,52 @@ int lua_tesmo_ArmatureDataManager_addArmatureFileInfoAsyncCallFunc(lua_State* L)
     return 0;
 }
 
+constexpr const char* kActionTimeline = "ccs.ActionTimeline";
+constexpr const char* kActionTimelineCache = "ccs.ActionTimelineCache";
+constexpr const char* kNodeReader = "ccs.NodeReader";
+
+// getInstance(): the shared cache, as a handle that reaches whichever cache is shared when it
+// is used.
+int lua_tesmo_studio_ActionTimelineCache_getInstance(lua_State* L)
+{
+    studio::timeline::ActionTimelineCache::getInstance();
+    pushSharedInstance<studio::timeline::ActionTimelineCache>(L, kActionTimelineCache);
+    return 1;
+}
+
+// getInstance(): the shared reader, likewise.
+int lua_tesmo_studio_NodeReader_getInstance(lua_State* L)
+{
+    studio::timeline::NodeReader::getInstance();
+    pushSharedInstance<studio::timeline::NodeReader>(L, kNodeReader);
+    return 1;
+}
+
+void handleFrameEvent(int handler, studio::timeline::Frame* frame)
+{
+    if (handler == 0)
+        return;
+    LuaEngine* engine = LuaEngine::getInstanceIfCreated();
+    if (engine == nullptr)
+        return;
+    LuaStack* stack = engine->getLuaStack();
+    stack->pushObject(frame, getLuaTypeName(frame, "ccs.Frame"));
+    stack->executeFunctionByHandler(handler, 1);
+    stack->clean();
+}
+
+// setFrameEventCallFunc(function): the function gets each event frame the action reaches.
+// Copies of the listener share the function, released when the last copy goes.
+int lua_tesmo_ActionTimeline_setFrameEventCallFunc(lua_State* L)
+{
+    auto* action = selfObject<studio::timeline::ActionTimeline>(L, kActionTimeline);
+    if (action == nullptr || lua_gettop(L) - 1 != 1)
+        return 0;
+    auto hold = std::make_shared<LuaFunctionHold>(toluafix_ref_function(L, 2, 0));
+    action->setFrameEventCallFunc([hold](studio::timeline::Frame* frame) { handleFrameEvent(hold->handler(), frame); });
+    return 0;
+}
+
 } // namespace
 
 void addArmatureDataManagerAdditions(lua_State* L)
@@ -68,6 +123,12 @@ void addArmatureDataManagerAdditions(lua_State* L)
 
 int register_all_tesmo_studio_manual(lua_State* L)
 {
-    tesmo::bindings::addArmatureDataManagerAdditions(L);
+    using namespace tesmo::bindings;
+    addArmatureDataManagerAdditions(L);
+    addStaticFunctions(L, kActionTimelineCache,
+                       {{"getInstance", guarded<lua_tesmo_studio_ActionTimelineCache_getInstance>}});
+    addStaticFunctions(L, kNodeReader, {{"getInstance", guarded<lua_tesmo_studio_NodeReader_getInstance>}});
+    addInstanceFunctions(L, kActionTimeline,
+                         {{"setFrameEventCallFunc", guarded<lua_tesmo_ActionTimeline_setFrameEventCallFunc>}});
     return 0;
 }

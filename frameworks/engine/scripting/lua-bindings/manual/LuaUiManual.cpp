@@ -4,6 +4,7 @@
 #include "core/ScriptEngineProtocol.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaFunctionHold.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "ui/CheckBox.h"
@@ -37,28 +38,6 @@ int argumentCount(lua_State* L)
 {
     return lua_gettop(L) - 1;
 }
-
-// A Lua function held by widget callbacks; copies of a callback (clones) share it, and the last
-// one to go releases the function, when a script engine is still there to take it back.
-class LuaFunctionHold
-{
-public:
-    explicit LuaFunctionHold(int handler) : _handler(handler) {}
-    ~LuaFunctionHold()
-    {
-        if (_handler == 0)
-            return;
-        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
-            engine->removeScriptHandler(_handler);
-    }
-    LuaFunctionHold(const LuaFunctionHold&) = delete;
-    LuaFunctionHold& operator=(const LuaFunctionHold&) = delete;
-
-    int handler() const { return _handler; }
-
-private:
-    int _handler;
-};
 
 void handleUIEvent(int handler, Ref* sender, int eventType)
 {

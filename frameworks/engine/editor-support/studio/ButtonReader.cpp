@@ -1,0 +1,126 @@
+#include "editor-support/studio/ButtonReader.h"
+
+#include "editor-support/studio/CsbChildren.h"
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/LayoutJson.h"
+#include "editor-support/studio/LayoutResourceNames.h"
+#include "ui/Button.h"
+
+namespace studio
+{
+
+using namespace tesmo;
+using namespace layoutjson;
+
+ObjectFactory::TInfo ButtonReader::__Type("ButtonReader", &ButtonReader::createInstance);
+
+ButtonReader* ButtonReader::getInstance()
+{
+    static ButtonReader* instance = new ButtonReader();
+    return instance;
+}
+
+Ref* ButtonReader::createInstance()
+{
+    return getInstance();
+}
+
+void ButtonReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* button = static_cast<ui::Button*>(widget);
+    const bool scale9 = boolOf(options, "scale9Enable");
+    button->setScale9Enabled(scale9);
+    ui::Widget::TextureResType type;
+    std::string name = resourceName(options, "normalData", &type);
+    button->loadTextureNormal(name, type);
+    name = resourceName(options, "pressedData", &type);
+    button->loadTexturePressed(name, type);
+    name = resourceName(options, "disabledData", &type);
+    button->loadTextureDisabled(name, type);
+    if (scale9)
+    {
+        button->setCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
+                                  floatOf(options, "capInsetsWidth"), floatOf(options, "capInsetsHeight")));
+        if (has(options, "scale9Width") && has(options, "scale9Height"))
+            button->setSize(Size(floatOf(options, "scale9Width"), floatOf(options, "scale9Height")));
+    }
+    if (has(options, "text"))
+        button->setTitleText(stringOf(options, "text"));
+    button->setTitleColor(Color3B(lowByte(intOf(options, "textColorR", 255)),
+                                  lowByte(intOf(options, "textColorG", 255)),
+                                  lowByte(intOf(options, "textColorB", 255))));
+    button->setTitleFontSize(static_cast<float>(intOf(options, "fontSize", 14)));
+    const std::string fontName = stringOf(options, "fontName", "微软雅黑");
+    if (isLayoutNameAllowed(GUIReader::getInstance()->getFilePath(), fontName))
+        button->setTitleFontName(GUIReader::getInstance()->getFilePath() + fontName);
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+void ButtonReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
+{
+    WidgetReader::setPropsFromBinary(widget, loader, options);
+    auto* button = static_cast<ui::Button*>(widget);
+    beginSetBasicProperties(widget);
+    Rect capInsets;
+    float scale9Width = 0.0f;
+    float scale9Height = 0.0f;
+    int titleRed = 255;
+    int titleGreen = 255;
+    int titleBlue = 255;
+    walkBinaryOptions(widget, loader, options,
+                    [&](const stExpCsbNode& child, const std::string& key, const std::string& value)
+                    {
+                        ui::Widget::TextureResType type;
+                        if (key == "scale9Enable")
+                            button->setScale9Enabled(textToBool(value));
+                        else if (key == "normalData")
+                        {
+                            const std::string name = resourceName(loader, &child, &type);
+                            button->loadTextureNormal(name, type);
+                        }
+                        else if (key == "pressedData")
+                        {
+                            const std::string name = resourceName(loader, &child, &type);
+                            button->loadTexturePressed(name, type);
+                        }
+                        else if (key == "disabledData")
+                        {
+                            const std::string name = resourceName(loader, &child, &type);
+                            button->loadTextureDisabled(name, type);
+                        }
+                        else if (key == "text")
+                            button->setTitleText(value);
+                        else if (key == "capInsetsX")
+                            capInsets.origin.x = textToFloat(value);
+                        else if (key == "capInsetsY")
+                            capInsets.origin.y = textToFloat(value);
+                        else if (key == "capInsetsWidth")
+                            capInsets.size.width = textToFloat(value);
+                        else if (key == "capInsetsHeight")
+                            capInsets.size.height = textToFloat(value);
+                        else if (key == "scale9Width")
+                            scale9Width = textToFloat(value);
+                        else if (key == "scale9Height")
+                            scale9Height = textToFloat(value);
+                        else if (key == "textColorR")
+                            titleRed = textToInt(value);
+                        else if (key == "textColorG")
+                            titleGreen = textToInt(value);
+                        else if (key == "textColorB")
+                            titleBlue = textToInt(value);
+                        else if (key == "fontSize")
+                            button->setTitleFontSize(textToFloat(value));
+                        else if (key == "fontName" && isLayoutNameAllowed("", value))
+                            button->setTitleFontName(value);
+                    });
+    endSetBasicProperties(widget);
+    if (button->isScale9Enabled())
+    {
+        button->setCapInsets(capInsets);
+        button->setSize(Size(scale9Width, scale9Height));
+    }
+    button->setTitleColor(Color3B(lowByte(titleRed), lowByte(titleGreen), lowByte(titleBlue)));
+}
+
+} // namespace studio

@@ -1,0 +1,78 @@
+#include "editor-support/studio/CheckBoxReader.h"
+
+#include "editor-support/studio/LayoutJson.h"
+#include "ui/CheckBox.h"
+
+namespace studio
+{
+
+using namespace tesmo;
+using namespace layoutjson;
+
+ObjectFactory::TInfo CheckBoxReader::__Type("CheckBoxReader", &CheckBoxReader::createInstance);
+
+CheckBoxReader* CheckBoxReader::getInstance()
+{
+    static CheckBoxReader* instance = new CheckBoxReader();
+    return instance;
+}
+
+Ref* CheckBoxReader::createInstance()
+{
+    return getInstance();
+}
+
+namespace
+{
+
+// The five images, in the order the box loads them.
+using CheckBoxLoad = void (ui::CheckBox::*)(const std::string&, ui::Widget::TextureResType);
+struct CheckBoxImage
+{
+    const char* key;
+    CheckBoxLoad load;
+};
+constexpr CheckBoxImage kCheckBoxImages[] = {
+    {"backGroundBoxData", &ui::CheckBox::loadTextureBackGround},
+    {"backGroundBoxSelectedData", &ui::CheckBox::loadTextureBackGroundSelected},
+    {"frontCrossData", &ui::CheckBox::loadTextureFrontCross},
+    {"backGroundBoxDisabledData", &ui::CheckBox::loadTextureBackGroundDisabled},
+    {"frontCrossDisabledData", &ui::CheckBox::loadTextureFrontCrossDisabled},
+};
+
+} // namespace
+
+void CheckBoxReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* checkBox = static_cast<ui::CheckBox*>(widget);
+    for (const CheckBoxImage& image : kCheckBoxImages)
+    {
+        ui::Widget::TextureResType type;
+        const std::string name = resourceName(options, image.key, &type);
+        (checkBox->*image.load)(name, type);
+    }
+    setColorPropsFromJsonDictionary(widget, options);
+}
+
+void CheckBoxReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* options)
+{
+    auto* checkBox = static_cast<ui::CheckBox*>(widget);
+    beginSetBasicProperties(widget);
+    walkBinaryOptions(widget, loader, options,
+                      [&](const stExpCsbNode& child, const std::string& key, const std::string&)
+                      {
+                          for (const CheckBoxImage& image : kCheckBoxImages)
+                          {
+                              if (key != image.key)
+                                  continue;
+                              ui::Widget::TextureResType type;
+                              const std::string name = resourceName(loader, &child, &type);
+                              (checkBox->*image.load)(name, type);
+                              return;
+                          }
+                      });
+    endSetBasicProperties(widget);
+}
+
+} // namespace studio

@@ -1,0 +1,51 @@
+#include "editor-support/studio/LayoutResourceNames.h"
+
+#include "core/Log.h"
+#include "core/Utils.h"
+#include "platform/FileUtils.h"
+
+#include <filesystem>
+
+namespace studio
+{
+
+namespace
+{
+
+bool climbs(const std::string& name)
+{
+    for (const auto& part : std::filesystem::path(name))
+    {
+        if (part == "..")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isLayoutNameAllowed(const std::string& folder, const std::string& name)
+{
+    if (name.empty())
+        return true;
+    if (name.front() == '/' || std::filesystem::path(name).is_absolute())
+        return false;
+    // A name without ".." stays under its folder.
+    if (!climbs(name))
+        return true;
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(folder + name);
+    return files->isAbsolutePath(fullPath) && tesmo::utils::isReferencedFileAllowed(name, fullPath);
+}
+
+std::string layoutResourcePath(const std::string& folder, const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (isLayoutNameAllowed(folder, name))
+        return folder + name;
+    tesmo::log("GUIReader: \"%s\" lies outside the resource folders; it is not loaded", name.c_str());
+    return {};
+}
+
+} // namespace studio

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "actions/Action.h"
+#include "core/Vector.h"
+#include "editor-support/studio/timeline/Frame.h"
+#include "editor-support/studio/timeline/Timeline.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace tesmo
+{
+class Node;
+}
+
+namespace studio::timeline
+{
+
+// Calls callback with parent and then, in pre-order, with every node below it; each child list
+// is copied (and so held) before it is walked.
+void foreachNodeDescendant(tesmo::Node* parent, const std::function<void(tesmo::Node*)>& callback);
+
+// Plays timelines on the nodes of a tree whose nodes carry an ActionTimelineData: elapsed time
+// becomes a frame index that every timeline moves to; at the end frame it loops or stops; event
+// frames reach the frame-event listener. It never finishes by itself.
+class ActionTimeline : public tesmo::Action
+{
+public:
+    using FrameEventListener = std::function<void(Frame*)>;
+
+    static ActionTimeline* create();
+    ActionTimeline() = default;
+    ~ActionTimeline() override;
+
+    ActionTimeline* clone() const override;
+    tesmo::Action* reverse() const override { return nullptr; }
+    bool isDone() const override { return false; }
+    void startWithTarget(tesmo::Node* target) override;
+    void step(float delta) override;
+
+    virtual bool init() { return true; }
+    virtual void gotoFrameAndPlay(int startIndex);
+    virtual void gotoFrameAndPlay(int startIndex, bool loop);
+    virtual void gotoFrameAndPlay(int startIndex, int endIndex, bool loop);
+    virtual void gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop);
+    virtual void gotoFrameAndPause(int startIndex);
+    virtual void pause() { _playing = false; }
+    virtual void resume() { _playing = true; }
+    virtual bool isPlaying() const { return _playing; }
+    virtual void setTimeSpeed(float speed) { _timeSpeed = speed; }
+    virtual float getTimeSpeed() const { return _timeSpeed; }
+    virtual void setDuration(int duration) { _duration = duration; }
+    virtual int getDuration() const { return _duration; }
+    virtual int getStartFrame() const { return _startFrame; }
+    virtual int getEndFrame() const { return _endFrame; }
+    // Taken only within start .. end frame; moves no timeline.
+    virtual void setCurrentFrame(int frameIndex);
+    virtual int getCurrentFrame() const { return _currentFrame; }
+    // Null, or a timeline already held under its tag, does nothing.
+    virtual void addTimeline(Timeline* timeline);
+    virtual void removeTimeline(Timeline* timeline);
+    virtual const tesmo::Vector<Timeline*>& getTimelines() const { return _timelineList; }
+    virtual void gotoFrame(int frameIndex);
+    virtual void stepToFrame(int frameIndex);
+    virtual void emitFrameEvent(Frame* frame);
+
+    void setFrameEventCallFunc(FrameEventListener listener);
+    void clearFrameEventCallFunc();
+
+    // Seconds per frame.
+    float getFrameInterval() const { return _frameInterval; }
+
+private:
+    std::map<int, tesmo::Vector<Timeline*>> _timelineMap;
+    tesmo::Vector<Timeline*> _timelineList;
+    int _duration = 0;
+    double _time = 0.0;
+    float _timeSpeed = 1.0f;
+    float _frameInterval = 1.0f / 60.0f;
+    bool _playing = false;
+    int _currentFrame = 0;
+    int _startFrame = 0;
+    int _endFrame = 0;
+    bool _loop = false;
+    // Shared, so that a call copies it by reference count and it outlives a handler that
+    // replaces or clears it.
+    std::shared_ptr<const FrameEventListener> _frameEventListener;
+};
+
+} // namespace studio::timeline

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "editor-support/studio/timeline/Frame.h"
+
+#include <string>
+
+namespace studio::timeline
+{
+
+// Reports itself to the owning action's frame-event listener when entered at or after its
+// own index; entered before it (the timeline stands before its first key frame) it waits.
+class EventFrame : public Frame
+{
+public:
+    static EventFrame* create();
+    EventFrame() = default;
+
+    void onEnter(Frame* nextFrame) override;
+    Frame* clone() override;
+
+    const std::string& getEvent() const { return _event; }
+    void setEvent(const std::string& event) { _event = event; }
+
+private:
+    std::string _event;
+};
+
+} // namespace studio::timeline

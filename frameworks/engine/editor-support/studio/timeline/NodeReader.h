@@ -1,0 +1,77 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tesmo
+{
+class Node;
+}
+
+namespace studio::timeline
+{
+
+// Builds a node tree from the editor's node-tree export (plain nodes, sprites, particle systems,
+// widgets and nested files), each node carrying an ActionTimelineData with its action tag, and
+// hands the file's animation to the ActionTimelineCache. Main thread only.
+class NodeReader
+{
+public:
+    // Files nested below the one createNode was given, at most.
+    static constexpr size_t kMaxNestedFiles = 16;
+
+    static NodeReader* getInstance();
+    static void destroyInstance();
+
+    NodeReader() = default;
+    NodeReader(const NodeReader&) = delete;
+    NodeReader& operator=(const NodeReader&) = delete;
+
+    // Does nothing; the reader keeps no cache.
+    void purge() {}
+    // Registers the class loaders.
+    void init();
+
+    // Sets the JSON path (and the GUI reader's file path) to the file's directory, or to "" when
+    // recording is off, then loads it as loadNodeWithFile. Null when no tree is built.
+    tesmo::Node* createNode(const std::string& fileName);
+    tesmo::Node* loadNodeWithFile(const std::string& fileName);
+    // The tree, autoreleased; null when the content builds no root.
+    tesmo::Node* loadNodeWithContent(const std::string& content);
+
+    void setRecordJsonPath(bool record) { _recordJsonPath = record; }
+    bool isRecordJsonPath() const { return _recordJsonPath; }
+    void setJsonPath(const std::string& jsonPath) { _jsonPath = jsonPath; }
+    const std::string& getJsonPath() const { return _jsonPath; }
+
+protected:
+    // Every loader returns its node with one reference of its own on top, or null.
+    tesmo::Node* loadNode(const rapidjson::Value& json);
+    void initNode(tesmo::Node* node, const rapidjson::Value& json);
+
+    tesmo::Node* loadSimpleNode(const rapidjson::Value& json);
+    tesmo::Node* loadSubGraph(const rapidjson::Value& json);
+    tesmo::Node* loadSprite(const rapidjson::Value& json);
+    tesmo::Node* loadParticle(const rapidjson::Value& json);
+    tesmo::Node* loadWidget(const rapidjson::Value& json);
+
+private:
+    using NodeLoader = std::function<tesmo::Node*(const rapidjson::Value&)>;
+
+    // The nested file's node, or null when it would nest too deep or is already being read.
+    tesmo::Node* createNestedNode(const std::string& fileName);
+    void loadSpriteSheets(const rapidjson::Value& document);
+    static void setWidgetFilePath(const std::string& path);
+
+    std::unordered_map<std::string, NodeLoader> _loaders;
+    bool _recordJsonPath = true;
+    std::string _jsonPath;
+    // The full paths of the files being read, outermost first.
+    std::vector<std::string> _filesBeingRead;
+};
+
+} // namespace studio::timeline

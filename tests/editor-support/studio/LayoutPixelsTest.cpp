@@ -1,0 +1,51 @@
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/LayoutFixtures.h"
+#include "support/HeadlessGL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+class LayoutPixelsTest : public LayoutTest
+{
+};
+
+// A 200 x 100 red panel at the origin holding a 40 x 40 green image centred at (150, 50).
+std::string redPanelWithGreenImage()
+{
+    return layoutOf(widgetOf(
+        "Layout",
+        R"("name": "panel", "width": 200, "height": 100, "colorType": 1, "bgColorR": 255, "bgColorG": 0,
+           "bgColorB": 0, "bgColorOpacity": 255, "anchorPointX": 0, "anchorPointY": 0)",
+        widgetOf("ImageView", R"("name": "image", "x": 150, "y": 50, "anchorPointX": 0.5, "anchorPointY": 0.5,
+                  "fileNameData": {"path": "green.png", "plistFile": "", "resourceType": 0})")));
+}
+
+TEST_F(LayoutPixelsTest, ARedPanelShowsItsGreenImageInPlace)
+{
+    writePng("ui/green.png", 40, 40, {0, 255, 0, 255});
+    for (const LayoutForm form : {LayoutForm::Json, LayoutForm::Binary})
+    {
+        SCOPED_TRACE(formName(form));
+        ui::Widget* root = load(form, redPanelWithGreenImage());
+        ASSERT_NE(root, nullptr);
+        showAlone(root);
+        const Rgba red{255, 0, 0, 255};
+        const Rgba green{0, 255, 0, 255};
+        const Rgba black{0, 0, 0, 255};
+        EXPECT_EQ(HeadlessGL::readPixel(20, 20), red);
+        EXPECT_EQ(HeadlessGL::readPixel(190, 90), red);
+        EXPECT_EQ(HeadlessGL::readPixel(150, 50), green);
+        EXPECT_EQ(HeadlessGL::readPixel(135, 35), green);
+        EXPECT_EQ(HeadlessGL::readPixel(250, 50), black);
+        EXPECT_EQ(HeadlessGL::readPixel(100, 150), black);
+    }
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,240 @@
+#include "editor-support/studio/timeline/ActionTimelineData.h"
+#include "editor-support/studio/timeline/TextureFrame.h"
+#include "editor-support/studio/timeline/TimelineFixtures.h"
+
+#include "editor-support/studio/GUIReader.h"
+#include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFixtures.h"
+#include "support/HeadlessGL.h"
+#include "support/ViewDriving.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+#include "ui/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace tesmo::test
+{
+namespace
+{
+
+const Rgba kReaderRed{255, 0, 0, 255};
+const Rgba kReaderGreen{0, 255, 0, 255};
+const Rgba kReaderBlue{0, 0, 255, 255};
+
+// Options of a shown node at (x, y), with more members when given.
+std::string shownAt(float x, float y, const std::string& more = "")
+{
+    return "{\"visible\":true,\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) +
+           (more.empty() ? "" : "," + more) + "}";
+}
+
+std::string spriteAt(const std::string& fileName, float x, float y)
+{
+    return nodeJson("Sprite", shownAt(x, y, "\"fileName\":\"" + fileName + "\""));
+}
+
+class NodeReaderTest : public SpriteResources
+{
+protected:
+    void SetUp() override
+    {
+        SpriteResources::SetUp();
+        timeline::NodeReader::destroyInstance();
+        timeline::ActionTimelineCache::destroyInstance();
+        director->setProjection(Director::Projection::_2D);
+    }
+    void TearDown() override
+    {
+        timeline::NodeReader::destroyInstance();
+        timeline::ActionTimelineCache::destroyInstance();
+        SpriteResources::TearDown();
+    }
+
+    timeline::NodeReader* reader() { return timeline::NodeReader::getInstance(); }
+    void writeText(const std::string& name, const std::string& text)
+    {
+        testing::writeBytes(pathOf(name), text);
+    }
+    // The tree of the text, built without a file.
+    Node* load(const std::string& nodeTree) { return reader()->loadNodeWithContent(nodeTreeFile(nodeTree)); }
+    void showTree(Node* root) { showInNewScene(director, root); }
+};
+
+TEST_F(NodeReaderTest, SpritesResolveAgainstTheFilesDirectoryWhileRecording)
+{
+    writePng("ui/hero.png", 8, 8, kReaderRed);
+    writePng("hero.png", 8, 8, kReaderBlue);
+    writeText("ui/scene.json", nodeTreeFile(nodeJson("Node", shownAt(0, 0), {spriteAt("hero.png", 100, 100)})));
+    showTree(reader()->createNode("ui/scene.json"));
+    EXPECT_EQ(reader()->getJsonPath(), "ui/");
+    EXPECT_EQ(studio::GUIReader::getInstance()->getFilePath(), "ui/");
+    EXPECT_EQ(HeadlessGL::readPixel(100, 100), kReaderRed);
+
+    reader()->setRecordJsonPath(false);
+    showTree(reader()->createNode("ui/scene.json"));
+    EXPECT_EQ(reader()->getJsonPath(), "");
+    EXPECT_EQ(HeadlessGL::readPixel(100, 100), kReaderBlue);
+}
+
+TEST_F(NodeReaderTest, CommonOptionsApplyOnlyWhenTheyDifferFromTheirDefaults)
+{
+    Node* plain = load(nodeJson("Node"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_EQ(plain->getTag(), 0);
+    EXPECT_EQ(plain->getAnchorPoint(), Vec2::ZERO);
+    auto* data = dynamic_cast<timeline::ActionTimelineData*>(plain->getUserObject());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getActionTag(), 0);
+
+    struct Case
+    {
+        const char* options;
+        uint8_t opacity;
+        bool cascadeOpacity;
+        bool cascadeColor;
+        int zOrder;
+    };
+    const Case cases[] = {
+        {R"({"opacity":255,"colorR":255,"colorG":255,"colorB":255,"ZOrder":0})", 255, false, false, 0},
+        {R"({"opacity":128,"ZOrder":3})", 128, true, false, 3},
+        {R"({"opacity":511,"colorB":1})", 255, false, true, 0},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.options);
+        Node* root = load(nodeJson("Node", "{}", {nodeJson("Node", entry.options)}));
+        ASSERT_NE(root, nullptr);
+        ASSERT_EQ(root->getChildrenCount(), 1);
+        Node* child = root->getChildren().at(0);
+        EXPECT_EQ(child->getOpacity(), entry.opacity);
+        EXPECT_EQ(child->isCascadeOpacityEnabled(), entry.cascadeOpacity);
+        EXPECT_EQ(child->isCascadeColorEnabled(), entry.cascadeColor);
+        EXPECT_EQ(child->getLocalZOrder(), entry.zOrder);
+    }
+
+    Node* tagged = load(nodeJson("Node", R"({"tag":5,"actionTag":9,"anchorPointX":0.5,"anchorPointY":1,"x":3})"));
+    EXPECT_EQ(tagged->getTag(), 5);
+    EXPECT_EQ(static_cast<timeline::ActionTimelineData*>(tagged->getUserObject())->getActionTag(), 9);
+    EXPECT_EQ(tagged->getAnchorPoint(), Vec2(0.5f, 1.0f));
+    EXPECT_EQ(tagged->getPosition(), Vec2(3.0f, 0.0f));
+}
+
+TEST_F(NodeReaderTest, WidgetsComeFromTheirReadersAndKeepTheirChildrenPlain)
+{
+    Node* label = load(nodeJson("Label", R"({"classname":"Label","text":"hi","actionTag":4,"tag":6})"));
+    auto* text = dynamic_cast<ui::Text*>(label);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "hi");
+    EXPECT_EQ(static_cast<timeline::ActionTimelineData*>(text->getUserObject())->getActionTag(), 4);
+
+    auto* list = dynamic_cast<ui::ListView*>(
+        load(nodeJson("ListView", R"({"classname":"ListView"})", {nodeJson("Button", R"({"classname":"Button"})")})));
+    // Children go in through the parent's own addChild: a page view takes no page that way.
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getChildrenCount(), 1);
+    auto* pages = dynamic_cast<ui::PageView*>(
+        load(nodeJson("PageView", R"({"classname":"PageView"})", {nodeJson("Panel", R"({"classname":"Panel"})")})));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->getPages().empty());
+    EXPECT_EQ(load(nodeJson("Button", "{}")), nullptr) << "no widget class named";
+    EXPECT_EQ(load(nodeJson("Button", R"({"classname":"NoSuchWidget"})")), nullptr);
+}
+
+TEST_F(NodeReaderTest, NodesWithoutALoaderAreLeftOutWithTheirChildren)
+{
+    Node* root = load(nodeJson("Node", "{}",
+                               {nodeJson("Mystery", R"({"tag":1})", {nodeJson("Node", R"({"tag":2})")}),
+                                nodeJson("Node", R"({"tag":3})"), R"({"options":{"tag":4}})",
+                                nodeJson("SubGraph", R"({"tag":7,"x":5})")}));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 2);
+    EXPECT_EQ(root->getChildren().at(0)->getTag(), 3);
+    Node* subGraph = root->getChildren().at(1);
+    EXPECT_EQ(subGraph->getTag(), 7);
+    EXPECT_EQ(subGraph->getPosition(), Vec2(5.0f, 0.0f));
+    EXPECT_EQ(subGraph->getChildrenCount(), 0);
+    EXPECT_EQ(load(nodeJson("Mystery")), nullptr);
+    EXPECT_EQ(reader()->loadNodeWithContent("{ not json"), nullptr);
+    EXPECT_EQ(reader()->loadNodeWithContent(""), nullptr);
+}
+
+TEST_F(NodeReaderTest, ANestedFileLeavesTheOuterFilesDirectoryInPlace)
+{
+    writePng("a/hero.png", 8, 8, kReaderRed);
+    writePng("b/hero.png", 8, 8, kReaderGreen);
+    writeText("b/inner.json", nodeTreeFile(nodeJson("Node", shownAt(0, 0), {spriteAt("hero.png", 200, 100)})));
+    writeText("a/outer.json",
+              nodeTreeFile(nodeJson("Node", shownAt(0, 0),
+                                    {nodeJson("SubGraph", shownAt(0, 0, R"("fileName":"b/inner.json")")),
+                                     spriteAt("hero.png", 100, 100)}),
+                           R"({"duration":1,"timelines":[{"frameType":"TextureFrame","frames":[{"value":"hero.png"}]}]})"));
+    showTree(reader()->createNode("a/outer.json"));
+    EXPECT_EQ(reader()->getJsonPath(), "a/");
+    EXPECT_EQ(studio::GUIReader::getInstance()->getFilePath(), "a/");
+    EXPECT_EQ(HeadlessGL::readPixel(100, 100), kReaderRed);
+    EXPECT_EQ(HeadlessGL::readPixel(200, 100), kReaderGreen);
+    timeline::ActionTimeline* action = timeline::ActionTimelineCache::getInstance()->createAction("a/outer.json");
+    ASSERT_EQ(action->getTimelines().size(), 1u);
+    EXPECT_EQ(static_cast<timeline::TextureFrame*>(action->getTimelines().at(0)->getFrames().at(0))->getTextureName(),
+              "a/hero.png");
+}
+
+TEST_F(NodeReaderTest, FilesNestAtMostSixteenDeepAndNeverInThemselves)
+{
+    writeText("self.json", nodeTreeFile(nodeJson(
+                               "Node", "{}", {nodeJson("SubGraph", R"({"fileName":"self.json"})"), nodeJson("Node")})));
+    Node* self = reader()->createNode("self.json");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->getChildrenCount(), 1);
+
+    for (int i = 0; i <= 17; ++i)
+    {
+        const std::string next = "chain/f" + std::to_string(i + 1) + ".json";
+        const std::vector<std::string> children =
+            i < 17 ? std::vector<std::string>{nodeJson("SubGraph", "{\"fileName\":\"" + next + "\"}")}
+                   : std::vector<std::string>{};
+        writeText("chain/f" + std::to_string(i) + ".json",
+                  nodeTreeFile(nodeJson("Node", "{\"tag\":" + std::to_string(i) + "}", children)));
+    }
+    Node* node = reader()->createNode("chain/f0.json");
+    int depth = 0;
+    while (node != nullptr)
+    {
+        ++depth;
+        node = node->getChildrenCount() > 0 ? node->getChildren().at(0) : nullptr;
+    }
+    EXPECT_EQ(depth, 17) << "f0 to f16";
+}
+
+TEST_F(NodeReaderTest, NamesOutsideTheResourceFoldersLoadNothing)
+{
+    writePng("hero.png", 8, 8, kReaderRed);
+    const std::string absolute = pathOf("hero.png");
+    Node* root = load(nodeJson("Node", "{}",
+                               {spriteAt(absolute, 0, 0), spriteAt("../../../../../../etc/hostname", 0, 0),
+                                nodeJson("SubGraph", "{\"fileName\":\"" + absolute + "\"}"),
+                                nodeJson("Particle", "{\"plistFile\":\"/etc/fire.plist\"}"), spriteAt("hero.png", 0, 0)}));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 3);
+    EXPECT_EQ(root->getChildren().at(0)->getContentSize(), Size::ZERO);
+    EXPECT_EQ(root->getChildren().at(1)->getContentSize(), Size::ZERO);
+    EXPECT_EQ(root->getChildren().at(2)->getContentSize(), Size(8, 8));
+}
+
+TEST_F(NodeReaderTest, SheetsWithoutATextureNameAreSkipped)
+{
+    writePng("ui/a.png", 8, 8, kReaderRed);
+    writePng("ui/b.png", 8, 8, kReaderGreen);
+    writePlist("ui/a.plist", sheetOf(2, {{"from_a", format2Frame("{{0,0},{8,8}}")}}));
+    writePlist("ui/b.plist", sheetOf(2, {{"from_b", format2Frame("{{0,0},{8,8}}")}}));
+    writeText("ui/sheets.json", nodeTreeFile(nodeJson("Node"), "{}",
+                                             R"("textures":["a.plist","b.plist"],"texturesPng":["a.png"])"));
+    ASSERT_NE(reader()->createNode("ui/sheets.json"), nullptr);
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("from_a"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("from_b"), nullptr);
+}
+
+} // namespace
+} // namespace tesmo::test
