@@ -116,3 +116,17 @@ TEST_F(RefScriptEngine, LuaIdWithoutAnEngineIsHarmless)
 }
 
 } // namespace
+
+namespace
+{
+
+// Loader threads drop data objects no script ever held while the main thread may be making the
+// manager or replacing its engine: such a death must read nothing of the script side.
+TEST_F(RefScriptEngine, AnObjectNoScriptHoldsLeavesTheScriptSideUnread)
+{
+    ScriptEngineManager::destroyInstance();
+    (new TrackedRef())->release();
+    EXPECT_EQ(ScriptEngineManager::getInstanceIfCreated(), nullptr);
+}
+
+} // namespace

@@ -35,12 +35,15 @@ Ref::~Ref()
     }
     // Runs after every derived destructor, so the script side sees a fully torn-down object.
     // A Lua engine hears only of objects a script may hold; a JavaScript engine of every object.
-    ScriptEngineManager* manager = ScriptEngineManager::getInstance();
-    ScriptEngineProtocol* engine = manager->getScriptEngine();
+    // Objects no script holds read nothing shared: loader threads drop such objects while the
+    // main thread may be making or replacing the engine.
+    if (_luaID == 0 && !ScriptEngineManager::isJavaScriptInstalled())
+        return;
+    ScriptEngineManager* manager = ScriptEngineManager::getInstanceIfCreated();
+    ScriptEngineProtocol* engine = manager != nullptr ? manager->getScriptEngine() : nullptr;
     if (engine == nullptr)
         return;
-    if (_luaID != 0 || manager->getInstalledScriptType() == ScriptType::JavaScript)
-        engine->removeScriptObjectByObject(this);
+    engine->removeScriptObjectByObject(this);
 }
 
 Ref::Watch* Ref::watchOf(const Ref* object)

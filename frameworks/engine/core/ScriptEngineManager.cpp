@@ -4,6 +4,7 @@ namespace tesmo
 {
 
 ScriptEngineManager* ScriptEngineManager::s_pSharedScriptEngineManager = nullptr;
+std::atomic<bool> ScriptEngineManager::s_javaScriptInstalled{false};
 
 ScriptEngineManager* ScriptEngineManager::getInstance()
 {
@@ -30,6 +31,7 @@ void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine)
     removeScriptEngine();
     _scriptEngine = engine;
     _scriptType = engine != nullptr ? engine->getScriptType() : ScriptType::None;
+    s_javaScriptInstalled = _scriptType == ScriptType::JavaScript;
 }
 
 void ScriptEngineManager::removeScriptEngine()
@@ -39,6 +41,7 @@ void ScriptEngineManager::removeScriptEngine()
     ScriptEngineProtocol* engine = _scriptEngine;
     _scriptEngine = nullptr;
     _scriptType = ScriptType::None;
+    s_javaScriptInstalled = false;
     delete engine;
 }
 

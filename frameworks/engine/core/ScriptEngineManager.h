@@ -3,6 +3,8 @@
 #include "core/ScriptEngineProtocol.h"
 #include "core/ScriptEvent.h"
 
+#include <atomic>
+
 namespace tesmo
 {
 
@@ -13,7 +15,12 @@ class ScriptEngineManager
 {
 public:
     static ScriptEngineManager* getInstance();
+    // The manager if one exists, without making one.
+    static ScriptEngineManager* getInstanceIfCreated() { return s_pSharedScriptEngineManager; }
     static void destroyInstance();
+    // Whether the installed engine is a JavaScript one, which hears of every object's death.
+    // Readable from any thread: worker threads drop objects too.
+    static bool isJavaScriptInstalled() { return s_javaScriptInstalled.load(std::memory_order_relaxed); }
 
     ScriptEngineManager(const ScriptEngineManager&) = delete;
     ScriptEngineManager& operator=(const ScriptEngineManager&) = delete;
@@ -40,6 +47,7 @@ private:
     static int sendNodeEvent(ScriptEngineProtocol* engine, Node* node, ScriptNodeAction action);
 
     static ScriptEngineManager* s_pSharedScriptEngineManager;
+    static std::atomic<bool> s_javaScriptInstalled;
 
     ScriptEngineProtocol* _scriptEngine = nullptr;
     ScriptType _scriptType = ScriptType::None;

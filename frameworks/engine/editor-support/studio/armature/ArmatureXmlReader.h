@@ -1,0 +1,18 @@
+#pragma once
+
+#include "editor-support/studio/armature/DataInfo.h"
+
+#include <cstddef>
+#include <string>
+
+namespace studio
+{
+
+// Decodes the armature export's :string\& text:XML form (".xml") into the data objects and hands them to the load.
+class ArmatureXmlReader
+{
+public:
+    static void read(const std::string& text, DataInfo& dataInfo);
+};
+
+} // namespace studio

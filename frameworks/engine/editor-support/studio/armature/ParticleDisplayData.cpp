@@ -1,0 +1,13 @@
+#include "editor-support/studio/armature/ParticleDisplayData.h"
+
+namespace studio
+{
+
+ParticleDisplayData* ParticleDisplayData::create()
+{
+    auto* data = new ParticleDisplayData();
+    data->autorelease();
+    return data;
+}
+
+} // namespace studio
