@@ -1,7 +1,7 @@
 // Scripts drive armatures through module "ccs": the runtime classes' tables, their calls on
 // objects made by create and by new, and the movement and frame callbacks.
 
-#include "editor-support/studio/ArmatureFixtures.h"
+#include "editor-support/studio/ArmatureRuntimeFixtures.h"
 #include "scripting/ImageFolderBindingTest.h"
 
 #include "core/PoolManager.h"
@@ -190,22 +190,17 @@ local objects = {
     {'DisplayManager', ccs.DisplayManager:new()}, {'Skin', ccs.Skin:new()}, {'Skin', ccs.Skin:create()},
     {'BatchNode', ccs.BatchNode:create()},
 }
-local kinds = {'nil', 1, -1, 0 / 0, math.huge, 'x', '', true, {}, {'walk'}, 'node', 'bone', 'armature'}
-local skip = {release = true, retain = true, removeFromParent = false}
+local values = {n = 13, nil, 1, -1, 0 / 0, math.huge, 'x', '', true, {}, {'walk'}, cc.Node:create(),
+                ccs.Bone:create('b'), ccs.Armature:create('three')}
+local skip = {release = true, retain = true}
 for _, entry in ipairs(objects) do
     local className, object = entry[1], entry[2]
-    local class = ccs[className]
-    for name, f in pairs(class) do
+    for name, f in pairs(ccs[className]) do
         if type(f) == 'function' and name:sub(1, 2) ~= '__' and not skip[name] then
             for count = 0, 5 do
-                for _, kind in ipairs(kinds) do
-                    local value = kind
-                    if kind == 'nil' then value = nil
-                    elseif kind == 'node' then value = cc.Node:create()
-                    elseif kind == 'bone' then value = ccs.Bone:create('b')
-                    elseif kind == 'armature' then value = ccs.Armature:create('three') end
+                for v = 1, values.n do
                     local args = {}
-                    for i = 1, count do args[i] = value end
+                    for i = 1, count do args[i] = values[v] end
                     pcall(f, object, unpack(args, 1, count))
                 end
             end

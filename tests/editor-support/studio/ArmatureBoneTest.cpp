@@ -1,6 +1,6 @@
 // Bones, skins, displays and colliders of armatures built from test-registered data.
 
-#include "editor-support/studio/ArmatureFixtures.h"
+#include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
 #include "core/math/AffineTransform.h"
 #include "editor-support/studio/armature/ColliderBody.h"
@@ -170,7 +170,7 @@ TEST_F(ArmatureBoneTest, SkinCases)
     bone->getTweenData()->x = 40.0f;
     bone->update(0.0f);
     skin->updateArmatureTransform();
-    EXPECT_FLOAT_EQ(43.0f, skin->getNodeToParentTransform().m[12]);
+    EXPECT_FLOAT_EQ(40.0f + skinTransform.m[12], skin->getNodeToParentTransform().m[12]);
     EXPECT_EQ(skinTransform, skin->getSkinTransform());
 
     // An invisible skin writes four zero positions.
@@ -186,7 +186,8 @@ TEST_F(ArmatureBoneTest, SkinCases)
     EXPECT_EQ(armature, skin->getArmature());
     // A skin whose bone has no armature takes its own transform as world transform.
     Skin* alone = Skin::create();
-    EXPECT_EQ(alone->getNodeToParentTransform(), alone->getNodeToWorldTransform());
+    const Mat4 local = alone->getNodeToParentTransform();
+    EXPECT_EQ(local, alone->getNodeToWorldTransform());
 }
 
 TEST_F(ArmatureBoneTest, ASkinInAnAtlasWritesItsOwnSlotOnly)

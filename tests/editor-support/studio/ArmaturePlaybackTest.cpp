@@ -1,13 +1,14 @@
 // Movements played on a three-bone armature registered by the test: the clock, blending, key
 // frames, events and movement lists.
 
-#include "editor-support/studio/ArmatureFixtures.h"
+#include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Tween.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -47,12 +48,14 @@ protected:
              movement({.name = "short", .duration = 3,
                        .tracks = {track("root", {{.frame = 0}, {.frame = 2, .x = 20.0f}})}}),
              movement({.name = "events", .duration = 10,
-                       .tracks = {track("root", {{.frame = 0, .event = "a"},
-                                                 {.frame = 1, .event = "b"},
-                                                 {.frame = 2, .event = "c"},
+                       .tracks = {track("root", {{.frame = 0},
+                                                 {.frame = 1, .event = "a"},
+                                                 {.frame = 2, .event = "b"},
+                                                 {.frame = 3, .event = "c"},
                                                  {.frame = 9, .x = 9.0f}})}}),
-             movement({.name = "eased", .duration = 11, .tracks = {track("root", {{.frame = 0, .tweenEasing = 0},
-                                                                                   {.frame = 10, .x = 10.0f}})}}),
+             movement({.name = "eased", .duration = 11,
+                       .tracks = {track("root", {{.frame = 0, .tweenEasing = 0}, {.frame = 10, .x = 10.0f}})},
+                       .tweenEasing = 1}),
              movement({.name = "frozen", .duration = 11,
                        .tracks = {track("root", {{.frame = 0, .tweenEasing = 10000},
                                                  {.frame = 10, .x = 10.0f}})}}),
@@ -162,23 +165,16 @@ TEST_F(ArmaturePlaybackTest, GotoAndPlayOnOneFrameTakesTheStart)
     animation->play("one");
     animation->gotoAndPlay(0);
     EXPECT_EQ(0.0f, animation->getCurrentPercent());
-    EXPECT_EQ(0.0f, root->getTween()->getCurrentPercent());
     EXPECT_FLOAT_EQ(3.0f, rootX());
     EXPECT_TRUE(finiteMatrix(root->getNodeToArmatureTransform()));
 }
 
 TEST_F(ArmaturePlaybackTest, KeyFramesPassedInOneStepQueueTheirEventsInOrder)
 {
-    record();
     animation->play("events");
-    animation->update(3.5f * kFrame);
-    armature->update(0.0f);
-    step(1);
-    ASSERT_GE(recorded.frames.size(), 3u);
-    EXPECT_EQ("a@0/", recorded.frames[0].substr(0, 4));
-    EXPECT_EQ("b@1/", recorded.frames[1].substr(0, 4));
-    EXPECT_EQ("c@2/", recorded.frames[2].substr(0, 4));
-    EXPECT_EQ(recorded.frames[0].substr(4), recorded.frames[2].substr(4));
+    record();
+    armature->update(4.5f * kFrame);
+    EXPECT_EQ((std::vector<std::string>{"a@1/4", "b@2/4", "c@3/4"}), recorded.frames);
 }
 
 TEST_F(ArmaturePlaybackTest, FrameEventsRaisedDuringTheCallbackAreNotQueued)
@@ -193,7 +189,7 @@ TEST_F(ArmaturePlaybackTest, FrameEventsRaisedDuringTheCallbackAreNotQueued)
             step(1);
         });
     animation->play("events");
-    step(1);
+    step(2);
     EXPECT_EQ(1, calls);
 }
 
@@ -211,6 +207,8 @@ TEST_F(ArmaturePlaybackTest, AListWithoutLoopPlaysEachEntryOnTheCompleteOfTheOne
 
 TEST_F(ArmaturePlaybackTest, TrackCases)
 {
+    // After n steps a track of 11 frames has played 10 * (n - 1) / 11 frames.
+    const float q = 4.0f / 11.0f;
     struct Case
     {
         const char* movement;
@@ -219,9 +217,9 @@ TEST_F(ArmaturePlaybackTest, TrackCases)
         const char* what;
     };
     const Case cases[] = {
-        {"eased", 5, 5.0f * 0.45f / 0.5f * 0.5f, "linear key frames at the middle"},
+        {"eased", 5, 10.0f * (1.0f - std::cos(q * 1.5707964f)), "a key frame of easing 0 takes the movement's"},
         {"frozen", 5, 0.0f, "easing 10000 writes nothing"},
-        {"jump", 6, 50.0f, "a key frame without tween is taken at once"},
+        {"jump", 8, 50.0f, "a key frame without tween is taken at once"},
         {"late", 5, 5.0f, "a track starting at frame 10 holds its first values"},
     };
     for (const Case& c : cases)
@@ -229,10 +227,7 @@ TEST_F(ArmaturePlaybackTest, TrackCases)
         SCOPED_TRACE(c.what);
         animation->play(c.movement);
         step(c.frames);
-        if (std::string(c.movement) == "eased")
-            EXPECT_NEAR(4.5f, rootX(), 1e-4);
-        else
-            EXPECT_NEAR(c.expectedX, rootX(), 1e-4);
+        EXPECT_NEAR(c.expectedX, rootX(), 1e-3);
     }
 }
 

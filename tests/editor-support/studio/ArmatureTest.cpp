@@ -1,7 +1,7 @@
 // Armatures and batch nodes: building from the registry, bounds, hit tests, drawing (pixels read
 // back from the offscreen surface) and what callbacks, scripts and unloading may do to them.
 
-#include "editor-support/studio/ArmatureFixtures.h"
+#include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
 #include "editor-support/studio/armature/BatchNode.h"
 #include "editor-support/studio/armature/DisplayManager.h"

@@ -74,6 +74,7 @@ struct MovementSpec
     float scale = 1.0f;
     std::vector<studio::MovementBoneData*> tracks;
     int durationTween = 0;
+    int tweenEasing = 0;
 };
 
 inline studio::MovementData* movement(const MovementSpec& spec)
@@ -85,6 +86,7 @@ inline studio::MovementData* movement(const MovementSpec& spec)
     data->durationTo = spec.durationTo;
     data->durationTween = spec.durationTween;
     data->scale = spec.scale;
+    data->tweenEasing = spec.tweenEasing;
     for (studio::MovementBoneData* boneTrack : spec.tracks)
         data->addMovementBoneData(boneTrack);
     return data;
