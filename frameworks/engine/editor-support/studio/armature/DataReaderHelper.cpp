@@ -78,6 +78,9 @@ void forgetConfigFile(const std::string& filePath)
 
 void decode(int configType, const std::string& content, DataInfo& dataInfo)
 {
+    // An unreadable file was logged when it was read.
+    if (content.empty())
+        return;
     switch (configType)
     {
     case AsyncStruct::DragonBone_XML:

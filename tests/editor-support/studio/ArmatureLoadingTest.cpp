@@ -1,0 +1,277 @@
+#include "editor-support/studio/ArmatureFixtures.h"
+
+#include "core/Scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using namespace studio;
+
+// The target of asynchronous loads: records every progress it hears.
+class ProgressRecorder : public Ref
+{
+public:
+    void onProgress(float progress)
+    {
+        reported.push_back(progress);
+        if (whenCalled)
+            whenCalled(progress);
+    }
+
+    std::vector<float> reported;
+    std::function<void(float)> whenCalled;
+};
+
+const ScheduleSelector kOnProgress = static_cast<ScheduleSelector>(&ProgressRecorder::onProgress);
+
+class ArmatureLoading : public ArmatureFiles
+{
+protected:
+    void TearDown() override
+    {
+        recorder->release();
+        ArmatureFiles::TearDown();
+    }
+
+    void writeHero(const std::string& file, const std::string& name, const std::vector<std::string>& movements,
+                   const std::vector<std::string>& sheets = {})
+    {
+        writeText(file, jsonOf(heroExport(name, movements, "0.5", "1", sheets)));
+    }
+
+    bool stepScheduled()
+    {
+        return director->getScheduler()->isScheduled(
+            static_cast<ScheduleSelector>(&DataReaderHelper::addDataAsyncCallBack), DataReaderHelper::getInstance());
+    }
+
+    // Frames until the recorder has heard count reports; each report is checked by check.
+    void pumpUntil(size_t count, const std::function<void(size_t)>& check = {})
+    {
+        size_t seen = recorder->reported.size();
+        for (int i = 0; i < 2000 && recorder->reported.size() < count; ++i)
+        {
+            pass();
+            if (recorder->reported.size() != seen)
+            {
+                ASSERT_EQ(recorder->reported.size(), seen + 1) << "one finished file per frame";
+                seen = recorder->reported.size();
+                if (check)
+                    check(seen);
+            }
+            else
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ASSERT_EQ(recorder->reported.size(), count);
+    }
+
+    ProgressRecorder* recorder = new ProgressRecorder();
+};
+
+TEST_F(ArmatureLoading, APathIsReadOnceUntilItIsRemoved)
+{
+    writeHero("hero.ExportJson", "hero", {"walk"});
+    manager()->addArmatureFileInfo("hero.ExportJson");
+    writeHero("hero.ExportJson", "hero", {"run"});
+    manager()->addArmatureFileInfo("hero.ExportJson");
+    EXPECT_NE(manager()->getAnimationData("hero")->getMovement("walk"), nullptr);
+    EXPECT_EQ(manager()->getAnimationData("hero")->getMovement("run"), nullptr);
+
+    manager()->removeArmatureFileInfo("hero.ExportJson");
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+    manager()->addArmatureFileInfo("hero.ExportJson");
+    EXPECT_NE(manager()->getAnimationData("hero")->getMovement("run"), nullptr);
+}
+
+TEST_F(ArmatureLoading, ReadersAreChosenByTheExactExtension)
+{
+    const std::string json = jsonOf(heroExport("hero", {"walk"}));
+    writeText("upper.XML", "<s><armatures><armature name=\"upper\"/></armatures></s>");
+    writeText("lower.xml", "<s><armatures><armature name=\"lower\"/></armatures></s>");
+    writeText("a.json", json);
+    writeBytes("b.csb", csbFileOf(heroExport("binary", {"walk"})));
+    for (const char* file : {"upper.XML", "lower.xml", "a.json", "b.csb"})
+        manager()->addArmatureFileInfo(file);
+    EXPECT_EQ(manager()->getArmatureData("upper"), nullptr);
+    EXPECT_NE(manager()->getArmatureData("lower"), nullptr);
+    EXPECT_NE(manager()->getArmatureData("hero"), nullptr);
+    EXPECT_NE(manager()->getArmatureData("binary"), nullptr);
+}
+
+TEST_F(ArmatureLoading, AnUnreadableFileLoadsOnceItIsThere)
+{
+    manager()->addArmatureFileInfo("late.ExportJson");
+    EXPECT_FALSE(DataReaderHelper::isConfigFileLoaded("late.ExportJson"));
+    writeHero("late.ExportJson", "late", {"walk"});
+    manager()->addArmatureFileInfo("late.ExportJson");
+    EXPECT_NE(manager()->getArmatureData("late"), nullptr);
+}
+
+TEST_F(ArmatureLoading, ListedSheetsLoadWithTheFileAndLeaveWithIt)
+{
+    writeSheet("hero0");
+    writeSheet("outside");
+    writeHero("hero.ExportJson", "hero", {"walk"}, {"hero0.png", "/etc/outside.png", "../outside.png"});
+    manager()->addArmatureFileInfo("hero.ExportJson");
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("hero0_frame"), nullptr);
+    EXPECT_EQ(manager()->getRelativeData("hero.ExportJson")->plistFiles, std::vector<std::string>{"hero0.plist"});
+
+    manager()->removeArmatureFileInfo("hero.ExportJson");
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("hero0_frame"), nullptr);
+}
+
+TEST_F(ArmatureLoading, AGivenSheetLeavesWithItsFile)
+{
+    writeSheet("given");
+    writeHero("hero.ExportJson", "hero", {"walk"}, {"hero0.png"});
+    manager()->addArmatureFileInfo("given.png", "given.plist", "hero.ExportJson");
+    EXPECT_FALSE(manager()->isAutoLoadSpriteFile());
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("given_frame"), nullptr);
+    manager()->removeArmatureFileInfo("hero.ExportJson");
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("given_frame"), nullptr);
+}
+
+TEST_F(ArmatureLoading, ABinarySheetListStopsAtAnEntryWithoutValue)
+{
+    writeSheet("first");
+    writeSheet("later");
+    const CsbTreeNode root = CsbTreeNode::object(
+        "Root", {CsbTreeNode::array("texture_data", {CsbTreeNode::object("T", {CsbTreeNode::attribute("name", 'S', "t")})}),
+                 CsbTreeNode::array("config_file_path", {CsbTreeNode::freeValue("", 5, "first.png"),
+                                                         CsbTreeNode::freeValue("", 5, ""),
+                                                         CsbTreeNode::freeValue("", 5, "later.png")})});
+    writeBytes("list.csb", CsbWriter(root).file(false));
+    manager()->addArmatureFileInfo("list.csb");
+    EXPECT_NE(manager()->getTextureData("t"), nullptr);
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("first_frame"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("later_frame"), nullptr);
+}
+
+TEST_F(ArmatureLoading, AsynchronousLoadsReportOnePerFrameWithTheirData)
+{
+    writeSheet("one");
+    writeHero("one.ExportJson", "one", {"walk"}, {"one.png"});
+    writeHero("two.ExportJson", "two", {"walk"});
+    writeText("three.xml", "<s><armatures><armature name=\"three\"/></armatures></s>");
+    for (const char* file : {"one.ExportJson", "two.ExportJson", "three.xml"})
+        manager()->addArmatureFileInfoAsync(file, recorder, kOnProgress);
+    EXPECT_TRUE(stepScheduled());
+    EXPECT_EQ(manager()->getArmatureData("one"), nullptr) << "registered by the frame that reports it";
+
+    const char* names[] = {"one", "two", "three"};
+    pumpUntil(3, [&](size_t seen) {
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(manager()->getArmatureData(names[i]) != nullptr, i < seen) << names[i] << " at " << seen;
+    });
+    EXPECT_EQ(recorder->reported, (std::vector<float>{1.0f / 3, 2.0f / 3, 1.0f}));
+    EXPECT_FALSE(stepScheduled());
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("one_frame"), nullptr);
+    EXPECT_EQ(manager()->getRelativeData("one.ExportJson")->armatures, std::vector<std::string>{"one"});
+    EXPECT_EQ(recorder->getReferenceCount(), 1u);
+
+    // Loaded already: reported at once, inside the call.
+    manager()->addArmatureFileInfoAsync("two.ExportJson", recorder, kOnProgress);
+    EXPECT_EQ(recorder->reported.back(), 1.0f);
+    EXPECT_EQ(recorder->reported.size(), 4u);
+}
+
+TEST_F(ArmatureLoading, ALoadedPathReportsTheFractionWhileOthersRun)
+{
+    writeHero("one.ExportJson", "one", {"walk"});
+    writeHero("two.ExportJson", "two", {"walk"});
+    manager()->addArmatureFileInfoAsync("one.ExportJson", recorder, kOnProgress);
+    manager()->addArmatureFileInfoAsync("two.ExportJson", recorder, kOnProgress);
+    manager()->addArmatureFileInfoAsync("one.ExportJson", recorder, kOnProgress);
+    EXPECT_EQ(recorder->reported, std::vector<float>{0.0f});
+    pumpUntil(2);
+    manager()->addArmatureFileInfoAsync("one.ExportJson", recorder, kOnProgress);
+    EXPECT_EQ(recorder->reported, (std::vector<float>{0.0f, 0.5f, 0.5f}));
+    pumpUntil(4);
+    EXPECT_EQ(recorder->reported.back(), 1.0f);
+}
+
+TEST_F(ArmatureLoading, ATargetWithoutSelectorIsReleased)
+{
+    writeHero("one.ExportJson", "one", {"walk"});
+    manager()->addArmatureFileInfoAsync("one.ExportJson", recorder, nullptr);
+    EXPECT_EQ(recorder->getReferenceCount(), 2u);
+    for (int i = 0; i < 2000 && manager()->getArmatureData("one") == nullptr; ++i)
+    {
+        pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_NE(manager()->getArmatureData("one"), nullptr);
+    EXPECT_EQ(recorder->getReferenceCount(), 1u);
+    EXPECT_TRUE(recorder->reported.empty());
+}
+
+TEST_F(ArmatureLoading, AnAsynchronousUnreadableFileStillReportsAndLoadsLater)
+{
+    manager()->addArmatureFileInfoAsync("late.ExportJson", recorder, kOnProgress);
+    pumpUntil(1);
+    EXPECT_EQ(recorder->reported, std::vector<float>{1.0f});
+    writeHero("late.ExportJson", "late", {"walk"});
+    manager()->addArmatureFileInfoAsync("late.ExportJson", recorder, kOnProgress);
+    pumpUntil(2);
+    EXPECT_NE(manager()->getArmatureData("late"), nullptr);
+}
+
+TEST_F(ArmatureLoading, ACallbackMayDestroyTheRegistry)
+{
+    writeHero("one.ExportJson", "one", {"walk"});
+    writeHero("two.ExportJson", "two", {"walk"});
+    recorder->whenCalled = [](float) { ArmatureDataManager::destroyInstance(); };
+    manager()->addArmatureFileInfoAsync("one.ExportJson", recorder, kOnProgress);
+    manager()->addArmatureFileInfoAsync("two.ExportJson", recorder, kOnProgress);
+    pumpUntil(1);
+    for (int i = 0; i < 20; ++i)
+        pass();
+    EXPECT_EQ(recorder->reported, std::vector<float>{0.5f});
+    EXPECT_EQ(recorder->getReferenceCount(), 1u);
+    EXPECT_EQ(manager()->getArmatureData("one"), nullptr);
+    EXPECT_EQ(manager()->getArmatureData("two"), nullptr);
+}
+
+TEST_F(ArmatureLoading, DestroyingTheRegistryDropsWaitingLoadsWithoutReports)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::string name = "hero" + std::to_string(i);
+        writeHero(name + ".ExportJson", name, {"walk", "run", "jump"});
+        manager()->addArmatureFileInfoAsync(name + ".ExportJson", recorder, kOnProgress);
+    }
+    EXPECT_EQ(recorder->getReferenceCount(), 11u);
+    ArmatureDataManager::destroyInstance();
+    EXPECT_EQ(recorder->getReferenceCount(), 1u);
+    for (int i = 0; i < 5; ++i)
+        pass();
+    EXPECT_TRUE(recorder->reported.empty());
+    EXPECT_TRUE(manager()->getArmatureDatas().empty());
+}
+
+TEST_F(ArmatureLoading, TheEnginesShutdownStopsTheLoader)
+{
+    writeHero("one.ExportJson", "one", {"walk"});
+    manager()->addArmatureFileInfoAsync("one.ExportJson", recorder, kOnProgress);
+    // The view's teardown ends the Director, whose shutdown hook stops the loader thread.
+    director->end();
+    pass();
+    view = nullptr;
+    EXPECT_EQ(recorder->getReferenceCount(), 1u);
+    EXPECT_FALSE(DataReaderHelper::isConfigFileLoaded("one.ExportJson"));
+}
+
+} // namespace
+} // namespace tesmo::test
