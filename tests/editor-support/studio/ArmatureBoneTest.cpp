@@ -255,7 +255,7 @@ TEST_F(ArmatureBoneTest, DisplayCases)
         displays->addDisplay(spriteData(c.name), 0);
         auto* skin = dynamic_cast<Skin*>(displays->getDisplayRenderNode());
         ASSERT_NE(nullptr, skin) << c.name;
-        EXPECT_EQ(c.framed, skin->getTexture() != nullptr) << c.name;
+        EXPECT_EQ(c.framed ? 8.0f : 0.0f, skin->getContentSize().width) << c.name;
     }
 
     // Out of the list: nothing changes but the force flag.

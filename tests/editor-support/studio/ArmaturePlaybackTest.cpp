@@ -207,8 +207,8 @@ TEST_F(ArmaturePlaybackTest, AListWithoutLoopPlaysEachEntryOnTheCompleteOfTheOne
 
 TEST_F(ArmaturePlaybackTest, TrackCases)
 {
-    // After n steps a track of 11 frames has played 10 * (n - 1) / 11 frames.
-    const float q = 4.0f / 11.0f;
+    // After n steps a track of 11 frames has played 10 * n / 11 frames.
+    const float q = 5.0f / 11.0f;
     struct Case
     {
         const char* movement;

@@ -7,6 +7,7 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/armature/Tween.h"
+#include "effects/ParticleSystemQuad.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessGL.h"
 
@@ -214,6 +215,7 @@ TEST_F(ArmatureTest, ArmaturesHoldTheirDataWhenTheRegistryLetsGo)
 TEST_F(ArmatureTest, AnAnimationSetByHandIsHeldOnce)
 {
     Armature* armature = Armature::create("three");
+    armature->retain();
     ArmatureAnimation* animation = ArmatureAnimation::create(armature);
     animation->setAnimationData(armature->getAnimation()->getAnimationData());
     armature->setAnimation(animation);
@@ -223,6 +225,7 @@ TEST_F(ArmatureTest, AnAnimationSetByHandIsHeldOnce)
     armature->update(1.0f / 60.0f);
     armature->setAnimation(nullptr);
     EXPECT_EQ(animation, armature->getAnimation());
+    armature->release();
 }
 
 TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrReplaceThemselves)
@@ -289,19 +292,22 @@ TEST_F(ArmatureTest, ObjectsNeverInitialisedTakeEveryCall)
     director->getRenderer()->render();
 }
 
-TEST_F(ArmatureTest, ADisplayNodeLeavesOnlyAParentThatHoldsIt)
+TEST_F(ArmatureTest, AParticleDisplayForgetsTheArmatureItNeverJoined)
 {
     Armature* armature = Armature::create("three");
     Bone* hand = armature->getBone("hand");
-    Node* foreign = Node::create();
-    Node* owner = Node::create();
-    owner->addChild(foreign);
-    hand->addDisplay(foreign, 1);
+    ParticleSystemQuad* particles = ParticleSystemQuad::createWithTotalParticles(5);
+    particles->retain();
+    hand->addDisplay(particles, 1);
+    EXPECT_EQ(armature, particles->getParent());
     hand->changeDisplayWithIndex(1, false);
+    armature->update(1.0f / 60.0f);
     hand->changeDisplayWithIndex(0, false);
-    EXPECT_EQ(owner, foreign->getParent());
+    EXPECT_EQ(nullptr, particles->getParent());
+    EXPECT_EQ(3, armature->getChildrenCount());
     hand->removeDisplay(1);
-    EXPECT_EQ(owner, foreign->getParent());
+    EXPECT_EQ(nullptr, particles->getParent());
+    particles->release();
 }
 
 // Skins of a test-written sheet read back their colours where their bones put them.
@@ -331,31 +337,39 @@ protected:
     }
 
     Rgba at(int x, int y) { return HeadlessGL::readPixel(x, y); }
+    void drawsAndFollows(bool batched);
 };
+
+void ArmaturePixelsTest::drawsAndFollows(bool batched)
+{
+    Armature* armature = Armature::create("body");
+    ASSERT_NE(nullptr, armature);
+    armature->setPosition(100.0f, 100.0f);
+    armature->getAnimation()->play("move");
+    Node* root = armature;
+    if (batched)
+    {
+        root = BatchNode::create();
+        root->addChild(armature);
+    }
+    show(root);
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), at(100, 100));
+    EXPECT_EQ(Rgba({0, 0, 255, 255}), at(100, 150));
+    for (int frame = 0; frame < 12; ++frame)
+        pass();
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), at(200, 100));
+    EXPECT_EQ(Rgba({0, 0, 255, 255}), at(200, 150));
+    EXPECT_NE(Rgba({255, 0, 0, 255}), at(100, 100));
+}
 
 TEST_F(ArmaturePixelsTest, SkinsDrawWhereTheirBonesAreAndFollowAMovement)
 {
-    for (bool batched : {false, true})
-    {
-        SCOPED_TRACE(batched ? "in a batch node" : "alone");
-        Armature* armature = Armature::create("body");
-        armature->setPosition(100.0f, 100.0f);
-        armature->getAnimation()->play("move");
-        Node* root = armature;
-        if (batched)
-        {
-            root = BatchNode::create();
-            root->addChild(armature);
-        }
-        show(root);
-        EXPECT_EQ(Rgba({255, 0, 0, 255}), at(100, 100));
-        EXPECT_EQ(Rgba({0, 0, 255, 255}), at(100, 150));
-        for (int frame = 0; frame < 12; ++frame)
-            pass();
-        EXPECT_EQ(Rgba({255, 0, 0, 255}), at(200, 100));
-        EXPECT_EQ(Rgba({0, 0, 255, 255}), at(200, 150));
-        EXPECT_NE(Rgba({255, 0, 0, 255}), at(100, 100));
-    }
+    drawsAndFollows(false);
+}
+
+TEST_F(ArmaturePixelsTest, ABatchNodeDrawsTheSamePixels)
+{
+    drawsAndFollows(true);
 }
 
 } // namespace

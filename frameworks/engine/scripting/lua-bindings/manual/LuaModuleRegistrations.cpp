@@ -10,6 +10,7 @@
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/LuaStudioManual.h"
 #include "scripting/lua-bindings/manual/LuaUiManual.h"
 #include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
 #include "scripting/lua-bindings/manual/LuaXmlHttpRequestBindings.h"
@@ -34,7 +35,7 @@ constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo_manual", register_all_tesmo_manual},
     LuaModuleRegistration{"register_all_tesmo_module_manual", register_all_tesmo_module_manual},
     LuaModuleRegistration{"register_all_tesmo_extension_manual", register_all_tesmo_extension_manual},
-    LuaModuleRegistration{"register_all_tesmo_studio_manual", nullptr},
+    LuaModuleRegistration{"register_all_tesmo_studio_manual", register_all_tesmo_studio_manual},
     LuaModuleRegistration{"register_all_tesmo_ui_manual", register_all_tesmo_ui_manual},
     LuaModuleRegistration{"register_all_tesmo_encrypt", nullptr},
     LuaModuleRegistration{"register_glnode_manual", register_glnode_manual},
