@@ -77,6 +77,7 @@ TEST(LuaModuleRegistrations, TheStudioModuleIsAGlobalTableAndLeavesTheStackAsFou
     lua_State* L = stack->getLuaState();
     EXPECT_EQ(evalString(L, "return type(ccs)"), "table");
     EXPECT_EQ(evalString(L, "return ccs.ArmatureData == debug.getregistry()['ccs.ArmatureData']"), "true");
+    EXPECT_EQ(evalString(L, "return type(ccs.Armature)"), "table");
     const int top = lua_gettop(L);
     lua_pushstring(L, "caller's");
     lua_pushvalue(L, LUA_GLOBALSINDEX);

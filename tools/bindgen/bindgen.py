@@ -151,6 +151,10 @@ class TypeRegistry:
             return
         self.add(lua_type, native, registered, where, incomplete, header)
 
+    def is_stand_in(self, lua_type):
+        """Declared by a _types.table and bound by no table."""
+        return lua_type in self._types and lua_type not in self._bound_by
+
     def bound_by(self, lua_type):
         """The module that binds the type, or None."""
         return self._bound_by.get(lua_type)
@@ -255,7 +259,9 @@ class Result:
         elif spec.startswith("vector of "):
             self.vector_type = spec[len("vector of "):]
             types.native(self.vector_type, where)
-            require(types.registered(self.vector_type), where, "a vector result of an unregistered type")
+            # Only elements of a registered type reach the script, so a vector of a type nobody
+            # registers is always an empty table.
+            self.no_lua_form = not types.registered(self.vector_type)
         elif spec.startswith("map of "):
             # A tesmo::Map from std::string to objects: a table from each key to its object.
             self.map_type = spec[len("map of "):]
@@ -273,6 +279,8 @@ class Result:
         return self.spec == "none"
 
     def push(self, value):
+        if self.no_lua_form and self.vector_type:
+            return "lua_newtable(tolua_S);"
         if self.no_lua_form:
             return "lua_pushnil(tolua_S);"
         if self.object_type:
@@ -476,7 +484,7 @@ def load_modules(tables_dirs):
     for module, classes in modules:
         for cls in classes.values():
             cls.resolve(types)
-        ordered = order_classes(module, classes, earlier)
+        ordered = order_classes(module, classes, earlier, types)
         earlier |= {cls.lua_type for cls in ordered}
         result.append((module, ordered))
     return result, types
@@ -488,16 +496,17 @@ def load(tables_dir):
     return module, classes, types
 
 
-def order_classes(module, classes, registered_before=frozenset()):
+def order_classes(module, classes, registered_before=frozenset(), types=None):
     """The bound classes in the module's registration order, each after its base; a base may
-    also be a class of a module that registers earlier."""
+    also be a class of a module that registers earlier, or a type that a _types.table declares and
+    nobody binds (the class then has no base at run time)."""
     where = f"module {module.name}"
     unknown = set(classes) - set(module.order)
     require(not unknown, where, f"classes missing from the registration order: {sorted(unknown)}")
     ordered = [classes[name] for name in module.order if name in classes]
     registered = set(registered_before)
     for cls in ordered:
-        if cls.base:
+        if cls.base and not (types is not None and types.is_stand_in(cls.base)):
             require(cls.base in registered, where,
                     f"{cls.lua_type} is registered before its base {cls.base}, or its base is not bound")
         registered.add(cls.lua_type)

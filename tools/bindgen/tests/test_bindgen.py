@@ -267,6 +267,17 @@ class ModulesTest(unittest.TestCase):
         self.assertIn("tesmo::ui::Widget* arg0 = nullptr;", together)
         self.assertIn('#include "ui/Widget.h"', together)
 
+    def test_a_stand_in_may_serve_as_base_and_its_vectors_push_an_empty_table(self):
+        stand_in = '{"cc.Clock": {"native": "tesmo::Clock"}}'
+        core = {"Ref": REF, "Node": CORE_NODE.replace(
+            '"base": "cc.Ref", "ref": True}',
+            '"base": "cc.Clock", "ref": True, "functions": [{"lua": "ticks", "result": "vector of cc.Clock"}]}')}
+        modules, types = bindgen.load_modules(self.folders(core=core, core_types=stand_in))
+        node = bindgen.outputs(*modules[0], types)["lua_tesmo_Node_auto.cpp"]
+        self.assertIn('tolua_cclass(tolua_S, "Node", "cc.Node", "cc.Clock", nullptr);', node)
+        self.assertIn("static_cast<void>(cobj->ticks());", node)
+        self.assertIn("lua_newtable(tolua_S);", node)
+
     def test_an_empty_module_still_has_its_entry(self):
         argv, outs = self.arguments(self.folders(extension={}, ui={}))
         self.assertEqual(bindgen.main(argv), 0)

@@ -4,6 +4,7 @@
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/NodeReader.h"
+#include "scripting/lua-bindings/manual/LuaArmatureCallbacks.h"
 #include "scripting/lua-bindings/manual/LuaArmatureWrapper.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -125,6 +126,7 @@ int register_all_tesmo_studio_manual(lua_State* L)
 {
     using namespace tesmo::bindings;
     addArmatureDataManagerAdditions(L);
+    addArmatureRuntimeAdditions(L);
     addStaticFunctions(L, kActionTimelineCache,
                        {{"getInstance", guarded<lua_tesmo_studio_ActionTimelineCache_getInstance>}});
     addStaticFunctions(L, kNodeReader, {{"getInstance", guarded<lua_tesmo_studio_NodeReader_getInstance>}});

@@ -1,0 +1,452 @@
+#include "editor-support/studio/armature/Bone.h"
+
+#include "core/KeepAlive.h"
+#include "core/Log.h"
+#include "core/NumericConversions.h"
+#include "core/math/AffineTransform.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureData.h"
+#include "editor-support/studio/armature/Autoreleased.h"
+#include "editor-support/studio/armature/BoneData.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
+#include "editor-support/studio/armature/DisplayFactory.h"
+#include "editor-support/studio/armature/DisplayManager.h"
+#include "editor-support/studio/armature/FrameData.h"
+#include "editor-support/studio/armature/TransformHelp.h"
+#include "editor-support/studio/armature/Tween.h"
+
+namespace studio
+{
+
+namespace
+{
+
+constexpr float kRelativeDataVersion = 0.3f;
+
+template<class T>
+void replaceOwned(T*& field, T* object)
+{
+    if (field != nullptr)
+        field->release();
+    field = object;
+}
+
+} // namespace
+
+Bone* Bone::create()
+{
+    return autoreleasedIfInit(new Bone(), [](Bone* bone) { return bone->init(); });
+}
+
+Bone* Bone::create(const std::string& name)
+{
+    return autoreleasedIfInit(new Bone(), [&](Bone* bone) { return bone->init(name); });
+}
+
+Bone::Bone() = default;
+
+Bone::~Bone()
+{
+    // Child bones are the armature's child nodes: their node parent stays, and their parent-bone
+    // handle reads null from now on.
+    _childBones.clear();
+    releaseParts();
+    if (_boneData != nullptr)
+        _boneData->release();
+    if (_childArmature != nullptr)
+        _childArmature->release();
+}
+
+void Bone::releaseParts()
+{
+    if (_displayManager != nullptr)
+    {
+        // The shown node leaves before the manager, so that a child armature forgets this bone.
+        _displayManager->setCurrentDecorativeDisplay(nullptr);
+        _displayManager->release();
+        _displayManager = nullptr;
+    }
+    replaceOwned(_tween, static_cast<Tween*>(nullptr));
+    replaceOwned(_tweenData, static_cast<FrameData*>(nullptr));
+    replaceOwned(_worldInfo, static_cast<BaseData*>(nullptr));
+}
+
+bool Bone::init()
+{
+    return init("");
+}
+
+bool Bone::init(const std::string& name)
+{
+    setName(name);
+    releaseParts();
+    _tweenData = new FrameData();
+    _tween = new Tween();
+    _tween->init(this);
+    _displayManager = new DisplayManager();
+    _displayManager->init(this);
+    _worldInfo = new BaseData();
+    auto* placeholder = new BoneData();
+    replaceOwned(_boneData, placeholder);
+    return true;
+}
+
+void Bone::setBoneData(BoneData* boneData)
+{
+    if (boneData == nullptr)
+        return;
+    if (boneData != _boneData)
+    {
+        boneData->retain();
+        replaceOwned(_boneData, boneData);
+    }
+    setName(_boneData->name);
+    _localZOrder = _boneData->zOrder;
+    if (_displayManager != nullptr)
+        _displayManager->initDisplayList(_boneData);
+}
+
+void Bone::setArmature(Armature* armature)
+{
+    _armature = armature;
+    if (armature != nullptr)
+    {
+        if (_tween != nullptr)
+            _tween->setAnimation(armature->getAnimation());
+        ArmatureData* data = armature->getArmatureData();
+        _dataVersion = data != nullptr ? data->dataVersion : 0.0f;
+        _armatureParentBone = armature->getParentBone();
+    }
+    else
+    {
+        _armatureParentBone = nullptr;
+    }
+}
+
+Armature* Bone::getArmature() const
+{
+    return _armature.get();
+}
+
+void Bone::setChildArmature(Armature* childArmature)
+{
+    if (childArmature == _childArmature)
+        return;
+    Armature* armature = _armature.get();
+    if (childArmature != nullptr && armature != nullptr && armature->isSelfOrAbove(childArmature))
+    {
+        tesmo::log("Bone::setChildArmature: an armature above \"%s\" cannot be its child", getName().c_str());
+        return;
+    }
+    if (childArmature == nullptr && _childArmature != nullptr)
+        _childArmature->setParentBone(nullptr);
+    if (childArmature != nullptr)
+        childArmature->retain();
+    replaceOwned(_childArmature, childArmature);
+}
+
+void Bone::update(float dt)
+{
+    Bone* parent = _parentBone.get();
+    Bone* armatureParentBone = _armatureParentBone.get();
+    if (parent != nullptr)
+        _boneTransformDirty = _boneTransformDirty || parent->isTransformDirty();
+    if (armatureParentBone != nullptr && !_boneTransformDirty)
+        _boneTransformDirty = armatureParentBone->isTransformDirty();
+
+    if (_boneTransformDirty && _tweenData != nullptr && _worldInfo != nullptr)
+    {
+        // The tween data stays in the track's relative form; the rest pose is added here.
+        _worldInfo->copy(_tweenData);
+        if (_dataVersion >= kRelativeDataVersion && _boneData != nullptr)
+        {
+            TransformHelp::nodeConcat(*_worldInfo, *_boneData);
+            _worldInfo->scaleX -= 1.0f;
+            _worldInfo->scaleY -= 1.0f;
+        }
+        _worldInfo->x += _position.x;
+        _worldInfo->y += _position.y;
+        _worldInfo->scaleX *= _scaleX;
+        _worldInfo->scaleY *= _scaleY;
+        _worldInfo->skewX += _skewX + _rotationZ_X;
+        _worldInfo->skewY += _skewY - _rotationZ_Y;
+
+        if (parent != nullptr)
+            applyParentTransform(parent);
+        else if (armatureParentBone != nullptr)
+            applyParentTransform(armatureParentBone);
+
+        TransformHelp::nodeToMatrix(*_worldInfo, _worldTransform);
+        Armature* armature = _armature.get();
+        if (armatureParentBone != nullptr && armature != nullptr)
+            _worldTransform = tesmo::TransformConcat(_worldTransform, armature->getNodeToParentTransform());
+    }
+
+    Armature* armature = _armature.get();
+    const bool displayDirty = _boneTransformDirty || (armature != nullptr && armature->getArmatureTransformDirty());
+    if (_displayManager != nullptr)
+        DisplayFactory::updateDisplay(this, dt, displayDirty);
+
+    // A child bone's update may drop it from this list (a script removing bones): walk a copy.
+    const tesmo::Vector<tesmo::Node*> childBones = _childBones;
+    for (tesmo::Node* child : childBones)
+        child->update(dt);
+
+    _boneTransformDirty = false;
+}
+
+void Bone::applyParentTransform(Bone* parent)
+{
+    const float x = _worldInfo->x;
+    const float y = _worldInfo->y;
+    const float* m = parent->_worldTransform.m;
+    const BaseData* parentInfo = parent->_worldInfo;
+    if (parentInfo == nullptr)
+        return;
+    _worldInfo->x = x * m[0] + y * m[4] + parentInfo->x;
+    _worldInfo->y = x * m[1] + y * m[5] + parentInfo->y;
+    _worldInfo->scaleX *= parentInfo->scaleX;
+    _worldInfo->scaleY *= parentInfo->scaleY;
+    _worldInfo->skewX += parentInfo->skewX;
+    _worldInfo->skewY += parentInfo->skewY;
+}
+
+void Bone::setLocalZOrder(int localZOrder)
+{
+    if (localZOrder != _localZOrder)
+        Node::setLocalZOrder(localZOrder);
+}
+
+void Bone::updateZOrder()
+{
+    if (_tweenData == nullptr)
+        return;
+    if (_dataVersion >= kRelativeDataVersion && _boneData != nullptr)
+        setLocalZOrder(_tweenData->zOrder + _boneData->zOrder);
+    else
+        setLocalZOrder(_tweenData->zOrder);
+}
+
+tesmo::Mat4 Bone::getNodeToWorldTransform() const
+{
+    const Armature* armature = _armature.get();
+    if (armature == nullptr)
+        return _worldTransform;
+    return tesmo::TransformConcat(_worldTransform, armature->getNodeToWorldTransform());
+}
+
+void Bone::updateDisplayedColor(const tesmo::Color3B& parentColor)
+{
+    _realColor = tesmo::Color3B::WHITE;
+    Node::updateDisplayedColor(parentColor);
+}
+
+void Bone::updateDisplayedOpacity(uint8_t parentOpacity)
+{
+    _realOpacity = 255;
+    Node::updateDisplayedOpacity(parentOpacity);
+}
+
+void Bone::updateColor()
+{
+    tesmo::Node* display = getDisplayRenderNode();
+    if (display == nullptr || _tweenData == nullptr)
+        return;
+    auto scaled = [](int displayed, int channel)
+    { return static_cast<uint8_t>(tesmo::truncateToByte(static_cast<double>(displayed * channel / 255))); };
+    display->setColor(tesmo::Color3B(scaled(_displayedColor.r, _tweenData->r), scaled(_displayedColor.g, _tweenData->g),
+                                     scaled(_displayedColor.b, _tweenData->b)));
+    display->setOpacity(scaled(_displayedOpacity, _tweenData->a));
+}
+
+void Bone::setBlendFunc(const tesmo::BlendFunc& blendFunc)
+{
+    if (_blendFunc.src != blendFunc.src || _blendFunc.dst != blendFunc.dst)
+    {
+        _blendFunc = blendFunc;
+        _blendDirty = true;
+    }
+}
+
+bool Bone::isSelfOrAncestor(const Bone* bone) const
+{
+    // Parent links never loop (addChildBone refuses it), so the walk ends.
+    for (const Bone* walk = this; walk != nullptr; walk = walk->_parentBone.get())
+    {
+        if (walk == bone)
+            return true;
+    }
+    return false;
+}
+
+void Bone::addChildBone(Bone* child)
+{
+    if (child == nullptr)
+        return;
+    if (isSelfOrAncestor(child))
+    {
+        tesmo::log("Bone::addChildBone: \"%s\" cannot hold itself or a bone above it", getName().c_str());
+        return;
+    }
+    if (_childBones.contains(child))
+        return;
+    // A bone has one parent bone: it leaves the former one's list.
+    if (Bone* former = child->getParentBone())
+        former->forgetChildBone(child);
+    _childBones.pushBack(child);
+    child->setParentBone(this);
+}
+
+void Bone::forgetChildBone(Bone* child)
+{
+    if (child == nullptr || !_childBones.contains(child))
+        return;
+    if (child->getParentBone() == this)
+        child->setParentBone(nullptr);
+    _childBones.eraseObject(child);
+}
+
+void Bone::removeChildBone(Bone* child, bool recursion)
+{
+    if (child == nullptr || !_childBones.contains(child))
+        return;
+    tesmo::KeepAlive keep(child);
+    if (recursion)
+    {
+        const tesmo::Vector<tesmo::Node*> grandChildren = child->_childBones;
+        for (tesmo::Node* grandChild : grandChildren)
+            child->removeChildBone(static_cast<Bone*>(grandChild), recursion);
+    }
+    child->setParentBone(nullptr);
+    if (child->_displayManager != nullptr)
+        child->_displayManager->setCurrentDecorativeDisplay(nullptr);
+    _childBones.eraseObject(child);
+}
+
+void Bone::removeFromParent(bool recursion)
+{
+    if (Bone* parent = _parentBone.get())
+        parent->removeChildBone(this, recursion);
+}
+
+void Bone::removeFromParent()
+{
+    removeFromParentAndCleanup(true);
+}
+
+void Bone::removeFromParentAndCleanup(bool cleanup)
+{
+    Armature* armature = _armature.get();
+    if (armature != nullptr && armature == _parent && armature->getBone(getName()) == this)
+        armature->removeBone(this, false);
+    else
+        Node::removeFromParentAndCleanup(cleanup);
+}
+
+void Bone::setParentBone(Bone* parent)
+{
+    // Parent links never loop: walks up the chain must end.
+    if (parent != nullptr && parent->isSelfOrAncestor(this))
+    {
+        tesmo::log("Bone::setParentBone: \"%s\" cannot go below itself", getName().c_str());
+        return;
+    }
+    _parentBone = parent;
+}
+
+Bone* Bone::getParentBone() const
+{
+    return _parentBone.get();
+}
+
+void Bone::refuseChild(const tesmo::Node* child) const
+{
+    tesmo::log("Bone::addChild: a bone holds child bones only, through addChildBone; refused %p", static_cast<const void*>(child));
+}
+
+void Bone::addChild(tesmo::Node* child)
+{
+    refuseChild(child);
+}
+
+void Bone::addChild(tesmo::Node* child, int /*localZOrder*/)
+{
+    refuseChild(child);
+}
+
+void Bone::addChild(tesmo::Node* child, int /*localZOrder*/, int /*tag*/)
+{
+    refuseChild(child);
+}
+
+void Bone::addChild(tesmo::Node* child, int /*localZOrder*/, const std::string& /*name*/)
+{
+    refuseChild(child);
+}
+
+void Bone::removeChild(tesmo::Node* child, bool /*cleanup*/)
+{
+    if (auto* bone = dynamic_cast<Bone*>(child))
+        removeChildBone(bone, false);
+}
+
+void Bone::removeAllChildren()
+{
+    removeAllChildrenWithCleanup(true);
+}
+
+void Bone::removeAllChildrenWithCleanup(bool /*cleanup*/)
+{
+    const tesmo::Vector<tesmo::Node*> childBones = _childBones;
+    for (tesmo::Node* child : childBones)
+        removeChildBone(static_cast<Bone*>(child), false);
+}
+
+ColliderDetector* Bone::getColliderDetector() const
+{
+    DecorativeDisplay* current = _displayManager != nullptr ? _displayManager->getCurrentDecorativeDisplay() : nullptr;
+    return current != nullptr ? current->getColliderDetector() : nullptr;
+}
+
+tesmo::Node* Bone::getDisplayRenderNode() const
+{
+    return _displayManager != nullptr ? _displayManager->getDisplayRenderNode() : nullptr;
+}
+
+int Bone::getDisplayRenderNodeType() const
+{
+    return _displayManager != nullptr ? _displayManager->getDisplayRenderNodeType() : CS_DISPLAY_MAX;
+}
+
+void Bone::addDisplay(DisplayData* displayData, int index)
+{
+    if (_displayManager != nullptr)
+        _displayManager->addDisplay(displayData, index);
+}
+
+void Bone::addDisplay(tesmo::Node* display, int index)
+{
+    if (_displayManager != nullptr)
+        _displayManager->addDisplay(display, index);
+}
+
+void Bone::removeDisplay(int index)
+{
+    if (_displayManager != nullptr)
+        _displayManager->removeDisplay(index);
+}
+
+void Bone::changeDisplayWithIndex(int index, bool force)
+{
+    if (_displayManager != nullptr)
+        _displayManager->changeDisplayWithIndex(index, force);
+}
+
+void Bone::changeDisplayWithName(const std::string& name, bool force)
+{
+    if (_displayManager != nullptr)
+        _displayManager->changeDisplayWithName(name, force);
+}
+
+} // namespace studio

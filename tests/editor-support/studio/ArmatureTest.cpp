@@ -1,0 +1,376 @@
+// Armatures and batch nodes: building from the registry, bounds, hit tests, drawing (pixels read
+// back from the offscreen surface) and what callbacks, scripts and unloading may do to them.
+
+#include "editor-support/studio/ArmatureRuntimeFixtures.h"
+
+#include "editor-support/studio/armature/BatchNode.h"
+#include "editor-support/studio/armature/DisplayManager.h"
+#include "editor-support/studio/armature/Skin.h"
+#include "editor-support/studio/armature/Tween.h"
+#include "effects/ParticleSystemQuad.h"
+#include "renderer/Renderer.h"
+#include "support/HeadlessGL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using studio::Armature;
+using studio::ArmatureAnimation;
+using studio::ArmatureDataManager;
+using studio::BatchNode;
+using studio::Bone;
+
+class ArmatureTest : public ArmatureTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ArmatureTestBase::SetUp();
+        addFrames({"root.png", "arm.png", "hand.png"});
+        registerThree();
+    }
+
+    static void registerThree()
+    {
+        registerArmature("three", threeBones(),
+                         {movement({.name = "walk", .duration = 10, .loop = true,
+                                    .tracks = {track("root", {{.frame = 0}, {.frame = 9, .x = 9.0f}}),
+                                               track("hand", {{.frame = 0, .event = "step"}, {.frame = 9}})}})});
+    }
+};
+
+TEST_F(ArmatureTest, ABlankArmatureRegistersEmptyDataUnderItsName)
+{
+    Armature* armature = Armature::create();
+    ASSERT_NE(nullptr, armature);
+    EXPECT_EQ("new_armature", armature->getName());
+    auto* manager = ArmatureDataManager::getInstance();
+    ASSERT_NE(nullptr, manager->getArmatureData("new_armature"));
+    EXPECT_TRUE(manager->getArmatureData("new_armature")->boneDataDic.empty());
+    EXPECT_EQ(manager->getAnimationData("new_armature"), armature->getAnimation()->getAnimationData());
+    EXPECT_EQ(0.0f, armature->getVersion());
+    EXPECT_EQ(nullptr, Armature::create("nothing registered"));
+}
+
+TEST_F(ArmatureTest, BonesComeAfterTheirParentsAndHangBelowThem)
+{
+    registerArmature("reversed", {{"hand", "arm", {}}, {"arm", "root", {}}, {"root", "", {}}, {"orphan", "gone", {}}},
+                     {});
+    Armature* armature = Armature::create("reversed");
+    Bone* root = armature->getBone("root");
+    Bone* arm = armature->getBone("arm");
+    Bone* hand = armature->getBone("hand");
+    EXPECT_EQ(nullptr, root->getParentBone());
+    EXPECT_EQ(root, arm->getParentBone());
+    EXPECT_EQ(arm, hand->getParentBone());
+    ASSERT_EQ(1, arm->getChildrenCount());
+    EXPECT_EQ(hand, arm->getChildren().at(0));
+    EXPECT_EQ(nullptr, armature->getBone("orphan")->getParentBone());
+    EXPECT_EQ(4, armature->getChildrenCount());
+
+    // An empty parent name makes a child bone a top bone; a bone never goes below itself.
+    armature->changeBoneParent(hand, "");
+    EXPECT_EQ(nullptr, hand->getParentBone());
+    EXPECT_EQ(0, arm->getChildrenCount());
+    armature->changeBoneParent(root, "arm");
+    EXPECT_EQ(nullptr, root->getParentBone());
+}
+
+TEST_F(ArmatureTest, BoneDataWhoseParentsLoopEndInATopBone)
+{
+    registerArmature("loop", {{"a", "b", {}}, {"b", "a", {}}}, {});
+    Armature* armature = Armature::create("loop");
+    ASSERT_NE(nullptr, armature);
+    Bone* a = armature->getBone("a");
+    Bone* b = armature->getBone("b");
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_TRUE((a->getParentBone() == nullptr) != (b->getParentBone() == nullptr));
+    armature->update(1.0f / 60.0f);
+}
+
+TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
+{
+    registerArmature("self", {{"b", "", {"self"}, 0.0f, studio::CS_DISPLAY_ARMATURE}}, {});
+    Armature* armature = Armature::create("self");
+    ASSERT_NE(nullptr, armature);
+    Bone* bone = armature->getBone("b");
+    bone->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(nullptr, bone->getDisplayRenderNode());
+    // Nor can it be added by hand, as itself or from above.
+    bone->addDisplay(armature, 0);
+    bone->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(nullptr, bone->getChildArmature());
+    armature->update(1.0f / 60.0f);
+    armature->visit();
+}
+
+TEST_F(ArmatureTest, TheBoneDrawnLastIsHit)
+{
+    Armature* armature = Armature::create("three");
+    for (const char* name : {"root", "arm", "hand"})
+        armature->getBone(name)->changeDisplayWithIndex(0, false);
+    armature->getBone("arm")->setLocalZOrder(5);
+    armature->update(0.0f);
+    armature->sortAllChildren();
+    EXPECT_EQ(armature->getBone("arm"), armature->getBoneAtPoint(0.0f, 0.0f));
+    EXPECT_EQ(nullptr, armature->getBoneAtPoint(100.0f, 100.0f));
+}
+
+TEST_F(ArmatureTest, WithoutDisplaysTheBoxIsEmptyAndTheAnchorStays)
+{
+    registerArmature("bare", {{"b", "", {}}}, {});
+    Armature* armature = Armature::create("bare");
+    armature->setPosition(30.0f, 40.0f);
+    const Vec2 anchor = armature->getAnchorPoint();
+    EXPECT_EQ(Rect(30.0f, 40.0f, 0.0f, 0.0f), armature->getBoundingBox());
+    armature->updateOffsetPoint();
+    EXPECT_EQ(anchor, armature->getAnchorPoint());
+}
+
+TEST_F(ArmatureTest, ABatchNodeGivesEachRunOfArmaturesOneGroup)
+{
+    struct Case
+    {
+        std::vector<bool> armatures;
+        size_t groups;
+    };
+    for (const Case& c : {Case{{true, true, true}, 1}, Case{{true, false, true}, 2}, Case{{false}, 0}})
+    {
+        BatchNode* batch = BatchNode::create();
+        for (bool isArmature : c.armatures)
+            batch->addChild(isArmature ? static_cast<Node*>(Armature::create("three")) : Node::create());
+        batch->visit();
+        EXPECT_EQ(c.groups, batch->getGroupCount());
+        for (Node* child : batch->getChildren())
+        {
+            if (auto* armature = dynamic_cast<Armature*>(child))
+                EXPECT_EQ(batch, armature->getBatchNode());
+        }
+        director->getRenderer()->render();
+        Armature* leaving = dynamic_cast<Armature*>(batch->getChildren().at(0));
+        if (leaving != nullptr)
+        {
+            batch->removeChild(leaving, true);
+            EXPECT_EQ(nullptr, leaving->getBatchNode());
+        }
+    }
+}
+
+TEST_F(ArmatureTest, VisitKeepsTheOrderOfArrival)
+{
+    Armature* armature = Armature::create("three");
+    BatchNode* batch = BatchNode::create();
+    Node* parent = Node::create();
+    parent->addChild(armature);
+    parent->addChild(batch);
+    const int armatureArrival = armature->getOrderOfArrival();
+    const int batchArrival = batch->getOrderOfArrival();
+    parent->visit();
+    director->getRenderer()->render();
+    EXPECT_EQ(armatureArrival, armature->getOrderOfArrival());
+    EXPECT_EQ(batchArrival, batch->getOrderOfArrival());
+}
+
+TEST_F(ArmatureTest, ArmaturesHoldTheirDataWhenTheRegistryLetsGo)
+{
+    for (int way = 0; way < 3; ++way)
+    {
+        Armature* armature = Armature::create("three");
+        armature->retain();
+        armature->getAnimation()->play("walk");
+        armature->update(1.0f / 60.0f);
+        drainPool();
+        if (way == 0)
+            ArmatureDataManager::getInstance()->removeArmatureFileInfo("");
+        else if (way == 1)
+            ArmatureDataManager::destroyInstance();
+        else
+            Armature::create();
+        drainPool();
+        for (int frame = 0; frame < 20; ++frame)
+            armature->update(1.0f / 60.0f);
+        armature->getAnimation()->play("walk");
+        armature->update(1.0f / 60.0f);
+        armature->release();
+        if (way < 2)
+            registerThree();
+    }
+    // A second blank armature replaces the first one's data, which it keeps.
+    Armature* first = Armature::create();
+    first->retain();
+    Armature::create();
+    drainPool();
+    EXPECT_EQ("new_armature", first->getArmatureData()->name);
+    first->release();
+}
+
+TEST_F(ArmatureTest, AnAnimationSetByHandIsHeldOnce)
+{
+    Armature* armature = Armature::create("three");
+    armature->retain();
+    ArmatureAnimation* animation = ArmatureAnimation::create(armature);
+    animation->setAnimationData(armature->getAnimation()->getAnimationData());
+    armature->setAnimation(animation);
+    drainPool();
+    EXPECT_EQ(animation, armature->getAnimation());
+    armature->getAnimation()->play("walk");
+    armature->update(1.0f / 60.0f);
+    armature->setAnimation(nullptr);
+    EXPECT_EQ(animation, armature->getAnimation());
+    armature->release();
+}
+
+TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrReplaceThemselves)
+{
+    Node* parent = Node::create();
+    parent->retain();
+    Armature* armature = Armature::create("three");
+    parent->addChild(armature);
+    ArmatureAnimation* animation = armature->getAnimation();
+    int frameCalls = 0;
+    int movementCalls = 0;
+    animation->setFrameEventCallFunc(
+        [&](Bone* bone, const std::string&, int, int)
+        {
+            ++frameCalls;
+            armature->removeBone(bone, true);
+            armature->init("three");
+            animation->setFrameEventCallFunc(nullptr);
+        });
+    animation->setMovementEventCallFunc(
+        [&](Armature* which, studio::MovementEventType, const std::string&)
+        {
+            ++movementCalls;
+            which->removeFromParent();
+            animation->setMovementEventCallFunc(nullptr);
+        });
+    animation->play("walk");
+    armature->update(1.0f / 60.0f);
+    EXPECT_EQ(1, frameCalls);
+    EXPECT_EQ(1, movementCalls);
+    EXPECT_EQ(0, parent->getChildrenCount());
+    drainPool();
+    parent->release();
+}
+
+TEST_F(ArmatureTest, ObjectsNeverInitialisedTakeEveryCall)
+{
+    auto* armature = new Armature();
+    auto* bone = new Bone();
+    auto* animation = new ArmatureAnimation();
+    auto* tween = new studio::Tween();
+    auto* displays = new studio::DisplayManager();
+    armature->update(1.0f / 60.0f);
+    armature->visit();
+    armature->addBone(bone, "");
+    armature->getBoundingBox();
+    bone->update(1.0f / 60.0f);
+    bone->addDisplay(static_cast<Node*>(nullptr), 0);
+    bone->changeDisplayWithIndex(0, true);
+    animation->play("x");
+    animation->gotoAndPlay(0);
+    animation->update(1.0f / 60.0f);
+    animation->setSpeedScale(2.0f);
+    tween->gotoAndPlay(3);
+    tween->update(1.0f / 60.0f);
+    tween->play(nullptr, 0, 0, 0, 0);
+    displays->changeDisplayWithIndex(0, false);
+    displays->containPoint(0.0f, 0.0f);
+    displays->release();
+    tween->release();
+    animation->release();
+    bone->release();
+    armature->release();
+    director->getRenderer()->render();
+}
+
+TEST_F(ArmatureTest, AParticleDisplayForgetsTheArmatureItNeverJoined)
+{
+    Armature* armature = Armature::create("three");
+    Bone* hand = armature->getBone("hand");
+    ParticleSystemQuad* particles = ParticleSystemQuad::createWithTotalParticles(5);
+    particles->retain();
+    hand->addDisplay(particles, 1);
+    EXPECT_EQ(armature, particles->getParent());
+    hand->changeDisplayWithIndex(1, false);
+    armature->update(1.0f / 60.0f);
+    hand->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(nullptr, particles->getParent());
+    EXPECT_EQ(3, armature->getChildrenCount());
+    hand->removeDisplay(1);
+    EXPECT_EQ(nullptr, particles->getParent());
+    particles->release();
+}
+
+// Skins of a test-written sheet read back their colours where their bones put them.
+class ArmaturePixelsTest : public ArmatureTestBase
+{
+protected:
+    void SetUp() override
+    {
+        ArmatureTestBase::SetUp();
+        Bytes pixels;
+        for (int y = 0; y < 16; ++y)
+        {
+            for (int x = 0; x < 32; ++x)
+            {
+                const Rgba colour = x < 16 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+                pixels.insert(pixels.end(), colour.begin(), colour.end());
+            }
+        }
+        writePngPixels("body.png", pixels, 32, 16);
+        writePlist("body.plist", sheetOf(2, {{"red.png", format2Frame("{{0,0},{16,16}}")},
+                                             {"blue.png", format2Frame("{{16,0},{16,16}}")}}));
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("body.plist");
+        registerArmature("body", {{"torso", "", {"red.png"}}, {"head", "torso", {"blue.png"}}},
+                         {movement({.name = "move", .duration = 11,
+                                    .tracks = {track("torso", {{.frame = 0}, {.frame = 10, .x = 100.0f}}),
+                                               track("head", {{.frame = 0, .y = 50.0f}, {.frame = 10, .y = 50.0f}})}})});
+    }
+
+    Rgba at(int x, int y) { return HeadlessGL::readPixel(x, y); }
+    void drawsAndFollows(bool batched);
+};
+
+void ArmaturePixelsTest::drawsAndFollows(bool batched)
+{
+    Armature* armature = Armature::create("body");
+    ASSERT_NE(nullptr, armature);
+    armature->setPosition(100.0f, 100.0f);
+    armature->getAnimation()->play("move");
+    Node* root = armature;
+    if (batched)
+    {
+        root = BatchNode::create();
+        root->addChild(armature);
+    }
+    show(root);
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), at(100, 100));
+    EXPECT_EQ(Rgba({0, 0, 255, 255}), at(100, 150));
+    for (int frame = 0; frame < 12; ++frame)
+        pass();
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), at(200, 100));
+    EXPECT_EQ(Rgba({0, 0, 255, 255}), at(200, 150));
+    EXPECT_NE(Rgba({255, 0, 0, 255}), at(100, 100));
+}
+
+TEST_F(ArmaturePixelsTest, SkinsDrawWhereTheirBonesAreAndFollowAMovement)
+{
+    drawsAndFollows(false);
+}
+
+TEST_F(ArmaturePixelsTest, ABatchNodeDrawsTheSamePixels)
+{
+    drawsAndFollows(true);
+}
+
+} // namespace
+} // namespace tesmo::test
