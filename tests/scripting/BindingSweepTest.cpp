@@ -61,7 +61,7 @@ function callsOf(class, name, f, selves, skip, wrongSelf)
 end
 function sweep(selves, skip, onlyInstanceFunctions)
     local refusedWrongly = {}
-    for _, module in ipairs({cc, ccui}) do
+    for _, module in ipairs({cc, ccui, ccs}) do
     for className, class in pairs(module) do
         if type(class) == 'table' and className ~= 'utils' then
             for name, f in pairs(class) do
@@ -153,7 +153,7 @@ for _, className in ipairs({
     'EaseCircleActionInOut', 'EaseCubicActionIn', 'EaseCubicActionOut', 'EaseCubicActionInOut',
     'OrbitCamera', 'ActionTween', 'ProgressTo', 'ProgressFromTo', 'CardinalSplineBy', 'CatmullRomTo', 'CatmullRomBy',
 }) do staticFunctions[className .. '.create'] = true end
-for _, module in ipairs({cc, ccui}) do
+for _, module in ipairs({cc, ccui, ccs}) do
     for className, class in pairs(module) do
         if type(class) == 'table' and rawget(class, 'new') then staticFunctions[className .. '.new'] = true end
     end
@@ -173,6 +173,13 @@ for _, name in ipairs({
     'TextBMFont.createInstance',
     'Slider.create', 'Slider.createInstance', 'LoadingBar.create', 'LoadingBar.createInstance',
     'TextField.create', 'TextField.createInstance',
+}) do staticFunctions[name] = true end
+-- Module "ccs".
+for _, name in ipairs({
+    'ActionManagerEx.getInstance', 'ActionManagerEx.destroyInstance', 'ComAttribute.create',
+    'ComAttribute.createInstance', 'ComAudio.create', 'ComAudio.createInstance', 'ComController.create',
+    'ComController.createInstance', 'ComRender.create', 'ComRender.createInstance', 'SceneReader.getInstance',
+    'SceneReader.destroyInstance', 'SceneReader.sceneReaderVersion',
 }) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
@@ -288,7 +295,7 @@ liveArguments = {'nil', 1, 'x', {}, 'deadNode', 'unrelatedEvent', 'unrelatedNode
 liveSkip = {release = true, retain = true, endToLua = true, init = true, listenOnTCP = true,
             listenOnFileDescriptor = true, setParent = true, destroyInstance = true}
 function liveSweep(className, object)
-    local class = cc[className] or ccui[className]
+    local class = cc[className] or ccui[className] or ccs[className]
     while class do
         for name, f in pairs(class) do
             if type(f) == 'function' and name:sub(1, 2) ~= '__' and not liveSkip[name]
