@@ -7,6 +7,7 @@
 #include "core/ObjectFactory.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComController.h"
+#include "editor-support/studio/ComRender.h"
 #include "editor-support/studio/SceneFixtures.h"
 #include "editor-support/studio/SerializeRecord.h"
 #include "editor-support/studio/TriggerMng.h"
@@ -252,6 +253,58 @@ TEST_F(SceneComponentTest, BinaryTriggerSectionsBecomeJsonTheScriptsCanRead)
                  R"({"key":"a","value":3},{"key":"b","value":2.5},{"key":"c","value":"text"},)"
                  R"({"key":"d","value":0.10000000149011612},{"key":"e","value":16777217},{"key":"f"},{"key":"g"},)"
                  R"({"key":"h"}]}]}])");
+}
+
+} // namespace
+} // namespace tesmo::test
+
+namespace tesmo::test
+{
+namespace
+{
+
+TEST_F(SceneComponentTest, RenderComponentsHoldANodeOnlyForFilesTheyLoad)
+{
+    writeImage("hero.png", 4, 4);
+    writeText("layout.txt", "not a layout");
+    struct Case
+    {
+        std::string component;
+        bool loads;
+    };
+    const Case cases[] = {
+        {jsonComponent("CCSprite", "hero.png"), true},
+        {jsonComponent("CCSprite", "hero.jpg"), false},         // neither ".png" nor ".pvr.ccz"
+        {jsonComponent("CCSprite", "missing.png"), false},      // nothing loads: no node
+        {jsonComponent("CCSprite", "/tmp/hero.png"), false},    // outside the resource folders
+        {jsonComponent("CCSprite", "hero.png", 2), false},      // resource type 2
+        {jsonComponent("CCSprite", "hero.png", 1), false},      // a sheet frame needs a sheet
+        {jsonComponent("CCTMXTiledMap", "hero.png"), false},
+        {jsonComponent("CCParticleSystemQuad", "hero.png"), false},
+        {jsonComponent("GUIComponent", "layout.txt"), false},
+        {jsonComponent("CCArmature", "hero.png"), false},
+        {jsonComponent("CCUnknown", "hero.png"), false},
+        {R"({"classname": "CCSprite"})", false},                 // no "fileData"
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.component);
+        auto document = parsedJson(c.component);
+        studio::SerializeRecord record{document.get(), nullptr, nullptr};
+        studio::ComRender* render = studio::ComRender::create();
+        EXPECT_EQ(render->serialize(&record), c.loads);
+        EXPECT_EQ(render->getNode() != nullptr, c.loads);
+    }
+    // Its node follows the owner on and off stage.
+    auto document = parsedJson(jsonComponent("CCSprite", "hero.png"));
+    studio::SerializeRecord record{document.get(), nullptr, nullptr};
+    studio::ComRender* render = studio::ComRender::create();
+    ASSERT_TRUE(render->serialize(&record));
+    Node* owner = Node::create();
+    owner->addComponent(render);
+    EXPECT_EQ(render->getNode()->getParent(), owner);
+    owner->removeComponent(render->getName());
+    EXPECT_EQ(render->getNode()->getParent(), nullptr);
 }
 
 } // namespace
