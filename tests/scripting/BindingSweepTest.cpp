@@ -196,6 +196,12 @@ for _, className in ipairs({
     'VisibleFrame', 'TextureFrame', 'RotationFrame', 'SkewFrame', 'RotationSkewFrame', 'PositionFrame', 'ScaleFrame',
     'AnchorPointFrame', 'InnerActionFrame', 'ColorFrame', 'EventFrame', 'ZOrderFrame',
 }) do staticFunctions[className .. '.create'] = true end
+for _, name in ipairs({
+    'ActionManagerEx.getInstance', 'ActionManagerEx.destroyInstance', 'ComAttribute.create',
+    'ComAttribute.createInstance', 'ComAudio.create', 'ComAudio.createInstance', 'ComController.create',
+    'ComController.createInstance', 'ComRender.create', 'ComRender.createInstance', 'SceneReader.getInstance',
+    'SceneReader.destroyInstance', 'SceneReader.sceneReaderVersion',
+}) do staticFunctions[name] = true end
 -- The listeners' creators, and their "clone", which answers any receiver with a new listener.
 for _, kind in ipairs({'TouchOneByOne', 'TouchAllAtOnce', 'Keyboard', 'Mouse', 'Focus', 'Custom', 'Acceleration'}) do
     staticFunctions['EventListener' .. kind .. '.create'] = true
@@ -310,7 +316,7 @@ liveArguments = {'nil', 1, 'x', {}, 'deadNode', 'unrelatedEvent', 'unrelatedNode
 liveSkip = {release = true, retain = true, endToLua = true, init = true, listenOnTCP = true,
             listenOnFileDescriptor = true, setParent = true, destroyInstance = true}
 function liveSweep(className, object)
-    local class = cc[className] or ccui[className]
+    local class = cc[className] or ccui[className] or ccs[className]
     while class do
         for name, f in pairs(class) do
             if type(f) == 'function' and name:sub(1, 2) ~= '__' and not liveSkip[name]
