@@ -76,7 +76,7 @@ TEST(LuaModuleRegistrations, TheStudioModuleIsAGlobalTableAndLeavesTheStackAsFou
     LuaStack* stack = LuaStack::create();
     lua_State* L = stack->getLuaState();
     EXPECT_EQ(evalString(L, "return type(ccs)"), "table");
-    EXPECT_EQ(evalString(L, "return next(ccs) == nil"), "true") << "no studio class is bound yet";
+    EXPECT_EQ(evalString(L, "return type(ccs.GUIReader)"), "table") << "the studio classes are bound under it";
     const int top = lua_gettop(L);
     lua_pushstring(L, "caller's");
     lua_pushvalue(L, LUA_GLOBALSINDEX);
