@@ -1,5 +1,6 @@
 #include "core/Layer.h"
 
+#include "core/AccelerometerCount.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
@@ -16,7 +17,8 @@ namespace tesmo
 namespace
 {
 
-// Layers that have the accelerometer switched on: the device runs while there is one.
+// Layers (and other users) that have the accelerometer switched on: the device runs while there
+// is one.
 unsigned int s_accelerometerLayers = 0;
 
 // The layer holds a reference to each listener it installs, so that the pointer stays good even
@@ -32,6 +34,8 @@ void dropListener(EventDispatcher* dispatcher, Listener*& listener)
     listener = nullptr;
 }
 
+} // namespace
+
 void countAccelerometerLayer(bool enabled)
 {
     if (enabled)
@@ -44,8 +48,6 @@ void countAccelerometerLayer(bool enabled)
         Device::setAccelerometerEnabled(false);
     }
 }
-
-} // namespace
 
 Layer::Layer()
 {

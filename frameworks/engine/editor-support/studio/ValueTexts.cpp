@@ -98,6 +98,27 @@ float floatFromText(const char* text)
     return negative ? -0.0f : 0.0f;
 }
 
+double doubleFromText(const char* text)
+{
+    if (text == nullptr)
+        return 0.0;
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text == '+')
+        ++text;
+    const char* last = text + std::strlen(text);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text, last, value);
+    if (error == std::errc())
+        return value;
+    if (error != std::errc::result_out_of_range)
+        return 0.0;
+    const bool negative = *text == '-';
+    if (decimalMagnitude(text, end) > 0)
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    return negative ? -0.0 : 0.0;
+}
+
 float floatFromDouble(double value)
 {
     if (value > FLT_MAX)

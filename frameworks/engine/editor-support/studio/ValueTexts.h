@@ -15,6 +15,11 @@ int intFromText(const char* text);
 // range gives the largest float of its sign and one too small for it 0; no number reads as 0.
 float floatFromText(const char* text);
 
+// A double as atof reads it, with a decimal point whatever the locale: leading blanks and a "+"
+// are skipped, "nan" and "inf" give NaN and infinity, a value beyond the double range infinity of
+// its sign (the caller checks); no number reads as 0.
+double doubleFromText(const char* text);
+
 // A double narrowed to float, beyond the float range the largest float of its sign.
 float floatFromDouble(double value);
 

@@ -1,0 +1,198 @@
+#include "editor-support/studio/ComRender.h"
+
+#include "core/Log.h"
+#include "core/Node.h"
+#include "editor-support/studio/ComponentFields.h"
+#include "editor-support/studio/StudioJson.h"
+#include "effects/ParticleSystemQuad.h"
+#include "effects/TMXTiledMap.h"
+#include "platform/FileUtils.h"
+#include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace studio
+{
+
+namespace
+{
+
+constexpr int kRenderFileDataPosition = 4;
+
+// The text from the last "." to the end, upper-cased; the whole name when it has none.
+std::string upperExtension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? path : path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return extension;
+}
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+tesmo::ObjectFactory::TInfo ComRender::Type("ComRender", &ComRender::createInstance);
+
+ComRender::ComRender()
+{
+    _name = "CCComRender";
+}
+
+ComRender::~ComRender()
+{
+    setNode(nullptr);
+}
+
+ComRender* ComRender::create()
+{
+    auto* component = new ComRender();
+    if (component->init())
+    {
+        component->autorelease();
+        return component;
+    }
+    delete component;
+    return nullptr;
+}
+
+ComRender* ComRender::create(tesmo::Node* node, const char* comName)
+{
+    ComRender* component = create();
+    if (component == nullptr)
+        return nullptr;
+    component->setNode(node);
+    component->setName(comName != nullptr ? comName : "");
+    return component;
+}
+
+tesmo::Ref* ComRender::createInstance()
+{
+    return create();
+}
+
+void ComRender::onEnter()
+{
+    if (_owner != nullptr && _render != nullptr && _render->getParent() == nullptr)
+        _owner->addChild(_render);
+}
+
+void ComRender::onExit()
+{
+    if (_owner != nullptr && _render != nullptr && _render->getParent() == _owner)
+        _owner->removeChild(_render, true);
+}
+
+tesmo::Node* ComRender::getNode()
+{
+    return _render;
+}
+
+void ComRender::setNode(tesmo::Node* node)
+{
+    if (node == _render)
+        return;
+    if (node != nullptr)
+        node->retain();
+    tesmo::Node* old = _render;
+    _render = node;
+    if (old != nullptr)
+        old->release();
+}
+
+bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
+{
+    const std::string text = tesmo::FileUtils::getInstance()->getStringFromFile(fileName);
+    return parseStudioJson(document, text.data(), text.size());
+}
+
+bool ComRender::serialize(void* data)
+{
+    if (data == nullptr)
+        return false;
+    const auto& record = *static_cast<const SerializeRecord*>(data);
+    const ComponentFields fields = readComponentFields(record, kRenderFileDataPosition);
+    if (!fields.className || !fields.hasFileData || (!fields.path && !fields.plistFile))
+        return false;
+    setName(fields.componentName());
+    tesmo::Node* node = nullptr;
+    if (fields.resourceType == 1)
+    {
+        node = spriteFrameNode(fields);
+    }
+    else if (fields.resourceType == 0 && fields.path)
+    {
+        if (std::optional<std::string> path = resolveSceneFile(*fields.path))
+            node = nodeOfFile(fields, *path, record);
+    }
+    setNode(node);
+    return node != nullptr;
+}
+
+tesmo::Node* ComRender::spriteFrameNode(const ComponentFields& fields)
+{
+    if (*fields.className != "CCSprite" || !fields.plistFile || !fields.path)
+        return nullptr;
+    const std::optional<std::string> plist = resolveSceneFile(*fields.plistFile);
+    if (!plist)
+        return nullptr;
+    const size_t suffix = plist->find(".plist");
+    if (suffix == std::string::npos)
+        return nullptr;
+    tesmo::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(*plist, plist->substr(0, suffix) + ".png");
+    // A frame name is no file: it resolves to itself.
+    const std::string frameName = tesmo::FileUtils::getInstance()->fullPathForFilename(*fields.path);
+    return tesmo::Sprite::createWithSpriteFrameName(frameName);
+}
+
+tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::string& path,
+                                   const SerializeRecord& record)
+{
+    const std::string& className = *fields.className;
+    if (className == "CCSprite")
+    {
+        if (contains(path, ".png") || contains(path, ".pvr.ccz"))
+            return tesmo::Sprite::create(path);
+        return nullptr;
+    }
+    if (className == "CCTMXTiledMap")
+        return contains(path, ".tmx") ? tesmo::TMXTiledMap::create(path) : nullptr;
+    if (className == "CCParticleSystemQuad")
+    {
+        if (!contains(path, ".plist"))
+            return nullptr;
+        tesmo::ParticleSystemQuad* particles = tesmo::ParticleSystemQuad::create(path);
+        if (particles != nullptr)
+            particles->setPosition(tesmo::Vec2::ZERO);
+        return particles;
+    }
+    if (className == "CCArmature")
+        return armatureNode(path, record);
+    if (className == "GUIComponent")
+        return widgetNode(path);
+    return nullptr;
+}
+
+tesmo::Node* ComRender::armatureNode(const std::string& /*path*/, const SerializeRecord& /*record*/)
+{
+    // Armatures come with the armature runtime; until then such a component holds nothing.
+    return nullptr;
+}
+
+tesmo::Node* ComRender::widgetNode(const std::string& path)
+{
+    const std::string extension = upperExtension(path);
+    if (extension != ".JSON" && extension != ".EXPORTJSON" && extension != ".CSB")
+        return nullptr;
+    // The layout readers build the widget tree here (JSON and ".csb" layouts); until they do,
+    // such a component holds nothing.
+    return nullptr;
+}
+
+} // namespace studio

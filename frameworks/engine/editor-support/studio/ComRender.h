@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Component.h"
+#include "core/ObjectFactory.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+namespace tesmo
+{
+class Node;
+}
+
+namespace studio
+{
+
+struct ComponentFields;
+struct SerializeRecord;
+
+// The component through which a scene object shows something: it holds one node (a sprite, a
+// tile map, a particle system, an armature or a widget tree), a child of its owner while the
+// owner is on stage.
+class ComRender : public tesmo::Component
+{
+public:
+    static tesmo::ObjectFactory::TInfo Type;
+
+    static ComRender* create();
+    // Holds the node (retained when not null) under the given name.
+    static ComRender* create(tesmo::Node* node, const char* comName);
+    static tesmo::Ref* createInstance();
+
+    ~ComRender() override;
+
+    void onEnter() override;
+    void onExit() override;
+    // Builds the node its record names; false when the class, the resource type or the file does
+    // not fit or does not load, and the component then holds no node.
+    bool serialize(void* record) override;
+    virtual tesmo::Node* getNode();
+    // Lets go of the held node and holds this one; null leaves the component empty.
+    virtual void setNode(tesmo::Node* node);
+
+protected:
+    ComRender();
+
+private:
+    static bool readJson(const std::string& fileName, rapidjson::Document& document);
+    tesmo::Node* nodeOfFile(const ComponentFields& fields, const std::string& path, const SerializeRecord& record);
+    tesmo::Node* spriteFrameNode(const ComponentFields& fields);
+    tesmo::Node* armatureNode(const std::string& path, const SerializeRecord& record);
+    // The widget tree of a layout file; the layout readers fill it in.
+    tesmo::Node* widgetNode(const std::string& path);
+
+    tesmo::Node* _render = nullptr;
+};
+
+} // namespace studio

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+namespace studio
+{
+
+class CsbLoader;
+class stExpCsbNode;
+
+// What a scene component reads itself from, handed to Component::serialize: its JSON object, or
+// its node of a binary document with that document's loader.
+struct SerializeRecord
+{
+    const rapidjson::Value* json = nullptr;
+    const stExpCsbNode* node = nullptr;
+    CsbLoader* loader = nullptr;
+};
+
+} // namespace studio

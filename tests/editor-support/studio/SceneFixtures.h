@@ -1,0 +1,70 @@
+#pragma once
+
+// Scenes the reader tests write: a resource folder of their own with a GL view for the render
+// components, and helpers for JSON and binary scene files.
+
+#include "editor-support/studio/ActionFixtures.h"
+#include "support/CsbWriter.h"
+#include "ui/UiImageFixtures.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+
+class SceneTest : public UiImageTest
+{
+protected:
+    std::string writeText(const std::string& name, const std::string& text)
+    {
+        std::ofstream((imageFolder / name).string(), std::ios::binary) << text;
+        return name;
+    }
+
+    std::string writeCsb(const std::string& name, const CsbTreeNode& tree)
+    {
+        std::vector<unsigned char> bytes = CsbWriter(tree).file(false);
+        // The exporter's version text starts the header; a file starting with a zero byte is refused.
+        const std::string version = "1.0.0.0";
+        std::copy(version.begin(), version.end(), bytes.begin());
+        std::ofstream((imageFolder / name).string(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return name;
+    }
+};
+
+// A JSON component.
+inline std::string jsonComponent(const std::string& className, const std::string& path, int resourceType = 0,
+                                 const std::string& extra = "")
+{
+    return "{\"classname\": \"" + className + "\", \"name\": \"" + className + "-name\", \"fileData\": {\"path\": \"" +
+           path + "\", \"resourceType\": " + std::to_string(resourceType) + "}" + extra + "}";
+}
+
+// A JSON game object.
+inline std::string jsonObject(const std::string& members, const std::string& components = "",
+                              const std::string& children = "")
+{
+    return "{\"classname\": \"CCNode\"" + members + ", \"components\": [" + components + "], \"gameobjects\": [" +
+           children + "]}";
+}
+
+// A binary component: children 1 "classname", 2 "name", then "fileData" at its position.
+inline CsbTreeNode csbComponent(const std::string& className, const std::string& path, int fileDataPosition,
+                                std::vector<CsbTreeNode> after = {})
+{
+    std::vector<CsbTreeNode> children = {csbText("__type", "component"), csbText("classname", className),
+                                         csbText("name", className + "-name")};
+    while (static_cast<int>(children.size()) < fileDataPosition)
+        children.push_back(csbText("pad" + std::to_string(children.size()), ""));
+    children.push_back(CsbTreeNode::object(
+        "FileData", {csbText("path", path), csbText("plistFile", ""), csbNumber("resourceType", "0")}, "fileData"));
+    for (CsbTreeNode& node : after)
+        children.push_back(std::move(node));
+    return CsbTreeNode::object("Component", std::move(children));
+}
+
+} // namespace tesmo::test
