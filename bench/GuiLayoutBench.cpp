@@ -149,6 +149,10 @@ void BM_GuiLayoutRead(benchmark::State& state)
         return;
     }
     const bool binary = state.range(0) != 0;
+    // The files are written, and the sheets cached, before the clock runs.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    readLayout(binary);
+    PoolManager::getInstance()->getCurrentPool()->clear();
     for (auto _ : state)
     {
         ui::Widget* root = readLayout(binary);
@@ -171,6 +175,8 @@ void BM_GuiLayoutFirstFrame(benchmark::State& state)
         return;
     }
     const bool binary = state.range(0) != 0;
+    readLayout(binary);
+    PoolManager::getInstance()->getCurrentPool()->clear();
     for (auto _ : state)
     {
         ui::Widget* root = readLayout(binary);

@@ -26,11 +26,25 @@ namespace
 {
 
 std::string layoutPath;
+// The scene every tree is shown in, held for the whole run.
+tesmo::Scene* stage = nullptr;
 
 } // namespace
 
+// Fontconfig fills caches of its own the first time a text widget asks for a font name, in blocks
+// it keeps without a pointer LeakSanitizer can follow; every block named here is allocated inside
+// fontconfig itself.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
+    // The headless set-up of the tests, unless the caller chose otherwise.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     char root[] = "/tmp/gui-layout-fuzz-XXXXXX";
     require(mkdtemp(root) != nullptr);
     setenv("TESMO_RESOURCE_ROOT", root, 1);
@@ -41,7 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     tesmo::FileUtils::getInstance()->setSearchPaths({root});
     require(mkdir((std::string(root) + "/ui").c_str(), 0700) == 0);
     layoutPath = std::string(root) + "/ui/l.csb";
-    director->runWithScene(tesmo::Scene::create());
+    stage = tesmo::Scene::create();
+    stage->retain();
+    director->runWithScene(stage);
     director->mainLoop();
     return 0;
 }
@@ -54,10 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tesmo::ui::Widget* root = studio::GUIReader::getInstance()->widgetFromBinaryFile("ui/l.csb");
     if (root != nullptr)
     {
-        tesmo::Scene* scene = director->getRunningScene();
-        scene->addChild(root);
+        stage->addChild(root);
         director->mainLoop();
-        scene->removeAllChildren();
+        stage->removeAllChildren();
     }
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     director->getTextureCache()->removeUnusedTextures();

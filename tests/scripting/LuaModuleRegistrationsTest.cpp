@@ -79,6 +79,7 @@ TEST(LuaModuleRegistrations, TheStudioModuleIsAGlobalTableAndLeavesTheStackAsFou
     EXPECT_EQ(evalString(L, "return ccs.ArmatureData == debug.getregistry()['ccs.ArmatureData']"), "true");
     EXPECT_EQ(evalString(L, "return type(ccs.Armature)"), "table");
     EXPECT_EQ(evalString(L, "return type(ccs.ActionObject)"), "table") << "the studio classes live in it";
+    EXPECT_EQ(evalString(L, "return type(ccs.GUIReader)"), "table") << "the studio classes are bound under it";
     const int top = lua_gettop(L);
     lua_pushstring(L, "caller's");
     lua_pushvalue(L, LUA_GLOBALSINDEX);

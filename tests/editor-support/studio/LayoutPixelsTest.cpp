@@ -1,4 +1,7 @@
+#include "editor-support/studio/ComRender.h"
 #include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/SerializeRecord.h"
+#include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "support/HeadlessGL.h"
 
@@ -44,6 +47,42 @@ TEST_F(LayoutPixelsTest, ARedPanelShowsItsGreenImageInPlace)
         EXPECT_EQ(HeadlessGL::readPixel(135, 35), green);
         EXPECT_EQ(HeadlessGL::readPixel(250, 50), black);
         EXPECT_EQ(HeadlessGL::readPixel(100, 150), black);
+    }
+}
+
+// A scene object's render component naming a layout file shows the layout; any other file shows
+// nothing.
+TEST_F(LayoutPixelsTest, AGUIComponentShowsItsLayout)
+{
+    writePng("ui/green.png", 40, 40, {0, 255, 0, 255});
+    writeFile("ui/a.json", redPanelWithGreenImage());
+    writeFile("ui/a.csb", csbOfJson(redPanelWithGreenImage()));
+    writeFile("ui/a.txt", redPanelWithGreenImage());
+    const struct
+    {
+        const char* path;
+        bool shown;
+    } cases[] = {{"ui/a.json", true}, {"ui/a.csb", true}, {"ui/a.txt", false}, {"ui/none.json", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string json = std::string(R"({"classname": "GUIComponent", "name": "gui", "fileData": {"path": ")") +
+                                 c.path + R"(", "resourceType": 0}})";
+        rapidjson::Document component;
+        ASSERT_TRUE(studio::parseStudioJson(component, json.data(), json.size()));
+        studio::SerializeRecord record;
+        record.json = &component;
+        studio::ComRender* render = studio::ComRender::create();
+        EXPECT_EQ(render->serialize(&record), c.shown);
+        EXPECT_EQ(render->getNode() != nullptr, c.shown);
+        if (!c.shown)
+            continue;
+        Node* owner = Node::create();
+        owner->addComponent(render);
+        showAlone(owner);
+        EXPECT_EQ(HeadlessGL::readPixel(20, 20), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(HeadlessGL::readPixel(150, 50), (Rgba{0, 255, 0, 255}));
+        EXPECT_EQ(HeadlessGL::readPixel(250, 50), (Rgba{0, 0, 0, 255}));
     }
 }
 

@@ -33,7 +33,7 @@ TEST_F(LayoutReader0250Test, OldNodesBuildTheirWidgets)
 {
     writePng("ui/n.png", 30, 20);
     writePng("ui/sheet.png", 32, 32);
-    writePlist("ui/sheet.plist", sheetOf(2, {{"n.png", format2Frame("{{0,0},{10,10}}")}}, "sheet.png"));
+    writePlist("ui/sheet.plist", sheetOf(2, {{"n.png", format2Frame("{{0,0},{10,10}}", false, "{10,10}")}}, "sheet.png"));
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/sheet.plist");
     writePng("ui/digits.png", 330, 40);
     const struct

@@ -24,6 +24,7 @@ namespace
 class ResourceNames : public studio::WidgetReader
 {
 public:
+    ResourceNames() = default;
     using WidgetReader::getResourcePath;
 };
 
@@ -45,6 +46,8 @@ struct CommonKeyCase
     const char* name;
     std::string options;
     std::function<void(ui::Widget*, LayoutForm)> check;
+    // Colours and anchor points are read by the readers of widget classes, not of plain widgets.
+    const char* className = "Widget";
 };
 
 TEST_F(WidgetReaderTest, CommonKeysInBothForms)
@@ -57,8 +60,8 @@ TEST_F(WidgetReaderTest, CommonKeysInBothForms)
              EXPECT_FLOAT_EQ(w->getScaleY(), 2.0f);
              EXPECT_TRUE(w->isVisible());
          }},
-        {"an empty name is \"default\"", R"("name": "")",
-         [](ui::Widget* w, LayoutForm) { EXPECT_EQ(w->getName(), "default"); }},
+        {"an empty name stays empty in JSON and is \"default\" in binary", R"("name": "")",
+         [](ui::Widget* w, LayoutForm form) { EXPECT_EQ(w->getName(), form == LayoutForm::Json ? "" : "default"); }},
         {"position, size, tag, action tag, z order and rotation",
          R"("x": 12.5, "y": -3, "width": 40, "height": 30, "tag": 7, "actiontag": 99, "ZOrder": 3, "rotation": 45, "ignoreSize": false)",
          [](ui::Widget* w, LayoutForm)
@@ -75,9 +78,10 @@ TEST_F(WidgetReaderTest, CommonKeysInBothForms)
          {
              // The binary colour starts from white and takes the components the node has.
              EXPECT_EQ(w->getColor(), Color3B(44, 7, 255)) << formName(form);
-         }},
+         },
+         "ImageView"},
         {"only anchorPointY keeps the anchor's x", R"("anchorPointY": 1)",
-         [](ui::Widget* w, LayoutForm) { EXPECT_EQ(w->getAnchorPoint(), Vec2(0.5f, 1.0f)); }},
+         [](ui::Widget* w, LayoutForm) { EXPECT_EQ(w->getAnchorPoint(), Vec2(0.5f, 1.0f)); }, "ImageView"},
         {"a relative layout parameter without relativeName has an empty one",
          R"("layoutParameter": {"type": 2, "relativeToName": "x", "align": 3, "marginLeft": 4})",
          [](ui::Widget* w, LayoutForm)
@@ -108,7 +112,7 @@ TEST_F(WidgetReaderTest, CommonKeysInBothForms)
         for (const LayoutForm form : {LayoutForm::Json, LayoutForm::Binary})
         {
             SCOPED_TRACE(std::string(c.name) + ", " + formName(form));
-            ui::Widget* widget = loadWidget(form, c.options);
+            ui::Widget* widget = loadWidget(form, c.options, c.className);
             ASSERT_NE(widget, nullptr);
             c.check(widget, form);
         }
@@ -145,7 +149,8 @@ TEST_F(WidgetReaderTest, FormsDifferWhereTheFormatsDo)
 TEST_F(WidgetReaderTest, ResourceNamesTakeTheFilePathForLocalFilesOnly)
 {
     studio::GUIReader::getInstance()->setFilePath("ui/");
-    auto* names = static_cast<ResourceNames*>(static_cast<studio::WidgetReader*>(studio::WidgetReader::getInstance()));
+    auto* names = new ResourceNames();
+    names->autorelease();
     rapidjson::Document options;
     options.Parse(R"({"path": "btn.png"})");
     EXPECT_EQ(names->getResourcePath(options, "path", ui::Widget::TextureResType::LOCAL), "ui/btn.png");

@@ -62,7 +62,7 @@ TEST_F(WidgetReadersTest, ButtonsBoxesImagesAndBars)
 {
     writePng("ui/n.png", 30, 20);
     writePng("ui/sheet.png", 32, 32);
-    writePlist("ui/sheet.plist", sheetOf(2, {{"n.png", format2Frame("{{0,0},{10,10}}")}}, "sheet.png"));
+    writePlist("ui/sheet.plist", sheetOf(2, {{"n.png", format2Frame("{{0,0},{10,10}}", false, "{10,10}")}}, "sheet.png"));
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/sheet.plist");
     run({
         {"a JSON button without font keys gets size 14 and the default font behind the file path", "Button", "",
@@ -130,7 +130,9 @@ TEST_F(WidgetReadersTest, TextWidgets)
         {"the font name gets the file path in both forms", "Text", R"("fontName": "Arial", "text": "hi")", kBothForms,
          [](ui::Widget* w)
          {
-             EXPECT_EQ(static_cast<ui::Text*>(w)->getFontName(), "ui/Arial");
+             // The binary reader's file path is the file's absolute folder.
+             EXPECT_EQ(static_cast<ui::Text*>(w)->getFontName(), studio::GUIReader::getInstance()->getFilePath() + "Arial");
+             EXPECT_TRUE(static_cast<ui::Text*>(w)->getFontName().ends_with("ui/Arial"));
              EXPECT_EQ(static_cast<ui::Text*>(w)->getString(), "hi");
          }},
         {"a JSON text with only areaWidth keeps its area", "Text", R"("areaWidth": 50)", kJsonOnly,

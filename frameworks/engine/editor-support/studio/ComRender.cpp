@@ -3,12 +3,14 @@
 #include "core/Log.h"
 #include "core/Node.h"
 #include "editor-support/studio/ComponentFields.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/StudioJson.h"
 #include "effects/ParticleSystemQuad.h"
 #include "effects/TMXTiledMap.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+#include "ui/Widget.h"
 
 #include <algorithm>
 #include <cctype>
@@ -190,9 +192,10 @@ tesmo::Node* ComRender::widgetNode(const std::string& path)
     const std::string extension = upperExtension(path);
     if (extension != ".JSON" && extension != ".EXPORTJSON" && extension != ".CSB")
         return nullptr;
-    // The layout readers build the widget tree here (JSON and ".csb" layouts); until they do,
-    // such a component holds nothing.
-    return nullptr;
+    GUIReader* reader = GUIReader::getInstance();
+    if (extension == ".CSB")
+        return reader->widgetFromBinaryFile(path.c_str());
+    return reader->widgetFromJsonFile(path.c_str());
 }
 
 } // namespace studio
