@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -167,6 +168,13 @@ struct CcbiSoundKey
 
 struct CcbiSequence
 {
+    CcbiSequence(float duration = 1.0f, std::string name = {}, int id = 0, int chained = -1,
+                 std::vector<CcbiCallbackKey> callbacks = {}, std::vector<CcbiSoundKey> sounds = {})
+        : duration(duration), name(std::move(name)), id(id), chained(chained),
+          callbacks(std::move(callbacks)), sounds(std::move(sounds))
+    {
+    }
+
     float duration = 1.0f;
     std::string name;
     int id = 0;
