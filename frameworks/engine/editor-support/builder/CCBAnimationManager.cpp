@@ -141,18 +141,30 @@ void CCBAnimationManager::setDelegate(CCBAnimationManagerDelegate* delegate)
 void CCBAnimationManager::addDocumentOutletNode(tesmo::Node* node)
 {
     if (node != nullptr)
-        _documentOutletNodes.pushBack(node);
+        _documentOutletNodes.emplace_back(node);
 }
 
 void CCBAnimationManager::addDocumentCallbackNode(tesmo::Node* node)
 {
     if (node != nullptr)
-        _documentCallbackNodes.pushBack(node);
+        _documentCallbackNodes.emplace_back(node);
 }
 
 void CCBAnimationManager::addDocumentCallbackControlEvents(tesmo::extension::ControlEventType events)
 {
     _documentCallbackControlEvents.push_back(Value(static_cast<int>(events)));
+}
+
+tesmo::Vector<tesmo::Node*>
+CCBAnimationManager::liveNodes(const std::vector<tesmo::WeakRef<tesmo::Node>>& nodes)
+{
+    tesmo::Vector<tesmo::Node*> live(nodes.size());
+    for (const tesmo::WeakRef<tesmo::Node>& node : nodes)
+    {
+        if (tesmo::Node* alive = node.get())
+            live.pushBack(alive);
+    }
+    return live;
 }
 
 const char* CCBAnimationManager::getRunningSequenceName() const

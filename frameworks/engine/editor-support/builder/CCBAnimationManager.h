@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -71,7 +72,9 @@ public:
     // A null node is ignored, as are the other node-keyed setters' null nodes.
     void addDocumentOutletNode(tesmo::Node* node);
     tesmo::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
-    tesmo::Vector<tesmo::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
+    // The live nodes, in order. Held weakly: the document root may be one of them, and it holds
+    // this manager.
+    tesmo::Vector<tesmo::Node*> getDocumentOutletNodes() const { return liveNodes(_documentOutletNodes); }
     void addDocumentCallbackName(const std::string& name)
     {
         _documentCallbackNames.push_back(tesmo::Value(name));
@@ -79,7 +82,7 @@ public:
     void addDocumentCallbackNode(tesmo::Node* node);
     void addDocumentCallbackControlEvents(tesmo::extension::ControlEventType events);
     tesmo::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
-    tesmo::Vector<tesmo::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
+    tesmo::Vector<tesmo::Node*> getDocumentCallbackNodes() const { return liveNodes(_documentCallbackNodes); }
     tesmo::ValueVector& getDocumentCallbackControlEvents() { return _documentCallbackControlEvents; }
     tesmo::ValueVector& getKeyframeCallbacks() { return _keyframeCallbacks; }
     std::string getLastCompletedSequenceName() const { return _lastCompletedSequenceName; }
@@ -124,6 +127,7 @@ private:
     NodeRecord* recordOf(tesmo::Node* node);
     NodeRecord& ensureRecord(tesmo::Node* node);
     static void releaseObjects(NodeRecord& record);
+    static tesmo::Vector<tesmo::Node*> liveNodes(const std::vector<tesmo::WeakRef<tesmo::Node>>& nodes);
     void dropDeadRecords();
 
     const tesmo::Value* baseValue(NodeRecord& record, const std::string& name) const;
@@ -150,9 +154,9 @@ private:
     CCBAnimationManagerDelegate* _delegate = nullptr;
     CCBSequence* _runningSequence = nullptr; // held until it completes or another starts
     tesmo::ValueVector _documentOutletNames;
-    tesmo::Vector<tesmo::Node*> _documentOutletNodes;
+    std::vector<tesmo::WeakRef<tesmo::Node>> _documentOutletNodes;
     tesmo::ValueVector _documentCallbackNames;
-    tesmo::Vector<tesmo::Node*> _documentCallbackNodes;
+    std::vector<tesmo::WeakRef<tesmo::Node>> _documentCallbackNodes;
     tesmo::ValueVector _documentCallbackControlEvents;
     tesmo::ValueVector _keyframeCallbacks;
     tesmo::Map<std::string, tesmo::Action*> _keyframeCallFuncs;
