@@ -117,7 +117,7 @@ for _, name in ipairs({
     'ControlSwitch.create', 'ControlButton.create',
     'AssetsManager.create',
     'ScrollView.create', 'TableView.create', 'TableViewCell.create',
-    'EditBox.create',
+    'EditBox.create', 'CCBProxy.create', 'CCBReader.setResolutionScale',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'TransitionScene', 'TransitionSceneOriented', 'TransitionRotoZoom', 'TransitionJumpZoom', 'TransitionMoveInL',
