@@ -224,6 +224,22 @@ TEST_F(CCBAnimationManagerTest, DisplayFramesActOnlyOnSpritesWithFrames)
     leave(root);
 }
 
+TEST_F(CCBAnimationManagerTest, NullNodesAndObjectsAreIgnored)
+{
+    auto* manager = new builder::CCBAnimationManager();
+    Node* node = Node::create();
+    manager->addDocumentOutletNode(nullptr);
+    manager->addDocumentCallbackNode(nullptr);
+    manager->setObject(nullptr, node, "displayFrame");
+    manager->setBaseValue(Value(1), nullptr, "opacity");
+    manager->addNode(nullptr, {});
+    EXPECT_TRUE(manager->getDocumentOutletNodes().empty());
+    EXPECT_TRUE(manager->getDocumentCallbackNodes().empty());
+    EXPECT_EQ(nullptr, manager->getObject(node, "displayFrame"));
+    manager->runAnimationsForSequenceNamed("None");
+    manager->release();
+}
+
 TEST(CCBTimelineActionTest, RotationsTurnTheLongWayAndEaseInstantClonesItsInnerAction)
 {
     Node* node = Node::create();

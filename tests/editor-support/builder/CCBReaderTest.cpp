@@ -360,5 +360,33 @@ TEST_F(CCBReaderTest, AReaderReadTwiceStartsAfresh)
     EXPECT_EQ(1u, managerOf(second)->getSequences().size());
 }
 
+TEST_F(CCBReaderTest, AnimationFilesAreFoundBesideTheRootPathThenByTheirName)
+{
+    writePng("walk-sheet.png", 16, 16);
+    writePlist("walk-sheet.plist",
+               sheetOf(2, ValueMap{{"walk-1.png", format2Frame("{{0,0},{16,16}}")}}, "walk-sheet.png"));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("walk-sheet.plist");
+    auto animations = [](const std::string& name)
+    {
+        const ValueMap animation{{"frames", Value(ValueVector{Value("walk-1.png")})}, {"delay", Value(0.1f)}};
+        return ValueMap{{"animations", Value(ValueMap{{name, Value(animation)}})}};
+    };
+    writePlist("walk.plist", animations("bare"));
+    CcbiDocument document;
+    document.root =
+        ccbiNode("CCNode", {{ccbi::Animation, "walk", ccbi::animation("anims/walk.plist", "bare")}});
+    builder::CCBReader* reader = newReader();
+    reader->setCCBRootPath("ui/");
+    ASSERT_NE(nullptr, read(document, reader));
+    EXPECT_NE(nullptr, AnimationCache::getInstance()->getAnimation("bare")) << "by its name when not beside";
+
+    writePlist("ui/anims/walk.plist", animations("beside"));
+    document.root.properties[0].value = ccbi::animation("anims/walk.plist", "beside");
+    reader = newReader();
+    reader->setCCBRootPath("ui/");
+    ASSERT_NE(nullptr, read(document, reader));
+    EXPECT_NE(nullptr, AnimationCache::getInstance()->getAnimation("beside"));
+}
+
 } // namespace
 } // namespace tesmo::test
