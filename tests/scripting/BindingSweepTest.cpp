@@ -122,6 +122,7 @@ for _, name in ipairs({
     'ZipUtils.setPvrEncryptionKey', 'ZipUtils.inflateMemory', 'ZipUtils.isCCZFile', 'ZipUtils.setPvrEncryptionKeyPart',
     'ZipUtils.isCCZBuffer', 'ZipUtils.isGZipFile', 'ZipUtils.inflateMemoryWithHint', 'ZipUtils.inflateCCZBuffer',
     'ZipUtils.inflateGZipFile', 'ZipUtils.isGZipBuffer', 'ZipUtils.inflateCCZFile',
+    'CCBProxy.create', 'CCBReader.setResolutionScale',
 }) do staticFunctions[name] = true end
 for _, className in ipairs({
     'TransitionScene', 'TransitionSceneOriented', 'TransitionRotoZoom', 'TransitionJumpZoom', 'TransitionMoveInL',

@@ -15,6 +15,12 @@ void addControlEventHandlers(lua_State* L);
 // "registerScriptEditBoxHandler" and "unregisterScriptEditBoxHandler" of "cc.EditBox".
 void addEditBoxHandlers(lua_State* L);
 
+// "load" of "cc.CCBReader".
+void addBuilderReaderLoad(lua_State* L);
+
+// "setCallFuncForLuaCallbackNamed" of "cc.CCBAnimationManager".
+void addBuilderManagerCallbacks(lua_State* L);
+
 // "setDelegate" of "cc.AssetsManager".
 void addAssetsManagerDelegate(lua_State* L);
 

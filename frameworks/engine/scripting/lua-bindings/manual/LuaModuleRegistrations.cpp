@@ -6,6 +6,7 @@
 #include "scripting/lua-bindings/auto/lua_tesmo_auto.hpp"
 #include "scripting/lua-bindings/auto/studio/lua_tesmo_studio_auto.hpp"
 #include "scripting/lua-bindings/auto/ui/lua_tesmo_ui_auto.hpp"
+#include "scripting/lua-bindings/manual/CCBProxy.h"
 #include "scripting/lua-bindings/manual/LuaDeprecated.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/LuaGLNodeBindings.h"
@@ -30,7 +31,7 @@ namespace
 constexpr std::array kRegistrations = {
     LuaModuleRegistration{"register_all_tesmo", register_all_tesmo},
     LuaModuleRegistration{"register_all_tesmo_extension", register_all_tesmo_extension},
-    LuaModuleRegistration{"register_tesmo_extension_CCBProxy", nullptr},
+    LuaModuleRegistration{"register_tesmo_extension_CCBProxy", register_tesmo_extension_CCBProxy},
     LuaModuleRegistration{"tolua_opengl_open", tolua_opengl_open},
     LuaModuleRegistration{"register_all_tesmo_ui", register_all_tesmo_ui},
     LuaModuleRegistration{"register_all_tesmo_studio", register_all_tesmo_studio},

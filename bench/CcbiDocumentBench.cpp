@@ -1,0 +1,191 @@
+// Builder documents: loading a document of about 2,000 nodes of 12 properties each, with five
+// sequences of four keyframes per animated property, three levels deep (no images), with the
+// allocations it takes; and starting a sequence over 500 animated properties, then its frames.
+#include "AllocationCounter.h"
+#include "BenchDirector.h"
+
+#include "actions/ActionManager.h"
+#include "core/Director.h"
+#include "core/Node.h"
+#include "core/PoolManager.h"
+#include "editor-support/builder/CCBAnimationManager.h"
+#include "editor-support/builder/CCBReader.h"
+#include "editor-support/builder/NodeLoaderLibrary.h"
+#include "support/CcbiWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace tesmo::test;
+
+constexpr int kSequences = 5;
+
+CcbiNode benchNode(int index, int animatedSequences)
+{
+    CcbiNode node;
+    node.className = "CCNode";
+    node.properties = {{ccbi::Position, "position", ccbi::position(float(index % 640), float(index % 960))},
+                       {ccbi::Size, "contentSize", ccbi::size(32, 32)},
+                       {ccbi::Point, "anchorPoint", ccbi::point(0.5f, 0.5f)},
+                       {ccbi::ScaleLock, "scale", ccbi::scaleLock(1, 1)},
+                       {ccbi::Degrees, "rotation", ccbi::real(float(index % 360))},
+                       {ccbi::FloatXY, "skew", ccbi::pair(0, 0)},
+                       {ccbi::Integer, "tag", ccbi::integer(index)},
+                       {ccbi::Check, "visible", ccbi::check(true)},
+                       {ccbi::Check, "ignoreAnchorPointForPosition", ccbi::check(false)},
+                       {ccbi::Float, "speed", ccbi::real(1.5f)},
+                       {ccbi::Integer, "level", ccbi::integer(index % 7)},
+                       {ccbi::String, "label", ccbi::text("node")}};
+    for (int sequence = 0; sequence < animatedSequences; ++sequence)
+    {
+        std::vector<CcbiKeyframe> moves;
+        std::vector<CcbiKeyframe> turns;
+        for (int key = 0; key < 4; ++key)
+        {
+            moves.push_back(
+                {0.25f * float(key), ccbi::pair(float(key * 10), float(sequence * 10)), 1 + key % 3});
+            turns.push_back({0.25f * float(key), ccbi::real(float(key * 45)), 1});
+        }
+        node.animated[sequence] = {{"position", ccbi::Position, moves}, {"rotation", ccbi::Degrees, turns}};
+    }
+    return node;
+}
+
+CcbiDocument benchDocument(int fanOut, int animatedEvery)
+{
+    CcbiDocument document;
+    for (int sequence = 0; sequence < kSequences; ++sequence)
+        document.sequences.emplace_back(1.0f, "S" + std::to_string(sequence), sequence);
+    int index = 0;
+    auto animated = [&] { return index++ % animatedEvery == 0 ? kSequences : 0; };
+    document.root = benchNode(index, animated());
+    for (int a = 0; a < fanOut; ++a)
+    {
+        CcbiNode first = benchNode(index, animated());
+        for (int b = 0; b < fanOut; ++b)
+        {
+            CcbiNode second = benchNode(index, animated());
+            for (int c = 0; c < fanOut; ++c)
+                second.children.push_back(benchNode(index, animated()));
+            first.children.push_back(std::move(second));
+        }
+        document.root.children.push_back(std::move(first));
+    }
+    return document;
+}
+
+std::shared_ptr<tesmo::Data> dataOf(const std::vector<uint8_t>& bytes)
+{
+    auto data = std::make_shared<tesmo::Data>();
+    data->copy(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return data;
+}
+
+tesmo::Node* readDocument(const std::shared_ptr<tesmo::Data>& data, builder::CCBReader*& reader)
+{
+    reader = new builder::CCBReader(builder::NodeLoaderLibrary::getInstance());
+    reader->autorelease();
+    return reader->readNodeGraphFromData(data, nullptr, tesmo::Size(640, 960));
+}
+
+// 1 + 12 + 144 + 1,728 = 1,885 nodes, every fourth animated in all five sequences.
+void BM_CcbiLoadDocument(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const auto data = dataOf(benchDocument(12, 4).encode());
+    size_t allocations = 0;
+    for (auto _ : state)
+    {
+        builder::CCBReader* reader = nullptr;
+        const size_t before = tesmo::bench::allocationCount();
+        tesmo::Node* root = readDocument(data, reader);
+        allocations = tesmo::bench::allocationCount() - before;
+        benchmark::DoNotOptimize(root);
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["nodes"] = 1885;
+    state.counters["bytes"] = double(data->getSize());
+    state.counters["allocations"] = double(allocations);
+}
+BENCHMARK(BM_CcbiLoadDocument)->Unit(benchmark::kMillisecond);
+
+// 250 animated nodes of two properties each: 500 animated properties.
+struct RunningDocument
+{
+    tesmo::Node* root = nullptr;
+    builder::CCBAnimationManager* manager = nullptr;
+
+    RunningDocument()
+    {
+        const auto data = dataOf(benchDocument(6, 1).encode());
+        builder::CCBReader* reader = nullptr;
+        root = readDocument(data, reader);
+        root->retain();
+        root->onEnter();
+        manager = reader->getAnimationManager();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    ~RunningDocument()
+    {
+        root->onExit();
+        root->cleanup();
+        root->release();
+    }
+};
+
+void BM_CcbiStartSequence(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    RunningDocument document;
+    int sequence = 0;
+    for (auto _ : state)
+    {
+        document.manager->runAnimationsForSequenceNamed(("S" + std::to_string(sequence)).c_str());
+        sequence = (sequence + 1) % kSequences;
+    }
+    state.counters["animatedProperties"] = 2 * (1 + 6 + 36 + 216);
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_CcbiStartSequence)->Unit(benchmark::kMicrosecond);
+
+void BM_CcbiSequenceFrame(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    RunningDocument document;
+    tesmo::ActionManager* actions = tesmo::Director::getInstance()->getActionManager();
+    float elapsed = 0.0f;
+    for (auto _ : state)
+    {
+        if (elapsed <= 0.0f)
+        {
+            state.PauseTiming();
+            document.manager->runAnimationsForSequenceNamed("S0");
+            actions->update(0.0f);
+            elapsed = 0.9f;
+            state.ResumeTiming();
+        }
+        actions->update(1.0f / 60.0f);
+        elapsed -= 1.0f / 60.0f;
+    }
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_CcbiSequenceFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

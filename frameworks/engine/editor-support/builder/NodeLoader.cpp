@@ -1,0 +1,896 @@
+#include "editor-support/builder/NodeLoader.h"
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/Node.h"
+#include "core/Utils.h"
+#include "core/__Array.h"
+#include "core/__String.h"
+#include "editor-support/builder/CCBAnimationManager.h"
+#include "editor-support/builder/CCBFile.h"
+#include "editor-support/builder/CCBReader.h"
+#include "platform/FileUtils.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/Animation.h"
+#include "sprites-text-menus/AnimationCache.h"
+#include "sprites-text-menus/SpriteFrame.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+using tesmo::Value;
+
+namespace builder
+{
+
+namespace
+{
+
+bool isAnimated(CCBReader* reader, const char* propertyName)
+{
+    const std::set<std::string>* animated = reader->getAnimatedProperties();
+    return animated != nullptr && animated->count(propertyName) != 0;
+}
+
+} // namespace
+
+NodeLoader* NodeLoader::loader()
+{
+    auto* loader = new NodeLoader();
+    loader->autorelease();
+    return loader;
+}
+
+tesmo::Node* NodeLoader::loadNode(tesmo::Node* parent, CCBReader* reader)
+{
+    tesmo::Node* node = createNode(parent, reader);
+    _customProperties.clear();
+    return node;
+}
+
+tesmo::Node* NodeLoader::createNode(tesmo::Node* /*parent*/, CCBReader* /*reader*/)
+{
+    return tesmo::Node::create();
+}
+
+void NodeLoader::logUnexpectedProperty(const char* propertyName)
+{
+    tesmo::log("Unexpected property: '%s'!\n", propertyName);
+}
+
+bool NodeLoader::declaresExtraProperty(tesmo::Node* nestedRoot, const std::string& name)
+{
+    auto* names = dynamic_cast<tesmo::__Array*>(nestedRoot->getUserObject());
+    if (names == nullptr)
+        return false;
+    for (ssize_t i = 0; i < names->count(); ++i)
+    {
+        auto* declared = dynamic_cast<tesmo::__String*>(names->getObjectAtIndex(i));
+        if (declared == nullptr)
+            break;
+        if (name == declared->getCString())
+            return true;
+    }
+    return false;
+}
+
+void NodeLoader::recordExtraProperty(tesmo::Node* root, const std::string& name)
+{
+    tesmo::Ref* userObject = root->getUserObject();
+    auto* names = dynamic_cast<tesmo::__Array*>(userObject);
+    if (names == nullptr)
+    {
+        if (userObject != nullptr)
+            return; // something else lives there; it is not ours to replace
+        names = tesmo::__Array::create();
+        root->setUserObject(names);
+    }
+    names->addObject(tesmo::__String::create(name));
+}
+
+void NodeLoader::parseProperties(tesmo::Node* node, tesmo::Node* parent, CCBReader* reader)
+{
+    const unsigned int regularCount = reader->readCount();
+    const unsigned int extraCount = reader->readCount();
+    if (reader->isBroken())
+        return;
+    auto* holder = dynamic_cast<CCBFile*>(node);
+    tesmo::Node* current = node;
+    const unsigned long long total = static_cast<unsigned long long>(regularCount) + extraCount;
+    for (unsigned long long i = 0; i < total && !reader->isBroken(); ++i)
+    {
+        const int type = reader->readInt(false);
+        const std::string name = reader->readCachedString();
+        const unsigned char platform = reader->readByte();
+        if (reader->isBroken())
+            return;
+        bool applied = platform <= 1;
+        const bool extra = i >= regularCount;
+        if (holder != nullptr && holder->getCCBFileNode() != nullptr && extra)
+        {
+            current = holder->getCCBFileNode();
+            applied = applied && declaresExtraProperty(current, name);
+        }
+        else if (holder == nullptr && extra && node == reader->getAnimationManager()->getRootNode())
+            recordExtraProperty(node, name);
+        if (!parseProperty(type, name, applied, current, parent, reader))
+        {
+            tesmo::log("Unexpected property type: '%d'!\n", type);
+            reader->markBroken();
+            return;
+        }
+    }
+}
+
+bool NodeLoader::parseProperty(int type, const std::string& name, bool applied, tesmo::Node* node,
+                               tesmo::Node* parent, CCBReader* reader)
+{
+    using Type = CCBReader::PropertyType;
+    const char* propertyName = name.c_str();
+    if (type < 0 || type > CCBReader::kLastPropertyType)
+        return false;
+    switch (static_cast<Type>(type))
+    {
+    case Type::POSITION:
+    {
+        const tesmo::Vec2 value = parsePropTypePosition(node, parent, reader, propertyName);
+        if (applied)
+            onHandlePropTypePosition(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::POINT:
+    {
+        const tesmo::Vec2 value = parsePropTypePoint(node, parent, reader);
+        if (applied)
+            onHandlePropTypePoint(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::POINT_LOCK:
+    {
+        const tesmo::Vec2 value = parsePropTypePointLock(node, parent, reader);
+        if (applied)
+            onHandlePropTypePointLock(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::SIZE:
+    {
+        const tesmo::Size value = parsePropTypeSize(node, parent, reader);
+        if (applied)
+            onHandlePropTypeSize(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::SCALE_LOCK:
+    {
+        std::unique_ptr<float[]> value(parsePropTypeScaleLock(node, parent, reader, propertyName));
+        if (applied)
+            onHandlePropTypeScaleLock(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::FLOAT:
+    {
+        const float value = parsePropTypeFloat(node, parent, reader);
+        if (applied)
+            onHandlePropTypeFloat(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::FLOAT_XY:
+    {
+        std::unique_ptr<float[]> value(parsePropTypeFloatXY(node, parent, reader));
+        if (applied)
+            onHandlePropTypeFloatXY(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::DEGREES:
+    {
+        const float value = parsePropTypeDegrees(node, parent, reader, propertyName);
+        if (applied)
+            onHandlePropTypeDegrees(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::FLOAT_SCALE:
+    {
+        const float value = parsePropTypeFloatScale(node, parent, reader);
+        if (applied)
+            onHandlePropTypeFloatScale(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::INTEGER:
+    {
+        const int value = parsePropTypeInteger(node, parent, reader);
+        if (applied)
+            onHandlePropTypeInteger(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::INTEGER_LABELED:
+    {
+        const int value = parsePropTypeIntegerLabeled(node, parent, reader);
+        if (applied)
+            onHandlePropTypeIntegerLabeled(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::FLOAT_VAR:
+    {
+        std::unique_ptr<float[]> value(parsePropTypeFloatVar(node, parent, reader));
+        if (applied)
+            onHandlePropTypeFloatVar(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::CHECK:
+    {
+        const bool value = parsePropTypeCheck(node, parent, reader, propertyName);
+        if (applied)
+            onHandlePropTypeCheck(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::SPRITEFRAME:
+    {
+        tesmo::SpriteFrame* value = parsePropTypeSpriteFrame(node, parent, reader, propertyName);
+        if (applied)
+            onHandlePropTypeSpriteFrame(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::ANIMATION:
+    {
+        tesmo::Animation* value = parsePropTypeAnimation(node, parent, reader);
+        if (applied)
+            onHandlePropTypeAnimation(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::TEXTURE:
+    {
+        tesmo::Texture2D* value = parsePropTypeTexture(node, parent, reader);
+        if (applied)
+            onHandlePropTypeTexture(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::BYTE:
+    {
+        const unsigned char value = parsePropTypeByte(node, parent, reader, propertyName);
+        if (applied)
+            onHandlePropTypeByte(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::COLOR3:
+    {
+        const tesmo::Color3B value = parsePropTypeColor3(node, parent, reader, propertyName);
+        if (applied)
+            onHandlePropTypeColor3(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::COLOR4F_VAR:
+    {
+        std::unique_ptr<tesmo::Color4F[]> value(parsePropTypeColor4FVar(node, parent, reader));
+        if (applied)
+            onHandlePropTypeColor4FVar(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::FLIP:
+    {
+        std::unique_ptr<bool[]> value(parsePropTypeFlip(node, parent, reader));
+        if (applied)
+            onHandlePropTypeFlip(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::BLEND_MODE:
+    {
+        const tesmo::BlendFunc value = parsePropTypeBlendFunc(node, parent, reader);
+        if (applied)
+            onHandlePropTypeBlendFunc(node, parent, propertyName, value, reader);
+        break;
+    }
+    case Type::FNT_FILE:
+    {
+        const std::string path = reader->referencedPath(parsePropTypeFntFile(node, parent, reader));
+        if (applied)
+            onHandlePropTypeFntFile(node, parent, propertyName, path.c_str(), reader);
+        break;
+    }
+    case Type::FONT_TTF:
+    {
+        const std::string value = parsePropTypeFontTTF(node, parent, reader);
+        if (applied)
+            onHandlePropTypeFontTTF(node, parent, propertyName, value.c_str(), reader);
+        break;
+    }
+    case Type::STRING:
+    {
+        const std::string value = parsePropTypeString(node, parent, reader);
+        if (applied)
+            onHandlePropTypeString(node, parent, propertyName, value.c_str(), reader);
+        break;
+    }
+    case Type::TEXT:
+    {
+        const std::string value = parsePropTypeText(node, parent, reader);
+        if (applied)
+            onHandlePropTypeText(node, parent, propertyName, value.c_str(), reader);
+        break;
+    }
+    case Type::BLOCK:
+    {
+        std::unique_ptr<BlockData> value(parsePropTypeBlock(node, parent, reader));
+        if (applied)
+            onHandlePropTypeBlock(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::BLOCK_CONTROL:
+    {
+        std::unique_ptr<BlockControlData> value(parsePropTypeBlockControl(node, parent, reader));
+        if (applied && value != nullptr)
+            onHandlePropTypeBlockControl(node, parent, propertyName, value.get(), reader);
+        break;
+    }
+    case Type::CCB_FILE:
+    {
+        tesmo::Node* value = parsePropTypeCCBFile(node, parent, reader);
+        if (applied && !reader->isBroken())
+            onHandlePropTypeCCBFile(node, parent, propertyName, value, reader);
+        break;
+    }
+    }
+    return true;
+}
+
+// Parse operations ------------------------------------------------------------------------------
+
+tesmo::Vec2 NodeLoader::parsePropTypePosition(tesmo::Node* node, tesmo::Node* parent, CCBReader* reader,
+                                              const char* propertyName)
+{
+    const float x = reader->readFloat();
+    const float y = reader->readFloat();
+    const int type = reader->readInt(false);
+    const tesmo::Size container = reader->getAnimationManager()->getContainerSize(parent);
+    const tesmo::Vec2 position =
+        getAbsolutePosition(tesmo::Vec2(x, y), static_cast<CCBPositionType>(type), container, propertyName);
+    node->setPosition(position);
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setBaseValue(
+            Value(tesmo::ValueVector{Value(x), Value(y), Value(type)}), node, propertyName);
+    return position;
+}
+
+tesmo::Vec2 NodeLoader::parsePropTypePoint(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    const float x = reader->readFloat();
+    const float y = reader->readFloat();
+    return {x, y};
+}
+
+tesmo::Vec2 NodeLoader::parsePropTypePointLock(tesmo::Node* node, tesmo::Node* parent, CCBReader* reader)
+{
+    return parsePropTypePoint(node, parent, reader);
+}
+
+tesmo::Size NodeLoader::parsePropTypeSize(tesmo::Node* /*node*/, tesmo::Node* parent, CCBReader* reader)
+{
+    float width = reader->readFloat();
+    float height = reader->readFloat();
+    const int type = reader->readInt(false);
+    const tesmo::Size container = reader->getAnimationManager()->getContainerSize(parent);
+    auto percent = [](float value, float length) { return std::trunc(value * length / 100.0f); };
+    switch (type)
+    {
+    case 0:
+        break;
+    case 1:
+        width = percent(width, container.width);
+        height = percent(height, container.height);
+        break;
+    case 2:
+        width = container.width - width;
+        height = container.height - height;
+        break;
+    case 3:
+        width = percent(width, container.width);
+        break;
+    case 4:
+        height = percent(height, container.height);
+        break;
+    case 5:
+        width *= CCBReader::getResolutionScale();
+        height *= CCBReader::getResolutionScale();
+        break;
+    default:
+        tesmo::log("Unknown CCB type.");
+        break;
+    }
+    return {width, height};
+}
+
+float* NodeLoader::parsePropTypeScaleLock(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader,
+                                          const char* propertyName)
+{
+    float x = reader->readFloat();
+    float y = reader->readFloat();
+    const int type = reader->readInt(false);
+    setRelativeScale(node, x, y, static_cast<CCBScaleType>(type), propertyName);
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setBaseValue(
+            Value(tesmo::ValueVector{Value(x), Value(y), Value(type)}), node, propertyName);
+    if (type == static_cast<int>(CCBScaleType::MULTIPLY_RESOLUTION))
+    {
+        x *= CCBReader::getResolutionScale();
+        y *= CCBReader::getResolutionScale();
+    }
+    return new float[2]{x, y};
+}
+
+float NodeLoader::parsePropTypeFloat(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    return reader->readFloat();
+}
+
+float NodeLoader::parsePropTypeDegrees(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader,
+                                       const char* propertyName)
+{
+    const float degrees = reader->readFloat();
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setBaseValue(Value(degrees), node, propertyName);
+    return degrees;
+}
+
+float NodeLoader::parsePropTypeFloatScale(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    const float value = reader->readFloat();
+    const int type = reader->readInt(false);
+    return type == static_cast<int>(CCBScaleType::MULTIPLY_RESOLUTION)
+               ? value * CCBReader::getResolutionScale()
+               : value;
+}
+
+int NodeLoader::parsePropTypeInteger(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    return reader->readInt(true);
+}
+
+int NodeLoader::parsePropTypeIntegerLabeled(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    return reader->readInt(true);
+}
+
+float* NodeLoader::parsePropTypeFloatVar(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    const float value = reader->readFloat();
+    const float variance = reader->readFloat();
+    return new float[2]{value, variance};
+}
+
+float* NodeLoader::parsePropTypeFloatXY(tesmo::Node* node, tesmo::Node* parent, CCBReader* reader)
+{
+    return parsePropTypeFloatVar(node, parent, reader);
+}
+
+bool NodeLoader::parsePropTypeCheck(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader,
+                                    const char* propertyName)
+{
+    const bool check = reader->readBool();
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setBaseValue(Value(check), node, propertyName);
+    return check;
+}
+
+tesmo::SpriteFrame* NodeLoader::parsePropTypeSpriteFrame(tesmo::Node* node, tesmo::Node* /*parent*/,
+                                                         CCBReader* reader, const char* propertyName)
+{
+    const std::string sheet = reader->readCachedString();
+    const std::string frameName = reader->readCachedString();
+    if (frameName.empty() || reader->isBroken())
+        return nullptr;
+    tesmo::SpriteFrame* frame = reader->spriteFrameFor(sheet, frameName);
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setObject(frame, node, propertyName);
+    return frame;
+}
+
+tesmo::Animation* NodeLoader::parsePropTypeAnimation(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                                     CCBReader* reader)
+{
+    const std::string file = reader->readCachedString();
+    const std::string name = CCBReader::lastPathComponent(reader->readCachedString().c_str());
+    if (name.empty() || file.empty() || reader->isBroken())
+        return nullptr;
+    // Beside the document first, then by its bare name as older exports expect.
+    std::string path = reader->referencedPath(file);
+    if (path.empty() || !tesmo::FileUtils::getInstance()->isFileExist(path))
+    {
+        const std::string bare = CCBReader::lastPathComponent(file.c_str());
+        namespace fs = std::filesystem;
+        const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(bare);
+        path = tesmo::utils::isReferencedFileAllowed(bare, fullPath) ? bare : std::string();
+    }
+    if (path.empty())
+        return nullptr;
+    tesmo::AnimationCache* cache = tesmo::AnimationCache::getInstance();
+    cache->addAnimationsWithFile(path);
+    return cache->getAnimation(name);
+}
+
+tesmo::Texture2D* NodeLoader::parsePropTypeTexture(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                                   CCBReader* reader)
+{
+    const std::string path = reader->referencedPath(reader->readCachedString());
+    tesmo::TextureCache* textures = tesmo::Director::getInstance()->getTextureCache();
+    if (path.empty() || textures == nullptr)
+        return nullptr;
+    return textures->addImage(path);
+}
+
+unsigned char NodeLoader::parsePropTypeByte(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader,
+                                            const char* propertyName)
+{
+    const unsigned char byte = reader->readByte();
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setBaseValue(Value(byte), node, propertyName);
+    return byte;
+}
+
+tesmo::Color3B NodeLoader::parsePropTypeColor3(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader,
+                                               const char* propertyName)
+{
+    const unsigned char r = reader->readByte();
+    const unsigned char g = reader->readByte();
+    const unsigned char b = reader->readByte();
+    if (isAnimated(reader, propertyName))
+        reader->getAnimationManager()->setBaseValue(
+            Value(tesmo::ValueMap{{"r", Value(r)}, {"g", Value(g)}, {"b", Value(b)}}), node, propertyName);
+    return tesmo::Color3B(r, g, b);
+}
+
+tesmo::Color4F* NodeLoader::parsePropTypeColor4FVar(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                                    CCBReader* reader)
+{
+    float values[8];
+    for (float& value : values)
+        value = reader->readFloat();
+    return new tesmo::Color4F[2]{tesmo::Color4F(values[0], values[1], values[2], values[3]),
+                                 tesmo::Color4F(values[4], values[5], values[6], values[7])};
+}
+
+bool* NodeLoader::parsePropTypeFlip(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    const bool flipX = reader->readBool();
+    const bool flipY = reader->readBool();
+    return new bool[2]{flipX, flipY};
+}
+
+tesmo::BlendFunc NodeLoader::parsePropTypeBlendFunc(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                                    CCBReader* reader)
+{
+    const auto source = static_cast<unsigned int>(reader->readInt(false));
+    const auto destination = static_cast<unsigned int>(reader->readInt(false));
+    return tesmo::BlendFunc{source, destination};
+}
+
+std::string NodeLoader::parsePropTypeFntFile(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                             CCBReader* reader)
+{
+    return reader->readCachedString();
+}
+
+std::string NodeLoader::parsePropTypeString(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    return reader->readCachedString();
+}
+
+std::string NodeLoader::parsePropTypeText(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    return reader->readCachedString();
+}
+
+std::string NodeLoader::parsePropTypeFontTTF(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                             CCBReader* reader)
+{
+    return reader->readCachedString();
+}
+
+BlockData* NodeLoader::parsePropTypeBlock(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader)
+{
+    const std::string selectorName = reader->readCachedString();
+    const int targetType = reader->readInt(false);
+    if (targetType == 0 || reader->isBroken())
+        return nullptr;
+    if (reader->isJSControlled())
+    {
+        if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT))
+        {
+            reader->addDocumentCallbackNode(node);
+            reader->addDocumentCallbackName(selectorName);
+            reader->addDocumentCallbackControlEvents(static_cast<tesmo::extension::ControlEventType>(1));
+        }
+        else if (targetType == static_cast<int>(CCBReader::TargetType::OWNER))
+        {
+            reader->addOwnerCallbackNode(node);
+            reader->addOwnerCallbackName(selectorName);
+            reader->addOwnerCallbackControlEvents(static_cast<tesmo::extension::ControlEventType>(1));
+        }
+        return nullptr;
+    }
+    tesmo::Ref* target = targetType == 1
+                             ? static_cast<tesmo::Ref*>(reader->getAnimationManager()->getRootNode())
+                         : targetType == 2 ? reader->getOwner()
+                                           : nullptr;
+    if (target == nullptr || selectorName.empty())
+        return nullptr;
+    SEL_MenuHandler handler = nullptr;
+    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target))
+        handler = resolver->resolveMenuItemSelector(target, selectorName.c_str());
+    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr)
+        handler = reader->getCCBSelectorResolver()->resolveMenuItemSelector(target, selectorName.c_str());
+    if (handler == nullptr)
+        return nullptr;
+    return new BlockData{handler, target};
+}
+
+BlockControlData* NodeLoader::parsePropTypeBlockControl(tesmo::Node* node, tesmo::Node* /*parent*/,
+                                                        CCBReader* reader)
+{
+    const std::string selectorName = reader->readCachedString();
+    const int targetType = reader->readInt(false);
+    const auto events = static_cast<tesmo::extension::ControlEventType>(reader->readInt(false));
+    if (targetType == 0 || reader->isBroken())
+        return nullptr;
+    if (reader->isJSControlled())
+    {
+        if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT))
+        {
+            reader->addDocumentCallbackNode(node);
+            reader->addDocumentCallbackName(selectorName);
+            reader->addDocumentCallbackControlEvents(events);
+        }
+        else
+        {
+            reader->addOwnerCallbackNode(node);
+            reader->addOwnerCallbackName(selectorName);
+            reader->addOwnerCallbackControlEvents(events);
+        }
+        return nullptr;
+    }
+    tesmo::Ref* target = targetType == 1
+                             ? static_cast<tesmo::Ref*>(reader->getAnimationManager()->getRootNode())
+                         : targetType == 2 ? reader->getOwner()
+                                           : nullptr;
+    if (target == nullptr || selectorName.empty())
+        return nullptr;
+    SEL_ControlHandler handler = nullptr;
+    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target))
+        handler = resolver->resolveControlSelector(target, selectorName.c_str());
+    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr)
+        handler = reader->getCCBSelectorResolver()->resolveControlSelector(target, selectorName.c_str());
+    if (handler == nullptr)
+        return nullptr;
+    return new BlockControlData{handler, target, events};
+}
+
+tesmo::Node* NodeLoader::parsePropTypeCCBFile(tesmo::Node* /*node*/, tesmo::Node* parent, CCBReader* reader)
+{
+    const std::string name = reader->readCachedString();
+    if (reader->isBroken())
+        return nullptr;
+    return reader->readNestedDocument(name, parent);
+}
+
+// Base handlers -------------------------------------------------------------------------------------
+
+void NodeLoader::onHandlePropTypePosition(tesmo::Node* node, tesmo::Node* /*parent*/,
+                                          const char* propertyName, tesmo::Vec2 position,
+                                          CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "position") == 0)
+        node->setPosition(position);
+    else
+        logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypePoint(tesmo::Node* node, tesmo::Node* /*parent*/, const char* propertyName,
+                                       tesmo::Vec2 point, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "anchorPoint") == 0)
+        node->setAnchorPoint(point);
+    else
+        logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypePointLock(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                           const char* propertyName, tesmo::Vec2 /*pointLock*/,
+                                           CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeSize(tesmo::Node* node, tesmo::Node* /*parent*/, const char* propertyName,
+                                      tesmo::Size size, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "contentSize") == 0)
+        node->setContentSize(size);
+    else
+        logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeScaleLock(tesmo::Node* node, tesmo::Node* /*parent*/,
+                                           const char* propertyName, float* scaleLock, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "scale") == 0)
+    {
+        node->setScaleX(scaleLock[0]);
+        node->setScaleY(scaleLock[1]);
+    }
+    else
+        logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFloat(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                       const char* propertyName, float value, CCBReader* /*reader*/)
+{
+    _customProperties[propertyName] = Value(value);
+}
+
+void NodeLoader::onHandlePropTypeDegrees(tesmo::Node* node, tesmo::Node* /*parent*/, const char* propertyName,
+                                         float degrees, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "rotation") == 0)
+        node->setRotation(degrees);
+    else if (std::strcmp(propertyName, "rotationX") == 0)
+        node->setRotationSkewX(degrees);
+    else if (std::strcmp(propertyName, "rotationY") == 0)
+        node->setRotationSkewY(degrees);
+    else
+        logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFloatScale(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                            const char* propertyName, float /*floatScale*/,
+                                            CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeInteger(tesmo::Node* node, tesmo::Node* /*parent*/, const char* propertyName,
+                                         int integer, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "tag") == 0)
+        node->setTag(integer);
+    else
+        _customProperties[propertyName] = Value(integer);
+}
+
+void NodeLoader::onHandlePropTypeIntegerLabeled(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                                const char* propertyName, int /*integerLabeled*/,
+                                                CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFloatVar(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                          const char* propertyName, float* /*floatVar*/,
+                                          CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFloatXY(tesmo::Node* node, tesmo::Node* /*parent*/, const char* propertyName,
+                                         float* xy, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "skew") == 0)
+    {
+        node->setSkewX(xy[0]);
+        node->setSkewY(xy[1]);
+    }
+    else
+        logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeCheck(tesmo::Node* node, tesmo::Node* /*parent*/, const char* propertyName,
+                                       bool check, CCBReader* /*reader*/)
+{
+    if (std::strcmp(propertyName, "visible") == 0)
+        node->setVisible(check);
+    else if (std::strcmp(propertyName, "ignoreAnchorPointForPosition") == 0)
+        node->ignoreAnchorPointForPosition(check);
+    else
+        _customProperties[propertyName] = Value(check);
+}
+
+void NodeLoader::onHandlePropTypeSpriteFrame(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                             const char* propertyName, tesmo::SpriteFrame* /*spriteFrame*/,
+                                             CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeAnimation(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                           const char* propertyName, tesmo::Animation* /*animation*/,
+                                           CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeTexture(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                         const char* propertyName, tesmo::Texture2D* /*texture*/,
+                                         CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeByte(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                      const char* propertyName, unsigned char /*byte*/, CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeColor3(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                        const char* propertyName, tesmo::Color3B /*color*/,
+                                        CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeColor4FVar(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                            const char* propertyName, tesmo::Color4F* /*colorVar*/,
+                                            CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFlip(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                      const char* propertyName, bool* /*flip*/, CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeBlendFunc(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                           const char* propertyName, tesmo::BlendFunc /*blendFunc*/,
+                                           CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFntFile(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                         const char* propertyName, const char* /*fntFile*/,
+                                         CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeString(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                        const char* propertyName, const char* text, CCBReader* /*reader*/)
+{
+    _customProperties[propertyName] = Value(text);
+}
+
+void NodeLoader::onHandlePropTypeText(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                      const char* propertyName, const char* /*text*/, CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeFontTTF(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                         const char* propertyName, const char* /*fontTTF*/,
+                                         CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeBlock(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                       const char* propertyName, BlockData* /*blockData*/,
+                                       CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeBlockControl(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                              const char* propertyName,
+                                              BlockControlData* /*blockControlData*/, CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+void NodeLoader::onHandlePropTypeCCBFile(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
+                                         const char* propertyName, tesmo::Node* /*ccbFileNode*/,
+                                         CCBReader* /*reader*/)
+{
+    logUnexpectedProperty(propertyName);
+}
+
+} // namespace builder

@@ -1,0 +1,287 @@
+// Playing document timelines: first frames, delays and easing, chaining and delegates, base values,
+// keyframe callbacks, and a manager that outlives the nodes it animates.
+
+#include "editor-support/builder/BuilderFixtures.h"
+
+#include "actions/CallFunc.h"
+#include "actions/MoveTo.h"
+#include "core/Layer.h"
+#include "core/Node.h"
+#include "editor-support/builder/CCBEaseInstant.h"
+#include "editor-support/builder/CCBKeyframe.h"
+#include "editor-support/builder/CCBRotateTo.h"
+#include "editor-support/builder/CCBRotateXTo.h"
+#include "editor-support/builder/CCBSequence.h"
+#include "editor-support/builder/CCBSetSpriteFrame.h"
+#include "editor-support/builder/CCBSoundEffect.h"
+#include "sprites-text-menus/Sprite.h"
+
+namespace tesmo::test
+{
+namespace
+{
+
+class RecordingDelegate : public Ref, public builder::CCBAnimationManagerDelegate
+{
+public:
+    void onSequenceCompleted(const char* name) override { completed.emplace_back(name); }
+    std::vector<std::string> completed;
+};
+
+// A root with one child "mover" animated in sequence 0 ("A") and not in sequence 1 ("B").
+CcbiDocument moverDocument(std::vector<CcbiKeyframe> keyframes, int easing = 1)
+{
+    for (CcbiKeyframe& keyframe : keyframes)
+        keyframe.easing = easing;
+    CcbiNode mover = ccbiNode("CCNode", {{ccbi::Position, "position", ccbi::position(5, 5)}});
+    mover.animated[0] = {{"position", ccbi::Position, keyframes}};
+    CcbiDocument document;
+    document.sequences = {CcbiSequence{2.0f, "A", 0}, CcbiSequence{1.0f, "B", 1}};
+    document.root = ccbiNode("CCNode", {}, {mover});
+    return document;
+}
+
+class CCBAnimationManagerTest : public BuilderTest
+{
+};
+
+TEST_F(CCBAnimationManagerTest, KeyframesSetTheFirstFrameWaitAndAnimate)
+{
+    Node* root = read(moverDocument({{0.5f, ccbi::pair(0, 0)}, {1.5f, ccbi::pair(100, 0)}}));
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    Node* mover = root->getChildren().at(0);
+    managerOf(root)->runAnimationsForSequenceNamed("A");
+    EXPECT_EQ(Vec2(0, 0), mover->getPosition()) << "set at once to the first keyframe";
+    advance(0.5f);
+    EXPECT_NEAR(0.0f, mover->getPosition().x, 0.01f);
+    advance(0.5f + 1.0f / 60.0f);
+    EXPECT_NEAR(50.0f, mover->getPosition().x, 2.5f);
+    advance(0.6f);
+    EXPECT_EQ(Vec2(100, 0), mover->getPosition());
+
+    // B does not animate the mover: it returns to its base value, (5, 5).
+    managerOf(root)->runAnimationsForSequenceNamed("B");
+    EXPECT_EQ(Vec2(5, 5), mover->getPosition());
+    // A name no sequence has changes nothing.
+    mover->setPosition(Vec2(1, 1));
+    managerOf(root)->runAnimationsForSequenceNamed("Nothing");
+    EXPECT_EQ(Vec2(1, 1), mover->getPosition());
+    EXPECT_STREQ("B", managerOf(root)->getRunningSequenceName());
+    leave(root);
+}
+
+TEST_F(CCBAnimationManagerTest, InstantEasingJumpsToTheSegmentsEnd)
+{
+    Node* root = read(moverDocument({{0.0f, ccbi::pair(0, 0)}, {2.0f, ccbi::pair(100, 0)}}, 0));
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    managerOf(root)->runAnimationsForSequenceNamed("A");
+    advance(1.0f / 60.0f);
+    EXPECT_EQ(Vec2(100, 0), root->getChildren().at(0)->getPosition());
+    leave(root);
+}
+
+TEST_F(CCBAnimationManagerTest, VisibilityChangesWithoutEasingAtItsKeyframe)
+{
+    CcbiNode blinker = ccbiNode("CCNode", {{ccbi::Check, "visible", ccbi::check(true)}});
+    blinker.animated[0] = {
+        {"visible", ccbi::Check, {{0.0f, ccbi::check(false), 5}, {1.0f, ccbi::check(true), 5}}}};
+    CcbiDocument document;
+    document.sequences = {CcbiSequence{2.0f, "A", 0}};
+    document.root = ccbiNode("CCNode", {}, {blinker});
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    Node* node = root->getChildren().at(0);
+    managerOf(root)->runAnimationsForSequenceNamed("A");
+    EXPECT_FALSE(node->isVisible());
+    advance(0.95f);
+    EXPECT_FALSE(node->isVisible());
+    advance(0.1f);
+    EXPECT_TRUE(node->isVisible());
+    leave(root);
+}
+
+TEST_F(CCBAnimationManagerTest, ChainedSequencesStartBeforeTheDelegateHears)
+{
+    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
+    document.sequences[0].duration = 0.5f;
+    document.sequences[0].chained = 1;
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    builder::CCBAnimationManager* manager = managerOf(root);
+    auto* delegate = new RecordingDelegate();
+    manager->setDelegate(delegate);
+    delegate->release();
+    manager->runAnimationsForSequenceNamed("A");
+    advance(0.6f);
+    ASSERT_EQ(std::vector<std::string>{"A"}, delegate->completed);
+    EXPECT_EQ("A", manager->getLastCompletedSequenceName());
+    EXPECT_STREQ("B", manager->getRunningSequenceName());
+    leave(root);
+}
+
+TEST_F(CCBAnimationManagerTest, KeyframeCallbacksOfScriptControlledDocumentsRunTheirCallFunctions)
+{
+    CcbiDocument document;
+    document.jsControlled = true;
+    document.sequences = {CcbiSequence{2.0f, "A", 0, -1, {{0.5f, "onDone", 1}, {1.0f, "unbound", 1}}}};
+    document.root = ccbiNode("CCNode");
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    int calls = 0;
+    managerOf(root)->setCallFunc(CallFunc::create([&calls] { ++calls; }), "1:onDone");
+    managerOf(root)->runAnimationsForSequenceNamed("A");
+    advance(0.45f);
+    EXPECT_EQ(0, calls);
+    advance(0.1f);
+    EXPECT_EQ(1, calls);
+    advance(1.0f);
+    EXPECT_EQ(1, calls);
+    leave(root);
+}
+
+// Under AddressSanitizer: nothing below may touch freed memory.
+TEST_F(CCBAnimationManagerTest, ARunSkipsFreedNodesAndAManagerOutlivesItsRoot)
+{
+    Node* root = read(moverDocument({{0.0f, ccbi::pair(0, 0)}, {1.0f, ccbi::pair(10, 0)}}));
+    ASSERT_NE(nullptr, root);
+    builder::CCBAnimationManager* manager = managerOf(root);
+    manager->retain();
+    enter(root);
+    root->removeAllChildren(); // the animated node dies
+    manager->runAnimationsForSequenceNamed("A");
+    advance(0.2f);
+    manager->runAnimationsForSequenceNamed("B");
+
+    root->setUserObject(nullptr);
+    leave(root);
+    drainPool(); // the root dies; the manager lives on
+    EXPECT_EQ(nullptr, manager->getRootNode());
+    manager->runAnimationsForSequenceNamed("A");
+    manager->setRootNode(nullptr);
+    manager->runAnimationsForSequenceNamed("A");
+    manager->release();
+}
+
+TEST_F(CCBAnimationManagerTest, SequencesReplacedMidRunStillCompleteByName)
+{
+    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
+    document.sequences[0].duration = 0.5f;
+    document.sequences[0].chained = 1;
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    builder::CCBAnimationManager* manager = managerOf(root);
+    auto* delegate = new RecordingDelegate();
+    manager->setDelegate(delegate);
+    delegate->release();
+    manager->runAnimationsForSequenceNamed("A");
+    manager->setSequences({});
+    drainPool();
+    advance(0.6f);
+    EXPECT_EQ(std::vector<std::string>{"A"}, delegate->completed);
+    EXPECT_EQ(nullptr, manager->getRunningSequenceName()) << "the chained id names no sequence now";
+    leave(root);
+}
+
+TEST_F(CCBAnimationManagerTest, DisplayFramesActOnlyOnSpritesWithFrames)
+{
+    writePng("red.png", 8, 8, {255, 0, 0, 255});
+    CcbiNode layer = ccbiNode("CCLayer");
+    layer.animated[0] = {
+        {"displayFrame",
+         ccbi::SpriteFrame,
+         {{0.0f, ccbi::spriteFrame("", "red.png")}, {0.5f, ccbi::spriteFrame("", "red.png")}}}};
+    CcbiNode sprite = ccbiNode("CCSprite");
+    sprite.animated[0] = {
+        {"displayFrame",
+         ccbi::SpriteFrame,
+         {{0.0f, ccbi::spriteFrame("", "red.png")}, {0.5f, ccbi::spriteFrame("", "red.png")}}}};
+    CcbiDocument document;
+    document.sequences = {CcbiSequence{1.0f, "A", 0}};
+    document.root = ccbiNode("CCNode", {}, {layer, sprite});
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    builder::CCBAnimationManager* manager = managerOf(root);
+    Node* animatedSprite = root->getChildren().at(1);
+    manager->runAnimationsForSequenceNamed("A");
+    advance(0.6f);
+    EXPECT_EQ(Size(8, 8), animatedSprite->getContentSize());
+
+    // A script may store any object as the frame: it is refused, with a log line.
+    manager->setObject(Node::create(), animatedSprite, "displayFrame");
+    manager->runAnimationsForSequenceNamed("B");
+    // A frame action without a frame changes nothing.
+    Node* frameBefore = animatedSprite;
+    auto* lone = builder::CCBSetSpriteFrame::create(nullptr);
+    lone->clone()->startWithTarget(frameBefore);
+    EXPECT_EQ(Size(8, 8), frameBefore->getContentSize());
+    leave(root);
+}
+
+TEST_F(CCBAnimationManagerTest, NullNodesAndObjectsAreIgnored)
+{
+    auto* manager = new builder::CCBAnimationManager();
+    Node* node = Node::create();
+    manager->addDocumentOutletNode(nullptr);
+    manager->addDocumentCallbackNode(nullptr);
+    manager->setObject(nullptr, node, "displayFrame");
+    manager->setBaseValue(Value(1), nullptr, "opacity");
+    manager->addNode(nullptr, {});
+    EXPECT_TRUE(manager->getDocumentOutletNodes().empty());
+    EXPECT_TRUE(manager->getDocumentCallbackNodes().empty());
+    EXPECT_EQ(nullptr, manager->getObject(node, "displayFrame"));
+    manager->runAnimationsForSequenceNamed("None");
+    manager->release();
+}
+
+TEST(CCBTimelineActionTest, RotationsTurnTheLongWayAndEaseInstantClonesItsInnerAction)
+{
+    Node* node = Node::create();
+    node->setRotation(30.0f);
+    auto* rotate = builder::CCBRotateTo::create(1.0f, 90.0f);
+    rotate->startWithTarget(node);
+    rotate->update(0.5f);
+    EXPECT_EQ(60.0f, node->getRotation());
+    EXPECT_EQ(nullptr, rotate->reverse());
+
+    node->setRotationSkewX(350.0f);
+    node->setRotationSkewY(5.0f);
+    auto* rotateX = builder::CCBRotateXTo::create(1.0f, 10.0f);
+    rotateX->startWithTarget(node);
+    rotateX->update(0.5f);
+    EXPECT_EQ(180.0f, node->getRotationSkewX()) << "from 350 to 10 turns back through 340";
+    EXPECT_EQ(5.0f, node->getRotationSkewY());
+
+    auto* ease = builder::CCBEaseInstant::create(MoveTo::create(2.0f, Vec2(100, 0)));
+    auto* copy = ease->clone();
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(ease->getInnerAction(), copy->getInnerAction()) << "two wrappers never drive one inner action";
+    EXPECT_EQ(2.0f, copy->getDuration());
+    Node* first = Node::create();
+    Node* second = Node::create();
+    ease->startWithTarget(first);
+    copy->startWithTarget(second);
+    ease->update(0.0f);
+    copy->update(0.0f);
+    EXPECT_EQ(Vec2(100, 0), first->getPosition());
+    EXPECT_EQ(Vec2(100, 0), second->getPosition());
+    ease->stop();
+    copy->stop();
+
+    auto* sound = builder::CCBSoundEffect::actionWithSoundFile("ding.wav", 2.0f, -1.0f, 0.5f);
+    auto* soundCopy = sound->clone();
+    EXPECT_EQ("ding.wav", soundCopy->getSoundFile());
+    EXPECT_EQ(2.0f, soundCopy->getPitch());
+    EXPECT_EQ(-1.0f, soundCopy->getPan());
+    EXPECT_EQ(0.5f, soundCopy->getGain());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+} // namespace
+} // namespace tesmo::test

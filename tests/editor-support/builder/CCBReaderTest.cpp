@@ -1,0 +1,392 @@
+// Reading documents: positions, sizes and scales, base and custom properties, outlets and
+// callbacks, nested documents, the loaders, and documents that name files outside the folders.
+
+#include "editor-support/builder/BuilderFixtures.h"
+
+#include "core/Layer.h"
+#include "core/LayerColor.h"
+#include "core/LayerGradient.h"
+#include "core/Node.h"
+#include "editor-support/builder/CCBFile.h"
+#include "editor-support/builder/NodeLoader.h"
+#include "effects/ParticleSystemQuad.h"
+#include "extensions/Scale9Sprite.h"
+#include "extensions/ScrollView.h"
+#include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/Menu.h"
+#include "sprites-text-menus/Sprite.h"
+
+namespace tesmo::test
+{
+namespace
+{
+
+// A document of a layer of the size with one child record.
+CcbiDocument inParent(float width, float height, const CcbiNode& child)
+{
+    CcbiDocument document;
+    document.root = ccbiNode("CCLayer", {{ccbi::Size, "contentSize", ccbi::size(width, height)}}, {child});
+    return document;
+}
+
+// An owner that takes one named member.
+class TakingOwner : public Ref, public builder::CCBMemberVariableAssigner
+{
+public:
+    bool assignMemberVariable(Ref* /*target*/, const char* name, Node* node) override
+    {
+        taken = std::string(name) == "button" ? node : nullptr;
+        return taken != nullptr;
+    }
+    Node* taken = nullptr;
+};
+
+class CountingAssigner : public builder::CCBMemberVariableAssigner
+{
+public:
+    bool assignMemberVariable(Ref* /*target*/, const char* /*name*/, Node* /*node*/) override
+    {
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+class CCBReaderTest : public BuilderTest
+{
+protected:
+    void TearDown() override
+    {
+        builder::CCBReader::setResolutionScale(1.0f);
+        BuilderTest::TearDown();
+    }
+};
+
+TEST_F(CCBReaderTest, PositionsSizesAndScalesFollowTheirTypes)
+{
+    builder::CCBReader::setResolutionScale(2.0f);
+    CcbiNode child = ccbiNode("CCNode", {{ccbi::Position, "position", ccbi::position(10, 20, 2)},
+                                         {ccbi::ScaleLock, "scale", ccbi::scaleLock(2, 3, 1)}});
+    child.animated[0] = {{"position", ccbi::Position, {{0.0f, ccbi::pair(0, 0)}}},
+                         {"scale", ccbi::ScaleLock, {{0.0f, ccbi::pair(1, 1)}}}};
+    Node* root = read(inParent(200, 100, child));
+    ASSERT_NE(nullptr, root);
+    Node* node = root->getChildren().at(0);
+    EXPECT_EQ(Vec2(190, 80), node->getPosition());
+    EXPECT_EQ(4.0f, node->getScaleX());
+    EXPECT_EQ(6.0f, node->getScaleY());
+
+    struct SizeCase
+    {
+        float parentWidth, parentHeight, width, height;
+        int type;
+        Size expected;
+    };
+    const SizeCase sizes[] = {{101, 99, 50, 50, 1, Size(50, 49)},
+                              {100, 100, 10, 10, 2, Size(90, 90)},
+                              {100, 100, 50, 50, 6, Size(50, 50)},
+                              {100, 100, 3, 4, 5, Size(6, 8)}};
+    for (const SizeCase& size : sizes)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* sized = read(inParent(size.parentWidth, size.parentHeight,
+                                    ccbiNode("CCNode", {{ccbi::Size, "contentSize",
+                                                         ccbi::size(size.width, size.height, size.type)}})));
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, sized);
+        EXPECT_EQ(size.expected, sized->getChildren().at(0)->getContentSize()) << "size type " << size.type;
+        EXPECT_EQ(size.type == 6, log.find("Unknown CCB type.") != std::string::npos);
+    }
+}
+
+TEST_F(CCBReaderTest, OtherPlatformsStillPlaceAndScaleAndBaseValuesKeepTheStoredNumbers)
+{
+    CcbiNode child = ccbiNode("CCNode", {{ccbi::Position, "position", ccbi::position(10, 20, 2), 2},
+                                         {ccbi::ScaleLock, "scale", ccbi::scaleLock(2, 3, 0), 2}});
+    child.animated[0] = {
+        {"position", ccbi::Position, {{0.0f, ccbi::pair(10, 20)}, {1.0f, ccbi::pair(30, 20)}}}};
+    CcbiDocument document = inParent(200, 100, child);
+    document.sequences.push_back(CcbiSequence{1.0f, "Move", 0});
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    Node* node = root->getChildren().at(0);
+    EXPECT_EQ(Vec2(190, 80), node->getPosition());
+    EXPECT_EQ(2.0f, node->getScaleX());
+    // The base value holds what the document stored: running back to it lands at (190, 80).
+    node->setPosition(Vec2::ZERO);
+    managerOf(root)->runAnimationsForSequenceNamedTweenDuration("Missing", 0.0f);
+    EXPECT_EQ(Vec2::ZERO, node->getPosition());
+    managerOf(root)->runAnimationsForSequenceNamed("Move");
+    EXPECT_EQ(Vec2(190, 80), node->getPosition()) << "the first keyframe, [10, 20] from the top right";
+    leave(root);
+}
+
+TEST_F(CCBReaderTest, BaseHandlersSetNodePropertiesAndKeepTheRestAsCustomProperties)
+{
+    Node* node = read(inParent(100, 100,
+                               ccbiNode("CCNode", {{ccbi::Integer, "tag", ccbi::integer(42)},
+                                                   {ccbi::Integer, "level", ccbi::integer(3)},
+                                                   {ccbi::Float, "speed", ccbi::real(2.5f)},
+                                                   {ccbi::Check, "visible", ccbi::check(false)},
+                                                   {ccbi::Check, "boss", ccbi::check(true)},
+                                                   {ccbi::String, "title", ccbi::text("Hero")},
+                                                   {ccbi::Point, "anchorPoint", ccbi::point(0.25f, 0.75f)},
+                                                   {ccbi::Degrees, "rotation", ccbi::real(30)},
+                                                   {ccbi::FloatXY, "skew", ccbi::pair(5, 6)}})));
+    ASSERT_NE(nullptr, node);
+    Node* child = node->getChildren().at(0);
+    EXPECT_EQ(42, child->getTag());
+    EXPECT_FALSE(child->isVisible());
+    EXPECT_EQ(Vec2(0.25f, 0.75f), child->getAnchorPoint());
+    EXPECT_EQ(30.0f, child->getRotation());
+    EXPECT_EQ(5.0f, child->getSkewX());
+    const ValueMap& custom =
+        builder::NodeLoaderLibrary::getInstance()->getNodeLoader("CCNode")->getCustomProperties();
+    ASSERT_EQ(4u, custom.size());
+    EXPECT_EQ(Value::Type::INTEGER, custom.at("level").getType());
+    EXPECT_EQ(3, custom.at("level").asInt());
+    EXPECT_EQ(Value::Type::FLOAT, custom.at("speed").getType());
+    EXPECT_EQ(Value::Type::BOOLEAN, custom.at("boss").getType());
+    EXPECT_EQ("Hero", custom.at("title").asString());
+}
+
+TEST_F(CCBReaderTest, OutletsAndCallbacksOfScriptControlledDocuments)
+{
+    CcbiNode owned = ccbiNode("CCNode");
+    owned.memberTarget = 2;
+    owned.memberName = "ownerThing";
+    CcbiNode rooted = ccbiNode("CCMenuItemImage", {{ccbi::Block, "block", ccbi::block("onTap", 1)}});
+    rooted.memberTarget = 1;
+    rooted.memberName = "rootThing";
+    CcbiDocument document;
+    document.jsControlled = true;
+    document.root = ccbiNode("CCLayer", {}, {owned, rooted});
+    document.root.controller = "MainScene";
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    builder::CCBReader* reader = lastReader;
+    ASSERT_EQ(1u, reader->getOwnerOutletNames().size());
+    EXPECT_EQ("ownerThing", reader->getOwnerOutletNames()[0].asString());
+    EXPECT_EQ(root->getChildren().at(0), reader->getOwnerOutletNodes().at(0));
+    builder::CCBAnimationManager* manager = managerOf(root);
+    EXPECT_EQ("MainScene", manager->getDocumentControllerName());
+    ASSERT_EQ(1u, manager->getDocumentOutletNames().size());
+    EXPECT_EQ("rootThing", manager->getDocumentOutletNames()[0].asString());
+    ASSERT_EQ(1u, manager->getDocumentCallbackNames().size());
+    EXPECT_EQ("onTap", manager->getDocumentCallbackNames()[0].asString());
+    EXPECT_EQ(root->getChildren().at(1), manager->getDocumentCallbackNodes().at(0));
+    EXPECT_EQ(1, manager->getDocumentCallbackControlEvents()[0].asInt());
+    ASSERT_EQ(1u, reader->getNodesWithAnimationManagers().size());
+    EXPECT_EQ(root, reader->getNodesWithAnimationManagers().at(0));
+    EXPECT_EQ(manager, reader->getAnimationManagersForNodes().at(0));
+}
+
+TEST_F(CCBReaderTest, AnOwnerThatTakesAMemberKeepsTheReadersAssignerOut)
+{
+    CcbiNode button = ccbiNode("CCNode");
+    button.memberTarget = 2;
+    button.memberName = "button";
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {}, {button});
+    CountingAssigner assigner;
+    auto* reader = new builder::CCBReader(builder::NodeLoaderLibrary::getInstance(), &assigner);
+    reader->autorelease();
+    auto* owner = new TakingOwner();
+    Node* root = read(document, reader, owner);
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(root->getChildren().at(0), owner->taken);
+    EXPECT_EQ(0, assigner.calls);
+    drainPool();
+    owner->release();
+}
+
+TEST_F(CCBReaderTest, NestedDocumentsTakeTheHoldersPlaceAndTheirDeclaredExtraProperties)
+{
+    CcbiDocument nested;
+    nested.root = ccbiNode("CCSprite");
+    nested.root.extraProperties = {{ccbi::Point, "anchorPoint", ccbi::point(0.5f, 0.5f)}};
+    nested.sequences.push_back(CcbiSequence{1.0f, "Idle", 0});
+    writeDocument("ui/parts/button.ccbi", nested);
+
+    CcbiNode holder = ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("parts/button.ccb")},
+                                           {ccbi::Position, "position", ccbi::position(30, 40)},
+                                           {ccbi::Degrees, "rotation", ccbi::real(15)},
+                                           {ccbi::Integer, "tag", ccbi::integer(9)},
+                                           {ccbi::Check, "visible", ccbi::check(false)}});
+    // The nested root declared "anchorPoint" but not "skew": only the first applies.
+    holder.extraProperties = {{ccbi::Point, "anchorPoint", ccbi::point(0.25f, 0.75f)},
+                              {ccbi::FloatXY, "skew", ccbi::pair(7, 8)}};
+    CcbiDocument outer;
+    outer.root = ccbiNode("CCNode", {}, {holder});
+    builder::CCBReader* reader = newReader();
+    reader->setCCBRootPath("ui/");
+    Node* root = read(outer, reader);
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(1u, root->getChildrenCount());
+    Node* embedded = root->getChildren().at(0);
+    EXPECT_NE(nullptr, dynamic_cast<Sprite*>(embedded)) << "the holder is not part of the graph";
+    EXPECT_EQ(Vec2(30, 40), embedded->getPosition());
+    EXPECT_EQ(15.0f, embedded->getRotation());
+    EXPECT_EQ(9, embedded->getTag());
+    EXPECT_TRUE(embedded->isVisible());
+    EXPECT_EQ(Vec2(0.25f, 0.75f), embedded->getAnchorPoint()) << "a declared extra property applies";
+    EXPECT_EQ(0.0f, embedded->getSkewX()) << "an undeclared one does not";
+    builder::CCBAnimationManager* nestedManager = managerOf(embedded);
+    ASSERT_NE(nullptr, nestedManager);
+    EXPECT_NE(managerOf(root), nestedManager);
+    EXPECT_EQ(0, nestedManager->getSequenceId("Idle"));
+}
+
+TEST_F(CCBReaderTest, NamesLeavingTheFoldersNestingTooDeepAndSelfNestingLoadNothing)
+{
+    writePng("inside.png", 4, 4);
+    const std::string outside = (std::filesystem::path(::testing::TempDir()) / "outside.png").string();
+    writePngPixels("../outside-of-folder.png", Bytes(4 * 4 * 4, 255), 4, 4);
+    for (const std::string& name : {outside, std::string("../outside-of-folder.png")})
+    {
+        CcbiDocument document;
+        document.root =
+            ccbiNode("CCSprite", {{ccbi::SpriteFrame, "displayFrame", ccbi::spriteFrame("", name)}});
+        ::testing::internal::CaptureStdout();
+        Node* sprite = read(document);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, sprite) << name;
+        EXPECT_EQ(Size::ZERO, sprite->getContentSize()) << name;
+        EXPECT_NE(std::string::npos, log.find("outside the resource folders")) << name;
+    }
+    CcbiDocument inside;
+    inside.root =
+        ccbiNode("CCSprite", {{ccbi::SpriteFrame, "displayFrame", ccbi::spriteFrame("", "inside.png")}});
+    Node* sprite = read(inside);
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_EQ(Size(4, 4), sprite->getContentSize());
+
+    CcbiDocument self;
+    self.root = ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("self.ccbi")}});
+    writeDocument("self.ccbi", self);
+    EXPECT_EQ(nullptr, newReader()->readNodeGraphFromFile("self"));
+
+    CcbiNode deep = ccbiNode("CCNode");
+    for (int level = 0; level < 300; ++level)
+        deep = ccbiNode("CCNode", {}, {deep});
+    CcbiDocument tooDeep;
+    tooDeep.root = deep;
+    EXPECT_EQ(nullptr, read(tooDeep));
+
+    CcbiDocument missing;
+    missing.root =
+        ccbiNode("CCNode", {}, {ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("none.ccbi")}})});
+    Node* withHolder = read(missing);
+    ASSERT_NE(nullptr, withHolder) << "a nested document that cannot be read fails its property only";
+    EXPECT_NE(nullptr, dynamic_cast<builder::CCBFile*>(withHolder->getChildren().at(0)));
+}
+
+TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)
+{
+    builder::NodeLoaderLibrary* library = builder::NodeLoaderLibrary::getInstance();
+    EXPECT_EQ(14u, library->size());
+    builder::NodeLoader* nodeLoader = library->getNodeLoader("CCNode");
+    ASSERT_NE(nullptr, nodeLoader);
+    EXPECT_EQ(typeid(builder::NodeLoader), typeid(*nodeLoader));
+    for (const char* absent : {"CCControl", "CCMenuItem", "CCLabel"})
+        EXPECT_EQ(nullptr, library->getNodeLoader(absent)) << absent;
+
+    builder::NodeLoader* first = library->getNodeLoader("CCSprite");
+    auto* second = new builder::NodeLoader();
+    library->registerNodeLoader("CCSprite", second);
+    EXPECT_EQ(first, library->getNodeLoader("CCSprite"));
+    EXPECT_EQ(1u, second->getReferenceCount()) << "a loader that is not stored is not held";
+    second->release();
+}
+
+TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)
+{
+    CcbiDocument document;
+    document.root = ccbiNode(
+        "CCNode", {},
+        {ccbiNode("CCLabelTTF", {{ccbi::FloatScale, "fontSize", ccbi::floatScale(20)},
+                                 {ccbi::Size, "dimensions", ccbi::size(100.7f, 40.2f)},
+                                 {ccbi::IntegerLabeled, "horizontalAlignment", ccbi::integer(99)}}),
+         ccbiNode("CCLabelTTF", {{ccbi::Size, "dimensions", ccbi::size(-5, 1e20f)}}), ccbiNode("CCMenu"),
+         ccbiNode("CCScale9Sprite", {{ccbi::Size, "contentSize", ccbi::size(50, 50)}}),
+         ccbiNode("CCScrollView", {{ccbi::IntegerLabeled, "direction", ccbi::integer(7)}}),
+         ccbiNode("CCParticleSystemQuad", {{ccbi::IntegerLabeled, "emitterMode", ccbi::integer(5)},
+                                           {ccbi::BlendFunc, "blendFunc", ccbi::blend(99999, 99999)}}),
+         ccbiNode("CCLayerGradient", {{ccbi::Color3, "startColor", ccbi::color3(10, 20, 30)},
+                                      {ccbi::Check, "isMouseEnabled", ccbi::check(true)}}),
+         ccbiNode("CCLayerColor", {{ccbi::Color3, "color", ccbi::color3(1, 2, 3)},
+                                   {ccbi::Byte, "opacity", ccbi::byte(77)}})});
+    ::testing::internal::CaptureStdout();
+    Node* root = read(document);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(std::string::npos, log.find("isMouseEnabled")) << log;
+    const auto& children = root->getChildren();
+    auto* label = dynamic_cast<Label*>(children.at(0));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(20.0f, label->getSystemFontSize());
+    EXPECT_EQ(100.0f, label->getDimensions().width);
+    EXPECT_EQ(40.0f, label->getDimensions().height);
+    auto* saturated = dynamic_cast<Label*>(children.at(1));
+    EXPECT_EQ(0.0f, saturated->getDimensions().width);
+    EXPECT_EQ(4294967295.0f, saturated->getDimensions().height);
+    EXPECT_EQ(Size::ZERO, children.at(2)->getContentSize());
+    EXPECT_EQ(Vec2::ZERO, children.at(3)->getAnchorPoint());
+    EXPECT_NE(nullptr, dynamic_cast<extension::ScrollView*>(children.at(4)));
+    EXPECT_NE(nullptr, dynamic_cast<ParticleSystemQuad*>(children.at(5)));
+    EXPECT_EQ(Color3B(10, 20, 30), dynamic_cast<LayerGradient*>(children.at(6))->getStartColor());
+    EXPECT_EQ(77, children.at(7)->getOpacity());
+    show(root);
+}
+
+TEST_F(CCBReaderTest, AReaderReadTwiceStartsAfresh)
+{
+    CcbiNode outlet = ccbiNode("CCNode");
+    outlet.memberTarget = 2;
+    outlet.memberName = "thing";
+    CcbiDocument document;
+    document.jsControlled = true;
+    document.sequences.push_back(CcbiSequence{1.0f, "Only", 0});
+    document.root = ccbiNode("CCNode", {}, {outlet});
+    builder::CCBReader* reader = newReader();
+    Node* first = read(document, reader);
+    Node* second = read(document, reader);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1u, reader->getOwnerOutletNames().size());
+    EXPECT_EQ(1u, reader->getNodesWithAnimationManagers().size());
+    EXPECT_NE(managerOf(first), managerOf(second));
+    EXPECT_EQ(1u, managerOf(second)->getSequences().size());
+}
+
+TEST_F(CCBReaderTest, AnimationFilesAreFoundBesideTheRootPathThenByTheirName)
+{
+    writePng("walk-sheet.png", 16, 16);
+    writePlist("walk-sheet.plist",
+               sheetOf(2, ValueMap{{"walk-1.png", format2Frame("{{0,0},{16,16}}")}}, "walk-sheet.png"));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("walk-sheet.plist");
+    auto animations = [](const std::string& name)
+    {
+        const ValueMap animation{{"frames", Value(ValueVector{Value("walk-1.png")})}, {"delay", Value(0.1f)}};
+        return ValueMap{{"animations", Value(ValueMap{{name, Value(animation)}})}};
+    };
+    writePlist("walk.plist", animations("bare"));
+    CcbiDocument document;
+    document.root =
+        ccbiNode("CCNode", {{ccbi::Animation, "walk", ccbi::animation("anims/walk.plist", "bare")}});
+    builder::CCBReader* reader = newReader();
+    reader->setCCBRootPath("ui/");
+    ASSERT_NE(nullptr, read(document, reader));
+    EXPECT_NE(nullptr, AnimationCache::getInstance()->getAnimation("bare")) << "by its name when not beside";
+
+    writePlist("ui/anims/walk.plist", animations("beside"));
+    document.root.properties[0].value = ccbi::animation("anims/walk.plist", "beside");
+    reader = newReader();
+    reader->setCCBRootPath("ui/");
+    ASSERT_NE(nullptr, read(document, reader));
+    EXPECT_NE(nullptr, AnimationCache::getInstance()->getAnimation("beside"));
+}
+
+} // namespace
+} // namespace tesmo::test
