@@ -198,6 +198,7 @@ for _, className in ipairs({
     'AnchorPointFrame', 'InnerActionFrame', 'ColorFrame', 'EventFrame', 'ZOrderFrame',
 }) do staticFunctions[className .. '.create'] = true end
 for _, name in ipairs({
+    'Armature.create', 'BatchNode.create', 'Bone.create', 'Skin.create',
     'ActionManagerEx.getInstance', 'ActionManagerEx.destroyInstance', 'ComAttribute.create',
     'ComAttribute.createInstance', 'ComAudio.create', 'ComAudio.createInstance', 'ComController.create',
     'ComController.createInstance', 'ComRender.create', 'ComRender.createInstance', 'SceneReader.getInstance',

@@ -121,7 +121,7 @@ TEST_F(StudioTimelineBindings, SharedReadersAndOwnReaders)
     // reaches nothing.
     run("for i = 1, 20 do local r = ccs.NodeReader:new() r:setRecordJsonPath(false) end "
         "collectgarbage() collectgarbage()");
-    EXPECT_EQ(eval("local forged = tolua.cast(cc.Node:create(), 'ccs.NodeReader') "
+    EXPECT_EQ(eval("local forged = cc.Node:create() debug.setmetatable(forged, ccs.NodeReader) "
                    "return select('#', forged:getJsonPath())"),
               "0");
 }
