@@ -78,7 +78,7 @@ void writeImage(const std::string& name, int width, int height)
 }
 
 // The files the input's strings may name: an image, a sprite sheet over it, a bitmap font, a char
-// map and a tile map.
+// map, a model and a tile map.
 void writeResources()
 {
     writeImage("fuzz.png", 32, 32);
@@ -99,6 +99,7 @@ void writeResources()
                 " y=0 width=8 height=8 xoffset=0 yoffset=1 xadvance=8 page=0\n";
     font += "kernings count=1\nkerning first=97 second=98 amount=-1\n";
     writeText("font.fnt", font);
+    writeText("model.obj", "v 0 0 0\nv 16 0 0\nv 0 16 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1\n");
     writeText("map.tmx",
               "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"orthogonal\" width=\"4\" height=\"4\" "
               "tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" "
@@ -110,7 +111,7 @@ void writeResources()
 
 // The strings of the pool: the resource files first, then a missing file and plain texts.
 const char* const kPoolStrings[] = {
-        "fuzz.png", "sheet.plist", "a.png", "font.fnt", "map.tmx", "chars.png", "b.png", "ground", "missing.png",
+        "fuzz.png", "sheet.plist", "a.png", "font.fnt", "map.tmx", "chars.png", "model.obj", "b.png", "ground", "missing.png",
         "", "abc", "name", "spot", "0123", "Arial", "ab 1", "things", "fuzz", "missing.plist", "1", "a\nb",
 };
 
