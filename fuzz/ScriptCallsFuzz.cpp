@@ -18,6 +18,7 @@
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "actions/ActionManager.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/UserDefault.h"
@@ -60,6 +61,15 @@ struct Harness
 };
 
 Harness g_harness;
+
+// The game's application object, which scripts ask about the device.
+class FuzzApplication final : public tesmo::Application
+{
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
 
 void writeText(const std::string& name, const std::string& text)
 {
@@ -341,6 +351,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("XDG_CACHE_HOME", (g_harness.folder / "cache").c_str(), 1);
     setenv("TESMO_RESOURCE_ROOT", folder, 1);
 
+    // Kept to the end of the process, as a game's is.
+    static auto* application = new FuzzApplication();
+    (void)application;
     g_harness.director = tesmo::Director::getInstance();
     useSteppedClock();
     g_harness.view = tesmo::GLView::createWithRect("ScriptCallsFuzz", tesmo::Rect(0, 0, kViewWidth, kViewHeight));

@@ -34,6 +34,7 @@ local DENIED = {
 -- Classes whose objects no bound call makes or gives, so no script can call their functions.
 local UNREACHABLE = {
     ["cc.Timer"] = "no bound call makes or gives a timer: the scheduler keeps its own",
+    ["cc.WebSocket"] = "a socket is made only by connecting to the network, which create and new (denied) do",
 }
 
 -- Calls that run only in the case that does not end the Director: popping its last scene ends it,
