@@ -474,6 +474,25 @@ SWEEP_GETTERS = {
 }
 
 
+# Classes whose only creator is written by hand (its arguments unknown to the tables): the
+# objects made first, then the creator's arguments.
+SWEEP_RECIPES = {
+    "cc.MenuItemLabel": (["cc.Label"], [Obj("cc.Label")]),
+    "cc.MenuItemToggle": (["cc.MenuItemImage", "cc.MenuItemImage"],
+                          [Obj("cc.MenuItemImage"), Obj("cc.MenuItemImage", 1)]),
+    "cc.LayerMultiplex": (["cc.Layer", "cc.Layer"], [Obj("cc.Layer"), Obj("cc.Layer", 1)]),
+    "cc.CallFunc": ([], [Handler()]),
+    "cc.MenuItemFont": ([], ["abc"]),
+}
+
+
+def sweep_make_by_recipe(e, lua_type):
+    before, args = SWEEP_RECIPES[lua_type]
+    for other in before:
+        e.sweep_create(other)
+    e.create(lua_type, e.n.creators[lua_type][0][0], *args, form="any")
+
+
 def sweep_calls(numbering, makers):
     """(kind, class, detail) in order: ("create", class, creator), ("call", class, key) and
     ("get", class, (getter, key))."""
@@ -488,7 +507,7 @@ def sweep_calls(numbering, makers):
         if key.rsplit(".", 1)[1] in [name for name, _ in numbering.creators.get(owner, [])]:
             continue  # made above
         maker = next((c for c in [owner] + numbering.creator_classes
-                      if c in makers and numbering.is_a(c, owner)), None)
+                      if (c in makers or c in SWEEP_RECIPES) and numbering.is_a(c, owner)), None)
         if maker is not None:
             calls.append(("call", maker, key))
         elif owner in SWEEP_GETTERS and SWEEP_GETTERS[owner][0] in makers:
@@ -506,7 +525,11 @@ def sweep_seeds(numbering, makers):
 
         def write(e, chunk=chunk):
             for kind, lua_type, detail in chunk:
-                if kind == "create":
+                if lua_type in SWEEP_RECIPES:
+                    sweep_make_by_recipe(e, lua_type)
+                    if kind == "call":
+                        e.sweep_call(detail)
+                elif kind == "create":
                     maker = makers.get(lua_type)
                     if maker is not None and maker[0] == detail:
                         e.sweep_create(lua_type)
