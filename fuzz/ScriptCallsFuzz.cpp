@@ -18,6 +18,7 @@
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "actions/ActionManager.h"
+#include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/UserDefault.h"
@@ -61,6 +62,15 @@ struct Harness
 
 Harness g_harness;
 
+// The game's application object, which scripts ask about the device.
+class FuzzApplication final : public tesmo::Application
+{
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
 void writeText(const std::string& name, const std::string& text)
 {
     std::ofstream(g_harness.folder / name, std::ios::binary) << text;
@@ -78,7 +88,7 @@ void writeImage(const std::string& name, int width, int height)
 }
 
 // The files the input's strings may name: an image, a sprite sheet over it, a bitmap font, a char
-// map and a tile map.
+// map, a model and a tile map.
 void writeResources()
 {
     writeImage("fuzz.png", 32, 32);
@@ -99,6 +109,7 @@ void writeResources()
                 " y=0 width=8 height=8 xoffset=0 yoffset=1 xadvance=8 page=0\n";
     font += "kernings count=1\nkerning first=97 second=98 amount=-1\n";
     writeText("font.fnt", font);
+    writeText("model.obj", "v 0 0 0\nv 16 0 0\nv 0 16 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/3/1\n");
     writeText("map.tmx",
               "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"orthogonal\" width=\"4\" height=\"4\" "
               "tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" "
@@ -110,7 +121,7 @@ void writeResources()
 
 // The strings of the pool: the resource files first, then a missing file and plain texts.
 const char* const kPoolStrings[] = {
-        "fuzz.png", "sheet.plist", "a.png", "font.fnt", "map.tmx", "chars.png", "b.png", "ground", "missing.png",
+        "fuzz.png", "sheet.plist", "a.png", "font.fnt", "map.tmx", "chars.png", "model.obj", "b.png", "ground", "missing.png",
         "", "abc", "name", "spot", "0123", "Arial", "ab 1", "things", "fuzz", "missing.plist", "1", "a\nb",
 };
 
@@ -340,6 +351,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("XDG_CACHE_HOME", (g_harness.folder / "cache").c_str(), 1);
     setenv("TESMO_RESOURCE_ROOT", folder, 1);
 
+    // Kept to the end of the process, as a game's is.
+    static auto* application = new FuzzApplication();
+    (void)application;
     g_harness.director = tesmo::Director::getInstance();
     useSteppedClock();
     g_harness.view = tesmo::GLView::createWithRect("ScriptCallsFuzz", tesmo::Rect(0, 0, kViewWidth, kViewHeight));

@@ -31,6 +31,11 @@ local DENIED = {
     ["cc.AssetsManager.checkUpdate"] = "blocks on a network download of the version file",
     ["cc.Application.openURL"] = "starts another program to open the address",
 }
+-- Classes whose objects no bound call makes or gives, so no script can call their functions.
+local UNREACHABLE = {
+    ["cc.Timer"] = "no bound call makes or gives a timer: the scheduler keeps its own",
+    ["cc.WebSocket"] = "a socket is made only by connecting to the network, which create and new (denied) do",
+}
 
 -- Calls that run only in the case that does not end the Director: popping its last scene ends it,
 -- as endToLua does. Each guard gets the call's arguments and says whether the call may run.
@@ -74,7 +79,7 @@ local function addFunction(record, name, static, forms)
     if record.byName[name] then return record.byName[name] end
     local entry = {class = record, name = name, key = record.name .. "." .. name, static = static, forms = forms,
                    denied = nil}
-    entry.denied = DENIED[entry.key]
+    entry.denied = DENIED[entry.key] or UNREACHABLE[record.name]
     entry.guard = GUARDED[entry.key] and GUARDED[entry.key][1]
     record.byName[name] = entry
     record.functions[#record.functions + 1] = entry
@@ -189,7 +194,7 @@ for _, luaType in ipairs(classNames) do
     local record = classes[luaType]
     for _, entry in ipairs(record.functions) do
         local n = entry.name
-        local makes = n == "new" or n:match("^create") or n:match("^getInstance") or n:match("^new")
+        local makes = n == "new" or n:match("^_?create") or n:match("^getInstance") or n:match("^new")
             or n == "action" or n:match("^actionWith")
         if makes and (entry.static or entry.static == nil) then
             entry.creator = true
@@ -496,7 +501,9 @@ makeObject = function(luaType, makeDepth)
     if luaType == nil or makeDepth > MAX_MAKE_DEPTH then return nil end
     -- The class itself or one deriving from it.
     local record = classes[luaType]
-    if record == nil then return nil end
+    -- The choice byte is read even for a class the machine does not know, so the steps after it
+    -- read the bytes meant for them.
+    if record == nil then byte() return nil end
     local candidates = {}
     if #record.creators > 0 then candidates[1] = luaType end
     for _, other in ipairs(creatorClasses) do
@@ -770,6 +777,14 @@ local function report()
     for _, key in ipairs(deniedNames) do
         lines[#lines + 1] = "ScriptCalls: denied " .. key .. ": " .. DENIED[key]
     end
+    for className, reason in pairs(UNREACHABLE) do
+        local record = classes[className]
+        if record then
+            local names = {}
+            for _, entry in ipairs(record.functions) do names[#names + 1] = entry.key end
+            lines[#lines + 1] = "ScriptCalls: denied " .. table.concat(names, " ") .. ": " .. reason
+        end
+    end
     for key, guard in pairs(GUARDED) do
         lines[#lines + 1] = "ScriptCalls: guarded " .. key .. ": runs " .. guard[2]
     end
@@ -802,6 +817,9 @@ local function dump()
     for i, value in ipairs(INTEGERS) do add("integer", i - 1, string.format("%.17g", value)) end
     for i, value in ipairs(STRINGS) do add("string", i - 1, (value:gsub("\n", "\\n"))) end
     for i, luaType in ipairs(creatorClasses) do add("creatorClass", i - 1, luaType) end
+    for i, entry in ipairs(allFunctions) do
+        add("any", i - 1, entry.key, formsText(entry), tostring(callTarget(entry, nil) ~= nil))
+    end
     for _, luaType in ipairs(classNames) do
         local record = classes[luaType]
         add("class", luaType, record.base ~= "" and record.base or "-", record.group)

@@ -25,6 +25,8 @@ class Numbering:
     def __init__(self, text):
         self.steps, self.numbers, self.integers, self.strings = {}, [], [], []
         self.creator_classes = []
+        self.any_functions = []  # every function, in the order a call step's "any function" picks from
+        self.on_class = set()  # functions called on their class table (static ones, creators)
         self.bases, self.creators, self.functions = {}, {}, {}
         for line in text.splitlines():
             fields = line.split("\t")
@@ -39,6 +41,10 @@ class Numbering:
                 self.strings.append(fields[2].replace("\\n", "\n"))
             elif kind == "creatorClass":
                 self.creator_classes.append(fields[2])
+            elif kind == "any":
+                self.any_functions.append((fields[2], parse_forms(fields[3])))
+                if fields[4] == "true":
+                    self.on_class.add(fields[2])
             elif kind == "class":
                 self.bases[fields[1]] = None if fields[2] == "-" else fields[2]
                 self.creators[fields[1]] = []
@@ -98,10 +104,12 @@ NIL = object()
 
 
 class Encoder:
-    def __init__(self, numbering):
+    def __init__(self, numbering, makers=None):
         self.n = numbering
         self.out = bytearray()
         self.live = []  # Lua types, oldest first, as the machine remembers them
+        # Per class the creator, form and pool string that make an object in a sweep (found by probing).
+        self.makers = makers or {}
 
     # Bytes.
     def byte(self, value):
@@ -263,16 +271,19 @@ class Encoder:
         self.arguments(creators[position][1], new.args, new.form)
         self.remember(new.lua_type)
 
-    # Sweeps: plain arguments, new objects for object arguments.
+    # Sweeps: plain arguments, new objects for object arguments, made the way probing found to work.
     MAX_MAKE_DEPTH = 2
+    ANY_FUNCTION = 0xF000
 
-    def sweep_value(self, spec, depth):
+    def sweep_value(self, spec, depth, string=0):
         required = spec.endswith("!")
         kind = spec[:-1] if required else spec
         if kind == "callback":
             self.byte(0)
             self.handler(Handler())
-        elif "." in kind and not kind.startswith("vector of "):
+        elif kind.startswith("vector of "):
+            self.byte(0)  # an empty list: its items would be picked among objects live at run time
+        elif "." in kind:
             self.byte(7)
             self.sweep_make(kind, depth + 1)
         elif kind in ("Mat4",):
@@ -291,47 +302,62 @@ class Encoder:
             reads = {"Value": 1, "int list": 3}.get(kind, 2)
             self.out.extend(b"\0" * reads)
         elif kind in ("string", "cstring"):
-            self.byte(0)  # the pool's first file
+            self.byte(string)  # a file of the pool
         else:
             self.byte(1)  # numbers 1, flags true
+
+    def maker_of(self, lua_type):
+        """(class, creator, form, string) making an object of lua_type or of a class deriving from it."""
+        candidates = ([lua_type] if self.n.creators.get(lua_type) else []) + [
+            c for c in self.n.creator_classes if c != lua_type and self.n.is_a(c, lua_type)]
+        for position, candidate in enumerate(candidates):
+            if candidate in self.makers:
+                return position, candidate, self.makers[candidate]
+        if candidates:
+            return 0, candidates[0], (0, 0, 0)
+        return None, None, None
 
     def sweep_make(self, lua_type, depth):
         if depth > self.MAX_MAKE_DEPTH:
             return
-        candidates = ([lua_type] if self.n.creators.get(lua_type) else []) + [
-            c for c in self.n.creator_classes if c != lua_type and self.n.is_a(c, lua_type)]
-        self.byte(0)
-        if not candidates:
+        position, candidate, maker = self.maker_of(lua_type)
+        self.byte(position or 0)
+        if candidate is None:
             return
-        self.byte(0)
-        self.sweep_arguments(self.n.creators[candidates[0]][0][1], depth)
-        self.remember(candidates[0])
+        creator, form, string = maker
+        self.byte(creator)
+        self.sweep_arguments(self.n.creators[candidate][creator][1], depth, form, string)
+        self.remember(candidate)
 
-    def sweep_arguments(self, forms, depth):
-        self.byte(0)
+    def sweep_arguments(self, forms, depth, form=0, string=0):
+        self.byte(form)
         if forms is None:
             return
-        for spec in forms[0]:
-            self.sweep_value(spec, depth)
+        for spec in forms[form % len(forms)]:
+            self.sweep_value(spec, depth, string)
 
-    def sweep_create(self, lua_type, creator):
+    def sweep_create(self, lua_type, creator=None, form=0, string=0):
+        """Makes an object of the class; without a creator, the way probing found to work."""
+        if creator is None:
+            creator, form, string = self.makers.get(lua_type, (0, 0, 0))
         self.step("create")
         self.word(self.n.creator_classes.index(lua_type))
         self.byte(0)
         self.byte(creator)
-        self.sweep_arguments(self.n.creators[lua_type][creator][1], 0)
+        self.sweep_arguments(self.n.creators[lua_type][creator][1], 0, form, string)
         self.remember(lua_type)
 
-    def sweep_call(self, lua_type, name):
-        """Calls name on the object just made (the most recent one)."""
+    def sweep_call(self, key):
+        """Calls the function (any class's, by key) on the most recent object."""
         self.step("call")
         self.byte(0)
-        keys = [key.rsplit(".", 1)[1] for key, _ in self.n.functions[lua_type]]
-        position = keys.index(name)
-        self.word(position)
-        if self.n.functions[lua_type][position][0] in ("cc.Ref.retain", "cc.Ref.release"):
+        keys = [k for k, _ in self.n.any_functions]
+        position = keys.index(key)
+        count = len(keys)
+        self.word(next(v for v in range(self.ANY_FUNCTION, 0x10000) if v % count == position))
+        if key in ("cc.Ref.retain", "cc.Ref.release"):
             return
-        self.sweep_arguments(self.n.functions[lua_type][position][1], 0)
+        self.sweep_arguments(self.n.any_functions[position][1], 0)
 
     # Steps.
     def create(self, lua_type, creator, *args, form=None):
@@ -449,6 +475,49 @@ def dump_numbering(target):
             return Numbering(f.read())
 
 
+PROBES_PER_INPUT = 190  # two steps each, within the machine's steps per input
+RESOURCE_STRINGS = 7  # the pool's first strings name the fuzz resources
+
+
+def probe_makers(target, numbering):
+    """Per creator class the first (creator, form, pool string) that makes an object of it, found by
+    running every creator with every form and resource name through the traced target."""
+    probes = []
+    for lua_type in numbering.creator_classes:
+        for creator, (_, forms) in enumerate(numbering.creators[lua_type]):
+            for form, specs in enumerate(forms or [[]]):
+                strings = RESOURCE_STRINGS if any(s.rstrip("!") in ("string", "cstring") for s in specs) else 1
+                for string in range(strings):
+                    probes.append((lua_type, creator, form, string))
+    makers = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for start in range(0, len(probes), PROBES_PER_INPUT):
+            chunk = probes[start:start + PROBES_PER_INPUT]
+            encoder = Encoder(numbering)
+            for lua_type, creator, form, string in chunk:
+                encoder.sweep_create(lua_type, creator, form, string)
+                encoder.gc()
+            path = os.path.join(folder, "probe")
+            with open(path, "wb") as f:
+                f.write(bytes(encoder.out))
+            environment = dict(os.environ, SCRIPT_CALLS_TRACE="1")
+            trace = subprocess.run([target, "-runs=1", path], env=environment, check=True, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL).stdout.decode("latin-1")
+            # One segment per probe: the creation's trace up to the collection after it.
+            segments = trace.split("collectgarbage()\n")
+            for (lua_type, creator, form, string), segment in zip(chunk, segments):
+                lines = segment.splitlines()
+                name = numbering.creators[lua_type][creator][0]
+                for i in range(len(lines) - 1, -1, -1):
+                    if lines[i].startswith(f"{lua_type}:{name}("):
+                        result = lines[i + 1] if i + 1 < len(lines) else ""
+                        made = result.split("--[[", 1)[1].split("]]", 1)[0] if "--[[" in result else None
+                        if made is not None and made in numbering.bases and numbering.is_a(made, lua_type):
+                            makers.setdefault(lua_type, (creator, form, string))
+                        break
+    return makers
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--target", required=True)
@@ -467,9 +536,14 @@ def main(argv):
     sys.modules.setdefault("encode", sys.modules[__name__])
     import seeds
 
+    makers = probe_makers(options.target, numbering)
+    print(f"{len(makers)} of {len(numbering.creator_classes)} classes with creators made in a sweep")
     os.makedirs(options.out, exist_ok=True)
-    for name, write in seeds.SEEDS + list(seeds.sweep_seeds(numbering)):
-        encoder = Encoder(numbering)
+    for stale in os.listdir(options.out):
+        if stale.startswith("sweep-"):
+            os.remove(os.path.join(options.out, stale))
+    for name, write in seeds.SEEDS + list(seeds.sweep_seeds(numbering, makers)):
+        encoder = Encoder(numbering, makers)
         write(encoder)
         with open(os.path.join(options.out, name), "wb") as f:
             f.write(bytes(encoder.out))

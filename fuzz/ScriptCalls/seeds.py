@@ -455,10 +455,11 @@ def _(e):
     e.frames(1)
 
 
-# Sweeps: every class with a creator, each function of its own called once with plain arguments
-# on a new object, so the corpus reaches every bound function from the start.
+# Sweeps: every bound function called once with plain arguments, the instance functions on a new
+# object of the class (or of one deriving from it), so the corpus reaches every bound function from
+# the start. Objects are made the way probing found to work (encode.py probes every creator).
 
-SWEEP_CALLS_PER_SEED = 120
+SWEEP_CALLS_PER_SEED = 150
 
 # Functions the sweeps leave to the fuzzer, because the plain call trips a fault not mended yet;
 # a sweep seed must run clean, or the corpus would fail every run.
@@ -466,27 +467,80 @@ SWEEP_SKIPS = {
 }
 
 
-def sweep_seeds(numbering):
+# Classes no creator makes, with a class that gives one and the getter that does.
+SWEEP_GETTERS = {
+    "cc.Console": ("cc.Director", "cc.Director.getConsole"),
+    "cc.Mesh": ("cc.Sprite3D", "cc.Sprite3D.getMesh"),
+}
+
+
+# Classes whose only creator is written by hand (its arguments unknown to the tables): the
+# objects made first, then the creator's arguments.
+SWEEP_RECIPES = {
+    "cc.MenuItemLabel": (["cc.Label"], [Obj("cc.Label")]),
+    "cc.MenuItemToggle": (["cc.MenuItemImage", "cc.MenuItemImage"],
+                          [Obj("cc.MenuItemImage"), Obj("cc.MenuItemImage", 1)]),
+    "cc.LayerMultiplex": (["cc.Layer", "cc.Layer"], [Obj("cc.Layer"), Obj("cc.Layer", 1)]),
+    "cc.CallFunc": ([], [Handler()]),
+    "cc.MenuItemFont": ([], ["abc"]),
+}
+
+
+def sweep_make_by_recipe(e, lua_type):
+    before, args = SWEEP_RECIPES[lua_type]
+    for other in before:
+        e.sweep_create(other)
+    e.create(lua_type, e.n.creators[lua_type][0][0], *args, form="any")
+
+
+def sweep_calls(numbering, makers):
+    """(kind, class, detail) in order: ("create", class, creator), ("call", class, key) and
+    ("get", class, (getter, key))."""
     calls = []
     for lua_type in numbering.creator_classes:
-        own = [(key, forms) for key, forms in numbering.functions[lua_type] if key.startswith(lua_type + ".")]
-        for key, forms in own:
-            if key in SWEEP_SKIPS:
-                continue
-            calls.append((lua_type, key.rsplit(".", 1)[1]))
-        for name, _ in numbering.creators[lua_type]:
-            calls.append((lua_type, None if name == numbering.creators[lua_type][0][0] else name))
+        for creator, _ in enumerate(numbering.creators[lua_type]):
+            calls.append(("create", lua_type, creator))
+    for key, _ in numbering.any_functions:
+        owner = key.rsplit(".", 1)[0]
+        if key in SWEEP_SKIPS or owner not in numbering.bases:
+            continue
+        if key.rsplit(".", 1)[1] in [name for name, _ in numbering.creators.get(owner, [])]:
+            continue  # made above
+        maker = next((c for c in [owner] + numbering.creator_classes
+                      if (c in makers or c in SWEEP_RECIPES) and numbering.is_a(c, owner)), None)
+        if maker is not None:
+            calls.append(("call", maker, key))
+        elif owner in SWEEP_GETTERS and SWEEP_GETTERS[owner][0] in makers:
+            giver, getter = SWEEP_GETTERS[owner]
+            calls.append(("get", giver, (getter, key)))
+        elif key in numbering.on_class and "cc.Node" in makers:
+            calls.append(("call", "cc.Node", key))  # called on its class: any object will do
+    return calls
+
+
+def sweep_seeds(numbering, makers):
+    calls = sweep_calls(numbering, makers)
     for start in range(0, len(calls), SWEEP_CALLS_PER_SEED):
         chunk = calls[start:start + SWEEP_CALLS_PER_SEED]
 
         def write(e, chunk=chunk):
-            for lua_type, name in chunk:
-                if name is None:
-                    e.sweep_create(lua_type, 0)
-                elif name in [creator for creator, _ in e.n.creators[lua_type]]:
-                    e.sweep_create(lua_type, [creator for creator, _ in e.n.creators[lua_type]].index(name))
+            for kind, lua_type, detail in chunk:
+                if lua_type in SWEEP_RECIPES:
+                    sweep_make_by_recipe(e, lua_type)
+                    if kind == "call":
+                        e.sweep_call(detail)
+                elif kind == "create":
+                    maker = makers.get(lua_type)
+                    if maker is not None and maker[0] == detail:
+                        e.sweep_create(lua_type)
+                    else:
+                        e.sweep_create(lua_type, detail)
+                elif kind == "get":
+                    e.sweep_create(lua_type)
+                    e.sweep_call(detail[0])
+                    e.sweep_call(detail[1])
                 else:
-                    e.sweep_create(lua_type, 0)
-                    e.sweep_call(lua_type, name)
+                    e.sweep_create(lua_type)
+                    e.sweep_call(detail)
             e.frames(1)
         yield f"sweep-{start // SWEEP_CALLS_PER_SEED:02d}", write

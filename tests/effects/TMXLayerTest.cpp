@@ -230,6 +230,21 @@ TEST_F(TMXLayerTest, ChildrenComeOnlyFromGetTileAt)
     EXPECT_EQ(1u, layer->getTileGIDAt(Vec2(0, 0)));
 }
 
+TEST_F(TMXLayerTest, ATileSpriteTakesNoChildrenSoTheCellsKeepTheirQuads)
+{
+    TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");
+    Sprite* tile = layer->getTileAt(Vec2(0, 0));
+    ASSERT_NE(nullptr, tile);
+    const std::vector<Vec2> before = quadCorners(layer);
+    Sprite* nested = Sprite::create("tiles.png");
+    nested->addChild(Sprite::create("tiles.png"));
+    tile->addChild(nested);
+    tile->addChild(nested, 1, std::string("name"));
+    EXPECT_EQ(0, tile->getChildrenCount());
+    EXPECT_EQ(nullptr, nested->getParent());
+    EXPECT_EQ(before, quadCorners(layer));
+}
+
 TEST_F(TMXLayerTest, RemovingAllChildrenKeepsTheUntouchedTiles)
 {
     TMXLayer* layer = makeMap(allTiles(16))->getLayer("ground");

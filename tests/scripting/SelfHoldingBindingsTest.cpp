@@ -79,6 +79,16 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local n = ccui.RichText:create() local c = n:getReferenceCount() n:setUserObject(n) "
          "return n:getReferenceCount() - c",
          "0"},
+        {"a node's ancestor as its user object, or a node added below its own user object",
+         "local p, c, s = cc.Node:create(), cc.Node:create(), cc.Node:create() p:addChild(c) "
+         "local n = p:getReferenceCount() c:setUserObject(p) local first = p:getReferenceCount() - n "
+         "s:setUserObject(p) p:addChild(s) return first .. ' ' .. tostring(s:getParent())",
+         "0 nil"},
+        {"a clipping node below a protected child of its own stencil, either way round",
+         "local w, c = cc.ProtectedNode:create(), cc.ClippingNode:create() w:addProtectedChild(c) c:setStencil(w) "
+         "local v = cc.ProtectedNode:create() local d = cc.ClippingNode:create(v) v:addProtectedChild(d) "
+         "return tostring(c:getStencil()) .. ' ' .. tostring(d:getParent())",
+         "nil nil"},
         {"a call action as its own callback target",
          "local a = cc.CallFunc:create(function() end) local n = a:getReferenceCount() "
          "a:setTargetCallback(a) return a:getReferenceCount() - n",

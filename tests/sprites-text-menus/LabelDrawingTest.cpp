@@ -332,6 +332,38 @@ TEST_F(LabelDrawingTest, ALetterOnTheSecondPageIsFoundAgainAndMovesAlone)
     EXPECT_GT(countPixels(before, lit), countPixels(after, lit) + 20);
 }
 
+TEST_F(LabelDrawingTest, ALetterOnAnyPageTakesNoChildrenSoTheTextDrawsAsBefore)
+{
+    Label* bitmap = Label::createWithBMFont(fntFile, "cde");
+    bitmap->setAnchorPoint(Vec2::ZERO);
+    Label* paged = pagedLabel();
+    int secondPageLetter = -1;
+    ASSERT_EQ(letterOnSecondPage(paged, &secondPageLetter).size(), 4u);
+    const struct
+    {
+        Label* label;
+        int letter;
+    } cases[] = {{bitmap, 1}, {paged, secondPageLetter}};
+    for (const auto& c : cases)
+    {
+        Sprite* letter = c.label->getLetter(c.letter);
+        ASSERT_NE(letter, nullptr);
+        const auto before = drawAndRead(c.label, 0, 0, 640, 960);
+        Sprite* nested = Sprite::create();
+        nested->addChild(Sprite::create());
+        letter->addChild(nested);
+        letter->addChild(nested, 0, std::string("name"));
+        EXPECT_EQ(letter->getChildrenCount(), 0) << c.letter;
+        EXPECT_EQ(nested->getParent(), nullptr);
+        // Nor does the page the letter lies on.
+        Node* page = letter->getParent();
+        const ssize_t pageChildren = page->getChildrenCount();
+        page->addChild(nested);
+        EXPECT_EQ(page->getChildrenCount(), pageChildren) << c.letter;
+        EXPECT_EQ(drawAndRead(c.label, 0, 0, 640, 960), before) << c.letter;
+    }
+}
+
 TEST_F(LabelDrawingTest, ChildRemovalsLeaveNoFreedNodeAndTheTextDrawsAgain)
 {
     Label* bitmap = Label::createWithBMFont(fntFile, "cd");

@@ -83,6 +83,7 @@ Node::~Node()
         _updateScriptHandler = 0;
     }
 
+    ClippingNode::noteUserObject(_userObject, nullptr);
     releaseIfSet(_userObject);
     _userObject = nullptr;
     releaseIfSet(_glProgramState);
@@ -431,10 +432,11 @@ bool Node::canAddChild(const Node* child) const
             return false;
         }
     }
-    if (ClippingNode::anyHoldsStencil() && ClippingNode::holdsThroughStencils(child, this))
+    if (ClippingNode::anyHoldsOutsideChildren() && ClippingNode::holdsNode(child, this))
     {
-        // A clipping node below would hold its own stencil's tree: neither would be freed.
-        log("Node::addChild: the child holds this node through a clipping stencil; refused");
+        // The child would hold its own parent (through a clipping stencil or a user object):
+        // neither would be freed, and drawing would go round without end.
+        log("Node::addChild: the child holds this node through a stencil or a user object; refused");
         return false;
     }
     return true;
@@ -731,6 +733,14 @@ void Node::setUserObject(Ref* userObject)
         log("Node: a node cannot be its own user object; refused");
         return;
     }
+    if (auto* node = dynamic_cast<Node*>(userObject); node != nullptr && ClippingNode::holdsNode(node, this))
+    {
+        // An ancestor, say: the two would keep each other alive, and freeing one would free the
+        // other in the middle of its own call.
+        log("Node: a user object that holds this node is refused");
+        return;
+    }
+    ClippingNode::noteUserObject(_userObject, userObject);
     retainIfSet(userObject);
     releaseIfSet(_userObject);
     _userObject = userObject;

@@ -530,6 +530,12 @@ void TMXLayer::addChild(Node* /*child*/, int /*localZOrder*/, const std::string&
     log("TMXLayer: children come from getTileAt; addChild adds nothing");
 }
 
+bool TMXLayer::letsSpritesTakeChildren()
+{
+    log("TMXLayer: a tile sprite takes no children; the child is not added");
+    return false;
+}
+
 bool TMXLayer::isTileSprite(const Sprite* sprite) const
 {
     const ssize_t index = sprite->getAtlasIndex();

@@ -90,6 +90,8 @@ public:
     // Tile sprites keep the atlas order of their cells: reordering is ignored.
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
+    // Tile sprites take no children: their quads would shift the cells' quads.
+    bool letsSpritesTakeChildren() override;
     // A layer made without initialising has no atlas and draws nothing.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 

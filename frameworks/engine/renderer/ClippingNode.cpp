@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/ProtectedNode.h"
 #include "core/Reaches.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -52,6 +53,7 @@ ClippingNode* ClippingNode::create(Node* stencil)
 }
 
 int ClippingNode::s_holdingStencil = 0;
+int ClippingNode::s_holdingUserNode = 0;
 
 ClippingNode::~ClippingNode()
 {
@@ -80,7 +82,7 @@ void ClippingNode::setStencil(Node* stencil)
 {
     if (stencil == _stencil)
         return;
-    if (stencil != nullptr && holdsThroughStencils(stencil, this))
+    if (stencil != nullptr && holdsNode(stencil, this))
     {
         log("ClippingNode: a stencil that is or holds the clipping node itself is refused");
         return;
@@ -93,15 +95,26 @@ void ClippingNode::setStencil(Node* stencil)
     _stencil = stencil;
 }
 
-bool ClippingNode::holdsThroughStencils(const Node* from, const Node* target)
+bool ClippingNode::holdsNode(const Node* from, const Node* target)
 {
     return reaches<Node>(from, target, [](const Node* node, std::vector<const Node*>& pending)
                          {
                              for (const Node* child : node->getChildren())
                                  pending.push_back(child);
+                             if (const auto* parts = dynamic_cast<const ProtectedNode*>(node))
+                             {
+                                 for (const Node* child : parts->getProtectedChildren())
+                                     pending.push_back(child);
+                             }
                              if (const auto* clipper = dynamic_cast<const ClippingNode*>(node))
                                  pending.push_back(clipper->_stencil);
+                             pending.push_back(dynamic_cast<const Node*>(node->getUserObject()));
                          });
+}
+
+void ClippingNode::noteUserObject(const Ref* before, const Ref* after)
+{
+    s_holdingUserNode += (dynamic_cast<const Node*>(after) != nullptr) - (dynamic_cast<const Node*>(before) != nullptr);
 }
 
 bool ClippingNode::stencilIsOutsideThis() const

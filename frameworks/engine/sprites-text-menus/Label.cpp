@@ -46,6 +46,38 @@ Label* finished(Label* label, bool succeeded)
     return label;
 }
 
+bool refuseLetterChild()
+{
+    log("Label: letters and their pages take no children; the child is not added");
+    return false;
+}
+
+// A page of letters beyond the first: its letters refuse children as the label's own do.
+class LetterPage final : public SpriteBatchNode
+{
+public:
+    static LetterPage* createWithTexture(Texture2D* texture)
+    {
+        auto* page = new LetterPage();
+        if (!page->initWithTexture(texture, kDefaultCapacity))
+        {
+            page->release();
+            return nullptr;
+        }
+        page->autorelease();
+        return page;
+    }
+
+    // Letters come only from the label: a sprite added here would shift the letters' quads.
+    using SpriteBatchNode::addChild;
+    void addChild(Node* /*child*/, int /*localZOrder*/, int /*tag*/) override { refuseLetterChild(); }
+    void addChild(Node* /*child*/, int /*localZOrder*/, const std::string& /*name*/) override
+    {
+        refuseLetterChild();
+    }
+    bool letsSpritesTakeChildren() override { return refuseLetterChild(); }
+};
+
 Color4F floatColor(const Color4B& color)
 {
     return Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
@@ -641,7 +673,7 @@ void Label::syncPageBatchNodes()
                 _batchNodes[page]->getTextureAtlas()->setTexture(texture);
             continue;
         }
-        SpriteBatchNode* batchNode = SpriteBatchNode::createWithTexture(texture, kDefaultCapacity);
+        SpriteBatchNode* batchNode = LetterPage::createWithTexture(texture);
         if (batchNode == nullptr)
             break;
         batchNode->setAnchorPoint(Vec2(0.0f, 1.0f));
@@ -809,6 +841,11 @@ void Label::addChild(Node* /*child*/, int /*localZOrder*/, const std::string& /*
 
 void Label::sortAllChildren()
 {
+}
+
+bool Label::letsSpritesTakeChildren()
+{
+    return refuseLetterChild();
 }
 
 void Label::dropPagesFrom(size_t firstPage)

@@ -526,7 +526,7 @@ void Sprite::addChild(Node* child, int localZOrder, int tag)
 {
     if (_batchNode != nullptr)
     {
-        if (!canAddChild(child))
+        if (!canAddChild(child) || !_batchNode->letsSpritesTakeChildren())
             return;
         if (!isSpriteTree(child))
         {
@@ -544,7 +544,7 @@ void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
 {
     if (_batchNode != nullptr)
     {
-        if (!canAddChild(child))
+        if (!canAddChild(child) || !_batchNode->letsSpritesTakeChildren())
             return;
         if (!isSpriteTree(child))
         {

@@ -82,6 +82,10 @@ public:
     void insertQuadFromSprite(Sprite* sprite, ssize_t index);
     // Adds the sprite as a child at the atlas index z, without touching the atlas.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int tag);
+    // Whether a sprite this batch draws may take sprite children, whose quads join the atlas
+    // behind it. A batch that keeps its quads at indices of its own (tiles, letters) refuses, with
+    // a log line: the new quads would shift the ones it places.
+    virtual bool letsSpritesTakeChildren() { return true; }
 
     SpriteBatchNode(const SpriteBatchNode&) = delete;
     SpriteBatchNode& operator=(const SpriteBatchNode&) = delete;
