@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 # The compiler cache hashes paths relative to the repository, so a clone in another folder reuses
-# what an earlier clone compiled; the precompiled headers need the sloppiness to be cacheable.
+# what an earlier clone compiled, except the sources using a precompiled header (its absolute path
+# reaches the compiler inside -Xclang, which the cache does not rewrite); the precompiled headers
+# need the sloppiness to be cacheable.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
