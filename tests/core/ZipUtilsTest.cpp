@@ -1,4 +1,5 @@
 #include "core/ZipUtils.h"
+#include "support/CCZWriter.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -128,38 +129,11 @@ Bytes makeCCZ(const CCZHeader& header, const Bytes& plain)
     return makeCCZ(header, static_cast<uint32_t>(plain.size()), zlibCompress(plain));
 }
 
-// Reference key stream: XXTEA over 1024 zero words, written after the published algorithm.
-std::array<uint32_t, 1024> referenceKeyStream(const Key& key)
-{
-    std::array<uint32_t, 1024> v{};
-    const unsigned n = 1024;
-    unsigned rounds = 6 + 52 / n;
-    uint32_t sum = 0;
-    uint32_t z = v[n - 1];
-    uint32_t y = 0;
-    unsigned e = 0;
-    auto mx = [&](unsigned p)
-    { return (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z))); };
-    do
-    {
-        sum += 0x9e3779b9;
-        e = (sum >> 2) & 3;
-        unsigned p = 0;
-        for (; p < n - 1; p++)
-        {
-            y = v[p + 1];
-            z = v[p] += mx(p);
-        }
-        y = v[0];
-        z = v[n - 1] += mx(p);
-    } while (--rounds);
-    return v;
-}
 
 Bytes encipheredCCZ(const Bytes& plain, const Key& key)
 {
     Bytes ccz = makeCCZ({"CCZp", 0, 0}, plain);
-    const auto stream = referenceKeyStream(key);
+    const auto stream = tesmo::test::cczKeyStream(key);
     const size_t words = (ccz.size() - 12) / 4;
     size_t keyIndex = 0;
     auto xorWord = [&](size_t word)
