@@ -5,6 +5,9 @@
 
 #include "actions/CallFunc.h"
 #include "actions/MoveTo.h"
+#include "audio/ios/SimpleAudioEngine.h"
+#include "audio/ios/native/CDSoundEngine.h"
+#include "audio/ios/native/SimpleAudioEngine.h"
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "editor-support/builder/CCBEaseInstant.h"
@@ -15,6 +18,12 @@
 #include "editor-support/builder/CCBSetSpriteFrame.h"
 #include "editor-support/builder/CCBSoundEffect.h"
 #include "sprites-text-menus/Sprite.h"
+
+#include <AL/al.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -281,6 +290,44 @@ TEST(CCBTimelineActionTest, RotationsTurnTheLongWayAndEaseInstantClonesItsInnerA
     EXPECT_EQ(-1.0f, soundCopy->getPan());
     EXPECT_EQ(0.5f, soundCopy->getGain());
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+TEST_F(CCBAnimationManagerTest, SoundKeyframesPlayWithTheirOwnPitchPanAndGain)
+{
+    // A silent wave file.
+    std::string wave = "RIFF";
+    const std::vector<unsigned char> header = {36 + 8, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                                               1,      0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0,
+                                               'd',    'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    wave.append(header.begin(), header.end());
+    std::ofstream(pathOf("ding.wav"), std::ios::binary) << wave;
+
+    auto* sound = builder::CCBSoundEffect::actionWithSoundFile("ding.wav", 2.0f, -1.0f, 0.5f);
+    Node* target = Node::create();
+    sound->startWithTarget(target);
+    sound->update(1.0f);
+
+    auto* engine = audio::native::SimpleAudioEngine::sharedEngine()->soundEngine();
+    ASSERT_NE(engine, nullptr);
+    int playing = 0;
+    for (int i = 0; i < engine->sourceTotal(); ++i)
+    {
+        const ALuint source = engine->sourceRecord(i).sourceId;
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING)
+            continue;
+        ++playing;
+        ALfloat pitch = 0, gain = 0, x = 0, y = 0, z = 0;
+        alGetSourcef(source, AL_PITCH, &pitch);
+        alGetSourcef(source, AL_GAIN, &gain);
+        alGetSource3f(source, AL_POSITION, &x, &y, &z);
+        EXPECT_FLOAT_EQ(pitch, 2.0f);
+        EXPECT_FLOAT_EQ(x, -1.0f) << "the pan";
+        EXPECT_FLOAT_EQ(gain, 0.5f);
+    }
+    EXPECT_EQ(playing, 1);
+    audio::SimpleAudioEngine::end();
 }
 
 } // namespace
