@@ -189,11 +189,17 @@ TEST_F(CcbiDocumentFrameTest, BrokenDocumentsReadAsNothing)
         const std::string log = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(nullptr, node) << broken.what;
         if (std::strcmp(broken.what, "version 6") == 0)
+        {
             EXPECT_NE(std::string::npos, log.find("Incompatible ccbi file version (file: 6 reader: 5)"));
+        }
         if (std::strcmp(broken.what, "a class without loader") == 0)
+        {
             EXPECT_NE(std::string::npos, log.find("no corresponding node loader for CCX"));
+        }
         if (std::strcmp(broken.what, "magic in the other byte order") == 0)
+        {
             EXPECT_EQ(std::string::npos, log.find("ccbi")) << log;
+        }
     }
     // Every cached-string index of the minimal document, made one too large.
     for (size_t at : {15u, 17u})

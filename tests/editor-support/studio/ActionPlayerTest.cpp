@@ -242,7 +242,9 @@ TEST_F(ActionPlayerTest, EndingWhilePlayingIsClean)
         }
         stepFrames(10);
         if (ending == Ending::CallFunctionReleases || ending == Ending::CallFunctionDestroys)
+        {
             EXPECT_EQ(calls, 1);
+        }
         delete tree;
         studio::ActionManagerEx::destroyInstance();
     }

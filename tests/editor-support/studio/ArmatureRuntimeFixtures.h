@@ -34,7 +34,7 @@ struct Key
     int frame = 0;
     float x = 0.0f;
     int displayIndex = 0;
-    std::string event;
+    std::string event = {};
     int tweenEasing = 0;
     bool tween = true;
     float y = 0.0f;

@@ -152,7 +152,9 @@ TEST_F(ArmatureTest, ABatchNodeGivesEachRunOfArmaturesOneGroup)
         for (Node* child : batch->getChildren())
         {
             if (auto* armature = dynamic_cast<Armature*>(child))
+            {
                 EXPECT_EQ(batch, armature->getBatchNode());
+            }
         }
         director->getRenderer()->render();
         Armature* leaving = dynamic_cast<Armature*>(batch->getChildren().at(0));

@@ -113,7 +113,9 @@ TEST_F(GUIReaderTest, TheVersionChoosesTheLayoutReader)
         const std::string json = "{" + versionMember + R"( "widgetTree": )" + widgetOf("Layout") + "}";
         EXPECT_EQ(load(LayoutForm::Json, json) != nullptr, c.built) << (c.version ? c.version : "no version");
         if (c.version != nullptr)
+        {
             EXPECT_EQ(load(LayoutForm::Binary, json) != nullptr, c.built) << "binary " << c.version;
+        }
     }
     const std::string old = R"({"widgetTree": )" + widgetOf("Panel") + "}";
     EXPECT_NE(dynamic_cast<ui::Layout*>(load(LayoutForm::Json, old)), nullptr);

@@ -128,11 +128,15 @@ TEST_F(SceneReaderTest, FormatsByExtensionAndEqualTrees)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(node != nullptr, c.read);
         if (node != nullptr)
+        {
             EXPECT_EQ(describeTree(node), c.file == std::string("scene.csb")
                                               ? expected
                                               : expected) << "JSON and binary give equal trees";
+        }
         if (std::string(c.file) == "scene.txt")
+        {
             EXPECT_NE(logged.find("read file [scene.txt] error!"), std::string::npos) << logged;
+        }
     }
 }
 
