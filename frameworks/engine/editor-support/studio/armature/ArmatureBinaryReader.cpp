@@ -63,7 +63,7 @@ private:
         const char* text = value(node);
         return text == nullptr || std::strcmp(text, "1") == 0;
     }
-    float version() const { return _dataInfo.cocoStudioVersion; }
+    float version() const { return _dataInfo.studioVersion; }
 
     bool readColour(const stExpCsbNode& node, BaseData& data) const;
     void decodeNode(const stExpCsbNode& node, BaseData& data) const;
@@ -197,7 +197,7 @@ ArmatureData* BinaryDecoder::decodeArmature(const stExpCsbNode& node)
     // Read by position: the first child holds nothing read here.
     if (const stExpCsbNode* versionNode = childAt(node, 1))
         readFloat(*versionNode, armature->dataVersion);
-    _dataInfo.cocoStudioVersion = armature->dataVersion;
+    _dataInfo.studioVersion = armature->dataVersion;
     if (const stExpCsbNode* nameNode = childAt(node, 2))
     {
         if (const char* text = value(*nameNode))

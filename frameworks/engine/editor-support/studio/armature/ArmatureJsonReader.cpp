@@ -38,7 +38,7 @@ public:
 
 private:
     float positionScale() const { return DataReaderHelper::getPositionReadScale() * _dataInfo.contentScale; }
-    float version() const { return _dataInfo.cocoStudioVersion; }
+    float version() const { return _dataInfo.studioVersion; }
 
     void decodeNode(BaseData& node, const JsonValue& json);
     void readColour(BaseData& node, const JsonValue& colour);
@@ -125,7 +125,7 @@ ArmatureData* JsonDecoder::decodeArmature(const JsonValue& json)
     auto* armature = new ArmatureData();
     armature->name = textOf(json, "name");
     armature->dataVersion = _json.getFloatValue_json(json, "version", 0.1f);
-    _dataInfo.cocoStudioVersion = armature->dataVersion;
+    _dataInfo.studioVersion = armature->dataVersion;
 
     const int boneCount = _json.getArrayCount_json(json, "bone_data");
     for (int i = 0; i < boneCount; ++i)

@@ -16,14 +16,14 @@ struct AsyncStruct
 {
     enum ConfigType
     {
-        DragonBone_XML = 0,
-        CocoStudio_JSON = 1,
-        CocoStudio_Binary = 2,
+        Xml = 0,
+        Json = 1,
+        Binary = 2,
     };
 
     std::string filename;
     std::string fileContent;
-    int configType = DragonBone_XML;
+    int configType = Xml;
     std::string baseFilePath;
     // Retained while the load runs; may be null.
     tesmo::Ref* target = nullptr;
@@ -67,7 +67,7 @@ struct DataInfo
     // The XML root's "version".
     float flashToolVersion = 0.0f;
     // The last armature's "version" (JSON and binary).
-    float cocoStudioVersion = 0.0f;
+    float studioVersion = 0.0f;
     // An asynchronous load's objects in file order, registered by the main thread.
     std::vector<DecodedArmatureObject> decoded;
 };

@@ -45,11 +45,11 @@ int configTypeOf(const std::string& filePath)
 {
     const std::string extension = extensionOf(filePath);
     if (extension == ".xml")
-        return AsyncStruct::DragonBone_XML;
+        return AsyncStruct::Xml;
     if (extension == ".json" || extension == ".ExportJson")
-        return AsyncStruct::CocoStudio_JSON;
+        return AsyncStruct::Json;
     if (extension == ".csb")
-        return AsyncStruct::CocoStudio_Binary;
+        return AsyncStruct::Binary;
     return -1;
 }
 
@@ -83,13 +83,13 @@ void decode(int configType, const std::string& content, DataInfo& dataInfo)
         return;
     switch (configType)
     {
-    case AsyncStruct::DragonBone_XML:
+    case AsyncStruct::Xml:
         DataReaderHelper::addDataFromCache(textUpToNul(content), &dataInfo);
         break;
-    case AsyncStruct::CocoStudio_JSON:
+    case AsyncStruct::Json:
         DataReaderHelper::addDataFromJsonCache(textUpToNul(content), &dataInfo);
         break;
-    case AsyncStruct::CocoStudio_Binary:
+    case AsyncStruct::Binary:
         DataReaderHelper::addDataFromBinaryCache(reinterpret_cast<const unsigned char*>(content.data()),
                                                  content.size(), &dataInfo);
         break;
