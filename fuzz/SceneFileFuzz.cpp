@@ -1,7 +1,8 @@
 // Feeds arbitrary scene files to the scene reader: the first byte chooses JSON or ".csb", the
 // rest is the file. Components and native triggers are read as a scene brings them (no script
 // engine); a binary trigger section also becomes the JSON text scripts would get, which must
-// parse. Files that the scene names resolve only inside the fuzz folder.
+// parse. Files that the scene names resolve only inside the fuzz folder; a scene naming itself as
+// an armature export has it read by the armature readers too.
 #include "FuzzRequire.h"
 #include "core/Director.h"
 #include "core/PoolManager.h"
@@ -9,6 +10,7 @@
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/TriggerMng.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "platform/FileUtils.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -88,5 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     studio::TriggerMng::getInstance()->removeAll();
+    // An armature a scene names loads afresh with the next input.
+    studio::ArmatureDataManager::destroyInstance();
     return 0;
 }

@@ -67,4 +67,33 @@ inline CsbTreeNode csbComponent(const std::string& className, const std::string&
     return CsbTreeNode::object("Component", std::move(children));
 }
 
+// A binary game object: its properties from child 2, its children at 12 and components at 13.
+inline CsbTreeNode csbGameObject(std::vector<CsbTreeNode> properties, std::vector<CsbTreeNode> components,
+                                 std::vector<CsbTreeNode> children)
+{
+    std::vector<CsbTreeNode> fields = {csbText("__type", "object"), csbText("classname", "CCNode")};
+    for (CsbTreeNode& property : properties)
+        fields.push_back(std::move(property));
+    while (fields.size() < 12)
+        fields.push_back(csbText("pad" + std::to_string(fields.size()), ""));
+    fields.push_back(CsbTreeNode::array("gameobjects", std::move(children)));
+    fields.push_back(CsbTreeNode::array("components", std::move(components)));
+    return CsbTreeNode::object("GameObject", std::move(fields));
+}
+
+// A binary scene: the root's properties, its objects at 11, triggers at 13 and components at 15.
+inline CsbTreeNode csbScene(std::vector<CsbTreeNode> rootProperties, std::vector<CsbTreeNode> objects,
+                            std::vector<CsbTreeNode> rootComponents, std::vector<CsbTreeNode> triggers = {})
+{
+    std::vector<CsbTreeNode> fields = std::move(rootProperties);
+    while (fields.size() < 11)
+        fields.push_back(csbText("pad" + std::to_string(fields.size()), ""));
+    fields.push_back(CsbTreeNode::array("gameobjects", std::move(objects)));
+    fields.push_back(csbText("pad12", ""));
+    fields.push_back(CsbTreeNode::array("Triggers", std::move(triggers)));
+    fields.push_back(csbText("pad14", ""));
+    fields.push_back(CsbTreeNode::array("components", std::move(rootComponents)));
+    return CsbTreeNode::object("Scene", std::move(fields));
+}
+
 } // namespace tesmo::test

@@ -47,36 +47,10 @@ std::string sceneJson()
                           "," + jsonObject(", \"objecttag\": 3"));
 }
 
-N csbGameObject(std::vector<N> properties, std::vector<N> components, std::vector<N> children)
-{
-    std::vector<N> fields = {csbText("__type", "object"), csbText("classname", "CCNode")};
-    for (N& property : properties)
-        fields.push_back(std::move(property));
-    while (fields.size() < 12)
-        fields.push_back(csbText("pad" + std::to_string(fields.size()), ""));
-    fields.push_back(N::array("gameobjects", std::move(children)));
-    fields.push_back(N::array("components", std::move(components)));
-    return N::object("GameObject", std::move(fields));
-}
-
 N csbController()
 {
     return N::object("Component", {csbText("__type", "component"), csbText("classname", "CCComController"),
                                    csbText("name", "CCComController-name")});
-}
-
-N csbScene(std::vector<N> rootProperties, std::vector<N> objects, std::vector<N> rootComponents,
-           std::vector<N> triggers = {})
-{
-    std::vector<N> fields = std::move(rootProperties);
-    while (fields.size() < 11)
-        fields.push_back(csbText("pad" + std::to_string(fields.size()), ""));
-    fields.push_back(N::array("gameobjects", std::move(objects)));
-    fields.push_back(csbText("pad12", ""));
-    fields.push_back(N::array("Triggers", std::move(triggers)));
-    fields.push_back(csbText("pad14", ""));
-    fields.push_back(N::array("components", std::move(rootComponents)));
-    return N::object("Scene", std::move(fields));
 }
 
 N sceneCsb()

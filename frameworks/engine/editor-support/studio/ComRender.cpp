@@ -3,8 +3,14 @@
 #include "core/Log.h"
 #include "core/Node.h"
 #include "editor-support/studio/ComponentFields.h"
+#include "editor-support/studio/CsbChildren.h"
+#include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/SceneCsbFile.h"
 #include "editor-support/studio/StudioJson.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "effects/ParticleSystemQuad.h"
 #include "effects/TMXTiledMap.h"
 #include "platform/FileUtils.h"
@@ -22,6 +28,7 @@ namespace
 {
 
 constexpr int kRenderFileDataPosition = 4;
+constexpr int kSelectedActionPosition = 6;
 
 // The text from the last "." to the end, upper-cased; the whole name when it has none.
 std::string upperExtension(const std::string& path)
@@ -31,6 +38,29 @@ std::string upperExtension(const std::string& path)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return extension;
+}
+
+// The armature a ".csb" export describes: the last "name" with a value among the attributes of
+// the first entry of a root array "armature_data" (the last one made stands for the file);
+// empty when there is none.
+std::string binaryArmatureName(SceneCsbFile& file)
+{
+    CsbLoader* loader = file.loader();
+    const stExpCsbNode* root = file.root();
+    if (root == nullptr || root->GetType(loader) != kCsbObject)
+        return {};
+    std::string armatureName;
+    for (const stExpCsbNode& child : csbChildren(root, loader))
+    {
+        if (!csbNameIs(child, loader, "armature_data"))
+            continue;
+        for (const stExpCsbNode& attribute : csbChildren(csbChildAt(&child, loader, 0), loader))
+        {
+            if (csbNameIs(attribute, loader, "name") && *csbValue(attribute, loader) != '\0')
+                armatureName = csbValue(attribute, loader);
+        }
+    }
+    return armatureName;
 }
 
 bool contains(const std::string& text, const char* part)
@@ -181,10 +211,61 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
     return nullptr;
 }
 
-tesmo::Node* ComRender::armatureNode(const std::string& /*path*/, const SerializeRecord& /*record*/)
+std::string ComRender::armatureNameOf(const std::string& path)
 {
-    // Armatures come with the armature runtime; until then such a component holds nothing.
-    return nullptr;
+    const std::string extension = upperExtension(path);
+    std::string armatureName;
+    if (extension == ".JSON" || extension == ".EXPORTJSON")
+    {
+        rapidjson::Document document;
+        if (!readJson(path, document))
+        {
+            tesmo::log("read json file[%s] error!\n", path.c_str());
+            return {};
+        }
+        const DictionaryHelper& json = *DictionaryHelper::getInstance();
+        const char* name =
+            json.getStringValue_json(json.getDictionaryFromArray_json(document, "armature_data", 0), "name");
+        armatureName = name != nullptr ? name : "";
+    }
+    else if (extension == ".CSB")
+    {
+        SceneCsbFile file;
+        if (!file.open(path))
+        {
+            tesmo::log("Scene: the armature file \"%s\" cannot be read", path.c_str());
+            return {};
+        }
+        armatureName = binaryArmatureName(file);
+    }
+    else
+    {
+        tesmo::log("Scene: \"%s\" is no armature export", path.c_str());
+        return {};
+    }
+    if (armatureName.empty())
+        tesmo::log("Scene: the armature file \"%s\" names no armature", path.c_str());
+    return armatureName;
+}
+
+tesmo::Node* ComRender::armatureNode(const std::string& path, const SerializeRecord& record)
+{
+    const std::string armatureName = armatureNameOf(path);
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    if (armatureName.empty() || manager == nullptr)
+        return nullptr;
+    manager->addArmatureFileInfo(path);
+    Armature* armature = Armature::create(armatureName);
+    if (armature == nullptr)
+    {
+        tesmo::log("Scene: the armature \"%s\" of \"%s\" cannot be made", armatureName.c_str(), path.c_str());
+        return nullptr;
+    }
+    const std::optional<std::string> action = readComponentText(record, "selectedactionname", kSelectedActionPosition);
+    // The editor writes an empty name when no movement is chosen.
+    if (action && !action->empty() && armature->getAnimation() != nullptr)
+        armature->getAnimation()->play(*action, -1, -1);
+    return armature;
 }
 
 tesmo::Node* ComRender::widgetNode(const std::string& path)

@@ -49,6 +49,10 @@ private:
     static bool readJson(const std::string& fileName, rapidjson::Document& document);
     tesmo::Node* nodeOfFile(const ComponentFields& fields, const std::string& path, const SerializeRecord& record);
     tesmo::Node* spriteFrameNode(const ComponentFields& fields);
+    // The armature an export file describes, or empty (with a log line) when the file does not
+    // read or names none.
+    static std::string armatureNameOf(const std::string& path);
+    // The named armature, loaded from the export and playing the component's chosen movement.
     tesmo::Node* armatureNode(const std::string& path, const SerializeRecord& record);
     // The widget tree of a layout file; the layout readers fill it in.
     tesmo::Node* widgetNode(const std::string& path);

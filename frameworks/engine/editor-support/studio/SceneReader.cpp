@@ -13,18 +13,17 @@
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/SceneCsbFile.h"
 #include "editor-support/studio/SerializeRecord.h"
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/ValueTexts.h"
+#include "editor-support/studio/armature/ProcessBase.h"
 #include "platform/FileUtils.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace studio
 {
@@ -71,16 +70,6 @@ std::string upperExtension(const std::string& fileName)
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return extension;
 }
-
-float finiteOr(float value, float def)
-{
-    return std::isfinite(value) ? value : def;
-}
-
-struct FreeBytes
-{
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
 
 } // namespace
 
@@ -219,15 +208,11 @@ tesmo::Node* SceneReader::readJsonScene(const std::string& fileName)
 tesmo::Node* SceneReader::readBinaryScene(const std::string& fileName)
 {
     _node.reset();
-    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
-    int32_t size = 0;
-    std::unique_ptr<unsigned char, FreeBytes> bytes(files->getFileData(files->fullPathForFilename(fileName), "rb", &size));
-    if (bytes == nullptr || size <= 0 || bytes.get()[0] == 0)
+    SceneCsbFile file;
+    if (!file.open(tesmo::FileUtils::getInstance()->fullPathForFilename(fileName)))
         return nullptr;
-    CsbLoader loader;
-    if (!loader.ReadCsbBuff(bytes.get(), static_cast<size_t>(size)))
-        return nullptr;
-    const stExpCsbNode* root = loader.GetRootNode();
+    CsbLoader& loader = *file.loader();
+    const stExpCsbNode* root = file.root();
     if (root == nullptr || root->GetType(&loader) != kCsbObject || root->GetChildNum() <= 0)
         return nullptr;
 

@@ -200,6 +200,7 @@ TriggerMng::TriggerMng()
 TriggerMng::~TriggerMng()
 {
     removeAll();
+    removeAllArmatureMovementCallBack();
     if (s_sharedTriggerMng == this)
         s_sharedTriggerMng = nullptr;
     if (_eventDispatcher != nullptr)
@@ -297,6 +298,56 @@ void TriggerMng::removeAll()
         trigger->removeAll();
         trigger->release();
     }
+}
+
+void TriggerMng::dropDeadArmatures()
+{
+    std::erase_if(_movementDispatchers, [](const auto& entry) { return entry.second->getArmature() != entry.first; });
+}
+
+ArmatureMovementDispatcher* TriggerMng::getArmatureMovementDispatcher(Armature* armature)
+{
+    dropDeadArmatures();
+    auto found = _movementDispatchers.find(armature);
+    return found != _movementDispatchers.end() ? found->second.get() : nullptr;
+}
+
+void TriggerMng::addArmatureMovementCallBack(Armature* armature, tesmo::Ref* target, MovementEventSelector selector)
+{
+    if (armature == nullptr || target == nullptr || selector == nullptr)
+        return;
+    ArmatureMovementDispatcher* dispatcher = getArmatureMovementDispatcher(armature);
+    if (dispatcher == nullptr)
+    {
+        auto made = std::make_unique<ArmatureMovementDispatcher>(armature);
+        dispatcher = made.get();
+        _movementDispatchers.emplace(armature, std::move(made));
+    }
+    dispatcher->addAnimationEventCallBack(target, selector);
+}
+
+void TriggerMng::removeArmatureMovementCallBack(Armature* armature, tesmo::Ref* target, MovementEventSelector selector)
+{
+    if (ArmatureMovementDispatcher* dispatcher = getArmatureMovementDispatcher(armature))
+        dispatcher->removeAnimationEventCallBack(target, selector);
+}
+
+void TriggerMng::removeArmatureAllMovementCallBack(Armature* armature)
+{
+    if (armature == nullptr)
+        return;
+    // Taken out of the map before it is deleted: nothing reaches a half-removed entry.
+    auto found = _movementDispatchers.find(armature);
+    if (found == _movementDispatchers.end())
+        return;
+    std::unique_ptr<ArmatureMovementDispatcher> dispatcher = std::move(found->second);
+    _movementDispatchers.erase(found);
+}
+
+void TriggerMng::removeAllArmatureMovementCallBack()
+{
+    auto dispatchers = std::move(_movementDispatchers);
+    _movementDispatchers.clear();
 }
 
 void TriggerMng::addEventListenerWithFixedPriority(tesmo::EventListener* listener, int fixedPriority)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "editor-support/studio/ArmatureMovementDispatcher.h"
 
 #include <rapidjson/document.h>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -16,6 +18,7 @@ class EventListener;
 namespace studio
 {
 
+class Armature;
 class CsbLoader;
 class stExpCsbNode;
 class TriggerObj;
@@ -48,6 +51,16 @@ public:
     // Takes down and lets go of every native trigger.
     void removeAll();
 
+    // Movement events of the armature reach the target's selector until removed; null arguments
+    // add nothing. The armature and the target are held weakly: either may die while registered.
+    void addArmatureMovementCallBack(Armature* armature, tesmo::Ref* target, MovementEventSelector selector);
+    void removeArmatureMovementCallBack(Armature* armature, tesmo::Ref* target, MovementEventSelector selector);
+    // Drops the armature's dispatcher with every callback on it.
+    void removeArmatureAllMovementCallBack(Armature* armature);
+    void removeAllArmatureMovementCallBack();
+    // The dispatcher of a living armature, or null.
+    ArmatureMovementDispatcher* getArmatureMovementDispatcher(Armature* armature);
+
     void addEventListenerWithFixedPriority(tesmo::EventListener* listener, int fixedPriority);
     void removeEventListener(tesmo::EventListener* listener);
     // Through the manager while it lives, else straight off the Director's dispatcher.
@@ -59,8 +72,11 @@ private:
     // Files the trigger under its id; one whose id is taken is taken down and dropped.
     void file(TriggerObj* trigger);
     void handToScripts(const std::string& text);
+    // Forgets the dispatchers of armatures that died: a new armature may have a dead one's address.
+    void dropDeadArmatures();
 
     std::unordered_map<unsigned int, TriggerObj*> _triggerObjs;
+    std::unordered_map<Armature*, std::unique_ptr<ArmatureMovementDispatcher>> _movementDispatchers;
     tesmo::EventDispatcher* _eventDispatcher = nullptr;
     int _handing = 0;
     bool _destroyWhenReturned = false;

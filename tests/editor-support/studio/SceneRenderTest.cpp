@@ -1,0 +1,273 @@
+// Render components read from scene files the tests write: sheet frames, tile maps, particles and
+// armatures become nodes of their class that draw where their object stands.
+
+#include "editor-support/studio/ComRender.h"
+
+#include "editor-support/studio/ArmatureExports.h"
+#include "editor-support/studio/SceneFixtures.h"
+#include "editor-support/studio/SceneReader.h"
+#include "editor-support/studio/SerializeRecord.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "effects/ParticleFixtures.h"
+#include "effects/ParticleSystemQuad.h"
+#include "effects/TMXLayer.h"
+#include "effects/TMXTiledMap.h"
+#include "effects/TileMapFixtures.h"
+#include "platform/linux/PropertyList.h"
+#include "sprites-text-menus/Sprite.h"
+#include "support/HeadlessGL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+const Rgba kSceneRed{255, 0, 0, 255};
+const Rgba kSceneGreen{0, 255, 0, 255};
+const Rgba kSceneBlue{0, 0, 255, 255};
+const Rgba kSceneBlack{0, 0, 0, 255};
+
+enum class SceneForm
+{
+    Json,
+    Binary,
+};
+
+class SceneRenderTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        studio::ArmatureDataManager::destroyInstance();
+    }
+
+    void TearDown() override
+    {
+        studio::SceneReader::destroyInstance();
+        studio::ArmatureDataManager::destroyInstance();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        SceneTest::TearDown();
+    }
+
+    void writePlistFile(const std::string& name, const ValueMap& dictionary)
+    {
+        ASSERT_TRUE(PropertyList::writeFile(dictionary, (imageFolder / name).string())) << name;
+    }
+
+    // A sheet "<name>.plist" over "<name>.png": 64 x 32, red on the left half, blue on the right,
+    // with the frames "red.png" and "blue.png".
+    void writeTwoColourSheet(const std::string& name)
+    {
+        Bytes rgba;
+        for (int y = 0; y < 32; ++y)
+        {
+            for (int x = 0; x < 64; ++x)
+            {
+                const Rgba& colour = x < 32 ? kSceneRed : kSceneBlue;
+                rgba.insert(rgba.end(), colour.begin(), colour.end());
+            }
+        }
+        const Bytes png = rgbaPng(rgba, 64, 32);
+        writeText(name + ".png", std::string(png.begin(), png.end()));
+        writePlistFile(name + ".plist", sheetOf(2, {{"red.png", format2Frame("{{0,0},{32,32}}")},
+                                                    {"blue.png", format2Frame("{{32,0},{32,32}}")}}));
+    }
+
+    // A scene of one object at (200, 300) carrying the component, written in the form; returns the
+    // first object of the scene read back, or null.
+    Node* readObjectWith(SceneForm form, const std::string& jsonComponentText, CsbTreeNode csbComponentNode)
+    {
+        const std::string file = form == SceneForm::Json ? "scene.json" : "scene.csb";
+        if (form == SceneForm::Json)
+            writeText(file, jsonObject("", "", jsonObject(", \"x\": 200, \"y\": 300", jsonComponentText)));
+        else
+            writeCsb(file, csbScene({csbText("classname", "CCNode")},
+                                    {csbGameObject({csbNumber("x", "200"), csbNumber("y", "300")},
+                                                   {std::move(csbComponentNode)}, {})},
+                                    {}));
+        Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
+        if (scene == nullptr || scene->getChildrenCount() != 1)
+            return nullptr;
+        return scene->getChildren().at(0);
+    }
+
+    // The node of the object's render component named "<className>-name".
+    template<class NodeClass>
+    static NodeClass* renderedBy(Node* object, const std::string& className)
+    {
+        auto* render = dynamic_cast<studio::ComRender*>(object->getComponent(className + "-name"));
+        return render != nullptr ? dynamic_cast<NodeClass*>(render->getNode()) : nullptr;
+    }
+
+    static Rgba pixelAt(const Vec2& point)
+    {
+        return HeadlessGL::readPixel(static_cast<int>(point.x), static_cast<int>(point.y));
+    }
+};
+
+const char* sceneFormName(SceneForm form)
+{
+    return form == SceneForm::Json ? "JSON" : "binary";
+}
+
+TEST_F(SceneRenderTest, ASheetFrameShowsItsPartOfTheSheet)
+{
+    writeTwoColourSheet("sheet");
+    for (const SceneForm form : {SceneForm::Json, SceneForm::Binary})
+    {
+        SCOPED_TRACE(sceneFormName(form));
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        const std::string json = R"({"classname": "CCSprite", "name": "CCSprite-name", "fileData": {"path": "blue.png",
+                                     "plistFile": "sheet.plist", "resourceType": 1}})";
+        CsbTreeNode binary = CsbTreeNode::object(
+            "Component", {csbText("__type", "component"), csbText("classname", "CCSprite"),
+                          csbText("name", "CCSprite-name"), csbText("pad3", ""),
+                          CsbTreeNode::object("FileData",
+                                              {csbText("path", "blue.png"), csbText("plistFile", "sheet.plist"),
+                                               csbNumber("resourceType", "1")},
+                                              "fileData")});
+        Node* object = readObjectWith(form, json, std::move(binary));
+        ASSERT_NE(object, nullptr);
+        auto* sprite = renderedBy<Sprite>(object, "CCSprite");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getTextureRect(), Rect(32.0f, 0.0f, 32.0f, 32.0f));
+        show(object->getParent());
+        EXPECT_EQ(HeadlessGL::readPixel(200, 300), kSceneBlue) << "the frame named by the path, not its neighbour";
+        EXPECT_EQ(HeadlessGL::readPixel(225, 300), kSceneBlack);
+    }
+}
+
+TEST_F(SceneRenderTest, ATileMapShowsItsLayerFromTheObjectsPosition)
+{
+    writeImage("tiles.png", 32, 32, kSceneGreen);
+    writeText("map.tmx", mapXml(tilesetXml(1, "tiles.png", 32, 32) +
+                                    layerXml("ground", 2, 2, {1, 0, 1, 1}, LayerEncoding::Xml),
+                                2, 2, 32, 32));
+    for (const SceneForm form : {SceneForm::Json, SceneForm::Binary})
+    {
+        SCOPED_TRACE(sceneFormName(form));
+        Node* object = readObjectWith(form, jsonComponent("CCTMXTiledMap", "map.tmx"),
+                                      csbComponent("CCTMXTiledMap", "map.tmx", 4));
+        ASSERT_NE(object, nullptr);
+        auto* map = renderedBy<TMXTiledMap>(object, "CCTMXTiledMap");
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->getMapSize(), Size(2.0f, 2.0f));
+        ASSERT_NE(map->getLayer("ground"), nullptr);
+        show(object->getParent());
+        // Rows run from the top: the empty cell is the top right one.
+        EXPECT_EQ(HeadlessGL::readPixel(216, 316), kSceneGreen);
+        EXPECT_EQ(HeadlessGL::readPixel(248, 316), kSceneGreen);
+        EXPECT_EQ(HeadlessGL::readPixel(216, 348), kSceneGreen);
+        EXPECT_EQ(HeadlessGL::readPixel(248, 348), kSceneBlack);
+        EXPECT_EQ(HeadlessGL::readPixel(190, 290), kSceneBlack);
+    }
+}
+
+TEST_F(SceneRenderTest, AParticleSystemEmitsAtItsObjectWhateverItsFileSays)
+{
+    ValueMap list = stillList(100, 2.0f);
+    list["startParticleSize"] = Value(32.0f);
+    list["sourcePositionx"] = Value(160.0f);
+    list["sourcePositiony"] = Value(240.0f);
+    list["textureFileName"] = Value("spark.png");
+    list["textureImageData"] = Value(embeddedPng(8, 8, kSceneGreen, true));
+    writePlistFile("spark.plist", list);
+    for (const SceneForm form : {SceneForm::Json, SceneForm::Binary})
+    {
+        SCOPED_TRACE(sceneFormName(form));
+        Node* object = readObjectWith(form, jsonComponent("CCParticleSystemQuad", "spark.plist"),
+                                      csbComponent("CCParticleSystemQuad", "spark.plist", 4));
+        ASSERT_NE(object, nullptr);
+        auto* particles = renderedBy<ParticleSystemQuad>(object, "CCParticleSystemQuad");
+        ASSERT_NE(particles, nullptr);
+        EXPECT_EQ(particles->getPosition(), Vec2::ZERO) << "the file's (160, 240) gives way";
+        EXPECT_EQ(particles->getTotalParticles(), 100);
+        show(object->getParent());
+        for (int frame = 0; frame < 5; ++frame)
+            pass();
+        EXPECT_GT(particles->getParticleCount(), 0u);
+        EXPECT_EQ(HeadlessGL::readPixel(200, 300), kSceneGreen);
+        EXPECT_EQ(HeadlessGL::readPixel(360, 540), kSceneBlack);
+    }
+}
+
+TEST_F(SceneRenderTest, AnArmaturePlaysItsChosenMovementWhereItsObjectStands)
+{
+    // The bones show "body.png" and "arm.png", both green, from the sheet the export lists.
+    writeImage("hero-sheet.png", 64, 64, kSceneGreen);
+    writePlistFile("hero-sheet.plist", sheetOf(2, {{"body.png", format2Frame("{{0,0},{64,64}}")},
+                                                   {"arm.png", format2Frame("{{0,0},{64,64}}")}}));
+    writeText("hero.ExportJson", jsonOf(heroExport("hero", {"walk", "run"}, "0.5", "1", {"hero-sheet.png"})));
+    writeCsb("hero-binary.csb", csbOf(heroExport("heroBinary", {"walk", "run"}, "0.5", "1", {"hero-sheet.png"}),
+                                      false));
+    struct Case
+    {
+        SceneForm form;
+        const char* file;
+        const char* armature;
+    };
+    for (const Case& c : {Case{SceneForm::Json, "hero.ExportJson", "hero"},
+                          Case{SceneForm::Binary, "hero-binary.csb", "heroBinary"}})
+    {
+        SCOPED_TRACE(c.file);
+        // The binary form keeps the movement at child 6.
+        Node* object = readObjectWith(c.form, jsonComponent("CCArmature", c.file, 0, R"(, "selectedactionname": "run")"),
+                                      csbComponent("CCArmature", c.file, 4,
+                                                   {csbText("pad5", ""), csbText("selectedactionname", "run")}));
+        ASSERT_NE(object, nullptr);
+        auto* armature = renderedBy<studio::Armature>(object, "CCArmature");
+        ASSERT_NE(armature, nullptr);
+        EXPECT_EQ(armature->getName(), c.armature);
+        EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "run");
+        show(object->getParent());
+        EXPECT_TRUE(armature->getAnimation()->isPlaying());
+        const Rect box = armature->getBoundingBox();
+        ASSERT_GT(box.size.width, 0.0f);
+        const Vec2 centre = object->convertToWorldSpace(Vec2(box.getMidX(), box.getMidY()));
+        EXPECT_NEAR(centre.x, 200.0f, 40.0f) << "drawn where its object stands";
+        EXPECT_NEAR(centre.y, 300.0f, 40.0f);
+        EXPECT_EQ(pixelAt(centre), kSceneGreen);
+        EXPECT_EQ(HeadlessGL::readPixel(20, 20), kSceneBlack);
+    }
+}
+
+TEST_F(SceneRenderTest, AnArmatureExportThatDoesNotReadLeavesNoNodeAndALogLine)
+{
+    writeText("broken.ExportJson", "{\"armature_data\": [");
+    writeText("nameless.ExportJson", "{\"armature_data\": [{\"bone_data\": []}]}");
+    writeText("garbage.csb", "1.0.0.0 and nothing a document holds");
+    writeCsb("nameless.csb", csbOf(EN::object("", {EN::array("armature_data", {})}), false));
+    struct Case
+    {
+        const char* file;
+        const char* logged;
+    };
+    for (const Case& c : {Case{"missing.ExportJson", "is not found"},
+                          Case{"broken.ExportJson", "read json file["},
+                          Case{"nameless.ExportJson", "names no armature"},
+                          Case{"garbage.csb", "cannot be read"},
+                          Case{"nameless.csb", "names no armature"}})
+    {
+        SCOPED_TRACE(c.file);
+        auto document = parsedJson(jsonComponent("CCArmature", c.file));
+        studio::SerializeRecord record{document.get(), nullptr, nullptr};
+        studio::ComRender* render = studio::ComRender::create();
+        ::testing::internal::CaptureStdout();
+        const bool read = render->serialize(&record);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(render->getNode(), nullptr);
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    }
+}
+
+} // namespace
+} // namespace tesmo::test
