@@ -249,6 +249,8 @@ TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrReplaceThemselves)
     // Two frames of blending: the next step ends it and passes both bones' first key frames.
     animation->play("wave");
     armature->update(1.0f / 60.0f);
+    // A frame later: the armature alone holds its bones.
+    drainPool();
     std::vector<std::string> heard;
     // The first frame function rebuilds the armature, which lets go of this animation and of the
     // bone of the event still queued, then replaces itself; the next function reads that bone.
