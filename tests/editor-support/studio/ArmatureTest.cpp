@@ -90,6 +90,16 @@ TEST_F(ArmatureTest, BonesComeAfterTheirParentsAndHangBelowThem)
     EXPECT_EQ(0, arm->getChildrenCount());
     armature->changeBoneParent(root, "arm");
     EXPECT_EQ(nullptr, root->getParentBone());
+
+    // A removed bone that dies leaves its child bones to the armature, their node parent.
+    armature->retain();
+    armature->removeBone(root, false);
+    drainPool();
+    EXPECT_EQ(nullptr, arm->getParentBone());
+    EXPECT_EQ(armature, arm->getParent());
+    EXPECT_EQ(3, armature->getChildrenCount());
+    armature->update(1.0f / 60.0f);
+    armature->release();
 }
 
 TEST_F(ArmatureTest, BoneDataWhoseParentsLoopEndInATopBone)
