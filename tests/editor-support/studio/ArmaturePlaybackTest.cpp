@@ -167,6 +167,44 @@ TEST_F(ArmaturePlaybackTest, GotoAndPlayOnOneFrameTakesTheStart)
     EXPECT_EQ(0.0f, animation->getCurrentPercent());
     EXPECT_FLOAT_EQ(3.0f, rootX());
     EXPECT_TRUE(finiteMatrix(root->getNodeToArmatureTransform()));
+    // No clock step follows for a tween sent there by itself, nor for an animation that is not
+    // the armature's own.
+    studio::Tween* tween = root->getTween();
+    tween->gotoAndPause(0);
+    EXPECT_EQ(0.0f, tween->getCurrentPercent());
+    EXPECT_EQ(0.0f, tween->getCurrentFrame());
+    ArmatureAnimation* detached = ArmatureAnimation::create(armature);
+    detached->setAnimationData(animation->getAnimationData());
+    detached->play("one");
+    detached->gotoAndPause(0);
+    EXPECT_EQ(0.0f, detached->getCurrentPercent());
+    EXPECT_EQ(0.0f, detached->getCurrentFrame());
+}
+
+TEST_F(ArmaturePlaybackTest, WhatPlaysOutlivesTheDataThatHeldIt)
+{
+    armature->retain();
+    record();
+    animation->play("once");
+    step(2);
+    // The registry and the animation let go of the movement being played.
+    animation->setAnimationData(nullptr);
+    studio::ArmatureDataManager::destroyInstance();
+    drainPool();
+    animation->setSpeedScale(2.0f);
+    animation->gotoAndPlay(3);
+    step(20);
+    EXPECT_EQ(std::vector<std::string>{"1:once"}, recorded.movements);
+    EXPECT_FLOAT_EQ(90.0f, rootX());
+
+    // A track handed to a playing tween and then dropped by its maker.
+    studio::MovementBoneData* handed = track("root", {{.frame = 0}, {.frame = 5, .x = 50.0f}});
+    handed->duration = 6.0f;
+    root->getTween()->play(handed, 0, 6, 0, 0);
+    drainPool();
+    step(20);
+    EXPECT_FLOAT_EQ(50.0f, rootX());
+    armature->release();
 }
 
 TEST_F(ArmaturePlaybackTest, KeyFramesPassedInOneStepQueueTheirEventsInOrder)

@@ -4,15 +4,21 @@
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
 #include "editor-support/studio/armature/BatchNode.h"
+#include "editor-support/studio/armature/ColliderBody.h"
+#include "editor-support/studio/armature/ColliderDetector.h"
+#include "editor-support/studio/armature/ContourData.h"
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Skin.h"
+#include "editor-support/studio/armature/TextureData.h"
 #include "editor-support/studio/armature/Tween.h"
 #include "effects/ParticleSystemQuad.h"
+#include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -42,6 +48,9 @@ protected:
         registerArmature("three", threeBones(),
                          {movement({.name = "walk", .duration = 10, .loop = true,
                                     .tracks = {track("root", {{.frame = 0}, {.frame = 9, .x = 9.0f}}),
+                                               track("hand", {{.frame = 0, .event = "step"}, {.frame = 9}})}}),
+                          movement({.name = "wave", .duration = 10, .loop = true, .durationTo = 2,
+                                    .tracks = {track("root", {{.frame = 0, .event = "lead"}, {.frame = 9}}),
                                                track("hand", {{.frame = 0, .event = "step"}, {.frame = 9}})}})});
     }
 };
@@ -81,6 +90,16 @@ TEST_F(ArmatureTest, BonesComeAfterTheirParentsAndHangBelowThem)
     EXPECT_EQ(0, arm->getChildrenCount());
     armature->changeBoneParent(root, "arm");
     EXPECT_EQ(nullptr, root->getParentBone());
+
+    // A removed bone that dies leaves its child bones to the armature, their node parent.
+    armature->retain();
+    armature->removeBone(root, false);
+    drainPool();
+    EXPECT_EQ(nullptr, arm->getParentBone());
+    EXPECT_EQ(armature, arm->getParent());
+    EXPECT_EQ(3, armature->getChildrenCount());
+    armature->update(1.0f / 60.0f);
+    armature->release();
 }
 
 TEST_F(ArmatureTest, BoneDataWhoseParentsLoopEndInATopBone)
@@ -237,28 +256,37 @@ TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrReplaceThemselves)
     Armature* armature = Armature::create("three");
     parent->addChild(armature);
     ArmatureAnimation* animation = armature->getAnimation();
-    int frameCalls = 0;
-    int movementCalls = 0;
+    // Two frames of blending: the next step ends it and passes both bones' first key frames.
+    animation->play("wave");
+    armature->update(1.0f / 60.0f);
+    // A frame later: the armature alone holds its bones.
+    drainPool();
+    std::vector<std::string> heard;
+    // The first frame function rebuilds the armature, which lets go of this animation and of the
+    // bone of the event still queued, then replaces itself; the next function reads that bone.
     animation->setFrameEventCallFunc(
-        [&](Bone* bone, const std::string&, int, int)
+        [&, tag = std::string("a frame function replaced while it runs")](Bone* bone, const std::string&, int, int)
         {
-            ++frameCalls;
-            armature->removeBone(bone, true);
             armature->init("three");
-            animation->setFrameEventCallFunc(nullptr);
+            animation->setFrameEventCallFunc([&](Bone* later, const std::string& name, int, int)
+                                             { heard.push_back(name + " " + later->getName()); });
+            heard.push_back(tag + ": " + bone->getName());
         });
     animation->setMovementEventCallFunc(
-        [&](Armature* which, studio::MovementEventType, const std::string&)
+        [&](Armature* which, studio::MovementEventType type, const std::string& id)
         {
-            ++movementCalls;
             which->removeFromParent();
             animation->setMovementEventCallFunc(nullptr);
+            heard.push_back(std::to_string(type) + ":" + id);
         });
-    animation->play("walk");
-    armature->update(1.0f / 60.0f);
-    EXPECT_EQ(1, frameCalls);
-    EXPECT_EQ(1, movementCalls);
+    // As a script may call it: no armature update holds the animation.
+    animation->update(1.0f / 60.0f);
+    // The bones' events come in the order of the tween list.
+    const std::vector<std::string> rootFirst{"a frame function replaced while it runs: root", "step hand", "0:wave"};
+    const std::vector<std::string> handFirst{"a frame function replaced while it runs: hand", "lead root", "0:wave"};
+    EXPECT_TRUE(heard == rootFirst || heard == handFirst) << ::testing::PrintToString(heard);
     EXPECT_EQ(0, parent->getChildrenCount());
+    EXPECT_EQ(3, armature->getChildrenCount());
     drainPool();
     parent->release();
 }
@@ -372,6 +400,72 @@ TEST_F(ArmaturePixelsTest, SkinsDrawWhereTheirBonesAreAndFollowAMovement)
 TEST_F(ArmaturePixelsTest, ABatchNodeDrawsTheSamePixels)
 {
     drawsAndFollows(true);
+}
+
+TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
+{
+    // A square contour of side 40 around the red picture, and a triangle.
+    auto contourOf = [](std::initializer_list<Vec2> vertices) {
+        auto* contour = studio::ContourData::create();
+        for (const Vec2& vertex : vertices)
+            contour->addVertex(vertex);
+        return contour;
+    };
+    auto* texture = studio::TextureData::create();
+    texture->addContourData(contourOf({Vec2(-12, -12), Vec2(28, -12), Vec2(28, 28), Vec2(-12, 28)}));
+    texture->addContourData(contourOf({Vec2(60, 0), Vec2(100, 0), Vec2(80, 30)}));
+    ArmatureDataManager::getInstance()->addTextureData("red", texture);
+    registerArmature("boxed", {{"box", "", {"red.png"}}, {"bare", "", {"blue.png"}}}, {});
+    Armature* armature = Armature::create("boxed");
+    ASSERT_NE(nullptr, armature);
+    armature->setPosition(200.0f, 300.0f);
+    Bone* box = armature->getBone("box");
+    box->changeDisplayWithIndex(0, false);
+    armature->getBone("bare")->changeDisplayWithIndex(0, false);
+    show(armature);
+    // One frame more: the armature's own update has then carried the contours to its place.
+    pass();
+    ASSERT_NE(nullptr, box->getColliderDetector());
+    const auto& bodies = box->getColliderDetector()->getColliderBodyList();
+    ASSERT_EQ(2u, bodies.size());
+
+    const Rgba green{0, 255, 0, 255};
+    DrawPrimitives::setDrawColor4F(0.0f, 1.0f, 0.0f, 1.0f);
+    armature->drawContour();
+    DrawPrimitives::setDrawColor4F(1.0f, 1.0f, 1.0f, 1.0f);
+
+    // A line lands on the pixel its midpoint is in or on a neighbour of it.
+    auto lineNear = [&](const Vec2& point) {
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                if (at(static_cast<int>(std::floor(point.x)) + dx, static_cast<int>(std::floor(point.y)) + dy) == green)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const studio::ColliderBody* body : bodies)
+    {
+        const std::vector<Vec2>& vertices = body->getCalculatedVertexList();
+        Vec2 centre;
+        for (const Vec2& vertex : vertices)
+        {
+            // The contours follow the armature into the parent's space.
+            EXPECT_GT(vertex.x, 150.0f);
+            EXPECT_GT(vertex.y, 250.0f);
+            centre += vertex / static_cast<float>(vertices.size());
+        }
+        // Every edge, the closing one too, is drawn; inside and outside stay clear of lines.
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
+            const Vec2 midpoint = (vertices[i] + vertices[(i + 1) % vertices.size()]) * 0.5f;
+            EXPECT_TRUE(lineNear(midpoint)) << "edge " << i << " at " << midpoint.x << "," << midpoint.y;
+        }
+        EXPECT_FALSE(lineNear(centre + (vertices[0] - centre) * 0.5f));
+        EXPECT_FALSE(lineNear(centre + (vertices[0] - centre) * 1.5f));
+    }
 }
 
 } // namespace
