@@ -446,6 +446,13 @@ def _(e):
     e.call(Obj("cc.CallFunc"), "setTargetCallback", Obj("cc.CallFunc"))
 
 
+@seed("second-view-gone-with-the-frame")
+def _(e):
+    in_scene(e, "cc.Sprite", "create", "fuzz.png")
+    e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 16, 16), 0)
+    e.frames(2)  # the first frame's pool lets the view go; the second draws the sprite
+
+
 @seed("view-zero-zoom")
 def _(e):
     e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)
