@@ -446,6 +446,21 @@ def _(e):
     e.call(Obj("cc.CallFunc"), "setTargetCallback", Obj("cc.CallFunc"))
 
 
+@seed("second-view-gone-with-the-frame")
+def _(e):
+    in_scene(e, "cc.Sprite", "create", "fuzz.png")
+    e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 16, 16), 0)
+    e.frames(2)  # the first frame's pool lets the view go; the second draws the sprite
+
+
+@seed("control-button-own-title")
+def _(e):
+    e.create("cc.ControlButton", "create")
+    e.call(Obj("cc.ControlButton"), "setTitleLabelForState", Obj("cc.ControlButton"), 1)
+    e.call(Obj("cc.ControlButton"), "setColor", Struct(10, 0, 0))
+    e.frames(1)
+
+
 @seed("view-zero-zoom")
 def _(e):
     e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)

@@ -188,6 +188,26 @@ TEST_F(ControlButtonTest, MissingPartsAreRefused)
     bare->release();
 }
 
+TEST_F(ControlButtonTest, TheButtonAndTheNodesAboveItAreRefusedAsItsParts)
+{
+    Scale9Sprite* holder = solidBackground();
+    ControlButton* button = ControlButton::create(plainTitle(4, 4), solidBackground());
+    holder->addChild(button);
+    Node* title = button->getTitleLabelForState(ControlState::HIGHLIGHTED);
+    Scale9Sprite* background = button->getBackgroundSpriteForState(ControlState::DISABLED);
+
+    button->setTitleLabelForState(button, ControlState::HIGHLIGHTED);
+    button->setTitleLabelForState(holder, ControlState::SELECTED);
+    button->setBackgroundSpriteForState(holder, ControlState::DISABLED);
+    button->setColor(Color3B(10, 20, 30));
+    button->setOpacity(100);
+    holder->setColor(Color3B(40, 50, 60));
+
+    EXPECT_EQ(button->getTitleLabelForState(ControlState::HIGHLIGHTED), title);
+    EXPECT_EQ(button->getBackgroundSpriteForState(ControlState::DISABLED), background);
+    EXPECT_EQ(button->getParent(), holder);
+}
+
 TEST_F(ControlButtonTest, TheBackgroundOfTheCurrentStateIsDrawn)
 {
     ControlButton* button = placedButton();

@@ -265,18 +265,23 @@ void Director::setOpenGLView(GLView* openGLView)
 {
     if (openGLView == _openGLView)
         return;
+    // The old view is let go only once the new one is in place: a view that dies hands the GL
+    // context to the Director's view, which must by then be the new one.
+    GLView* previous = _openGLView;
+    _openGLView = openGLView;
     if (openGLView == nullptr)
     {
-        _openGLView->release();
-        _openGLView = nullptr;
+        previous->release();
         return;
     }
 
-    Configuration::getInstance()->gatherGPUInfo();
     openGLView->retain();
-    if (_openGLView != nullptr)
-        _openGLView->release();
-    _openGLView = openGLView;
+    // What follows sets up GL state, in the new view's context.
+    if (!openGLView->makeCurrent())
+        log("Director::setOpenGLView: the view has no GL surface; frames are skipped until a view with one is set");
+    Configuration::getInstance()->gatherGPUInfo();
+    if (previous != nullptr)
+        previous->release();
 
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
     createStatsLabel();
@@ -341,6 +346,10 @@ void Director::drawScene()
 
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON)
+        return;
+    // The frame draws with its own view's context, whatever views were made or dropped since the
+    // last one; a view without a surface has nothing to draw into.
+    if (_openGLView != nullptr && !_openGLView->makeCurrent())
         return;
 
     if (_openGLView != nullptr)

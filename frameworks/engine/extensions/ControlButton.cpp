@@ -1,6 +1,7 @@
 #include "extensions/ControlButton.h"
 
 #include "actions/ScaleTo.h"
+#include "core/Log.h"
 #include "core/Touch.h"
 #include "extensions/ControlUtils.h"
 #include "extensions/RetainedField.h"
@@ -182,6 +183,16 @@ bool ControlButton::holdsBackgroundNode(Node* node) const
 
 bool ControlButton::canAdopt(Node* node) const
 {
+    // The button itself or a node above it would make the button part of itself: every colour and
+    // opacity pass over the parts would come round to it again, for ever.
+    for (const Node* above = this; above != nullptr; above = above->getParent())
+    {
+        if (above == node)
+        {
+            log("ControlButton: the button or a node above it cannot be one of its parts");
+            return false;
+        }
+    }
     return node->getParent() == nullptr || node->getParent() == this;
 }
 

@@ -106,7 +106,7 @@ TEST_F(CCDirectorCallerDrawTest, EveryPassDrawsIntoTheDirectorsViewAfterAnotherV
     tick();
     for (int pass = 0; pass < 3; ++pass)
     {
-        // As a script's cc.GLView:createWithRect does: the new view's context becomes current.
+        // A second view, as a script's cc.GLView:createWithRect makes, and blue left in the buffer.
         tesmo::GLView* second = tesmo::GLView::createWithRect("second", tesmo::Rect(0, 0, 16, 16));
         ASSERT_TRUE(second->isOpenGLReady());
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);

@@ -3,16 +3,26 @@
 #include "core/AutoreleasePool.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
+#include "core/LayerColor.h"
 #include "core/PoolManager.h"
+#include "core/Scene.h"
 #include "platform/ios/CCEAGLView.h"
 #include "platform/ios/CCES2Renderer.h"
 #include "platform/linux/GLSurface.h"
+#include "renderer/Texture2D.h"
+#include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -144,6 +154,127 @@ TEST_F(GLViewTest, LayoutResizesTheSurfaceAndDrawsAFrameAtOnce)
     EXPECT_EQ(320, eaglView->context()->getPixelWidth());
     EXPECT_EQ(1, frames);
     EXPECT_EQ(Rect(0, 0, 640, 960), eaglView->getOriginalRect());
+}
+
+// A full-screen layer and a green sprite at the centre; each frame is read back from the
+// Director's own view, whatever other views came and went around it.
+class GLViewContextTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        Scene* scene = Scene::create();
+        layer = LayerColor::create(Color4B(0, 0, 0, 255));
+        scene->addChild(layer);
+        director->runWithScene(scene);
+        pass();
+    }
+
+    // A second view, held by the test alone.
+    static GLView* makeSecondView()
+    {
+        GLView* second = GLView::createWithRect("second", Rect(0, 0, 16, 16));
+        EXPECT_TRUE(second->isOpenGLReady());
+        second->retain();
+        clearPool();
+        return second;
+    }
+
+    // A sprite of one green texture, made in whatever context is current now.
+    void addGreenSprite()
+    {
+        const std::vector<std::uint8_t> pixels = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                          Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        texture->release();
+        sprite->setScale(32.0f);
+        sprite->setPosition(Vec2(kWidth / 2, kHeight / 2));
+        layer->addChild(sprite);
+    }
+
+    std::array<std::uint8_t, 4> directorPixel(int x, int y)
+    {
+        EXPECT_TRUE(static_cast<CCEAGLView*>(view->getEAGLView())->makeCurrent());
+        return HeadlessGL::readPixel(x, y);
+    }
+
+    LayerColor* layer = nullptr;
+};
+
+TEST_F(GLViewContextTest, FramesDrawIntoTheDirectorsViewWhateverViewsCameAndWent)
+{
+    struct Case
+    {
+        const char* name;
+        // Runs one frame around a second view.
+        std::function<void()> frame;
+        bool greenSprite;
+    };
+    const Case cases[] = {
+        {"a second view dropped before the frame",
+         [this]
+         {
+             makeSecondView()->release();
+             pass();
+         },
+         false},
+        {"a second view alive through the frame",
+         [this]
+         {
+             GLView* second = makeSecondView();
+             pass();
+             second->release();
+         },
+         false},
+        {"a second view dropped inside the frame",
+         [this]
+         {
+             GLView* second = makeSecondView();
+             EventDispatcher* dispatcher = director->getEventDispatcher();
+             EventListenerCustom* listener = dispatcher->addCustomEventListener(
+                     Director::EVENT_AFTER_UPDATE,
+                     [&second](EventCustom*)
+                     {
+                         if (second != nullptr)
+                             second->release();
+                         second = nullptr;
+                     });
+             pass();
+             dispatcher->removeEventListener(listener);
+             EXPECT_EQ(second, nullptr);
+         },
+         false},
+        {"a texture made while a second view lives",
+         [this]
+         {
+             GLView* second = makeSecondView();
+             addGreenSprite();
+             pass();
+             second->release();
+         },
+         true},
+    };
+    const Color3B layerColours[] = {Color3B(255, 0, 0), Color3B(0, 0, 255), Color3B(255, 0, 255),
+                                    Color3B(255, 255, 255)};
+    int index = 0;
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        // A colour of its own per case, so a frame drawn elsewhere leaves the last case's showing.
+        const Color3B colour = layerColours[index++];
+        layer->setColor(colour);
+        testCase.frame();
+        const auto corner = directorPixel(8, 8);
+        EXPECT_EQ((std::array<std::uint8_t, 4>{colour.r, colour.g, colour.b, 255}), corner);
+        if (testCase.greenSprite)
+        {
+            const auto centre = directorPixel(static_cast<int>(kWidth / 2), static_cast<int>(kHeight / 2));
+            EXPECT_EQ((std::array<std::uint8_t, 4>{0, 255, 0, 255}), centre);
+        }
+    }
 }
 
 TEST(CCES2RendererTest, DescribesItselfWithItsSize)

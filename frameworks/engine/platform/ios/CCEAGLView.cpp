@@ -83,6 +83,17 @@ void orientKeyboardFrame(Rect& frame, Orientation orientation, float width, floa
     }
 }
 
+// The engine's GL work belongs to the Director's view: a view made or dying beside it gives the
+// context back to that view, so nothing after it draws with another view's context, or with none.
+void makeDirectorViewCurrent(const CCEAGLView* other)
+{
+    Director* director = Director::getInstanceIfCreated();
+    GLView* glView = director != nullptr ? director->getOpenGLView() : nullptr;
+    auto* view = glView != nullptr ? static_cast<CCEAGLView*>(glView->getEAGLView()) : nullptr;
+    if (view != nullptr && view != other)
+        view->makeCurrent();
+}
+
 bool isLandscape(Orientation orientation)
 {
     return orientation == Orientation::LandscapeRight || orientation == Orientation::LandscapeLeft;
@@ -127,6 +138,10 @@ CCEAGLView::~CCEAGLView()
     platform::KeyboardNotificationCenter::getInstance().removeObserver(this);
     if (_firstResponder)
         platform::ScreenKeyboard::hide(_originalRect);
+    // The surface goes now rather than after this body, so the Director's view can take the
+    // context back once this one's is gone.
+    _renderer.reset();
+    makeDirectorViewCurrent(this);
 }
 
 bool CCEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat, GLenum depthFormat,
@@ -146,6 +161,9 @@ bool CCEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat
 
     if (!setupSurfaceWithSharegroup(sharegroup))
         return false;
+    // The new surface's context is current now; the Director's view, when there is another, takes
+    // it back, so the textures and buffers made next belong to the frames it draws.
+    makeDirectorViewCurrent(this);
     _originalRect = _frame;
     _keyboardShowNotification.reset();
     // The surface is the view's window: the view is in it from the start.
@@ -212,6 +230,10 @@ void CCEAGLView::layoutSubviews()
     {
         glView->viewDidLayout();
         Director::getInstance()->drawScene();
+    }
+    else
+    {
+        makeDirectorViewCurrent(this);
     }
 }
 

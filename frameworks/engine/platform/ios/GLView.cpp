@@ -113,6 +113,11 @@ bool GLView::isOpenGLReady()
     return _eaglview != nullptr;
 }
 
+bool GLView::makeCurrent()
+{
+    return _eaglview != nullptr && _eaglview->makeCurrent();
+}
+
 float GLView::getContentScaleFactor() const
 {
     return _eaglview != nullptr ? _eaglview->getContentScaleFactor() : 1.0f;

@@ -38,6 +38,9 @@ public:
     // and the design resolution in force is fitted to it again (scale and viewport).
     void viewDidLayout();
 
+    // Makes the wrapped view's GL context current; false without one.
+    bool makeCurrent();
+
     // Screen pixels per point of the wrapped view; 1 without one.
     float getContentScaleFactor() const;
     // The wrapped CCEAGLView; null once the view has ended.

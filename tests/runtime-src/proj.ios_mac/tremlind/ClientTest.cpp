@@ -347,8 +347,7 @@ TEST_F(ClientRunTest, AFrameBudgetRunThatTheScriptEndsEarlierSaysSoAndWhetherThe
 
 TEST_F(ClientRunTest, TheFirstViewKeepsDrawingAfterAScriptMadeASecondView)
 {
-    // A second view takes the context when it is made, at start and during the run, and leaves none
-    // current when it goes with the frame's pool.
+    // A second view made at start and during the run, each going with its frame's pool.
     const std::string script =
         "local director = cc.Director:getInstance()\n"
         "local scene = cc.Scene:create()\n"
