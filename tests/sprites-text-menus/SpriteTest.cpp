@@ -155,6 +155,70 @@ TEST_F(SpriteTest, FlippingNegatesTheFrameOffset)
     EXPECT_EQ(Vec2(2, 3), sprite->getOffsetPosition());
 }
 
+TEST_F(SpriteTest, TurnedAndSkewedSpritesDrawBesideMovedOnesAndFollowTheirChanges)
+{
+    // 40 x 40 white squares, anchored at their centres, tinted apart.
+    Node* root = Node::create();
+    const auto square = [root](const Color3B& colour, const Vec2& at)
+    {
+        Sprite* sprite = Sprite::createWithTexture(plainTexture(40, 40));
+        sprite->setColor(colour);
+        sprite->setPosition(at);
+        root->addChild(sprite);
+        return sprite;
+    };
+    Sprite* moved = square(Color3B::RED, Vec2(60, 60));
+    Sprite* turned = square(Color3B::GREEN, Vec2(200, 60));
+    turned->setRotation(45);
+    Sprite* skewed = square(Color3B::BLUE, Vec2(340, 60));
+    // Skew X shears upwards: a point dx right of the centre rises by dx.
+    skewed->setSkewX(45);
+    Sprite* scaled = square(Color3B::WHITE, Vec2(480, 60));
+    scaled->setScale(0.5f, 1.5f);
+    show(root);
+
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const Rgba clear{0, 0, 0, 255};
+    struct Probe
+    {
+        const char* name;
+        int x;
+        int y;
+        Rgba expected;
+    };
+    const auto expectPixels = [](std::initializer_list<Probe> probes)
+    {
+        for (const Probe& probe : probes)
+            EXPECT_EQ(probe.expected, HeadlessGL::readPixel(probe.x, probe.y)) << probe.name;
+    };
+    expectPixels({
+        {"moved, centre", 60, 60, red},
+        {"moved, past its right edge", 84, 60, clear},
+        {"turned, a point of the diamond", 225, 60, green},
+        {"turned, where the unturned corner was", 218, 78, clear},
+        {"skewed, raised right part", 355, 90, blue},
+        {"skewed, below its raised right part", 355, 48, clear},
+        {"scaled, narrowed", 492, 60, clear},
+        {"scaled, stretched up", 480, 85, white},
+    });
+
+    // Each changes again: the next frame shows them where they are now.
+    moved->setPosition(60, 200);
+    turned->setRotation(0);
+    skewed->setSkewX(0);
+    scaled->setScale(1.0f);
+    pass();
+    expectPixels({
+        {"moved, old place", 60, 60, clear},
+        {"moved, new place", 60, 200, red},
+        {"turned back, its corner", 218, 78, green},
+        {"unskewed, lower right part", 355, 48, blue},
+        {"unskewed, above its right part", 355, 90, clear},
+        {"scaled back, full width", 492, 60, white},
+        {"scaled back, not stretched", 480, 85, clear},
+    });
+}
+
 TEST_F(SpriteTest, ASpriteOffTheWindowQueuesNothing)
 {
     Sprite* sprite = Sprite::createWithTexture(plainTexture(16, 16));

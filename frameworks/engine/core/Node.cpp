@@ -853,8 +853,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         flags |= FLAGS_TRANSFORM_DIRTY;
     }
 
+    // Written in place: the product by value would copy the matrix three times.
     if ((flags & FLAGS_DIRTY_MASK) != 0)
-        _modelViewTransform = transform(parentTransform);
+        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
 
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -876,7 +877,8 @@ void Node::prefetchChild(size_t index) const
         return;
     const Node* sibling = _children.at(index + kAhead);
     const char* first = reinterpret_cast<const char*>(sibling);
-    const char* last = reinterpret_cast<const char*>(&sibling->_modelViewTransform + 1) - 1;
+    // Through the transform inputs and the cached matrix: a moved node reads them all.
+    const char* last = reinterpret_cast<const char*>(&sibling->_transformDirty + 1) - 1;
     for (const char* line = first; line < last; line += kCacheLine)
         __builtin_prefetch(line);
     __builtin_prefetch(last);
@@ -1028,7 +1030,9 @@ const Mat4& Node::getNodeToParentTransform() const
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const float ax = _anchorPointInPoints.x;
     const float ay = _anchorPointInPoints.y;
-    const bool hasAnchor = !_anchorPointInPoints.equals(Vec2::ZERO);
+    // Vec2::equals against zero, inline: this runs for every moved node every frame.
+    const bool hasAnchor =
+        !(std::fabs(_anchorPointInPoints.x) < kFloatEpsilon && std::fabs(_anchorPointInPoints.y) < kFloatEpsilon);
     if (!needsSkew && hasAnchor)
     {
         x += -cy * ax * _scaleX + sx * ay * _scaleY;

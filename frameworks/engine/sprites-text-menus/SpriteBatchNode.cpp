@@ -502,8 +502,12 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
     // Without a texture (an image that did not load) there is nothing to draw.
     if (_textureAtlas->getTotalQuads() == 0 || _textureAtlas->getTexture() == nullptr)
         return;
-    for (Node* child : _children)
-        child->updateTransform();
+    // By index, warming later children as the visit does: a large batch moves thousands a frame.
+    for (size_t i = 0; i < _children.size(); ++i)
+    {
+        prefetchChild(i);
+        _children.at(i)->updateTransform();
+    }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
     renderer->addCommand(&_batchCommand);
 }
