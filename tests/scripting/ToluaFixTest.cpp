@@ -24,12 +24,14 @@ protected:
     }
 
     // tolua_typename leaves the name on the stack.
-    std::string typeNameAt(int index)
+    static std::string typeNameAt(lua_State* state, int index)
     {
-        std::string name = tolua_typename(L, index);
-        lua_pop(L, 1);
+        std::string name = tolua_typename(state, index);
+        lua_pop(state, 1);
         return name;
     }
+
+    std::string typeNameAt(int index) { return typeNameAt(L, index); }
 
     std::string recordedType(int refid)
     {
@@ -72,6 +74,74 @@ TEST_F(ToluaFixTest, ALaterPushUnderAMoreSpecialisedClassUpgradesTheUserData)
     _stack->pushObject(node, "cc.Ref");
     EXPECT_TRUE(lua_rawequal(L, 1, 2));
     EXPECT_EQ(typeNameAt(1), "cc.Node");
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, AClassBoundAnewTypesTheNextPush)
+{
+    tolua_usertype(L, "cc.RetypedNode");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    tolua_cclass(L, "RetypedNode", "cc.RetypedNode", "cc.Node", nullptr);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    lua_settop(L, 0);
+    StandInNode* node = newNode();
+    _stack->pushObject(node, "cc.Ref");
+    _stack->pushObject(node, "cc.Ref");
+    EXPECT_EQ(typeNameAt(1), "cc.Node");
+
+    g_luaType[typeid(StandInNode).name()] = "cc.RetypedNode";
+    _stack->pushObject(node, "cc.Ref");
+    g_luaType[typeid(StandInNode).name()] = "cc.Node";
+    EXPECT_TRUE(lua_rawequal(L, 1, 3));
+    EXPECT_EQ(typeNameAt(1), "cc.RetypedNode");
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, ACoroutineGetsTheSameHandle)
+{
+    StandInNode* node = newNode();
+    setGlobalObject("node", node, "cc.Node");
+    lua_State* thread = lua_newthread(L);
+    toluafix_pushusertype_ccobject(thread, static_cast<int>(node->_ID), &node->_luaID, node, "cc.Node");
+    lua_xmove(thread, L, 1);
+    lua_getglobal(L, "node");
+    EXPECT_TRUE(lua_rawequal(L, -1, -2));
+    lua_settop(L, 0);
+    node->release();
+}
+
+TEST_F(ToluaFixTest, EachStateKeepsItsOwnHandle)
+{
+    StandInNode* node = newNode();
+    _stack->pushObject(node, "cc.Node");
+    lua_State* other = luaL_newstate();
+    toluafix_open(other);
+    registerStandInClasses(other);
+    for (int i = 0; i < 2; ++i)
+        toluafix_pushusertype_ccobject(other, static_cast<int>(node->_ID), &node->_luaID, node, "cc.Node");
+    EXPECT_TRUE(lua_rawequal(other, 1, 2));
+    EXPECT_EQ(tolua_tousertype(other, 1, nullptr), static_cast<void*>(node));
+    _stack->pushObject(node, "cc.Node");
+    EXPECT_TRUE(lua_rawequal(L, 1, 2));
+    EXPECT_NE(lua_topointer(L, 1), lua_topointer(other, 1));
+
+    lua_close(other);
+    _stack->pushObject(node, "cc.Node");
+    EXPECT_TRUE(lua_rawequal(L, 1, 3));
+    // A state opened after another closed may get its address; it still gets a handle of its own.
+    lua_State* later = luaL_newstate();
+    toluafix_open(later);
+    registerStandInClasses(later);
+    toluafix_pushusertype_ccobject(later, static_cast<int>(node->_ID), &node->_luaID, node, "cc.Node");
+    EXPECT_EQ(tolua_tousertype(later, 1, nullptr), static_cast<void*>(node));
+    EXPECT_EQ(typeNameAt(later, 1), "cc.Node");
+    lua_close(later);
     lua_settop(L, 0);
     node->release();
 }

@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaHandleCache.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
@@ -95,6 +96,7 @@ void toluafix_open(lua_State* L)
         lua_newtable(L);
         lua_rawset(L, LUA_REGISTRYINDEX);
     }
+    tesmo::bindings::LuaHandleCache::open(L);
 }
 
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
@@ -104,8 +106,12 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
+    auto* object = static_cast<tesmo::Ref*>(ptr);
+    // The usual case: the object has its handle, of its own bound class.
+    if (*p_refid != 0 && tesmo::bindings::LuaHandleCache::pushHandleOfBoundClass(L, object))
+        return 0;
     // An object handed out under a base class goes to Lua as its own class when that is bound.
-    const char* luaType = getLuaTypeName(static_cast<tesmo::Ref*>(ptr), type);
+    const char* luaType = getLuaTypeName(object, type);
     // Pushed before under this very class: its user data is at hand, and the class is bound.
     if (*p_refid != 0 && tolua_pushvaluefromroot(L, ptr, luaType))
         return 0;

@@ -1,0 +1,151 @@
+#include "scripting/lua-bindings/manual/LuaHandleCache.h"
+
+#include "scripting/lua-bindings/manual/LuaRegistryTable.h"
+#include "scripting/lua-bindings/manual/LuaTypeNames.h"
+
+#include <cstdint>
+#include <new>
+#include <string_view>
+
+namespace tesmo::bindings
+{
+
+namespace
+{
+
+constexpr const char* kCacheKey = "tesmo.handleCache";
+constexpr const char* kValueRoot = "tolua_value_root";
+
+} // namespace
+
+LuaHandleCache* LuaHandleCache::s_lastUsed = nullptr;
+
+LuaHandleCache::LuaHandleCache(const void* registry, int rootRef, int pinnedRef)
+    : _registry(registry), _rootRef(rootRef), _pinnedRef(pinnedRef)
+{
+}
+
+void LuaHandleCache::open(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kCacheKey);
+    const bool present = lua_type(L, -1) == LUA_TUSERDATA;
+    lua_pop(L, 1);
+    if (present)
+        return;
+    pushOrCreateRegistryTable(L, kValueRoot);
+    const int rootRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    const int pinnedRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    void* block = lua_newuserdata(L, sizeof(LuaHandleCache));
+    new (block) LuaHandleCache(lua_topointer(L, LUA_REGISTRYINDEX), rootRef, pinnedRef);
+    // The state's end collects the cache, which must then stop being the one used last: a
+    // later state may get the same registry address.
+    lua_newtable(L);
+    lua_pushcfunction(L, collect);
+    lua_setfield(L, -2, "__gc");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kCacheKey);
+}
+
+int LuaHandleCache::collect(lua_State* L)
+{
+    auto* cache = static_cast<LuaHandleCache*>(lua_touserdata(L, 1));
+    if (cache == nullptr)
+        return 0;
+    if (s_lastUsed == cache)
+        s_lastUsed = nullptr;
+    cache->~LuaHandleCache();
+    return 0;
+}
+
+LuaHandleCache* LuaHandleCache::of(lua_State* L)
+{
+    const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+    if (s_lastUsed != nullptr && s_lastUsed->_registry == registry)
+        return s_lastUsed;
+    lua_getfield(L, LUA_REGISTRYINDEX, kCacheKey);
+    auto* cache = lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) == sizeof(LuaHandleCache)
+                      ? static_cast<LuaHandleCache*>(lua_touserdata(L, -1))
+                      : nullptr;
+    lua_pop(L, 1);
+    if (cache == nullptr || cache->_registry != registry)
+        return nullptr;
+    s_lastUsed = cache;
+    return cache;
+}
+
+size_t LuaHandleCache::slotIndex(const std::type_info& type)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(&type);
+    return ((address >> 3) ^ (address >> 11)) % kClassSlots;
+}
+
+// The class's bound name is asked of g_luaType at every push, since a binding may change;
+// only the class table found for that name in this state is remembered.
+const void* LuaHandleCache::boundMetatable(lua_State* L, const std::type_info& type)
+{
+    const auto found = g_luaType.find(std::string_view(type.name()));
+    if (found == g_luaType.end())
+        return nullptr;
+    ClassSlot& slot = _classes[slotIndex(type)];
+    if (slot.type == &type && slot.luaType == found->second)
+        return slot.metatable;
+    const void* metatable = findMetatable(L, found->second);
+    // A name without a class table is not remembered: a module may still register it.
+    if (metatable != nullptr)
+    {
+        slot.type = &type;
+        slot.luaType = found->second;
+        slot.metatable = metatable;
+    }
+    return metatable;
+}
+
+const void* LuaHandleCache::findMetatable(lua_State* L, const std::string& luaType)
+{
+    luaL_getmetatable(L, luaType.c_str());
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    // Kept alive by the cache, so that the address never comes to name another table.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _pinnedRef);
+    lua_pushvalue(L, -2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    const void* metatable = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return metatable;
+}
+
+bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
+{
+    LuaHandleCache* cache = of(L);
+    if (cache == nullptr)
+        return false;
+    const void* metatable = cache->boundMetatable(L, typeid(*object));
+    if (metatable == nullptr)
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->_rootRef);
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);
+    // What the root holds is a handle of this object (not yet neutralised) of that very class.
+    bool found = lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*) &&
+                 *static_cast<void**>(lua_touserdata(L, -1)) == object && lua_getmetatable(L, -1);
+    if (found)
+    {
+        found = lua_topointer(L, -1) == metatable;
+        lua_pop(L, 1);
+    }
+    if (!found)
+    {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_replace(L, -2);
+    return true;
+}
+
+} // namespace tesmo::bindings

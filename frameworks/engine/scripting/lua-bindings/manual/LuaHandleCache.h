@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/Ref.h"
+
+#include <array>
+#include <cstddef>
+#include <lua.hpp>
+#include <string>
+#include <typeinfo>
+
+// The object bridge's quick road for the usual push: an engine object that already has its
+// handle, of the Lua class its own class is bound as (`node:getParent()`).
+//
+// The general road names everything by string: the value root, the object's class through
+// g_luaType (a hash of the compiler's type name) and the class's metatable in the registry
+// (the Lua type name hashed again). Here the root is one integer key of the registry and the
+// class table is remembered per native class beside the name it was found under, so the push
+// asks g_luaType once and reads a few tables. Each Lua state has its own cache, made by
+// toluafix_open and freed with the state.
+
+namespace tesmo::bindings
+{
+
+class LuaHandleCache
+{
+public:
+    // Makes the state's cache; the value root must exist. Nothing happens for a state that
+    // has one.
+    static void open(lua_State* L);
+
+    // Pushes the user data that the value root holds for the object when its metatable is the
+    // class the object's dynamic class is bound as, and returns true. Otherwise (no cache, an
+    // unbound class, no handle yet, a handle of another class) pushes nothing and returns false.
+    static bool pushHandleOfBoundClass(lua_State* L, Ref* object);
+
+private:
+    struct ClassSlot
+    {
+        const std::type_info* type = nullptr;
+        // The Lua type name the class was bound as, and that class's table in this state.
+        std::string luaType;
+        const void* metatable = nullptr;
+    };
+
+    LuaHandleCache(const void* registry, int rootRef, int pinnedRef);
+
+    static LuaHandleCache* of(lua_State* L);
+    static int collect(lua_State* L);
+
+    const void* boundMetatable(lua_State* L, const std::type_info& type);
+    const void* findMetatable(lua_State* L, const std::string& luaType);
+    static size_t slotIndex(const std::type_info& type);
+
+    static constexpr size_t kClassSlots = 256;
+    // The cache used last, so that the usual case, one state, finds it without a look-up.
+    static LuaHandleCache* s_lastUsed;
+
+    // Tells this state (and its coroutines) apart: the address of its registry table.
+    const void* _registry;
+    // Registry keys of the value root and of the table that keeps remembered metatables alive.
+    int _rootRef;
+    int _pinnedRef;
+    std::array<ClassSlot, kClassSlots> _classes{};
+};
+
+} // namespace tesmo::bindings
