@@ -4,6 +4,11 @@ function(tesmo_warnings target)
   if(TESMO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 at -O2 and above reports -Wrestrict inside std::string's own append when a literal is
+  # added to a string (a known false positive of that release); it is no fault of ours.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # Standard and GoogleTest headers that most sources of a target include, parsed once per target

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -256,13 +257,13 @@ std::vector<unsigned char> CsbWriter::file(bool compressed) const
                 "deflating the block failed");
         stored.resize(length);
     }
-    std::vector<unsigned char> bytes(kHeaderSize);
+    std::vector<unsigned char> bytes(kHeaderSize + stored.size());
     put32(&bytes[64], dataSize.value_or(static_cast<uint32_t>(_block.size())));
     put32(&bytes[68], compressedSize.value_or(compressed ? static_cast<uint32_t>(stored.size()) : 0));
     put32(&bytes[76], attributeArea);
     put32(&bytes[80], nodeTable);
     put32(&bytes[84], stringPool);
-    bytes.insert(bytes.end(), stored.begin(), stored.end());
+    std::copy(stored.begin(), stored.end(), bytes.begin() + kHeaderSize);
     return bytes;
 }
 
