@@ -63,6 +63,6 @@ void BM_RichTextFormatMixedText(benchmark::State& state)
     richText->release();
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BM_RichTextFormatMixedText)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichTextFormatMixedText)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -130,6 +130,35 @@ TEST_F(GLProgramCacheTest, ReloadKeepsIdentityAndTheNextSendReachesGL)
     EXPECT_EQ(calls.count(&GLCallTable::uniformMatrix4fv), 1);
 }
 
+TEST_F(GLProgramCacheTest, TheSharedCacheBuildsEachProgramWhenFirstAskedFor)
+{
+    GLProgramCache::destroyInstance();
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    // Nothing was built with the cache: the first program asked for is the next object made.
+    GLProgram* colour = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->_ID, cache->_ID + 1);
+    EXPECT_EQ(linkStatus(colour), GL_TRUE);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR), colour);
+
+    // A key emptied by a caller stays empty until a reload, as when every program was built up front.
+    cache->addGLProgram(nullptr, GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE), nullptr);
+    const GLuint oldName = colour->getProgram();
+    EXPECT_TRUE(cache->reloadDefaultGLPrograms());
+    tesmo::GL::deleteProgram(oldName);
+    EXPECT_EQ(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR), colour);
+    EXPECT_NE(cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE), nullptr);
+
+    // Another cache starts empty and builds only when told to.
+    GLProgramCache own;
+    EXPECT_EQ(own.getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR), nullptr);
+    EXPECT_TRUE(own.loadDefaultGLPrograms());
+    EXPECT_NE(own.getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR), nullptr);
+    EXPECT_NE(own.getGLProgram(GLProgram::SHADER_3D_SKINPOSITION_TEXTURE), nullptr);
+    GLProgramCache::destroyInstance();
+}
+
 TEST_F(GLProgramCacheTest, AddingReplacesAndReleasesTheOldProgram)
 {
     GLProgramCache cache;

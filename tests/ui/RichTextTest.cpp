@@ -371,6 +371,58 @@ TEST_F(RichTextFontTest, RealFontsBreakWhereLabelsOfTheRemainingTextWould)
     }
 }
 
+// Long runs of ideographs (no glyph in the font), accented and Greek letters, kerning pairs and
+// ASCII words, with a line feed every `lineFeedEvery` characters when that is not 0.
+std::string longMixedText(int characters, int lineFeedEvery)
+{
+    static const char* const kPieces[] = {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xC3\xA9", "\xCE\xBB", "AV", "To", "w"};
+    std::string text;
+    for (int i = 0; i < characters; ++i)
+    {
+        if (lineFeedEvery != 0 && i % lineFeedEvery == lineFeedEvery - 1)
+            text += '\n';
+        else if (i % 7 == 6)
+            text += ' ';
+        else if ((i / 14) % 3 == 0)
+            text += kPieces[i % 7];
+        else
+            text += static_cast<char>('a' + i % 26);
+    }
+    return text;
+}
+
+// The byte length of each row, from the top.
+std::vector<size_t> richTextRowBytes(ui::RichText* richText)
+{
+    const std::string rows = richTextRows(richText);
+    std::vector<size_t> lengths;
+    size_t start = 0;
+    for (size_t bar = rows.find('|'); bar != std::string::npos; bar = rows.find('|', start))
+    {
+        lengths.push_back(bar - start);
+        start = bar + 1;
+    }
+    lengths.push_back(rows.size() - start);
+    return lengths;
+}
+
+TEST_F(RichTextFontTest, ALongMixedTextKeepsItsBreaks)
+{
+    auto* richText = RichTextInFont::create(300, false);
+    const std::string lineFed = longMixedText(700, 97) + "\n";
+    richText->pushBackElement(
+        ui::RichElementText::create(0, Color3B::WHITE, 255, longMixedText(1500, 0), kFontFile, 20));
+    richText->pushBackElement(richTextNode(85, 10, ""));
+    richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, lineFed, kFontFile, 14));
+    richText->formatText();
+    // The rows as formatting has always cut them: the estimate from the average width per unit.
+    const std::vector<size_t> expected = {
+        38, 35, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36,
+        38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 39, 35, 36, 38, 35, 35,
+        38, 32, 40, 164, 326, 195, 117, 69, 76, 32};
+    EXPECT_EQ(richTextRowBytes(richText), expected);
+}
+
 TEST_F(RichTextTest, AFontNameThatIsNoFileMakesASystemFontLabel)
 {
     auto* richText = ui::RichText::create();

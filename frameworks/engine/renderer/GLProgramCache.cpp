@@ -4,6 +4,8 @@
 #include "renderer/BuiltinShaders.h"
 #include "renderer/GLProgram.h"
 
+#include <cstring>
+
 namespace tesmo
 {
 
@@ -61,7 +63,7 @@ GLProgramCache* GLProgramCache::getInstance()
     if (_sharedGLProgramCache == nullptr)
     {
         _sharedGLProgramCache = new GLProgramCache();
-        _sharedGLProgramCache->loadDefaultGLPrograms();
+        _sharedGLProgramCache->_buildsOnDemand = true;
     }
     return _sharedGLProgramCache;
 }
@@ -86,10 +88,30 @@ const char* GLProgramCache::keyForKind(int kind)
     return isBuiltinKind(kind) ? *kBuiltinPrograms[kind].key : nullptr;
 }
 
-GLProgram* GLProgramCache::getGLProgram(const std::string& key) const
+int GLProgramCache::kindOfKey(const std::string& key)
+{
+    for (int kind = 0; kind < kBuiltinProgramCount; ++kind)
+    {
+        if (std::strcmp(keyForKind(kind), key.c_str()) == 0)
+            return kind;
+    }
+    return -1;
+}
+
+GLProgram* GLProgramCache::getGLProgram(const std::string& key)
 {
     const auto found = _programs.find(key);
-    return found != _programs.end() ? found->second : nullptr;
+    if (found != _programs.end())
+        return found->second;
+    if (!_buildsOnDemand)
+        return nullptr;
+    const int kind = kindOfKey(key);
+    if (kind < 0 || _withheld.test(static_cast<size_t>(kind)))
+        return nullptr;
+    GLProgram* program = buildBuiltin(kind);
+    if (program == nullptr)
+        _withheld.set(static_cast<size_t>(kind));
+    return program;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
@@ -106,6 +128,18 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
     }
     if (program != nullptr)
         _programs.emplace(key, program);
+    else if (const int kind = kindOfKey(key); kind >= 0)
+        _withheld.set(static_cast<size_t>(kind));
+}
+
+GLProgram* GLProgramCache::buildBuiltin(int kind)
+{
+    auto* program = new GLProgram();
+    const bool built = loadDefaultGLProgram(program, kind);
+    if (built)
+        addGLProgram(program, keyForKind(kind));
+    program->release();
+    return built ? program : nullptr;
 }
 
 bool GLProgramCache::loadDefaultGLPrograms()
@@ -113,15 +147,8 @@ bool GLProgramCache::loadDefaultGLPrograms()
     bool allBuilt = true;
     for (int kind = 0; kind < kBuiltinProgramCount; ++kind)
     {
-        const char* key = keyForKind(kind);
-        if (getGLProgram(key) != nullptr)
-            continue;
-        auto* program = new GLProgram();
-        if (loadDefaultGLProgram(program, kind))
-            addGLProgram(program, key);
-        else
+        if (_programs.count(keyForKind(kind)) == 0 && buildBuiltin(kind) == nullptr)
             allBuilt = false;
-        program->release();
     }
     return allBuilt;
 }
@@ -154,20 +181,19 @@ bool GLProgramCache::loadDefaultGLProgram(GLProgram* program, int kind)
 bool GLProgramCache::reloadDefaultGLPrograms()
 {
     bool allBuilt = true;
+    _withheld.reset();
     for (int kind = 0; kind < kBuiltinProgramCount; ++kind)
     {
-        GLProgram* program = getGLProgram(keyForKind(kind));
-        if (program == nullptr)
+        const auto found = _programs.find(keyForKind(kind));
+        if (found == _programs.end())
         {
-            // Never built (it failed before): build it now.
-            program = new GLProgram();
-            if (loadDefaultGLProgram(program, kind))
-                addGLProgram(program, keyForKind(kind));
-            else
+            // Never built (not asked for yet, or it failed before): on demand it waits for its
+            // first use, otherwise it is built now.
+            if (!_buildsOnDemand && buildBuiltin(kind) == nullptr)
                 allBuilt = false;
-            program->release();
             continue;
         }
+        GLProgram* program = found->second;
         program->reset();
         allBuilt = loadDefaultGLProgram(program, kind) && allBuilt;
     }
