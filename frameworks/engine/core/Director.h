@@ -94,7 +94,7 @@ public:
     // The debug console, idle until a script asks it to listen.
     Console* getConsole() const { return _console; }
     // Retains the view, takes its design size as the window size, creates the
-    // statistics labels and sets the GL defaults in its context (which must be current).
+    // statistics labels and sets the GL defaults in its context, which it makes current first.
     void setOpenGLView(GLView* openGLView);
 
     // Frame
