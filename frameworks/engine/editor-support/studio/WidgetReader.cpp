@@ -168,8 +168,7 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
 {
     if (has(options, "opacity"))
         widget->setOpacity(lowByte(intOf(options, "opacity")));
-    widget->setColor(Color3B(lowByte(intOf(options, "colorR", 255)), lowByte(intOf(options, "colorG", 255)),
-                             lowByte(intOf(options, "colorB", 255))));
+    widget->setColor(colourOf(options, "color", Color3B::WHITE));
     const bool hasAnchorX = has(options, "anchorPointX");
     const bool hasAnchorY = has(options, "anchorPointY");
     if (hasAnchorX || hasAnchorY)
@@ -258,6 +257,22 @@ bool WidgetReader::setBasicPropertyFromBinary(Widget* widget, CsbLoader* loader,
     case CommonKey::ZOrder: widget->setLocalZOrder(textToInt(value)); break;
     case CommonKey::LayoutParameter: setLayoutParameterFromBinary(widget, loader, &child); break;
     }
+    return true;
+}
+
+bool WidgetReader::setCapInsetFromBinary(Rect& capInsets, const std::string& key,
+                                         const std::string& value) const
+{
+    if (key == "capInsetsX")
+        capInsets.origin.x = textToFloat(value);
+    else if (key == "capInsetsY")
+        capInsets.origin.y = textToFloat(value);
+    else if (key == "capInsetsWidth")
+        capInsets.size.width = textToFloat(value);
+    else if (key == "capInsetsHeight")
+        capInsets.size.height = textToFloat(value);
+    else
+        return false;
     return true;
 }
 
