@@ -9,6 +9,15 @@ namespace studio::layoutjson
 
 using namespace tesmo;
 
+void setTagsNameAndPosition(ui::Widget* widget, const rapidjson::Value& options)
+{
+    widget->setTag(intOf(options, "tag"));
+    widget->setActionTag(intOf(options, "actiontag"));
+    widget->setTouchEnabled(boolOf(options, "touchAble"));
+    widget->setName(stringOf(options, "name", "default"));
+    widget->setPosition(Vec2(floatOf(options, "x"), floatOf(options, "y")));
+}
+
 void setButtonSlicingAndTitle(ui::Button* button, const rapidjson::Value& options, bool scale9)
 {
     if (scale9)

@@ -120,11 +120,7 @@ void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* wid
     if (has(options, "ignoreSize"))
         widget->ignoreContentAdaptWithSize(boolOf(options, "ignoreSize"));
     widget->setSize(Size(floatOf(options, "width"), floatOf(options, "height")));
-    widget->setTag(intOf(options, "tag"));
-    widget->setActionTag(intOf(options, "actiontag"));
-    widget->setTouchEnabled(boolOf(options, "touchAble"));
-    widget->setName(stringOf(options, "name", "default"));
-    widget->setPosition(Vec2(floatOf(options, "x"), floatOf(options, "y")));
+    setTagsNameAndPosition(widget, options);
     if (has(options, "scaleX"))
         widget->setScaleX(floatOf(options, "scaleX"));
     if (has(options, "scaleY"))

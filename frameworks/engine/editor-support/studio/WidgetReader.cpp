@@ -6,6 +6,7 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
+#include "editor-support/studio/LayoutWidgetJson.h"
 #include "editor-support/studio/ValueTexts.h"
 #include "ui/LinearLayoutParameter.h"
 #include "ui/RelativeLayoutParameter.h"
@@ -116,11 +117,7 @@ void WidgetReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
         widget->setSize(Director::getInstance()->getWinSize());
     else
         widget->setSize(Size(floatOf(options, "width"), floatOf(options, "height")));
-    widget->setTag(intOf(options, "tag"));
-    widget->setActionTag(intOf(options, "actiontag"));
-    widget->setTouchEnabled(boolOf(options, "touchAble"));
-    widget->setName(stringOf(options, "name", "default"));
-    widget->setPosition(Vec2(floatOf(options, "x"), floatOf(options, "y")));
+    setTagsNameAndPosition(widget, options);
     widget->setScaleX(floatOf(options, "scaleX", 1.0f));
     widget->setScaleY(floatOf(options, "scaleY", 1.0f));
     widget->setRotation(floatOf(options, "rotation"));
