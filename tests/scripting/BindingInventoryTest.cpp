@@ -869,7 +869,9 @@ TEST_F(BindingInventoryTest, ClassTablesAreTheRegisteredTypesWithTheirBases)
                                type + "']"));
         // "ccui" registers later and takes the short names it shares with "cc".
         if (std::string(inventory.name) != "ScrollView")
+        {
             EXPECT_EQ(type, g_typeCast[inventory.name]);
+        }
         // The base's table is the class table's metatable; a root's is tolua++'s common one.
         const std::string baseCheck =
             *inventory.base == '\0'

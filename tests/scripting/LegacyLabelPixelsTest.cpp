@@ -123,7 +123,9 @@ TEST_F(LegacyLabelPixelsTest, EncipheredImagesLoadWithTheKeyFromScripts)
     EXPECT_EQ(4, thirdTexture->getPixelsHigh());
     // The second may have been read under the passing key; either way it was decided whole.
     if (fromLoader != nullptr)
+    {
         EXPECT_EQ(8, fromLoader->getPixelsWide());
+    }
 }
 
 } // namespace

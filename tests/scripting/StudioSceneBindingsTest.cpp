@@ -80,7 +80,9 @@ TEST_F(StudioSceneBindingsTest, ClassTablesHoldExactlyTheirFunctionsUnderTheirBa
         EXPECT_EQ("true", eval("return " + table + " == debug.getregistry()['" + table + "']"));
         const std::string base = *entry.base == '\0' ? "nil" : "debug.getregistry()['" + std::string(entry.base) + "']";
         if (*entry.base != '\0')
+        {
             EXPECT_EQ("true", eval("return getmetatable(" + table + ") == " + base));
+        }
     }
 }
 

@@ -111,6 +111,28 @@ tesmo::SpriteFrame* frameForSprite(tesmo::Node* node, tesmo::Ref* object)
     return nullptr;
 }
 
+// A channel's key frames as one sequence: before each frame a delay for the time since the one
+// before, then the action actionFor makes of the frame's value (frames it makes none of add only the
+// delay). Null when nothing came of it.
+template <typename ActionFor>
+tesmo::Sequence* sequenceOfKeyframes(CCBSequenceProperty* channel, ActionFor&& actionFor)
+{
+    if (channel == nullptr)
+        return nullptr;
+    tesmo::Vector<tesmo::FiniteTimeAction*> actions;
+    float lastTime = 0.0f;
+    for (CCBKeyframe* keyframe : channel->getKeyframes())
+    {
+        const float delay = keyframe->getTime() - lastTime;
+        lastTime = keyframe->getTime();
+        if (delay > 0.0f)
+            actions.pushBack(tesmo::DelayTime::create(delay));
+        if (tesmo::FiniteTimeAction* action = actionFor(keyframe->getValue()))
+            actions.pushBack(action);
+    }
+    return actions.empty() ? nullptr : tesmo::Sequence::create(actions);
+}
+
 } // namespace
 
 CCBAnimationManager::CCBAnimationManager()
@@ -618,68 +640,48 @@ void CCBAnimationManager::setAnimatedProperty(const std::string& name, tesmo::No
 
 tesmo::Sequence* CCBAnimationManager::actionForCallbackChannel(CCBSequenceProperty* channel)
 {
-    if (channel == nullptr)
+    return sequenceOfKeyframes(channel, [this](const Value& value) { return callbackActionFor(value); });
+}
+
+tesmo::FiniteTimeAction* CCBAnimationManager::callbackActionFor(const Value& value)
+{
+    if (value.getType() != Value::Type::VECTOR || value.asValueVector().size() < 2)
         return nullptr;
-    tesmo::Vector<tesmo::FiniteTimeAction*> actions;
-    float lastTime = 0.0f;
-    for (CCBKeyframe* keyframe : channel->getKeyframes())
+    const std::string callbackName = value.asValueVector()[0].asString();
+    const int targetType = value.asValueVector()[1].asInt();
+    if (_jsControlled)
     {
-        const float delay = keyframe->getTime() - lastTime;
-        lastTime = keyframe->getTime();
-        if (delay > 0.0f)
-            actions.pushBack(tesmo::DelayTime::create(delay));
-        const Value& value = keyframe->getValue();
-        if (value.getType() != Value::Type::VECTOR || value.asValueVector().size() < 2)
-            continue;
-        const std::string callbackName = value.asValueVector()[0].asString();
-        const int targetType = value.asValueVector()[1].asInt();
-        if (_jsControlled)
-        {
-            const std::string key = std::to_string(targetType) + ":" + callbackName;
-            if (tesmo::Action* callFunc = _keyframeCallFuncs.at(key))
-            {
-                if (auto* copy = dynamic_cast<tesmo::FiniteTimeAction*>(callFunc->clone()))
-                    actions.pushBack(copy);
-            }
-            continue;
-        }
-        tesmo::Ref* target = targetType == 1   ? static_cast<tesmo::Ref*>(_rootNode.get())
-                             : targetType == 2 ? _owner.get()
-                                               : nullptr;
-        auto* resolver = dynamic_cast<CCBSelectorResolver*>(target);
-        if (resolver == nullptr || callbackName.empty())
-            continue;
-        SEL_CallFuncN selector = resolver->resolveCallFuncSelector(target, callbackName.c_str());
-        if (selector == nullptr)
-            continue;
-        target->retain();
-        std::shared_ptr<tesmo::Ref> held(target, [](tesmo::Ref* object) { object->release(); });
-        actions.pushBack(tesmo::CallFuncN::create([held, selector](tesmo::Node* sender)
-                                                  { (held.get()->*selector)(sender); }));
+        const std::string key = std::to_string(targetType) + ":" + callbackName;
+        tesmo::Action* callFunc = _keyframeCallFuncs.at(key);
+        return callFunc != nullptr ? dynamic_cast<tesmo::FiniteTimeAction*>(callFunc->clone()) : nullptr;
     }
-    return actions.empty() ? nullptr : tesmo::Sequence::create(actions);
+    tesmo::Ref* target = targetType == 1   ? static_cast<tesmo::Ref*>(_rootNode.get())
+                         : targetType == 2 ? _owner.get()
+                                           : nullptr;
+    auto* resolver = dynamic_cast<CCBSelectorResolver*>(target);
+    if (resolver == nullptr || callbackName.empty())
+        return nullptr;
+    SEL_CallFuncN selector = resolver->resolveCallFuncSelector(target, callbackName.c_str());
+    if (selector == nullptr)
+        return nullptr;
+    target->retain();
+    std::shared_ptr<tesmo::Ref> held(target, [](tesmo::Ref* object) { object->release(); });
+    return tesmo::CallFuncN::create([held, selector](tesmo::Node* sender)
+                                    { (held.get()->*selector)(sender); });
 }
 
 tesmo::Sequence* CCBAnimationManager::actionForSoundChannel(CCBSequenceProperty* channel)
 {
-    if (channel == nullptr)
-        return nullptr;
-    tesmo::Vector<tesmo::FiniteTimeAction*> actions;
-    float lastTime = 0.0f;
-    for (CCBKeyframe* keyframe : channel->getKeyframes())
+    // A sound frame's value: [file, pitch, pan, gain].
+    const auto soundAction = [](const Value& value) -> tesmo::FiniteTimeAction*
     {
-        const float delay = keyframe->getTime() - lastTime;
-        lastTime = keyframe->getTime();
-        if (delay > 0.0f)
-            actions.pushBack(tesmo::DelayTime::create(delay));
-        const Value& value = keyframe->getValue();
         if (value.getType() != Value::Type::VECTOR || value.asValueVector().size() < 4)
-            continue;
+            return nullptr;
         const tesmo::ValueVector& items = value.asValueVector();
-        actions.pushBack(CCBSoundEffect::actionWithSoundFile(items[0].asString(), items[1].asFloat(),
-                                                             items[2].asFloat(), items[3].asFloat()));
-    }
-    return actions.empty() ? nullptr : tesmo::Sequence::create(actions);
+        return CCBSoundEffect::actionWithSoundFile(items[0].asString(), items[1].asFloat(), items[2].asFloat(),
+                                                   items[3].asFloat());
+    };
+    return sequenceOfKeyframes(channel, soundAction);
 }
 
 void CCBAnimationManager::setRunningSequence(CCBSequence* sequence)

@@ -22,6 +22,7 @@ namespace tesmo
 class Action;
 class ActionInterval;
 class CallFunc;
+class FiniteTimeAction;
 class Node;
 class Sequence;
 } // namespace tesmo
@@ -141,6 +142,8 @@ private:
                              tesmo::Ref* object, float tween);
     bool absolutePosition(tesmo::Node* node, const tesmo::Value& value, tesmo::Vec2& position);
     bool scaledPair(tesmo::Node* node, const tesmo::Value& value, float& x, float& y);
+    // The action of one callback key frame's value [name, target type]; null when it has none.
+    tesmo::FiniteTimeAction* callbackActionFor(const tesmo::Value& value);
     void sequenceCompleted();
     void setRunningSequence(CCBSequence* sequence);
 

@@ -20,6 +20,27 @@ namespace
 constexpr uint32_t kMagic = 0x63636269; // "ibcc" read as a little-endian word
 constexpr int kMaxLeadingZeros = 31;    // a longer code would not fit 32 bits
 
+// A channel of key frames: their count, then each frame's time followed by what readValue reads.
+// Null when there are none.
+template <typename ReadValue>
+CCBSequenceProperty* readKeyframeChannel(CCBReader& reader, ReadValue&& readValue)
+{
+    const unsigned int count = reader.readCount();
+    if (count == 0)
+        return nullptr;
+    auto* channel = new CCBSequenceProperty();
+    channel->autorelease();
+    for (unsigned int i = 0; i < count && !reader.isBroken(); ++i)
+    {
+        auto* keyframe = new CCBKeyframe();
+        keyframe->autorelease();
+        keyframe->setTime(reader.readFloat());
+        keyframe->setValue(readValue());
+        channel->getKeyframes().pushBack(keyframe);
+    }
+    return channel;
+}
+
 } // namespace
 
 void CCBReader::attachData(std::shared_ptr<tesmo::Data> data)
@@ -245,26 +266,20 @@ bool CCBReader::readCallbackKeyframesForSeq(CCBSequence* sequence)
 {
     if (sequence == nullptr || _bytes == nullptr)
         return false;
-    const unsigned int count = readCount();
-    if (count == 0)
-        return !isBroken();
-    auto* channel = new CCBSequenceProperty();
-    channel->autorelease();
-    for (unsigned int i = 0; i < count && !isBroken(); ++i)
+    // A callback frame: the callback's name and target type; a script-controlled document also
+    // lists it for scripts to supply.
+    const auto readCallback = [this]
     {
-        const float time = readFloat();
         const std::string name = readCachedString();
         const int targetType = readInt(false);
-        auto* keyframe = new CCBKeyframe();
-        keyframe->autorelease();
-        keyframe->setTime(time);
-        keyframe->setValue(Value(tesmo::ValueVector{Value(name), Value(targetType)}));
         if (_jsControlled && _animationManager != nullptr)
             _animationManager->getKeyframeCallbacks().push_back(
                 Value(std::to_string(targetType) + ":" + name));
-        channel->getKeyframes().pushBack(keyframe);
-    }
-    sequence->setCallbackChannel(channel);
+        return Value(tesmo::ValueVector{Value(name), Value(targetType)});
+    };
+    CCBSequenceProperty* channel = readKeyframeChannel(*this, readCallback);
+    if (channel != nullptr)
+        sequence->setCallbackChannel(channel);
     return !isBroken();
 }
 
@@ -272,25 +287,18 @@ bool CCBReader::readSoundKeyframesForSeq(CCBSequence* sequence)
 {
     if (sequence == nullptr || _bytes == nullptr)
         return false;
-    const unsigned int count = readCount();
-    if (count == 0)
-        return !isBroken();
-    auto* channel = new CCBSequenceProperty();
-    channel->autorelease();
-    for (unsigned int i = 0; i < count && !isBroken(); ++i)
+    // A sound frame: the file, then its pitch, pan and gain.
+    const auto readSound = [this]
     {
-        const float time = readFloat();
         const std::string file = readCachedString();
         const float pitch = readFloat();
         const float pan = readFloat();
         const float gain = readFloat();
-        auto* keyframe = new CCBKeyframe();
-        keyframe->autorelease();
-        keyframe->setTime(time);
-        keyframe->setValue(Value(tesmo::ValueVector{Value(file), Value(pitch), Value(pan), Value(gain)}));
-        channel->getKeyframes().pushBack(keyframe);
-    }
-    sequence->setSoundChannel(channel);
+        return Value(tesmo::ValueVector{Value(file), Value(pitch), Value(pan), Value(gain)});
+    };
+    CCBSequenceProperty* channel = readKeyframeChannel(*this, readSound);
+    if (channel != nullptr)
+        sequence->setSoundChannel(channel);
     return !isBroken();
 }
 

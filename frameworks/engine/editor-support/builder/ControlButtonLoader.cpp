@@ -1,12 +1,40 @@
 #include "editor-support/builder/ControlButtonLoader.h"
 
+#include "editor-support/builder/NamedProperty.h"
 #include "extensions/ControlButton.h"
 #include "sprites-text-menus/SpriteFrame.h"
 
-#include <cstring>
+#include <string>
 
 namespace builder
 {
+
+using tesmo::extension::Control;
+using tesmo::extension::ControlButton;
+
+namespace
+{
+
+// The states the properties "name|1", "name|2" and "name|3" set: normal, highlighted, disabled.
+constexpr int kStatesBySuffix[] = {1, 2, 4};
+
+// Applies a per-state property, apply(button, state), when the name is one of base's three; false
+// for any other name.
+template <typename Apply>
+bool applyStateProperty(tesmo::Node* node, const char* propertyName, const std::string& base, Apply&& apply)
+{
+    for (int suffix = 1; suffix <= 3; ++suffix)
+    {
+        const std::string name = base + "|" + std::to_string(suffix);
+        const auto state = static_cast<Control::State>(kStatesBySuffix[suffix - 1]);
+        if (applyNamedProperty<ControlButton>(node, propertyName, name.c_str(),
+                                              [&](ControlButton& target) { apply(target, state); }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ControlButtonLoader* ControlButtonLoader::loader()
 {
@@ -17,18 +45,14 @@ ControlButtonLoader* ControlButtonLoader::loader()
 
 tesmo::Node* ControlButtonLoader::createNode(tesmo::Node* /*parent*/, CCBReader* /*reader*/)
 {
-    return tesmo::extension::ControlButton::create();
+    return ControlButton::create();
 }
 
 void ControlButtonLoader::onHandlePropTypeCheck(tesmo::Node* node, tesmo::Node* parent,
                                                 const char* propertyName, bool check, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "zoomOnTouchDown") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setZoomOnTouchDown(check);
-    }
-    else
+    const auto setZoom = [&](ControlButton& target) { target.setZoomOnTouchDown(check); };
+    if (!applyNamedProperty<ControlButton>(node, propertyName, "zoomOnTouchDown", setZoom))
         ControlLoader::onHandlePropTypeCheck(node, parent, propertyName, check, reader);
 }
 
@@ -36,22 +60,9 @@ void ControlButtonLoader::onHandlePropTypeString(tesmo::Node* node, tesmo::Node*
                                                  const char* propertyName, const char* text,
                                                  CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "title|1") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleForState(text, static_cast<tesmo::extension::Control::State>(1));
-    }
-    else if (std::strcmp(propertyName, "title|2") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleForState(text, static_cast<tesmo::extension::Control::State>(2));
-    }
-    else if (std::strcmp(propertyName, "title|3") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleForState(text, static_cast<tesmo::extension::Control::State>(4));
-    }
-    else
+    const auto setTitle = [&](ControlButton& target, Control::State state)
+    { target.setTitleForState(text, state); };
+    if (!applyStateProperty(node, propertyName, "title", setTitle))
         ControlLoader::onHandlePropTypeString(node, parent, propertyName, text, reader);
 }
 
@@ -59,22 +70,9 @@ void ControlButtonLoader::onHandlePropTypeFontTTF(tesmo::Node* node, tesmo::Node
                                                   const char* propertyName, const char* fontTTF,
                                                   CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "titleTTF|1") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleTTFForState(fontTTF, static_cast<tesmo::extension::Control::State>(1));
-    }
-    else if (std::strcmp(propertyName, "titleTTF|2") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleTTFForState(fontTTF, static_cast<tesmo::extension::Control::State>(2));
-    }
-    else if (std::strcmp(propertyName, "titleTTF|3") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleTTFForState(fontTTF, static_cast<tesmo::extension::Control::State>(4));
-    }
-    else
+    const auto setFont = [&](ControlButton& target, Control::State state)
+    { target.setTitleTTFForState(fontTTF, state); };
+    if (!applyStateProperty(node, propertyName, "titleTTF", setFont))
         ControlLoader::onHandlePropTypeFontTTF(node, parent, propertyName, fontTTF, reader);
 }
 
@@ -82,22 +80,9 @@ void ControlButtonLoader::onHandlePropTypeFloatScale(tesmo::Node* node, tesmo::N
                                                      const char* propertyName, float floatScale,
                                                      CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "titleTTFSize|1") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleTTFSizeForState(floatScale, static_cast<tesmo::extension::Control::State>(1));
-    }
-    else if (std::strcmp(propertyName, "titleTTFSize|2") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleTTFSizeForState(floatScale, static_cast<tesmo::extension::Control::State>(2));
-    }
-    else if (std::strcmp(propertyName, "titleTTFSize|3") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleTTFSizeForState(floatScale, static_cast<tesmo::extension::Control::State>(4));
-    }
-    else
+    const auto setSize = [&](ControlButton& target, Control::State state)
+    { target.setTitleTTFSizeForState(floatScale, state); };
+    if (!applyStateProperty(node, propertyName, "titleTTFSize", setSize))
         ControlLoader::onHandlePropTypeFloatScale(node, parent, propertyName, floatScale, reader);
 }
 
@@ -105,24 +90,16 @@ void ControlButtonLoader::onHandlePropTypePoint(tesmo::Node* node, tesmo::Node* 
                                                 const char* propertyName, tesmo::Vec2 point,
                                                 CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "labelAnchorPoint") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setLabelAnchorPoint(point);
-    }
-    else
+    const auto setAnchor = [&](ControlButton& target) { target.setLabelAnchorPoint(point); };
+    if (!applyNamedProperty<ControlButton>(node, propertyName, "labelAnchorPoint", setAnchor))
         ControlLoader::onHandlePropTypePoint(node, parent, propertyName, point, reader);
 }
 
 void ControlButtonLoader::onHandlePropTypeSize(tesmo::Node* node, tesmo::Node* parent,
                                                const char* propertyName, tesmo::Size size, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "preferedSize") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setPreferredSize(size);
-    }
-    else
+    const auto setSize = [&](ControlButton& target) { target.setPreferredSize(size); };
+    if (!applyNamedProperty<ControlButton>(node, propertyName, "preferedSize", setSize))
         ControlLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
 
@@ -130,34 +107,12 @@ void ControlButtonLoader::onHandlePropTypeSpriteFrame(tesmo::Node* node, tesmo::
                                                       const char* propertyName,
                                                       tesmo::SpriteFrame* spriteFrame, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "backgroundSpriteFrame|1") == 0)
+    const auto setBackground = [&](ControlButton& target, Control::State state)
     {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-        {
-            if (spriteFrame != nullptr)
-                target->setBackgroundSpriteFrameForState(spriteFrame,
-                                                         static_cast<tesmo::extension::Control::State>(1));
-        }
-    }
-    else if (std::strcmp(propertyName, "backgroundSpriteFrame|2") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-        {
-            if (spriteFrame != nullptr)
-                target->setBackgroundSpriteFrameForState(spriteFrame,
-                                                         static_cast<tesmo::extension::Control::State>(2));
-        }
-    }
-    else if (std::strcmp(propertyName, "backgroundSpriteFrame|3") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-        {
-            if (spriteFrame != nullptr)
-                target->setBackgroundSpriteFrameForState(spriteFrame,
-                                                         static_cast<tesmo::extension::Control::State>(4));
-        }
-    }
-    else
+        if (spriteFrame != nullptr)
+            target.setBackgroundSpriteFrameForState(spriteFrame, state);
+    };
+    if (!applyStateProperty(node, propertyName, "backgroundSpriteFrame", setBackground))
         ControlLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
 }
 
@@ -165,22 +120,9 @@ void ControlButtonLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node*
                                                  const char* propertyName, tesmo::Color3B color,
                                                  CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "titleColor|1") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleColorForState(color, static_cast<tesmo::extension::Control::State>(1));
-    }
-    else if (std::strcmp(propertyName, "titleColor|2") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleColorForState(color, static_cast<tesmo::extension::Control::State>(2));
-    }
-    else if (std::strcmp(propertyName, "titleColor|3") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::ControlButton*>(node))
-            target->setTitleColorForState(color, static_cast<tesmo::extension::Control::State>(4));
-    }
-    else
+    const auto setColor = [&](ControlButton& target, Control::State state)
+    { target.setTitleColorForState(color, state); };
+    if (!applyStateProperty(node, propertyName, "titleColor", setColor))
         ControlLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 

@@ -1,11 +1,12 @@
 #include "editor-support/builder/LabelBMFontLoader.h"
 
+#include "editor-support/builder/NamedProperty.h"
 #include "sprites-text-menus/Label.h"
-
-#include <cstring>
 
 namespace builder
 {
+
+using tesmo::Label;
 
 LabelBMFontLoader* LabelBMFontLoader::loader()
 {
@@ -16,31 +17,21 @@ LabelBMFontLoader* LabelBMFontLoader::loader()
 
 tesmo::Node* LabelBMFontLoader::createNode(tesmo::Node* /*parent*/, CCBReader* /*reader*/)
 {
-    return tesmo::Label::create();
+    return Label::create();
 }
 
 void LabelBMFontLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node* parent,
                                                const char* propertyName, tesmo::Color3B color,
                                                CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "color") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setColor(color);
-    }
-    else
+    if (!applyColorProperty<Label>(node, propertyName, color))
         NodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
 void LabelBMFontLoader::onHandlePropTypeByte(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                              unsigned char byte, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "opacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setOpacity(byte);
-    }
-    else
+    if (!applyOpacityProperty<Label>(node, propertyName, byte))
         NodeLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
 }
 
@@ -48,12 +39,7 @@ void LabelBMFontLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesmo::Node
                                                   const char* propertyName, tesmo::BlendFunc blendFunc,
                                                   CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setBlendFunc(blendFunc);
-    }
-    else
+    if (!applyBlendFuncProperty<Label>(node, propertyName, blendFunc))
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
@@ -61,27 +47,20 @@ void LabelBMFontLoader::onHandlePropTypeFntFile(tesmo::Node* node, tesmo::Node* 
                                                 const char* propertyName, const char* fntFile,
                                                 CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "fntFile") == 0)
+    const auto setFont = [&](Label& label)
     {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-        {
-            if (fntFile[0] != '\0')
-                target->setBMFontFilePath(fntFile, tesmo::Vec2::ZERO);
-        }
-    }
-    else
+        if (fntFile[0] != '\0')
+            label.setBMFontFilePath(fntFile, tesmo::Vec2::ZERO);
+    };
+    if (!applyNamedProperty<Label>(node, propertyName, "fntFile", setFont))
         NodeLoader::onHandlePropTypeFntFile(node, parent, propertyName, fntFile, reader);
 }
 
 void LabelBMFontLoader::onHandlePropTypeText(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                              const char* text, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "string") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setString(text);
-    }
-    else
+    if (!applyNamedProperty<Label>(node, propertyName, "string",
+                                   [&](Label& label) { label.setString(text); }))
         NodeLoader::onHandlePropTypeText(node, parent, propertyName, text, reader);
 }
 

@@ -1,12 +1,13 @@
 #include "editor-support/builder/LabelTTFLoader.h"
 
 #include "core/NumericConversions.h"
+#include "editor-support/builder/NamedProperty.h"
 #include "sprites-text-menus/Label.h"
-
-#include <cstring>
 
 namespace builder
 {
+
+using tesmo::Label;
 
 LabelTTFLoader* LabelTTFLoader::loader()
 {
@@ -17,30 +18,20 @@ LabelTTFLoader* LabelTTFLoader::loader()
 
 tesmo::Node* LabelTTFLoader::createNode(tesmo::Node* /*parent*/, CCBReader* /*reader*/)
 {
-    return tesmo::Label::create();
+    return Label::create();
 }
 
 void LabelTTFLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                             tesmo::Color3B color, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "color") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setColor(color);
-    }
-    else
+    if (!applyColorProperty<Label>(node, propertyName, color))
         NodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeByte(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                           unsigned char byte, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "opacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setOpacity(byte);
-    }
-    else
+    if (!applyOpacityProperty<Label>(node, propertyName, byte))
         NodeLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
 }
 
@@ -48,48 +39,31 @@ void LabelTTFLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesmo::Node* p
                                                const char* propertyName, tesmo::BlendFunc blendFunc,
                                                CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setBlendFunc(blendFunc);
-    }
-    else
+    if (!applyBlendFuncProperty<Label>(node, propertyName, blendFunc))
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeFontTTF(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                              const char* fontTTF, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "fontName") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setSystemFontName(fontTTF);
-    }
-    else
+    const auto setFont = [&](Label& label) { label.setSystemFontName(fontTTF); };
+    if (!applyNamedProperty<Label>(node, propertyName, "fontName", setFont))
         NodeLoader::onHandlePropTypeFontTTF(node, parent, propertyName, fontTTF, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeText(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                           const char* text, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "string") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setString(text);
-    }
-    else
+    if (!applyNamedProperty<Label>(node, propertyName, "string",
+                                   [&](Label& label) { label.setString(text); }))
         NodeLoader::onHandlePropTypeText(node, parent, propertyName, text, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeFloatScale(tesmo::Node* node, tesmo::Node* parent,
                                                 const char* propertyName, float floatScale, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "fontSize") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setSystemFontSize(floatScale);
-    }
-    else
+    const auto setSize = [&](Label& label) { label.setSystemFontSize(floatScale); };
+    if (!applyNamedProperty<Label>(node, propertyName, "fontSize", setSize))
         NodeLoader::onHandlePropTypeFloatScale(node, parent, propertyName, floatScale, reader);
 }
 
@@ -97,32 +71,23 @@ void LabelTTFLoader::onHandlePropTypeIntegerLabeled(tesmo::Node* node, tesmo::No
                                                     const char* propertyName, int integerLabeled,
                                                     CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "horizontalAlignment") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setAlignment(static_cast<tesmo::TextHAlignment>(integerLabeled),
-                                 target->getVerticalAlignment());
-    }
-    else if (std::strcmp(propertyName, "verticalAlignment") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setAlignment(target->getHorizontalAlignment(),
-                                 static_cast<tesmo::TextVAlignment>(integerLabeled));
-    }
-    else
+    const auto setHorizontal = [&](Label& label)
+    { label.setAlignment(static_cast<tesmo::TextHAlignment>(integerLabeled), label.getVerticalAlignment()); };
+    const auto setVertical = [&](Label& label) {
+        label.setAlignment(label.getHorizontalAlignment(),
+                           static_cast<tesmo::TextVAlignment>(integerLabeled));
+    };
+    if (!applyNamedProperty<Label>(node, propertyName, "horizontalAlignment", setHorizontal) &&
+        !applyNamedProperty<Label>(node, propertyName, "verticalAlignment", setVertical))
         NodeLoader::onHandlePropTypeIntegerLabeled(node, parent, propertyName, integerLabeled, reader);
 }
 
 void LabelTTFLoader::onHandlePropTypeSize(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                           tesmo::Size size, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "dimensions") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Label*>(node))
-            target->setDimensions(tesmo::truncateToUnsigned(size.width),
-                                  tesmo::truncateToUnsigned(size.height));
-    }
-    else
+    const auto setDimensions = [&](Label& label)
+    { label.setDimensions(tesmo::truncateToUnsigned(size.width), tesmo::truncateToUnsigned(size.height)); };
+    if (!applyNamedProperty<Label>(node, propertyName, "dimensions", setDimensions))
         NodeLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
 

@@ -1,11 +1,12 @@
 #include "editor-support/builder/LayerColorLoader.h"
 
 #include "core/LayerColor.h"
-
-#include <cstring>
+#include "editor-support/builder/NamedProperty.h"
 
 namespace builder
 {
+
+using tesmo::LayerColor;
 
 LayerColorLoader* LayerColorLoader::loader()
 {
@@ -23,24 +24,14 @@ void LayerColorLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node* pa
                                               const char* propertyName, tesmo::Color3B color,
                                               CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "color") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerColor*>(node))
-            target->setColor(color);
-    }
-    else
+    if (!applyColorProperty<LayerColor>(node, propertyName, color))
         LayerLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
 void LayerColorLoader::onHandlePropTypeByte(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                             unsigned char byte, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "opacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerColor*>(node))
-            target->setOpacity(byte);
-    }
-    else
+    if (!applyOpacityProperty<LayerColor>(node, propertyName, byte))
         LayerLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
 }
 
@@ -48,12 +39,7 @@ void LayerColorLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesmo::Node*
                                                  const char* propertyName, tesmo::BlendFunc blendFunc,
                                                  CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerColor*>(node))
-            target->setBlendFunc(blendFunc);
-    }
-    else
+    if (!applyBlendFuncProperty<LayerColor>(node, propertyName, blendFunc))
         LayerLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 

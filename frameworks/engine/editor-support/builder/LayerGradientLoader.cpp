@@ -1,11 +1,12 @@
 #include "editor-support/builder/LayerGradientLoader.h"
 
 #include "core/LayerGradient.h"
-
-#include <cstring>
+#include "editor-support/builder/NamedProperty.h"
 
 namespace builder
 {
+
+using tesmo::LayerGradient;
 
 LayerGradientLoader* LayerGradientLoader::loader()
 {
@@ -23,17 +24,10 @@ void LayerGradientLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node*
                                                  const char* propertyName, tesmo::Color3B color,
                                                  CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "startColor") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerGradient*>(node))
-            target->setStartColor(color);
-    }
-    else if (std::strcmp(propertyName, "endColor") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerGradient*>(node))
-            target->setEndColor(color);
-    }
-    else
+    if (!applyNamedProperty<LayerGradient>(node, propertyName, "startColor",
+                                           [&](LayerGradient& target) { target.setStartColor(color); }) &&
+        !applyNamedProperty<LayerGradient>(node, propertyName, "endColor",
+                                           [&](LayerGradient& target) { target.setEndColor(color); }))
         LayerLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
@@ -41,17 +35,10 @@ void LayerGradientLoader::onHandlePropTypeByte(tesmo::Node* node, tesmo::Node* p
                                                const char* propertyName, unsigned char byte,
                                                CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "startOpacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerGradient*>(node))
-            target->setStartOpacity(byte);
-    }
-    else if (std::strcmp(propertyName, "endOpacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerGradient*>(node))
-            target->setEndOpacity(byte);
-    }
-    else
+    if (!applyNamedProperty<LayerGradient>(node, propertyName, "startOpacity",
+                                           [&](LayerGradient& target) { target.setStartOpacity(byte); }) &&
+        !applyNamedProperty<LayerGradient>(node, propertyName, "endOpacity",
+                                           [&](LayerGradient& target) { target.setEndOpacity(byte); }))
         LayerLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
 }
 
@@ -59,12 +46,7 @@ void LayerGradientLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesmo::No
                                                     const char* propertyName, tesmo::BlendFunc blendFunc,
                                                     CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerGradient*>(node))
-            target->setBlendFunc(blendFunc);
-    }
-    else
+    if (!applyBlendFuncProperty<LayerGradient>(node, propertyName, blendFunc))
         LayerLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
@@ -72,12 +54,8 @@ void LayerGradientLoader::onHandlePropTypePoint(tesmo::Node* node, tesmo::Node* 
                                                 const char* propertyName, tesmo::Vec2 point,
                                                 CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "vector") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::LayerGradient*>(node))
-            target->setVector(point);
-    }
-    else
+    if (!applyNamedProperty<LayerGradient>(node, propertyName, "vector",
+                                           [&](LayerGradient& target) { target.setVector(point); }))
         LayerLoader::onHandlePropTypePoint(node, parent, propertyName, point, reader);
 }
 

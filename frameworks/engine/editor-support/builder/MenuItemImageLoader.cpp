@@ -1,9 +1,8 @@
 #include "editor-support/builder/MenuItemImageLoader.h"
 
+#include "editor-support/builder/NamedProperty.h"
 #include "sprites-text-menus/MenuItemImage.h"
 #include "sprites-text-menus/SpriteFrame.h"
-
-#include <cstring>
 
 namespace builder
 {
@@ -24,32 +23,29 @@ void MenuItemImageLoader::onHandlePropTypeSpriteFrame(tesmo::Node* node, tesmo::
                                                       const char* propertyName,
                                                       tesmo::SpriteFrame* spriteFrame, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "normalSpriteFrame") == 0)
+    using tesmo::MenuItemImage;
+    struct FrameProperty
     {
-        if (auto* target = dynamic_cast<tesmo::MenuItemImage*>(node))
+        const char* name;
+        void (MenuItemImage::*set)(tesmo::SpriteFrame*);
+    };
+    static constexpr FrameProperty kFrames[] = {
+        {"normalSpriteFrame", &MenuItemImage::setNormalSpriteFrame},
+        {"selectedSpriteFrame", &MenuItemImage::setSelectedSpriteFrame},
+        {"disabledSpriteFrame", &MenuItemImage::setDisabledSpriteFrame},
+    };
+    for (const FrameProperty& frame : kFrames)
+    {
+        // A frame that is not found changes nothing.
+        const auto setFrame = [&](MenuItemImage& target)
         {
             if (spriteFrame != nullptr)
-                target->setNormalSpriteFrame(spriteFrame);
-        }
+                (target.*frame.set)(spriteFrame);
+        };
+        if (applyNamedProperty<MenuItemImage>(node, propertyName, frame.name, setFrame))
+            return;
     }
-    else if (std::strcmp(propertyName, "selectedSpriteFrame") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::MenuItemImage*>(node))
-        {
-            if (spriteFrame != nullptr)
-                target->setSelectedSpriteFrame(spriteFrame);
-        }
-    }
-    else if (std::strcmp(propertyName, "disabledSpriteFrame") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::MenuItemImage*>(node))
-        {
-            if (spriteFrame != nullptr)
-                target->setDisabledSpriteFrame(spriteFrame);
-        }
-    }
-    else
-        MenuItemLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
+    MenuItemLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
 }
 
 } // namespace builder

@@ -34,6 +34,82 @@ bool isAnimated(CCBReader* reader, const char* propertyName)
     return animated != nullptr && animated->count(propertyName) != 0;
 }
 
+// The parse operations hand arrays and callback records over as new allocations.
+template <typename T>
+std::unique_ptr<T[]> ownedArray(T* array)
+{
+    return std::unique_ptr<T[]>(array);
+}
+
+template <typename T>
+std::unique_ptr<T> owned(T* record)
+{
+    return std::unique_ptr<T>(record);
+}
+
+// A decoded value in the form its handler takes: owned values by pointer, texts as C strings.
+template <typename T>
+const T& handedForm(const T& value)
+{
+    return value;
+}
+
+const char* handedForm(const std::string& text)
+{
+    return text.c_str();
+}
+
+template <typename T, typename Deleter>
+auto handedForm(const std::unique_ptr<T, Deleter>& value)
+{
+    return value.get();
+}
+
+// A script-controlled document leaves its callbacks to scripts: they are listed by name, with the
+// node and its events, for the document's root or for the owner.
+void recordScriptCallback(CCBReader* reader, tesmo::Node* node, bool toDocument, const std::string& name,
+                          tesmo::extension::ControlEventType events)
+{
+    if (toDocument)
+    {
+        reader->addDocumentCallbackNode(node);
+        reader->addDocumentCallbackName(name);
+        reader->addDocumentCallbackControlEvents(events);
+    }
+    else
+    {
+        reader->addOwnerCallbackNode(node);
+        reader->addOwnerCallbackName(name);
+        reader->addOwnerCallbackControlEvents(events);
+    }
+}
+
+// The object a callback is sent to: the document's root (1) or the owner (2).
+tesmo::Ref* callbackTarget(CCBReader* reader, int targetType)
+{
+    if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT))
+        return reader->getAnimationManager()->getRootNode();
+    if (targetType == static_cast<int>(CCBReader::TargetType::OWNER))
+        return reader->getOwner();
+    return nullptr;
+}
+
+// The code of a callback name: the target's own answer first, then the reader's resolver's; null
+// without a target or a name.
+template <typename Handler>
+Handler resolveCallback(CCBReader* reader, tesmo::Ref* target, const std::string& selectorName,
+                        Handler (CCBSelectorResolver::*resolve)(tesmo::Ref*, const char*))
+{
+    if (target == nullptr || selectorName.empty())
+        return nullptr;
+    Handler handler = nullptr;
+    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target))
+        handler = (resolver->*resolve)(target, selectorName.c_str());
+    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr)
+        handler = (reader->getCCBSelectorResolver()->*resolve)(target, selectorName.c_str());
+    return handler;
+}
+
 } // namespace
 
 NodeLoader* NodeLoader::loader()
@@ -131,202 +207,110 @@ bool NodeLoader::parseProperty(int type, const std::string& name, bool applied, 
     const char* propertyName = name.c_str();
     if (type < 0 || type > CCBReader::kLastPropertyType)
         return false;
+    // Every value is decoded, so that the reader moves past it, but reaches its handler only when
+    // applied; arrays and records are owned here and deleted after the handler.
+    const auto hand = [&](auto handler, const auto& decoded)
+    {
+        if (applied)
+            (this->*handler)(node, parent, propertyName, handedForm(decoded), reader);
+    };
     switch (static_cast<Type>(type))
     {
     case Type::POSITION:
-    {
-        const tesmo::Vec2 value = parsePropTypePosition(node, parent, reader, propertyName);
-        if (applied)
-            onHandlePropTypePosition(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypePosition,
+             parsePropTypePosition(node, parent, reader, propertyName));
         break;
-    }
     case Type::POINT:
-    {
-        const tesmo::Vec2 value = parsePropTypePoint(node, parent, reader);
-        if (applied)
-            onHandlePropTypePoint(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypePoint, parsePropTypePoint(node, parent, reader));
         break;
-    }
     case Type::POINT_LOCK:
-    {
-        const tesmo::Vec2 value = parsePropTypePointLock(node, parent, reader);
-        if (applied)
-            onHandlePropTypePointLock(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypePointLock, parsePropTypePointLock(node, parent, reader));
         break;
-    }
     case Type::SIZE:
-    {
-        const tesmo::Size value = parsePropTypeSize(node, parent, reader);
-        if (applied)
-            onHandlePropTypeSize(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeSize, parsePropTypeSize(node, parent, reader));
         break;
-    }
     case Type::SCALE_LOCK:
-    {
-        std::unique_ptr<float[]> value(parsePropTypeScaleLock(node, parent, reader, propertyName));
-        if (applied)
-            onHandlePropTypeScaleLock(node, parent, propertyName, value.get(), reader);
+        hand(&NodeLoader::onHandlePropTypeScaleLock,
+             ownedArray(parsePropTypeScaleLock(node, parent, reader, propertyName)));
         break;
-    }
     case Type::FLOAT:
-    {
-        const float value = parsePropTypeFloat(node, parent, reader);
-        if (applied)
-            onHandlePropTypeFloat(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeFloat, parsePropTypeFloat(node, parent, reader));
         break;
-    }
     case Type::FLOAT_XY:
-    {
-        std::unique_ptr<float[]> value(parsePropTypeFloatXY(node, parent, reader));
-        if (applied)
-            onHandlePropTypeFloatXY(node, parent, propertyName, value.get(), reader);
+        hand(&NodeLoader::onHandlePropTypeFloatXY, ownedArray(parsePropTypeFloatXY(node, parent, reader)));
         break;
-    }
     case Type::DEGREES:
-    {
-        const float value = parsePropTypeDegrees(node, parent, reader, propertyName);
-        if (applied)
-            onHandlePropTypeDegrees(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeDegrees, parsePropTypeDegrees(node, parent, reader, propertyName));
         break;
-    }
     case Type::FLOAT_SCALE:
-    {
-        const float value = parsePropTypeFloatScale(node, parent, reader);
-        if (applied)
-            onHandlePropTypeFloatScale(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeFloatScale, parsePropTypeFloatScale(node, parent, reader));
         break;
-    }
     case Type::INTEGER:
-    {
-        const int value = parsePropTypeInteger(node, parent, reader);
-        if (applied)
-            onHandlePropTypeInteger(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeInteger, parsePropTypeInteger(node, parent, reader));
         break;
-    }
     case Type::INTEGER_LABELED:
-    {
-        const int value = parsePropTypeIntegerLabeled(node, parent, reader);
-        if (applied)
-            onHandlePropTypeIntegerLabeled(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeIntegerLabeled, parsePropTypeIntegerLabeled(node, parent, reader));
         break;
-    }
     case Type::FLOAT_VAR:
-    {
-        std::unique_ptr<float[]> value(parsePropTypeFloatVar(node, parent, reader));
-        if (applied)
-            onHandlePropTypeFloatVar(node, parent, propertyName, value.get(), reader);
+        hand(&NodeLoader::onHandlePropTypeFloatVar, ownedArray(parsePropTypeFloatVar(node, parent, reader)));
         break;
-    }
     case Type::CHECK:
-    {
-        const bool value = parsePropTypeCheck(node, parent, reader, propertyName);
-        if (applied)
-            onHandlePropTypeCheck(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeCheck, parsePropTypeCheck(node, parent, reader, propertyName));
         break;
-    }
     case Type::SPRITEFRAME:
-    {
-        tesmo::SpriteFrame* value = parsePropTypeSpriteFrame(node, parent, reader, propertyName);
-        if (applied)
-            onHandlePropTypeSpriteFrame(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeSpriteFrame,
+             parsePropTypeSpriteFrame(node, parent, reader, propertyName));
         break;
-    }
     case Type::ANIMATION:
-    {
-        tesmo::Animation* value = parsePropTypeAnimation(node, parent, reader);
-        if (applied)
-            onHandlePropTypeAnimation(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeAnimation, parsePropTypeAnimation(node, parent, reader));
         break;
-    }
     case Type::TEXTURE:
-    {
-        tesmo::Texture2D* value = parsePropTypeTexture(node, parent, reader);
-        if (applied)
-            onHandlePropTypeTexture(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeTexture, parsePropTypeTexture(node, parent, reader));
         break;
-    }
     case Type::BYTE:
-    {
-        const unsigned char value = parsePropTypeByte(node, parent, reader, propertyName);
-        if (applied)
-            onHandlePropTypeByte(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeByte, parsePropTypeByte(node, parent, reader, propertyName));
         break;
-    }
     case Type::COLOR3:
-    {
-        const tesmo::Color3B value = parsePropTypeColor3(node, parent, reader, propertyName);
-        if (applied)
-            onHandlePropTypeColor3(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeColor3, parsePropTypeColor3(node, parent, reader, propertyName));
         break;
-    }
     case Type::COLOR4F_VAR:
-    {
-        std::unique_ptr<tesmo::Color4F[]> value(parsePropTypeColor4FVar(node, parent, reader));
-        if (applied)
-            onHandlePropTypeColor4FVar(node, parent, propertyName, value.get(), reader);
+        hand(&NodeLoader::onHandlePropTypeColor4FVar,
+             ownedArray(parsePropTypeColor4FVar(node, parent, reader)));
         break;
-    }
     case Type::FLIP:
-    {
-        std::unique_ptr<bool[]> value(parsePropTypeFlip(node, parent, reader));
-        if (applied)
-            onHandlePropTypeFlip(node, parent, propertyName, value.get(), reader);
+        hand(&NodeLoader::onHandlePropTypeFlip, ownedArray(parsePropTypeFlip(node, parent, reader)));
         break;
-    }
     case Type::BLEND_MODE:
-    {
-        const tesmo::BlendFunc value = parsePropTypeBlendFunc(node, parent, reader);
-        if (applied)
-            onHandlePropTypeBlendFunc(node, parent, propertyName, value, reader);
+        hand(&NodeLoader::onHandlePropTypeBlendFunc, parsePropTypeBlendFunc(node, parent, reader));
         break;
-    }
     case Type::FNT_FILE:
-    {
-        const std::string path = reader->referencedPath(parsePropTypeFntFile(node, parent, reader));
-        if (applied)
-            onHandlePropTypeFntFile(node, parent, propertyName, path.c_str(), reader);
+        hand(&NodeLoader::onHandlePropTypeFntFile,
+             reader->referencedPath(parsePropTypeFntFile(node, parent, reader)));
         break;
-    }
     case Type::FONT_TTF:
-    {
-        const std::string value = parsePropTypeFontTTF(node, parent, reader);
-        if (applied)
-            onHandlePropTypeFontTTF(node, parent, propertyName, value.c_str(), reader);
+        hand(&NodeLoader::onHandlePropTypeFontTTF, parsePropTypeFontTTF(node, parent, reader));
         break;
-    }
     case Type::STRING:
-    {
-        const std::string value = parsePropTypeString(node, parent, reader);
-        if (applied)
-            onHandlePropTypeString(node, parent, propertyName, value.c_str(), reader);
+        hand(&NodeLoader::onHandlePropTypeString, parsePropTypeString(node, parent, reader));
         break;
-    }
     case Type::TEXT:
-    {
-        const std::string value = parsePropTypeText(node, parent, reader);
-        if (applied)
-            onHandlePropTypeText(node, parent, propertyName, value.c_str(), reader);
+        hand(&NodeLoader::onHandlePropTypeText, parsePropTypeText(node, parent, reader));
         break;
-    }
     case Type::BLOCK:
-    {
-        std::unique_ptr<BlockData> value(parsePropTypeBlock(node, parent, reader));
-        if (applied)
-            onHandlePropTypeBlock(node, parent, propertyName, value.get(), reader);
+        hand(&NodeLoader::onHandlePropTypeBlock, owned(parsePropTypeBlock(node, parent, reader)));
         break;
-    }
     case Type::BLOCK_CONTROL:
     {
-        std::unique_ptr<BlockControlData> value(parsePropTypeBlockControl(node, parent, reader));
-        if (applied && value != nullptr)
-            onHandlePropTypeBlockControl(node, parent, propertyName, value.get(), reader);
+        const auto value = owned(parsePropTypeBlockControl(node, parent, reader));
+        if (value != nullptr)
+            hand(&NodeLoader::onHandlePropTypeBlockControl, value);
         break;
     }
     case Type::CCB_FILE:
     {
         tesmo::Node* value = parsePropTypeCCBFile(node, parent, reader);
-        if (applied && !reader->isBroken())
-            onHandlePropTypeCCBFile(node, parent, propertyName, value, reader);
+        if (!reader->isBroken())
+            hand(&NodeLoader::onHandlePropTypeCCBFile, value);
         break;
     }
     }
@@ -593,31 +577,17 @@ BlockData* NodeLoader::parsePropTypeBlock(tesmo::Node* node, tesmo::Node* /*pare
         return nullptr;
     if (reader->isJSControlled())
     {
+        // A menu callback has no events of its own: it is recorded as listening to the first.
+        const auto events = static_cast<tesmo::extension::ControlEventType>(1);
         if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT))
-        {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selectorName);
-            reader->addDocumentCallbackControlEvents(static_cast<tesmo::extension::ControlEventType>(1));
-        }
+            recordScriptCallback(reader, node, true, selectorName, events);
         else if (targetType == static_cast<int>(CCBReader::TargetType::OWNER))
-        {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selectorName);
-            reader->addOwnerCallbackControlEvents(static_cast<tesmo::extension::ControlEventType>(1));
-        }
+            recordScriptCallback(reader, node, false, selectorName, events);
         return nullptr;
     }
-    tesmo::Ref* target = targetType == 1
-                             ? static_cast<tesmo::Ref*>(reader->getAnimationManager()->getRootNode())
-                         : targetType == 2 ? reader->getOwner()
-                                           : nullptr;
-    if (target == nullptr || selectorName.empty())
-        return nullptr;
-    SEL_MenuHandler handler = nullptr;
-    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target))
-        handler = resolver->resolveMenuItemSelector(target, selectorName.c_str());
-    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr)
-        handler = reader->getCCBSelectorResolver()->resolveMenuItemSelector(target, selectorName.c_str());
+    tesmo::Ref* target = callbackTarget(reader, targetType);
+    const SEL_MenuHandler handler =
+        resolveCallback(reader, target, selectorName, &CCBSelectorResolver::resolveMenuItemSelector);
     if (handler == nullptr)
         return nullptr;
     return new BlockData{handler, target};
@@ -633,31 +603,13 @@ BlockControlData* NodeLoader::parsePropTypeBlockControl(tesmo::Node* node, tesmo
         return nullptr;
     if (reader->isJSControlled())
     {
-        if (targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT))
-        {
-            reader->addDocumentCallbackNode(node);
-            reader->addDocumentCallbackName(selectorName);
-            reader->addDocumentCallbackControlEvents(events);
-        }
-        else
-        {
-            reader->addOwnerCallbackNode(node);
-            reader->addOwnerCallbackName(selectorName);
-            reader->addOwnerCallbackControlEvents(events);
-        }
+        const bool toDocument = targetType == static_cast<int>(CCBReader::TargetType::DOCUMENT_ROOT);
+        recordScriptCallback(reader, node, toDocument, selectorName, events);
         return nullptr;
     }
-    tesmo::Ref* target = targetType == 1
-                             ? static_cast<tesmo::Ref*>(reader->getAnimationManager()->getRootNode())
-                         : targetType == 2 ? reader->getOwner()
-                                           : nullptr;
-    if (target == nullptr || selectorName.empty())
-        return nullptr;
-    SEL_ControlHandler handler = nullptr;
-    if (auto* resolver = dynamic_cast<CCBSelectorResolver*>(target))
-        handler = resolver->resolveControlSelector(target, selectorName.c_str());
-    if (handler == nullptr && reader->getCCBSelectorResolver() != nullptr)
-        handler = reader->getCCBSelectorResolver()->resolveControlSelector(target, selectorName.c_str());
+    tesmo::Ref* target = callbackTarget(reader, targetType);
+    const SEL_ControlHandler handler =
+        resolveCallback(reader, target, selectorName, &CCBSelectorResolver::resolveControlSelector);
     if (handler == nullptr)
         return nullptr;
     return new BlockControlData{handler, target, events};

@@ -1,12 +1,68 @@
 #include "editor-support/builder/ParticleSystemQuadLoader.h"
 
+#include "editor-support/builder/NamedProperty.h"
 #include "effects/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace builder
 {
+
+using tesmo::ParticleSystem;
+using tesmo::ParticleSystemQuad;
+
+namespace
+{
+
+// A property that sets a value and its variance at once, from the pair the document holds.
+template <typename T>
+struct PairedSetters
+{
+    const char* name;
+    void (ParticleSystem::*setValue)(T);
+    void (ParticleSystem::*setVariance)(T);
+};
+
+constexpr PairedSetters<float> kFloatVarProperties[] = {
+    {"life", &ParticleSystem::setLife, &ParticleSystem::setLifeVar},
+    {"startSize", &ParticleSystem::setStartSize, &ParticleSystem::setStartSizeVar},
+    {"endSize", &ParticleSystem::setEndSize, &ParticleSystem::setEndSizeVar},
+    {"startSpin", &ParticleSystem::setStartSpin, &ParticleSystem::setStartSpinVar},
+    {"endSpin", &ParticleSystem::setEndSpin, &ParticleSystem::setEndSpinVar},
+    {"angle", &ParticleSystem::setAngle, &ParticleSystem::setAngleVar},
+    {"speed", &ParticleSystem::setSpeed, &ParticleSystem::setSpeedVar},
+    {"tangentialAccel", &ParticleSystem::setTangentialAccel, &ParticleSystem::setTangentialAccelVar},
+    {"radialAccel", &ParticleSystem::setRadialAccel, &ParticleSystem::setRadialAccelVar},
+    {"startRadius", &ParticleSystem::setStartRadius, &ParticleSystem::setStartRadiusVar},
+    {"endRadius", &ParticleSystem::setEndRadius, &ParticleSystem::setEndRadiusVar},
+    {"rotatePerSecond", &ParticleSystem::setRotatePerSecond, &ParticleSystem::setRotatePerSecondVar},
+};
+
+constexpr PairedSetters<const tesmo::Color4F&> kColorVarProperties[] = {
+    {"startColor", &ParticleSystem::setStartColor, &ParticleSystem::setStartColorVar},
+    {"endColor", &ParticleSystem::setEndColor, &ParticleSystem::setEndColorVar},
+};
+
+// Applies the pair (value, variance) when the name is one of the properties; false otherwise.
+template <typename T, typename Value, std::size_t N>
+bool applyPairedProperty(tesmo::Node* node, const char* propertyName, const PairedSetters<T> (&properties)[N],
+                         const Value* pair)
+{
+    for (const PairedSetters<T>& property : properties)
+    {
+        const auto setPair = [&](ParticleSystemQuad& target)
+        {
+            (target.*property.setValue)(pair[0]);
+            (target.*property.setVariance)(pair[1]);
+        };
+        if (applyNamedProperty<ParticleSystemQuad>(node, propertyName, property.name, setPair))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 ParticleSystemQuadLoader* ParticleSystemQuadLoader::loader()
 {
@@ -17,20 +73,16 @@ ParticleSystemQuadLoader* ParticleSystemQuadLoader::loader()
 
 tesmo::Node* ParticleSystemQuadLoader::createNode(tesmo::Node* /*parent*/, CCBReader* /*reader*/)
 {
-    return tesmo::ParticleSystemQuad::create();
+    return ParticleSystemQuad::create();
 }
 
 void ParticleSystemQuadLoader::onHandlePropTypeIntegerLabeled(tesmo::Node* node, tesmo::Node* parent,
                                                               const char* propertyName, int integerLabeled,
                                                               CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "emitterMode") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setEmitterMode(integerLabeled == 1 ? tesmo::ParticleSystem::Mode::RADIUS
-                                                       : tesmo::ParticleSystem::Mode::GRAVITY);
-    }
-    else
+    const auto mode = integerLabeled == 1 ? ParticleSystem::Mode::RADIUS : ParticleSystem::Mode::GRAVITY;
+    const auto setMode = [&](ParticleSystemQuad& target) { target.setEmitterMode(mode); };
+    if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "emitterMode", setMode))
         NodeLoader::onHandlePropTypeIntegerLabeled(node, parent, propertyName, integerLabeled, reader);
 }
 
@@ -38,34 +90,20 @@ void ParticleSystemQuadLoader::onHandlePropTypePoint(tesmo::Node* node, tesmo::N
                                                      const char* propertyName, tesmo::Vec2 point,
                                                      CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "posVar") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setPosVar(point);
-    }
-    else if (std::strcmp(propertyName, "gravity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setGravity(point);
-    }
-    else
+    const auto setPosVar = [&](ParticleSystemQuad& target) { target.setPosVar(point); };
+    const auto setGravity = [&](ParticleSystemQuad& target) { target.setGravity(point); };
+    if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "posVar", setPosVar) &&
+        !applyNamedProperty<ParticleSystemQuad>(node, propertyName, "gravity", setGravity))
         NodeLoader::onHandlePropTypePoint(node, parent, propertyName, point, reader);
 }
 
 void ParticleSystemQuadLoader::onHandlePropTypeFloat(tesmo::Node* node, tesmo::Node* parent,
                                                      const char* propertyName, float value, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "emissionRate") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setEmissionRate(value);
-    }
-    else if (std::strcmp(propertyName, "duration") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setDuration(value);
-    }
-    else
+    const auto setRate = [&](ParticleSystemQuad& target) { target.setEmissionRate(value); };
+    const auto setDuration = [&](ParticleSystemQuad& target) { target.setDuration(value); };
+    if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "emissionRate", setRate) &&
+        !applyNamedProperty<ParticleSystemQuad>(node, propertyName, "duration", setDuration))
         NodeLoader::onHandlePropTypeFloat(node, parent, propertyName, value, reader);
 }
 
@@ -73,12 +111,8 @@ void ParticleSystemQuadLoader::onHandlePropTypeInteger(tesmo::Node* node, tesmo:
                                                        const char* propertyName, int integer,
                                                        CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "totalParticles") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setTotalParticles(integer);
-    }
-    else
+    const auto setTotal = [&](ParticleSystemQuad& target) { target.setTotalParticles(integer); };
+    if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "totalParticles", setTotal))
         NodeLoader::onHandlePropTypeInteger(node, parent, propertyName, integer, reader);
 }
 
@@ -86,103 +120,7 @@ void ParticleSystemQuadLoader::onHandlePropTypeFloatVar(tesmo::Node* node, tesmo
                                                         const char* propertyName, float* floatVar,
                                                         CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "life") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setLife(floatVar[0]);
-            target->setLifeVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "startSize") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setStartSize(floatVar[0]);
-            target->setStartSizeVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "endSize") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setEndSize(floatVar[0]);
-            target->setEndSizeVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "startSpin") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setStartSpin(floatVar[0]);
-            target->setStartSpinVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "endSpin") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setEndSpin(floatVar[0]);
-            target->setEndSpinVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "angle") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setAngle(floatVar[0]);
-            target->setAngleVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "speed") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setSpeed(floatVar[0]);
-            target->setSpeedVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "tangentialAccel") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setTangentialAccel(floatVar[0]);
-            target->setTangentialAccelVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "radialAccel") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setRadialAccel(floatVar[0]);
-            target->setRadialAccelVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "startRadius") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setStartRadius(floatVar[0]);
-            target->setStartRadiusVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "endRadius") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setEndRadius(floatVar[0]);
-            target->setEndRadiusVar(floatVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "rotatePerSecond") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setRotatePerSecond(floatVar[0]);
-            target->setRotatePerSecondVar(floatVar[1]);
-        }
-    }
-    else
+    if (!applyPairedProperty(node, propertyName, kFloatVarProperties, floatVar))
         NodeLoader::onHandlePropTypeFloatVar(node, parent, propertyName, floatVar, reader);
 }
 
@@ -190,23 +128,7 @@ void ParticleSystemQuadLoader::onHandlePropTypeColor4FVar(tesmo::Node* node, tes
                                                           const char* propertyName, tesmo::Color4F* colorVar,
                                                           CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "startColor") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setStartColor(colorVar[0]);
-            target->setStartColorVar(colorVar[1]);
-        }
-    }
-    else if (std::strcmp(propertyName, "endColor") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setEndColor(colorVar[0]);
-            target->setEndColorVar(colorVar[1]);
-        }
-    }
-    else
+    if (!applyPairedProperty(node, propertyName, kColorVarProperties, colorVar))
         NodeLoader::onHandlePropTypeColor4FVar(node, parent, propertyName, colorVar, reader);
 }
 
@@ -214,12 +136,7 @@ void ParticleSystemQuadLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesm
                                                          const char* propertyName, tesmo::BlendFunc blendFunc,
                                                          CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-            target->setBlendFunc(blendFunc);
-    }
-    else
+    if (!applyBlendFuncProperty<ParticleSystemQuad>(node, propertyName, blendFunc))
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
@@ -227,16 +144,13 @@ void ParticleSystemQuadLoader::onHandlePropTypeTexture(tesmo::Node* node, tesmo:
                                                        const char* propertyName, tesmo::Texture2D* texture,
                                                        CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "texture") == 0)
+    const auto setTexture = [&](ParticleSystemQuad& target)
     {
-        if (auto* target = dynamic_cast<tesmo::ParticleSystemQuad*>(node))
-        {
-            target->setTexture(texture);
-            if (texture != nullptr)
-                target->setBlendAdditive(true);
-        }
-    }
-    else
+        target.setTexture(texture);
+        if (texture != nullptr)
+            target.setBlendAdditive(true);
+    };
+    if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "texture", setTexture))
         NodeLoader::onHandlePropTypeTexture(node, parent, propertyName, texture, reader);
 }
 

@@ -1,5 +1,6 @@
 #include "editor-support/builder/Scale9SpriteLoader.h"
 
+#include "editor-support/builder/NamedProperty.h"
 #include "extensions/Scale9Sprite.h"
 #include "sprites-text-menus/SpriteFrame.h"
 
@@ -7,6 +8,8 @@
 
 namespace builder
 {
+
+using tesmo::extension::Scale9Sprite;
 
 Scale9SpriteLoader* Scale9SpriteLoader::loader()
 {
@@ -27,12 +30,8 @@ void Scale9SpriteLoader::onHandlePropTypeSpriteFrame(tesmo::Node* node, tesmo::N
                                                      const char* propertyName,
                                                      tesmo::SpriteFrame* spriteFrame, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "spriteFrame") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setSpriteFrame(spriteFrame);
-    }
-    else
+    if (!applyNamedProperty<Scale9Sprite>(node, propertyName, "spriteFrame",
+                                          [&](Scale9Sprite& target) { target.setSpriteFrame(spriteFrame); }))
         NodeLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
 }
 
@@ -40,24 +39,14 @@ void Scale9SpriteLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node* 
                                                 const char* propertyName, tesmo::Color3B color,
                                                 CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "color") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setColor(color);
-    }
-    else
+    if (!applyColorProperty<Scale9Sprite>(node, propertyName, color))
         NodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
 void Scale9SpriteLoader::onHandlePropTypeByte(tesmo::Node* node, tesmo::Node* parent,
                                               const char* propertyName, unsigned char byte, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "opacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setOpacity(byte);
-    }
-    else
+    if (!applyOpacityProperty<Scale9Sprite>(node, propertyName, byte))
         NodeLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
 }
 
@@ -65,53 +54,43 @@ void Scale9SpriteLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesmo::Nod
                                                    const char* propertyName, tesmo::BlendFunc blendFunc,
                                                    CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-    }
-    else
+    // The sprite blends as its image does: the name is taken and its value ignored.
+    if (std::strcmp(propertyName, "blendFunc") != 0)
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 
 void Scale9SpriteLoader::onHandlePropTypeSize(tesmo::Node* node, tesmo::Node* parent,
                                               const char* propertyName, tesmo::Size size, CCBReader* reader)
 {
+    // The sprite's size comes from "preferedSize"; its "contentSize" is taken and ignored.
     if (std::strcmp(propertyName, "contentSize") == 0)
-    {
-    }
-    else if (std::strcmp(propertyName, "preferedSize") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setPreferredSize(size);
-    }
-    else
+        return;
+    if (!applyNamedProperty<Scale9Sprite>(node, propertyName, "preferedSize",
+                                          [&](Scale9Sprite& target) { target.setPreferredSize(size); }))
         NodeLoader::onHandlePropTypeSize(node, parent, propertyName, size, reader);
 }
 
 void Scale9SpriteLoader::onHandlePropTypeFloat(tesmo::Node* node, tesmo::Node* parent,
                                                const char* propertyName, float value, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "insetLeft") == 0)
+    struct Inset
     {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setInsetLeft(value);
-    }
-    else if (std::strcmp(propertyName, "insetTop") == 0)
+        const char* name;
+        void (Scale9Sprite::*set)(float);
+    };
+    static constexpr Inset kInsets[] = {
+        {"insetLeft", &Scale9Sprite::setInsetLeft},
+        {"insetTop", &Scale9Sprite::setInsetTop},
+        {"insetRight", &Scale9Sprite::setInsetRight},
+        {"insetBottom", &Scale9Sprite::setInsetBottom},
+    };
+    for (const Inset& inset : kInsets)
     {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setInsetTop(value);
+        if (applyNamedProperty<Scale9Sprite>(node, propertyName, inset.name,
+                                             [&](Scale9Sprite& target) { (target.*inset.set)(value); }))
+            return;
     }
-    else if (std::strcmp(propertyName, "insetRight") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setInsetRight(value);
-    }
-    else if (std::strcmp(propertyName, "insetBottom") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::extension::Scale9Sprite*>(node))
-            target->setInsetBottom(value);
-    }
-    else
-        NodeLoader::onHandlePropTypeFloat(node, parent, propertyName, value, reader);
+    NodeLoader::onHandlePropTypeFloat(node, parent, propertyName, value, reader);
 }
 
 } // namespace builder

@@ -1,12 +1,13 @@
 #include "editor-support/builder/SpriteLoader.h"
 
+#include "editor-support/builder/NamedProperty.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrame.h"
 
-#include <cstring>
-
 namespace builder
 {
+
+using tesmo::Sprite;
 
 SpriteLoader* SpriteLoader::loader()
 {
@@ -24,66 +25,45 @@ void SpriteLoader::onHandlePropTypeSpriteFrame(tesmo::Node* node, tesmo::Node* p
                                                const char* propertyName, tesmo::SpriteFrame* spriteFrame,
                                                CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "displayFrame") == 0)
+    const auto setFrame = [&](Sprite& target)
     {
-        if (auto* target = dynamic_cast<tesmo::Sprite*>(node))
-        {
-            if (spriteFrame != nullptr)
-                target->setSpriteFrame(spriteFrame);
-        }
-    }
-    else
+        if (spriteFrame != nullptr)
+            target.setSpriteFrame(spriteFrame);
+    };
+    if (!applyNamedProperty<Sprite>(node, propertyName, "displayFrame", setFrame))
         NodeLoader::onHandlePropTypeSpriteFrame(node, parent, propertyName, spriteFrame, reader);
 }
 
 void SpriteLoader::onHandlePropTypeFlip(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                         bool* flip, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "flip") == 0)
+    const auto setFlip = [&](Sprite& target)
     {
-        if (auto* target = dynamic_cast<tesmo::Sprite*>(node))
-        {
-            target->setFlippedX(flip[0]);
-            target->setFlippedY(flip[1]);
-        }
-    }
-    else
+        target.setFlippedX(flip[0]);
+        target.setFlippedY(flip[1]);
+    };
+    if (!applyNamedProperty<Sprite>(node, propertyName, "flip", setFlip))
         NodeLoader::onHandlePropTypeFlip(node, parent, propertyName, flip, reader);
 }
 
 void SpriteLoader::onHandlePropTypeColor3(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                           tesmo::Color3B color, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "color") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Sprite*>(node))
-            target->setColor(color);
-    }
-    else
+    if (!applyColorProperty<Sprite>(node, propertyName, color))
         NodeLoader::onHandlePropTypeColor3(node, parent, propertyName, color, reader);
 }
 
 void SpriteLoader::onHandlePropTypeByte(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                         unsigned char byte, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "opacity") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Sprite*>(node))
-            target->setOpacity(byte);
-    }
-    else
+    if (!applyOpacityProperty<Sprite>(node, propertyName, byte))
         NodeLoader::onHandlePropTypeByte(node, parent, propertyName, byte, reader);
 }
 
 void SpriteLoader::onHandlePropTypeBlendFunc(tesmo::Node* node, tesmo::Node* parent, const char* propertyName,
                                              tesmo::BlendFunc blendFunc, CCBReader* reader)
 {
-    if (std::strcmp(propertyName, "blendFunc") == 0)
-    {
-        if (auto* target = dynamic_cast<tesmo::Sprite*>(node))
-            target->setBlendFunc(blendFunc);
-    }
-    else
+    if (!applyBlendFuncProperty<Sprite>(node, propertyName, blendFunc))
         NodeLoader::onHandlePropTypeBlendFunc(node, parent, propertyName, blendFunc, reader);
 }
 

@@ -4,6 +4,7 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
+#include "editor-support/studio/LayoutWidgetJson.h"
 #include "ui/Button.h"
 
 namespace studio
@@ -31,25 +32,10 @@ void ButtonReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     auto* button = static_cast<ui::Button*>(widget);
     const bool scale9 = boolOf(options, "scale9Enable");
     button->setScale9Enabled(scale9);
-    ui::Widget::TextureResType type;
-    std::string name = resourceName(options, "normalData", &type);
-    button->loadTextureNormal(name, type);
-    name = resourceName(options, "pressedData", &type);
-    button->loadTexturePressed(name, type);
-    name = resourceName(options, "disabledData", &type);
-    button->loadTextureDisabled(name, type);
-    if (scale9)
-    {
-        button->setCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                                  floatOf(options, "capInsetsWidth"), floatOf(options, "capInsetsHeight")));
-        if (has(options, "scale9Width") && has(options, "scale9Height"))
-            button->setSize(Size(floatOf(options, "scale9Width"), floatOf(options, "scale9Height")));
-    }
-    if (has(options, "text"))
-        button->setTitleText(stringOf(options, "text"));
-    button->setTitleColor(Color3B(lowByte(intOf(options, "textColorR", 255)),
-                                  lowByte(intOf(options, "textColorG", 255)),
-                                  lowByte(intOf(options, "textColorB", 255))));
+    loadResource(button, &ui::Button::loadTextureNormal, options, "normalData");
+    loadResource(button, &ui::Button::loadTexturePressed, options, "pressedData");
+    loadResource(button, &ui::Button::loadTextureDisabled, options, "disabledData");
+    setButtonSlicingAndTitle(button, options, scale9);
     button->setTitleFontSize(static_cast<float>(intOf(options, "fontSize", 14)));
     const std::string fontName = stringOf(options, "fontName", "微软雅黑");
     if (isLayoutNameAllowed(GUIReader::getInstance()->getFilePath(), fontName))
@@ -71,34 +57,18 @@ void ButtonReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, con
     walkBinaryOptions(widget, loader, options,
                     [&](const stExpCsbNode& child, const std::string& key, const std::string& value)
                     {
-                        ui::Widget::TextureResType type;
+                        if (setCapInsetFromBinary(capInsets, key, value))
+                            return;
                         if (key == "scale9Enable")
                             button->setScale9Enabled(textToBool(value));
                         else if (key == "normalData")
-                        {
-                            const std::string name = resourceName(loader, &child, &type);
-                            button->loadTextureNormal(name, type);
-                        }
+                            loadResource(button, &ui::Button::loadTextureNormal, loader, &child);
                         else if (key == "pressedData")
-                        {
-                            const std::string name = resourceName(loader, &child, &type);
-                            button->loadTexturePressed(name, type);
-                        }
+                            loadResource(button, &ui::Button::loadTexturePressed, loader, &child);
                         else if (key == "disabledData")
-                        {
-                            const std::string name = resourceName(loader, &child, &type);
-                            button->loadTextureDisabled(name, type);
-                        }
+                            loadResource(button, &ui::Button::loadTextureDisabled, loader, &child);
                         else if (key == "text")
                             button->setTitleText(value);
-                        else if (key == "capInsetsX")
-                            capInsets.origin.x = textToFloat(value);
-                        else if (key == "capInsetsY")
-                            capInsets.origin.y = textToFloat(value);
-                        else if (key == "capInsetsWidth")
-                            capInsets.size.width = textToFloat(value);
-                        else if (key == "capInsetsHeight")
-                            capInsets.size.height = textToFloat(value);
                         else if (key == "scale9Width")
                             scale9Width = textToFloat(value);
                         else if (key == "scale9Height")

@@ -47,11 +47,7 @@ void CheckBoxReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidj
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     auto* checkBox = static_cast<ui::CheckBox*>(widget);
     for (const CheckBoxImage& image : kCheckBoxImages)
-    {
-        ui::Widget::TextureResType type;
-        const std::string name = resourceName(options, image.key, &type);
-        (checkBox->*image.load)(name, type);
-    }
+        loadResource(checkBox, image.load, options, image.key);
     setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -66,9 +62,7 @@ void CheckBoxReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, c
                           {
                               if (key != image.key)
                                   continue;
-                              ui::Widget::TextureResType type;
-                              const std::string name = resourceName(loader, &child, &type);
-                              (checkBox->*image.load)(name, type);
+                              loadResource(checkBox, image.load, loader, &child);
                               return;
                           }
                       });

@@ -26,17 +26,13 @@ void ImageViewReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapid
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     auto* imageView = static_cast<ui::ImageView*>(widget);
-    ui::Widget::TextureResType type;
-    const std::string name = resourceName(options, "fileNameData", &type);
-    imageView->loadTexture(name, type);
+    loadResource(imageView, &ui::ImageView::loadTexture, options, "fileNameData");
     const bool scale9 = boolOf(options, "scale9Enable");
     imageView->setScale9Enabled(scale9);
     if (scale9)
     {
         imageView->setSize(Size(floatOf(options, "scale9Width", 80.0f), floatOf(options, "scale9Height", 80.0f)));
-        imageView->setCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                                     floatOf(options, "capInsetsWidth", 1.0f),
-                                     floatOf(options, "capInsetsHeight", 1.0f)));
+        imageView->setCapInsets(capInsetsOf(options, 1.0f));
     }
     setColorPropsFromJsonDictionary(widget, options);
 }
@@ -50,28 +46,18 @@ void ImageViewReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, 
     walkBinaryOptions(widget, loader, options,
                       [&](const stExpCsbNode& child, const std::string& key, const std::string& value)
                       {
+                          if (setCapInsetFromBinary(capInsets, key, value))
+                              return;
                           if (key == "scale9Enable")
                               imageView->setScale9Enabled(textToBool(value));
                           else if (key == "fileNameData")
-                          {
-                              ui::Widget::TextureResType type;
-                              const std::string name = resourceName(loader, &child, &type);
-                              imageView->loadTexture(name, type);
-                          }
+                              loadResource(imageView, &ui::ImageView::loadTexture, loader, &child);
                           else if (key == "scale9Width")
                               imageView->setContentSize(
                                   Size(textToFloat(value), imageView->getContentSize().height));
                           else if (key == "scale9Height")
                               imageView->setContentSize(
                                   Size(imageView->getContentSize().width, textToFloat(value)));
-                          else if (key == "capInsetsX")
-                              capInsets.origin.x = textToFloat(value);
-                          else if (key == "capInsetsY")
-                              capInsets.origin.y = textToFloat(value);
-                          else if (key == "capInsetsWidth")
-                              capInsets.size.width = textToFloat(value);
-                          else if (key == "capInsetsHeight")
-                              capInsets.size.height = textToFloat(value);
                       });
     if (imageView->isScale9Enabled())
         imageView->setCapInsets(capInsets);

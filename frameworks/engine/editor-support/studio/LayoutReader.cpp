@@ -62,14 +62,9 @@ void LayoutReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     panel->setBackGroundImageScale9Enabled(backGroundScale9);
 
     const PanelColourDefaults defaults = colourDefaultsOf(widget);
-    const Color3B solid(lowByte(intOf(options, "bgColorR", defaults.solid.r)),
-                        lowByte(intOf(options, "bgColorG", defaults.solid.g)),
-                        lowByte(intOf(options, "bgColorB", defaults.solid.b)));
-    const Color3B start(lowByte(intOf(options, "bgStartColorR", 255)), lowByte(intOf(options, "bgStartColorG", 255)),
-                        lowByte(intOf(options, "bgStartColorB", 255)));
-    const Color3B end(lowByte(intOf(options, "bgEndColorR", defaults.end.r)),
-                      lowByte(intOf(options, "bgEndColorG", defaults.end.g)),
-                      lowByte(intOf(options, "bgEndColorB", defaults.end.b)));
+    const Color3B solid = colourOf(options, "bgColor", defaults.solid);
+    const Color3B start = colourOf(options, "bgStartColor", Color3B::WHITE);
+    const Color3B end = colourOf(options, "bgEndColor", defaults.end);
     panel->setBackGroundColorVector(Vec2(floatOf(options, "vectorX"), floatOf(options, "vectorY", -0.5f)));
     const int colourOpacity = intOf(options, "bgColorOpacity", 100);
     panel->setBackGroundColorType(static_cast<ui::Layout::BackGroundColorType>(intOf(options, "colorType", 1)));
@@ -77,17 +72,11 @@ void LayoutReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     panel->setBackGroundColor(solid);
     panel->setBackGroundColorOpacity(lowByte(colourOpacity));
 
-    ui::Widget::TextureResType type;
-    const std::string image = resourceName(options, "backGroundImageData", &type);
-    panel->setBackGroundImage(image, type);
+    loadResource(panel, &ui::Layout::setBackGroundImage, options, "backGroundImageData");
     if (backGroundScale9)
-        panel->setBackGroundImageCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                                                floatOf(options, "capInsetsWidth", 1.0f),
-                                                floatOf(options, "capInsetsHeight", 1.0f)));
+        panel->setBackGroundImageCapInsets(capInsetsOf(options, 1.0f));
     panel->setLayoutType(static_cast<ui::Layout::Type>(intOf(options, "layoutType")));
-    panel->setBackGroundImageColor(Color3B(lowByte(intOf(options, "colorR", 255)),
-                                           lowByte(intOf(options, "colorG", 255)),
-                                           lowByte(intOf(options, "colorB", 255))));
+    panel->setBackGroundImageColor(colourOf(options, "color", Color3B::WHITE));
     panel->setBackGroundImageOpacity(lowByte(intOf(options, "opacity", 255)));
     setColorPropsFromJsonDictionary(widget, options);
 }
@@ -108,6 +97,8 @@ void LayoutReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, con
         widget, loader, options,
         [&](const stExpCsbNode& child, const std::string& key, const std::string& value)
         {
+            if (setCapInsetFromBinary(capInsets, key, value))
+                return;
             if (key == "adaptScreen")
                 _isAdaptScreen = textToBool(value);
             else if (key == "clipAble")
@@ -140,28 +131,15 @@ void LayoutReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, con
                 colourOpacity = textToInt(value);
             else if (key == "colorType")
                 panel->setBackGroundColorType(static_cast<ui::Layout::BackGroundColorType>(textToInt(value)));
-            else if (key == "backGroundImageData")
-            {
-                if (child.GetChildNum() <= 0)
-                    return;
-                ui::Widget::TextureResType type;
-                const std::string image = resourceName(loader, &child, &type);
-                panel->setBackGroundImage(image, type);
-            }
-            else if (key == "capInsetsX")
-                capInsets.origin.x = textToFloat(value);
-            else if (key == "capInsetsY")
-                capInsets.origin.y = textToFloat(value);
-            else if (key == "capInsetsWidth")
-                capInsets.size.width = textToFloat(value);
-            else if (key == "capInsetsHeight")
-                capInsets.size.height = textToFloat(value);
+            else if (key == "backGroundImageData" && child.GetChildNum() > 0)
+                loadResource(panel, &ui::Layout::setBackGroundImage, loader, &child);
             else if (key == "layoutType")
                 layoutType = textToInt(value);
         });
-    auto colourOf = [](const int (&rgb)[3]) { return Color3B(lowByte(rgb[0]), lowByte(rgb[1]), lowByte(rgb[2])); };
-    panel->setBackGroundColor(colourOf(start), colourOf(end));
-    panel->setBackGroundColor(colourOf(solid));
+    auto colourFrom = [](const int (&rgb)[3])
+    { return Color3B(lowByte(rgb[0]), lowByte(rgb[1]), lowByte(rgb[2])); };
+    panel->setBackGroundColor(colourFrom(start), colourFrom(end));
+    panel->setBackGroundColor(colourFrom(solid));
     panel->setBackGroundColorVector(vector);
     panel->setBackGroundColorOpacity(lowByte(colourOpacity));
     panel->setBackGroundImageColor(_color);

@@ -27,14 +27,11 @@ void LoadingBarReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapi
 {
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     auto* bar = static_cast<ui::LoadingBar*>(widget);
-    ui::Widget::TextureResType type;
-    const std::string name = resourceName(options, "textureData", &type);
-    bar->loadTexture(name, type);
+    loadResource(bar, &ui::LoadingBar::loadTexture, options, "textureData");
     const bool scale9 = boolOf(options, "scale9Enable");
     bar->setScale9Enabled(scale9);
     if (scale9)
-        bar->setCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                               floatOf(options, "capInsetsWidth", 1.0f), floatOf(options, "capInsetsHeight", 1.0f)));
+        bar->setCapInsets(capInsetsOf(options, 1.0f));
     bar->setSize(Size(floatOf(options, "width"), floatOf(options, "height")));
     bar->setDirection(static_cast<ui::LoadingBar::Direction>(intOf(options, "direction")));
     bar->setPercent(static_cast<float>(intOf(options, "percent", 100)));
@@ -51,22 +48,12 @@ void LoadingBarReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader,
     walkBinaryOptions(widget, loader, options,
                       [&](const stExpCsbNode& child, const std::string& key, const std::string& value)
                       {
+                          if (setCapInsetFromBinary(capInsets, key, value))
+                              return;
                           if (key == "scale9Enable")
                               bar->setScale9Enabled(textToBool(value));
                           else if (key == "textureData")
-                          {
-                              ui::Widget::TextureResType type;
-                              const std::string name = resourceName(loader, &child, &type);
-                              bar->loadTexture(name, type);
-                          }
-                          else if (key == "capInsetsX")
-                              capInsets.origin.x = textToFloat(value);
-                          else if (key == "capInsetsY")
-                              capInsets.origin.y = textToFloat(value);
-                          else if (key == "capInsetsWidth")
-                              capInsets.size.width = textToFloat(value);
-                          else if (key == "capInsetsHeight")
-                              capInsets.size.height = textToFloat(value);
+                              loadResource(bar, &ui::LoadingBar::loadTexture, loader, &child);
                           else if (key == "direction")
                               bar->setDirection(static_cast<ui::LoadingBar::Direction>(textToInt(value)));
                           else if (key == "percent")

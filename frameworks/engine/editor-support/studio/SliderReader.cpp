@@ -30,19 +30,13 @@ void SliderReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     slider->setScale9Enabled(scale9);
     slider->setPercent(intOf(options, "percent"));
     const float length = floatOf(options, "length", 290.0f);
-    ui::Widget::TextureResType type;
-    std::string name = resourceName(options, "barFileNameData", &type);
-    slider->loadBarTexture(name, type);
+    loadResource(slider, &ui::Slider::loadBarTexture, options, "barFileNameData");
     if (scale9)
         slider->setContentSize(Size(length, slider->getContentSize().height));
-    name = resourceName(options, "ballNormalData", &type);
-    slider->loadSlidBallTextureNormal(name, type);
-    name = resourceName(options, "ballPressedData", &type);
-    slider->loadSlidBallTexturePressed(name, type);
-    name = resourceName(options, "ballDisabledData", &type);
-    slider->loadSlidBallTextureDisabled(name, type);
-    name = resourceName(options, "progressBarData", &type);
-    slider->loadProgressBarTexture(name, type);
+    loadResource(slider, &ui::Slider::loadSlidBallTextureNormal, options, "ballNormalData");
+    loadResource(slider, &ui::Slider::loadSlidBallTexturePressed, options, "ballPressedData");
+    loadResource(slider, &ui::Slider::loadSlidBallTextureDisabled, options, "ballDisabledData");
+    loadResource(slider, &ui::Slider::loadProgressBarTexture, options, "progressBarData");
     setColorPropsFromJsonDictionary(widget, options);
 }
 
@@ -55,38 +49,22 @@ void SliderReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, con
     walkBinaryOptions(widget, loader, options,
                       [&](const stExpCsbNode& child, const std::string& key, const std::string& value)
                       {
-                          ui::Widget::TextureResType type;
                           if (key == "scale9Enable")
                               slider->setScale9Enabled(textToBool(value));
                           else if (key == "percent")
                               percent = textToInt(value);
                           else if (key == "barFileNameData")
-                          {
-                              const std::string name = resourceName(loader, &child, &type);
-                              slider->loadBarTexture(name, type);
-                          }
+                              loadResource(slider, &ui::Slider::loadBarTexture, loader, &child);
                           else if (key == "length")
                               length = textToFloat(value);
                           else if (key == "ballNormalData")
-                          {
-                              const std::string name = resourceName(loader, &child, &type);
-                              slider->loadSlidBallTextureNormal(name, type);
-                          }
+                              loadResource(slider, &ui::Slider::loadSlidBallTextureNormal, loader, &child);
                           else if (key == "ballPressedData")
-                          {
-                              const std::string name = resourceName(loader, &child, &type);
-                              slider->loadSlidBallTexturePressed(name, type);
-                          }
+                              loadResource(slider, &ui::Slider::loadSlidBallTexturePressed, loader, &child);
                           else if (key == "ballDisabledData")
-                          {
-                              const std::string name = resourceName(loader, &child, &type);
-                              slider->loadSlidBallTextureDisabled(name, type);
-                          }
+                              loadResource(slider, &ui::Slider::loadSlidBallTextureDisabled, loader, &child);
                           else if (key == "progressBarData")
-                          {
-                              const std::string name = resourceName(loader, &child, &type);
-                              slider->loadProgressBarTexture(name, type);
-                          }
+                              loadResource(slider, &ui::Slider::loadProgressBarTexture, loader, &child);
                       });
     if (slider->isScale9Enabled())
         slider->setSize(Size(length, slider->getContentSize().height));

@@ -3,6 +3,7 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
+#include "editor-support/studio/LayoutWidgetJson.h"
 #include "ui/Text.h"
 
 namespace studio
@@ -45,12 +46,7 @@ void TextReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjson:
     text->setString(stringOf(options, "text", "Text Label"));
     text->setFontSize(intOf(options, "fontSize", 20));
     setTextFontName(text, stringOf(options, "fontName", "微软雅黑"));
-    if (has(options, "areaWidth") && has(options, "areaHeight"))
-        text->setTextAreaSize(Size(floatOf(options, "areaWidth"), floatOf(options, "areaHeight")));
-    if (has(options, "hAlignment"))
-        text->setTextHorizontalAlignment(static_cast<TextHAlignment>(intOf(options, "hAlignment")));
-    if (has(options, "vAlignment"))
-        text->setTextVerticalAlignment(static_cast<TextVAlignment>(intOf(options, "vAlignment")));
+    setTextAreaAndAlignment(text, options);
     setColorPropsFromJsonDictionary(widget, options);
 }
 

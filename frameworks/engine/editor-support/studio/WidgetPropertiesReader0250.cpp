@@ -4,6 +4,7 @@
 #include "core/NumericConversions.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
+#include "editor-support/studio/LayoutWidgetJson.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -28,11 +29,6 @@ using ui::Widget;
 
 namespace
 {
-
-uint8_t lowByteOfInt(int value)
-{
-    return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu);
-}
 
 using Setter = void (WidgetPropertiesReader0250::*)(Widget*, const rapidjson::Value&);
 
@@ -124,11 +120,7 @@ void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* wid
     if (has(options, "ignoreSize"))
         widget->ignoreContentAdaptWithSize(boolOf(options, "ignoreSize"));
     widget->setSize(Size(floatOf(options, "width"), floatOf(options, "height")));
-    widget->setTag(intOf(options, "tag"));
-    widget->setActionTag(intOf(options, "actiontag"));
-    widget->setTouchEnabled(boolOf(options, "touchAble"));
-    widget->setName(stringOf(options, "name", "default"));
-    widget->setPosition(Vec2(floatOf(options, "x"), floatOf(options, "y")));
+    setTagsNameAndPosition(widget, options);
     if (has(options, "scaleX"))
         widget->setScaleX(floatOf(options, "scaleX"));
     if (has(options, "scaleY"))
@@ -144,9 +136,8 @@ void WidgetPropertiesReader0250::setColorPropsForWidgetFromJsonDictionary(Widget
                                                                           const rapidjson::Value& options)
 {
     if (has(options, "opacity"))
-        widget->setOpacity(lowByteOfInt(intOf(options, "opacity")));
-    widget->setColor(Color3B(lowByteOfInt(intOf(options, "colorR", 255)), lowByteOfInt(intOf(options, "colorG", 255)),
-                             lowByteOfInt(intOf(options, "colorB", 255))));
+        widget->setOpacity(lowByte(intOf(options, "opacity")));
+    widget->setColor(colourOf(options, "color", Color3B::WHITE));
     setAnchorPointForWidget(widget, options);
     widget->setFlippedX(boolOf(options, "flipX"));
     widget->setFlippedY(boolOf(options, "flipY"));
@@ -163,18 +154,7 @@ void WidgetPropertiesReader0250::setPropsForButtonFromJsonDictionary(Widget* wid
     const std::string pressed = imageName(options, "pressed", &type);
     const std::string disabled = imageName(options, "disabled", &type);
     button->loadTextures(normal, pressed, disabled, type);
-    if (scale9)
-    {
-        button->setCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                                  floatOf(options, "capInsetsWidth"), floatOf(options, "capInsetsHeight")));
-        if (has(options, "scale9Width") && has(options, "scale9Height"))
-            button->setSize(Size(floatOf(options, "scale9Width"), floatOf(options, "scale9Height")));
-    }
-    if (has(options, "text"))
-        button->setTitleText(stringOf(options, "text"));
-    button->setTitleColor(Color3B(lowByteOfInt(intOf(options, "textColorR", 255)),
-                                  lowByteOfInt(intOf(options, "textColorG", 255)),
-                                  lowByteOfInt(intOf(options, "textColorB", 255))));
+    setButtonSlicingAndTitle(button, options, scale9);
     if (has(options, "fontSize"))
         button->setTitleFontSize(static_cast<float>(intOf(options, "fontSize")));
     if (has(options, "fontName"))
@@ -216,8 +196,7 @@ void WidgetPropertiesReader0250::setPropsForImageViewFromJsonDictionary(Widget* 
     {
         if (has(options, "scale9Width") && has(options, "scale9Height"))
             imageView->setSize(Size(floatOf(options, "scale9Width"), floatOf(options, "scale9Height")));
-        imageView->setCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                                     floatOf(options, "capInsetsWidth"), floatOf(options, "capInsetsHeight")));
+        imageView->setCapInsets(capInsetsOf(options));
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
@@ -236,12 +215,7 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
         if (isLayoutNameAllowed("", fontName))
             text->setFontName(fontName);
     }
-    if (has(options, "areaWidth") && has(options, "areaHeight"))
-        text->setTextAreaSize(Size(floatOf(options, "areaWidth"), floatOf(options, "areaHeight")));
-    if (has(options, "hAlignment"))
-        text->setTextHorizontalAlignment(static_cast<TextHAlignment>(intOf(options, "hAlignment")));
-    if (has(options, "vAlignment"))
-        text->setTextVerticalAlignment(static_cast<TextVAlignment>(intOf(options, "vAlignment")));
+    setTextAreaAndAlignment(text, options);
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 
@@ -352,24 +326,19 @@ void WidgetPropertiesReader0250::setPropsForLayoutFromJsonDictionary(Widget* wid
         panel->setClippingEnabled(boolOf(options, "clipAble"));
     const bool backGroundScale9 = boolOf(options, "backGroundScale9Enable");
     panel->setBackGroundImageScale9Enabled(backGroundScale9);
-    const Color3B solid(lowByteOfInt(intOf(options, "bgColorR")), lowByteOfInt(intOf(options, "bgColorG")),
-                        lowByteOfInt(intOf(options, "bgColorB")));
-    const Color3B start(lowByteOfInt(intOf(options, "bgStartColorR")), lowByteOfInt(intOf(options, "bgStartColorG")),
-                        lowByteOfInt(intOf(options, "bgStartColorB")));
-    const Color3B end(lowByteOfInt(intOf(options, "bgEndColorR")), lowByteOfInt(intOf(options, "bgEndColorG")),
-                      lowByteOfInt(intOf(options, "bgEndColorB")));
+    const Color3B solid = colourOf(options, "bgColor", Color3B::BLACK);
+    const Color3B start = colourOf(options, "bgStartColor", Color3B::BLACK);
+    const Color3B end = colourOf(options, "bgEndColor", Color3B::BLACK);
     panel->setBackGroundColorVector(Vec2(floatOf(options, "vectorX"), floatOf(options, "vectorY")));
     panel->setBackGroundColorType(static_cast<ui::Layout::BackGroundColorType>(intOf(options, "colorType")));
     panel->setBackGroundColor(start, end);
     panel->setBackGroundColor(solid);
-    panel->setBackGroundColorOpacity(lowByteOfInt(intOf(options, "bgColorOpacity")));
+    panel->setBackGroundColorOpacity(lowByte(intOf(options, "bgColorOpacity")));
     Widget::TextureResType type;
     const std::string image = imageName(options, "backGroundImage", &type);
     panel->setBackGroundImage(image, type);
     if (backGroundScale9)
-        panel->setBackGroundImageCapInsets(Rect(floatOf(options, "capInsetsX"), floatOf(options, "capInsetsY"),
-                                                floatOf(options, "capInsetsWidth"),
-                                                floatOf(options, "capInsetsHeight")));
+        panel->setBackGroundImageCapInsets(capInsetsOf(options));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }
 

@@ -6,6 +6,7 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
+#include "editor-support/studio/LayoutWidgetJson.h"
 #include "editor-support/studio/ValueTexts.h"
 #include "ui/LinearLayoutParameter.h"
 #include "ui/RelativeLayoutParameter.h"
@@ -116,11 +117,7 @@ void WidgetReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
         widget->setSize(Director::getInstance()->getWinSize());
     else
         widget->setSize(Size(floatOf(options, "width"), floatOf(options, "height")));
-    widget->setTag(intOf(options, "tag"));
-    widget->setActionTag(intOf(options, "actiontag"));
-    widget->setTouchEnabled(boolOf(options, "touchAble"));
-    widget->setName(stringOf(options, "name", "default"));
-    widget->setPosition(Vec2(floatOf(options, "x"), floatOf(options, "y")));
+    setTagsNameAndPosition(widget, options);
     widget->setScaleX(floatOf(options, "scaleX", 1.0f));
     widget->setScaleY(floatOf(options, "scaleY", 1.0f));
     widget->setRotation(floatOf(options, "rotation"));
@@ -168,8 +165,7 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
 {
     if (has(options, "opacity"))
         widget->setOpacity(lowByte(intOf(options, "opacity")));
-    widget->setColor(Color3B(lowByte(intOf(options, "colorR", 255)), lowByte(intOf(options, "colorG", 255)),
-                             lowByte(intOf(options, "colorB", 255))));
+    widget->setColor(colourOf(options, "color", Color3B::WHITE));
     const bool hasAnchorX = has(options, "anchorPointX");
     const bool hasAnchorY = has(options, "anchorPointY");
     if (hasAnchorX || hasAnchorY)
@@ -258,6 +254,22 @@ bool WidgetReader::setBasicPropertyFromBinary(Widget* widget, CsbLoader* loader,
     case CommonKey::ZOrder: widget->setLocalZOrder(textToInt(value)); break;
     case CommonKey::LayoutParameter: setLayoutParameterFromBinary(widget, loader, &child); break;
     }
+    return true;
+}
+
+bool WidgetReader::setCapInsetFromBinary(Rect& capInsets, const std::string& key,
+                                         const std::string& value) const
+{
+    if (key == "capInsetsX")
+        capInsets.origin.x = textToFloat(value);
+    else if (key == "capInsetsY")
+        capInsets.origin.y = textToFloat(value);
+    else if (key == "capInsetsWidth")
+        capInsets.size.width = textToFloat(value);
+    else if (key == "capInsetsHeight")
+        capInsets.size.height = textToFloat(value);
+    else
+        return false;
     return true;
 }
 

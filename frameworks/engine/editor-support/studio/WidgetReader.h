@@ -3,12 +3,12 @@
 #include "core/Colors.h"
 #include "core/ObjectFactory.h"
 #include "core/Ref.h"
+#include "core/math/Rect.h"
 #include "core/math/Vec2.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/WidgetReaderProtocol.h"
 #include "ui/Widget.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -58,8 +58,27 @@ protected:
     std::string resourceName(CsbLoader* loader, const stExpCsbNode* node,
                              tesmo::ui::Widget::TextureResType* type);
 
-    // The low 8 bits, as colour components and opacities are read.
-    static uint8_t lowByte(int value) { return static_cast<uint8_t>(static_cast<unsigned>(value) & 0xFFu); }
+    // Loads the image a JSON resource member names through one of the widget's load operations.
+    template <typename Target, typename Load>
+    void loadResource(Target* widget, Load load, const rapidjson::Value& options, const char* key)
+    {
+        tesmo::ui::Widget::TextureResType type;
+        const std::string name = resourceName(options, key, &type);
+        (widget->*load)(name, type);
+    }
+    // The same for a binary resource node.
+    template <typename Target, typename Load>
+    void loadResource(Target* widget, Load load, CsbLoader* loader, const stExpCsbNode* node)
+    {
+        tesmo::ui::Widget::TextureResType type;
+        const std::string name = resourceName(loader, node, &type);
+        (widget->*load)(name, type);
+    }
+
+    // A binary cap-insets key ("capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight") into
+    // the insets; false for any other key.
+    bool setCapInsetFromBinary(tesmo::Rect& capInsets, const std::string& key,
+                               const std::string& value) const;
 
     void beginSetBasicProperties(tesmo::ui::Widget* widget);
     void endSetBasicProperties(tesmo::ui::Widget* widget);
