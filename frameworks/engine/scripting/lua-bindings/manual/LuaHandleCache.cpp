@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -80,6 +81,12 @@ size_t LuaHandleCache::slotIndex(const std::type_info& type)
     return ((address >> 3) ^ (address >> 11)) % kClassSlots;
 }
 
+bool LuaHandleCache::sameName(const ClassSlot& slot, const std::string& luaType)
+{
+    return luaType.size() < slot.luaType.size() &&
+           std::memcmp(slot.luaType.data(), luaType.c_str(), luaType.size() + 1) == 0;
+}
+
 // The class's bound name is asked of g_luaType at every push, since a binding may change;
 // only the class table found for that name in this state is remembered.
 const void* LuaHandleCache::boundMetatable(lua_State* L, const std::type_info& type)
@@ -88,14 +95,15 @@ const void* LuaHandleCache::boundMetatable(lua_State* L, const std::type_info& t
     if (found == g_luaType.end())
         return nullptr;
     ClassSlot& slot = _classes[slotIndex(type)];
-    if (slot.type == &type && slot.luaType == found->second)
+    if (slot.type == &type && sameName(slot, found->second))
         return slot.metatable;
     const void* metatable = findMetatable(L, found->second);
-    // A name without a class table is not remembered: a module may still register it.
-    if (metatable != nullptr)
+    // A name without a class table is not remembered (a module may still register it), nor one
+    // too long for the slot.
+    if (metatable != nullptr && found->second.size() < slot.luaType.size())
     {
         slot.type = &type;
-        slot.luaType = found->second;
+        std::memcpy(slot.luaType.data(), found->second.c_str(), found->second.size() + 1);
         slot.metatable = metatable;
     }
     return metatable;

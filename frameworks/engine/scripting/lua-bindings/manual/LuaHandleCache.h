@@ -37,8 +37,10 @@ private:
     struct ClassSlot
     {
         const std::type_info* type = nullptr;
-        // The Lua type name the class was bound as, and that class's table in this state.
-        std::string luaType;
+        // The Lua type name the class was bound as, and that class's table in this state. The
+        // name is held inline: the cache lives in Lua's memory, which a state left open at exit
+        // leaves unscanned, so heap blocks it owned would read as leaked.
+        std::array<char, 64> luaType{};
         const void* metatable = nullptr;
     };
 
@@ -50,6 +52,7 @@ private:
     const void* boundMetatable(lua_State* L, const std::type_info& type);
     const void* findMetatable(lua_State* L, const std::string& luaType);
     static size_t slotIndex(const std::type_info& type);
+    static bool sameName(const ClassSlot& slot, const std::string& luaType);
 
     static constexpr size_t kClassSlots = 256;
     // The cache used last, so that the usual case, one state, finds it without a look-up.
