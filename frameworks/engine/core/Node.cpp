@@ -1030,9 +1030,7 @@ const Mat4& Node::getNodeToParentTransform() const
     const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const float ax = _anchorPointInPoints.x;
     const float ay = _anchorPointInPoints.y;
-    // Vec2::equals against zero, inline: this runs for every moved node every frame.
-    const bool hasAnchor =
-        !(std::fabs(_anchorPointInPoints.x) < kFloatEpsilon && std::fabs(_anchorPointInPoints.y) < kFloatEpsilon);
+    const bool hasAnchor = !_anchorPointInPoints.equals(Vec2::ZERO);
     if (!needsSkew && hasAnchor)
     {
         x += -cy * ax * _scaleX + sx * ay * _scaleY;

@@ -18,11 +18,6 @@ void Vec2::normalize()
     y *= n;
 }
 
-bool Vec2::equals(const Vec2& v) const
-{
-    return std::fabs(x - v.x) < kFloatEpsilon && std::fabs(y - v.y) < kFloatEpsilon;
-}
-
 Vec2 Vec2::rotateByAngle(const Vec2& pivot, float angle) const
 {
     const float c = std::cos(angle);

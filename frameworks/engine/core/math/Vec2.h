@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/math/MathConstants.h"
+
 #include <cmath>
 
 namespace tesmo
@@ -55,8 +57,12 @@ public:
         return v;
     }
 
-    // Both components within the float epsilon (strictly).
-    bool equals(const Vec2& v) const;
+    // Both components within the float epsilon (strictly). Inline: transforms ask it of every
+    // moved node every frame.
+    bool equals(const Vec2& v) const
+    {
+        return std::fabs(x - v.x) < kFloatEpsilon && std::fabs(y - v.y) < kFloatEpsilon;
+    }
 
     // This point rotated counter-clockwise by `angle` radians about `pivot`.
     Vec2 rotateByAngle(const Vec2& pivot, float angle) const;
