@@ -129,6 +129,8 @@ void GLCallRecorder::installForwarders()
     forward<&GLCallTable::stencilMask>(t);
     forward<&GLCallTable::depthMask>(t);
     forward<&GLCallTable::clearStencil>(t);
+
+    forward<&GLCallTable::clear>(t);
 }
 
 void GLCallRecorder::noteCall(size_t slot)

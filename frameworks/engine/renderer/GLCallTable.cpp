@@ -121,6 +121,8 @@ const GLCallTable kDriverCalls = {
     glStencilMask,
     glDepthMask,
     glClearStencil,
+
+    glClear,
 };
 
 } // namespace
