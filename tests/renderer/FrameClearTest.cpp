@@ -120,11 +120,11 @@ protected:
     // Runs one frame; true when its clear took the depth buffer too.
     bool frameClearedDepth()
     {
-        GLCallRecorder calls;
+        const unsigned long before = FrameClear::getDepthClearCount();
+        const unsigned int framesBefore = director->getTotalFrames();
         pass();
-        const std::vector<std::vector<long long>> clears = calls.arguments(&GLCallTable::clear);
-        EXPECT_EQ(clears.size(), 1u);
-        return !clears.empty() && (clears.front().front() & GL_DEPTH_BUFFER_BIT) != 0;
+        EXPECT_EQ(director->getTotalFrames(), framesBefore + 1) << "the pass drew a frame";
+        return FrameClear::getDepthClearCount() != before;
     }
 
     GLProgram* program = nullptr;

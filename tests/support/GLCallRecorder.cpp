@@ -129,8 +129,6 @@ void GLCallRecorder::installForwarders()
     forward<&GLCallTable::stencilMask>(t);
     forward<&GLCallTable::depthMask>(t);
     forward<&GLCallTable::clearStencil>(t);
-
-    forward<&GLCallTable::clear>(t);
 }
 
 void GLCallRecorder::noteCall(size_t slot)

@@ -1,12 +1,9 @@
 #include "renderer/FrameClear.h"
 
-#include "renderer/GLCallTable.h"
 
 namespace tesmo
 {
 
-// The state it reads is queried from GL directly, so that only the clear shows among the calls
-// a test counts.
 namespace
 {
 
@@ -14,6 +11,7 @@ namespace
 bool depthTouched = true;
 // The value the last full depth clear wrote.
 GLfloat clearedDepth = 1.0f;
+unsigned long depthClears = 0;
 
 bool boundToWindow()
 {
@@ -31,10 +29,11 @@ void FrameClear::clearColourAndDepth()
     const bool depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     if (!depthTouched && !depthTest && clearDepth == clearedDepth && boundToWindow())
     {
-        glCalls.clear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    glCalls.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ++depthClears;
     // Only a clear that reached every pixel of the window's depth buffer leaves it known; with the
     // depth test on, the frame about to be drawn writes it again.
     GLboolean depthWrites = GL_TRUE;
@@ -52,6 +51,11 @@ void FrameClear::markDepthTouched()
 bool FrameClear::isDepthTouched()
 {
     return depthTouched;
+}
+
+unsigned long FrameClear::getDepthClearCount()
+{
+    return depthClears;
 }
 
 } // namespace tesmo

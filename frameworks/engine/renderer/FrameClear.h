@@ -23,6 +23,8 @@ public:
     static void markDepthTouched();
     // True until a full depth clear with the depth test off.
     static bool isDepthTouched();
+    // Frame clears that took the depth buffer, since the start.
+    static unsigned long getDepthClearCount();
 };
 
 } // namespace tesmo

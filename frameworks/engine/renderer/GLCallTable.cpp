@@ -121,8 +121,6 @@ const GLCallTable kDriverCalls = {
     glStencilMask,
     glDepthMask,
     glClearStencil,
-
-    glClear,
 };
 
 } // namespace

@@ -81,9 +81,6 @@ struct GLCallTable
     void (*stencilMask)(GLuint mask);
     void (*depthMask)(GLboolean flag);
     void (*clearStencil)(GLint s);
-
-    // Clearing
-    void (*clear)(GLbitfield mask);
 };
 
 // The table the engine calls; starts out holding the driver's functions.

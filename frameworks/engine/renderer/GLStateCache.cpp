@@ -58,6 +58,7 @@ void invalidateStateCache()
     const GLenum activeTexture = s_state.activeTexture;
     s_state = CachedState{};
     s_state.activeTexture = activeTexture;
+    // A new or reset context: nothing is known of its depth buffer either.
     FrameClear::markDepthTouched();
 }
 

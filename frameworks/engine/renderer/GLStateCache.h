@@ -33,12 +33,11 @@ enum
 
 // Resets the Director's matrix stacks and forgets the cached program, blend
 // factors, bound textures, vertex array object and enabled attributes (the active
-// texture unit is kept); the next frame clears the depth buffer.
+// texture unit is kept).
 void invalidateStateCache();
 // Forgets all the cache knows of GL (program, blend factors, textures and the active unit,
 // vertex array object, enabled attributes) and leaves the Director's matrices alone: for raw
-// GL calls made in the middle of a frame, such as a script's draw handler. The next frame clears
-// the depth buffer, which such calls may have drawn into.
+// GL calls made in the middle of a frame, such as a script's draw handler.
 void forgetGLState();
 
 void useProgram(GLuint program);

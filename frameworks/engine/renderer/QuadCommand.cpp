@@ -26,7 +26,6 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glPr
     _quads = quads;
     _quadsCount = quadCount;
     _mv = modelView;
-    _captureSerial = 0;
 
     // A state given another program (or relinked) keeps its address but not its key.
     const unsigned int generation = glProgramState != nullptr ? glProgramState->getGeneration() : 0;

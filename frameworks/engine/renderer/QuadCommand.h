@@ -26,8 +26,7 @@ public:
     ~QuadCommand() override;
 
     // The quads stay the caller's and must live until the frame is rendered; at most
-    // Renderer::VBO_SIZE quads. A renderer may read a small command's quads already when it is
-    // queued; init again before queuing to change them. The material id is computed again only when the
+    // Renderer::VBO_SIZE quads. The material id is computed again only when the
     // texture, the blend factors, the program state, or that state's program or
     // uniforms changed since the last call.
     void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
@@ -55,15 +54,9 @@ protected:
     // The state's generation when the material id was computed.
     unsigned int _glProgramStateGeneration = 0;
     BlendFunc _blendType = BlendFunc::DISABLE;
-    // Which capture of its quads a renderer made when this command was last queued (a number no
-    // other capture in the process shares); 0 after init. Fills the padding before the quads, so
-    // that the batching still reads one cache line.
-    uint32_t _captureSerial = 0;
     V3F_C4B_T2F_Quad* _quads = nullptr;
     ssize_t _quadsCount = 0;
     Mat4 _mv;
-
-    friend class Renderer;
 };
 
 } // namespace tesmo

@@ -48,17 +48,6 @@ constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
 
-// The last number given to a capture of a quad command's quads, by any renderer; 0 means none.
-uint32_t lastCaptureSerial = 0;
-
-uint32_t nextCaptureSerial()
-{
-    ++lastCaptureSerial;
-    if (lastCaptureSerial == 0)
-        ++lastCaptureSerial;
-    return lastCaptureSerial;
-}
-
 // Asks for every cache line of the bytes; the commands and quads of a large scene lie in their nodes,
 // scattered in memory, so a walk over them would otherwise wait for each.
 void prefetchBytes(const void* begin, size_t bytes)
@@ -357,49 +346,6 @@ void Renderer::visitCommand(RenderCommand* command)
     }
 }
 
-void Renderer::captureQuads(RenderCommand* command)
-{
-    auto* quadCommand = static_cast<QuadCommand*>(command);
-    quadCommand->_captureSerial = 0;
-    const ssize_t count = quadCommand->_quadsCount;
-    // Nothing is drawn before the GL view, and large commands gain nothing from a second copy.
-    if (!_glViewAssigned || count <= 0 || count > kMaxCapturedQuads || quadCommand->_quads == nullptr)
-        return;
-    if (_capturedQuadCount + count > _capturedQuadRoom)
-        reserveCapturedQuads(_capturedQuadCount + count);
-    transformQuads(quadCommand->_quads, count, quadCommand->_mv, &_capturedQuads[_capturedQuadCount]);
-    const uint32_t serial = nextCaptureSerial();
-    if (_captures.empty())
-        _firstCaptureSerial = serial;
-    quadCommand->_captureSerial = serial;
-    _captures.push_back({_capturedQuadCount, serial});
-    _capturedQuadCount += count;
-}
-
-void Renderer::reserveCapturedQuads(ssize_t quads)
-{
-    constexpr ssize_t kFirstRoom = 1024;
-    const ssize_t room = std::max({quads, 2 * _capturedQuadRoom, kFirstRoom});
-    std::unique_ptr<V3F_C4B_T2F_Quad[]> grown(new V3F_C4B_T2F_Quad[static_cast<size_t>(room)]);
-    if (_capturedQuadCount > 0)
-        std::memcpy(static_cast<void*>(grown.get()), _capturedQuads.get(),
-                    static_cast<size_t>(_capturedQuadCount) * sizeof(V3F_C4B_T2F_Quad));
-    _capturedQuads = std::move(grown);
-    _capturedQuadRoom = room;
-}
-
-const V3F_C4B_T2F_Quad* Renderer::capturedQuadsOf(const QuadCommand* command) const
-{
-    // This renderer's captures of a frame have consecutive serials unless another renderer captured
-    // in between; then the look-up misses and the quads are moved at the upload, as uncaptured ones.
-    const uint32_t serial = command->_captureSerial;
-    const uint32_t index = serial - _firstCaptureSerial;
-    if (serial == 0 || index >= _captures.size())
-        return nullptr;
-    const CapturedQuads& captured = _captures[index];
-    return captured.serial == serial ? &_capturedQuads[static_cast<size_t>(captured.first)] : nullptr;
-}
-
 void Renderer::batchQuads(QuadCommand* command)
 {
     if (_lastBatchedMeshCommand != nullptr)
@@ -417,11 +363,13 @@ void Renderer::batchQuads(QuadCommand* command)
         return;
     }
     if (_numQuads + count > VBO_SIZE)
-        drawFullBuffer();
-    if (const V3F_C4B_T2F_Quad* captured = capturedQuadsOf(command))
-        appendQuads(command, captured, count, true);
-    else
-        appendQuads(command, command->getQuads(), count, false);
+    {
+        drawBatchedQuads();
+        // A frame of more quads than the buffer holds: the driver starts on this part while the
+        // rest is gathered.
+        glFlush();
+    }
+    appendQuads(command, command->getQuads(), count);
 }
 
 void Renderer::batchQuadsInParts(QuadCommand* command)
@@ -434,38 +382,20 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
     while (queued < count)
     {
         if (_numQuads == VBO_SIZE)
-            drawFullBuffer();
+        {
+            drawBatchedQuads();
+            glFlush();
+        }
         const ssize_t part = std::min<ssize_t>(VBO_SIZE - _numQuads, count - queued);
-        appendQuads(command, quads + queued, part, false);
+        appendQuads(command, quads + queued, part);
         queued += part;
     }
 }
 
-void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity,
-                           bool inWorldSpace)
+void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
 {
-    const uint32_t material = command->getMaterialID();
+    _batchedQuadCommands.push_back({command, quads, quantity, command->getMaterialID()});
     _numQuads += quantity;
-    // Quads captured one after the other continue the entry before them when they would share
-    // its draw call anyway: the upload then copies them in one piece.
-    if (inWorldSpace && material != 0 && !_batchedQuadCommands.empty())
-    {
-        BatchedQuads& last = _batchedQuadCommands.back();
-        if (last.inWorldSpace && last.materialID == material && last.quads + last.quadCount == quads)
-        {
-            last.quadCount += quantity;
-            return;
-        }
-    }
-    _batchedQuadCommands.push_back({command, quads, quantity, material, inWorldSpace});
-}
-
-void Renderer::drawFullBuffer()
-{
-    drawBatchedQuads();
-    // A frame of more quads than the buffer holds: the driver starts on this part while the
-    // next one is gathered.
-    glFlush();
 }
 
 void Renderer::writeBatchedQuads(V3F_C4B_T2F_Quad* into) const
@@ -473,22 +403,15 @@ void Renderer::writeBatchedQuads(V3F_C4B_T2F_Quad* into) const
     const size_t count = _batchedQuadCommands.size();
     for (size_t i = 0; i < count; ++i)
     {
-        const BatchedQuads& batched = _batchedQuadCommands[i];
-        if (batched.inWorldSpace)
-        {
-            std::memcpy(static_cast<void*>(into), batched.quads,
-                        static_cast<size_t>(batched.quadCount) * sizeof(V3F_C4B_T2F_Quad));
-            into += batched.quadCount;
-            continue;
-        }
         if (i + kTranslateAhead < count)
             __builtin_prefetch(_batchedQuadCommands[i + kTranslateAhead].quads);
-        if (i + kPrefetchAhead < count && !_batchedQuadCommands[i + kPrefetchAhead].inWorldSpace)
+        if (i + kPrefetchAhead < count)
         {
             const BatchedQuads& later = _batchedQuadCommands[i + kPrefetchAhead];
             prefetchBytes(later.quads, sizeof(V3F_C4B_T2F_Quad));
             prefetchBytes(&later.command->getModelView(), sizeof(Mat4));
         }
+        const BatchedQuads& batched = _batchedQuadCommands[i];
         transformQuads(batched.quads, batched.quadCount, batched.command->getModelView(), into);
         into += batched.quadCount;
     }
@@ -524,14 +447,9 @@ void Renderer::uploadPendingQuads()
         GL::bindVAO(_quadVAO);
         return;
     }
-    // Captured quads in one piece go to GL as they lie.
-    const V3F_C4B_T2F_Quad* pending = _quads.get();
-    if (_batchedQuadCommands.size() == 1 && _batchedQuadCommands.front().inWorldSpace)
-        pending = _batchedQuadCommands.front().quads;
-    else
-        writeBatchedQuads(_quads.get());
+    writeBatchedQuads(_quads.get());
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, pending, GL_DYNAMIC_DRAW);
+    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     setQuadVertexAttribPointers();
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
@@ -620,8 +538,6 @@ void Renderer::clean()
 {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
-    _captures.clear();
-    _capturedQuadCount = 0;
     _batchedQuadCommands.clear();
     _numQuads = 0;
     _lastMaterialID = 0;

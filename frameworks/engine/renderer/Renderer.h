@@ -29,8 +29,6 @@ inline constexpr int DEFAULT_RENDER_QUEUE = 0;
 // The deferred renderer. During the Director's visit, nodes queue render commands
 // here; render then draws them in global order, merging consecutive quad commands of
 // one material into single draw calls from one quad buffer, and empties every queue.
-// A small quad command's quads are moved to world space as it is queued, while its node's
-// data is still in the cache, into a frame-long array that the upload then copies in runs.
 // Owned by the Director; main thread only.
 class Renderer
 {
@@ -57,11 +55,8 @@ public:
             refuseWhileRendering("addCommand");
             return;
         }
-        if (command == nullptr || _currentRenderQueue == nullptr)
-            return;
-        _currentRenderQueue->push_back(command);
-        if (command->getType() == RenderCommand::Type::QUAD_COMMAND)
-            captureQuads(command);
+        if (command != nullptr && _currentRenderQueue != nullptr)
+            _currentRenderQueue->push_back(command);
     }
     // Later commands go into that queue until popGroup.
     void pushGroup(int renderQueueID);
@@ -99,39 +94,17 @@ protected:
     void mapBuffers();
 
     // Quads of one command waiting in the quad buffer; a command larger than the
-    // buffer is queued in several parts. Neighbouring captured quads of one material that lie
-    // next to each other in the captured array share one entry, led by the first command.
+    // buffer is queued in several parts.
     struct BatchedQuads
     {
         QuadCommand* command;
-        // The command's quads of this part: captured ones already in world space, the others in
-        // their node's space, moved to world space when the batch is uploaded, straight into the
-        // GL buffer where it can be mapped.
+        // The command's quads of this part, in its node's space; moved to world space when the
+        // batch is uploaded, straight into the GL buffer where it can be mapped.
         const V3F_C4B_T2F_Quad* quads;
         ssize_t quadCount;
         // Kept here so that the draw walk reads the commands only where a material changes.
         uint32_t materialID;
-        bool inWorldSpace;
     };
-
-    // Commands of at most this many quads are captured when queued; larger ones (particles,
-    // atlases) are moved while they are uploaded, without the extra copy.
-    static constexpr ssize_t kMaxCapturedQuads = 64;
-    // Where a captured command's world-space quads start in the captured array, and the capture's
-    // serial, which the command keeps until it is given to init again or captured anew.
-    struct CapturedQuads
-    {
-        ssize_t first;
-        uint32_t serial;
-    };
-
-    // Moves a small quad command's quads to world space into the captured array and stamps the
-    // command with its capture; anything else is left for the upload.
-    void captureQuads(RenderCommand* command);
-    // The command's world-space quads captured this frame, or null when it was given to init again
-    // or captured by another renderer since.
-    const V3F_C4B_T2F_Quad* capturedQuadsOf(const QuadCommand* command) const;
-    void reserveCapturedQuads(ssize_t quads);
 
     void visitRenderQueue(int renderQueueID);
     void visitCommand(RenderCommand* command);
@@ -139,11 +112,9 @@ protected:
     void selectCurrentRenderQueue();
     void batchQuads(QuadCommand* command);
     void batchQuadsInParts(QuadCommand* command);
-    void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity, bool inWorldSpace);
+    void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
     // Writes every pending quad, moved to world space, from `into` on, in batching order.
     void writeBatchedQuads(V3F_C4B_T2F_Quad* into) const;
-    // Draws a quad buffer that the next command would overflow and hands it to the driver.
-    void drawFullBuffer();
     bool usesVertexArray() const;
     void uploadPendingQuads();
     void drawRun(ssize_t start, ssize_t quads);
@@ -160,14 +131,6 @@ protected:
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<BatchedQuads> _batchedQuadCommands;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
-    // This frame's captured quads in world space, in queuing order; the room grows to the largest
-    // frame and stays, so a steady frame allocates nothing.
-    std::unique_ptr<V3F_C4B_T2F_Quad[]> _capturedQuads;
-    ssize_t _capturedQuadCount = 0;
-    ssize_t _capturedQuadRoom = 0;
-    std::vector<CapturedQuads> _captures;
-    // The serial of this frame's first capture.
-    uint32_t _firstCaptureSerial = 0;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
     // Made only when the buffers were set up in vertex-array mode.
     GLuint _quadVAO = 0;
