@@ -210,6 +210,81 @@ TEST_P(RendererTest, GLReceivesEveryQuadInWorldSpaceWithItsColoursAndTextureCoor
     }
 }
 
+TEST_P(RendererTest, ACommandGivenOtherQuadsAfterQueuingIsDrawnAsItWasLastGiven)
+{
+    QuadBatch& batch = queueQuads({makeQuad(0, 0, 2, 2, kRed)});
+    batch.quads = {makeQuad(0, 0, 2, 2, kGreen)};
+    Mat4 moved;
+    Mat4::createTranslation(40, 40, 0, &moved);
+    batch.command.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, batch.quads.data(), 1, moved);
+    renderer->render();
+    EXPECT_EQ(readPixel(40, 40), kGreen);
+    EXPECT_EQ(readPixel(0, 0), kClear);
+}
+
+TEST_P(RendererTest, ACommandQueuedOnTwoRenderersIsDrawnWholeByEach)
+{
+    // Each renderer takes the shared command at another place among its own commands.
+    Renderer other;
+    other.initGLView();
+    QuadBatch& shared = queueQuads({makeQuad(10, 10, 2, 2, kRed)});
+    queueQuads({makeQuad(20, 10, 2, 2, kGreen)});
+    QuadBatch& othersOwn = *batches.emplace_back(std::make_unique<QuadBatch>());
+    othersOwn.quads = {makeQuad(30, 10, 2, 2, kBlue)};
+    othersOwn.command.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, othersOwn.quads.data(), 1,
+                           Mat4::IDENTITY);
+    other.addCommand(&othersOwn.command);
+    other.addCommand(&shared.command);
+
+    renderer->render();
+    EXPECT_EQ(readPixel(10, 10), kRed);
+    EXPECT_EQ(readPixel(20, 10), kGreen);
+    EXPECT_EQ(readPixel(30, 10), kClear);
+    glClear(GL_COLOR_BUFFER_BIT);
+    other.render();
+    EXPECT_EQ(readPixel(10, 10), kRed);
+    EXPECT_EQ(readPixel(20, 10), kClear);
+    EXPECT_EQ(readPixel(30, 10), kBlue);
+}
+
+TEST_P(RendererTest, ACommandQueuedTwiceInOneFrameDrawsAsItWasLastGivenBothTimes)
+{
+    QuadBatch& batch = queueQuads({makeQuad(0, 0, 2, 2, kRed)});
+    queueQuads({makeQuad(60, 0, 2, 2, kBlue)});
+    Mat4 moved;
+    Mat4::createTranslation(40, 0, 0, &moved);
+    batch.command.init(0.0f, whiteTexture, spriteState(), BlendFunc::DISABLE, batch.quads.data(), 1, moved);
+    renderer->addCommand(&batch.command);
+    GLCallRecorder calls;
+    renderer->render();
+    EXPECT_EQ(readPixel(40, 0), kRed);
+    EXPECT_EQ(readPixel(0, 0), kClear);
+    EXPECT_EQ(readPixel(60, 0), kBlue);
+    EXPECT_EQ(renderer->getDrawnVertices(), 18);
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+}
+
+TEST_P(RendererTest, SmallAndLargeCommandsOfEveryOrderLandWhereTheyWerePut)
+{
+    // Drawn later where they overlap: positive orders over zero over negative, and among equal
+    // orders the one queued last. The 100-quad row is moved at the upload, the rest when queued.
+    Mat4 up;
+    Mat4::createTranslation(0, 20, 0, &up);
+    queueQuads({makeQuad(0, 0, 4, 4, kRed)}, 1.0f);
+    queueQuads({makeQuad(0, 0, 4, 4, kGreen)}, -1.0f);
+    queueQuads(pixelQuads(100, 0, kBlue), 0.0f, up);
+    queueQuads({makeQuad(10, 0, 4, 4, kGreen)}, 0.0f);
+    queueCustom("between");
+    queueQuads({makeQuad(10, 0, 4, 4, kRed), makeQuad(30, 0, 4, 4, kGreen)}, 0.0f, up);
+    queueQuads({makeQuad(50, 0, 4, 4, kBlue)}, -2.0f);
+    renderer->render();
+    const std::pair<std::pair<int, int>, Pixel> expected[] = {
+        {{1, 1}, kRed},   {{1, 20}, kBlue},  {{99, 20}, kBlue}, {{11, 1}, kGreen},
+        {{11, 21}, kRed}, {{31, 21}, kGreen}, {{51, 1}, kBlue},  {{31, 1}, kClear}};
+    for (const auto& [at, colour] : expected)
+        EXPECT_EQ(readPixel(at.first, at.second), colour) << at.first << "," << at.second;
+}
+
 TEST_P(RendererTest, ConsecutiveQuadsOfOneMaterialShareADrawCallUntilACustomCommandComesBetween)
 {
     GLCallRecorder calls;
@@ -420,6 +495,28 @@ TEST_F(RendererGroupTest, QuadsEndingAGroupShareADrawCallWithTheQuadsAfterIt)
     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
     EXPECT_EQ(readPixel(1, 1), kRed);
     EXPECT_EQ(readPixel(9, 1), kGreen);
+}
+
+TEST_F(RendererGroupTest, QuadsDrawnInAnotherOrderThanQueuedLandWhereTheyWerePut)
+{
+    // Queued: outside, inside the group, outside; drawn: both outside ones in one call, then the
+    // group's.
+    GroupCommand group;
+    group.init(0.0f);
+    renderer->addCommand(&quadCommand(makeQuad(0, 0, 4, 4, kRed)));
+    renderer->pushGroup(group.getRenderQueueID());
+    renderer->addCommand(&quadCommand(makeQuad(8, 0, 4, 4, kGreen)));
+    renderer->addCommand(&quadCommand(makeQuad(0, 0, 4, 4, kBlue)));
+    renderer->popGroup();
+    renderer->addCommand(&quadCommand(makeQuad(16, 0, 4, 4, kGreen)));
+    renderer->addCommand(&group);
+
+    GLCallRecorder calls;
+    renderer->render();
+    EXPECT_EQ(calls.count(&GLCallTable::drawElements), 2);
+    EXPECT_EQ(readPixel(1, 1), kBlue);
+    EXPECT_EQ(readPixel(9, 1), kGreen);
+    EXPECT_EQ(readPixel(17, 1), kGreen);
 }
 
 TEST_F(RendererGroupTest, AQueueNoGroupReachesIsClearedNotDrawn)

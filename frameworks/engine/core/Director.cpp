@@ -23,6 +23,7 @@
 #include "platform/UserDefault.h"
 #include "platform/ios/GLView.h"
 #include "renderer/DrawPrimitives.h"
+#include "renderer/FrameClear.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -276,6 +277,8 @@ void Director::setOpenGLView(GLView* openGLView)
     }
 
     openGLView->retain();
+    // A surface new to the Director: nothing is known of its depth buffer.
+    FrameClear::markDepthTouched();
     // What follows sets up GL state, in the new view's context.
     if (!openGLView->makeCurrent())
         log("Director::setOpenGLView: the view has no GL surface; frames are skipped until a view with one is set");
@@ -361,7 +364,7 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    FrameClear::clearColourAndDepth();
 
     if (_nextScene != nullptr)
         setNextScene();
@@ -777,6 +780,7 @@ void Director::setDepthTest(bool on)
     {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
+        FrameClear::markDepthTouched();
         glDepthFunc(GL_LEQUAL);
     }
     else

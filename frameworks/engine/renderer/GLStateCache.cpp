@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
 
 #include <array>
@@ -57,6 +58,8 @@ void invalidateStateCache()
     const GLenum activeTexture = s_state.activeTexture;
     s_state = CachedState{};
     s_state.activeTexture = activeTexture;
+    // A new or reset context: nothing is known of its depth buffer either.
+    FrameClear::markDepthTouched();
 }
 
 void forgetGLState()
@@ -64,6 +67,8 @@ void forgetGLState()
     s_state = CachedState{};
     // Every array may be on: the next enableVertexAttribs switches off all it does not want.
     s_state.enabledVertexAttribs = (1u << kMaxVertexAttribBits) - 1u;
+    // Raw GL may have drawn with the depth test on.
+    FrameClear::markDepthTouched();
 }
 
 void useProgram(GLuint program)

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/Director.h"
+#include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -85,7 +86,10 @@ void MeshCommand::applyRenderState()
         glCullFace(_cullFace);
     }
     if (_depthTestEnabled)
+    {
         glCalls.enable(GL_DEPTH_TEST);
+        FrameClear::markDepthTouched();
+    }
     if (_forceDepthWrite)
         glDepthMask(GL_TRUE);
 }

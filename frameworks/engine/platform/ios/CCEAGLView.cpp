@@ -14,6 +14,7 @@
 #include "platform/linux/GLSurface.h"
 #include "platform/linux/KeyboardNotificationCenter.h"
 #include "platform/linux/ScreenKeyboard.h"
+#include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
 
 #include <GLES2/gl2ext.h>
@@ -226,6 +227,7 @@ void CCEAGLView::layoutSubviews()
 {
     _renderer->resizeFromLayer(getWidth(), getHeight());
     _size = _renderer->backingSize();
+    FrameClear::markDepthTouched();
     if (GLView* glView = directorViewOf(this))
     {
         glView->viewDidLayout();
@@ -245,8 +247,13 @@ bool CCEAGLView::makeCurrent()
 void CCEAGLView::swapBuffers()
 {
     _renderer->present();
-    // The next frame clears depth and stencil first, so their contents need not survive.
-    if (_discardFramebufferSupported && _depthFormat != 0)
+    // A window's swap keeps only the colour.
+    if (_renderer->context()->isWindowed())
+        FrameClear::markDepthTouched();
+    // A depth buffer the frame drew into is cleared by the next frame, and the stencil bits by
+    // the clipping that uses them next, so their contents need not survive. One that still holds
+    // its clear value is kept, and the next frame need not clear it.
+    if (_discardFramebufferSupported && _depthFormat != 0 && FrameClear::isDepthTouched())
     {
         const GLenum attachments[] = {GL_DEPTH_EXT, GL_STENCIL_EXT};
         const GLsizei count = _depthFormat == kDepth24Stencil8 ? 2 : 1;
