@@ -495,6 +495,53 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsL
     EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
 }
 
+TEST_F(ClientProcessTest, TheGLDriverKeepsItsCompiledShadersInTheCachesFolderUnlessTheUserChoseOne)
+{
+    // A frame that draws, so that the driver compiles shaders; the driver names its own folder
+    // inside the one it is given.
+    writeScript("src/main.lua", "local scene = cc.Scene:create()\n"
+                                "scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}))\n"
+                                "cc.Director:getInstance():runWithScene(scene)\n");
+    const std::filesystem::path cachesFolder = base / "cache" / "tesmo" / "mesa_shader_cache";
+    const std::filesystem::path chosenFolder = base / "chosen";
+    auto holdsFiles = [](const std::filesystem::path& folder)
+    {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+        {
+            if (entry->is_regular_file())
+                return true;
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char* setting; // MESA_SHADER_CACHE_DIR, or null for none
+        bool inCachesFolder;
+        bool inChosenFolder;
+    };
+    const std::string chosen = chosenFolder.string();
+    for (const Case c : {Case{nullptr, true, false}, Case{chosen.c_str(), false, true}})
+    {
+        std::filesystem::remove_all(cachesFolder);
+        std::filesystem::remove_all(chosenFolder);
+        std::filesystem::create_directories(chosenFolder);
+        ScopedEnvironment driverSettings;
+        driverSettings.unset("MESA_SHADER_CACHE_DISABLE").unset("MESA_GLSL_CACHE_DIR");
+        if (c.setting != nullptr)
+            driverSettings.set("MESA_SHADER_CACHE_DIR", c.setting);
+        else
+            driverSettings.unset("MESA_SHADER_CACHE_DIR");
+        auto child = start({"--frames", "1"});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        EXPECT_EQ(holdsFiles(cachesFolder), c.inCachesFolder) << (c.setting ? c.setting : "no setting");
+        EXPECT_EQ(holdsFiles(chosenFolder), c.inChosenFolder) << (c.setting ? c.setting : "no setting");
+    }
+}
+
 TEST_F(ClientProcessTest, AScriptStuckInALoopEndsOnASecondSignalOrOnOneAfterTheLoopStalled)
 {
     const std::filesystem::path marker = base / "looping";
