@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -539,6 +540,53 @@ TEST_F(ClientProcessTest, TheGLDriverKeepsItsCompiledShadersInTheCachesFolderUnl
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
         EXPECT_EQ(holdsFiles(cachesFolder), c.inCachesFolder) << (c.setting ? c.setting : "no setting");
         EXPECT_EQ(holdsFiles(chosenFolder), c.inChosenFolder) << (c.setting ? c.setting : "no setting");
+    }
+}
+
+TEST_F(ClientProcessTest, TheHttpLibraryIsLoadedByTheFirstRequestAndNotBefore)
+{
+    // Each frame the script looks for the library among its process's mappings; it ends the run
+    // once it is there, or after one frame without a request (many frames with one, for the
+    // request's worker to start), and writes what it saw.
+    const std::filesystem::path marker = base / "http-library";
+    auto script = [&](bool fetch)
+    {
+        return std::string("local fetch = ") + (fetch ? "true" : "false") +
+               "\n"
+               "if fetch then\n"
+               "  request = cc.XMLHttpRequest:new()\n"
+               "  request:open('GET', 'http://127.0.0.1:1/')\n"
+               "  request:send()\n"
+               "end\n"
+               "local scene = cc.Scene:create()\n"
+               "local frames = 0\n"
+               "scene:scheduleUpdateWithPriorityLua(function()\n"
+               "  frames = frames + 1\n"
+               "  local maps = io.open('/proc/self/maps')\n"
+               "  local loaded = maps:read('*a'):find('libcurl', 1, true) ~= nil\n"
+               "  maps:close()\n"
+               "  if loaded or frames >= (fetch and 300 or 1) then\n"
+               "    local out = io.open('" +
+               marker.string() +
+               "', 'w')\n"
+               "    out:write(loaded and 'loaded' or 'absent')\n"
+               "    out:close()\n"
+               "    cc.Director:getInstance():endToLua()\n"
+               "  end\n"
+               "end, 0)\n"
+               "cc.Director:getInstance():runWithScene(scene)\n";
+    };
+    for (const auto& [fetch, expected] : {std::pair{false, "absent"}, std::pair{true, "loaded"}})
+    {
+        std::filesystem::remove(marker);
+        writeScript("src/main.lua", script(fetch));
+        auto child = start({});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        std::ifstream seen(marker);
+        const std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, expected) << (fetch ? "with a request" : "without one") << "\n" << child->output();
     }
 }
 
