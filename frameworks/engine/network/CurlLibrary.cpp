@@ -1,61 +1,27 @@
 #include "network/CurlLibrary.h"
 
-#include "core/Log.h"
-
 // The definitions below stand for libcurl's own; its type-checking macros would rename them.
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <cstdarg>
-#include <mutex>
 
 namespace tesmo::network
 {
 
-namespace
+platform::LazyLibrary& CurlLibrary::library()
 {
-
-std::once_flag s_loadOnce;
-std::atomic<void*> s_library{nullptr};
-
-} // namespace
-
-bool CurlLibrary::load()
-{
-    std::call_once(s_loadOnce,
-                   []
-                   {
-                       // Local: nothing else in the program is to bind to it by accident.
-                       void* library = ::dlopen(kFileName, RTLD_NOW | RTLD_LOCAL);
-                       if (library == nullptr)
-                           log("Cannot open %s: %s", kFileName, ::dlerror());
-                       s_library.store(library);
-                   });
-    return s_library.load() != nullptr;
-}
-
-bool CurlLibrary::isLoaded()
-{
-    return s_library.load() != nullptr;
-}
-
-void* CurlLibrary::function(const char* name)
-{
-    if (!load())
-        return nullptr;
-    return ::dlsym(s_library.load(), name);
+    static platform::LazyLibrary curl(kFileName);
+    return curl;
 }
 
 } // namespace tesmo::network
 
-// The libcurl functions the engine calls. Each looks its target up once; without the library each
-// answers as libcurl does when it cannot start (CURLE_FAILED_INIT, no handle, no list).
-// The library's function of that name, looked up on the first call of the function that holds it.
+// The libcurl functions the engine calls. Each looks its target up on its first call; without the
+// library each answers as libcurl does when it cannot start (CURLE_FAILED_INIT, no handle, no list).
 #define TESMO_CURL_TARGET(name, type)                                                                      \
-    static const auto target = reinterpret_cast<type>(tesmo::network::CurlLibrary::function(#name))
+    static const auto target =                                                                             \
+        reinterpret_cast<type>(tesmo::network::CurlLibrary::library().function(#name))
 
 // libcurl's own definitions end their fixed parameters with these int-sized enumerations too, which
 // promote to themselves; clang warns of enumerations before "..." in general.

@@ -543,29 +543,30 @@ TEST_F(ClientProcessTest, TheGLDriverKeepsItsCompiledShadersInTheCachesFolderUnl
     }
 }
 
-TEST_F(ClientProcessTest, TheHttpLibraryIsLoadedByTheFirstRequestAndNotBefore)
+TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefore)
 {
-    // Each frame the script looks for the library among its process's mappings; it ends the run
-    // once it is there, or after one frame without a request (many frames with one, for the
-    // request's worker to start), and writes what it saw.
-    const std::filesystem::path marker = base / "http-library";
-    auto script = [&](bool fetch)
+    // The script starts its piece of network work, if any, then each frame looks for the library
+    // among its process's mappings; it ends the run once it is there and the work has settled
+    // ("done"), or after one frame with no work (many frames with some, for the worker thread to
+    // start), and writes what it saw.
+    const std::filesystem::path marker = base / "network-library";
+    auto script = [&](const std::string& library, const std::string& work)
     {
-        return std::string("local fetch = ") + (fetch ? "true" : "false") +
+        return "done = true\n" + work +
                "\n"
-               "if fetch then\n"
-               "  request = cc.XMLHttpRequest:new()\n"
-               "  request:open('GET', 'http://127.0.0.1:1/')\n"
-               "  request:send()\n"
-               "end\n"
+               "local waiting = " +
+               (work.empty() ? "1" : "300") +
+               "\n"
                "local scene = cc.Scene:create()\n"
                "local frames = 0\n"
                "scene:scheduleUpdateWithPriorityLua(function()\n"
                "  frames = frames + 1\n"
                "  local maps = io.open('/proc/self/maps')\n"
-               "  local loaded = maps:read('*a'):find('libcurl', 1, true) ~= nil\n"
+               "  local loaded = maps:read('*a'):find('" +
+               library +
+               "', 1, true) ~= nil\n"
                "  maps:close()\n"
-               "  if loaded or frames >= (fetch and 300 or 1) then\n"
+               "  if (loaded and done) or frames >= waiting then\n"
                "    local out = io.open('" +
                marker.string() +
                "', 'w')\n"
@@ -576,17 +577,35 @@ TEST_F(ClientProcessTest, TheHttpLibraryIsLoadedByTheFirstRequestAndNotBefore)
                "end, 0)\n"
                "cc.Director:getInstance():runWithScene(scene)\n";
     };
-    for (const auto& [fetch, expected] : {std::pair{false, "absent"}, std::pair{true, "loaded"}})
+    const std::string request = "request = cc.XMLHttpRequest:new()\n"
+                                "request:open('GET', 'http://127.0.0.1:1/')\n"
+                                "request:send()";
+    // A socket still starting when the process ends races the TLS library's clean-up at exit: the
+    // run ends once the refused socket has closed.
+    const std::string socket = "done = false\n"
+                               "socket = cc.WebSocket:create('ws://127.0.0.1:1/')\n"
+                               "socket:registerScriptHandler(function() done = true end, 2)";
+    struct Case
+    {
+        const char* library;
+        std::string work;
+        const char* expected;
+    };
+    const Case cases[] = {{"libcurl", "", "absent"},
+                          {"libwebsockets", "", "absent"},
+                          {"libcurl", request, "loaded"},
+                          {"libwebsockets", socket, "loaded"}};
+    for (const Case& c : cases)
     {
         std::filesystem::remove(marker);
-        writeScript("src/main.lua", script(fetch));
+        writeScript("src/main.lua", script(c.library, c.work));
         auto child = start({});
         const std::optional<int> status = child->waitFor(90.0);
         ASSERT_TRUE(status.has_value()) << child->output();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
         std::ifstream seen(marker);
         const std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text, expected) << (fetch ? "with a request" : "without one") << "\n" << child->output();
+        EXPECT_EQ(text, c.expected) << c.library << " after \"" << c.work << "\"\n" << child->output();
     }
 }
 
