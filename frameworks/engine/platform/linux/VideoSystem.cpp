@@ -2,8 +2,13 @@
 
 #include "core/Log.h"
 #include "platform/linux/EnvironmentSettings.h"
+#include "platform/linux/StandardDirectories.h"
 
 #include <SDL.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace tesmo::platform
 {
@@ -17,8 +22,26 @@ bool gWindowed = false;
 constexpr const char* kOffscreenDriver = "offscreen";
 constexpr const char* kWindowDriver = "x11";
 
+// Mesa's own setting for where compiled shaders are kept between runs, and its older name.
+constexpr const char* kShaderCacheSetting = "MESA_SHADER_CACHE_DIR";
+constexpr const char* kOlderShaderCacheSetting = "MESA_GLSL_CACHE_DIR";
+
+// Points the GL driver's shader cache at the program's caches folder before the driver starts, so
+// that a run finds the shaders an earlier one compiled, as its first frame needs them. A folder the
+// user chose stands. The driver reads the setting when it makes its first surface, after video is
+// up, so it stays set (programs started from this one inherit it, as they share the caches).
+void useCachesFolderForShaders()
+{
+    if (readSetting(kShaderCacheSetting) || readSetting(kOlderShaderCacheSetting))
+        return;
+    std::string folder = StandardDirectories::userCache();
+    folder.pop_back(); // the driver makes its own folder inside
+    setenv(kShaderCacheSetting, folder.c_str(), 1);
+}
+
 bool initialise(const char* driver)
 {
+    useCachesFolderForShaders();
     // Override beats SDL_VIDEODRIVER in the environment: the run settings decide.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     // EGL on X11 too, so the same GLES library serves every driver.

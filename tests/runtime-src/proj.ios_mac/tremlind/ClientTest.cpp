@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -493,6 +494,119 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsL
     ASSERT_TRUE(status.has_value()) << child->output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
     EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+}
+
+TEST_F(ClientProcessTest, TheGLDriverKeepsItsCompiledShadersInTheCachesFolderUnlessTheUserChoseOne)
+{
+    // A frame that draws, so that the driver compiles shaders; the driver names its own folder
+    // inside the one it is given.
+    writeScript("src/main.lua", "local scene = cc.Scene:create()\n"
+                                "scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 255}))\n"
+                                "cc.Director:getInstance():runWithScene(scene)\n");
+    const std::filesystem::path cachesFolder = base / "cache" / "tesmo" / "mesa_shader_cache";
+    const std::filesystem::path chosenFolder = base / "chosen";
+    auto holdsFiles = [](const std::filesystem::path& folder)
+    {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+        {
+            if (entry->is_regular_file())
+                return true;
+        }
+        return false;
+    };
+    struct Case
+    {
+        const char* setting; // MESA_SHADER_CACHE_DIR, or null for none
+        bool inCachesFolder;
+        bool inChosenFolder;
+    };
+    const std::string chosen = chosenFolder.string();
+    for (const Case c : {Case{nullptr, true, false}, Case{chosen.c_str(), false, true}})
+    {
+        std::filesystem::remove_all(cachesFolder);
+        std::filesystem::remove_all(chosenFolder);
+        std::filesystem::create_directories(chosenFolder);
+        ScopedEnvironment driverSettings;
+        driverSettings.unset("MESA_SHADER_CACHE_DISABLE").unset("MESA_GLSL_CACHE_DIR");
+        if (c.setting != nullptr)
+            driverSettings.set("MESA_SHADER_CACHE_DIR", c.setting);
+        else
+            driverSettings.unset("MESA_SHADER_CACHE_DIR");
+        auto child = start({"--frames", "1"});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        EXPECT_EQ(holdsFiles(cachesFolder), c.inCachesFolder) << (c.setting ? c.setting : "no setting");
+        EXPECT_EQ(holdsFiles(chosenFolder), c.inChosenFolder) << (c.setting ? c.setting : "no setting");
+    }
+}
+
+TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefore)
+{
+    // The script starts its piece of network work, if any, then each frame looks for the library
+    // among its process's mappings; it ends the run once it is there and the work has settled
+    // ("done"), or after one frame with no work (many frames with some, for the worker thread to
+    // start), and writes what it saw.
+    const std::filesystem::path marker = base / "network-library";
+    auto script = [&](const std::string& library, const std::string& work)
+    {
+        return "done = true\n" + work +
+               "\n"
+               "local waiting = " +
+               (work.empty() ? "1" : "300") +
+               "\n"
+               "local scene = cc.Scene:create()\n"
+               "local frames = 0\n"
+               "scene:scheduleUpdateWithPriorityLua(function()\n"
+               "  frames = frames + 1\n"
+               "  local maps = io.open('/proc/self/maps')\n"
+               "  local loaded = maps:read('*a'):find('" +
+               library +
+               "', 1, true) ~= nil\n"
+               "  maps:close()\n"
+               "  if (loaded and done) or frames >= waiting then\n"
+               "    local out = io.open('" +
+               marker.string() +
+               "', 'w')\n"
+               "    out:write(loaded and 'loaded' or 'absent')\n"
+               "    out:close()\n"
+               "    cc.Director:getInstance():endToLua()\n"
+               "  end\n"
+               "end, 0)\n"
+               "cc.Director:getInstance():runWithScene(scene)\n";
+    };
+    const std::string request = "request = cc.XMLHttpRequest:new()\n"
+                                "request:open('GET', 'http://127.0.0.1:1/')\n"
+                                "request:send()";
+    // A socket still starting when the process ends races the TLS library's clean-up at exit: the
+    // run ends once the refused socket has closed.
+    const std::string socket = "done = false\n"
+                               "socket = cc.WebSocket:create('ws://127.0.0.1:1/')\n"
+                               "socket:registerScriptHandler(function() done = true end, 2)";
+    struct Case
+    {
+        const char* library;
+        std::string work;
+        const char* expected;
+    };
+    const Case cases[] = {{"libcurl", "", "absent"},
+                          {"libwebsockets", "", "absent"},
+                          {"libcurl", request, "loaded"},
+                          {"libwebsockets", socket, "loaded"}};
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove(marker);
+        writeScript("src/main.lua", script(c.library, c.work));
+        auto child = start({});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        std::ifstream seen(marker);
+        const std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.expected) << c.library << " after \"" << c.work << "\"\n" << child->output();
+    }
 }
 
 TEST_F(ClientProcessTest, AScriptStuckInALoopEndsOnASecondSignalOrOnOneAfterTheLoopStalled)
