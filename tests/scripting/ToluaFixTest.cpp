@@ -1,9 +1,12 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tesmo::test
 {
@@ -144,6 +147,53 @@ TEST_F(ToluaFixTest, EachStateKeepsItsOwnHandle)
     lua_close(later);
     lua_settop(L, 0);
     node->release();
+}
+
+// Whatever a script did to the handle or to the value root, pushing the object again gives what
+// the general road gives: its handle of its bound class, kept in the root, peer fields intact.
+TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClass)
+{
+    struct Case
+    {
+        const char* what;
+        const char* meddling;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", "", "cc.Node true true kept"},
+        {"the handle's class made a base class", "debug.setmetatable(node, registry['cc.Ref'])",
+         "cc.Node true true kept"},
+        {"the root lost the handle", "root[key] = nil", "cc.Node true true kept"},
+        {"the root holds a table", "root[key] = {}", "cc.Node true true kept"},
+        {"the root holds user data too short for an address", "root[key] = newproxy()",
+         "cc.Node true true kept"},
+        {"the root holds another object's handle", "root[key] = other", "cc.Node true true kept"},
+    };
+    const char* prelude = "registry = debug.getregistry() root = registry.tolua_value_root "
+                          "for k, v in pairs(root) do if rawequal(v, node) then key = k end end "
+                          "node.label = 'kept' ";
+    // Both roads: LuaJIT's memory read where its layout is known, the C interface elsewhere.
+    for (const bool layoutRead : {true, false})
+    {
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        for (const Case& c : cases)
+        {
+            StandInNode* node = newNode();
+            StandInNode* other = newNode();
+            setGlobalObject("node", node, "cc.Node");
+            setGlobalObject("other", other, "cc.Node");
+            runLua(L, (std::string(prelude) + c.meddling).c_str());
+            setGlobalObject("again", node, "cc.Ref");
+            EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node)) .. ' ' .. "
+                                    "tostring(rawequal(root[key], again)) .. ' ' .. tostring(again.label)"),
+                      c.expected)
+                << (layoutRead ? "layout read, " : "C interface, ") << c.what;
+            runLua(L, "node, other, again = nil, nil, nil");
+            node->release();
+            other->release();
+        }
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
 }
 
 TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)
