@@ -196,6 +196,83 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClas
     bindings::LuaHandleLayout::setEnabledForTesting(true);
 }
 
+// Whatever a script made of the handle's metatable or of the class's handle table, pushing the
+// object again gives its one handle as its bound class, the class tables stay as they were, and
+// the object's death leaves no user data holding its address.
+TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUntilItDies)
+{
+    tolua_usertype(L, "cc.Loose");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    tolua_cclass(L, "Loose", "cc.Loose", "", nullptr);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    lua_settop(L, 0);
+    struct Case
+    {
+        const char* what;
+        const char* meddling;
+    };
+    const Case cases[] = {
+        {"an empty table", "debug.setmetatable(node, {})"},
+        {"no metatable", "debug.setmetatable(node, nil)"},
+        {"a table with a collector", "debug.setmetatable(node, {__gc = function(u) kept = u end})"},
+        {"a class outside the object's tree", "debug.setmetatable(node, registry['cc.Loose'])"},
+        {"a table, and the handle table lost the handle", "debug.setmetatable(node, {}) ubox[key] = nil"},
+        {"a table, and the handle table holds a table", "debug.setmetatable(node, {}) ubox[key] = {}"},
+        {"a table, and the handle table holds another object's handle",
+         "debug.setmetatable(node, {}) ubox[key] = other"},
+        {"a table, and the root lost the handle", "debug.setmetatable(node, {}) root[key] = nil"},
+    };
+    const char* prelude = "registry = debug.getregistry() root = registry.tolua_value_root "
+                          "ubox = registry['cc.Node'].tolua_ubox nodeClass = getmetatable(registry['cc.Node']) "
+                          "for k, v in pairs(root) do if rawequal(v, node) then key = k end end ";
+    for (const bool layoutRead : {true, false})
+    {
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        for (const Case& c : cases)
+        {
+            const std::string where = std::string(layoutRead ? "layout read, " : "C interface, ") + c.what;
+            StandInNode* node = newNode();
+            StandInNode* other = newNode();
+            setGlobalObject("node", node, "cc.Node");
+            setGlobalObject("other", other, "cc.Node");
+            runLua(L, (std::string(prelude) + c.meddling).c_str());
+            lua_pushinteger(L, 7);
+            _stack->pushObject(node, "cc.Node");
+            ASSERT_EQ(lua_gettop(L), 2) << where;
+            EXPECT_EQ(lua_tointeger(L, 1), 7) << where;
+            lua_setglobal(L, "again");
+            lua_settop(L, 0);
+            EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node)) .. ' ' .. "
+                                    "tostring(rawequal(getmetatable(registry['cc.Node']), nodeClass))"),
+                      "cc.Node true true")
+                << where;
+            const int refid = node->_luaID;
+            node->release();
+            EXPECT_FALSE(hasEntry(TOLUA_REFID_PTR_MAPPING, refid)) << where;
+            EXPECT_FALSE(hasEntry(TOLUA_REFID_TYPE_MAPPING, refid)) << where;
+            for (const char* name : {"node", "again"})
+            {
+                lua_getglobal(L, name);
+                EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA) << where << ", " << name;
+                EXPECT_EQ(*static_cast<void**>(lua_touserdata(L, -1)), nullptr) << where << ", " << name;
+                lua_pop(L, 1);
+            }
+            EXPECT_EQ(evalString(L, "pcall(function() return node:getTag(), again.label end) collectgarbage() "
+                                    "return 'ran'"),
+                      "ran")
+                << where;
+            EXPECT_EQ(evalString(L, "return tolua.type(other)"), "cc.Node") << where;
+            runLua(L, "node, other, again, kept = nil, nil, nil, nil collectgarbage()");
+            other->release();
+        }
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
+}
+
 TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)
 {
     g_luaType.erase(typeid(TrackedRef).name());
