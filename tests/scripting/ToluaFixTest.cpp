@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
@@ -35,6 +36,20 @@ protected:
     }
 
     std::string typeNameAt(int index) { return typeNameAt(L, index); }
+
+    // A bound class outside the engine objects' tree.
+    void registerLooseClass()
+    {
+        tolua_usertype(L, "cc.Loose");
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        tolua_module(L, "cc", 0);
+        tolua_beginmodule(L, "cc");
+        tolua_cclass(L, "Loose", "cc.Loose", "", nullptr);
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+        lua_settop(L, 0);
+    }
 
     std::string recordedType(int refid)
     {
@@ -201,15 +216,7 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClas
 // the object's death leaves no user data holding its address.
 TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUntilItDies)
 {
-    tolua_usertype(L, "cc.Loose");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    tolua_cclass(L, "Loose", "cc.Loose", "", nullptr);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    lua_settop(L, 0);
+    registerLooseClass();
     struct Case
     {
         const char* what;
@@ -271,6 +278,42 @@ TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUn
         }
     }
     bindings::LuaHandleLayout::setEnabledForTesting(true);
+}
+
+// Values that are no engine objects go through tolua++'s push alone; what a script made of the
+// handle or of the handle table still gives the one handle, of the class pushed.
+TEST_F(ToluaFixTest, APlainValuePushedAgainAfterAScriptMeddledKeepsItsHandle)
+{
+    registerLooseClass();
+    const char* meddlings[] = {
+        "debug.setmetatable(value, {})",
+        "debug.setmetatable(value, nil)",
+        "debug.setmetatable(value, {__gc = function() end})",
+        "debug.setmetatable(value, registry['cc.Node'])",
+        "ubox[key] = {}",
+    };
+    static int plainValue = 0;
+    for (const char* meddling : meddlings)
+    {
+        luaconv::pushPlainObject(L, &plainValue, "cc.Loose");
+        lua_setglobal(L, "value");
+        runLua(L, (std::string("registry = debug.getregistry() ubox = registry['cc.Loose'].tolua_ubox "
+                               "for k, v in pairs(ubox) do if rawequal(v, value) then key = k end end ") +
+                   meddling)
+                      .c_str());
+        lua_pushinteger(L, 7);
+        luaconv::pushPlainObject(L, &plainValue, "cc.Loose");
+        ASSERT_EQ(lua_gettop(L), 2) << meddling;
+        EXPECT_EQ(lua_tointeger(L, 1), 7) << meddling;
+        EXPECT_EQ(tolua_tousertype(L, 2, nullptr), static_cast<void*>(&plainValue)) << meddling;
+        lua_setglobal(L, "again");
+        lua_settop(L, 0);
+        const std::string kept = std::string(meddling).rfind("ubox", 0) == 0 ? "false" : "true";
+        EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, value))"),
+                  "cc.Loose " + kept)
+            << meddling;
+        runLua(L, "value, again = nil, nil collectgarbage()");
+    }
 }
 
 TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)

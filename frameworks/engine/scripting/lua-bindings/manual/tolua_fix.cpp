@@ -42,6 +42,13 @@ void recordObject(lua_State* L, int refid, int* p_refid, void* ptr, const char* 
     setRefidEntry(L, TOLUA_REFID_TYPE_MAPPING, refid);
 }
 
+// True when the value at the index is user data that holds the address.
+bool carriesAddress(lua_State* L, int index, void* ptr)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(void*) &&
+           *static_cast<void**>(lua_touserdata(L, index)) == ptr;
+}
+
 // Makes the user data at the index an empty shell: no Lua fields, a null pointer.
 void neutraliseUserData(lua_State* L, int index)
 {
@@ -63,92 +70,37 @@ void neutraliseRootValue(lua_State* L, void* ptr)
     {
         lua_pushlightuserdata(L, ptr);
         lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*) &&
-            *static_cast<void**>(lua_touserdata(L, -1)) == ptr)
+        if (carriesAddress(L, -1, ptr))
             neutraliseUserData(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
 }
 
-// True when the value at the index is user data that holds the address.
-bool carriesAddress(lua_State* L, int index, void* ptr)
-{
-    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(void*) &&
-           *static_cast<void**>(lua_touserdata(L, index)) == ptr;
-}
-
-// True when the user data at the index has a tolua++ class as its metatable: one that tolua++
-// has a table of base classes for, which it reads when it pushes the address again.
-bool hasClassMetatable(lua_State* L, int index)
-{
-    if (!lua_getmetatable(L, index))
-        return false;
-    lua_pushstring(L, "tolua_super");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    bool isClass = false;
-    if (lua_istable(L, -1))
-    {
-        lua_pushvalue(L, -2);
-        lua_rawget(L, -2);
-        isClass = lua_istable(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 2);
-    return isClass;
-}
-
-// Before tolua++ pushes the address under the type, puts its handle table right: the entry
-// for the address is the object's one handle (the root's first, else the table's own), held
-// by the root with a class as its metatable, or nothing, so that tolua++ makes one. A script
-// can replace a handle's metatable or the table's entries, and tolua++ takes whatever the
-// entry is and mishandles a metatable that is not one of its classes. A handle the table held
-// beside the root's is emptied as it is dropped: nothing would empty it when the object dies.
-void settleHandleEntry(lua_State* L, void* ptr, const char* type)
+// A script can take the handle out of the class's handle table ("tolua_ubox"), which tolua++
+// reads, or put another value there; the root's handle of the address goes back in, so the
+// object keeps its one handle. A second handle of the address the table held is emptied as it
+// is dropped: nothing else would empty it when the object dies.
+void restoreRootHandleEntry(lua_State* L, void* ptr, const char* type)
 {
     const int top = lua_gettop(L);
     tolua_push_ubox(L, type);
-    if (!lua_istable(L, -1))
+    tesmo::bindings::pushOrCreateRegistryTable(L, "tolua_value_root");
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, top + 1) || !carriesAddress(L, -1, ptr))
     {
         lua_settop(L, top);
         return;
     }
-    const int ubox = lua_gettop(L);
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, ubox);
-    const int listed = lua_gettop(L);
-    tesmo::bindings::pushOrCreateRegistryTable(L, "tolua_value_root");
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, -2);
-    lua_replace(L, -2);
     const int rooted = lua_gettop(L);
-    int handle = 0;
-    if (carriesAddress(L, rooted, ptr))
-    {
-        handle = rooted;
-        if (carriesAddress(L, listed, ptr) && !lua_rawequal(L, listed, rooted))
-            neutraliseUserData(L, listed);
-    }
-    else if (carriesAddress(L, listed, ptr))
-        handle = listed;
     lua_pushlightuserdata(L, ptr);
-    if (handle != 0)
-        lua_pushvalue(L, handle);
-    else
-        lua_pushnil(L);
-    lua_rawset(L, ubox);
-    if (handle != 0)
-    {
-        if (!hasClassMetatable(L, handle))
-        {
-            luaL_getmetatable(L, type);
-            lua_setmetatable(L, handle);
-        }
-        tesmo::bindings::pushOrCreateRegistryTable(L, "tolua_value_root");
-        lua_pushlightuserdata(L, ptr);
-        lua_pushvalue(L, handle);
-        lua_rawset(L, -3);
-    }
+    lua_rawget(L, top + 1);
+    if (carriesAddress(L, -1, ptr) && !lua_rawequal(L, -1, rooted))
+        neutraliseUserData(L, -1);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, rooted);
+    lua_rawset(L, top + 1);
     lua_settop(L, top);
 }
 
@@ -204,9 +156,7 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     }
     if (*p_refid == 0)
         recordObject(L, refid, p_refid, ptr, luaType);
-    settleHandleEntry(L, ptr, luaType);
-    if (tolua_pushvaluefromroot(L, ptr, luaType))
-        return 0;
+    restoreRootHandleEntry(L, ptr, luaType);
     tolua_pushusertype_and_addtoroot(L, ptr, luaType);
     return 0;
 }
