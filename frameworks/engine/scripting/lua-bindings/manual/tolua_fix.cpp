@@ -84,23 +84,24 @@ void neutraliseRootValue(lua_State* L, void* ptr)
 void restoreRootHandleEntry(lua_State* L, void* ptr, const char* type)
 {
     const int top = lua_gettop(L);
-    tolua_push_ubox(L, type);
     tesmo::bindings::pushOrCreateRegistryTable(L, "tolua_value_root");
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, -2);
-    if (!lua_istable(L, top + 1) || !carriesAddress(L, -1, ptr))
+    const int rooted = lua_gettop(L);
+    tolua_push_ubox(L, type);
+    const int ubox = lua_gettop(L);
+    if (!carriesAddress(L, rooted, ptr) || !lua_istable(L, ubox))
     {
         lua_settop(L, top);
         return;
     }
-    const int rooted = lua_gettop(L);
     lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, top + 1);
+    lua_rawget(L, ubox);
     if (carriesAddress(L, -1, ptr) && !lua_rawequal(L, -1, rooted))
         neutraliseUserData(L, -1);
     lua_pushlightuserdata(L, ptr);
     lua_pushvalue(L, rooted);
-    lua_rawset(L, top + 1);
+    lua_rawset(L, ubox);
     lua_settop(L, top);
 }
 
@@ -154,9 +155,11 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
+    // An object never pushed before has no handle in the root yet.
     if (*p_refid == 0)
         recordObject(L, refid, p_refid, ptr, luaType);
-    restoreRootHandleEntry(L, ptr, luaType);
+    else
+        restoreRootHandleEntry(L, ptr, luaType);
     tolua_pushusertype_and_addtoroot(L, ptr, luaType);
     return 0;
 }
