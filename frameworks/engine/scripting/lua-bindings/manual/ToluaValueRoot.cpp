@@ -16,13 +16,6 @@ void pushValueRoot(lua_State* L)
     tesmo::bindings::pushOrCreateRegistryTable(L, kValueRoot);
 }
 
-// True when the value at the index is user data that holds the address.
-bool carriesAddress(lua_State* L, int index, void* ptr)
-{
-    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(void*) &&
-           *static_cast<void**>(lua_touserdata(L, index)) == ptr;
-}
-
 // True when the user data at the index has a tolua++ class as its metatable: one tolua++ keeps
 // a table of base classes for, which it reads when it pushes the address again.
 bool hasClassMetatable(lua_State* L, int index)
@@ -60,7 +53,7 @@ bool settleUboxEntry(lua_State* L, void* ptr, const char* type)
     const int ubox = top + 2;
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, ubox);
-    if (!carriesAddress(L, -1, ptr))
+    if (!tolua_holdsaddress(L, -1, ptr))
     {
         if (!lua_isnil(L, -1))
         {
@@ -90,6 +83,12 @@ bool settleUboxEntry(lua_State* L, void* ptr, const char* type)
 }
 
 } // namespace
+
+bool tolua_holdsaddress(lua_State* L, int index, void* ptr)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(void*) &&
+           *static_cast<void**>(lua_touserdata(L, index)) == ptr;
+}
 
 void tolua_pushusertype_checked(lua_State* L, void* ptr, const char* type)
 {

@@ -13,6 +13,9 @@ void tolua_value_root_open(lua_State* L);
 // True when the name is a class that tolua++ knows (a metatable registered under it).
 bool tolua_isregisteredtype(lua_State* L, const char* type);
 
+// True when the value at the index is user data that holds the address.
+bool tolua_holdsaddress(lua_State* L, int index, void* ptr);
+
 // Pushes the address as user data of the type as tolua_pushusertype does, after putting right
 // what a script may have made of the entry the class's handle table ("tolua_ubox") holds for
 // the address, which tolua++ trusts: an entry that is no user data of that address is dropped,

@@ -42,13 +42,6 @@ void recordObject(lua_State* L, int refid, int* p_refid, void* ptr, const char* 
     setRefidEntry(L, TOLUA_REFID_TYPE_MAPPING, refid);
 }
 
-// True when the value at the index is user data that holds the address.
-bool carriesAddress(lua_State* L, int index, void* ptr)
-{
-    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(void*) &&
-           *static_cast<void**>(lua_touserdata(L, index)) == ptr;
-}
-
 // Makes the user data at the index an empty shell: no Lua fields, a null pointer.
 void neutraliseUserData(lua_State* L, int index)
 {
@@ -70,7 +63,7 @@ void neutraliseRootValue(lua_State* L, void* ptr)
     {
         lua_pushlightuserdata(L, ptr);
         lua_rawget(L, -2);
-        if (carriesAddress(L, -1, ptr))
+        if (tolua_holdsaddress(L, -1, ptr))
             neutraliseUserData(L, -1);
         lua_pop(L, 1);
     }
@@ -90,14 +83,14 @@ void restoreRootHandleEntry(lua_State* L, void* ptr, const char* type)
     const int rooted = lua_gettop(L);
     tolua_push_ubox(L, type);
     const int ubox = lua_gettop(L);
-    if (!carriesAddress(L, rooted, ptr) || !lua_istable(L, ubox))
+    if (!tolua_holdsaddress(L, rooted, ptr) || !lua_istable(L, ubox))
     {
         lua_settop(L, top);
         return;
     }
     lua_pushlightuserdata(L, ptr);
     lua_rawget(L, ubox);
-    if (carriesAddress(L, -1, ptr) && !lua_rawequal(L, -1, rooted))
+    if (tolua_holdsaddress(L, -1, ptr) && !lua_rawequal(L, -1, rooted))
         neutraliseUserData(L, -1);
     lua_pushlightuserdata(L, ptr);
     lua_pushvalue(L, rooted);
