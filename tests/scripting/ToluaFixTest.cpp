@@ -278,6 +278,24 @@ TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUn
         }
     }
     bindings::LuaHandleLayout::setEnabledForTesting(true);
+
+    // The object dies with the meddled handle, not pushed again.
+    for (const Case& c : cases)
+    {
+        StandInNode* node = newNode();
+        StandInNode* other = newNode();
+        setGlobalObject("node", node, "cc.Node");
+        setGlobalObject("other", other, "cc.Node");
+        runLua(L, (std::string(prelude) + c.meddling).c_str());
+        node->release();
+        lua_getglobal(L, "node");
+        EXPECT_EQ(*static_cast<void**>(lua_touserdata(L, -1)), nullptr) << "not pushed again, " << c.what;
+        lua_settop(L, 0);
+        EXPECT_EQ(evalString(L, "pcall(function() return node:getTag() end) collectgarbage() return 'ran'"), "ran")
+            << "not pushed again, " << c.what;
+        runLua(L, "node, other, kept = nil, nil, nil collectgarbage()");
+        other->release();
+    }
 }
 
 // Values that are no engine objects go through tolua++'s push alone; what a script made of the
