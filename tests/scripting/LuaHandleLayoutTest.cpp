@@ -30,6 +30,31 @@ int readSelf(lua_State* L)
     return 1;
 }
 
+// The same for the value on top of the stack, the last argument: "accepted" when the reader
+// gives its block and its metatable as the C interface does.
+int readTop(lua_State* L)
+{
+    const void* metatable = nullptr;
+    void* block = LuaHandleLayout::topUserData(L, &metatable);
+    if (block == nullptr)
+    {
+        lua_pushliteral(L, "refused");
+        return 1;
+    }
+    const bool sameBlock = lua_type(L, -1) == LUA_TUSERDATA && block == lua_touserdata(L, -1);
+    const void* expected = nullptr;
+    if (lua_getmetatable(L, -1))
+    {
+        expected = lua_topointer(L, -1);
+        lua_pop(L, 1);
+    }
+    if (sameBlock && metatable == expected)
+        lua_pushliteral(L, "accepted");
+    else
+        lua_pushliteral(L, "wrong");
+    return 1;
+}
+
 // Makes a full user data with the given metatable (or none), as tolua++ makes handles.
 int newHandle(lua_State* L)
 {
@@ -68,6 +93,7 @@ protected:
         lua_setglobal(L, "readAsDerived");
         lua_pushcfunction(L, readSelf);
         lua_setglobal(L, "readWithoutClass");
+        lua_register(L, "readTop", readTop);
     }
 
     void TearDown() override { lua_close(L); }
@@ -125,6 +151,33 @@ TEST_F(LuaHandleLayoutTest, AcceptsHandlesOfTheClassAndItsSubclassesOnly)
          "(function() local late = {} local h = newHandle(late) setmetatable(late, Derived) "
          "return readAsBase(h) end)()",
          "accepted"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, eval(c.code)) << c.what << ": " << c.code;
+}
+
+// What the object bridge reads after looking a handle up: the last value, when it is user data
+// whose block can hold an address.
+TEST_F(LuaHandleLayoutTest, ReadsTheTopValueOnlyWhenItIsUserDataHoldingAnAddress)
+{
+    if (!LuaHandleLayout::known())
+        GTEST_SKIP() << "this LuaJIT's layout is not the one read";
+    struct Case
+    {
+        const char* what;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a handle of a class", "readTop(newHandle(Derived))", "accepted"},
+        {"a handle without a class", "readTop(newHandle(nil))", "accepted"},
+        {"a handle after other values", "readTop(1, 'x', newHandle(Base))", "accepted"},
+        {"a handle before a number", "readTop(newHandle(Base), 1)", "refused"},
+        {"user data too short for an address", "readTop(newproxy(true))", "refused"},
+        {"light user data", "readTop(newLightUserData())", "refused"},
+        {"a table with the class as metatable", "readTop(setmetatable({}, Base))", "refused"},
+        {"nil", "readTop(nil)", "refused"},
+        {"nothing", "readTop()", "refused"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.what << ": " << c.code;

@@ -1,9 +1,13 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tesmo::test
 {
@@ -32,6 +36,20 @@ protected:
     }
 
     std::string typeNameAt(int index) { return typeNameAt(L, index); }
+
+    // A bound class outside the engine objects' tree.
+    void registerLooseClass()
+    {
+        tolua_usertype(L, "cc.Loose");
+        tolua_module(L, nullptr, 0);
+        tolua_beginmodule(L, nullptr);
+        tolua_module(L, "cc", 0);
+        tolua_beginmodule(L, "cc");
+        tolua_cclass(L, "Loose", "cc.Loose", "", nullptr);
+        tolua_endmodule(L);
+        tolua_endmodule(L);
+        lua_settop(L, 0);
+    }
 
     std::string recordedType(int refid)
     {
@@ -144,6 +162,176 @@ TEST_F(ToluaFixTest, EachStateKeepsItsOwnHandle)
     lua_close(later);
     lua_settop(L, 0);
     node->release();
+}
+
+// Whatever a script did to the handle or to the value root, pushing the object again gives what
+// the general road gives: its handle of its bound class, kept in the root, peer fields intact.
+TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClass)
+{
+    struct Case
+    {
+        const char* what;
+        const char* meddling;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", "", "cc.Node true true kept"},
+        {"the handle's class made a base class", "debug.setmetatable(node, registry['cc.Ref'])",
+         "cc.Node true true kept"},
+        {"the root lost the handle", "root[key] = nil", "cc.Node true true kept"},
+        {"the root holds a table", "root[key] = {}", "cc.Node true true kept"},
+        {"the root holds user data too short for an address", "root[key] = newproxy()",
+         "cc.Node true true kept"},
+        {"the root holds another object's handle", "root[key] = other", "cc.Node true true kept"},
+    };
+    const char* prelude = "registry = debug.getregistry() root = registry.tolua_value_root "
+                          "for k, v in pairs(root) do if rawequal(v, node) then key = k end end "
+                          "node.label = 'kept' ";
+    // Both roads: LuaJIT's memory read where its layout is known, the C interface elsewhere.
+    for (const bool layoutRead : {true, false})
+    {
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        for (const Case& c : cases)
+        {
+            StandInNode* node = newNode();
+            StandInNode* other = newNode();
+            setGlobalObject("node", node, "cc.Node");
+            setGlobalObject("other", other, "cc.Node");
+            runLua(L, (std::string(prelude) + c.meddling).c_str());
+            setGlobalObject("again", node, "cc.Ref");
+            EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node)) .. ' ' .. "
+                                    "tostring(rawequal(root[key], again)) .. ' ' .. tostring(again.label)"),
+                      c.expected)
+                << (layoutRead ? "layout read, " : "C interface, ") << c.what;
+            runLua(L, "node, other, again = nil, nil, nil");
+            node->release();
+            other->release();
+        }
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
+}
+
+// Whatever a script made of the handle's metatable or of the class's handle table, pushing the
+// object again gives its one handle as its bound class, the class tables stay as they were, and
+// the object's death leaves no user data holding its address.
+TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUntilItDies)
+{
+    registerLooseClass();
+    struct Case
+    {
+        const char* what;
+        const char* meddling;
+    };
+    const Case cases[] = {
+        {"an empty table", "debug.setmetatable(node, {})"},
+        {"no metatable", "debug.setmetatable(node, nil)"},
+        {"a table with a collector", "debug.setmetatable(node, {__gc = function(u) kept = u end})"},
+        {"a class outside the object's tree", "debug.setmetatable(node, registry['cc.Loose'])"},
+        {"a table, and the handle table lost the handle", "debug.setmetatable(node, {}) ubox[key] = nil"},
+        {"a table, and the handle table holds a table", "debug.setmetatable(node, {}) ubox[key] = {}"},
+        {"a table, and the handle table holds another object's handle",
+         "debug.setmetatable(node, {}) ubox[key] = other"},
+        {"a table, and the root lost the handle", "debug.setmetatable(node, {}) root[key] = nil"},
+    };
+    const char* prelude = "registry = debug.getregistry() root = registry.tolua_value_root "
+                          "ubox = registry['cc.Node'].tolua_ubox nodeClass = getmetatable(registry['cc.Node']) "
+                          "for k, v in pairs(root) do if rawequal(v, node) then key = k end end ";
+    for (const bool layoutRead : {true, false})
+    {
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        for (const Case& c : cases)
+        {
+            const std::string where = std::string(layoutRead ? "layout read, " : "C interface, ") + c.what;
+            StandInNode* node = newNode();
+            StandInNode* other = newNode();
+            setGlobalObject("node", node, "cc.Node");
+            setGlobalObject("other", other, "cc.Node");
+            runLua(L, (std::string(prelude) + c.meddling).c_str());
+            lua_pushinteger(L, 7);
+            _stack->pushObject(node, "cc.Node");
+            ASSERT_EQ(lua_gettop(L), 2) << where;
+            EXPECT_EQ(lua_tointeger(L, 1), 7) << where;
+            lua_setglobal(L, "again");
+            lua_settop(L, 0);
+            EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node)) .. ' ' .. "
+                                    "tostring(rawequal(getmetatable(registry['cc.Node']), nodeClass))"),
+                      "cc.Node true true")
+                << where;
+            const int refid = node->_luaID;
+            node->release();
+            EXPECT_FALSE(hasEntry(TOLUA_REFID_PTR_MAPPING, refid)) << where;
+            EXPECT_FALSE(hasEntry(TOLUA_REFID_TYPE_MAPPING, refid)) << where;
+            for (const char* name : {"node", "again"})
+            {
+                lua_getglobal(L, name);
+                EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA) << where << ", " << name;
+                EXPECT_EQ(*static_cast<void**>(lua_touserdata(L, -1)), nullptr) << where << ", " << name;
+                lua_pop(L, 1);
+            }
+            EXPECT_EQ(evalString(L, "pcall(function() return node:getTag(), again.label end) collectgarbage() "
+                                    "return 'ran'"),
+                      "ran")
+                << where;
+            EXPECT_EQ(evalString(L, "return tolua.type(other)"), "cc.Node") << where;
+            runLua(L, "node, other, again, kept = nil, nil, nil, nil collectgarbage()");
+            other->release();
+        }
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
+
+    // The object dies with the meddled handle, not pushed again.
+    for (const Case& c : cases)
+    {
+        StandInNode* node = newNode();
+        StandInNode* other = newNode();
+        setGlobalObject("node", node, "cc.Node");
+        setGlobalObject("other", other, "cc.Node");
+        runLua(L, (std::string(prelude) + c.meddling).c_str());
+        node->release();
+        lua_getglobal(L, "node");
+        EXPECT_EQ(*static_cast<void**>(lua_touserdata(L, -1)), nullptr) << "not pushed again, " << c.what;
+        lua_settop(L, 0);
+        EXPECT_EQ(evalString(L, "pcall(function() return node:getTag() end) collectgarbage() return 'ran'"), "ran")
+            << "not pushed again, " << c.what;
+        runLua(L, "node, other, kept = nil, nil, nil collectgarbage()");
+        other->release();
+    }
+}
+
+// Values that are no engine objects go through tolua++'s push alone; what a script made of the
+// handle or of the handle table still gives the one handle, of the class pushed.
+TEST_F(ToluaFixTest, APlainValuePushedAgainAfterAScriptMeddledKeepsItsHandle)
+{
+    registerLooseClass();
+    const char* meddlings[] = {
+        "debug.setmetatable(value, {})",
+        "debug.setmetatable(value, nil)",
+        "debug.setmetatable(value, {__gc = function() end})",
+        "debug.setmetatable(value, registry['cc.Node'])",
+        "ubox[key] = {}",
+    };
+    static int plainValue = 0;
+    for (const char* meddling : meddlings)
+    {
+        luaconv::pushPlainObject(L, &plainValue, "cc.Loose");
+        lua_setglobal(L, "value");
+        runLua(L, (std::string("registry = debug.getregistry() ubox = registry['cc.Loose'].tolua_ubox "
+                               "for k, v in pairs(ubox) do if rawequal(v, value) then key = k end end ") +
+                   meddling)
+                      .c_str());
+        lua_pushinteger(L, 7);
+        luaconv::pushPlainObject(L, &plainValue, "cc.Loose");
+        ASSERT_EQ(lua_gettop(L), 2) << meddling;
+        EXPECT_EQ(lua_tointeger(L, 1), 7) << meddling;
+        EXPECT_EQ(tolua_tousertype(L, 2, nullptr), static_cast<void*>(&plainValue)) << meddling;
+        lua_setglobal(L, "again");
+        lua_settop(L, 0);
+        const std::string kept = std::string(meddling).rfind("ubox", 0) == 0 ? "false" : "true";
+        EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, value))"),
+                  "cc.Loose " + kept)
+            << meddling;
+        runLua(L, "value, again = nil, nil collectgarbage()");
+    }
 }
 
 TEST_F(ToluaFixTest, AnUnregisteredTypePushesNilAndRecordsNothing)

@@ -62,7 +62,7 @@ void pushPlainObject(lua_State* L, void* object, const char* type)
         lua_pushnil(L);
         return;
     }
-    tolua_pushusertype(L, object, type);
+    tolua_pushusertype_checked(L, object, type);
 }
 
 void logInvalidNativeObject(const char* file, int line)

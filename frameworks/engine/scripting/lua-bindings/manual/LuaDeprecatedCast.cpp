@@ -98,7 +98,7 @@ int castObject(lua_State* L)
     if (holdsRef)
         tesmo::luaconv::pushRef(L, static_cast<Ref*>(address), type.c_str());
     else
-        tolua_pushusertype(L, address, type.c_str());
+        tolua_pushusertype_checked(L, address, type.c_str());
     return 1;
 }
 

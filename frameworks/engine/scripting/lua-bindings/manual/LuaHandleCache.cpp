@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaHandleCache.h"
 
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 
@@ -87,16 +88,26 @@ bool LuaHandleCache::sameName(const ClassSlot& slot, const std::string& luaType)
            std::memcmp(slot.luaType.data(), luaType.c_str(), luaType.size() + 1) == 0;
 }
 
-// The class's bound name is asked of g_luaType at every push, since a binding may change;
-// only the class table found for that name in this state is remembered.
+// The class table is remembered with the name the class was bound under; while g_luaType
+// has not changed since, that name still holds, so it is not looked up again.
 const void* LuaHandleCache::boundMetatable(lua_State* L, const std::type_info& type)
+{
+    ClassSlot& slot = _classes[slotIndex(type)];
+    if (slot.type == &type && slot.confirmedAt == g_luaType.changes())
+        return slot.metatable;
+    return confirmMetatable(L, type, slot);
+}
+
+const void* LuaHandleCache::confirmMetatable(lua_State* L, const std::type_info& type, ClassSlot& slot)
 {
     const auto found = g_luaType.find(std::string_view(type.name()));
     if (found == g_luaType.end())
         return nullptr;
-    ClassSlot& slot = _classes[slotIndex(type)];
     if (slot.type == &type && sameName(slot, found->second))
+    {
+        slot.confirmedAt = g_luaType.changes();
         return slot.metatable;
+    }
     const void* metatable = findMetatable(L, found->second);
     // A name without a class table is not remembered (a module may still register it), nor one
     // too long for the slot.
@@ -105,6 +116,7 @@ const void* LuaHandleCache::boundMetatable(lua_State* L, const std::type_info& t
         slot.type = &type;
         std::memcpy(slot.luaType.data(), found->second.c_str(), found->second.size() + 1);
         slot.metatable = metatable;
+        slot.confirmedAt = g_luaType.changes();
     }
     return metatable;
 }
@@ -128,6 +140,23 @@ const void* LuaHandleCache::findMetatable(lua_State* L, const std::string& luaTy
     return metatable;
 }
 
+// What the root holds is a handle of this object (not yet neutralised) of that very class.
+bool LuaHandleCache::isHandleOnTop(lua_State* L, const Ref* object, const void* metatable)
+{
+    if (LuaHandleLayout::known())
+    {
+        const void* handleClass = nullptr;
+        const void* block = LuaHandleLayout::topUserData(L, &handleClass);
+        return block != nullptr && *static_cast<void* const*>(block) == object && handleClass == metatable;
+    }
+    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) < sizeof(void*) ||
+        *static_cast<void**>(lua_touserdata(L, -1)) != object || !lua_getmetatable(L, -1))
+        return false;
+    const bool sameClass = lua_topointer(L, -1) == metatable;
+    lua_pop(L, 1);
+    return sameClass;
+}
+
 bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
 {
     LuaHandleCache* cache = of(L);
@@ -139,15 +168,7 @@ bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
     lua_rawgeti(L, LUA_REGISTRYINDEX, cache->_rootRef);
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);
-    // What the root holds is a handle of this object (not yet neutralised) of that very class.
-    bool found = lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*) &&
-                 *static_cast<void**>(lua_touserdata(L, -1)) == object && lua_getmetatable(L, -1);
-    if (found)
-    {
-        found = lua_topointer(L, -1) == metatable;
-        lua_pop(L, 1);
-    }
-    if (!found)
+    if (!isHandleOnTop(L, object, metatable))
     {
         lua_pop(L, 2);
         return false;

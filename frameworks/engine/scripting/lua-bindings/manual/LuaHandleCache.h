@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <lua.hpp>
 #include <string>
 #include <typeinfo>
@@ -14,9 +15,10 @@
 // The general road names everything by string: the value root, the object's class through
 // g_luaType (a hash of the compiler's type name) and the class's metatable in the registry
 // (the Lua type name hashed again). Here the root is one integer key of the registry and the
-// class table is remembered per native class beside the name it was found under, so the push
-// asks g_luaType once and reads a few tables. Each Lua state has its own cache, made by
-// toluafix_open and freed with the state.
+// class table is remembered per native class beside the name it was found under and the
+// change count of g_luaType it was last confirmed at, so while nothing is bound anew the push
+// names nothing by string: it reads the root and compares the handle's metatable. Each Lua
+// state has its own cache, made by toluafix_open and freed with the state.
 
 namespace tesmo::bindings
 {
@@ -42,6 +44,8 @@ private:
         // leaves unscanned, so heap blocks it owned would read as leaked.
         std::array<char, 64> luaType{};
         const void* metatable = nullptr;
+        // g_luaType's change count when the name was last found there.
+        std::uint64_t confirmedAt = 0;
     };
 
     LuaHandleCache(const void* registry, int rootRef, int pinnedRef);
@@ -50,6 +54,8 @@ private:
     static int collect(lua_State* L);
 
     const void* boundMetatable(lua_State* L, const std::type_info& type);
+    const void* confirmMetatable(lua_State* L, const std::type_info& type, ClassSlot& slot);
+    static bool isHandleOnTop(lua_State* L, const Ref* object, const void* metatable);
     const void* findMetatable(lua_State* L, const std::string& luaType);
     static size_t slotIndex(const std::type_info& type);
     static bool sameName(const ClassSlot& slot, const std::string& luaType);

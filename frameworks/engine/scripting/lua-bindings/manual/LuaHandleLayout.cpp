@@ -44,6 +44,17 @@ const void* metatableOf(lua_State* L, int index)
     return metatable;
 }
 
+// The same question as topUserData, asked through the C interface.
+bool topAgrees(lua_State* L)
+{
+    const void* metatable = nullptr;
+    const void* read = LuaHandleLayout::topUserData(L, &metatable);
+    const bool holdsPointer = lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*);
+    if (!holdsPointer)
+        return read == nullptr;
+    return read == lua_touserdata(L, -1) && metatable == metatableOf(L, -1);
+}
+
 } // namespace
 
 bool LuaHandleLayout::s_checked = LuaHandleLayout::agreesWithInterface();
@@ -72,7 +83,8 @@ bool LuaHandleLayout::slotAgrees(lua_State* L)
     if (!isUserData)
         return true;
     const auto* userData = reinterpret_cast<const char*>(slot & kAddressMask);
-    if (userData + kUserDataBlock != lua_touserdata(L, 1))
+    if (userData + kUserDataBlock != lua_touserdata(L, 1) ||
+        readAt<std::uint32_t>(userData, kUserDataLength) != lua_objlen(L, 1))
         return false;
     const void* metatable = readAt<const void*>(userData, kMetatable);
     if (metatable != metatableOf(L, 1))
@@ -89,7 +101,7 @@ bool LuaHandleLayout::slotAgrees(lua_State* L)
 // answers whether the layout reading agrees with the C interface.
 int LuaHandleLayout::compareWithInterface(lua_State* L)
 {
-    bool agrees = slotAgrees(L);
+    bool agrees = slotAgrees(L) && topAgrees(L);
     if (agrees)
     {
         void* read = userDataOfClass(L, lua_topointer(L, lua_upvalueindex(1)));
@@ -133,6 +145,14 @@ bool LuaHandleLayout::agreesWithInterface()
             lua_setmetatable(L, -2);
         }
     }
+    // Blocks too short for a pointer, and one longer, with and without a class.
+    lua_newuserdata(L, 0);
+    lua_newuserdata(L, sizeof(void*) - 1);
+    lua_pushvalue(L, baseClass);
+    lua_setmetatable(L, -2);
+    *static_cast<void**>(lua_newuserdata(L, 3 * sizeof(void*))) = nullptr;
+    lua_pushvalue(L, derivedClass);
+    lua_setmetatable(L, -2);
     static int lightTarget = 0;
     lua_pushlightuserdata(L, &lightTarget);
     lua_newtable(L);

@@ -30,6 +30,11 @@ public:
     // bases; else null. Only to be called when `known()`.
     static void* userDataOfClass(lua_State* L, const void* classTable);
 
+    // The block of the full user data on top of the stack (what lua_touserdata(L, -1) answers)
+    // when the block holds at least a pointer, with the user data's metatable (null for none)
+    // in *metatable; else null, *metatable untouched. Only to be called when `known()`.
+    static void* topUserData(lua_State* L, const void** metatable);
+
     // Tests run the interface's road too: while off, `known()` is false.
     static void setEnabledForTesting(bool enabled);
 
@@ -53,8 +58,10 @@ private:
     static constexpr unsigned kTagShift = 47;
     static constexpr std::uint64_t kAddressMask = (std::uint64_t{1} << kTagShift) - 1;
     static constexpr std::uint64_t kUserDataTag = 0x1fff3;
-    // Where user data and tables keep their metatable, and where a user data's block starts.
+    // Where user data and tables keep their metatable, where a user data keeps the length of
+    // its block, and where that block starts.
     static constexpr std::ptrdiff_t kMetatable = 32;
+    static constexpr std::ptrdiff_t kUserDataLength = 24;
     static constexpr std::ptrdiff_t kUserDataBlock = 48;
     // Class chains are short; the limit only stops a chain a script made circular.
     static constexpr int kMaxClassDepth = 32;
@@ -81,6 +88,22 @@ inline void* LuaHandleLayout::userDataOfClass(lua_State* L, const void* classTab
         metatable = readAt<const void*>(metatable, kMetatable);
     }
     return nullptr;
+}
+
+inline void* LuaHandleLayout::topUserData(lua_State* L, const void** metatable)
+{
+    const auto base = readAt<std::uintptr_t>(L, kStackBase);
+    const auto top = readAt<std::uintptr_t>(L, kStackTop);
+    if (top <= base)
+        return nullptr;
+    const auto slot = readAt<std::uint64_t>(reinterpret_cast<const void*>(top - sizeof(std::uint64_t)), 0);
+    if ((slot >> kTagShift) != kUserDataTag)
+        return nullptr;
+    const auto* userData = reinterpret_cast<const char*>(slot & kAddressMask);
+    if (readAt<std::uint32_t>(userData, kUserDataLength) < sizeof(void*))
+        return nullptr;
+    *metatable = readAt<const void*>(userData, kMetatable);
+    return const_cast<char*>(userData + kUserDataBlock);
 }
 
 } // namespace tesmo::bindings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
 #include <lua.hpp>
 #include <tolua++.h>
@@ -28,7 +29,7 @@ void* sharedInstanceMark()
 template<class T>
 void pushSharedInstance(lua_State* L, const char* type)
 {
-    tolua_pushusertype(L, sharedInstanceMark<T>(), type);
+    tolua_pushusertype_checked(L, sharedInstanceMark<T>(), type);
 }
 
 // The live objects of class T made by new for scripts.
@@ -44,7 +45,7 @@ template<class T>
 void pushOwnedObject(lua_State* L, const char* type, T* object)
 {
     scriptOwnedObjects<T>().insert(object);
-    tolua_pushusertype(L, object, type);
+    tolua_pushusertype_checked(L, object, type);
     tolua_register_gc(L, lua_gettop(L));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,46 @@ struct LuaTypeNameHash
     size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
 };
 
-using LuaTypeNameMap = std::unordered_map<std::string, std::string, LuaTypeNameHash, std::equal_to<>>;
+// A name map that counts its changes: what a reader derived from it stays true for as long as
+// the count does, so the object bridge asks it again only after something was (re)bound.
+class LuaTypeNameMap
+{
+public:
+    using Names = std::unordered_map<std::string, std::string, LuaTypeNameHash, std::equal_to<>>;
+    using const_iterator = Names::const_iterator;
+
+    // The entry to write; counted as a change whether or not it is then written.
+    std::string& operator[](const std::string& key)
+    {
+        ++_changes;
+        return _names[key];
+    }
+
+    size_t erase(const std::string& key)
+    {
+        ++_changes;
+        return _names.erase(key);
+    }
+
+    void clear()
+    {
+        ++_changes;
+        _names.clear();
+    }
+
+    const_iterator find(std::string_view key) const { return _names.find(key); }
+    size_t count(std::string_view key) const { return _names.count(key); }
+    const_iterator begin() const { return _names.begin(); }
+    const_iterator end() const { return _names.end(); }
+    size_t size() const { return _names.size(); }
+
+    // Grows with every write, erase and clear; never goes back.
+    std::uint64_t changes() const { return _changes; }
+
+private:
+    Names _names;
+    std::uint64_t _changes = 0;
+};
 
 // The compiler's type-id name of a bound class ("N5tesmo6SpriteE") to its Lua type name
 // ("cc.Sprite"). Emptied by the stack's set-up before the modules register.

@@ -67,7 +67,7 @@ int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::s
 {
     auto* socket = new LuaWebSocket();
     socket->init(*socket, url, protocols);
-    tolua_pushusertype(L, socket, kType);
+    tolua_pushusertype_checked(L, socket, kType);
     tolua_register_gc(L, lua_gettop(L));
     return 1;
 }

@@ -16,7 +16,86 @@ void pushValueRoot(lua_State* L)
     tesmo::bindings::pushOrCreateRegistryTable(L, kValueRoot);
 }
 
+// True when the user data at the index has a tolua++ class as its metatable: one tolua++ keeps
+// a table of base classes for, which it reads when it pushes the address again.
+bool hasClassMetatable(lua_State* L, int index)
+{
+    if (!lua_getmetatable(L, index))
+        return false;
+    lua_pushstring(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool isClass = false;
+    if (lua_istable(L, -1))
+    {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        isClass = lua_istable(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return isClass;
+}
+
+// Leaves the handle table's entry for the address as tolua++ can take it; true when the entry
+// is the handle to push as it stands (it has the type's own metatable), which is then left on
+// the stack.
+bool settleUboxEntry(lua_State* L, void* ptr, const char* type)
+{
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    tolua_push_ubox(L, type);
+    if (!lua_istable(L, -2) || !lua_istable(L, -1))
+    {
+        lua_settop(L, top);
+        return false;
+    }
+    const int metatable = top + 1;
+    const int ubox = top + 2;
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, ubox);
+    if (!tolua_holdsaddress(L, -1, ptr))
+    {
+        if (!lua_isnil(L, -1))
+        {
+            lua_pushlightuserdata(L, ptr);
+            lua_pushnil(L);
+            lua_rawset(L, ubox);
+        }
+        lua_settop(L, top);
+        return false;
+    }
+    if (!hasClassMetatable(L, -1))
+    {
+        lua_pushvalue(L, metatable);
+        lua_setmetatable(L, -2);
+    }
+    lua_getmetatable(L, -1);
+    const bool ownClass = lua_rawequal(L, -1, metatable) != 0;
+    lua_pop(L, 1);
+    if (!ownClass)
+    {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_replace(L, metatable);
+    lua_settop(L, top + 1);
+    return true;
+}
+
 } // namespace
+
+bool tolua_holdsaddress(lua_State* L, int index, void* ptr)
+{
+    return lua_type(L, index) == LUA_TUSERDATA && lua_objlen(L, index) >= sizeof(void*) &&
+           *static_cast<void**>(lua_touserdata(L, index)) == ptr;
+}
+
+void tolua_pushusertype_checked(lua_State* L, void* ptr, const char* type)
+{
+    if (ptr != nullptr && type != nullptr && settleUboxEntry(L, ptr, type))
+        return;
+    tolua_pushusertype(L, ptr, type);
+}
 
 void tolua_value_root_open(lua_State* L)
 {
@@ -43,7 +122,7 @@ bool tolua_isregisteredtype(lua_State* L, const char* type)
 
 void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type)
 {
-    tolua_pushusertype(L, ptr, type);
+    tolua_pushusertype_checked(L, ptr, type);
     pushValueRoot(L);
     lua_pushlightuserdata(L, ptr);
     lua_pushvalue(L, -3);

@@ -13,6 +13,16 @@ void tolua_value_root_open(lua_State* L);
 // True when the name is a class that tolua++ knows (a metatable registered under it).
 bool tolua_isregisteredtype(lua_State* L, const char* type);
 
+// True when the value at the index is user data that holds the address.
+bool tolua_holdsaddress(lua_State* L, int index, void* ptr);
+
+// Pushes the address as user data of the type as tolua_pushusertype does, after putting right
+// what a script may have made of the entry the class's handle table ("tolua_ubox") holds for
+// the address, which tolua++ trusts: an entry that is no user data of that address is dropped,
+// and the handle gets the type's metatable back when its own is not a tolua++ class (nil, a
+// plain table).
+void tolua_pushusertype_checked(lua_State* L, void* ptr, const char* type);
+
 // Pushes the address's user data under the type (which must be registered) and holds it in
 // the root table under the address.
 void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type);

@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 using tesmo::ScriptHandlerMgr;
@@ -41,7 +42,7 @@ int tolua_Tesmo_ScriptHandlerMgr_getInstance00(lua_State* L)
         tolua_error(L, "#ferror in function 'getInstance'.", &error);
         return 0;
     }
-    tolua_pushusertype(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
+    tolua_pushusertype_checked(L, ScriptHandlerMgr::getInstance(), "ScriptHandlerMgr");
     return 1;
 }
 

@@ -63,12 +63,39 @@ void neutraliseRootValue(lua_State* L, void* ptr)
     {
         lua_pushlightuserdata(L, ptr);
         lua_rawget(L, -2);
-        if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void*) &&
-            *static_cast<void**>(lua_touserdata(L, -1)) == ptr)
+        if (tolua_holdsaddress(L, -1, ptr))
             neutraliseUserData(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
+}
+
+// A script can take the handle out of the class's handle table ("tolua_ubox"), which tolua++
+// reads, or put another value there; the root's handle of the address goes back in, so the
+// object keeps its one handle. A second handle of the address the table held is emptied as it
+// is dropped: nothing else would empty it when the object dies.
+void restoreRootHandleEntry(lua_State* L, void* ptr, const char* type)
+{
+    const int top = lua_gettop(L);
+    tesmo::bindings::pushOrCreateRegistryTable(L, "tolua_value_root");
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    const int rooted = lua_gettop(L);
+    tolua_push_ubox(L, type);
+    const int ubox = lua_gettop(L);
+    if (!tolua_holdsaddress(L, rooted, ptr) || !lua_istable(L, ubox))
+    {
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, ubox);
+    if (tolua_holdsaddress(L, -1, ptr) && !lua_rawequal(L, -1, rooted))
+        neutraliseUserData(L, -1);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, rooted);
+    lua_rawset(L, ubox);
+    lua_settop(L, top);
 }
 
 // Reads and clears table[refid]; the value is left on the stack.
@@ -121,8 +148,11 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
+    // An object never pushed before has no handle in the root yet.
     if (*p_refid == 0)
         recordObject(L, refid, p_refid, ptr, luaType);
+    else
+        restoreRootHandleEntry(L, ptr, luaType);
     tolua_pushusertype_and_addtoroot(L, ptr, luaType);
     return 0;
 }
