@@ -11,6 +11,7 @@
 #include "core/StringUtils.h"
 #include "core/Touch.h"
 #include "core/math/MathConstants.h"
+#include "core/math/ScaleTranslation.h"
 #include "effects/TransitionScene.h"
 #include "renderer/ClippingNode.h"
 #include "renderer/GLProgramState.h"
@@ -855,7 +856,13 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 
     // Written in place: the product by value would copy the matrix three times.
     if ((flags & FLAGS_DIRTY_MASK) != 0)
-        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    {
+        const Mat4& local = getNodeToParentTransform();
+        if (isScaleTranslation(local))
+            multiplyScaleTranslation(parentTransform, local, &_modelViewTransform);
+        else
+            Mat4::multiply(parentTransform, local, &_modelViewTransform);
+    }
 
     _transformUpdated = false;
     _contentSizeDirty = false;
