@@ -166,6 +166,115 @@ TEST_F(NodeTest, ConversionsRoundTripAndBoundingBoxGrowsWithRotation)
     EXPECT_GT(box.size.height, 10.0f);
 }
 
+// One way to set up a node's transform, and the way back to a plain position.
+struct TransformKind
+{
+    const char* name;
+    void (*apply)(Node* node);
+    void (*undo)(Node* node);
+};
+
+// Every element differs from its neighbours, so that any term a product drops shows.
+const Mat4 kSkewedParent(1.5f, 0.25f, -0.75f, 12.0f, -0.5f, 2.0f, 0.125f, -7.0f, 0.3f, -0.2f, 1.25f, 3.0f, 0.01f, 0.02f,
+                         -0.03f, 1.0f);
+
+TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentTransformForEveryKindOfNode)
+{
+    const TransformKind kinds[] = {
+        {"translation", [](Node* n) { n->setPosition(Vec2(13.5f, -4.25f)); }, [](Node* n) { n->setPosition(Vec2(1, 2)); }},
+        {"scale", [](Node* n) { n->setScale(2.5f, -0.75f); }, [](Node* n) { n->setScale(1.0f); }},
+        {"scale z", [](Node* n) { n->setScaleZ(3.0f); }, [](Node* n) { n->setScaleZ(1.0f); }},
+        {"zero scale", [](Node* n) { n->setScale(0.0f); }, [](Node* n) { n->setScale(1.0f); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(0.25f, 0.75f)); }, [](Node* n) { n->setAnchorPoint(Vec2(0, 0)); }},
+        {"ignored anchor",
+         [](Node* n)
+         {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->ignoreAnchorPointForPosition(true);
+         },
+         [](Node* n)
+         {
+             n->ignoreAnchorPointForPosition(false);
+             n->setAnchorPoint(Vec2(0, 0));
+         }},
+        {"rotation", [](Node* n) { n->setRotation(33.0f); }, [](Node* n) { n->setRotation(0.0f); }},
+        {"rotation skew", [](Node* n) { n->setRotationSkewY(-20.0f); }, [](Node* n) { n->setRotationSkewY(0.0f); }},
+        {"skew", [](Node* n) { n->setSkewX(15.0f); }, [](Node* n) { n->setSkewX(0.0f); }},
+        {"skew with anchor",
+         [](Node* n)
+         {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setSkewY(-25.0f);
+         },
+         [](Node* n)
+         {
+             n->setSkewY(0.0f);
+             n->setAnchorPoint(Vec2(0, 0));
+         }},
+        {"rotation x", [](Node* n) { n->setRotation3D(Vec3(40, 0, 0)); }, [](Node* n) { n->setRotation3D(Vec3()); }},
+        {"rotation y", [](Node* n) { n->setRotation3D(Vec3(0, -65, 0)); }, [](Node* n) { n->setRotation3D(Vec3()); }},
+        {"additional transform",
+         [](Node* n) { n->setAdditionalTransform(AffineTransform(1, 0.5f, -0.25f, 1, 5, 6)); },
+         [](Node* n) { n->setAdditionalTransform(static_cast<const Mat4*>(nullptr)); }},
+        {"translating additional transform",
+         [](Node* n) { n->setAdditionalTransform(AffineTransform(1, 0, 0, 1, 5, 6)); },
+         [](Node* n) { n->setAdditionalTransform(static_cast<const Mat4*>(nullptr)); }},
+        {"z position", [](Node* n) { n->setPositionZ(-9.5f); }, [](Node* n) { n->setPositionZ(0.0f); }},
+        {"normalized position", [](Node* n) { n->setNormalizedPosition(Vec2(0.25f, 0.5f)); },
+         [](Node* n) { n->setPosition(Vec2(1, 2)); }},
+        {"matrix set directly",
+         [](Node* n)
+         {
+             Mat4 turned;
+             Mat4::createRotationY(0.5f, &turned);
+             n->setNodeToParentTransform(turned);
+         },
+         [](Node* n) { n->setPosition(Vec2(3, 4)); }},
+    };
+
+    Node* parent = Node::create();
+    parent->setContentSize(Size(200, 100));
+    parent->setPosition(Vec2(7, 8));
+    parent->setRotation(10.0f);
+    const auto expectModelView = [&](Node* node)
+    {
+        parent->visit(nullptr, kSkewedParent, 0);
+        Mat4 expected;
+        Mat4::multiply(parent->getModelViewTransform(), node->getNodeToParentTransform(), &expected);
+        EXPECT_EQ(expected, node->getModelViewTransform());
+    };
+
+    // Each kind on a fresh node, scaled and moved first as sprites usually are.
+    for (const TransformKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        Node* node = Node::create();
+        node->setContentSize(Size(40, 30));
+        node->setPosition(Vec2(-3, 5));
+        node->setScale(1.5f);
+        parent->addChild(node);
+        kind.apply(node);
+        expectModelView(node);
+        parent->removeChild(node);
+    }
+
+    // One node switching from kind to kind, and back to a plain move in between.
+    Node* node = Node::create();
+    node->setContentSize(Size(40, 30));
+    parent->addChild(node);
+    expectModelView(node);
+    for (const TransformKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        kind.apply(node);
+        expectModelView(node);
+        kind.undo(node);
+        expectModelView(node);
+        node->setPosition(node->getPosition() + Vec2(1, 1));
+        expectModelView(node);
+    }
+}
+
 // ---- Visiting ----
 
 TEST_F(NodeTest, VisitDrawsNegativeChildrenThenItselfThenTheRest)

@@ -11,12 +11,14 @@
 #include "core/StringUtils.h"
 #include "core/Touch.h"
 #include "core/math/MathConstants.h"
+#include "core/math/ScaleTranslation.h"
 #include "effects/TransitionScene.h"
 #include "renderer/ClippingNode.h"
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <vector>
 
@@ -47,6 +49,24 @@ void releaseIfSet(T* object)
 {
     if (object != nullptr)
         object->release();
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+
+void storeColumn(float* at, Float4 column)
+{
+    std::memcpy(at, &column, sizeof(column));
+}
+
+// Asks for every cache line of the bytes.
+void prefetchBytes(const void* begin, size_t size)
+{
+    constexpr size_t kCacheLine = 64;
+    const char* first = static_cast<const char*>(begin);
+    const char* last = first + size - 1;
+    for (const char* line = first; line < last; line += kCacheLine)
+        __builtin_prefetch(line);
+    __builtin_prefetch(last);
 }
 
 ScriptEngineProtocol* scriptEngine()
@@ -855,7 +875,13 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 
     // Written in place: the product by value would copy the matrix three times.
     if ((flags & FLAGS_DIRTY_MASK) != 0)
-        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    {
+        const Mat4& local = getNodeToParentTransform();
+        if (isScaleTranslation(local))
+            multiplyScaleTranslation(parentTransform, local, &_modelViewTransform);
+        else
+            Mat4::multiply(parentTransform, local, &_modelViewTransform);
+    }
 
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -870,18 +896,24 @@ Mat4 Node::transform(const Mat4& parentTransform)
 void Node::prefetchChild(size_t index) const
 {
     // The nodes of a large scene lie scattered in memory; asking for a later sibling's hot fields
-    // while this one is visited hides most of the misses.
+    // while this one is visited hides most of the misses. Where a drawing subclass keeps its own
+    // fields is read from the sibling itself, so those are asked for a few places later, once its
+    // node fields have arrived.
     constexpr size_t kAhead = 4;
-    constexpr size_t kCacheLine = 64;
-    if (index + kAhead >= _children.size())
-        return;
-    const Node* sibling = _children.at(index + kAhead);
-    const char* first = reinterpret_cast<const char*>(sibling);
-    // Through the transform inputs and the cached matrix: a moved node reads them all.
-    const char* last = reinterpret_cast<const char*>(&sibling->_transformDirty + 1) - 1;
-    for (const char* line = first; line < last; line += kCacheLine)
-        __builtin_prefetch(line);
-    __builtin_prefetch(last);
+    const size_t count = _children.size();
+    if (index + 2 * kAhead < count)
+    {
+        const Node* later = _children.at(index + 2 * kAhead);
+        // Through the transform inputs and both matrices: a moved node reads and writes them all.
+        prefetchBytes(later, static_cast<size_t>(reinterpret_cast<const char*>(&later->_modelViewTransform + 1) -
+                                                 reinterpret_cast<const char*>(later)));
+    }
+    if (index + kAhead < count)
+    {
+        const Node* next = _children.at(index + kAhead);
+        if (next->_drawFieldsSize != 0)
+            prefetchBytes(reinterpret_cast<const char*>(next) + next->_drawFieldsOffset, next->_drawFieldsSize);
+    }
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -1037,23 +1069,13 @@ const Mat4& Node::getNodeToParentTransform() const
         y += -sy * ax * _scaleX - cx * ay * _scaleY;
     }
 
+    // Written a column at a time: the product that reads the matrix next loads whole columns, and a
+    // load that spans several smaller stores would wait for them to reach the cache.
     float* m = _transform.m;
-    m[0] = cy * _scaleX;
-    m[1] = sy * _scaleX;
-    m[2] = 0.0f;
-    m[3] = 0.0f;
-    m[4] = -sx * _scaleY;
-    m[5] = cx * _scaleY;
-    m[6] = 0.0f;
-    m[7] = 0.0f;
-    m[8] = 0.0f;
-    m[9] = 0.0f;
-    m[10] = _scaleZ;
-    m[11] = 0.0f;
-    m[12] = x;
-    m[13] = y;
-    m[14] = z;
-    m[15] = 1.0f;
+    storeColumn(m, Float4{cy * _scaleX, sy * _scaleX, 0.0f, 0.0f});
+    storeColumn(m + 4, Float4{-sx * _scaleY, cx * _scaleY, 0.0f, 0.0f});
+    storeColumn(m + 8, Float4{0.0f, 0.0f, _scaleZ, 0.0f});
+    storeColumn(m + 12, Float4{x, y, z, 1.0f});
 
     if (_rotationY != 0.0f)
     {

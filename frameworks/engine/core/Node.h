@@ -396,8 +396,11 @@ protected:
 
     void sendScriptNodeEvent(ScriptNodeAction action);
 
-    // Read by every visit and by a drawing node's draw; kept together, right after the base, so
-    // that a visit touches few cache lines and prefetchChild can warm them all.
+    // The fields a moved node touches every frame come first, in the order a frame reads them, so
+    // that a moved node touches few cache lines and prefetchChild can warm them all: right after the
+    // base, what a position setter reads and writes (the position, the flags), then what a visit
+    // reads (the transform inputs), then the matrices it writes.
+    Vec2 _position;
     bool _visible = true;
     bool _transformUpdated = true;
     // Starts set, so the first visit applies a normalized position.
@@ -406,45 +409,48 @@ protected:
     bool _usingNormalizedPosition = false;
     // A new normalized position is applied at the next visit even when no size changed.
     bool _normalizedPositionDirty = false;
+    // The caches are rebuilt lazily by the const getters.
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    // A Sprite's: its quad and its sprite children's wait to be written into their batch. Here, with
+    // the position, so that a setter of a sprite that needs no marking reads no other cache line.
+    bool _recursiveDirty = false;
     int _localZOrder = 0;
+
     int _orderOfArrival = 0;
     float _globalZOrder = 0.0f;
     GLProgramState* _glProgramState = nullptr;
     Vector<Node*> _children;
-    Mat4 _modelViewTransform;
-
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-
+    float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
-
-    Vec2 _position;
-    float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
-
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
-
     Size _contentSize;
-
-    // The caches are rebuilt lazily by the const getters.
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
-    bool _useAdditionalTransform = false;
-
+    Vec2 _normalizedPosition;
     Node* _parent = nullptr;
-
+    // Where a drawing subclass keeps the fields its draw reads every frame, from the start of the
+    // node, for prefetchChild to warm as well; none when the size is 0. Also fills the line, so
+    // that each matrix below has one of its own where the node starts on one.
+    uint16_t _drawFieldsOffset = 0;
+    uint16_t _drawFieldsSize = 0;
     int _tag = INVALID_TAG;
+
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
+
     std::string _name;
     size_t _hashOfName = 0;
 
@@ -456,7 +462,6 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
-    bool _ignoreAnchorPointForPosition = false;
     bool _isTransitionFinished = false;
 
     int _updateScriptHandler = 0;

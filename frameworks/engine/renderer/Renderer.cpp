@@ -552,12 +552,11 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
     const float hx = size.width / 2.0f;
     const float hy = size.height / 2.0f;
 
-    Vec4 centre(hx, hy, 0.0f, 1.0f);
-    transform.transformVector(&centre);
-    const float dx = centre.x - halfWidth;
-    const float dy = centre.y - halfHeight;
-
+    // The content's centre (z 0, w 1) in world space: only x and y decide.
     const float* m = transform.m;
+    const float dx = hx * m[0] + hy * m[4] + m[12] - halfWidth;
+    const float dy = hx * m[1] + hy * m[5] + m[13] - halfHeight;
+
     const float extentX = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
     const float extentY = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
     return std::fabs(dx) - extentX < halfWidth && std::fabs(dy) - extentY < halfHeight;

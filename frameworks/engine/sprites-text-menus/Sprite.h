@@ -146,25 +146,27 @@ protected:
     // Whether a batched sprite may take the node as a child: a sprite with sprite descendants only.
     static bool isSpriteTree(const Node* node);
 
-    TextureAtlas* _textureAtlas = nullptr;
-    ssize_t _atlasIndex = -1;
+    // What a frame reads, on as few cache lines as it can: one line for what both a self-rendered
+    // sprite's draw and a batched sprite's quad update read, then the command the draw fills, then
+    // the quad and what a batched sprite's update writes.
+    alignas(64) Texture2D* _texture = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
-    QuadCommand _quadCommand;
-    Rect _rect;
+    bool _dirty = false;
+    bool _insideBounds = true;
+    bool _shouldBeHidden = false;
     bool _rectRotated = false;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
+    Vec2 _offsetPosition;
+    Rect _rect;
+    TextureAtlas* _textureAtlas = nullptr;
+    QuadCommand _quadCommand;
+    V3F_C4B_T2F_Quad _quad;
+    ssize_t _atlasIndex = -1;
+    Mat4 _transformToBatch;
+    Vec2 _unflippedOffsetPositionFromCenter;
 
     friend class SpriteBatchNode;
 };

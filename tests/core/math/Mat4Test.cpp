@@ -1,5 +1,6 @@
 #include "core/math/Mat4.h"
 #include "core/math/Quaternion.h"
+#include "core/math/ScaleTranslation.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,84 @@ TEST(Mat4, MultiplyComposesRightToLeftAndAllowsAliasing)
     Mat4 halved;
     Mat4::multiply(kGeneral, 0.5f, &halved);
     EXPECT_EQ(halved.m[7], kGeneral.m[7] * 0.5f);
+}
+
+TEST(Mat4, ScaleTranslationProductGivesTheFullProduct)
+{
+    struct Case
+    {
+        const char* name;
+        Vec3 scale;
+        Vec3 translation;
+    };
+    const Case cases[] = {
+        {"identity", {1, 1, 1}, {0, 0, 0}},
+        {"translation", {1, 1, 1}, {12.5f, -3.25f, 0.5f}},
+        {"scale", {2, 0.5f, 3}, {0, 0, 0}},
+        {"mirror", {-1.5f, 2, -1}, {7, 8, 9}},
+        {"flattened", {0, 0, 1}, {-4, 4, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mat4 scaleTranslation;
+        Mat4::createTranslation(c.translation, &scaleTranslation);
+        scaleTranslation.scale(c.scale);
+
+        Mat4 full;
+        Mat4::multiply(kGeneral, scaleTranslation, &full);
+        ASSERT_TRUE(tesmo::isScaleTranslation(scaleTranslation));
+        Mat4 quick;
+        tesmo::multiplyScaleTranslation(kGeneral, scaleTranslation, &quick);
+        EXPECT_EQ(full, quick);
+
+        Mat4 intoFirst = kGeneral;
+        tesmo::multiplyScaleTranslation(intoFirst, scaleTranslation, &intoFirst);
+        EXPECT_EQ(full, intoFirst);
+        Mat4 intoSecond = scaleTranslation;
+        tesmo::multiplyScaleTranslation(kGeneral, intoSecond, &intoSecond);
+        EXPECT_EQ(full, intoSecond);
+    }
+}
+
+TEST(Mat4, OnlyAxisScalesAndTranslationsCountAsScaleTranslation)
+{
+    Mat4 negativeZeros;
+    negativeZeros.m[1] = -0.0f;
+    negativeZeros.m[4] = -0.0f;
+    Mat4 turned;
+    Mat4::createRotationX(0.25f, &turned);
+    Mat4 perspective;
+    Mat4::createPerspective(60.0f, 1.5f, 1.0f, 100.0f, &perspective);
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* name;
+        int index; // -1: the matrix as it stands
+        float value;
+        const Mat4& matrix;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"identity", -1, 0, Mat4::IDENTITY, true},
+        {"translation", 13, -4.5f, Mat4::IDENTITY, true},
+        {"scale", 10, 0.0f, Mat4::IDENTITY, true},
+        {"negative zeros off the diagonal", -1, 0, negativeZeros, true},
+        {"rotation", -1, 0, turned, false},
+        {"perspective", -1, 0, perspective, false},
+        {"skew", 4, 0.5f, Mat4::IDENTITY, false},
+        {"projective row", 3, 0.001f, Mat4::IDENTITY, false},
+        {"corner other than 1", 15, 2.0f, Mat4::IDENTITY, false},
+        {"negative zero corner", 15, -0.0f, Mat4::IDENTITY, false},
+        {"not a number off the diagonal", 8, nan, Mat4::IDENTITY, false},
+    };
+    for (const Case& c : cases)
+    {
+        Mat4 m = c.matrix;
+        if (c.index >= 0)
+            m.m[c.index] = c.value;
+        EXPECT_EQ(c.expected, tesmo::isScaleTranslation(m)) << c.name;
+    }
 }
 
 TEST(Mat4, InverseUndoesInvertibleMatrices)

@@ -2,12 +2,87 @@
 
 #include "core/math/MathConstants.h"
 #include "core/math/Quaternion.h"
+#include "core/math/ScaleTranslation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace tesmo
 {
+
+namespace
+{
+
+// Four lanes in one register where the target has them; plain code elsewhere.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+struct Columns
+{
+    Float4 c[4];
+};
+
+Columns loadColumns(const Mat4& matrix)
+{
+    static_assert(sizeof(Columns) == sizeof(matrix.m));
+    Columns columns;
+    std::memcpy(&columns, matrix.m, sizeof(columns));
+    return columns;
+}
+
+void storeColumns(const Columns& columns, Mat4* dst)
+{
+    std::memcpy(dst->m, &columns, sizeof(columns));
+}
+
+// The lane in all four lanes.
+template<int lane>
+Float4 splat(Float4 value)
+{
+    return __builtin_shufflevector(value, value, lane, lane, lane, lane);
+}
+
+Int4 bitsOf(Float4 value)
+{
+    Int4 bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+bool isScaleTranslation(const Mat4& matrix)
+{
+    // Every element that must be zero keeps its bits but the sign; the corner is compared with 1's
+    // bits. The matrix qualifies when nothing is left.
+    constexpr int32_t kMagnitude = 0x7fffffff;
+    constexpr Int4 kOffDiagonal0{0, kMagnitude, kMagnitude, kMagnitude};
+    constexpr Int4 kOffDiagonal1{kMagnitude, 0, kMagnitude, kMagnitude};
+    constexpr Int4 kOffDiagonal2{kMagnitude, kMagnitude, 0, kMagnitude};
+    constexpr Int4 kCorner{0, 0, 0, -1};
+    constexpr Int4 kOneInCorner{0, 0, 0, 0x3f800000};
+    const Columns m = loadColumns(matrix);
+    const Int4 left = (bitsOf(m.c[0]) & kOffDiagonal0) | (bitsOf(m.c[1]) & kOffDiagonal1) |
+                      (bitsOf(m.c[2]) & kOffDiagonal2) | ((bitsOf(m.c[3]) ^ kOneInCorner) & kCorner);
+    uint64_t halves[2];
+    std::memcpy(halves, &left, sizeof(halves));
+    return (halves[0] | halves[1]) == 0;
+}
+
+void multiplyScaleTranslation(const Mat4& m1, const Mat4& m2, Mat4* dst)
+{
+    // The zeros of m2 drop out of the full product: its first three columns are m1's scaled, the
+    // last is m1 applied to the translation, summed in the full product's order.
+    const Columns a = loadColumns(m1);
+    const float* b = m2.m;
+    Columns r;
+    r.c[0] = a.c[0] * b[0];
+    r.c[1] = a.c[1] * b[5];
+    r.c[2] = a.c[2] * b[10];
+    r.c[3] = a.c[0] * b[12] + a.c[1] * b[13] + a.c[2] * b[14] + a.c[3];
+    storeColumns(r, dst);
+}
 
 void Mat4::set(const float* array)
 {
@@ -262,17 +337,18 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
 
 void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst)
 {
-    const float* a = m1.m;
-    const float* b = m2.m;
-    float r[16];
+    // Every column of the product is the columns of m1 weighted by one column of m2, summed in the
+    // same order as the scalar formula, so the result is the same to the bit. Both inputs are read
+    // before anything is written: dst may be either of them.
+    const Columns a = loadColumns(m1);
+    const Columns b = loadColumns(m2);
+    Columns r;
     for (int column = 0; column < 4; ++column)
     {
-        const float* bc = b + 4 * column;
-        for (int row = 0; row < 4; ++row)
-            r[4 * column + row] =
-                a[row] * bc[0] + a[4 + row] * bc[1] + a[8 + row] * bc[2] + a[12 + row] * bc[3];
+        const Float4 bc = b.c[column];
+        r.c[column] = a.c[0] * splat<0>(bc) + a.c[1] * splat<1>(bc) + a.c[2] * splat<2>(bc) + a.c[3] * splat<3>(bc);
     }
-    dst->set(r);
+    storeColumns(r, dst);
 }
 
 void Mat4::multiply(const Mat4& mat, float scalar, Mat4* dst)
