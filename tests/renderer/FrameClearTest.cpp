@@ -1,5 +1,7 @@
 #include "renderer/FrameClear.h"
 
+#include "RenderFixtures.h"
+
 #include "core/Scene.h"
 #include "core/LayerColor.h"
 #include "renderer/ClippingNode.h"
@@ -13,6 +15,7 @@
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
 #include "support/StencilShapes.h"
+#include "support/ViewDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -70,52 +73,17 @@ protected:
     {
         HeadlessView::SetUp();
         director->setProjection(Director::Projection::_2D);
-        program = GLProgram::createWithByteArrays(
-            "attribute vec4 a_position; void main() { gl_Position = CC_MVPMatrix * a_position; }",
-            "uniform vec4 u_color; void main() { gl_FragColor = u_color; }");
-        ASSERT_NE(program, nullptr);
-        state = GLProgramState::create(program);
-        state->retain();
-        state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-        const float vertices[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glGenBuffers(2, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        ASSERT_TRUE(mesh.make());
     }
 
     void TearDown() override
     {
-        dropMeshResources();
+        mesh.drop();
         HeadlessView::TearDown();
     }
 
-    // They belong to the current view's context.
-    void dropMeshResources()
-    {
-        glDeleteBuffers(2, buffers);
-        buffers[0] = buffers[1] = 0;
-        if (state != nullptr)
-            state->release();
-        state = nullptr;
-    }
-
-    void show(Node* node)
-    {
-        Scene* scene = Scene::create();
-        scene->addChild(node);
-        if (director->getRunningScene() == nullptr)
-            director->runWithScene(scene);
-        else
-            director->replaceScene(scene);
-        // The first pass after a new view or scene may skip its frame.
-        pass();
-        pass();
-    }
+    // The first pass after a new view or scene may skip its frame.
+    void show(Node* node) { showInNewScene(director, node); }
 
     // Runs one frame; true when its clear took the depth buffer too.
     bool frameClearedDepth()
@@ -127,15 +95,13 @@ protected:
         return FrameClear::getDepthClearCount() != before;
     }
 
-    GLProgram* program = nullptr;
-    GLProgramState* state = nullptr;
-    GLuint buffers[2] = {};
+    SquareMesh mesh;
 };
 
 TEST_F(FrameClearTest, DepthTestedMeshesDrawRightOverFramesWithAndWithoutTheDepthClear)
 {
-    DepthSquare* nearSquare = DepthSquare::create(state, buffers, Vec4(1, 0, 0, 1));
-    DepthSquare* farSquare = DepthSquare::create(state, buffers, Vec4(0, 1, 0, 1));
+    DepthSquare* nearSquare = DepthSquare::create(mesh.state, mesh.buffers, Vec4(1, 0, 0, 1));
+    DepthSquare* farSquare = DepthSquare::create(mesh.state, mesh.buffers, Vec4(0, 1, 0, 1));
     nearSquare->setPositionZ(100);
     // Drawn after the near one: only the depth test keeps it behind.
     Node* root = Node::create();
@@ -220,7 +186,7 @@ TEST_F(FrameClearTest, WhatMayTouchTheDepthBufferHasTheNextFramesClearIt)
     // A new surface: nothing is known of its depth buffer.
     frameClearedDepth();
     ASSERT_FALSE(FrameClear::isDepthTouched());
-    dropMeshResources();
+    mesh.drop();
     attachView(kWidth, kHeight);
     EXPECT_TRUE(FrameClear::isDepthTouched());
     show(Node::create());

@@ -60,27 +60,12 @@ protected:
         renderer = Director::getInstance()->getRenderer();
         renderer->initGLView();
 
-        program = GLProgram::createWithByteArrays(
-            "attribute vec4 a_position; void main() { gl_Position = CC_MVPMatrix * a_position; }",
-            "uniform vec4 u_color; void main() { gl_FragColor = u_color; }");
-        ASSERT_NE(program, nullptr);
-        state = GLProgramState::create(program);
-        state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-
-        const float vertices[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
-        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glGenBuffers(2, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        ASSERT_TRUE(mesh.make());
     }
     void TearDown() override
     {
         commands.clear();
-        glDeleteBuffers(2, buffers);
+        mesh.drop();
         glDisable(GL_CULL_FACE);
         RenderTest::TearDown();
     }
@@ -91,19 +76,17 @@ protected:
         MeshCommand& command = *commands.emplace_back(std::make_unique<MeshCommand>());
         Mat4 at;
         Mat4::createTranslation(x, y, 0, &at);
-        command.init(0.0f, whiteTexture, state, BlendFunc::DISABLE, buffers[0], buffers[1], GL_TRIANGLES,
+        command.init(0.0f, whiteTexture, mesh.state, BlendFunc::DISABLE, mesh.buffers[0], mesh.buffers[1], GL_TRIANGLES,
                      GL_UNSIGNED_SHORT, 6, at);
         command.setCullFaceEnabled(true);
         command.setDisplayColor(colour);
-        command.genMaterialID(whiteTexture, state, nullptr, BlendFunc::DISABLE);
+        command.genMaterialID(whiteTexture, mesh.state, nullptr, BlendFunc::DISABLE);
         renderer->addCommand(&command);
         return command;
     }
 
     Renderer* renderer = nullptr;
-    GLProgram* program = nullptr;
-    GLProgramState* state = nullptr;
-    GLuint buffers[2] = {};
+    SquareMesh mesh;
     std::vector<std::unique_ptr<MeshCommand>> commands;
 };
 
@@ -180,11 +163,11 @@ TEST_P(MeshCommandTest, RebuiltBuffersAreCapturedAgainInVertexArrayMode)
         SCOPED_TRACE(step.name);
         if (step.otherBuffers)
         {
-            std::swap(buffers[0], other[0]);
-            std::swap(buffers[1], other[1]);
+            std::swap(mesh.buffers[0], other[0]);
+            std::swap(mesh.buffers[1], other[1]);
         }
         Mat4 at;
-        command.init(0.0f, whiteTexture, state, BlendFunc::DISABLE, buffers[0], buffers[1], GL_TRIANGLES,
+        command.init(0.0f, whiteTexture, mesh.state, BlendFunc::DISABLE, mesh.buffers[0], mesh.buffers[1], GL_TRIANGLES,
                      GL_UNSIGNED_SHORT, 6, at);
         command.setBufferGeneration(step.generation);
         if (&step != &steps[0])

@@ -32,6 +32,48 @@ inline constexpr Pixel kWhite{255, 255, 255, 255};
 // The colour every drawing test clears to.
 inline constexpr Pixel kClear{0, 0, 0, 255};
 
+// A flat-coloured square of 10 x 10 at the origin, counter-clockwise, in vertex and index buffers of
+// its own, as the mesh tests draw it: a program state taking the colour from the mesh command, and
+// the buffers. The state is retained; drop releases it and deletes the buffers in the context they
+// were made in.
+struct SquareMesh
+{
+    // False when the program does not build.
+    bool make()
+    {
+        GLProgram* program = GLProgram::createWithByteArrays(
+            "attribute vec4 a_position; void main() { gl_Position = CC_MVPMatrix * a_position; }",
+            "uniform vec4 u_color; void main() { gl_FragColor = u_color; }");
+        if (program == nullptr)
+            return false;
+        state = GLProgramState::create(program);
+        state->retain();
+        state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        const float vertices[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+        const GLushort indices[] = {0, 1, 2, 0, 2, 3};
+        glGenBuffers(2, buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return true;
+    }
+
+    void drop()
+    {
+        glDeleteBuffers(2, buffers);
+        buffers[0] = buffers[1] = 0;
+        if (state != nullptr)
+            state->release();
+        state = nullptr;
+    }
+
+    GLProgramState* state = nullptr;
+    GLuint buffers[2] = {};
+};
+
 // An axis-aligned quad from (x, y) of the given size, in the vertex order top-left,
 // bottom-left, top-right, bottom-right, textured with the whole texture.
 inline V3F_C4B_T2F_Quad makeQuad(float x, float y, float width, float height, const Pixel& colour)
