@@ -363,12 +363,7 @@ void Renderer::batchQuads(QuadCommand* command)
         return;
     }
     if (_numQuads + count > VBO_SIZE)
-    {
         drawBatchedQuads();
-        // A frame of more quads than the buffer holds: the driver starts on this part while the
-        // rest is gathered.
-        glFlush();
-    }
     appendQuads(command, command->getQuads(), count);
 }
 
@@ -382,10 +377,7 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
     while (queued < count)
     {
         if (_numQuads == VBO_SIZE)
-        {
             drawBatchedQuads();
-            glFlush();
-        }
         const ssize_t part = std::min<ssize_t>(VBO_SIZE - _numQuads, count - queued);
         appendQuads(command, quads + queued, part);
         queued += part;
