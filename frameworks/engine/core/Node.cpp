@@ -896,24 +896,14 @@ Mat4 Node::transform(const Mat4& parentTransform)
 void Node::prefetchChild(size_t index) const
 {
     // The nodes of a large scene lie scattered in memory; asking for a later sibling's hot fields
-    // while this one is visited hides most of the misses. Where a drawing subclass keeps its own
-    // fields is read from the sibling itself, so those are asked for a few places later, once its
-    // node fields have arrived.
-    constexpr size_t kAhead = 4;
-    const size_t count = _children.size();
-    if (index + 2 * kAhead < count)
-    {
-        const Node* later = _children.at(index + 2 * kAhead);
-        // Through the transform inputs and both matrices: a moved node reads and writes them all.
-        prefetchBytes(later, static_cast<size_t>(reinterpret_cast<const char*>(&later->_modelViewTransform + 1) -
-                                                 reinterpret_cast<const char*>(later)));
-    }
-    if (index + kAhead < count)
-    {
-        const Node* next = _children.at(index + kAhead);
-        if (next->_drawFieldsSize != 0)
-            prefetchBytes(reinterpret_cast<const char*>(next) + next->_drawFieldsOffset, next->_drawFieldsSize);
-    }
+    // while this one is visited hides most of the misses.
+    constexpr size_t kAhead = 8;
+    if (index + kAhead >= _children.size())
+        return;
+    const Node* later = _children.at(index + kAhead);
+    // Through the transform inputs and both matrices: a moved node reads and writes them all.
+    prefetchBytes(later, static_cast<size_t>(reinterpret_cast<const char*>(&later->_modelViewTransform + 1) -
+                                             reinterpret_cast<const char*>(later)));
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)

@@ -438,11 +438,8 @@ protected:
     Size _contentSize;
     Vec2 _normalizedPosition;
     Node* _parent = nullptr;
-    // Where a drawing subclass keeps the fields its draw reads every frame, from the start of the
-    // node, for prefetchChild to warm as well; none when the size is 0. Also fills the line, so
-    // that each matrix below has one of its own where the node starts on one.
-    uint16_t _drawFieldsOffset = 0;
-    uint16_t _drawFieldsSize = 0;
+    // Fills the line, so that each matrix below has one of its own where the node starts on one.
+    [[maybe_unused]] uint32_t _lineFill = 0;
     int _tag = INVALID_TAG;
 
     mutable Mat4 _transform;

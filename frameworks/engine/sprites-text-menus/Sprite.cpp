@@ -93,15 +93,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
     return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
-Sprite::Sprite()
-{
-    // A visit warms what draw reads of a sprite along with its node fields.
-    const auto* node = reinterpret_cast<const char*>(static_cast<Node*>(this));
-    const auto* first = reinterpret_cast<const char*>(&_texture);
-    const auto* end = reinterpret_cast<const char*>(&_quadCommand + 1);
-    _drawFieldsOffset = static_cast<uint16_t>(first - node);
-    _drawFieldsSize = static_cast<uint16_t>(end - first);
-}
+Sprite::Sprite() = default;
 
 Sprite::~Sprite()
 {
