@@ -28,7 +28,11 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tesmo::test
 {
@@ -606,6 +610,59 @@ TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefor
         std::ifstream seen(marker);
         const std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text, c.expected) << c.library << " after \"" << c.work << "\"\n" << child->output();
+    }
+}
+
+// A local port that takes connections into its backlog but never accepts or answers them.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        _socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (_socket < 0 || bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(_socket, 8) != 0 || getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (_socket >= 0)
+            ::close(_socket);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+
+    int port() const { return _port; }
+
+private:
+    int _socket = -1;
+    int _port = 0;
+};
+
+TEST_F(ClientProcessTest, ASocketStillStartingWhenTheScriptEndsTheRunIsClosedBeforeTheProcessExits)
+{
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    // The socket's service thread is still setting up its TLS context or waiting for the handshake
+    // when the run ends; the exit handlers must not find it running. Several runs, for the thread
+    // to be caught at different points.
+    writeScript("src/main.lua", "socket = cc.WebSocket:create('ws://127.0.0.1:" + std::to_string(listener.port()) +
+                                    "/')\n"
+                                    "cc.Director:getInstance():endToLua()\n");
+    for (int run = 0; run < 5; ++run)
+    {
+        auto child = start({});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+        // Joined, not left behind by a process that skipped its exit handlers.
+        EXPECT_EQ(child->output().find("after the program's end"), std::string::npos) << child->output();
     }
 }
 
