@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 
+#include "network/WebSocketTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/linux/QuitSignals.h"
@@ -28,11 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace tesmo::test
 {
@@ -613,45 +610,14 @@ TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefor
     }
 }
 
-// A local port that takes connections into its backlog but never accepts or answers them.
-class SilentListener
-{
-public:
-    SilentListener()
-    {
-        _socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (_socket < 0 || bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(_socket, 8) != 0 || getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        _port = ntohs(address.sin_port);
-    }
-    ~SilentListener()
-    {
-        if (_socket >= 0)
-            ::close(_socket);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-
-    int port() const { return _port; }
-
-private:
-    int _socket = -1;
-    int _port = 0;
-};
-
 TEST_F(ClientProcessTest, ASocketStillStartingWhenTheScriptEndsTheRunIsClosedBeforeTheProcessExits)
 {
     SilentListener listener;
-    ASSERT_NE(listener.port(), 0);
+    ASSERT_TRUE(listener.isListening());
     // The socket's service thread is still setting up its TLS context or waiting for the handshake
     // when the run ends; the exit handlers must not find it running. Several runs, for the thread
     // to be caught at different points.
-    writeScript("src/main.lua", "socket = cc.WebSocket:create('ws://127.0.0.1:" + std::to_string(listener.port()) +
+    writeScript("src/main.lua", "socket = cc.WebSocket:create('ws://127.0.0.1:" + std::to_string(listener.getPort()) +
                                     "/')\n"
                                     "cc.Director:getInstance():endToLua()\n");
     for (int run = 0; run < 5; ++run)
