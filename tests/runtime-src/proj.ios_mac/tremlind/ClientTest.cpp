@@ -617,9 +617,10 @@ TEST_F(ClientProcessTest, ASocketStillStartingWhenTheScriptEndsTheRunIsClosedBef
     // The socket's service thread is still setting up its TLS context or waiting for the handshake
     // when the run ends; the exit handlers must not find it running. Several runs, for the thread
     // to be caught at different points.
-    writeScript("src/main.lua", "socket = cc.WebSocket:create('ws://127.0.0.1:" + std::to_string(listener.getPort()) +
-                                    "/')\n"
-                                    "cc.Director:getInstance():endToLua()\n");
+    writeScript("src/main.lua",
+                "socket = cc.WebSocket:create('ws://127.0.0.1:" + std::to_string(listener.getPort()) +
+                    "/')\n"
+                    "cc.Director:getInstance():endToLua()\n");
     for (int run = 0; run < 5; ++run)
     {
         auto child = start({});
