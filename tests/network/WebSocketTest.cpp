@@ -320,6 +320,33 @@ TEST_F(WebSocketTest, TheDestructorCallsNoDelegate)
     EXPECT_EQ(_delegate.events, std::vector<std::string>{"open"});
 }
 
+// The program's end: a socket still waiting for its handshake and an open one both stop, their
+// threads joined; the delegate hears nothing more, and a later close or destruction is quiet.
+TEST_F(WebSocketTest, TheProgramsEndStopsEverySocketAndJoinsItsThread)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.isListening());
+    LoopbackWebSocketServer server;
+    auto opened = open(server.url("/"));
+    ASSERT_TRUE(_delegate.has("open"));
+    RecordingWebSocketDelegate startingDelegate;
+    auto starting = std::make_unique<WebSocket>();
+    starting->init(startingDelegate, "ws://127.0.0.1:" + std::to_string(silent.getPort()) + "/");
+
+    EXPECT_TRUE(WebSocket::closeAllAtExit(std::chrono::seconds(30)));
+    EXPECT_FALSE(WebSocket::anyServiceThreadRunning());
+    EXPECT_EQ(opened->getReadyState(), WebSocket::State::CLOSED);
+    EXPECT_EQ(starting->getReadyState(), WebSocket::State::CLOSED);
+    opened->send("after the end");
+    runFrames(3);
+    EXPECT_EQ(_delegate.events, std::vector<std::string>{"open"});
+    EXPECT_TRUE(startingDelegate.events.empty());
+    EXPECT_TRUE(server.getReceived().empty());
+    opened.reset();
+    starting.reset();
+    EXPECT_TRUE(WebSocket::closeAllAtExit(std::chrono::seconds(1)));
+}
+
 TEST_F(WebSocketTest, ASocketDroppedByItsOwnHandlerGoesAfterTheDelivery)
 {
     LoopbackWebSocketServer server;

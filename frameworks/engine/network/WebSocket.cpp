@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace tesmo::network
 {
@@ -40,6 +42,14 @@ void quietLibraryLogs()
 {
     static std::once_flag once;
     std::call_once(once, [] { lws_set_log_level(LLL_ERR, nullptr); });
+}
+
+// The sockets with a service thread, in the order they started; main thread only. Never
+// destroyed: a socket a script still holds outlives the static destructors.
+std::vector<WebSocket*>& liveSockets()
+{
+    static auto* sockets = new std::vector<WebSocket*>();
+    return *sockets;
 }
 
 size_t maxMessageSetting()
@@ -82,6 +92,7 @@ WebSocket::~WebSocket()
     _delegate = nullptr;
     if (_helper != nullptr)
     {
+        std::erase(liveSockets(), this);
         _helper->stopDelivery();
         shutDownService();
         _helper->forgetSocket();
@@ -129,7 +140,33 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     const size_t maxWaitingBytes = _maxMessageBytes > SIZE_MAX / 2 ? SIZE_MAX : _maxMessageBytes * 2;
     _helper = new WsThreadHelper(this, maxWaitingBytes);
     _helper->createThread([this] { serviceThreadBody(); });
+    liveSockets().push_back(this);
     return true;
+}
+
+bool WebSocket::closeAllAtExit(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    // All are told first, so that their threads wind down side by side within the one bound.
+    for (WebSocket* socket : liveSockets())
+        socket->stopServiceQuietly();
+    bool allEnded = true;
+    for (WebSocket* socket : liveSockets())
+    {
+        if (socket->_helper->joinThreadBy(deadline))
+            continue;
+        log("WebSocket to \"%s\" was still starting or closing %lld ms after the program's end",
+            loggableUrl(socket->_urlText).c_str(), static_cast<long long>(bound.count()));
+        allEnded = false;
+    }
+    return allEnded;
+}
+
+bool WebSocket::anyServiceThreadRunning()
+{
+    const std::vector<WebSocket*>& sockets = liveSockets();
+    return std::any_of(sockets.begin(), sockets.end(),
+                       [](const WebSocket* socket) { return socket->_helper->threadRunning(); });
 }
 
 void WebSocket::send(const std::string& message)
@@ -184,6 +221,13 @@ void WebSocket::shutDownService()
     setState(State::CLOSED);
     wakeServiceThread();
     _helper->joinThread();
+}
+
+void WebSocket::stopServiceQuietly()
+{
+    _helper->stopDelivery();
+    setState(State::CLOSED);
+    wakeServiceThread();
 }
 
 void WebSocket::wakeServiceThread()

@@ -99,6 +99,14 @@ public:
 
     const WebSocketUrl& getUrl() const { return _url; }
 
+    // The program's end: every socket still alive stops, with no more notices to its delegate,
+    // and its service thread is joined, all within `bound`. Nothing of the network library may
+    // run on another thread once the exit handlers free the TLS library's state. False, with a
+    // log line per socket, when a thread is still running at the bound.
+    static bool closeAllAtExit(std::chrono::milliseconds bound);
+    // True while some socket's service thread has not been joined.
+    static bool anyServiceThreadRunning();
+
     virtual void onSubThreadStarted();
     // True to end the service loop.
     virtual bool onSubThreadLoop();
@@ -126,6 +134,8 @@ private:
     void reportClosed();
     void wakeServiceThread();
     void shutDownService();
+    // Stops the service thread without waiting for it or telling the delegate.
+    void stopServiceQuietly();
     void serviceThreadBody();
     // False when the message grew past the cap or the main thread's list is full.
     bool receivePiece(lws* wsi, const char* bytes, size_t length);

@@ -27,12 +27,28 @@ WsThreadHelper::~WsThreadHelper()
 void WsThreadHelper::createThread(std::function<void()> body)
 {
     _thread = std::thread(
-        [body = std::move(body)]
+        [this, body = std::move(body)]
         {
             // Named, so that debuggers and profilers can tell the sockets' threads apart.
             pthread_setname_np(pthread_self(), kServiceThreadName);
             body();
+            std::lock_guard<std::mutex> lock(_endedMutex);
+            _threadEnded = true;
+            _endedSignal.notify_all();
         });
+}
+
+bool WsThreadHelper::joinThreadBy(std::chrono::steady_clock::time_point deadline)
+{
+    if (!_thread.joinable() || isServiceThread())
+        return !_thread.joinable();
+    {
+        std::unique_lock<std::mutex> lock(_endedMutex);
+        if (!_endedSignal.wait_until(lock, deadline, [this] { return _threadEnded; }))
+            return false;
+    }
+    _thread.join();
+    return true;
 }
 
 void WsThreadHelper::joinThread()

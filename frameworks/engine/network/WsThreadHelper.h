@@ -3,6 +3,8 @@
 #include "core/Ref.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -58,6 +60,9 @@ public:
 
     void createThread(std::function<void()> body);
     void joinThread();
+    // Joins the thread if it ends by the deadline; false, with the thread left running, if not.
+    bool joinThreadBy(std::chrono::steady_clock::time_point deadline);
+    bool threadRunning() const { return _thread.joinable(); }
     bool isServiceThread() const { return std::this_thread::get_id() == _thread.get_id(); }
 
     void sendMessageToUIThread(WsMessage message);
@@ -94,6 +99,10 @@ private:
     bool _delivering = false;
     bool _destroyAfterDelivery = false;
     std::thread _thread;
+    // Set as the thread's body returns, so that a wait for it can be bounded.
+    std::mutex _endedMutex;
+    std::condition_variable _endedSignal;
+    bool _threadEnded = false;
     std::mutex _uiThreadMutex;
     std::deque<WsMessage> _uiThreadMessages;
     size_t _uiThreadBytes = 0; // the waiting notices' cost, under _uiThreadMutex

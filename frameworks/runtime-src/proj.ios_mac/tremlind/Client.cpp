@@ -9,10 +9,12 @@
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
 #include "core/Utils.h"
+#include "network/WebSocket.h"
 #include "platform/linux/QuitSignals.h"
 #include "platform/linux/SurfaceSettings.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,10 @@ namespace
 constexpr int kLaunchFailed = 1;
 constexpr int kScreenshotMissing = 2;
 constexpr int kStartScriptFailed = 3;
+
+// How long the end of a run waits for the sockets' service threads (a connection still being set
+// up finishes its TLS set-up first).
+constexpr std::chrono::milliseconds kSocketsEndBound{5000};
 
 enum class ScreenshotState
 {
@@ -270,6 +276,9 @@ int runClient(const ClientOptions& options, const std::string& programPath)
             controller.didFinishLaunchingWithOptions() ? runFrames(options, controller, app) : kLaunchFailed;
         audio::SimpleAudioEngine::end();
     }
+    // Last, after any script that could still make a socket: the TLS library's exit handlers and
+    // the static destructors must find no service thread running.
+    network::WebSocket::closeAllAtExit(kSocketsEndBound);
     platform::QuitSignals::uninstall();
     return status;
 }

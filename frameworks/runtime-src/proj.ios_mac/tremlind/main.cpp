@@ -1,6 +1,8 @@
 #include "Client.h"
+#include "network/WebSocket.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,5 +16,13 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tesmo: %s\n%s", error.c_str(), tesmo::clientUsage().c_str());
         return 2;
     }
-    return tesmo::runClient(*options, argc > 0 ? argv[0] : "tesmo");
+    const int status = tesmo::runClient(*options, argc > 0 ? argv[0] : "tesmo");
+    if (tesmo::network::WebSocket::anyServiceThreadRunning())
+    {
+        // A socket's thread stuck in the network library past the run's bound would race the exit
+        // handlers that free the TLS library: the process ends without running them.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

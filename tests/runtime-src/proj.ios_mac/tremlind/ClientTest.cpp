@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 
+#include "network/WebSocketTestSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/linux/QuitSignals.h"
@@ -606,6 +607,29 @@ TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefor
         std::ifstream seen(marker);
         const std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text, c.expected) << c.library << " after \"" << c.work << "\"\n" << child->output();
+    }
+}
+
+TEST_F(ClientProcessTest, ASocketStillStartingWhenTheScriptEndsTheRunIsClosedBeforeTheProcessExits)
+{
+    SilentListener listener;
+    ASSERT_TRUE(listener.isListening());
+    // The socket's service thread is still setting up its TLS context or waiting for the handshake
+    // when the run ends; the exit handlers must not find it running. Several runs, for the thread
+    // to be caught at different points.
+    writeScript("src/main.lua",
+                "socket = cc.WebSocket:create('ws://127.0.0.1:" + std::to_string(listener.getPort()) +
+                    "/')\n"
+                    "cc.Director:getInstance():endToLua()\n");
+    for (int run = 0; run < 5; ++run)
+    {
+        auto child = start({});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+        // Joined, not left behind by a process that skipped its exit handlers.
+        EXPECT_EQ(child->output().find("after the program's end"), std::string::npos) << child->output();
     }
 }
 
