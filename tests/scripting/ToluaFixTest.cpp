@@ -37,19 +37,23 @@ protected:
 
     std::string typeNameAt(int index) { return typeNameAt(L, index); }
 
-    // A bound class outside the engine objects' tree.
-    void registerLooseClass()
+    // Binds "cc.<name>" as a class deriving from `base` ("" for none).
+    void bindClass(const std::string& name, const char* base)
     {
-        tolua_usertype(L, "cc.Loose");
+        const std::string luaType = "cc." + name;
+        tolua_usertype(L, luaType.c_str());
         tolua_module(L, nullptr, 0);
         tolua_beginmodule(L, nullptr);
         tolua_module(L, "cc", 0);
         tolua_beginmodule(L, "cc");
-        tolua_cclass(L, "Loose", "cc.Loose", "", nullptr);
+        tolua_cclass(L, name.c_str(), luaType.c_str(), base, nullptr);
         tolua_endmodule(L);
         tolua_endmodule(L);
         lua_settop(L, 0);
     }
+
+    // A bound class outside the engine objects' tree.
+    void registerLooseClass() { bindClass("Loose", ""); }
 
     std::string recordedType(int refid)
     {
@@ -98,15 +102,7 @@ TEST_F(ToluaFixTest, ALaterPushUnderAMoreSpecialisedClassUpgradesTheUserData)
 
 TEST_F(ToluaFixTest, AClassBoundAnewTypesTheNextPush)
 {
-    tolua_usertype(L, "cc.RetypedNode");
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    tolua_cclass(L, "RetypedNode", "cc.RetypedNode", "cc.Node", nullptr);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    lua_settop(L, 0);
+    bindClass("RetypedNode", "cc.Node");
     StandInNode* node = newNode();
     _stack->pushObject(node, "cc.Ref");
     _stack->pushObject(node, "cc.Ref");
