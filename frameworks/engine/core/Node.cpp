@@ -10,6 +10,8 @@
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "core/Touch.h"
+#include "core/Prefetch.h"
+#include "core/math/Float4.h"
 #include "core/math/MathConstants.h"
 #include "core/math/ScaleTranslation.h"
 #include "effects/TransitionScene.h"
@@ -51,22 +53,9 @@ void releaseIfSet(T* object)
         object->release();
 }
 
-using Float4 = float __attribute__((vector_size(16)));
-
 void storeColumn(float* at, Float4 column)
 {
     std::memcpy(at, &column, sizeof(column));
-}
-
-// Asks for every cache line of the bytes.
-void prefetchBytes(const void* begin, size_t size)
-{
-    constexpr size_t kCacheLine = 64;
-    const char* first = static_cast<const char*>(begin);
-    const char* last = first + size - 1;
-    for (const char* line = first; line < last; line += kCacheLine)
-        __builtin_prefetch(line);
-    __builtin_prefetch(last);
 }
 
 ScriptEngineProtocol* scriptEngine()

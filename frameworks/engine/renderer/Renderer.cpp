@@ -3,6 +3,8 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/Prefetch.h"
+#include "core/math/Float4.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLCallTable.h"
@@ -33,11 +35,6 @@ namespace
 constexpr GLsizeiptr kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr ssize_t kIndicesPerQuad = 6;
 
-// Four lanes in one register where the target has them; plain code elsewhere.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
-
-constexpr size_t kCacheLine = 64;
 // How far ahead the walks over commands ask for memory: enough to cover a miss to main memory at the
 // time one command takes.
 constexpr size_t kPrefetchAhead = 16;
@@ -47,24 +44,6 @@ constexpr size_t kPrefetchAhead = 16;
 constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
-
-// Asks for every cache line of the bytes; the commands and quads of a large scene lie in their nodes,
-// scattered in memory, so a walk over them would otherwise wait for each.
-void prefetchBytes(const void* begin, size_t bytes)
-{
-    const char* first = static_cast<const char*>(begin);
-    const char* last = first + bytes - 1;
-    for (const char* line = first; line < last; line += kCacheLine)
-        __builtin_prefetch(line);
-    __builtin_prefetch(last);
-}
-
-// The lane in all four lanes, taken from the register the vertex was loaded into.
-template<int lane>
-Float4 splat(Float4 value)
-{
-    return __builtin_shufflevector(value, value, lane, lane, lane, lane);
-}
 
 // The model-view columns that move a position, held in registers: only the affine part is used,
 // positions carry no w.

@@ -1,5 +1,6 @@
 #include "core/math/Mat4.h"
 
+#include "core/math/Float4.h"
 #include "core/math/MathConstants.h"
 #include "core/math/Quaternion.h"
 #include "core/math/ScaleTranslation.h"
@@ -13,10 +14,6 @@ namespace tesmo
 
 namespace
 {
-
-// Four lanes in one register where the target has them; plain code elsewhere.
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = int32_t __attribute__((vector_size(16)));
 
 struct Columns
 {
@@ -34,13 +31,6 @@ Columns loadColumns(const Mat4& matrix)
 void storeColumns(const Columns& columns, Mat4* dst)
 {
     std::memcpy(dst->m, &columns, sizeof(columns));
-}
-
-// The lane in all four lanes.
-template<int lane>
-Float4 splat(Float4 value)
-{
-    return __builtin_shufflevector(value, value, lane, lane, lane, lane);
 }
 
 Int4 bitsOf(Float4 value)
