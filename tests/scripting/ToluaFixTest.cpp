@@ -207,6 +207,33 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClas
     bindings::LuaHandleLayout::setEnabledForTesting(true);
 }
 
+// The object bridge keeps the value root under an integer key of the registry, where a script
+// can put anything: a push then still finds the handle by the root's name.
+TEST_F(ToluaFixTest, PushingAgainAfterAScriptReplacedTheRegistrysKeyOfTheRootGivesTheHandle)
+{
+    const char* replace = "registry = debug.getregistry() root = registry.tolua_value_root "
+                          "for k, v in pairs(registry) do if type(k) == 'number' and rawequal(v, root) then "
+                          "rootKey = k end end registry[rootKey] = replacement ";
+    for (const bool layoutRead : {true, false})
+    {
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        for (const char* replacement : {"5", "{}", "nil"})
+        {
+            StandInNode* node = newNode();
+            setGlobalObject("node", node, "cc.Node");
+            runLua(L, (std::string("replacement = ") + replacement).c_str());
+            runLua(L, replace);
+            setGlobalObject("again", node, "cc.Ref");
+            EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node))"),
+                      "cc.Node true")
+                << (layoutRead ? "layout read, " : "C interface, ") << replacement;
+            runLua(L, "registry[rootKey] = root node, again = nil, nil");
+            node->release();
+        }
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
+}
+
 // Whatever a script made of the handle's metatable or of the class's handle table, pushing the
 // object again gives its one handle as its bound class, the class tables stay as they were, and
 // the object's death leaves no user data holding its address.

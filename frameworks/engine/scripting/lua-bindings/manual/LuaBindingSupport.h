@@ -88,7 +88,7 @@ inline void* selfAddress(lua_State* L, const char* type)
     // from LuaJIT's memory where its layout is known; what that refuses takes the road below.
     if (LuaHandleLayout::known())
     {
-        if (void* block = LuaHandleLayout::userDataOfClass(L, lua_topointer(L, lua_upvalueindex(1))))
+        if (void* block = LuaHandleLayout::userDataOfClass(L, LuaHandleLayout::firstUpvalueTable(L)))
             return *static_cast<void**>(block);
     }
     // Null for anything but user data; light user data never has a class table for metatable.

@@ -22,8 +22,10 @@ constexpr const char* kValueRoot = "tolua_value_root";
 
 LuaHandleCache* LuaHandleCache::s_lastUsed = nullptr;
 
-LuaHandleCache::LuaHandleCache(const void* registry, int rootRef, int pinnedRef)
-    : _registry(registry), _rootRef(rootRef), _pinnedRef(pinnedRef)
+LuaHandleCache::LuaHandleCache(lua_State* L, int rootRef, int pinnedRef)
+    : _registry(lua_topointer(L, LUA_REGISTRYINDEX)),
+      _global(LuaHandleLayout::known() ? LuaHandleLayout::globalStateOf(L) : nullptr), _rootRef(rootRef),
+      _pinnedRef(pinnedRef)
 {
 }
 
@@ -39,7 +41,7 @@ void LuaHandleCache::open(lua_State* L)
     lua_newtable(L);
     const int pinnedRef = luaL_ref(L, LUA_REGISTRYINDEX);
     void* block = lua_newuserdata(L, sizeof(LuaHandleCache));
-    new (block) LuaHandleCache(lua_topointer(L, LUA_REGISTRYINDEX), rootRef, pinnedRef);
+    new (block) LuaHandleCache(L, rootRef, pinnedRef);
     // The state's end collects the cache, which must then stop being the one used last: a
     // later state may get the same registry address.
     lua_newtable(L);
@@ -62,6 +64,9 @@ int LuaHandleCache::collect(lua_State* L)
 
 LuaHandleCache* LuaHandleCache::of(lua_State* L)
 {
+    if (s_lastUsed != nullptr && LuaHandleLayout::known() && s_lastUsed->_global != nullptr &&
+        s_lastUsed->_global == LuaHandleLayout::globalStateOf(L))
+        return s_lastUsed;
     const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
     if (s_lastUsed != nullptr && s_lastUsed->_registry == registry)
         return s_lastUsed;
@@ -157,6 +162,23 @@ bool LuaHandleCache::isHandleOnTop(lua_State* L, const Ref* object, const void* 
     return sameClass;
 }
 
+// The handle read from the root in LuaJIT's memory; only the key is pushed through the C
+// interface, which knows how LuaJIT keeps an address as light user data.
+bool LuaHandleCache::pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable)
+{
+    lua_pushlightuserdata(L, const_cast<Ref*>(object));
+    const void* slot = LuaHandleLayout::hashSlotOfTopKey(L, root);
+    const void* handleClass = nullptr;
+    const void* block = slot != nullptr ? LuaHandleLayout::userDataIn(slot, &handleClass) : nullptr;
+    if (block == nullptr || *static_cast<void* const*>(block) != object || handleClass != metatable)
+    {
+        lua_pop(L, 1);
+        return false;
+    }
+    LuaHandleLayout::replaceTop(L, slot);
+    return true;
+}
+
 bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
 {
     LuaHandleCache* cache = of(L);
@@ -165,7 +187,18 @@ bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
     const void* metatable = cache->boundMetatable(L, typeid(*object));
     if (metatable == nullptr)
         return false;
+    if (LuaHandleLayout::known())
+    {
+        if (const void* root = LuaHandleLayout::tableInArrayPart(cache->_registry, cache->_rootRef))
+            return pushFromRoot(L, root, object, metatable);
+    }
     lua_rawgeti(L, LUA_REGISTRYINDEX, cache->_rootRef);
+    // A script may have put anything in the registry.
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        return false;
+    }
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);
     if (!isHandleOnTop(L, object, metatable))

@@ -48,7 +48,7 @@ private:
         std::uint64_t confirmedAt = 0;
     };
 
-    LuaHandleCache(const void* registry, int rootRef, int pinnedRef);
+    LuaHandleCache(lua_State* L, int rootRef, int pinnedRef);
 
     static LuaHandleCache* of(lua_State* L);
     static int collect(lua_State* L);
@@ -56,6 +56,7 @@ private:
     const void* boundMetatable(lua_State* L, const std::type_info& type);
     const void* confirmMetatable(lua_State* L, const std::type_info& type, ClassSlot& slot);
     static bool isHandleOnTop(lua_State* L, const Ref* object, const void* metatable);
+    static bool pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable);
     const void* findMetatable(lua_State* L, const std::string& luaType);
     static size_t slotIndex(const std::type_info& type);
     static bool sameName(const ClassSlot& slot, const std::string& luaType);
@@ -64,8 +65,10 @@ private:
     // The cache used last, so that the usual case, one state, finds it without a look-up.
     static LuaHandleCache* s_lastUsed;
 
-    // Tells this state (and its coroutines) apart: the address of its registry table.
+    // Tells this state (and its coroutines) apart: the address of its registry table, and its
+    // global part, which LuaJIT's memory gives in one read.
     const void* _registry;
+    const void* _global;
     // Registry keys of the value root and of the table that keeps remembered metatables alive.
     int _rootRef;
     int _pinnedRef;
