@@ -99,7 +99,7 @@ int readHashEntry(lua_State* L)
     lua_pushvalue(L, 2);
     lua_rawget(L, 1);
     lua_pushvalue(L, 2);
-    const void* slot = LuaHandleLayout::hashSlotOfTopKey(L, lua_topointer(L, 1));
+    const void* slot = LuaHandleLayout::hashSlotOf(lua_topointer(L, 1), LuaHandleLayout::topValueBits(L));
     const void* metatable = nullptr;
     void* block = slot != nullptr ? LuaHandleLayout::userDataIn(slot, &metatable) : nullptr;
     const char* answer = "wrong";

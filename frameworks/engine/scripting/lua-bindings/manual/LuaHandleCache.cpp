@@ -162,19 +162,35 @@ bool LuaHandleCache::isHandleOnTop(lua_State* L, const Ref* object, const void* 
     return sameClass;
 }
 
-// The handle read from the root in LuaJIT's memory; only the key is pushed through the C
-// interface, which knows how LuaJIT keeps an address as light user data.
+// The key the root keeps the object's handle under. Within a span of addresses LuaJIT keeps the
+// low bits and sets the same high ones, so a push of one address through the C interface
+// tells the key of every address of its span. A key made wrongly would only find nothing.
+std::uint64_t LuaHandleCache::addressKey(lua_State* L, const Ref* object)
+{
+    constexpr std::uint64_t kLowBits = (std::uint64_t{1} << kKeySpanBits) - 1;
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    if ((address >> kKeySpanBits) == _keySpan)
+        return _keySpanBits | (address & kLowBits);
+    lua_pushlightuserdata(L, const_cast<Ref*>(object));
+    const std::uint64_t key = LuaHandleLayout::topValueBits(L);
+    lua_pop(L, 1);
+    if ((key & kLowBits) == (address & kLowBits))
+    {
+        _keySpan = address >> kKeySpanBits;
+        _keySpanBits = key & ~kLowBits;
+    }
+    return key;
+}
+
+// The handle read from the root in LuaJIT's memory, pushed only when it is the one sought.
 bool LuaHandleCache::pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable)
 {
-    lua_pushlightuserdata(L, const_cast<Ref*>(object));
-    const void* slot = LuaHandleLayout::hashSlotOfTopKey(L, root);
+    const void* slot = LuaHandleLayout::hashSlotOf(root, addressKey(L, object));
     const void* handleClass = nullptr;
     const void* block = slot != nullptr ? LuaHandleLayout::userDataIn(slot, &handleClass) : nullptr;
     if (block == nullptr || *static_cast<void* const*>(block) != object || handleClass != metatable)
-    {
-        lua_pop(L, 1);
         return false;
-    }
+    lua_pushnil(L);
     LuaHandleLayout::replaceTop(L, slot);
     return true;
 }
@@ -190,7 +206,7 @@ bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
     if (LuaHandleLayout::known())
     {
         if (const void* root = LuaHandleLayout::tableInArrayPart(cache->_registry, cache->_rootRef))
-            return pushFromRoot(L, root, object, metatable);
+            return cache->pushFromRoot(L, root, object, metatable);
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, cache->_rootRef);
     // A script may have put anything in the registry.

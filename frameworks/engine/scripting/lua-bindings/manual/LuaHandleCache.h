@@ -56,7 +56,8 @@ private:
     const void* boundMetatable(lua_State* L, const std::type_info& type);
     const void* confirmMetatable(lua_State* L, const std::type_info& type, ClassSlot& slot);
     static bool isHandleOnTop(lua_State* L, const Ref* object, const void* metatable);
-    static bool pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable);
+    bool pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable);
+    std::uint64_t addressKey(lua_State* L, const Ref* object);
     const void* findMetatable(lua_State* L, const std::string& luaType);
     static size_t slotIndex(const std::type_info& type);
     static bool sameName(const ClassSlot& slot, const std::string& luaType);
@@ -73,6 +74,11 @@ private:
     int _rootRef;
     int _pinnedRef;
     std::array<ClassSlot, kClassSlots> _classes{};
+    // How LuaJIT keeps an address as light user data, learnt from its own push: the same high
+    // bits for every address of one span, the low bits as they are.
+    static constexpr unsigned kKeySpanBits = 39;
+    std::uintptr_t _keySpan = ~std::uintptr_t{0};
+    std::uint64_t _keySpanBits = 0;
 };
 
 } // namespace tesmo::bindings

@@ -197,7 +197,7 @@ bool LuaHandleLayout::tablesAgree(lua_State* L)
         lua_pushlightuserdata(L, &addresses[i]);
         lua_rawget(L, table);
         lua_pushlightuserdata(L, &addresses[i]);
-        const void* slot = hashSlotOfTopKey(L, tablePointer);
+        const void* slot = hashSlotOf(tablePointer, topValueBits(L));
         const void* metatable = nullptr;
         void* block = slot != nullptr ? userDataIn(slot, &metatable) : nullptr;
         if (lua_isnil(L, -2))

@@ -17,8 +17,8 @@
 //
 // The object bridge reads the same way what the value root holds for an object: the root from
 // the registry's array part, the handle from the root's hash part under the object's address
-// as a light user data, then puts the handle where that key was pushed. The C interface would
-// take four calls for it, the greater part of a push.
+// as a light user data, then pushes the handle. The C interface would take five calls for it,
+// the greater part of a push.
 
 namespace tesmo::bindings
 {
@@ -54,10 +54,13 @@ public:
     // there is no table. Only to be called when `known()`.
     static const void* tableInArrayPart(const void* table, int index);
 
-    // The value slot that the table's hash part holds under the value on top of the stack, a
-    // light user data, as lua_rawget finds it (its value may be nil); null when the key is not
-    // there. Only to be called when `known()`.
-    static const void* hashSlotOfTopKey(lua_State* L, const void* table);
+    // The raw bits of the value on top of the stack. Only to be called when `known()`.
+    static std::uint64_t topValueBits(lua_State* L);
+
+    // The value slot that the table's hash part holds under the key, the raw bits of a light
+    // user data, as lua_rawget finds it (its value may be nil); null when the key is not there.
+    // Only to be called when `known()`.
+    static const void* hashSlotOf(const void* table, std::uint64_t key);
 
     // The block of the full user data in a value slot, as topUserData reads the top one. Only
     // to be called when `known()`.
@@ -220,10 +223,13 @@ inline std::uint32_t LuaHandleLayout::hashOf(std::uint64_t key)
     return high;
 }
 
-inline const void* LuaHandleLayout::hashSlotOfTopKey(lua_State* L, const void* table)
+inline std::uint64_t LuaHandleLayout::topValueBits(lua_State* L)
 {
-    const auto top = readAt<const char*>(L, kStackTop);
-    const auto key = readAt<std::uint64_t>(top, -8);
+    return readAt<std::uint64_t>(readAt<const char*>(L, kStackTop), -8);
+}
+
+inline const void* LuaHandleLayout::hashSlotOf(const void* table, std::uint64_t key)
+{
     const std::uint32_t mask = readAt<std::uint32_t>(table, kTableHashMask);
     const auto* nodes = readAt<const char*>(table, kTableNodes);
     const char* node = nodes + static_cast<std::ptrdiff_t>(hashOf(key) & mask) * kNodeSize;
