@@ -62,11 +62,18 @@ int LuaHandleCache::collect(lua_State* L)
     return 0;
 }
 
-LuaHandleCache* LuaHandleCache::of(lua_State* L)
+// The usual case, one state, in a frame of its own: the cache used last, told by the state's
+// global part.
+inline LuaHandleCache* LuaHandleCache::of(lua_State* L)
 {
     if (s_lastUsed != nullptr && LuaHandleLayout::known() && s_lastUsed->_global != nullptr &&
         s_lastUsed->_global == LuaHandleLayout::globalStateOf(L))
         return s_lastUsed;
+    return find(L);
+}
+
+LuaHandleCache* LuaHandleCache::find(lua_State* L)
+{
     const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
     if (s_lastUsed != nullptr && s_lastUsed->_registry == registry)
         return s_lastUsed;
@@ -165,19 +172,24 @@ bool LuaHandleCache::isHandleOnTop(lua_State* L, const Ref* object, const void* 
 // The key the root keeps the object's handle under. Within a span of addresses LuaJIT keeps the
 // low bits and sets the same high ones, so a push of one address through the C interface
 // tells the key of every address of its span. A key made wrongly would only find nothing.
-std::uint64_t LuaHandleCache::addressKey(lua_State* L, const Ref* object)
+inline std::uint64_t LuaHandleCache::addressKey(lua_State* L, const Ref* object)
 {
-    constexpr std::uint64_t kLowBits = (std::uint64_t{1} << kKeySpanBits) - 1;
     const auto address = reinterpret_cast<std::uintptr_t>(object);
     if ((address >> kKeySpanBits) == _keySpan)
-        return _keySpanBits | (address & kLowBits);
+        return _keySpanBits | (address & kKeyLowBits);
+    return learnAddressKey(L, object);
+}
+
+std::uint64_t LuaHandleCache::learnAddressKey(lua_State* L, const Ref* object)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
     lua_pushlightuserdata(L, const_cast<Ref*>(object));
     const std::uint64_t key = LuaHandleLayout::topValueBits(L);
     lua_pop(L, 1);
-    if ((key & kLowBits) == (address & kLowBits))
+    if ((key & kKeyLowBits) == (address & kKeyLowBits))
     {
         _keySpan = address >> kKeySpanBits;
-        _keySpanBits = key & ~kLowBits;
+        _keySpanBits = key & ~kKeyLowBits;
     }
     return key;
 }
@@ -208,7 +220,12 @@ bool LuaHandleCache::pushHandleOfBoundClass(lua_State* L, Ref* object)
         if (const void* root = LuaHandleLayout::tableInArrayPart(cache->_registry, cache->_rootRef))
             return cache->pushFromRoot(L, root, object, metatable);
     }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cache->_rootRef);
+    return cache->pushThroughInterface(L, object, metatable);
+}
+
+bool LuaHandleCache::pushThroughInterface(lua_State* L, Ref* object, const void* metatable) const
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _rootRef);
     // A script may have put anything in the registry.
     if (!lua_istable(L, -1))
     {

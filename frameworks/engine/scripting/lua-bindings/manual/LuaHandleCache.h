@@ -51,13 +51,16 @@ private:
     LuaHandleCache(lua_State* L, int rootRef, int pinnedRef);
 
     static LuaHandleCache* of(lua_State* L);
+    [[gnu::noinline]] static LuaHandleCache* find(lua_State* L);
     static int collect(lua_State* L);
 
     const void* boundMetatable(lua_State* L, const std::type_info& type);
     const void* confirmMetatable(lua_State* L, const std::type_info& type, ClassSlot& slot);
     static bool isHandleOnTop(lua_State* L, const Ref* object, const void* metatable);
     bool pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable);
+    [[gnu::noinline]] bool pushThroughInterface(lua_State* L, Ref* object, const void* metatable) const;
     std::uint64_t addressKey(lua_State* L, const Ref* object);
+    [[gnu::noinline]] std::uint64_t learnAddressKey(lua_State* L, const Ref* object);
     const void* findMetatable(lua_State* L, const std::string& luaType);
     static size_t slotIndex(const std::type_info& type);
     static bool sameName(const ClassSlot& slot, const std::string& luaType);
@@ -77,6 +80,7 @@ private:
     // How LuaJIT keeps an address as light user data, learnt from its own push: the same high
     // bits for every address of one span, the low bits as they are.
     static constexpr unsigned kKeySpanBits = 39;
+    static constexpr std::uint64_t kKeyLowBits = (std::uint64_t{1} << kKeySpanBits) - 1;
     std::uintptr_t _keySpan = ~std::uintptr_t{0};
     std::uint64_t _keySpanBits = 0;
 };

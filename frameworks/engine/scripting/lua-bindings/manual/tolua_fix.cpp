@@ -126,7 +126,11 @@ void toluafix_open(lua_State* L)
     tesmo::bindings::LuaHandleCache::open(L);
 }
 
-int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
+namespace
+{
+
+// Every push but the usual one, kept out of its frame.
+[[gnu::noinline]] int pushObjectByName(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
 {
     if (ptr == nullptr || p_refid == nullptr)
     {
@@ -134,9 +138,6 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         return -1;
     }
     auto* object = static_cast<tesmo::Ref*>(ptr);
-    // The usual case: the object has its handle, of its own bound class.
-    if (*p_refid != 0 && tesmo::bindings::LuaHandleCache::pushHandleOfBoundClass(L, object))
-        return 0;
     // An object handed out under a base class goes to Lua as its own class when that is bound.
     const char* luaType = getLuaTypeName(object, type);
     // Pushed before under this very class: its user data is at hand, and the class is bound.
@@ -155,6 +156,17 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         restoreRootHandleEntry(L, ptr, luaType);
     tolua_pushusertype_and_addtoroot(L, ptr, luaType);
     return 0;
+}
+
+} // namespace
+
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
+{
+    // The usual case: the object has its handle, of its own bound class.
+    if (ptr != nullptr && p_refid != nullptr && *p_refid != 0 &&
+        tesmo::bindings::LuaHandleCache::pushHandleOfBoundClass(L, static_cast<tesmo::Ref*>(ptr)))
+        return 0;
+    return pushObjectByName(L, refid, p_refid, ptr, type);
 }
 
 void toluafix_record_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type)
