@@ -130,6 +130,32 @@ TEST_F(ToluaFixTest, ACoroutineGetsTheSameHandle)
     node->release();
 }
 
+// The bridge finds a handle under its object's address; objects far apart in memory (on the
+// heap, on the stack) pushed in turn each keep their one handle.
+TEST_F(ToluaFixTest, ObjectsFarApartInMemoryKeepTheirOneHandle)
+{
+    for (const bool layoutRead : {true, false})
+    {
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        StandInNode onStack;
+        StandInNode* onHeap = newNode();
+        setGlobalObject("onStack", &onStack, "cc.Node");
+        setGlobalObject("onHeap", onHeap, "cc.Node");
+        for (int round = 0; round < 3; ++round)
+        {
+            setGlobalObject("stackAgain", &onStack, "cc.Ref");
+            setGlobalObject("heapAgain", onHeap, "cc.Ref");
+            EXPECT_EQ(evalString(L, "return tostring(rawequal(stackAgain, onStack)) .. ' ' .. "
+                                    "tostring(rawequal(heapAgain, onHeap)) .. ' ' .. tolua.type(stackAgain)"),
+                      "true true cc.Node")
+                << (layoutRead ? "layout read, " : "C interface, ") << "round " << round;
+        }
+        runLua(L, "onStack, onHeap, stackAgain, heapAgain = nil, nil, nil, nil");
+        onHeap->release();
+    }
+    bindings::LuaHandleLayout::setEnabledForTesting(true);
+}
+
 TEST_F(ToluaFixTest, EachStateKeepsItsOwnHandle)
 {
     StandInNode* node = newNode();
