@@ -283,7 +283,8 @@ TEST_F(LuaHandleLayoutTest, ReadsTablesAsTheirRawLookUpsDo)
         {"readArrayTable(t, 0)", "refused"},
         {"readArrayTable(t, -1)", "refused"},
         {"readArrayTable(t, 1000)", "refused"},
-        {"(function() local u = {} u[5000] = {} return readArrayTable(u, 5000) end)()", "left to the interface"},
+        {"(function() local u = {} u[5000] = {} return readArrayTable(u, 5000) end)()",
+         "left to the interface"},
         {"readHashEntry(t, key)", "handle"},
         {"readHashEntry({}, key)", "absent"},
         {"(function() local u = {[key] = 7} return readHashEntry(u, key) end)()", "other"},
@@ -293,8 +294,8 @@ TEST_F(LuaHandleLayoutTest, ReadsTablesAsTheirRawLookUpsDo)
         {"(function() local u = {[key] = newHandle(Base)} for i = 1, 500 do u[i * 0.5] = i end "
          "return readHashEntry(u, key) end)()",
          "handle"},
-        {"(function() local u = {} for i = 1, 64 do u[newLightUserData()] = 1 u['x' .. i] = newHandle(Base) end "
-         "u[key] = newHandle(Other) return readHashEntry(u, key) end)()",
+        {"(function() local u = {} for i = 1, 64 do u[newLightUserData()] = 1 "
+         "u['x' .. i] = newHandle(Base) end u[key] = newHandle(Other) return readHashEntry(u, key) end)()",
          "handle"},
     };
     for (const auto& [code, expected] : cases)

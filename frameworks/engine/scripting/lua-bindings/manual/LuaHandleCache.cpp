@@ -194,8 +194,10 @@ std::uint64_t LuaHandleCache::learnAddressKey(lua_State* L, const Ref* object)
     return key;
 }
 
-// The handle read from the root in LuaJIT's memory, pushed only when it is the one sought.
-bool LuaHandleCache::pushFromRoot(lua_State* L, const void* root, const Ref* object, const void* metatable)
+// The handle read from the root in LuaJIT's memory, pushed only when it is the one sought. Made
+// part of its one caller: a frame less on every push.
+[[gnu::always_inline]] inline bool LuaHandleCache::pushFromRoot(lua_State* L, const void* root,
+                                                                const Ref* object, const void* metatable)
 {
     const void* slot = LuaHandleLayout::hashSlotOf(root, addressKey(L, object));
     const void* handleClass = nullptr;

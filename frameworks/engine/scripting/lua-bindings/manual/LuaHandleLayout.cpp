@@ -182,8 +182,9 @@ bool LuaHandleLayout::tablesAgree(lua_State* L)
     // seven slots filled (index 0 included), a hash part a power of two large enough.
     const auto arraySize = readAt<std::uint32_t>(tablePointer, kTableArraySize);
     const auto hashSize = std::uint64_t{readAt<std::uint32_t>(tablePointer, kTableHashMask)} + 1;
-    bool agrees = arraySize >= 7 && arraySize <= 64 && readAt<const void*>(tablePointer, kTableArray) != nullptr &&
-                  hashSize >= kKeys / 2 && hashSize <= 4 * kKeys && (hashSize & (hashSize - 1)) == 0 &&
+    bool agrees = arraySize >= 7 && arraySize <= 64 &&
+                  readAt<const void*>(tablePointer, kTableArray) != nullptr && hashSize >= kKeys / 2 &&
+                  hashSize <= 4 * kKeys && (hashSize & (hashSize - 1)) == 0 &&
                   readAt<const void*>(tablePointer, kTableNodes) != nullptr;
     for (int i = -1; i <= 8 && agrees; ++i)
     {
