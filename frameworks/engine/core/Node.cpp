@@ -19,6 +19,7 @@
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -1027,10 +1028,12 @@ const Mat4& Node::getNodeToParentTransform() const
 
 bool Node::onlyScalesAndTranslates() const
 {
-    // A scale that is not finite would put NaN (0 times infinity) off the diagonal.
-    return _rotationZ_X == 0.0f && _rotationZ_Y == 0.0f && _rotationX == 0.0f && _rotationY == 0.0f &&
-           _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform && std::isfinite(_scaleX) &&
-           std::isfinite(_scaleY);
+    // A zero of either sign keeps no bit but its sign: one test for the six angles instead of six
+    // comparisons. A scale that is not finite would put NaN (0 times infinity) off the diagonal.
+    const uint32_t angleBits = std::bit_cast<uint32_t>(_rotationZ_X) | std::bit_cast<uint32_t>(_rotationZ_Y) |
+                               std::bit_cast<uint32_t>(_rotationX) | std::bit_cast<uint32_t>(_rotationY) |
+                               std::bit_cast<uint32_t>(_skewX) | std::bit_cast<uint32_t>(_skewY);
+    return (angleBits << 1) == 0 && !_useAdditionalTransform && std::isfinite(_scaleX) && std::isfinite(_scaleY);
 }
 
 void Node::computeScaleTranslation() const
