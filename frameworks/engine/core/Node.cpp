@@ -867,7 +867,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if ((flags & FLAGS_DIRTY_MASK) != 0)
     {
         const Mat4& local = getNodeToParentTransform();
-        if (_localScalesAndTranslates)
+        // The flag speaks for _transform only, not for another matrix an override may return.
+        if (_localScalesAndTranslates && &local == &_transform)
             multiplyScaleTranslation(parentTransform, local, &_modelViewTransform);
         else
             Mat4::multiply(parentTransform, local, &_modelViewTransform);
