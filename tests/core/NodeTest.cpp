@@ -275,6 +275,81 @@ TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentTransformForEveryKindOf
     }
 }
 
+TEST_F(NodeTest, NodesThatOnlyMoveAndScaleGetTheGeneralPathsMatrices)
+{
+    // An identity additional transform sends a node down the general path without changing its
+    // matrix: the twin with it shows what the shorter path must give.
+    struct Case
+    {
+        const char* name;
+        void (*apply)(Node* node);
+    };
+    const Case cases[] = {
+        {"position", [](Node* n) { n->setPosition(Vec2(13.5f, -4.25f)); }},
+        {"scale", [](Node* n) { n->setScale(2.5f, -0.75f); }},
+        {"zero scale", [](Node* n) { n->setScale(0.0f); }},
+        {"scale z and z position",
+         [](Node* n)
+         {
+             n->setScaleZ(3.0f);
+             n->setPositionZ(-9.5f);
+         }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(0.25f, 0.75f)); }},
+        {"scaled anchor",
+         [](Node* n)
+         {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setScale(-1.5f, 0.5f);
+         }},
+        {"ignored anchor",
+         [](Node* n)
+         {
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->ignoreAnchorPointForPosition(true);
+             n->setScale(2.0f);
+         }},
+        {"normalized position", [](Node* n) { n->setNormalizedPosition(Vec2(0.25f, 0.5f)); }},
+        {"turned back", [](Node* n)
+         {
+             n->setRotation(30.0f);
+             n->setRotation(0.0f);
+             n->setSkewX(10.0f);
+             n->setSkewX(0.0f);
+         }},
+    };
+
+    Node* parent = Node::create();
+    parent->setContentSize(Size(200, 100));
+    parent->setPosition(Vec2(7, 8));
+    parent->setRotation(10.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* nodes[2] = {Node::create(), Node::create()};
+        for (Node* node : nodes)
+        {
+            node->setContentSize(Size(40, 30));
+            node->setPosition(Vec2(-3, 5));
+            node->setScale(1.5f);
+            parent->addChild(node);
+        }
+        Node* general = nodes[1];
+        general->setAdditionalTransform(&Mat4::IDENTITY);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            for (Node* node : nodes)
+                c.apply(node);
+            parent->visit(nullptr, kSkewedParent, 0);
+            EXPECT_EQ(general->getNodeToParentTransform(), nodes[0]->getNodeToParentTransform());
+            EXPECT_EQ(general->getModelViewTransform(), nodes[0]->getModelViewTransform());
+            // Moved again: the next frame recomputes from the new place.
+            for (Node* node : nodes)
+                node->setPosition(node->getPosition() + Vec2(0.5f, -2.0f));
+        }
+        parent->removeAllChildren();
+    }
+}
+
 // ---- Visiting ----
 
 TEST_F(NodeTest, VisitDrawsNegativeChildrenThenItselfThenTheRest)

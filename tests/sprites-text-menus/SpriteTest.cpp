@@ -230,5 +230,26 @@ TEST_F(SpriteTest, ASpriteOffTheWindowQueuesNothing)
     EXPECT_EQ(1, director->getRenderer()->getDrawnBatches());
 }
 
+TEST_F(SpriteTest, ASpriteThatStandsStillIsCulledByTheWindowOfEachFrame)
+{
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(16, 16));
+    sprite->setPosition(500, 100);
+    show(sprite);
+    EXPECT_EQ(1, director->getRenderer()->getDrawnBatches());
+    // A window half as wide leaves the sprite outside; the full one brings it back.
+    struct Step
+    {
+        float width;
+        float height;
+        ssize_t batches;
+    };
+    for (const Step step : {Step{320, 480, 0}, Step{640, 960, 1}})
+    {
+        view->setDesignResolutionSize(step.width, step.height, ResolutionPolicy::SHOW_ALL);
+        pass();
+        EXPECT_EQ(step.batches, director->getRenderer()->getDrawnBatches()) << step.width;
+    }
+}
+
 } // namespace
 } // namespace tesmo::test

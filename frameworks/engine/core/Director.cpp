@@ -102,13 +102,10 @@ EventCustom* createDirectorEvent(const char* name, Director* director)
 
 } // namespace
 
-Director* Director::getInstance()
+Director* Director::createInstance()
 {
-    if (s_sharedDirector == nullptr)
-    {
-        s_sharedDirector = new DisplayLinkDirector();
-        s_sharedDirector->init();
-    }
+    s_sharedDirector = new DisplayLinkDirector();
+    s_sharedDirector->init();
     return s_sharedDirector;
 }
 
@@ -286,7 +283,7 @@ void Director::setOpenGLView(GLView* openGLView)
     if (previous != nullptr)
         previous->release();
 
-    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    setWinSize(_openGLView->getDesignResolutionSize());
     createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
@@ -370,13 +367,15 @@ void Director::drawScene()
         setNextScene();
 
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const uint32_t visitFlags = _winSizeChanged ? static_cast<uint32_t>(Node::FLAGS_TRANSFORM_DIRTY) : 0u;
+    _winSizeChanged = false;
     if (_runningScene != nullptr)
     {
-        _runningScene->visit(_renderer, Mat4::IDENTITY, 0);
+        _runningScene->visit(_renderer, Mat4::IDENTITY, visitFlags);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
     if (_notificationNode != nullptr)
-        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, visitFlags);
 
     if (_displayStats)
         showStats();

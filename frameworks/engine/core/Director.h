@@ -60,7 +60,7 @@ public:
     // Creates the director (a DisplayLinkDirector) on first use. The singleton is
     // stored before init runs, so init may reach getInstance again.
     // Inline: every node visit asks for it.
-    static Director* getInstance();
+    static Director* getInstance() { return s_sharedDirector != nullptr ? s_sharedDirector : createInstance(); }
     // The director if one exists, without creating one: after the shutdown there is none.
     static Director* getInstanceIfCreated();
 
@@ -178,7 +178,14 @@ public:
     void setViewport();
     const Size& getWinSize() const { return _winSizeInPoints; }
     // The window size in points while no GL view is attached; attaching one replaces it.
-    void setWinSize(const Size& size) { _winSizeInPoints = size; }
+    // A new size makes the next frame's visit move every node, so that what culled itself by the
+    // old window (a sprite that stood still) checks again.
+    void setWinSize(const Size& size)
+    {
+        if (size != _winSizeInPoints)
+            _winSizeChanged = true;
+        _winSizeInPoints = size;
+    }
     Size getWinSizeInPixels() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
@@ -268,12 +275,16 @@ protected:
 
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
+    // Set by a new window size, cleared by the next frame's visit.
+    bool _winSizeChanged = false;
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
     Console* _console = nullptr;
 
     static Director* s_sharedDirector;
+    // getInstance's first call: makes the director and runs its init.
+    static Director* createInstance();
 };
 
 } // namespace tesmo

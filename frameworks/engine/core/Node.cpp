@@ -19,6 +19,7 @@
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <regex>
@@ -866,7 +867,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     if ((flags & FLAGS_DIRTY_MASK) != 0)
     {
         const Mat4& local = getNodeToParentTransform();
-        if (isScaleTranslation(local))
+        // The flag speaks for _transform only, not for another matrix an override may return.
+        if (_localScalesAndTranslates && &local == &_transform)
             multiplyScaleTranslation(parentTransform, local, &_modelViewTransform);
         else
             Mat4::multiply(parentTransform, local, &_modelViewTransform);
@@ -1016,7 +1018,49 @@ const Mat4& Node::getNodeToParentTransform() const
 {
     if (!_transformDirty)
         return _transform;
+    _localScalesAndTranslates = onlyScalesAndTranslates();
+    if (_localScalesAndTranslates)
+        computeScaleTranslation();
+    else
+        computeGeneralTransform();
+    _transformDirty = false;
+    return _transform;
+}
 
+bool Node::onlyScalesAndTranslates() const
+{
+    // A zero of either sign keeps no bit but its sign: one test for the six angles instead of six
+    // comparisons. A scale that is not finite would put NaN (0 times infinity) off the diagonal.
+    const uint32_t angleBits = std::bit_cast<uint32_t>(_rotationZ_X) | std::bit_cast<uint32_t>(_rotationZ_Y) |
+                               std::bit_cast<uint32_t>(_rotationX) | std::bit_cast<uint32_t>(_rotationY) |
+                               std::bit_cast<uint32_t>(_skewX) | std::bit_cast<uint32_t>(_skewY);
+    return (angleBits << 1) == 0 && !_useAdditionalTransform && std::isfinite(_scaleX) && std::isfinite(_scaleY);
+}
+
+void Node::computeScaleTranslation() const
+{
+    // Most nodes only move and scale, every frame: without the turning terms, which are all zero
+    // here, the matrix takes a fraction of the general path's work.
+    float x = _position.x;
+    float y = _position.y;
+    const float ax = _anchorPointInPoints.x;
+    const float ay = _anchorPointInPoints.y;
+    if (_ignoreAnchorPointForPosition)
+    {
+        x += ax;
+        y += ay;
+    }
+    x -= ax * _scaleX;
+    y -= ay * _scaleY;
+    float* m = _transform.m;
+    storeColumn(m, Float4{_scaleX, 0.0f, 0.0f, 0.0f});
+    storeColumn(m + 4, Float4{0.0f, _scaleY, 0.0f, 0.0f});
+    storeColumn(m + 8, Float4{0.0f, 0.0f, _scaleZ, 0.0f});
+    storeColumn(m + 12, Float4{x, y, _positionZ, 1.0f});
+}
+
+void Node::computeGeneralTransform() const
+{
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -1085,9 +1129,6 @@ const Mat4& Node::getNodeToParentTransform() const
 
     if (_useAdditionalTransform)
         _transform.multiply(_additionalTransform);
-
-    _transformDirty = false;
-    return _transform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const
@@ -1100,6 +1141,7 @@ AffineTransform Node::getNodeToParentAffineTransform() const
 void Node::setNodeToParentTransform(const Mat4& transform)
 {
     _transform = transform;
+    _localScalesAndTranslates = isScaleTranslation(transform);
     _transformDirty = false;
     _transformUpdated = true;
 }

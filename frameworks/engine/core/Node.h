@@ -392,6 +392,14 @@ protected:
     void markTransformDirty();
     // The flags this node hands its children, recomputing its model-view matrix when dirty.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // True when no rotation, skew or additional transform turns the node and its scale is finite:
+    // its matrix is then a diagonal and a translation (isScaleTranslation), without testing it.
+    bool onlyScalesAndTranslates() const;
+    // The node-to-parent matrix of a node that only scales and translates: the general product's
+    // values without the terms that are zero for it.
+    void computeScaleTranslation() const;
+    // The node-to-parent matrix of any node.
+    void computeGeneralTransform() const;
     Mat4 transform(const Mat4& parentTransform);
 
     void sendScriptNodeEvent(ScriptNodeAction action);
@@ -417,6 +425,9 @@ protected:
     // A Sprite's: its quad and its sprite children's wait to be written into their batch. Here, with
     // the position, so that a setter of a sprite that needs no marking reads no other cache line.
     bool _recursiveDirty = false;
+    // Whether _transform only scales and translates, known from how it was made: computed from the
+    // inputs, or tested once when set directly. A subclass that writes _transform itself sets it.
+    mutable bool _localScalesAndTranslates = false;
     int _localZOrder = 0;
 
     int _orderOfArrival = 0;

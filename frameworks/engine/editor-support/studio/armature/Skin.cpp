@@ -74,6 +74,7 @@ void Skin::updateArmatureTransform()
     const Bone* bone = _bone.get();
     const tesmo::Mat4 boneTransform = bone != nullptr ? bone->getNodeToArmatureTransform() : tesmo::Mat4::IDENTITY;
     _transform = tesmo::TransformConcat(boneTransform, _skinTransform);
+    _localScalesAndTranslates = false;
     _transformDirty = false;
     _inverseDirty = true;
 }
