@@ -42,49 +42,94 @@ constexpr size_t kPrefetchAhead = 16;
 // over more pages than the translation cache holds, a line prefetch that must first walk the page tables
 // arrives late or, on some processors, not at all.
 constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
-// What the batching walk reads of a command (its type, order, material, quads and count).
-constexpr size_t kCommandHeadBytes = 64;
+// What the batching walk reads of a quad command: its head (type, order, material, quads and count) and
+// the model-view on the next line.
+constexpr size_t kCommandBytes = sizeof(QuadCommand);
+// The quads of a command are found through the command, so they are asked for once its head is near.
+constexpr size_t kQuadsAhead = kPrefetchAhead / 2;
 
-// The model-view columns that move a position, held in registers: only the affine part is used,
-// positions carry no w.
-struct PositionTransform
+// Asks for a quad command's quads, which its node holds; other commands have none.
+void prefetchQuadsOf(const RenderCommand* command)
 {
-    explicit PositionTransform(const Mat4& mv)
-        : c0{mv.m[0], mv.m[1], mv.m[2], 0.0f}, c1{mv.m[4], mv.m[5], mv.m[6], 0.0f},
-          c2{mv.m[8], mv.m[9], mv.m[10], 0.0f}, c3{mv.m[12], mv.m[13], mv.m[14], 0.0f}
+    if (command->getType() == RenderCommand::Type::QUAD_COMMAND)
+        prefetchBytes(static_cast<const QuadCommand*>(command)->getQuads(), sizeof(V3F_C4B_T2F_Quad));
+}
+
+// The model-view columns that move a position, held in registers. Only the affine part is used:
+// positions carry no w, and the last lane of every result is dropped when the vertex is written.
+struct ModelViewColumns
+{
+    explicit ModelViewColumns(const Mat4& mv)
     {
+        static_assert(sizeof(Float4) == 4 * sizeof(float));
+        std::memcpy(&c0, &mv.m[0], sizeof(Float4));
+        std::memcpy(&c1, &mv.m[4], sizeof(Float4));
+        std::memcpy(&c2, &mv.m[8], sizeof(Float4));
+        std::memcpy(&c3, &mv.m[12], sizeof(Float4));
     }
 
-    // The position and the colour after it are read and written as one 16-byte group, the colour's
-    // bits passed through by a mask: two loads, two stores and no branch per vertex.
-    void operator()(const V3F_C4B_T2F& from, V3F_C4B_T2F* to) const
+    // No rotation, shear or axis swap: zeros (of either sign) off the diagonal of the 3 x 3 part. The
+    // projective row plays no part here, unlike isScaleTranslation's.
+    bool onlyScalesAndTranslates() const
     {
-        static_assert(std::is_trivially_copyable_v<V3F_C4B_T2F>);
-        static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16);
-        constexpr Int4 kPositionLanes{-1, -1, -1, 0};
-        Float4 head;
-        std::memcpy(&head, &from, sizeof(head));
-        const Float4 moved = c0 * splat<0>(head) + c1 * splat<1>(head) + c2 * splat<2>(head) + c3;
-        const Int4 written =
-            (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
-        std::memcpy(static_cast<void*>(to), &written, sizeof(written));
-        std::memcpy(&to->texCoords, &from.texCoords, sizeof(to->texCoords));
+        constexpr int32_t kMagnitude = 0x7fffffff;
+        const Int4 offDiagonal = (std::bit_cast<Int4>(c0) & Int4{0, kMagnitude, kMagnitude, 0}) |
+                                 (std::bit_cast<Int4>(c1) & Int4{kMagnitude, 0, kMagnitude, 0}) |
+                                 (std::bit_cast<Int4>(c2) & Int4{kMagnitude, kMagnitude, 0, 0});
+        uint64_t halves[2];
+        std::memcpy(halves, &offDiagonal, sizeof(halves));
+        return (halves[0] | halves[1]) == 0;
     }
 
     Float4 c0, c1, c2, c3;
 };
 
+// Writes one vertex: the position moved by `move`, the colour and texture coordinate as they are. The
+// position and the colour after it are read and written as one 16-byte group, the colour's bits passed
+// through by a mask: two loads, two stores and no branch per vertex.
+template<typename Move>
+inline void writeVertex(const V3F_C4B_T2F& from, const Move& move, V3F_C4B_T2F* to)
+{
+    static_assert(std::is_trivially_copyable_v<V3F_C4B_T2F>);
+    static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16);
+    constexpr Int4 kPositionLanes{-1, -1, -1, 0};
+    Float4 head;
+    std::memcpy(&head, &from, sizeof(head));
+    const Float4 moved = move(head);
+    const Int4 written =
+        (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
+    std::memcpy(static_cast<void*>(to), &written, sizeof(written));
+    std::memcpy(&to->texCoords, &from.texCoords, sizeof(to->texCoords));
+}
+
+template<typename Move>
+void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move, V3F_C4B_T2F_Quad* into)
+{
+    for (ssize_t i = 0; i < quantity; ++i)
+    {
+        writeVertex(from[i].tl, move, &into[i].tl);
+        writeVertex(from[i].bl, move, &into[i].bl);
+        writeVertex(from[i].tr, move, &into[i].tr);
+        writeVertex(from[i].br, move, &into[i].br);
+    }
+}
+
 void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& modelView,
                     V3F_C4B_T2F_Quad* into)
 {
-    const PositionTransform toWorld(modelView);
-    for (ssize_t i = 0; i < quantity; ++i)
+    const ModelViewColumns mv(modelView);
+    if (mv.onlyScalesAndTranslates())
     {
-        toWorld(from[i].tl, &into[i].tl);
-        toWorld(from[i].bl, &into[i].bl);
-        toWorld(from[i].tr, &into[i].tr);
-        toWorld(from[i].br, &into[i].br);
+        // Most sprites only move and scale: one product and one sum per position instead of three of
+        // each. The zeros dropped would only have added zeros, and they leave the diagonal as the
+        // columns' sum.
+        const Float4 scale = mv.c0 + mv.c1 + mv.c2;
+        moveQuads(from, quantity, [&](Float4 p) { return p * scale + mv.c3; }, into);
+        return;
     }
+    moveQuads(from, quantity,
+              [&](Float4 p) { return mv.c0 * splat<0>(p) + mv.c1 * splat<1>(p) + mv.c2 * splat<2>(p) + mv.c3; },
+              into);
 }
 
 } // namespace
@@ -96,7 +141,7 @@ Renderer::Renderer()
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
     selectCurrentRenderQueue();
-    _batchedQuadCommands.reserve(64);
+    _quadRuns.reserve(64);
 }
 
 Renderer::~Renderer()
@@ -291,7 +336,9 @@ void Renderer::visitRenderQueue(int renderQueueID)
             if (index + kTranslateAhead < size)
                 __builtin_prefetch(commands[index + kTranslateAhead]);
             if (index + kPrefetchAhead < size)
-                prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
+                prefetchBytes(commands[index + kPrefetchAhead], kCommandBytes);
+            if (index + kQuadsAhead < size)
+                prefetchQuadsOf(commands[index + kQuadsAhead]);
             visitCommand(commands[index]);
         }
     }
@@ -365,27 +412,13 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
 
 void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
 {
-    _batchedQuadCommands.push_back({command, quads, quantity, command->getMaterialID()});
+    transformQuads(quads, quantity, command->getModelView(), &_quads[static_cast<size_t>(_numQuads)]);
     _numQuads += quantity;
-}
-
-void Renderer::writeBatchedQuads(V3F_C4B_T2F_Quad* into) const
-{
-    const size_t count = _batchedQuadCommands.size();
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (i + kTranslateAhead < count)
-            __builtin_prefetch(_batchedQuadCommands[i + kTranslateAhead].quads);
-        if (i + kPrefetchAhead < count)
-        {
-            const BatchedQuads& later = _batchedQuadCommands[i + kPrefetchAhead];
-            prefetchBytes(later.quads, sizeof(V3F_C4B_T2F_Quad));
-            prefetchBytes(&later.command->getModelView(), sizeof(Mat4));
-        }
-        const BatchedQuads& batched = _batchedQuadCommands[i];
-        transformQuads(batched.quads, batched.quadCount, batched.command->getModelView(), into);
-        into += batched.quadCount;
-    }
+    const uint32_t material = command->getMaterialID();
+    if (material != 0 && !_quadRuns.empty() && _quadRuns.back().materialID == material)
+        _quadRuns.back().quadCount += quantity;
+    else
+        _quadRuns.push_back({command, quantity, material});
 }
 
 bool Renderer::usesVertexArray() const
@@ -396,31 +429,16 @@ bool Renderer::usesVertexArray() const
 
 void Renderer::uploadPendingQuads()
 {
-    const GLsizeiptr bytes = kQuadBytes * _numQuads;
+    // New storage with the quads in it: GL need not wait for the previous draw's reads, and it is
+    // neither cleared first, as an orphaned buffer is, nor copied into a second time.
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * _numQuads, _quads.get(), GL_DYNAMIC_DRAW);
     if (usesVertexArray())
     {
-        // Orphan the storage so that GL need not wait for the previous draw's reads.
-        glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped != nullptr)
-        {
-            // Written once, in order, never read back: fine for write-combined memory too.
-            writeBatchedQuads(static_cast<V3F_C4B_T2F_Quad*>(mapped));
-            glCalls.unmapBuffer(GL_ARRAY_BUFFER);
-        }
-        else
-        {
-            writeBatchedQuads(_quads.get());
-            glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
-        }
         glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
         GL::bindVAO(_quadVAO);
         return;
     }
-    writeBatchedQuads(_quads.get());
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     setQuadVertexAttribPointers();
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
@@ -436,32 +454,22 @@ void Renderer::drawRun(ssize_t start, ssize_t quads)
 
 void Renderer::drawBatchedQuads()
 {
-    if (_numQuads == 0 || _batchedQuadCommands.empty())
+    if (_numQuads == 0 || _quadRuns.empty())
         return;
     uploadPendingQuads();
 
+    // The last material survives a full buffer: a run that goes on past it keeps its material.
     ssize_t start = 0;
-    ssize_t run = 0;
-    uint32_t previousMaterial = _lastMaterialID;
-    for (const BatchedQuads& batched : _batchedQuadCommands)
+    for (const QuadRun& run : _quadRuns)
     {
-        const uint32_t material = batched.materialID;
-        if (material != previousMaterial || material == 0)
+        if (run.materialID != _lastMaterialID || run.materialID == 0)
         {
-            if (run > 0)
-            {
-                drawRun(start, run);
-                start += run;
-                run = 0;
-            }
-            batched.command->useMaterial();
-            _lastMaterialID = material;
+            run.command->useMaterial();
+            _lastMaterialID = run.materialID;
         }
-        run += batched.quadCount;
-        previousMaterial = material;
+        drawRun(start, run.quadCount);
+        start += run.quadCount;
     }
-    if (run > 0)
-        drawRun(start, run);
 
     if (usesVertexArray())
     {
@@ -472,7 +480,7 @@ void Renderer::drawBatchedQuads()
         glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
         glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    _batchedQuadCommands.clear();
+    _quadRuns.clear();
     _numQuads = 0;
 }
 
@@ -509,7 +517,7 @@ void Renderer::clean()
 {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
-    _batchedQuadCommands.clear();
+    _quadRuns.clear();
     _numQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
