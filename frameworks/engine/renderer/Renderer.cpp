@@ -429,19 +429,30 @@ bool Renderer::usesVertexArray() const
 
 void Renderer::uploadPendingQuads()
 {
-    // New storage with the quads in it: GL need not wait for the previous draw's reads, and it is
-    // neither cleared first, as an orphaned buffer is, nor copied into a second time.
+    const GLsizeiptr bytes = kQuadBytes * _numQuads;
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * _numQuads, _quads.get(), GL_DYNAMIC_DRAW);
-    if (usesVertexArray())
+    if (!usesVertexArray())
     {
-        glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::bindVAO(_quadVAO);
+        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setQuadVertexAttribPointers();
+        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         return;
     }
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    setQuadVertexAttribPointers();
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    // Orphan the storage so that GL need not wait for the previous draw's reads, then fill the new one.
+    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    if (mapped != nullptr)
+    {
+        std::memcpy(mapped, _quads.get(), static_cast<size_t>(bytes));
+        glCalls.unmapBuffer(GL_ARRAY_BUFFER);
+    }
+    else
+    {
+        glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
+    }
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::bindVAO(_quadVAO);
 }
 
 void Renderer::drawRun(ssize_t start, ssize_t quads)
