@@ -42,18 +42,8 @@ constexpr size_t kPrefetchAhead = 16;
 // over more pages than the translation cache holds, a line prefetch that must first walk the page tables
 // arrives late or, on some processors, not at all.
 constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
-// What the batching walk reads of a quad command: its head (type, order, material, quads and count) and
-// the model-view on the next line.
-constexpr size_t kCommandBytes = sizeof(QuadCommand);
-// The quads of a command are found through the command, so they are asked for once its head is near.
-constexpr size_t kQuadsAhead = kPrefetchAhead / 2;
-
-// Asks for a quad command's quads, which its node holds; other commands have none.
-void prefetchQuadsOf(const RenderCommand* command)
-{
-    if (command->getType() == RenderCommand::Type::QUAD_COMMAND)
-        prefetchBytes(static_cast<const QuadCommand*>(command)->getQuads(), sizeof(V3F_C4B_T2F_Quad));
-}
+// What the batching walk reads of a command (its type, order, material, quads and count).
+constexpr size_t kCommandHeadBytes = 64;
 
 // The model-view columns that move a position, held in registers. Only the affine part is used:
 // positions carry no w, and the last lane of every result is dropped when the vertex is written.
@@ -123,8 +113,14 @@ void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& 
         // Most sprites only move and scale: one product and one sum per position instead of three of
         // each. The zeros dropped would only have added zeros, and they leave the diagonal as the
         // columns' sum.
+        // The colour in the last lane is kept out of the product: read as a float it may be a denormal,
+        // which some processors multiply only through a slow microcode step.
         const Float4 scale = mv.c0 + mv.c1 + mv.c2;
-        moveQuads(from, quantity, [&](Float4 p) { return p * scale + mv.c3; }, into);
+        constexpr Int4 kPositionLanes{-1, -1, -1, 0};
+        moveQuads(
+            from, quantity,
+            [&](Float4 p) { return std::bit_cast<Float4>(std::bit_cast<Int4>(p) & kPositionLanes) * scale + mv.c3; },
+            into);
         return;
     }
     moveQuads(from, quantity,
@@ -142,6 +138,7 @@ Renderer::Renderer()
     _visitingQueue.push_back(false);
     selectCurrentRenderQueue();
     _quadRuns.reserve(64);
+    _pendingQuads.reserve(64);
 }
 
 Renderer::~Renderer()
@@ -336,9 +333,7 @@ void Renderer::visitRenderQueue(int renderQueueID)
             if (index + kTranslateAhead < size)
                 __builtin_prefetch(commands[index + kTranslateAhead]);
             if (index + kPrefetchAhead < size)
-                prefetchBytes(commands[index + kPrefetchAhead], kCommandBytes);
-            if (index + kQuadsAhead < size)
-                prefetchQuadsOf(commands[index + kQuadsAhead]);
+                prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
             visitCommand(commands[index]);
         }
     }
@@ -412,13 +407,32 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
 
 void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
 {
-    transformQuads(quads, quantity, command->getModelView(), &_quads[static_cast<size_t>(_numQuads)]);
+    _pendingQuads.push_back({quads, quantity, &command->getModelView()});
     _numQuads += quantity;
     const uint32_t material = command->getMaterialID();
     if (material != 0 && !_quadRuns.empty() && _quadRuns.back().materialID == material)
         _quadRuns.back().quadCount += quantity;
     else
         _quadRuns.push_back({command, quantity, material});
+}
+
+void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
+{
+    const size_t count = _pendingQuads.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + kTranslateAhead < count)
+            __builtin_prefetch(_pendingQuads[i + kTranslateAhead].quads);
+        if (i + kPrefetchAhead < count)
+        {
+            const PendingQuads& later = _pendingQuads[i + kPrefetchAhead];
+            prefetchBytes(later.quads, sizeof(V3F_C4B_T2F_Quad));
+            prefetchBytes(later.modelView, sizeof(Mat4));
+        }
+        const PendingQuads& pending = _pendingQuads[i];
+        transformQuads(pending.quads, pending.quadCount, *pending.modelView, into);
+        into += pending.quadCount;
+    }
 }
 
 bool Renderer::usesVertexArray() const
@@ -433,6 +447,7 @@ void Renderer::uploadPendingQuads()
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (!usesVertexArray())
     {
+        writePendingQuads(_quads.get());
         glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         setQuadVertexAttribPointers();
@@ -444,11 +459,13 @@ void Renderer::uploadPendingQuads()
     void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
     if (mapped != nullptr)
     {
-        std::memcpy(mapped, _quads.get(), static_cast<size_t>(bytes));
+        // Written once, in order, never read back: fine for write-combined memory too.
+        writePendingQuads(static_cast<V3F_C4B_T2F_Quad*>(mapped));
         glCalls.unmapBuffer(GL_ARRAY_BUFFER);
     }
     else
     {
+        writePendingQuads(_quads.get());
         glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
     }
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -492,6 +509,7 @@ void Renderer::drawBatchedQuads()
         glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     _quadRuns.clear();
+    _pendingQuads.clear();
     _numQuads = 0;
 }
 
@@ -529,6 +547,7 @@ void Renderer::clean()
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
     _quadRuns.clear();
+    _pendingQuads.clear();
     _numQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;

@@ -104,14 +104,23 @@ protected:
         uint32_t materialID;
     };
 
+    // Quads of one command waiting for the upload, in its node's space.
+    struct PendingQuads
+    {
+        const V3F_C4B_T2F_Quad* quads;
+        ssize_t quadCount;
+        const Mat4* modelView;
+    };
+
     void visitRenderQueue(int renderQueueID);
     void visitCommand(RenderCommand* command);
     // The queue on top of the group stack; null for an unknown queue.
     void selectCurrentRenderQueue();
     void batchQuads(QuadCommand* command);
     void batchQuadsInParts(QuadCommand* command);
-    // Moves the quads to world space into the quad buffer after the pending ones.
     void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
+    // Writes every pending quad, moved to world space, from `into` on, in batching order.
+    void writePendingQuads(V3F_C4B_T2F_Quad* into) const;
     bool usesVertexArray() const;
     void uploadPendingQuads();
     void drawRun(ssize_t start, ssize_t quads);
@@ -127,6 +136,7 @@ protected:
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<QuadRun> _quadRuns;
+    std::vector<PendingQuads> _pendingQuads;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
     // Made only when the buffers were set up in vertex-array mode.
