@@ -210,6 +210,64 @@ TEST_P(RendererTest, GLReceivesEveryQuadInWorldSpaceWithItsColoursAndTextureCoor
     }
 }
 
+TEST_P(RendererTest, EveryModelViewMovesQuadsAsItsFullProductDoes)
+{
+    // Scales and translations alone, and matrices that are one element away from them: each must move
+    // the positions as the whole matrix does.
+    struct Case
+    {
+        const char* name;
+        Mat4 modelView;
+    };
+    const auto withElement = [](Mat4 m, int index, float value)
+    {
+        m.m[index] = value;
+        return m;
+    };
+    Mat4 scaledAndMoved;
+    Mat4::createTranslation(12, -7, 4, &scaledAndMoved);
+    scaledAndMoved.m[0] = 2.5f;
+    scaledAndMoved.m[5] = -3.0f;
+    scaledAndMoved.m[10] = 0.5f;
+    const Case cases[] = {
+        {"identity", Mat4::IDENTITY},
+        {"scaled and moved", scaledAndMoved},
+        {"negative zeros off the diagonal", withElement(withElement(scaledAndMoved, 4, -0.0f), 9, -0.0f)},
+        {"projective row", withElement(withElement(scaledAndMoved, 3, 0.5f), 15, 2.0f)},
+        {"y into x", withElement(scaledAndMoved, 4, 0.75f)},
+        {"z into x", withElement(scaledAndMoved, 8, -1.5f)},
+        {"x into y", withElement(scaledAndMoved, 1, 0.25f)},
+        {"z into y", withElement(scaledAndMoved, 9, 2.0f)},
+        {"x into z", withElement(scaledAndMoved, 2, -0.5f)},
+        {"y into z", withElement(scaledAndMoved, 6, 1.25f)},
+    };
+    std::vector<V3F_C4B_T2F_Quad> quads{makeQuad(3, 5, 7, 11, kBlue)};
+    quads[0].tl.vertices.z = -2.0f;
+    quads[0].br.vertices.z = 6.0f;
+
+    VertexUploads uploads(true);
+    for (const Case& c : cases)
+        queueQuads(quads, 0.0f, c.modelView);
+    renderer->render();
+
+    ASSERT_EQ(uploads.uploaded.size(), std::size(cases));
+    for (size_t q = 0; q < std::size(cases); ++q)
+    {
+        const auto* from = reinterpret_cast<const V3F_C4B_T2F*>(&quads[0]);
+        const auto* got = reinterpret_cast<const V3F_C4B_T2F*>(&uploads.uploaded[q]);
+        for (int v = 0; v < 4; ++v)
+        {
+            SCOPED_TRACE(::testing::Message() << cases[q].name << ", vertex " << v);
+            Vec3 position;
+            cases[q].modelView.transformPoint(from[v].vertices, &position);
+            EXPECT_NEAR(got[v].vertices.x, position.x, 1e-4f);
+            EXPECT_NEAR(got[v].vertices.y, position.y, 1e-4f);
+            EXPECT_NEAR(got[v].vertices.z, position.z, 1e-4f);
+            EXPECT_EQ(std::memcmp(&got[v].colors, &from[v].colors, sizeof(Color4B)), 0);
+        }
+    }
+}
+
 TEST_P(RendererTest, ACommandGivenOtherQuadsAfterQueuingIsDrawnAsItWasLastGiven)
 {
     QuadBatch& batch = queueQuads({makeQuad(0, 0, 2, 2, kRed)});

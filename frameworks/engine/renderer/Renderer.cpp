@@ -45,46 +45,87 @@ constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
 
-// The model-view columns that move a position, held in registers: only the affine part is used,
-// positions carry no w.
-struct PositionTransform
+// The model-view columns that move a position, held in registers. Only the affine part is used:
+// positions carry no w, and the last lane of every result is dropped when the vertex is written.
+struct ModelViewColumns
 {
-    explicit PositionTransform(const Mat4& mv)
-        : c0{mv.m[0], mv.m[1], mv.m[2], 0.0f}, c1{mv.m[4], mv.m[5], mv.m[6], 0.0f},
-          c2{mv.m[8], mv.m[9], mv.m[10], 0.0f}, c3{mv.m[12], mv.m[13], mv.m[14], 0.0f}
+    explicit ModelViewColumns(const Mat4& mv)
     {
+        static_assert(sizeof(Float4) == 4 * sizeof(float));
+        std::memcpy(&c0, &mv.m[0], sizeof(Float4));
+        std::memcpy(&c1, &mv.m[4], sizeof(Float4));
+        std::memcpy(&c2, &mv.m[8], sizeof(Float4));
+        std::memcpy(&c3, &mv.m[12], sizeof(Float4));
     }
 
-    // The position and the colour after it are read and written as one 16-byte group, the colour's
-    // bits passed through by a mask: two loads, two stores and no branch per vertex.
-    void operator()(const V3F_C4B_T2F& from, V3F_C4B_T2F* to) const
+    // No rotation, shear or axis swap: zeros (of either sign) off the diagonal of the 3 x 3 part. The
+    // projective row plays no part here, unlike isScaleTranslation's.
+    bool onlyScalesAndTranslates() const
     {
-        static_assert(std::is_trivially_copyable_v<V3F_C4B_T2F>);
-        static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16);
-        constexpr Int4 kPositionLanes{-1, -1, -1, 0};
-        Float4 head;
-        std::memcpy(&head, &from, sizeof(head));
-        const Float4 moved = c0 * splat<0>(head) + c1 * splat<1>(head) + c2 * splat<2>(head) + c3;
-        const Int4 written =
-            (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
-        std::memcpy(static_cast<void*>(to), &written, sizeof(written));
-        std::memcpy(&to->texCoords, &from.texCoords, sizeof(to->texCoords));
+        constexpr int32_t kMagnitude = 0x7fffffff;
+        const Int4 offDiagonal = (std::bit_cast<Int4>(c0) & Int4{0, kMagnitude, kMagnitude, 0}) |
+                                 (std::bit_cast<Int4>(c1) & Int4{kMagnitude, 0, kMagnitude, 0}) |
+                                 (std::bit_cast<Int4>(c2) & Int4{kMagnitude, kMagnitude, 0, 0});
+        uint64_t halves[2];
+        std::memcpy(halves, &offDiagonal, sizeof(halves));
+        return (halves[0] | halves[1]) == 0;
     }
 
     Float4 c0, c1, c2, c3;
 };
 
+// Writes one vertex: the position moved by `move`, the colour and texture coordinate as they are. The
+// position and the colour after it are read and written as one 16-byte group, the colour's bits passed
+// through by a mask: two loads, two stores and no branch per vertex.
+template<typename Move>
+inline void writeVertex(const V3F_C4B_T2F& from, const Move& move, V3F_C4B_T2F* to)
+{
+    static_assert(std::is_trivially_copyable_v<V3F_C4B_T2F>);
+    static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16);
+    constexpr Int4 kPositionLanes{-1, -1, -1, 0};
+    Float4 head;
+    std::memcpy(&head, &from, sizeof(head));
+    const Float4 moved = move(head);
+    const Int4 written =
+        (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
+    std::memcpy(static_cast<void*>(to), &written, sizeof(written));
+    std::memcpy(&to->texCoords, &from.texCoords, sizeof(to->texCoords));
+}
+
+template<typename Move>
+void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move, V3F_C4B_T2F_Quad* into)
+{
+    for (ssize_t i = 0; i < quantity; ++i)
+    {
+        writeVertex(from[i].tl, move, &into[i].tl);
+        writeVertex(from[i].bl, move, &into[i].bl);
+        writeVertex(from[i].tr, move, &into[i].tr);
+        writeVertex(from[i].br, move, &into[i].br);
+    }
+}
+
 void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& modelView,
                     V3F_C4B_T2F_Quad* into)
 {
-    const PositionTransform toWorld(modelView);
-    for (ssize_t i = 0; i < quantity; ++i)
+    const ModelViewColumns mv(modelView);
+    if (mv.onlyScalesAndTranslates())
     {
-        toWorld(from[i].tl, &into[i].tl);
-        toWorld(from[i].bl, &into[i].bl);
-        toWorld(from[i].tr, &into[i].tr);
-        toWorld(from[i].br, &into[i].br);
+        // Most sprites only move and scale: one product and one sum per position instead of three of
+        // each. The zeros dropped would only have added zeros, and they leave the diagonal as the
+        // columns' sum.
+        // The colour in the last lane is kept out of the product: read as a float it may be a denormal,
+        // which some processors multiply only through a slow microcode step.
+        const Float4 scale = mv.c0 + mv.c1 + mv.c2;
+        constexpr Int4 kPositionLanes{-1, -1, -1, 0};
+        moveQuads(
+            from, quantity,
+            [&](Float4 p) { return std::bit_cast<Float4>(std::bit_cast<Int4>(p) & kPositionLanes) * scale + mv.c3; },
+            into);
+        return;
     }
+    moveQuads(from, quantity,
+              [&](Float4 p) { return mv.c0 * splat<0>(p) + mv.c1 * splat<1>(p) + mv.c2 * splat<2>(p) + mv.c3; },
+              into);
 }
 
 } // namespace
@@ -96,7 +137,8 @@ Renderer::Renderer()
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
     selectCurrentRenderQueue();
-    _batchedQuadCommands.reserve(64);
+    _quadRuns.reserve(64);
+    _pendingQuads.reserve(64);
 }
 
 Renderer::~Renderer()
@@ -365,26 +407,31 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
 
 void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
 {
-    _batchedQuadCommands.push_back({command, quads, quantity, command->getMaterialID()});
+    _pendingQuads.push_back({quads, quantity, &command->getModelView()});
     _numQuads += quantity;
+    const uint32_t material = command->getMaterialID();
+    if (material != 0 && !_quadRuns.empty() && _quadRuns.back().materialID == material)
+        _quadRuns.back().quadCount += quantity;
+    else
+        _quadRuns.push_back({command, quantity, material});
 }
 
-void Renderer::writeBatchedQuads(V3F_C4B_T2F_Quad* into) const
+void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
 {
-    const size_t count = _batchedQuadCommands.size();
+    const size_t count = _pendingQuads.size();
     for (size_t i = 0; i < count; ++i)
     {
         if (i + kTranslateAhead < count)
-            __builtin_prefetch(_batchedQuadCommands[i + kTranslateAhead].quads);
+            __builtin_prefetch(_pendingQuads[i + kTranslateAhead].quads);
         if (i + kPrefetchAhead < count)
         {
-            const BatchedQuads& later = _batchedQuadCommands[i + kPrefetchAhead];
+            const PendingQuads& later = _pendingQuads[i + kPrefetchAhead];
             prefetchBytes(later.quads, sizeof(V3F_C4B_T2F_Quad));
-            prefetchBytes(&later.command->getModelView(), sizeof(Mat4));
+            prefetchBytes(later.modelView, sizeof(Mat4));
         }
-        const BatchedQuads& batched = _batchedQuadCommands[i];
-        transformQuads(batched.quads, batched.quadCount, batched.command->getModelView(), into);
-        into += batched.quadCount;
+        const PendingQuads& pending = _pendingQuads[i];
+        transformQuads(pending.quads, pending.quadCount, *pending.modelView, into);
+        into += pending.quadCount;
     }
 }
 
@@ -397,33 +444,32 @@ bool Renderer::usesVertexArray() const
 void Renderer::uploadPendingQuads()
 {
     const GLsizeiptr bytes = kQuadBytes * _numQuads;
-    if (usesVertexArray())
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (!usesVertexArray())
     {
-        // Orphan the storage so that GL need not wait for the previous draw's reads.
-        glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped != nullptr)
-        {
-            // Written once, in order, never read back: fine for write-combined memory too.
-            writeBatchedQuads(static_cast<V3F_C4B_T2F_Quad*>(mapped));
-            glCalls.unmapBuffer(GL_ARRAY_BUFFER);
-        }
-        else
-        {
-            writeBatchedQuads(_quads.get());
-            glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
-        }
-        glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::bindVAO(_quadVAO);
+        writePendingQuads(_quads.get());
+        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setQuadVertexAttribPointers();
+        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         return;
     }
-    writeBatchedQuads(_quads.get());
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    setQuadVertexAttribPointers();
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    // Orphan the storage so that GL need not wait for the previous draw's reads, then fill the new one.
+    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    if (mapped != nullptr)
+    {
+        // Written once, in order, never read back: fine for write-combined memory too.
+        writePendingQuads(static_cast<V3F_C4B_T2F_Quad*>(mapped));
+        glCalls.unmapBuffer(GL_ARRAY_BUFFER);
+    }
+    else
+    {
+        writePendingQuads(_quads.get());
+        glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
+    }
+    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::bindVAO(_quadVAO);
 }
 
 void Renderer::drawRun(ssize_t start, ssize_t quads)
@@ -436,32 +482,22 @@ void Renderer::drawRun(ssize_t start, ssize_t quads)
 
 void Renderer::drawBatchedQuads()
 {
-    if (_numQuads == 0 || _batchedQuadCommands.empty())
+    if (_numQuads == 0 || _quadRuns.empty())
         return;
     uploadPendingQuads();
 
+    // The last material survives a full buffer: a run that goes on past it keeps its material.
     ssize_t start = 0;
-    ssize_t run = 0;
-    uint32_t previousMaterial = _lastMaterialID;
-    for (const BatchedQuads& batched : _batchedQuadCommands)
+    for (const QuadRun& run : _quadRuns)
     {
-        const uint32_t material = batched.materialID;
-        if (material != previousMaterial || material == 0)
+        if (run.materialID != _lastMaterialID || run.materialID == 0)
         {
-            if (run > 0)
-            {
-                drawRun(start, run);
-                start += run;
-                run = 0;
-            }
-            batched.command->useMaterial();
-            _lastMaterialID = material;
+            run.command->useMaterial();
+            _lastMaterialID = run.materialID;
         }
-        run += batched.quadCount;
-        previousMaterial = material;
+        drawRun(start, run.quadCount);
+        start += run.quadCount;
     }
-    if (run > 0)
-        drawRun(start, run);
 
     if (usesVertexArray())
     {
@@ -472,7 +508,8 @@ void Renderer::drawBatchedQuads()
         glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
         glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    _batchedQuadCommands.clear();
+    _quadRuns.clear();
+    _pendingQuads.clear();
     _numQuads = 0;
 }
 
@@ -509,7 +546,8 @@ void Renderer::clean()
 {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
-    _batchedQuadCommands.clear();
+    _quadRuns.clear();
+    _pendingQuads.clear();
     _numQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;

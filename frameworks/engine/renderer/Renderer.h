@@ -93,17 +93,23 @@ protected:
     void setupVBO();
     void mapBuffers();
 
-    // Quads of one command waiting in the quad buffer; a command larger than the
-    // buffer is queued in several parts.
-    struct BatchedQuads
+    // Pending quads drawn with one material: consecutive commands of one non-zero material id share a
+    // run, and each command of id 0 has its own. Kept while the quads are queued, so that the draw
+    // walks the material changes only.
+    struct QuadRun
     {
+        // Whose material the run applies.
         QuadCommand* command;
-        // The command's quads of this part, in its node's space; moved to world space when the
-        // batch is uploaded, straight into the GL buffer where it can be mapped.
+        ssize_t quadCount;
+        uint32_t materialID;
+    };
+
+    // Quads of one command waiting for the upload, in its node's space.
+    struct PendingQuads
+    {
         const V3F_C4B_T2F_Quad* quads;
         ssize_t quadCount;
-        // Kept here so that the draw walk reads the commands only where a material changes.
-        uint32_t materialID;
+        const Mat4* modelView;
     };
 
     void visitRenderQueue(int renderQueueID);
@@ -114,7 +120,7 @@ protected:
     void batchQuadsInParts(QuadCommand* command);
     void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
     // Writes every pending quad, moved to world space, from `into` on, in batching order.
-    void writeBatchedQuads(V3F_C4B_T2F_Quad* into) const;
+    void writePendingQuads(V3F_C4B_T2F_Quad* into) const;
     bool usesVertexArray() const;
     void uploadPendingQuads();
     void drawRun(ssize_t start, ssize_t quads);
@@ -129,7 +135,8 @@ protected:
     RenderQueue* _currentRenderQueue = nullptr;
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<BatchedQuads> _batchedQuadCommands;
+    std::vector<QuadRun> _quadRuns;
+    std::vector<PendingQuads> _pendingQuads;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
     // Made only when the buffers were set up in vertex-array mode.
