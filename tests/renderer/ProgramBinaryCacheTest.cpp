@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 using tesmo::GLProgram;
 using tesmo::ProgramBinaryCache;
 
-constexpr const char* kCachedVertex = "attribute vec4 a_position; attribute vec2 a_offset; varying vec4 v_tint; "
-                                      "void main() { gl_Position = CC_MVPMatrix * a_position + vec4(a_offset, 0.0, "
-                                      "0.0); v_tint = a_position; }";
+constexpr const char* kCachedVertex =
+    "attribute vec4 a_position; attribute vec2 a_offset; varying vec4 v_tint; "
+    "void main() { gl_Position = CC_MVPMatrix * a_position + vec4(a_offset, 0.0, "
+    "0.0); v_tint = a_position; }";
 constexpr const char* kCachedFragment =
     "varying vec4 v_tint; uniform vec4 u_tint; void main() { gl_FragColor = v_tint * u_tint; }";
 
@@ -100,7 +101,8 @@ TEST_F(ProgramBinaryCacheTest, ALinkedProgramIsKeptAndALaterBuildLoadsItUnchange
     EXPECT_EQ(inodeOf(onlyFile()), kept);
 
     // Other texts are another file.
-    ASSERT_NE(GLProgram::createWithByteArrays(kCachedVertex, "void main() { gl_FragColor = vec4(1.0); }"), nullptr);
+    ASSERT_NE(GLProgram::createWithByteArrays(kCachedVertex, "void main() { gl_FragColor = vec4(1.0); }"),
+              nullptr);
     EXPECT_TRUE(onlyFile().empty());
 }
 
@@ -117,12 +119,11 @@ TEST_F(ProgramBinaryCacheTest, AFileTheDriverRefusesOrAnAttributeBoundElsewhereB
     struct Case
     {
         const char* name;
-        std::string contents; // written over the kept file; empty keeps it
+        std::string contents;  // written over the kept file; empty keeps it
         GLuint offsetLocation; // bound before linking; 0 binds nothing
     };
-    const Case cases[] = {{"damaged", std::string(64, '\x5a'), 0},
-                          {"empty", std::string(), 0},
-                          {"bound elsewhere", "", 5}};
+    const Case cases[] = {
+        {"damaged", std::string(64, '\x5a'), 0}, {"empty", std::string(), 0}, {"bound elsewhere", "", 5}};
     for (const Case& c : cases)
     {
         if (!c.contents.empty() || std::string(c.name) == "empty")

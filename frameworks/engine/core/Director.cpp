@@ -927,7 +927,8 @@ void Director::createStatsLabel()
 
     // A new scale or design size in the same view keeps the digits' texture: only the labels are
     // made again (decoding and uploading the image twice while the view starts up is time lost).
-    const bool haveLabels = _FPSLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr;
+    const bool haveLabels =
+        _FPSLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr;
     Texture2D* texture = haveLabels && gStatsLabelsView == _openGLView
                              ? _textureCache->getTextureForKey(kStatsImageKey)
                              : nullptr;

@@ -4,8 +4,8 @@
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
-#include "renderer/ProgramBinaryCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/ProgramBinaryCache.h"
 
 #include <climits>
 #include <cmath>
@@ -215,8 +215,8 @@ bool GLProgram::compileAndAttach(const GLchar* vShaderByteArray, const GLchar* f
 
 std::string GLProgram::fullSource(GLenum type, const GLchar* source)
 {
-    return std::string(type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision) + kBuiltinUniformHeader +
-           source;
+    return std::string(type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision) +
+           kBuiltinUniformHeader + source;
 }
 
 bool GLProgram::binaryKeepsBindings() const
