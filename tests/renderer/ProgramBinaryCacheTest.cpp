@@ -113,6 +113,7 @@ TEST_F(ProgramBinaryCacheTest, AFileTheDriverRefusesOrAnAttributeBoundElsewhereB
     GLProgram* compiled = GLProgram::createWithByteArrays(kCachedVertex, kCachedFragment);
     ASSERT_NE(compiled, nullptr);
     const std::string expected = summary(*compiled);
+    ASSERT_NE(compiled->getVertexAttrib("a_offset")->index, 5u) << "the case below binds it elsewhere";
     const fs::path file = onlyFile();
     ASSERT_FALSE(file.empty());
 
