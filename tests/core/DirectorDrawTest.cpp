@@ -409,6 +409,24 @@ TEST_F(DirectorStatsTest, TheThreeLabelsSitInTheLowerLeftCorner)
     EXPECT_EQ(origin + Vec2(0, 44), director->getDrawnVerticesLabel()->getPosition());
 }
 
+TEST_F(DirectorStatsTest, ANewDesignSizeKeepsTheDigitsTextureAndANewViewLoadsItAgain)
+{
+    Texture2D* texture = director->getFPSLabel()->getTexture();
+    ASSERT_NE(texture, nullptr);
+    texture->retain(); // alive whatever happens, so a new texture cannot take its address
+    director->getOpenGLView()->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
+    for (LabelAtlas* label :
+         {director->getFPSLabel(), director->getDrawnBatchesLabel(), director->getDrawnVerticesLabel()})
+        EXPECT_EQ(texture, label->getTexture());
+    EXPECT_EQ(texture, director->getTextureCache()->getTextureForKey("/cc_fps_images"));
+    EXPECT_EQ("00.0", textOf(director->getFPSLabel()));
+
+    ASSERT_NE(nullptr, attachView(kWidth, kHeight));
+    EXPECT_NE(texture, director->getFPSLabel()->getTexture());
+    EXPECT_NE(texture, director->getTextureCache()->getTextureForKey("/cc_fps_images"));
+    texture->release();
+}
+
 TEST_F(DirectorStatsTest, TheFrameRateRefreshesAfterATenthOfASecond)
 {
     // Each drawn frame reads the clock twice, 15 ms apart: 30 ms frames, each timed

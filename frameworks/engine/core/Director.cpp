@@ -65,6 +65,11 @@ constexpr bool kDefaultPVRv2HasAlphaPremultiplied = false;
 // The statistics overlay's digit image: cells of 12 x 32 pixels from "." on, cached
 // under its own key.
 constexpr const char* kStatsImageKey = "/cc_fps_images";
+
+// The view the statistics labels were last made in (the Director is one at a time); compared,
+// never followed.
+const GLView* gStatsLabelsView = nullptr;
+
 constexpr int kStatsCellWidth = 12;
 constexpr int kStatsCellHeight = 32;
 constexpr int kStatsFirstCharacter = '.';
@@ -284,6 +289,8 @@ void Director::setOpenGLView(GLView* openGLView)
         previous->release();
 
     setWinSize(_openGLView->getDesignResolutionSize());
+    // Another view: nothing of the old labels is kept.
+    gStatsLabelsView = nullptr;
     createStatsLabel();
     setGLDefaultValues();
     _renderer->initGLView();
@@ -882,6 +889,22 @@ void Director::releaseStatsLabels()
 namespace
 {
 
+// The digits' texture decoded and uploaded afresh; null when the image does not load.
+Texture2D* loadStatsTexture(TextureCache* cache)
+{
+    const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new Image();
+    Texture2D* texture = nullptr;
+    if (image->initWithImageData(cc_fps_images_png, cc_fps_images_len()))
+        texture = cache->addImage(image, kStatsImageKey);
+    image->release();
+    Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    if (texture == nullptr)
+        log("Director: the statistics image cannot be loaded");
+    return texture;
+}
+
 LabelAtlas* createRetainedStatsLabel(const char* text, Texture2D* texture, float scale)
 {
     LabelAtlas* label = LabelAtlas::create();
@@ -901,33 +924,39 @@ void Director::createStatsLabel()
     if (_openGLView == nullptr)
         return;
 
-    if (_FPSLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr)
+    // A new scale or design size in the same view keeps the digits' texture: only the labels are
+    // made again (decoding and uploading the image twice while the view starts up is time lost).
+    const bool haveLabels =
+        _FPSLabel != nullptr && _drawnBatchesLabel != nullptr && _drawnVerticesLabel != nullptr;
+    Texture2D* texture = haveLabels && gStatsLabelsView == _openGLView
+                             ? _textureCache->getTextureForKey(kStatsImageKey)
+                             : nullptr;
+    if (texture != nullptr && texture == _FPSLabel->getTexture())
     {
         releaseStatsLabels();
-        _textureCache->removeTextureForKey(kStatsImageKey);
-        if (FileUtils* fileUtils = FileUtils::getInstance())
-            fileUtils->purgeCachedEntries();
+    }
+    else
+    {
+        if (haveLabels)
+        {
+            releaseStatsLabels();
+            _textureCache->removeTextureForKey(kStatsImageKey);
+            if (FileUtils* fileUtils = FileUtils::getInstance())
+                fileUtils->purgeCachedEntries();
+        }
+        texture = loadStatsTexture(_textureCache);
+        if (texture == nullptr)
+            return;
     }
 
     const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    auto* image = new Image();
-    Texture2D* texture = nullptr;
-    if (image->initWithImageData(cc_fps_images_png, cc_fps_images_len()))
-        texture = _textureCache->addImage(image, kStatsImageKey);
-    image->release();
-    if (texture == nullptr)
-    {
-        Texture2D::setDefaultAlphaPixelFormat(previousFormat);
-        log("Director: the statistics image cannot be loaded");
-        return;
-    }
-
     const float scale = 1.0f / _contentScaleFactor;
     _FPSLabel = createRetainedStatsLabel("00.0", texture, scale);
     _drawnBatchesLabel = createRetainedStatsLabel("000", texture, scale);
     _drawnVerticesLabel = createRetainedStatsLabel("00000", texture, scale);
     Texture2D::setDefaultAlphaPixelFormat(previousFormat);
+    gStatsLabelsView = _openGLView;
     _shownDrawnBatches = 0;
     _shownDrawnVertices = 0;
 

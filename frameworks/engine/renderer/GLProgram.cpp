@@ -5,6 +5,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/ProgramBinaryCache.h"
 
 #include <climits>
 #include <cmath>
@@ -181,6 +182,26 @@ bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar*
         log("GLProgram: the GL program could not be created");
         return false;
     }
+    _uniformValueCache.clear();
+    _boundAttribs.clear();
+    _binarySources = {};
+    _binaryKey.clear();
+    if (vShaderByteArray != nullptr && fShaderByteArray != nullptr)
+    {
+        _binaryKey = ProgramBinaryCache::keyFor(fullSource(GL_VERTEX_SHADER, vShaderByteArray).c_str(),
+                                                fullSource(GL_FRAGMENT_SHADER, fShaderByteArray).c_str());
+        if (ProgramBinaryCache::load(_program, _binaryKey))
+        {
+            // Kept for a link that finds the saved program's attribute locations differ.
+            _binarySources = {vShaderByteArray, fShaderByteArray};
+            return true;
+        }
+    }
+    return compileAndAttach(vShaderByteArray, fShaderByteArray);
+}
+
+bool GLProgram::compileAndAttach(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray)
+{
     if (vShaderByteArray != nullptr && !compileShader(&_vertShader, GL_VERTEX_SHADER, vShaderByteArray))
         return false;
     if (fShaderByteArray != nullptr && !compileShader(&_fragShader, GL_FRAGMENT_SHADER, fShaderByteArray))
@@ -189,7 +210,34 @@ bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar*
         glAttachShader(_program, _vertShader);
     if (_fragShader != 0)
         glAttachShader(_program, _fragShader);
-    _uniformValueCache.clear();
+    return true;
+}
+
+std::string GLProgram::fullSource(GLenum type, const GLchar* source)
+{
+    return std::string(type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision) +
+           kBuiltinUniformHeader + source;
+}
+
+bool GLProgram::binaryKeepsBindings() const
+{
+    static const std::pair<const char*, GLuint> kPredefined[] = {
+        {ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION},
+        {ATTRIBUTE_NAME_COLOR, VERTEX_ATTRIB_COLOR},
+        {ATTRIBUTE_NAME_TEX_COORD, VERTEX_ATTRIB_TEX_COORD},
+        {ATTRIBUTE_NAME_NORMAL, VERTEX_ATTRIB_NORMAL},
+    };
+    auto keeps = [this](const char* name, GLuint index)
+    {
+        const GLint location = glGetAttribLocation(_program, name);
+        return location == -1 || static_cast<GLuint>(location) == index;
+    };
+    for (const auto& [name, index] : kPredefined)
+        if (!keeps(name, index))
+            return false;
+    for (const auto& [name, index] : _boundAttribs)
+        if (!keeps(name.c_str(), index))
+            return false;
     return true;
 }
 
@@ -219,9 +267,9 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source)
         log("GLProgram: the GL %s shader could not be created", stageName(type));
         return false;
     }
-    const GLchar* sources[] = {type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision,
-                               kBuiltinUniformHeader, source};
-    glShaderSource(*shader, 3, sources, nullptr);
+    const std::string text = fullSource(type, source);
+    const GLchar* sources[] = {text.c_str()};
+    glShaderSource(*shader, 1, sources, nullptr);
     glCompileShader(*shader);
 
     GLint status = GL_FALSE;
@@ -247,7 +295,17 @@ bool GLProgram::link()
     }
 
     bindPredefinedVertexAttribs();
-    glLinkProgram(_program);
+    const bool fromBinary = !_binarySources.first.empty() && binaryKeepsBindings();
+    if (!fromBinary && !_binarySources.first.empty())
+    {
+        // The saved program placed an attribute elsewhere than asked now: built from its texts.
+        const auto sources = std::move(_binarySources);
+        _binarySources = {};
+        if (!compileAndAttach(sources.first.c_str(), sources.second.c_str()))
+            return false;
+    }
+    if (!fromBinary)
+        glLinkProgram(_program);
     deleteShaders();
 
     GLint status = GL_FALSE;
@@ -257,6 +315,8 @@ bool GLProgram::link()
         log("GLProgram: program %u does not link:\n%s", _program, getProgramLog().c_str());
         return false;
     }
+    if (!fromBinary)
+        ProgramBinaryCache::save(_program, _binaryKey);
     parseVertexAttribs();
     parseUniforms();
     return true;
@@ -406,8 +466,10 @@ GLint GLProgram::getAttribLocation(const std::string& name) const
 
 void GLProgram::bindAttribLocation(const std::string& attributeName, GLuint index)
 {
-    if (_program != 0)
-        glBindAttribLocation(_program, index, attributeName.c_str());
+    if (_program == 0)
+        return;
+    glBindAttribLocation(_program, index, attributeName.c_str());
+    _boundAttribs.emplace_back(attributeName, index);
 }
 
 GLint GLProgram::getBuiltinUniformLocation(int slot) const

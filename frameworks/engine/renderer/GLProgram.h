@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tesmo
@@ -191,6 +192,11 @@ public:
 
 private:
     bool compileShader(GLuint* shader, GLenum type, const GLchar* source);
+    bool compileAndAttach(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray);
+    // The text the driver compiles: the stage's precision and the built-in uniforms, then the source.
+    static std::string fullSource(GLenum type, const GLchar* source);
+    // Whether the program loaded from the binary cache has every attribute where it is bound now.
+    bool binaryKeepsBindings() const;
     void bindPredefinedVertexAttribs();
     void parseVertexAttribs();
     void parseUniforms();
@@ -214,6 +220,12 @@ private:
     std::unordered_map<std::string, Uniform> _userUniforms;
     std::unordered_map<std::string, VertexAttrib> _vertexAttribs;
     unsigned int _linkGeneration = 0;
+    // The attribute bindings asked for since the texts were set.
+    std::vector<std::pair<std::string, GLuint>> _boundAttribs;
+    // The program's file in the binary cache (empty when off), and the texts of a program loaded
+    // from it, kept for a later link that binds an attribute elsewhere.
+    std::string _binaryKey;
+    std::pair<std::string, std::string> _binarySources;
 };
 
 } // namespace tesmo

@@ -51,6 +51,9 @@ bool initialise(const char* driver)
         log("Cannot start the %s video driver: %s", driver, SDL_GetError());
         return false;
     }
+    // SDL picks the library by the profile asked for: without this it would load the desktop GL
+    // library as well, which an ES context never calls.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     if (SDL_GL_LoadLibrary(nullptr) != 0)
     {
         log("Cannot load the OpenGL ES library: %s", SDL_GetError());

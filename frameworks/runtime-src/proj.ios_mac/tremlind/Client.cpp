@@ -11,7 +11,9 @@
 #include "core/Utils.h"
 #include "network/WebSocket.h"
 #include "platform/linux/QuitSignals.h"
+#include "platform/linux/StandardDirectories.h"
 #include "platform/linux/SurfaceSettings.h"
+#include "renderer/ProgramBinaryCache.h"
 
 #include <charconv>
 #include <chrono>
@@ -267,6 +269,8 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         return kLaunchFailed;
     }
     configureSurface(options, resources);
+    // Linked shader programs are kept between runs: a later run skips the driver's compiler.
+    ProgramBinaryCache::setFolder(StandardDirectories::userCache() + "gl_programs");
     platform::QuitSignals::install();
     int status = 0;
     {

@@ -23,12 +23,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace tesmo::test
@@ -542,6 +544,78 @@ TEST_F(ClientProcessTest, TheGLDriverKeepsItsCompiledShadersInTheCachesFolderUnl
         EXPECT_EQ(holdsFiles(cachesFolder), c.inCachesFolder) << (c.setting ? c.setting : "no setting");
         EXPECT_EQ(holdsFiles(chosenFolder), c.inChosenFolder) << (c.setting ? c.setting : "no setting");
     }
+}
+
+TEST_F(ClientProcessTest, LinkedProgramsAreKeptInTheCachesFolderAndALaterRunLoadsThem)
+{
+    writeScript("src/main.lua", "local scene = cc.Scene:create()\n"
+                                "scene:addChild(cc.LayerColor:create({r = 0, g = 0, b = 255, a = 255}))\n"
+                                "cc.Director:getInstance():runWithScene(scene)\n");
+    const std::filesystem::path programs = base / "cache" / "tesmo" / "gl_programs";
+    std::filesystem::remove_all(programs);
+    // Each kept file by its inode: a file built again is written anew and renamed over.
+    auto keptFiles = [&]
+    {
+        std::map<std::string, std::uintmax_t> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(programs, error))
+        {
+            struct stat info
+            {
+            };
+            if (stat(entry.path().c_str(), &info) == 0)
+                files[entry.path().filename().string()] = info.st_ino;
+        }
+        return files;
+    };
+    auto bytesOf = [](const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::map<std::string, std::uintmax_t> first;
+    for (int run = 0; run < 2; ++run)
+    {
+        const std::filesystem::path shot = base / ("programs-" + std::to_string(run) + ".png");
+        auto child = start({"--frames", "1", "--screenshot", shot.string()});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        if (run == 0)
+        {
+            first = keptFiles();
+            EXPECT_FALSE(first.empty()) << "the programs the frame linked are kept";
+        }
+        else
+        {
+            EXPECT_EQ(keptFiles(), first) << "the second run loads every program and builds none";
+            EXPECT_EQ(bytesOf(base / "programs-0.png"), bytesOf(shot)) << "and draws the same frame";
+        }
+    }
+}
+
+TEST_F(ClientProcessTest, AnESContextLoadsNoDesktopGLLibrary)
+{
+    const std::filesystem::path marker = base / "desktop-gl";
+    writeScript("src/main.lua", "local scene = cc.Scene:create()\n"
+                                "scene:scheduleUpdateWithPriorityLua(function()\n"
+                                "  local maps = io.open('/proc/self/maps')\n"
+                                "  local text = maps:read('*a')\n"
+                                "  maps:close()\n"
+                                "  local out = io.open('" +
+                                    marker.string() +
+                                    "', 'w')\n"
+                                    "  out:write(text:find('libGLX', 1, true) and 'loaded' or 'absent')\n"
+                                    "  out:close()\n"
+                                    "  cc.Director:getInstance():endToLua()\n"
+                                    "end, 0)\n"
+                                    "cc.Director:getInstance():runWithScene(scene)\n");
+    auto child = start({});
+    const std::optional<int> status = child->waitFor(90.0);
+    ASSERT_TRUE(status.has_value()) << child->output();
+    std::ifstream seen(marker);
+    const std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "absent") << child->output();
 }
 
 TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefore)
