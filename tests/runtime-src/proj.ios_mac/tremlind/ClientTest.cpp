@@ -553,6 +553,9 @@ TEST_F(ClientProcessTest, LinkedProgramsAreKeptInTheCachesFolderAndALaterRunLoad
                                 "cc.Director:getInstance():runWithScene(scene)\n");
     const std::filesystem::path programs = base / "cache" / "tesmo" / "gl_programs";
     std::filesystem::remove_all(programs);
+    // The driver offers no program binaries while its own shader cache is off.
+    ScopedEnvironment driverSettings;
+    driverSettings.unset("MESA_SHADER_CACHE_DISABLE");
     // Each kept file by its inode: a file built again is written anew and renamed over.
     auto keptFiles = [&]
     {
