@@ -101,13 +101,8 @@ bool LuaHandleLayout::slotAgrees(lua_State* L)
 // as many upvalues as the C interface finds and the same first one.
 bool LuaHandleLayout::functionAgrees(lua_State* L)
 {
-    const auto base = readAt<std::uintptr_t>(L, kStackBase);
-    const auto slot = readAt<std::uint64_t>(reinterpret_cast<const void*>(base), kFunctionSlot);
-    if ((slot >> kTagShift) != kFunctionTag)
-        return false;
-    const auto* function = reinterpret_cast<const char*>(slot & kAddressMask);
-    if (readAt<std::uint8_t>(function, kFunctionKind) != kCFunctionKind ||
-        readAt<lua_CFunction>(function, kCFunctionAddress) != &compareWithInterface)
+    const char* function = runningCFunction(L);
+    if (function == nullptr || readAt<lua_CFunction>(function, kCFunctionAddress) != &compareWithInterface)
         return false;
     const int upvalues = readAt<std::uint8_t>(function, kUpvalueCount);
     for (int n = 1; n <= 2; ++n)

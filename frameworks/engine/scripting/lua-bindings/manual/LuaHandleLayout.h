@@ -78,6 +78,8 @@ private:
     static int compareWithInterface(lua_State* L);
     static bool slotAgrees(lua_State* L);
     static bool functionAgrees(lua_State* L);
+    // The running function's object when it is a C function, else null.
+    static const char* runningCFunction(lua_State* L);
     static bool globalStateAgrees();
     static bool tablesAgree(lua_State* L);
     static std::uint32_t hashOf(std::uint64_t key);
@@ -153,15 +155,20 @@ inline void* LuaHandleLayout::userDataOfClass(lua_State* L, const void* classTab
     return nullptr;
 }
 
-inline const void* LuaHandleLayout::firstUpvalueTable(lua_State* L)
+inline const char* LuaHandleLayout::runningCFunction(lua_State* L)
 {
     const auto base = readAt<std::uintptr_t>(L, kStackBase);
     const auto slot = readAt<std::uint64_t>(reinterpret_cast<const void*>(base), kFunctionSlot);
     if ((slot >> kTagShift) != kFunctionTag)
         return nullptr;
     const auto* function = reinterpret_cast<const char*>(slot & kAddressMask);
-    if (readAt<std::uint8_t>(function, kFunctionKind) != kCFunctionKind ||
-        readAt<std::uint8_t>(function, kUpvalueCount) == 0)
+    return readAt<std::uint8_t>(function, kFunctionKind) == kCFunctionKind ? function : nullptr;
+}
+
+inline const void* LuaHandleLayout::firstUpvalueTable(lua_State* L)
+{
+    const char* function = runningCFunction(L);
+    if (function == nullptr || readAt<std::uint8_t>(function, kUpvalueCount) == 0)
         return nullptr;
     const auto upvalue = readAt<std::uint64_t>(function, kFirstUpvalue);
     if ((upvalue >> kTagShift) != kTableTag)
