@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <luajit.h>
 
 namespace tesmo
 {
@@ -173,7 +174,13 @@ bool LuaStack::init()
     luaopen_lua_extensions(_state);
 
     g_luaType.clear();
+    // Registering runs once: the collector would only walk tables still being filled, and the
+    // compiler would compile loops that never run again.
+    lua_gc(_state, LUA_GCSTOP, 0);
+    luaJIT_setmode(_state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
     registerLuaModules(_state, luaModuleRegistrations());
+    luaJIT_setmode(_state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
+    lua_gc(_state, LUA_GCRESTART, 0);
 
     addLuaLoader(bindings::guarded<tesmo_lua_loader>);
     LuaBridge::setLuaState(_state);
