@@ -5,7 +5,6 @@
 
 #include "core/Node.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -186,10 +185,8 @@ TEST_F(BindingConventionTest, SelfMustBeALiveObjectOfTheClass)
         "colour = cc.LayerColor:create() colour:setTag(6) colour:retain()");
     endFrame();
     // Both roads: LuaJIT's memory read where its layout is known, the C interface elsewhere.
-    for (const bool layoutRead : {true, false})
+    forEachHandleRoad([&]
     {
-        SCOPED_TRACE(layoutRead ? "layout read" : "C interface");
-        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
         expectCases({
             {"its own class", "return node:getTag()", "9"},
             {"a subclass", "return cc.Node.getTag(layer)", "4"},
@@ -211,8 +208,7 @@ TEST_F(BindingConventionTest, SelfMustBeALiveObjectOfTheClass)
              "forged:changeWidth(77) return n:getContentSize().width ~= 77",
              "true"},
         });
-    }
-    bindings::LuaHandleLayout::setEnabledForTesting(true);
+    });
     run("other:release() layer:release() colour:release()");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/FileFixtures.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "support/TrackedRef.h"
@@ -123,5 +124,22 @@ protected:
 inline const std::string kScriptLogPrelude = "log = {} function note(entry) log[#log + 1] = tostring(entry) end "
                                              "function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
                                              "function logged() return table.concat(log, ' ') end ";
+
+// Runs the body once with handles read from LuaJIT's memory and once through the C interface,
+// naming the road in every failure; memory is read again afterwards, whatever failed.
+template<class Body>
+void forEachHandleRoad(Body&& body)
+{
+    struct ReadMemoryAgain
+    {
+        ~ReadMemoryAgain() { bindings::LuaHandleLayout::setEnabledForTesting(true); }
+    } readMemoryAgain;
+    for (const bool layoutRead : {true, false})
+    {
+        SCOPED_TRACE(layoutRead ? "layout read" : "C interface");
+        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
+        body();
+    }
+}
 
 } // namespace tesmo::test

@@ -2,7 +2,6 @@
 
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
-#include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
 #include <gtest/gtest.h>
@@ -134,9 +133,8 @@ TEST_F(ToluaFixTest, ACoroutineGetsTheSameHandle)
 // heap, on the stack) pushed in turn each keep their one handle.
 TEST_F(ToluaFixTest, ObjectsFarApartInMemoryKeepTheirOneHandle)
 {
-    for (const bool layoutRead : {true, false})
+    forEachHandleRoad([&]
     {
-        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
         StandInNode onStack;
         StandInNode* onHeap = newNode();
         setGlobalObject("onStack", &onStack, "cc.Node");
@@ -148,12 +146,11 @@ TEST_F(ToluaFixTest, ObjectsFarApartInMemoryKeepTheirOneHandle)
             EXPECT_EQ(evalString(L, "return tostring(rawequal(stackAgain, onStack)) .. ' ' .. "
                                     "tostring(rawequal(heapAgain, onHeap)) .. ' ' .. tolua.type(stackAgain)"),
                       "true true cc.Node")
-                << (layoutRead ? "layout read, " : "C interface, ") << "round " << round;
+                << "round " << round;
         }
         runLua(L, "onStack, onHeap, stackAgain, heapAgain = nil, nil, nil, nil");
         onHeap->release();
-    }
-    bindings::LuaHandleLayout::setEnabledForTesting(true);
+    });
 }
 
 TEST_F(ToluaFixTest, EachStateKeepsItsOwnHandle)
@@ -210,9 +207,8 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClas
                           "for k, v in pairs(root) do if rawequal(v, node) then key = k end end "
                           "node.label = 'kept' ";
     // Both roads: LuaJIT's memory read where its layout is known, the C interface elsewhere.
-    for (const bool layoutRead : {true, false})
+    forEachHandleRoad([&]
     {
-        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
         for (const Case& c : cases)
         {
             StandInNode* node = newNode();
@@ -224,13 +220,12 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptMeddledGivesTheHandleOfTheBoundClas
             EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node)) .. ' ' .. "
                                     "tostring(rawequal(root[key], again)) .. ' ' .. tostring(again.label)"),
                       c.expected)
-                << (layoutRead ? "layout read, " : "C interface, ") << c.what;
+                << c.what;
             runLua(L, "node, other, again = nil, nil, nil");
             node->release();
             other->release();
         }
-    }
-    bindings::LuaHandleLayout::setEnabledForTesting(true);
+    });
 }
 
 // The object bridge keeps the value root under an integer key of the registry, where a script
@@ -240,9 +235,8 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptReplacedTheRegistrysKeyOfTheRootGiv
     const char* replace = "registry = debug.getregistry() root = registry.tolua_value_root "
                           "for k, v in pairs(registry) do if type(k) == 'number' and rawequal(v, root) then "
                           "rootKey = k end end registry[rootKey] = replacement ";
-    for (const bool layoutRead : {true, false})
+    forEachHandleRoad([&]
     {
-        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
         for (const char* replacement : {"5", "{}", "nil"})
         {
             StandInNode* node = newNode();
@@ -252,12 +246,11 @@ TEST_F(ToluaFixTest, PushingAgainAfterAScriptReplacedTheRegistrysKeyOfTheRootGiv
             setGlobalObject("again", node, "cc.Ref");
             EXPECT_EQ(evalString(L, "return tolua.type(again) .. ' ' .. tostring(rawequal(again, node))"),
                       "cc.Node true")
-                << (layoutRead ? "layout read, " : "C interface, ") << replacement;
+                << replacement;
             runLua(L, "registry[rootKey] = root node, again = nil, nil");
             node->release();
         }
-    }
-    bindings::LuaHandleLayout::setEnabledForTesting(true);
+    });
 }
 
 // Whatever a script made of the handle's metatable or of the class's handle table, pushing the
@@ -285,12 +278,11 @@ TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUn
     const char* prelude = "registry = debug.getregistry() root = registry.tolua_value_root "
                           "ubox = registry['cc.Node'].tolua_ubox nodeClass = getmetatable(registry['cc.Node']) "
                           "for k, v in pairs(root) do if rawequal(v, node) then key = k end end ";
-    for (const bool layoutRead : {true, false})
+    forEachHandleRoad([&]
     {
-        bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
         for (const Case& c : cases)
         {
-            const std::string where = std::string(layoutRead ? "layout read, " : "C interface, ") + c.what;
+            const std::string where = c.what;
             StandInNode* node = newNode();
             StandInNode* other = newNode();
             setGlobalObject("node", node, "cc.Node");
@@ -325,8 +317,7 @@ TEST_F(ToluaFixTest, AHandleWhoseMetatableAScriptReplacedStaysTheObjectsHandleUn
             runLua(L, "node, other, again, kept = nil, nil, nil, nil collectgarbage()");
             other->release();
         }
-    }
-    bindings::LuaHandleLayout::setEnabledForTesting(true);
+    });
 
     // The object dies with the meddled handle, not pushed again.
     for (const Case& c : cases)
