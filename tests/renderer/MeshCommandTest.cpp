@@ -150,14 +150,7 @@ TEST_P(MeshCommandTest, RebuiltBuffersAreCapturedAgainInVertexArrayMode)
                           {"other buffers", true, 2, 1}};
     GLuint other[2] = {};
     glGenBuffers(2, other);
-    const float vertices[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
-    const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-    glBindBuffer(GL_ARRAY_BUFFER, other[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, other[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    SquareMesh::fillBuffers(other);
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.name);

@@ -49,16 +49,22 @@ struct SquareMesh
         state = GLProgramState::create(program);
         state->retain();
         state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glGenBuffers(2, buffers);
+        fillBuffers(buffers);
+        return true;
+    }
+
+    // Puts the square's vertices and indices into a vertex and an index buffer.
+    static void fillBuffers(const GLuint (&into)[2])
+    {
         const float vertices[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
         const GLushort indices[] = {0, 1, 2, 0, 2, 3};
-        glGenBuffers(2, buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBindBuffer(GL_ARRAY_BUFFER, into[0]);
         glBufferData(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, into[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        return true;
     }
 
     void drop()
