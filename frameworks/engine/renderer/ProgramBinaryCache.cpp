@@ -146,7 +146,9 @@ void ProgramBinaryCache::save(GLuint program, const std::string& key)
         return;
     std::error_code error;
     fs::create_directories(folderSetting(), error);
-    // Written beside and renamed over, so a reader never sees half a file.
+    // Written beside and renamed over, so a reader never sees half a file. Unlike
+    // FileSystem::writeFileAtomically, not flushed to disk first: a kept program lost in a crash is
+    // only built again, and the first run would wait for the disk once per program.
     const std::string path = pathOf(key);
     const std::string partial = path + "." + std::to_string(getpid()) + ".part";
     {
