@@ -42,13 +42,12 @@ void pushPeers(lua_State* L)
     lua_setfield(L, LUA_REGISTRYINDEX, kPeersKey);
 }
 
-// Called with tolua's and debug's tables, returns the function that installs the lookup on
-// one class table. Every way a script can give a handle a peer table marks the handle first.
-// Called with tolua's and debug's tables, the function that reads a handle's peer and the table
-// that mirrors the peers; returns the function that installs the lookup on one class table.
+// Called with tolua's and debug's tables, the function that reads a handle's peer, the table
+// that mirrors the peers and the registry; returns the function that installs the lookup on every
+// class table registered so far.
 constexpr const char* kLookupSource = R"lua(
-local tolua, debug, peerOf, peers = ...
-local type, rawget, rawset, getmetatable = type, rawget, rawset, getmetatable
+local tolua, debug, peerOf, peers, registry = ...
+local type, rawget, rawset, getmetatable, next = type, rawget, rawset, getmetatable, next
 local assert, loadstring, table, unpack = assert, loadstring, table, unpack
 local maxLevels = 32
 local installed = setmetatable({}, {__mode = "k"})
@@ -82,8 +81,10 @@ if type(debug) == "table" and type(debug.setfenv) == "function" then
 end
 
 -- The lookup of a class whose chain of class tables is n long is written out level by level
--- (a loop would keep the JIT from compiling the callers); one maker per length. A peer comes
--- first, read with its own metatable as tolua++ reads it: a script subclass lives there.
+-- (a loop would keep the JIT from compiling the callers); one maker per length, compiled once per
+-- state. A peer comes first, read with its own metatable as tolua++ reads it: a script subclass
+-- lives there. The values every class shares are upvalues of the maker, so the lookups share them
+-- too and each class makes only its own.
 local makers = {}
 
 local function maker(n)
@@ -94,7 +95,8 @@ local function maker(n)
     for level = 1, n do
         names[level] = "l" .. level
     end
-    local lines = {"local type, rawget, peers, index, " .. table.concat(names, ", ") .. " = ...",
+    local lines = {"local type, rawget, peers = ...",
+                   "return function(index, " .. table.concat(names, ", ") .. ")",
                    "return function(object, key)",
                    "if type(key) ~= 'string' or type(object) ~= 'userdata' then",
                    "return index(object, key)",
@@ -111,7 +113,8 @@ local function maker(n)
     end
     lines[#lines + 1] = "return index(object, key)"
     lines[#lines + 1] = "end"
-    makers[n] = assert(loadstring(table.concat(lines, "\n"), "=method lookup"))
+    lines[#lines + 1] = "end"
+    makers[n] = assert(loadstring(table.concat(lines, "\n"), "=method lookup"))(type, rawget, peers)
     return makers[n]
 end
 
@@ -128,35 +131,54 @@ local function storeInTable(object, key, value)
     end
 end
 
-return function(class)
+local function storeFor(newindex)
+    return function(object, key, value)
+        if type(object) == "table" then
+            storeInTable(object, key, value)
+            return
+        end
+        newindex(object, key, value)
+        -- A field stored on a handle without a peer gives it one.
+        if type(object) == "userdata" and peers[object] == nil then
+            peers[object] = peerOf(object)
+        end
+    end
+end
+
+-- One list of class tables for every class: the chain is only read while it is installed.
+local levels = {}
+
+local function install(class)
     local index, newindex = rawget(class, "__index"), rawget(class, "__newindex")
     if installed[class] or type(index) ~= "function" then
         return
     end
     -- The chain is fixed once the class is registered.
-    local levels = {}
-    local level = class
-    while level ~= nil and #levels < maxLevels do
-        levels[#levels + 1] = level
+    local n, level = 0, class
+    while level ~= nil and n < maxLevels do
+        n = n + 1
+        levels[n] = level
         level = getmetatable(level)
     end
-    if level ~= nil then
-        return
+    if level == nil then
+        installed[class] = true
+        rawset(class, "__index", maker(n)(index, unpack(levels, 1, n)))
+        if type(newindex) == "function" then
+            rawset(class, "__newindex", storeFor(newindex))
+        end
     end
-    installed[class] = true
-    rawset(class, "__index", maker(#levels)(type, rawget, peers, index, unpack(levels)))
-    if type(newindex) == "function" then
-        rawset(class, "__newindex", function(object, key, value)
-            if type(object) == "table" then
-                storeInTable(object, key, value)
-                return
-            end
-            newindex(object, key, value)
-            -- A field stored on a handle without a peer gives it one.
-            if type(object) == "userdata" and peers[object] == nil then
-                peers[object] = peerOf(object)
-            end
-        end)
+    for i = 1, n do
+        levels[i] = nil
+    end
+end
+
+-- tolua++ registers each class table under its type name and the name under the table.
+-- Installing changes no key of the registry, so the walk stays valid.
+return function()
+    for key, value in next, registry do
+        if type(key) == "string" and type(value) == "table" and rawget(registry, value) == key then
+            install(value)
+        end
     end
 end
 )lua";
@@ -178,7 +200,8 @@ bool pushInstaller(lua_State* L)
     lua_getglobal(L, "debug");
     lua_pushcfunction(L, peerOf);
     pushPeers(L);
-    if (lua_pcall(L, 4, 1, 0) != 0 || !lua_isfunction(L, -1))
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    if (lua_pcall(L, 5, 1, 0) != 0 || !lua_isfunction(L, -1))
     {
         log("the method lookup does not start: %s", lua_tostring(L, -1));
         lua_pop(L, 1);
@@ -189,41 +212,13 @@ bool pushInstaller(lua_State* L)
     return true;
 }
 
-// True for the key and value of the registry entry on the stack (key at -2, value at -1) when
-// the value is a class table: tolua++ registers each under its type name and the name under
-// the table.
-bool isClassEntry(lua_State* L)
-{
-    if (lua_type(L, -2) != LUA_TSTRING || !lua_istable(L, -1))
-        return false;
-    lua_pushvalue(L, -1);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    const bool named = lua_rawequal(L, -1, -3) != 0;
-    lua_pop(L, 1);
-    return named;
-}
-
 } // namespace
 
 void installMethodLookup(lua_State* L)
 {
     const int top = lua_gettop(L);
-    if (!pushInstaller(L))
-        return;
-    const int installer = lua_gettop(L);
-    // Installing changes no key of the registry, so the walk stays valid.
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0)
-    {
-        if (isClassEntry(L))
-        {
-            lua_pushvalue(L, installer);
-            lua_pushvalue(L, -2);
-            if (lua_pcall(L, 1, 0, 0) != 0)
-                lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
+    if (pushInstaller(L) && lua_pcall(L, 0, 0, 0) != 0)
+        log("the method lookup is not installed: %s", lua_tostring(L, -1));
     lua_settop(L, top);
 }
 
