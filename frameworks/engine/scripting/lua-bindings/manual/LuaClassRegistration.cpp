@@ -93,21 +93,26 @@ void pushNewMetatable(lua_State* L, const std::string& type, int slots, int even
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-int entryCount(lua_State* L, int table)
+// The number of class tables from the one at the index up to tolua's common class, which has no
+// metatable: a class has twice as many super classes, its const type as many.
+int chainLength(lua_State* L, int table)
 {
-    int count = 0;
-    lua_pushnil(L);
-    while (lua_next(L, table) != 0)
+    constexpr int kLongestChain = 64;
+    int length = 0;
+    lua_pushvalue(L, table);
+    while (length < kLongestChain && lua_getmetatable(L, -1))
     {
-        ++count;
-        lua_pop(L, 1);
+        lua_remove(L, -2);
+        ++length;
     }
-    return count;
+    lua_pop(L, 1);
+    return length;
 }
 
-// Makes the super-class table of the metatable at `metatable`: `first` (and `second`, unless
-// null) as super classes, then every super class of the type `inherited`, as tolua++ does.
-void makeSupers(lua_State* L, int supers, int metatable, const char* first, const char* second,
+// Makes the super-class table of the metatable at `metatable`, with room for `size` entries:
+// `first` (and `second`, unless null) as super classes, then every super class of the type
+// `inherited`, as tolua++ does.
+void makeSupers(lua_State* L, int supers, int metatable, int size, const char* first, const char* second,
                 const std::string& inherited)
 {
     luaL_getmetatable(L, inherited.c_str());
@@ -117,7 +122,7 @@ void makeSupers(lua_State* L, int supers, int metatable, const char* first, cons
         lua_rawget(L, supers);
     const int inheritedSupers = lua_gettop(L);
     const bool inherits = lua_istable(L, inheritedSupers);
-    lua_createtable(L, 0, (second != nullptr ? 2 : 1) + (inherits ? entryCount(L, inheritedSupers) : 0));
+    lua_createtable(L, 0, size);
     lua_pushstring(L, first);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
@@ -199,11 +204,13 @@ void registerClass(lua_State* L, const char* name, const char* type, const char*
     const int supers = lua_gettop(L);
 
     // The class is its const type, and everything its base is; the const type is the base's.
-    makeSupers(L, supers, metatable, constType.c_str(), base, baseName);
     luaL_getmetatable(L, baseName.empty() ? kCommonClass : base);
-    inherit(L, metatable, lua_gettop(L));
+    const int parent = lua_gettop(L);
+    const int baseLength = baseName.empty() ? 0 : chainLength(L, parent);
+    makeSupers(L, supers, metatable, 2 + 2 * baseLength, constType.c_str(), base, baseName);
+    inherit(L, metatable, parent);
     inherit(L, constMetatable, metatable);
-    makeSupers(L, supers, constMetatable, constBase.c_str(), nullptr, constBase);
+    makeSupers(L, supers, constMetatable, 1 + baseLength, constBase.c_str(), nullptr, constBase);
 
     if (collector != nullptr)
     {
