@@ -50,7 +50,6 @@ local tolua, debug, peerOf, peers = ...
 local type, rawget, rawset, getmetatable = type, rawget, rawset, getmetatable
 local assert, loadstring, table, unpack = assert, loadstring, table, unpack
 local maxLevels = 32
-local installed = setmetatable({}, {__mode = "k"})
 
 -- Every way a script can change the peer of a handle updates the mirror afterwards.
 local function remember(object)
