@@ -4,9 +4,13 @@
 // enough to be traced, and change what a lookup must find halfway).
 
 #include "scripting/BindingTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaClassRegistration.h"
+#include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 
 #include <gtest/gtest.h>
+#include <tolua++.h>
 
+#include <iterator>
 #include <string>
 
 namespace tesmo::test
@@ -197,6 +201,89 @@ TEST_F(MethodLookupTest, LookupsAnswerAsTheClassWalkDoes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.code;
+}
+
+int firstUseAnswerOne(lua_State* L)
+{
+    lua_pushinteger(L, 1);
+    return 1;
+}
+
+int firstUseAnswerTwo(lua_State* L)
+{
+    lua_pushinteger(L, 2);
+    return 1;
+}
+
+// Binds a class and a subclass no script has used, in module "<module>", with the global "M" for
+// the module and "object" for a handle of the subclass, as the stack binds its own classes.
+void bindFirstUseClasses(lua_State* L, const std::string& module, void* address)
+{
+    const std::string base = module + ".Base";
+    const std::string derived = module + ".Derived";
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, module.c_str(), 0);
+    tolua_beginmodule(L, module.c_str());
+    bindings::registerClass(L, "Base", base.c_str(), "", nullptr, 1);
+    tolua_beginmodule(L, "Base");
+    tolua_function(L, "answer", firstUseAnswerOne);
+    tolua_endmodule(L);
+    bindings::registerClass(L, "Derived", derived.c_str(), base.c_str(), nullptr, 1);
+    tolua_beginmodule(L, "Derived");
+    tolua_function(L, "own", firstUseAnswerTwo);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    bindings::installMethodLookup(L);
+    lua_getglobal(L, module.c_str());
+    lua_setglobal(L, "M");
+    tolua_pushusertype(L, address, derived.c_str());
+    lua_setglobal(L, "object");
+}
+
+TEST_F(MethodLookupTest, AClassAnswersAlikeWhateverItsFirstUse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a method of the base read through an object", "return object:answer() .. ' ' .. object:own()",
+         "1 2"},
+        {"a store into the class table",
+         "M.Derived.extra = 7 return tostring(rawget(M.Derived, 'extra')) .. ' ' .. tostring(rawget(M.Base, "
+         "'extra'))",
+         "7 nil"},
+        {"a field stored on the object", "object.x = 3 return object.x .. ' ' .. type(tolua.getpeer(object))",
+         "3 table"},
+        {"a read from the subclass table, as tolua++'s walk reads it",
+         "local walk = debug.getregistry().tolua_commonclass.__index "
+         "return tostring(rawequal(M.Derived.answer, walk(M.Derived, 'answer')))",
+         "true"},
+        {"a miss", "return tostring(object.noSuchField) .. ' ' .. object:own()", "nil 2"},
+        {"a read inside a traced loop", "local s = 0 for i = 1, 300 do s = s + object:answer() end return s",
+         "300"},
+        {"a lookup a script put in before",
+         "rawset(M.Derived, '__index', function() return 'mine' end) object.y = 1 "
+         "return object.anything .. ' ' .. tostring(rawget(M.Derived, 'y'))",
+         "mine nil"},
+        {"a read that leaves the compiled lookup in place",
+         "local answer = object.answer return debug.getinfo(rawget(M.Derived, '__index'), 'S').what .. ' ' "
+         ".. "
+         "answer(object)",
+         "Lua 1"},
+    };
+    static int objects[std::size(cases)];
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        bindFirstUseClasses(L, "firstUse" + std::to_string(i), &objects[i]);
+        EXPECT_EQ(cases[i].expected, eval(cases[i].code));
+    }
+    run("M = nil object = nil");
 }
 
 TEST_F(MethodLookupTest, AHandleOfADestroyedObjectStillFindsItsMethods)

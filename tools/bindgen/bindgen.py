@@ -624,6 +624,7 @@ def group_by_count(forms):
 
 # What every binding needs: the object and argument readers and the exception boundary.
 SUPPORT_HEADER = "scripting/lua-bindings/manual/LuaBindingSupport.h"
+CLASS_HEADER = "scripting/lua-bindings/manual/LuaClassRegistration.h"
 # The handles of shared objects without Ref that new also makes.
 OWNED_HEADER = "scripting/lua-bindings/manual/LuaOwnedObjects.h"
 
@@ -716,9 +717,11 @@ def emit_constructor(w, cls):
 def emit_register(w, cls):
     w(f"int {cls.register_function}(lua_State* tolua_S)")
     w("{")
-    w(f'tolua_usertype(tolua_S, "{cls.lua_type}");', 1)
     collector = f"tesmo::bindings::collectOwnedObject<{cls.native}>" if cls.owned_by_new else "nullptr"
-    w(f'tolua_cclass(tolua_S, "{cls.name}", "{cls.lua_type}", "{cls.base}", {collector});', 1)
+    # The class table is made with room for every function it gets below.
+    function_count = len(cls.functions) + (1 if cls.constructor is not None else 0)
+    w(f'tesmo::bindings::registerClass(tolua_S, "{cls.name}", "{cls.lua_type}", "{cls.base}", {collector}, '
+      f'{function_count});', 1)
     w(f'tolua_beginmodule(tolua_S, "{cls.name}");', 1)
     if cls.constructor is not None:
         w(f'tolua_function(tolua_S, "new", lua_{cls.prefix}_constructor);', 1)
@@ -750,7 +753,7 @@ def class_source(module, cls, types):
     # The conversions of object types need their classes defined.
     type_headers = {types.header(t) for t in cls.object_types() if not types.incomplete(t)}
     type_headers.discard(None)
-    support = [SUPPORT_HEADER] + ([OWNED_HEADER] if cls.owned_by_new else [])
+    support = [SUPPORT_HEADER, CLASS_HEADER] + ([OWNED_HEADER] if cls.owned_by_new else [])
     for header in sorted(set(module.headers + cls.headers + support) | type_headers):
         w(f'#include "{header}"')
     w()

@@ -141,8 +141,8 @@ class TableErrorTest(unittest.TestCase):
                       '[] { return tesmo::Reader::getInstance(); });', source)
         self.assertIn('tesmo::bindings::pushOwnedObject(tolua_S, "cc.Reader", cobj);', source)
         self.assertNotIn("autorelease", source)
-        self.assertIn('tolua_cclass(tolua_S, "Reader", "cc.Reader", "", '
-                      'tesmo::bindings::collectOwnedObject<tesmo::Reader>);', source)
+        self.assertIn('registerClass(tolua_S, "Reader", "cc.Reader", "", '
+                      'tesmo::bindings::collectOwnedObject<tesmo::Reader>, 2);', source)
         self.assertRefused("only reference-counted classes, or those whose self is owned by new",
                            {"Reader": reader.replace(', "new": "owned"', '')})
         self.assertRefused("only classes without Ref own what new makes",
@@ -240,7 +240,7 @@ class ModulesTest(unittest.TestCase):
         self.assertIn('#include "auto/tesmo_extension/lua_tesmo_extension_auto.hpp"', entry)
         with open(os.path.join(outs[2], "lua_tesmo_ui_Widget_auto.cpp")) as f:
             widget = f.read()
-        self.assertIn('tolua_cclass(tolua_S, "Widget", "ccui.Widget", "cc.Node", nullptr);', widget)
+        self.assertIn('registerClass(tolua_S, "Widget", "ccui.Widget", "cc.Node", nullptr, 1);', widget)
         self.assertIn("lua_tesmo_ui_Widget_getSprite", widget)
 
     def test_types_and_their_headers_are_resolved_across_folders(self):
@@ -274,7 +274,7 @@ class ModulesTest(unittest.TestCase):
             '"base": "cc.Clock", "ref": True, "functions": [{"lua": "ticks", "result": "vector of cc.Clock"}]}')}
         modules, types = bindgen.load_modules(self.folders(core=core, core_types=stand_in))
         node = bindgen.outputs(*modules[0], types)["lua_tesmo_Node_auto.cpp"]
-        self.assertIn('tolua_cclass(tolua_S, "Node", "cc.Node", "cc.Clock", nullptr);', node)
+        self.assertIn('registerClass(tolua_S, "Node", "cc.Node", "cc.Clock", nullptr, 1);', node)
         self.assertIn("static_cast<void>(cobj->ticks());", node)
         self.assertIn("lua_newtable(tolua_S);", node)
 

@@ -12,6 +12,7 @@ namespace
 
 constexpr const char* kInstallerKey = "tesmo.methodLookup";
 constexpr const char* kPeersKey = "tesmo.handlePeers";
+constexpr const char* kPreparedKey = "tesmo.lookupClasses";
 
 // The peer table of the user data in position 1, or nil when it has none (tolua++ marks that
 // with the registry as its environment).
@@ -42,8 +43,6 @@ void pushPeers(lua_State* L)
     lua_setfield(L, LUA_REGISTRYINDEX, kPeersKey);
 }
 
-// Called with tolua's and debug's tables, returns the function that installs the lookup on
-// one class table. Every way a script can give a handle a peer table marks the handle first.
 // Called with tolua's and debug's tables, the function that reads a handle's peer and the table
 // that mirrors the peers; returns the function that installs the lookup on one class table.
 constexpr const char* kLookupSource = R"lua(
@@ -51,7 +50,6 @@ local tolua, debug, peerOf, peers = ...
 local type, rawget, rawset, getmetatable = type, rawget, rawset, getmetatable
 local assert, loadstring, table, unpack = assert, loadstring, table, unpack
 local maxLevels = 32
-local installed = setmetatable({}, {__mode = "k"})
 
 -- Every way a script can change the peer of a handle updates the mirror afterwards.
 local function remember(object)
@@ -82,8 +80,10 @@ if type(debug) == "table" and type(debug.setfenv) == "function" then
 end
 
 -- The lookup of a class whose chain of class tables is n long is written out level by level
--- (a loop would keep the JIT from compiling the callers); one maker per length. A peer comes
--- first, read with its own metatable as tolua++ reads it: a script subclass lives there.
+-- (a loop would keep the JIT from compiling the callers); one maker per length, compiled once per
+-- state. A peer comes first, read with its own metatable as tolua++ reads it: a script subclass
+-- lives there. The values every class shares are upvalues of the maker, so the lookups share them
+-- too and each class makes only its own.
 local makers = {}
 
 local function maker(n)
@@ -94,7 +94,8 @@ local function maker(n)
     for level = 1, n do
         names[level] = "l" .. level
     end
-    local lines = {"local type, rawget, peers, index, " .. table.concat(names, ", ") .. " = ...",
+    local lines = {"local type, rawget, peers = ...",
+                   "return function(index, " .. table.concat(names, ", ") .. ")",
                    "return function(object, key)",
                    "if type(key) ~= 'string' or type(object) ~= 'userdata' then",
                    "return index(object, key)",
@@ -111,7 +112,8 @@ local function maker(n)
     end
     lines[#lines + 1] = "return index(object, key)"
     lines[#lines + 1] = "end"
-    makers[n] = assert(loadstring(table.concat(lines, "\n"), "=method lookup"))
+    lines[#lines + 1] = "end"
+    makers[n] = assert(loadstring(table.concat(lines, "\n"), "=method lookup"))(type, rawget, peers)
     return makers[n]
 end
 
@@ -128,36 +130,50 @@ local function storeInTable(object, key, value)
     end
 end
 
-return function(class)
-    local index, newindex = rawget(class, "__index"), rawget(class, "__newindex")
-    if installed[class] or type(index) ~= "function" then
-        return
+local function storeFor(newindex)
+    return function(object, key, value)
+        if type(object) == "table" then
+            storeInTable(object, key, value)
+            return
+        end
+        newindex(object, key, value)
+        -- A field stored on a handle without a peer gives it one.
+        if type(object) == "userdata" and peers[object] == nil then
+            peers[object] = peerOf(object)
+        end
     end
+end
+
+-- One list of class tables for every class: the chain is only read while it is installed.
+local levels = {}
+
+-- Makes the lookup and the store of a class from tolua's own functions, and puts them into the
+-- class in the places named; returns them (tolua's own when the chain is too long to write out).
+return function(class, index, newindex, replaceIndex, replaceStore)
+    local lookup, store = index, newindex
     -- The chain is fixed once the class is registered.
-    local levels = {}
-    local level = class
-    while level ~= nil and #levels < maxLevels do
-        levels[#levels + 1] = level
+    local n, level = 0, class
+    while level ~= nil and n < maxLevels do
+        n = n + 1
+        levels[n] = level
         level = getmetatable(level)
     end
-    if level ~= nil then
-        return
+    if level == nil then
+        lookup = maker(n)(index, unpack(levels, 1, n))
+        if type(newindex) == "function" then
+            store = storeFor(newindex)
+        end
     end
-    installed[class] = true
-    rawset(class, "__index", maker(#levels)(type, rawget, peers, index, unpack(levels)))
-    if type(newindex) == "function" then
-        rawset(class, "__newindex", function(object, key, value)
-            if type(object) == "table" then
-                storeInTable(object, key, value)
-                return
-            end
-            newindex(object, key, value)
-            -- A field stored on a handle without a peer gives it one.
-            if type(object) == "userdata" and peers[object] == nil then
-                peers[object] = peerOf(object)
-            end
-        end)
+    for i = 1, n do
+        levels[i] = nil
     end
+    if replaceIndex then
+        rawset(class, "__index", lookup)
+    end
+    if replaceStore then
+        rawset(class, "__newindex", store)
+    end
+    return lookup, store
 end
 )lua";
 
@@ -189,6 +205,93 @@ bool pushInstaller(lua_State* L)
     return true;
 }
 
+int firstLookup(lua_State* L);
+int firstStore(lua_State* L);
+
+// Pushes the class table's own entry, without asking its metatable; `table` is an absolute or a
+// pseudo index.
+void pushOwnField(lua_State* L, int table, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, table);
+}
+
+// Upvalues of a class's first lookup and first store.
+constexpr int kClassUpvalue = 1;
+constexpr int kIndexUpvalue = 2;
+constexpr int kNewIndexUpvalue = 3;
+constexpr int kInstallerUpvalue = 4;
+constexpr int kFirstUseUpvalues = 4;
+
+// True when the value at the index is the first lookup or store of the class at `classIndex`.
+bool isFirstUseOf(lua_State* L, int index, lua_CFunction first, int classIndex)
+{
+    if (lua_tocfunction(L, index) != first || lua_getupvalue(L, index, kClassUpvalue) == nullptr)
+        return false;
+    const bool same = lua_rawequal(L, -1, classIndex) != 0;
+    lua_pop(L, 1);
+    return same;
+}
+
+// Installs the lookup of the running first lookup's or store's class into the places that still
+// hold its first lookup and store; pushes the lookup and the store.
+void installOnFirstUse(lua_State* L)
+{
+    const int classIndex = lua_upvalueindex(kClassUpvalue);
+    lua_pushvalue(L, lua_upvalueindex(kInstallerUpvalue));
+    lua_pushvalue(L, classIndex);
+    lua_pushvalue(L, lua_upvalueindex(kIndexUpvalue));
+    lua_pushvalue(L, lua_upvalueindex(kNewIndexUpvalue));
+    pushOwnField(L, classIndex, "__index");
+    const bool replaceIndex = isFirstUseOf(L, -1, firstLookup, classIndex);
+    lua_pop(L, 1);
+    pushOwnField(L, classIndex, "__newindex");
+    const bool replaceStore = isFirstUseOf(L, -1, firstStore, classIndex);
+    lua_pop(L, 1);
+    lua_pushboolean(L, replaceIndex);
+    lua_pushboolean(L, replaceStore);
+    lua_call(L, 5, 2);
+}
+
+// A class's lookup is written out the first time one of its events runs: a state starts without
+// compiling or making the lookups of classes its scripts never touch. Until then the class holds
+// these two, which install it and hand the event on.
+int firstLookup(lua_State* L)
+{
+    const int arguments = lua_gettop(L);
+    installOnFirstUse(L);
+    lua_pop(L, 1);
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int firstStore(lua_State* L)
+{
+    const int arguments = lua_gettop(L);
+    installOnFirstUse(L);
+    lua_remove(L, -2);
+    lua_insert(L, 1);
+    lua_call(L, arguments, 0);
+    return 0;
+}
+
+// Pushes the weak set of the classes given a lookup, made on the first call.
+void pushPreparedClasses(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, kPreparedKey);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPreparedKey);
+}
+
 // True for the key and value of the registry entry on the stack (key at -2, value at -1) when
 // the value is a class table: tolua++ registers each under its type name and the name under
 // the table.
@@ -203,6 +306,46 @@ bool isClassEntry(lua_State* L)
     return named;
 }
 
+// Gives the class table on top its first lookup and store, unless it has them or tolua's lookup
+// is not there. `installer` and `prepared` are their places on the stack.
+void prepareClass(lua_State* L, int installer, int prepared)
+{
+    const int classIndex = lua_gettop(L);
+    lua_pushvalue(L, classIndex);
+    lua_rawget(L, prepared);
+    const bool done = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    pushOwnField(L, classIndex, "__index");
+    pushOwnField(L, classIndex, "__newindex");
+    if (done || !lua_isfunction(L, -2))
+    {
+        lua_settop(L, classIndex);
+        return;
+    }
+    const int index = classIndex + 1;
+    const int newIndex = classIndex + 2;
+    lua_pushvalue(L, classIndex);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, prepared);
+    const bool hasStore = lua_isfunction(L, newIndex);
+    if (!hasStore)
+    {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    for (int event = 0; event < (hasStore ? 2 : 1); ++event)
+    {
+        lua_pushstring(L, event == 0 ? "__index" : "__newindex");
+        lua_pushvalue(L, classIndex);
+        lua_pushvalue(L, index);
+        lua_pushvalue(L, newIndex);
+        lua_pushvalue(L, installer);
+        lua_pushcclosure(L, event == 0 ? firstLookup : firstStore, kFirstUseUpvalues);
+        lua_rawset(L, classIndex);
+    }
+    lua_settop(L, classIndex);
+}
+
 } // namespace
 
 void installMethodLookup(lua_State* L)
@@ -211,17 +354,14 @@ void installMethodLookup(lua_State* L)
     if (!pushInstaller(L))
         return;
     const int installer = lua_gettop(L);
-    // Installing changes no key of the registry, so the walk stays valid.
+    pushPreparedClasses(L);
+    const int prepared = lua_gettop(L);
+    // Preparing changes no key of the registry, so the walk stays valid.
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX) != 0)
     {
         if (isClassEntry(L))
-        {
-            lua_pushvalue(L, installer);
-            lua_pushvalue(L, -2);
-            if (lua_pcall(L, 1, 0, 0) != 0)
-                lua_pop(L, 1);
-        }
+            prepareClass(L, installer, prepared);
         lua_pop(L, 1);
     }
     lua_settop(L, top);

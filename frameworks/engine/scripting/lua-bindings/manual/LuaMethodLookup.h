@@ -21,7 +21,9 @@ namespace tesmo::bindings
 {
 
 // Puts the lookup on every class registered so far; classes that already have it are skipped,
-// so it can run again after more classes are registered.
+// so it can run again after more classes are registered. A class's lookup is written out when
+// the class's first event runs (a read or a store that misses its tables), so classes no script
+// touches cost a state little.
 void installMethodLookup(lua_State* L);
 
 // To be called by native code that changes the environment of the user data at the index
