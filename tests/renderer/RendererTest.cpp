@@ -379,6 +379,7 @@ TEST_P(RendererTest, QuadsBeyondTheQuadBufferAreDrawnInParts)
         {"11,000 in one command", {11000}, 2},
         {"11,000 one-quad commands", std::vector<int>(11000, 1), 2},
         {"a small command, then a large one", {100, 11000}, 2},
+        {"a large command, then a small one", {11000, 100}, 2},
         {"two buffers and one more quad", {2 * Renderer::VBO_SIZE + 1}, 3},
     };
     for (const Case& c : cases)
