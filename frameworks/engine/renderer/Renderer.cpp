@@ -45,7 +45,10 @@ constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
 
-void prefetchCommandsAhead(RenderCommand* const* commands, size_t index, size_t size)
+// Always inlined: as a call of its own, GCC takes it for one without effects (it only prefetches) and
+// drops it.
+[[gnu::always_inline]] inline void prefetchCommandsAhead(RenderCommand* const* commands, size_t index,
+                                                         size_t size)
 {
     if (index + kTranslateAhead < size)
         __builtin_prefetch(commands[index + kTranslateAhead]);
