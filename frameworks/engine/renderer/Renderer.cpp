@@ -69,21 +69,25 @@ struct ModelViewColumns
         std::memcpy(&c3, &mv.m[12], sizeof(Float4));
     }
 
-    // No rotation, shear or axis swap: zeros (of either sign) off the diagonal of the 3 x 3 part. The
-    // projective row plays no part here, unlike isScaleTranslation's.
-    bool onlyScalesAndTranslates() const
-    {
-        constexpr int32_t kMagnitude = 0x7fffffff;
-        const Int4 offDiagonal = (std::bit_cast<Int4>(c0) & Int4{0, kMagnitude, kMagnitude, 0}) |
-                                 (std::bit_cast<Int4>(c1) & Int4{kMagnitude, 0, kMagnitude, 0}) |
-                                 (std::bit_cast<Int4>(c2) & Int4{kMagnitude, kMagnitude, 0, 0});
-        uint64_t halves[2];
-        std::memcpy(halves, &offDiagonal, sizeof(halves));
-        return (halves[0] | halves[1]) == 0;
-    }
-
     Float4 c0, c1, c2, c3;
 };
+
+// No rotation, shear or axis swap: zeros (of either sign) off the diagonal of the 3 x 3 part. The
+// projective row plays no part here, unlike isScaleTranslation's. The six elements' bits are gathered
+// into one 64-bit word, two to a word, in fewer steps than the columns' lanes would take.
+bool onlyScalesAndTranslates(const Mat4& mv)
+{
+    uint64_t xy = 0;
+    uint64_t zx = 0;
+    uint32_t y = 0;
+    uint32_t z = 0;
+    std::memcpy(&xy, &mv.m[1], sizeof(xy));
+    std::memcpy(&zx, &mv.m[8], sizeof(zx));
+    std::memcpy(&y, &mv.m[4], sizeof(y));
+    std::memcpy(&z, &mv.m[6], sizeof(z));
+    constexpr uint64_t kMagnitudes = 0x7fffffff7fffffffULL;
+    return ((xy | zx | y | (uint64_t{z} << 32)) & kMagnitudes) == 0;
+}
 
 // Writes one vertex: the position moved by `move`, the colour and texture coordinate as they are. The
 // position and the colour after it are read and written as one 16-byte group, the colour's bits passed
@@ -106,22 +110,32 @@ inline void writeVertex(const V3F_C4B_T2F& from, const Move& move, V3F_C4B_T2F* 
 }
 
 template<bool kMovedLastLaneIsZero, typename Move>
+inline void moveQuad(const V3F_C4B_T2F_Quad& from, const Move& move, V3F_C4B_T2F_Quad* into)
+{
+    writeVertex<kMovedLastLaneIsZero>(from.tl, move, &into->tl);
+    writeVertex<kMovedLastLaneIsZero>(from.bl, move, &into->bl);
+    writeVertex<kMovedLastLaneIsZero>(from.tr, move, &into->tr);
+    writeVertex<kMovedLastLaneIsZero>(from.br, move, &into->br);
+}
+
+template<bool kMovedLastLaneIsZero, typename Move>
 void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move, V3F_C4B_T2F_Quad* into)
 {
-    for (ssize_t i = 0; i < quantity; ++i)
+    // A sprite's command holds one quad: no loop to set up for it.
+    if (quantity == 1)
     {
-        writeVertex<kMovedLastLaneIsZero>(from[i].tl, move, &into[i].tl);
-        writeVertex<kMovedLastLaneIsZero>(from[i].bl, move, &into[i].bl);
-        writeVertex<kMovedLastLaneIsZero>(from[i].tr, move, &into[i].tr);
-        writeVertex<kMovedLastLaneIsZero>(from[i].br, move, &into[i].br);
+        moveQuad<kMovedLastLaneIsZero>(*from, move, into);
+        return;
     }
+    for (ssize_t i = 0; i < quantity; ++i)
+        moveQuad<kMovedLastLaneIsZero>(from[i], move, &into[i]);
 }
 
 void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& modelView,
                     V3F_C4B_T2F_Quad* into)
 {
     const ModelViewColumns mv(modelView);
-    if (mv.onlyScalesAndTranslates())
+    if (onlyScalesAndTranslates(modelView))
     {
         // Most sprites only move and scale: one product and one sum per position instead of three of
         // each. The zeros dropped would only have added zeros, and they leave the diagonal as the
@@ -477,7 +491,11 @@ void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
     {
         // The commands a little further on, then their quads, which only a command read earlier names.
         if (i + kTranslateAhead < count)
-            prefetchBytes(pending[i + kTranslateAhead], sizeof(QuadCommand));
+        {
+            const QuadCommand* later = pending[i + kTranslateAhead];
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->getModelView());
+        }
         if (i + kPrefetchAhead < count)
             prefetchBytes(pending[i + kPrefetchAhead]->getQuads(), sizeof(V3F_C4B_T2F_Quad));
         const QuadCommand& command = *pending[i];
