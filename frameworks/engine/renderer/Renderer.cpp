@@ -400,6 +400,19 @@ void Renderer::visitCommand(RenderCommand* command)
     }
 }
 
+// Inlined into the batching loops, which keep what it needs in registers already.
+[[gnu::always_inline]] inline void Renderer::appendQuads(const QuadCommand* command, ssize_t quantity)
+{
+    const uint32_t material = command->getMaterialID();
+    if (material == 0 || material != _openRunMaterial)
+    {
+        _quadRuns.push_back({command, _numQuads, material});
+        _openRunMaterial = material;
+    }
+    _pendingCommands.push_back(command);
+    _numQuads += quantity;
+}
+
 size_t Renderer::batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size)
 {
     // A 2D frame is mostly long rows of quad commands. Batching one that needs no draw calls nothing
@@ -467,18 +480,6 @@ void Renderer::batchQuadsInParts(QuadCommand* command)
         appendQuads(command, part);
         queued += part;
     }
-}
-
-void Renderer::appendQuads(const QuadCommand* command, ssize_t quantity)
-{
-    const uint32_t material = command->getMaterialID();
-    if (material == 0 || material != _openRunMaterial)
-    {
-        _quadRuns.push_back({command, _numQuads, material});
-        _openRunMaterial = material;
-    }
-    _pendingCommands.push_back(command);
-    _numQuads += quantity;
 }
 
 void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
