@@ -7,9 +7,11 @@
 #include "renderer/QuadCommand.h"
 #include "support/GLCallRecorder.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -379,6 +381,7 @@ TEST_P(RendererTest, QuadsBeyondTheQuadBufferAreDrawnInParts)
         {"11,000 in one command", {11000}, 2},
         {"11,000 one-quad commands", std::vector<int>(11000, 1), 2},
         {"a small command, then a large one", {100, 11000}, 2},
+        {"a large command, then a small one", {11000, 100}, 2},
         {"two buffers and one more quad", {2 * Renderer::VBO_SIZE + 1}, 3},
     };
     for (const Case& c : cases)
@@ -405,6 +408,60 @@ TEST_P(RendererTest, QuadsBeyondTheQuadBufferAreDrawnInParts)
             EXPECT_EQ(readPixel(index % kWidth, index / kWidth), kGreen) << "quad " << index;
         }
     }
+}
+
+TEST_P(RendererTest, EveryRunOfOneMaterialDrawsItsOwnQuadsWithItsOwnTexture)
+{
+    // One-quad commands of white quads, each drawn with the texture of its run.
+    GLuint redTexture = 0;
+    const std::vector<std::uint8_t> red{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    glGenTextures(1, &redTexture);
+    GL::bindTexture2D(redTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, red.data());
+    struct Run
+    {
+        GLuint texture;
+        int commands;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Run> runs;
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"runs of one, two and three", {{whiteTexture, 2}, {redTexture, 3}, {whiteTexture, 1}}, 3},
+        {"a run going on past a full buffer", {{whiteTexture, Renderer::VBO_SIZE - 1}, {redTexture, 2}}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        batches.clear();
+        std::vector<std::pair<int, Pixel>> expected;
+        int index = 0;
+        for (const Run& run : c.runs)
+        {
+            const Pixel colour = run.texture == redTexture ? kRed : kWhite;
+            expected.emplace_back(index, colour);
+            expected.emplace_back(index + run.commands - 1, colour);
+            for (int i = 0; i < run.commands; ++i, ++index)
+            {
+                QuadBatch& batch = queueQuads(pixelQuads(1, index, kWhite));
+                batch.command.init(0.0f, run.texture, spriteState(), BlendFunc::DISABLE, batch.quads.data(),
+                                   1, Mat4::IDENTITY);
+            }
+        }
+        GLCallRecorder calls;
+        renderer->render();
+        EXPECT_EQ(calls.count(&GLCallTable::drawElements), c.drawCalls);
+        EXPECT_EQ(renderer->getDrawnVertices(), index * 6);
+        for (const auto& [at, colour] : expected)
+            EXPECT_EQ(readPixel(at % kWidth, at / kWidth), colour) << "quad " << at;
+    }
+    GL::deleteTexture(redTexture);
 }
 
 TEST_P(RendererTest, NegativeOrdersComeFirstThenZeroInQueuingOrderThenPositive)

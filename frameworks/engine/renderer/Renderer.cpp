@@ -45,6 +45,17 @@ constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
 // What the batching walk reads of a command (its type, order, material, quads and count).
 constexpr size_t kCommandHeadBytes = 64;
 
+// Always inlined: as a call of its own, GCC takes it for one without effects (it only prefetches) and
+// drops it.
+[[gnu::always_inline]] inline void prefetchCommandsAhead(RenderCommand* const* commands, size_t index,
+                                                         size_t size)
+{
+    if (index + kTranslateAhead < size)
+        __builtin_prefetch(commands[index + kTranslateAhead]);
+    if (index + kPrefetchAhead < size)
+        prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
+}
+
 // The model-view columns that move a position, held in registers. Only the affine part is used:
 // positions carry no w, and the last lane of every result is dropped when the vertex is written.
 struct ModelViewColumns
@@ -58,26 +69,31 @@ struct ModelViewColumns
         std::memcpy(&c3, &mv.m[12], sizeof(Float4));
     }
 
-    // No rotation, shear or axis swap: zeros (of either sign) off the diagonal of the 3 x 3 part. The
-    // projective row plays no part here, unlike isScaleTranslation's.
-    bool onlyScalesAndTranslates() const
-    {
-        constexpr int32_t kMagnitude = 0x7fffffff;
-        const Int4 offDiagonal = (std::bit_cast<Int4>(c0) & Int4{0, kMagnitude, kMagnitude, 0}) |
-                                 (std::bit_cast<Int4>(c1) & Int4{kMagnitude, 0, kMagnitude, 0}) |
-                                 (std::bit_cast<Int4>(c2) & Int4{kMagnitude, kMagnitude, 0, 0});
-        uint64_t halves[2];
-        std::memcpy(halves, &offDiagonal, sizeof(halves));
-        return (halves[0] | halves[1]) == 0;
-    }
-
     Float4 c0, c1, c2, c3;
 };
 
+// No rotation, shear or axis swap: zeros (of either sign) off the diagonal of the 3 x 3 part. The
+// projective row plays no part here, unlike isScaleTranslation's. The six elements' bits are gathered
+// into one 64-bit word, two to a word, in fewer steps than the columns' lanes would take.
+bool onlyScalesAndTranslates(const Mat4& mv)
+{
+    uint64_t xy = 0;
+    uint64_t zx = 0;
+    uint32_t y = 0;
+    uint32_t z = 0;
+    std::memcpy(&xy, &mv.m[1], sizeof(xy));
+    std::memcpy(&zx, &mv.m[8], sizeof(zx));
+    std::memcpy(&y, &mv.m[4], sizeof(y));
+    std::memcpy(&z, &mv.m[6], sizeof(z));
+    constexpr uint64_t kMagnitudes = 0x7fffffff7fffffffULL;
+    return ((xy | zx | y | (uint64_t{z} << 32)) & kMagnitudes) == 0;
+}
+
 // Writes one vertex: the position moved by `move`, the colour and texture coordinate as they are. The
 // position and the colour after it are read and written as one 16-byte group, the colour's bits passed
-// through by a mask: two loads, two stores and no branch per vertex.
-template<typename Move>
+// through by a mask: two loads, two stores and no branch per vertex. A move whose last lane is always zero
+// leaves it for the colour as it is.
+template<bool kMovedLastLaneIsZero, typename Move>
 inline void writeVertex(const V3F_C4B_T2F& from, const Move& move, V3F_C4B_T2F* to)
 {
     static_assert(std::is_trivially_copyable_v<V3F_C4B_T2F>);
@@ -85,47 +101,62 @@ inline void writeVertex(const V3F_C4B_T2F& from, const Move& move, V3F_C4B_T2F* 
     constexpr Int4 kPositionLanes{-1, -1, -1, 0};
     Float4 head;
     std::memcpy(&head, &from, sizeof(head));
-    const Float4 moved = move(head);
-    const Int4 written =
-        (std::bit_cast<Int4>(moved) & kPositionLanes) | (std::bit_cast<Int4>(head) & ~kPositionLanes);
+    Int4 moved = std::bit_cast<Int4>(move(head));
+    if constexpr (!kMovedLastLaneIsZero)
+        moved &= kPositionLanes;
+    const Int4 written = moved | (std::bit_cast<Int4>(head) & ~kPositionLanes);
     std::memcpy(static_cast<void*>(to), &written, sizeof(written));
     std::memcpy(&to->texCoords, &from.texCoords, sizeof(to->texCoords));
 }
 
-template<typename Move>
+template<bool kMovedLastLaneIsZero, typename Move>
+inline void moveQuad(const V3F_C4B_T2F_Quad& from, const Move& move, V3F_C4B_T2F_Quad* into)
+{
+    writeVertex<kMovedLastLaneIsZero>(from.tl, move, &into->tl);
+    writeVertex<kMovedLastLaneIsZero>(from.bl, move, &into->bl);
+    writeVertex<kMovedLastLaneIsZero>(from.tr, move, &into->tr);
+    writeVertex<kMovedLastLaneIsZero>(from.br, move, &into->br);
+}
+
+template<bool kMovedLastLaneIsZero, typename Move>
 void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move, V3F_C4B_T2F_Quad* into)
 {
-    for (ssize_t i = 0; i < quantity; ++i)
+    // A sprite's command holds one quad: no loop to set up for it.
+    if (quantity == 1)
     {
-        writeVertex(from[i].tl, move, &into[i].tl);
-        writeVertex(from[i].bl, move, &into[i].bl);
-        writeVertex(from[i].tr, move, &into[i].tr);
-        writeVertex(from[i].br, move, &into[i].br);
+        moveQuad<kMovedLastLaneIsZero>(*from, move, into);
+        return;
     }
+    for (ssize_t i = 0; i < quantity; ++i)
+        moveQuad<kMovedLastLaneIsZero>(from[i], move, &into[i]);
 }
 
 void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& modelView,
                     V3F_C4B_T2F_Quad* into)
 {
     const ModelViewColumns mv(modelView);
-    if (mv.onlyScalesAndTranslates())
+    if (onlyScalesAndTranslates(modelView))
     {
         // Most sprites only move and scale: one product and one sum per position instead of three of
         // each. The zeros dropped would only have added zeros, and they leave the diagonal as the
         // columns' sum.
         // The colour in the last lane is kept out of the product: read as a float it may be a denormal,
         // which some processors multiply only through a slow microcode step.
-        const Float4 scale = mv.c0 + mv.c1 + mv.c2;
+        // The scale and translation have a zero last lane, so the moved position's is zero too, and
+        // writeVertex need not clear it before it puts the colour there.
         constexpr Int4 kPositionLanes{-1, -1, -1, 0};
-        moveQuads(
-            from, quantity,
-            [&](Float4 p) { return std::bit_cast<Float4>(std::bit_cast<Int4>(p) & kPositionLanes) * scale + mv.c3; },
-            into);
+        const auto positionLanes = [](Float4 v)
+        { return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & kPositionLanes); };
+        const Float4 scale = positionLanes(mv.c0 + mv.c1 + mv.c2);
+        const Float4 translation = positionLanes(mv.c3);
+        moveQuads<true>(
+            from, quantity, [&](Float4 p) { return positionLanes(p) * scale + translation; }, into);
         return;
     }
-    moveQuads(from, quantity,
-              [&](Float4 p) { return mv.c0 * splat<0>(p) + mv.c1 * splat<1>(p) + mv.c2 * splat<2>(p) + mv.c3; },
-              into);
+    moveQuads<false>(
+        from, quantity,
+        [&](Float4 p) { return mv.c0 * splat<0>(p) + mv.c1 * splat<1>(p) + mv.c2 * splat<2>(p) + mv.c3; },
+        into);
 }
 
 } // namespace
@@ -138,7 +169,7 @@ Renderer::Renderer()
     _visitingQueue.push_back(false);
     selectCurrentRenderQueue();
     _quadRuns.reserve(64);
-    _pendingQuads.reserve(64);
+    _pendingCommands.reserve(64);
 }
 
 Renderer::~Renderer()
@@ -327,14 +358,16 @@ void Renderer::visitRenderQueue(int renderQueueID)
          {RenderQueue::List::NEGATIVE_Z, RenderQueue::List::ZERO_Z, RenderQueue::List::POSITIVE_Z})
     {
         const size_t size = _renderGroups[queueIndex].getList(list).size();
-        for (size_t index = 0; index < size; ++index)
+        size_t index = 0;
+        while (index < size)
         {
             const std::vector<RenderCommand*>& commands = _renderGroups[queueIndex].getList(list);
-            if (index + kTranslateAhead < size)
-                __builtin_prefetch(commands[index + kTranslateAhead]);
-            if (index + kPrefetchAhead < size)
-                prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
+            index = batchQuadCommands(commands.data(), index, size);
+            if (index == size)
+                break;
+            prefetchCommandsAhead(commands.data(), index, size);
             visitCommand(commands[index]);
+            ++index;
         }
     }
     _visitingQueue[queueIndex] = false;
@@ -367,6 +400,49 @@ void Renderer::visitCommand(RenderCommand* command)
     }
 }
 
+// Inlined into the batching loops, which keep what it needs in registers already.
+[[gnu::always_inline]] inline void Renderer::appendQuads(const QuadCommand* command, ssize_t quantity)
+{
+    const uint32_t material = command->getMaterialID();
+    if (material == 0 || material != _openRunMaterial)
+    {
+        _quadRuns.push_back({command, _numQuads, material});
+        _openRunMaterial = material;
+    }
+    _pendingCommands.push_back(command);
+    _numQuads += quantity;
+}
+
+size_t Renderer::batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size)
+{
+    // A 2D frame is mostly long rows of quad commands. Batching one that needs no draw calls nothing
+    // outside the renderer, so no callback can touch the queues meanwhile and the list's storage stays
+    // where it is: this loop keeps it in registers, and leaves every other command, and every quad
+    // command whose batching draws, to the walk that looks the list up again on each step.
+    for (; index < size; ++index)
+    {
+        prefetchCommandsAhead(commands, index, size);
+        RenderCommand* command = commands[index];
+        if (command->getType() != RenderCommand::Type::QUAD_COMMAND ||
+            !appendQuadsWithoutDrawing(static_cast<const QuadCommand*>(command)))
+            break;
+    }
+    return index;
+}
+
+bool Renderer::appendQuadsWithoutDrawing(const QuadCommand* command)
+{
+    // Before these quads: a mesh's state to put back, or a full buffer (a command larger than the
+    // buffer never fits) to draw.
+    const ssize_t count = command->getQuadCount();
+    if (_lastBatchedMeshCommand != nullptr || count > VBO_SIZE - _numQuads)
+        return false;
+    // Nothing to draw, or nothing to draw it with.
+    if (count > 0 && command->getQuads() != nullptr && command->getGLProgramState() != nullptr)
+        appendQuads(command, count);
+    return true;
+}
+
 void Renderer::batchQuads(QuadCommand* command)
 {
     if (_lastBatchedMeshCommand != nullptr)
@@ -385,53 +461,50 @@ void Renderer::batchQuads(QuadCommand* command)
     }
     if (_numQuads + count > VBO_SIZE)
         drawBatchedQuads();
-    appendQuads(command, command->getQuads(), count);
+    appendQuads(command, count);
 }
 
 void Renderer::batchQuadsInParts(QuadCommand* command)
 {
     // More quads than the buffer holds: fill it, draw, and go on; the last part waits
     // for the commands that follow, as any other quads would.
-    const V3F_C4B_T2F_Quad* quads = command->getQuads();
     const ssize_t count = command->getQuadCount();
     ssize_t queued = 0;
     while (queued < count)
     {
         if (_numQuads == VBO_SIZE)
             drawBatchedQuads();
+        if (_pendingCommands.empty())
+            _pendingHeadSkip = queued;
         const ssize_t part = std::min<ssize_t>(VBO_SIZE - _numQuads, count - queued);
-        appendQuads(command, quads + queued, part);
+        appendQuads(command, part);
         queued += part;
     }
 }
 
-void Renderer::appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity)
-{
-    _pendingQuads.push_back({quads, quantity, &command->getModelView()});
-    _numQuads += quantity;
-    const uint32_t material = command->getMaterialID();
-    if (material != 0 && !_quadRuns.empty() && _quadRuns.back().materialID == material)
-        _quadRuns.back().quadCount += quantity;
-    else
-        _quadRuns.push_back({command, quantity, material});
-}
-
 void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
 {
-    const size_t count = _pendingQuads.size();
+    const QuadCommand* const* pending = _pendingCommands.data();
+    const size_t count = _pendingCommands.size();
+    ssize_t skip = _pendingHeadSkip;
+    ssize_t room = _numQuads;
     for (size_t i = 0; i < count; ++i)
     {
+        // The commands a little further on, then their quads, which only a command read earlier names.
         if (i + kTranslateAhead < count)
-            __builtin_prefetch(_pendingQuads[i + kTranslateAhead].quads);
-        if (i + kPrefetchAhead < count)
         {
-            const PendingQuads& later = _pendingQuads[i + kPrefetchAhead];
-            prefetchBytes(later.quads, sizeof(V3F_C4B_T2F_Quad));
-            prefetchBytes(later.modelView, sizeof(Mat4));
+            const QuadCommand* later = pending[i + kTranslateAhead];
+            __builtin_prefetch(later);
+            __builtin_prefetch(&later->getModelView());
         }
-        const PendingQuads& pending = _pendingQuads[i];
-        transformQuads(pending.quads, pending.quadCount, *pending.modelView, into);
-        into += pending.quadCount;
+        if (i + kPrefetchAhead < count)
+            prefetchBytes(pending[i + kPrefetchAhead]->getQuads(), sizeof(V3F_C4B_T2F_Quad));
+        const QuadCommand& command = *pending[i];
+        const ssize_t quantity = std::min(command.getQuadCount() - skip, room);
+        transformQuads(command.getQuads() + skip, quantity, command.getModelView(), into);
+        into += quantity;
+        room -= quantity;
+        skip = 0;
     }
 }
 
@@ -487,16 +560,17 @@ void Renderer::drawBatchedQuads()
     uploadPendingQuads();
 
     // The last material survives a full buffer: a run that goes on past it keeps its material.
-    ssize_t start = 0;
-    for (const QuadRun& run : _quadRuns)
+    const size_t runs = _quadRuns.size();
+    for (size_t r = 0; r < runs; ++r)
     {
+        const QuadRun& run = _quadRuns[r];
         if (run.materialID != _lastMaterialID || run.materialID == 0)
         {
             run.command->useMaterial();
             _lastMaterialID = run.materialID;
         }
-        drawRun(start, run.quadCount);
-        start += run.quadCount;
+        const ssize_t end = r + 1 < runs ? _quadRuns[r + 1].firstQuad : _numQuads;
+        drawRun(run.firstQuad, end - run.firstQuad);
     }
 
     if (usesVertexArray())
@@ -508,8 +582,15 @@ void Renderer::drawBatchedQuads()
         glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
         glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    clearPendingQuads();
+}
+
+void Renderer::clearPendingQuads()
+{
     _quadRuns.clear();
-    _pendingQuads.clear();
+    _openRunMaterial = 0;
+    _pendingCommands.clear();
+    _pendingHeadSkip = 0;
     _numQuads = 0;
 }
 
@@ -546,9 +627,7 @@ void Renderer::clean()
 {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
-    _quadRuns.clear();
-    _pendingQuads.clear();
-    _numQuads = 0;
+    clearPendingQuads();
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
 }

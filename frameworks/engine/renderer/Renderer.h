@@ -93,38 +93,37 @@ protected:
     void setupVBO();
     void mapBuffers();
 
-    // Pending quads drawn with one material: consecutive commands of one non-zero material id share a
-    // run, and each command of id 0 has its own. Kept while the quads are queued, so that the draw
-    // walks the material changes only.
+    // Pending quads drawn with one material, from `firstQuad` of the buffer up to the next run's first
+    // quad: consecutive commands of one non-zero material id share a run, and each command of id 0 has its
+    // own. Recorded only where the material changes, so that batching a command of the run's material
+    // writes nothing here, and the draw walks the material changes only.
     struct QuadRun
     {
         // Whose material the run applies.
-        QuadCommand* command;
-        ssize_t quadCount;
+        const QuadCommand* command;
+        ssize_t firstQuad;
         uint32_t materialID;
-    };
-
-    // Quads of one command waiting for the upload, in its node's space.
-    struct PendingQuads
-    {
-        const V3F_C4B_T2F_Quad* quads;
-        ssize_t quadCount;
-        const Mat4* modelView;
     };
 
     void visitRenderQueue(int renderQueueID);
     void visitCommand(RenderCommand* command);
     // The queue on top of the group stack; null for an unknown queue.
     void selectCurrentRenderQueue();
+    // Batches the quad commands from `index` on while each needs no draw first; the index of the first
+    // command it left for visitCommand.
+    size_t batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size);
+    // Queues the command's quads when that needs no draw first; false, with nothing done, otherwise.
+    bool appendQuadsWithoutDrawing(const QuadCommand* command);
     void batchQuads(QuadCommand* command);
     void batchQuadsInParts(QuadCommand* command);
-    void appendQuads(QuadCommand* command, const V3F_C4B_T2F_Quad* quads, ssize_t quantity);
+    void appendQuads(const QuadCommand* command, ssize_t quantity);
     // Writes every pending quad, moved to world space, from `into` on, in batching order.
     void writePendingQuads(V3F_C4B_T2F_Quad* into) const;
     bool usesVertexArray() const;
     void uploadPendingQuads();
     void drawRun(ssize_t start, ssize_t quads);
     void drawBatchedQuads();
+    void clearPendingQuads();
     void batchMesh(MeshCommand* command);
     void flush();
     void clean();
@@ -136,7 +135,13 @@ protected:
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<QuadRun> _quadRuns;
-    std::vector<PendingQuads> _pendingQuads;
+    // The material of the last run while later quads may join it; 0 when none may.
+    uint32_t _openRunMaterial = 0;
+    // Commands whose quads wait for the upload, in batching order: their quads, counts and model-views
+    // are read there. A command larger than the buffer is pending in parts: the first pending command
+    // goes on from its quad `_pendingHeadSkip`, and the last stops where the buffer holds no more.
+    std::vector<const QuadCommand*> _pendingCommands;
+    ssize_t _pendingHeadSkip = 0;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
     // Made only when the buffers were set up in vertex-array mode.
