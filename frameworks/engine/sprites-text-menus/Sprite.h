@@ -151,14 +151,15 @@ protected:
     bool placeScaledAndMovedQuad();
     // A batched sprite's corners through its matrix to the batch, kept for its sprite children.
     void placeQuadThroughMatrix(const Sprite* parentSprite);
-    // Warms what a batch's update of the sprite reads and writes: the node's transform inputs, the
-    // sprite's first line and its quad. The sprites of a large batch lie scattered in memory.
+    // Warms what a batch's update reads of every sprite, moved or not: the node's lines up to its
+    // children, and the sprite's first line, with its batch and dirty flag. The sprites of a large
+    // batch lie scattered in memory. Warming the transform inputs and the quad too cost the
+    // batches that move few sprites and gained nothing where all move.
     void prefetchBatchFields() const
     {
         const auto* self = reinterpret_cast<const char*>(this);
-        prefetchBytes(self, static_cast<size_t>(reinterpret_cast<const char*>(&_transform) - self));
-        prefetchBytes(&_texture, sizeof(void*));
-        prefetchBytes(&_quad, sizeof(_quad) + sizeof(_atlasIndex));
+        prefetchBytes(self, static_cast<size_t>(reinterpret_cast<const char*>(&_children + 1) - self));
+        prefetchBytes(&_dirty, sizeof(_dirty));
     }
     // Whether a batched sprite may take the node as a child: a sprite with sprite descendants only.
     static bool isSpriteTree(const Node* node);
