@@ -20,6 +20,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -308,6 +309,65 @@ TEST_F(TextureAtlasTest, CleanAtlasUploadsNothingInBothLayouts)
         calls.resetCounts();
         atlas->drawQuads();
         EXPECT_EQ(calls.totalCount(), 0) << "nothing to draw";
+    }
+}
+
+TEST_F(TextureAtlasTest, QuadsRewrittenInUseReachTheBufferInBothLayouts)
+{
+    for (const bool vertexArrays : {false, true})
+    {
+        SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
+        if (vertexArrays && !driverHasVertexArrays())
+            continue;
+        ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
+        glClear(GL_COLOR_BUFFER_BIT);
+        RefPtr<TextureAtlas> atlas(new TextureAtlas());
+        ASSERT_TRUE(atlas->initWithTexture(_white.get(), 4));
+        // Four quads of no area, uploaded and drawn once.
+        const V3F_C4B_T2F_Quad empty;
+        for (ssize_t i = 0; i < 4; ++i)
+            atlas->updateQuad(&empty, i);
+        usePrograms();
+        atlas->drawQuads();
+        const Pixel cleared = pixelAtQuarter(1, 0);
+
+        // Rewritten far apart and out of order, then the whole atlas: each draw shows them all.
+        struct Rewrite
+        {
+            ssize_t index;
+            V3F_C4B_T2F_Quad quad;
+        };
+        const Rewrite bottomLeftAndTopRight[] = {
+            {3, coloured(0, 1, 0, 1, Color4B(0, 0, 255, 255))},
+            {0, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
+        };
+        const Rewrite everyQuarter[] = {
+            {0, coloured(-1, 0, -1, 0, Color4B(0, 255, 0, 255))},
+            {1, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
+            {2, coloured(-1, 0, 0, 1, Color4B(0, 255, 0, 255))},
+            {3, coloured(0, 1, 0, 1, Color4B(0, 255, 0, 255))},
+        };
+        const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+        GLCallRecorder calls;
+        for (const Rewrite& rewrite : bottomLeftAndTopRight)
+            atlas->updateQuadInUse(rewrite.quad, rewrite.index);
+        EXPECT_TRUE(atlas->isDirty());
+        atlas->drawQuads();
+        EXPECT_EQ(pixelAtQuarter(0, 0), red);
+        EXPECT_EQ(pixelAtQuarter(1, 1), blue);
+        EXPECT_EQ(pixelAtQuarter(1, 0), cleared);
+        for (const Rewrite& rewrite : everyQuarter)
+            atlas->updateQuadInUse(rewrite.quad, rewrite.index);
+        atlas->drawQuads();
+        for (const auto& [x, y] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+            EXPECT_EQ(pixelAtQuarter(x, y), green) << x << ", " << y;
+        EXPECT_EQ(4, atlas->getTotalQuads());
+
+        // Nothing rewritten since: nothing uploaded.
+        calls.resetCounts();
+        atlas->drawQuads();
+        EXPECT_EQ(calls.count(&GLCallTable::bufferSubData) + calls.count(&GLCallTable::bufferData), 0);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/HeadlessGL.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace tesmo::test
@@ -320,6 +321,168 @@ TEST_F(SpriteBatchNodeTest, QuadsPlacedByIndexGrowTheAtlas)
     EXPECT_EQ(nullptr, gap->getBatchNode());
     EXPECT_EQ(30, batch->getTextureAtlas()->getTotalQuads());
     last->setBatchNode(nullptr);
+}
+
+// What a script may set on a batched sprite of the 16 x 16 texture.
+struct SpriteState
+{
+    Vec2 position;
+    Vec2 scale{1, 1};
+    Vec2 anchor{0.5f, 0.5f};
+    bool ignoreAnchor = false;
+    float z = 0;
+    bool flipped = false;
+    Rect rect{0, 0, 16, 16};
+    Size untrimmed{16, 16};
+    float rotation = 0;
+    float skewX = 0;
+    // Asks for the matrix before the frame, so the frame finds it built.
+    bool buildMatrix = false;
+    // Sets the position and scale as a matrix as well, after the setters.
+    bool asMatrix = false;
+};
+
+void applyState(Sprite* sprite, const SpriteState& state)
+{
+    sprite->setTextureRect(state.rect, false, state.untrimmed);
+    sprite->setFlippedX(state.flipped);
+    sprite->setFlippedY(state.flipped);
+    sprite->setAnchorPoint(state.anchor);
+    sprite->ignoreAnchorPointForPosition(state.ignoreAnchor);
+    sprite->setScale(state.scale.x, state.scale.y);
+    sprite->setRotation(state.rotation);
+    sprite->setSkewX(state.skewX);
+    sprite->setPositionZ(state.z);
+    sprite->setPosition(state.position);
+    if (state.buildMatrix)
+        sprite->getNodeToParentTransform();
+    if (state.asMatrix)
+    {
+        Mat4 matrix;
+        Mat4::createTranslation(state.position.x, state.position.y, 0, &matrix);
+        matrix.scale(Vec3(state.scale.x, state.scale.y, 1));
+        sprite->setNodeToParentTransform(matrix);
+    }
+}
+
+TEST_F(SpriteBatchNodeTest, ASpriteThatOnlyMovesAndScalesPutsTheQuadItsMatrixGives)
+{
+    // A sprite without children whose matrix only scales and translates places its corners from
+    // its scale and translation; a sprite with a child always goes through its whole matrix. Twins
+    // set alike, one of each kind, put the same quad into the atlas, in the first frame and after
+    // a change.
+    struct Case
+    {
+        const char* name;
+        SpriteState first;
+        SpriteState then;
+    };
+    const Case cases[] = {
+        {"moved", {.position = {37.5f, -12.25f}}, {.position = {39, -14.5f}}},
+        {"scaled",
+         {.position = {100, 80}, .scale = {1.75f, 1.75f}},
+         {.position = {100, 80}, .scale = {0.5f, 0.5f}}},
+        {"mirrored by its scale",
+         {.position = {10, 20}, .scale = {-0.5f, 3}},
+         {.position = {10, 20}, .scale = {-0.5f, -1}}},
+        {"scaled to nothing", {.position = {5, 5}, .scale = {0, 0}}, {.position = {6, 4}, .scale = {0, 0}}},
+        {"anchored off centre",
+         {.position = {64, 32}, .anchor = {0.3f, 0.9f}},
+         {.position = {64, 32}, .anchor = {1, 0}}},
+        {"anchor ignored",
+         {.position = {7, 9}, .scale = {2, 2}, .ignoreAnchor = true},
+         {.position = {8, 7}, .scale = {2, 2}, .ignoreAnchor = true}},
+        {"raised", {.position = {30, 40}, .z = 4}, {.position = {30, 40}, .z = -2}},
+        {"flipped", {.position = {50, 60}, .flipped = true}, {.position = {51, 58}, .flipped = true}},
+        {"trimmed",
+         {.position = {8, 8}, .rect = {2, 3, 9, 5}, .untrimmed = {16, 12}},
+         {.position = {9, 8}, .rect = {2, 3, 9, 5}, .untrimmed = {16, 12}}},
+        {"larger than its untrimmed size",
+         {.position = {20, 20}, .untrimmed = {6, 4}},
+         {.position = {21, 19}, .untrimmed = {6, 4}}},
+        {"turned", {.position = {90, 90}, .rotation = 30}, {.position = {90, 90}}},
+        {"skewed", {.position = {90, 90}, .skewX = 20}, {.position = {90, 90}}},
+        {"matrix built before the frame",
+         {.position = {3, 4}, .buildMatrix = true},
+         {.position = {3, 4}, .scale = {3, 3}, .buildMatrix = true}},
+        {"matrix set directly",
+         {.position = {12, 34}, .scale = {1.5f, 0.25f}, .asMatrix = true},
+         {.position = {2, 3}, .asMatrix = true}},
+    };
+    struct Twins
+    {
+        Sprite* lone;
+        Sprite* parent;
+    };
+    std::vector<Twins> twins;
+    for (const Case& each : cases)
+    {
+        Twins pair{sprite(), sprite()};
+        pair.parent->addChild(sprite());
+        batch->addChild(pair.lone);
+        batch->addChild(pair.parent);
+        applyState(pair.lone, each.first);
+        applyState(pair.parent, each.first);
+        twins.push_back(pair);
+    }
+    const auto expectTwinsAlike = [&](const char* frame)
+    {
+        const V3F_C4B_T2F_Quad* quads = batch->getTextureAtlas()->getQuads();
+        for (size_t i = 0; i < twins.size(); ++i)
+        {
+            const V3F_C4B_T2F_Quad& lone = quads[twins[i].lone->getAtlasIndex()];
+            const V3F_C4B_T2F_Quad& parent = quads[twins[i].parent->getAtlasIndex()];
+            EXPECT_EQ(0, std::memcmp(&lone, &parent, sizeof(lone))) << cases[i].name << ", " << frame;
+            EXPECT_FALSE(allVerticesAtOrigin(lone)) << cases[i].name << ", " << frame;
+        }
+    };
+    show(batch);
+    expectTwinsAlike("first frame");
+    for (size_t i = 0; i < twins.size(); ++i)
+    {
+        applyState(twins[i].lone, cases[i].then);
+        applyState(twins[i].parent, cases[i].then);
+    }
+    pass();
+    expectTwinsAlike("after a change");
+}
+
+TEST_F(SpriteBatchNodeTest, AChildAddedToAMovedSpriteIsPlacedThroughItsParent)
+{
+    // The parent moved and scaled as a lone sprite before its child came; the same tree built
+    // before it was batched is the reference.
+    const auto setParent = [](Sprite* parent)
+    {
+        parent->setPosition(40, 30);
+        parent->setScale(2.0f);
+    };
+    const auto makeChild = [this]
+    {
+        Sprite* child = sprite();
+        child->setPosition(5, 6);
+        return child;
+    };
+    Sprite* grown = sprite();
+    batch->addChild(grown);
+    show(batch);
+    setParent(grown);
+    pass();
+    grown->addChild(makeChild());
+
+    Sprite* built = sprite();
+    setParent(built);
+    built->addChild(makeChild());
+    batch->addChild(built);
+    pass();
+
+    const V3F_C4B_T2F_Quad* quads = batch->getTextureAtlas()->getQuads();
+    const V3F_C4B_T2F_Quad& grownChild =
+        quads[static_cast<Sprite*>(grown->getChildren().at(0))->getAtlasIndex()];
+    const V3F_C4B_T2F_Quad& builtChild =
+        quads[static_cast<Sprite*>(built->getChildren().at(0))->getAtlasIndex()];
+    EXPECT_EQ(0, std::memcmp(&grownChild, &builtChild, sizeof(grownChild)));
+    // The child's corner (-3, -2) from its anchor, doubled, from the parent's (24, 14).
+    EXPECT_EQ(Vec3(18, 10, 0), grownChild.bl.vertices);
 }
 
 } // namespace

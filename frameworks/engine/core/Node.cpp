@@ -1037,26 +1037,57 @@ bool Node::onlyScalesAndTranslates() const
     return (angleBits << 1) == 0 && !_useAdditionalTransform && std::isfinite(_scaleX) && std::isfinite(_scaleY);
 }
 
+namespace
+{
+
+// The translation of a node that only scales and translates.
+Vec2 scaledTranslation(const Vec2& position, const Vec2& anchor, bool ignoreAnchor, float scaleX,
+                       float scaleY)
+{
+    float x = position.x;
+    float y = position.y;
+    if (ignoreAnchor)
+    {
+        x += anchor.x;
+        y += anchor.y;
+    }
+    return Vec2(x - anchor.x * scaleX, y - anchor.y * scaleY);
+}
+
+} // namespace
+
 void Node::computeScaleTranslation() const
 {
     // Most nodes only move and scale, every frame: without the turning terms, which are all zero
     // here, the matrix takes a fraction of the general path's work.
-    float x = _position.x;
-    float y = _position.y;
-    const float ax = _anchorPointInPoints.x;
-    const float ay = _anchorPointInPoints.y;
-    if (_ignoreAnchorPointForPosition)
-    {
-        x += ax;
-        y += ay;
-    }
-    x -= ax * _scaleX;
-    y -= ay * _scaleY;
+    const Vec2 translation =
+        scaledTranslation(_position, _anchorPointInPoints, _ignoreAnchorPointForPosition, _scaleX, _scaleY);
+    const float x = translation.x;
+    const float y = translation.y;
     float* m = _transform.m;
     storeColumn(m, Float4{_scaleX, 0.0f, 0.0f, 0.0f});
     storeColumn(m + 4, Float4{0.0f, _scaleY, 0.0f, 0.0f});
     storeColumn(m + 8, Float4{0.0f, 0.0f, _scaleZ, 0.0f});
     storeColumn(m + 12, Float4{x, y, _positionZ, 1.0f});
+}
+
+bool Node::getScaleTranslation(Vec2* scale, Vec2* translation) const
+{
+    if (!_transformDirty)
+    {
+        if (!_localScalesAndTranslates)
+            return false;
+        const float* m = _transform.m;
+        *scale = Vec2(m[0], m[5]);
+        *translation = Vec2(m[12], m[13]);
+        return true;
+    }
+    if (!onlyScalesAndTranslates())
+        return false;
+    *scale = Vec2(_scaleX, _scaleY);
+    *translation =
+        scaledTranslation(_position, _anchorPointInPoints, _ignoreAnchorPointForPosition, _scaleX, _scaleY);
+    return true;
 }
 
 void Node::computeGeneralTransform() const

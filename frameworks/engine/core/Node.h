@@ -398,6 +398,11 @@ protected:
     // The node-to-parent matrix of a node that only scales and translates: the general product's
     // values without the terms that are zero for it.
     void computeScaleTranslation() const;
+    // For a node whose own matrix (Node's, not an override's) only scales and translates: its
+    // diagonal's x and y and its translation's x and y, read from the matrix once built and from
+    // the inputs without building it otherwise; false for any other matrix. For a caller that
+    // places a few points with them rather than build and copy the whole matrix.
+    bool getScaleTranslation(Vec2* scale, Vec2* translation) const;
     // The node-to-parent matrix of any node.
     void computeGeneralTransform() const;
     Mat4 transform(const Mat4& parentTransform);

@@ -45,6 +45,13 @@ public:
     // Copies the quad to the index; the total grows to index + 1 when it was below. False, with a
     // log line and nothing written, for an index outside the capacity.
     bool updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
+    // updateQuad for a quad in use (0 <= index < getTotalQuads(), the caller's to check): a batch
+    // rewrites thousands a frame, so the copy and the marking are inline.
+    void updateQuadInUse(const V3F_C4B_T2F_Quad& quad, ssize_t index)
+    {
+        _quads[index] = quad;
+        markQuadDirty(index);
+    }
     // Moves the quads from the index on up by one. False, with a log line and nothing written, when
     // the atlas is full or the index lies past the total.
     bool insertQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index);
@@ -95,6 +102,14 @@ private:
     void mapBuffers();
     void releaseBuffers();
     void markDirty(ssize_t begin, ssize_t end);
+    // markDirty(index, index + 1) for an index inside the capacity.
+    void markQuadDirty(ssize_t index)
+    {
+        const bool none = _dirtyBegin >= _dirtyEnd;
+        _dirtyBegin = none || index < _dirtyBegin ? index : _dirtyBegin;
+        _dirtyEnd = none || index >= _dirtyEnd ? index + 1 : _dirtyEnd;
+        _dirty = true;
+    }
     void uploadDirtyQuads();
 
     GLushort* _indices = nullptr;

@@ -409,7 +409,7 @@ void Sprite::writeQuadToAtlas()
 {
     if (_textureAtlas == nullptr || _atlasIndex < 0 || _atlasIndex >= _textureAtlas->getTotalQuads())
         return;
-    _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    _textureAtlas->updateQuadInUse(_quad, _atlasIndex);
 }
 
 // ---- Drawing ----
@@ -456,6 +456,18 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     _textureAtlas = batchNode->getTextureAtlas();
 }
 
+namespace
+{
+
+// Out of line, so that marking a sprite without children, nearly every sprite a frame moves, is a
+// few instructions that save no registers.
+[[gnu::noinline]] void markTreeDirty(Sprite* sprite)
+{
+    sprite->setDirtyRecursively(true);
+}
+
+} // namespace
+
 void Sprite::markDirtyForBatch()
 {
     if (_recursiveDirty)
@@ -463,7 +475,7 @@ void Sprite::markDirtyForBatch()
     _recursiveDirty = true;
     setDirty(true);
     if (!_children.empty())
-        setDirtyRecursively(true);
+        markTreeDirty(this);
 }
 
 void Sprite::setDirtyRecursively(bool value)
@@ -476,6 +488,28 @@ void Sprite::setDirtyRecursively(bool value)
             sprite->setDirtyRecursively(true);
     }
 }
+
+namespace
+{
+
+// Places the quad's corners through the turning part (columns a, b and c, d) and the translation
+// of a matrix. Both ways of placing them take it, so a quad placed from a scale and translation
+// alone holds exactly the values the whole matrix gives.
+void placeCorners(V3F_C4B_T2F_Quad& quad, const Vec2& offset, const Size& size, float z, float a, float b,
+                  float c, float d, float tx, float ty)
+{
+    const float x1 = offset.x;
+    const float y1 = offset.y;
+    const float x2 = x1 + size.width;
+    const float y2 = y1 + size.height;
+    const auto place = [&](float x, float y) { return Vec3(tx + x * a + y * c, ty + x * b + y * d, z); };
+    quad.bl.vertices = place(x1, y1);
+    quad.br.vertices = place(x2, y1);
+    quad.tl.vertices = place(x1, y2);
+    quad.tr.vertices = place(x2, y2);
+}
+
+} // namespace
 
 void Sprite::updateTransform()
 {
@@ -491,21 +525,8 @@ void Sprite::updateTransform()
         else
         {
             _shouldBeHidden = false;
-            if (parentSprite == nullptr)
-                _transformToBatch = getNodeToParentTransform();
-            else
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
-            const float* m = _transformToBatch.m;
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            const auto place = [&](float x, float y)
-            { return Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], _positionZ); };
-            _quad.bl.vertices = place(x1, y1);
-            _quad.br.vertices = place(x2, y1);
-            _quad.tl.vertices = place(x1, y2);
-            _quad.tr.vertices = place(x2, y2);
+            if (parentSprite != nullptr || !_children.empty() || !placeScaledAndMovedQuad())
+                placeQuadThroughMatrix(parentSprite);
         }
         writeQuadToAtlas();
         _recursiveDirty = false;
@@ -513,6 +534,30 @@ void Sprite::updateTransform()
     }
     if (!_children.empty())
         Node::updateTransform();
+}
+
+bool Sprite::placeScaledAndMovedQuad()
+{
+    // Most batched sprites only move and scale: their corners come from the scale and translation,
+    // without building their matrix or copying it into _transformToBatch, which only sprite
+    // children read.
+    Vec2 scale;
+    Vec2 translation;
+    if (!getScaleTranslation(&scale, &translation))
+        return false;
+    placeCorners(_quad, _offsetPosition, _rect.size, _positionZ, scale.x, 0.0f, 0.0f, scale.y, translation.x,
+                 translation.y);
+    return true;
+}
+
+void Sprite::placeQuadThroughMatrix(const Sprite* parentSprite)
+{
+    if (parentSprite == nullptr)
+        _transformToBatch = getNodeToParentTransform();
+    else
+        _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
+    const float* m = _transformToBatch.m;
+    placeCorners(_quad, _offsetPosition, _rect.size, _positionZ, m[0], m[1], m[4], m[5], m[12], m[13]);
 }
 
 bool Sprite::isSpriteTree(const Node* node)
@@ -537,6 +582,9 @@ void Sprite::addChild(Node* child, int localZOrder, int tag)
         _batchNode->appendChild(static_cast<Sprite*>(child));
         if (!_reorderChildDirty)
             setReorderChildDirtyRecursively();
+        // A sprite without children may have placed its quad without its matrix: the new child
+        // reads it, so it is built at the next update, before the child's.
+        setDirty(true);
     }
     Node::addChild(child, localZOrder, tag);
 }
@@ -555,6 +603,9 @@ void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
         _batchNode->appendChild(static_cast<Sprite*>(child));
         if (!_reorderChildDirty)
             setReorderChildDirtyRecursively();
+        // A sprite without children may have placed its quad without its matrix: the new child
+        // reads it, so it is built at the next update, before the child's.
+        setDirty(true);
     }
     Node::addChild(child, localZOrder, name);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Node.h"
+#include "core/Prefetch.h"
 #include "core/TextureProtocol.h"
 #include "core/math/Mat4.h"
 #include "core/math/Rect.h"
@@ -65,6 +66,8 @@ public:
     void sortAllChildren() override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void updateTransform() override;
+    // Final: a batched sprite may place its quad from Node's own scale and translation.
+    const Mat4& getNodeToParentTransform() const final { return Node::getNodeToParentTransform(); }
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
     bool init() override;
@@ -143,6 +146,21 @@ protected:
     void setSelfRenderVertices();
     // Writes the quad to the batch's atlas, only inside the quads in use.
     void writeQuadToAtlas();
+    // A batched sprite's corners, for one straight below its batch without children whose own
+    // matrix only scales and translates; false, with nothing placed, for any other matrix.
+    bool placeScaledAndMovedQuad();
+    // A batched sprite's corners through its matrix to the batch, kept for its sprite children.
+    void placeQuadThroughMatrix(const Sprite* parentSprite);
+    // Warms what a batch's update reads of every sprite, moved or not: the node's lines up to its
+    // children, and the sprite's first line, with its batch and dirty flag. The sprites of a large
+    // batch lie scattered in memory. Warming the transform inputs and the quad too cost the
+    // batches that move few sprites and gained nothing where all move.
+    void prefetchBatchFields() const
+    {
+        const auto* self = reinterpret_cast<const char*>(this);
+        prefetchBytes(self, static_cast<size_t>(reinterpret_cast<const char*>(&_children + 1) - self));
+        prefetchBytes(&_dirty, sizeof(_dirty));
+    }
     // Whether a batched sprite may take the node as a child: a sprite with sprite descendants only.
     static bool isSpriteTree(const Node* node);
 

@@ -502,10 +502,13 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
     // Without a texture (an image that did not load) there is nothing to draw.
     if (_textureAtlas->getTotalQuads() == 0 || _textureAtlas->getTexture() == nullptr)
         return;
-    // By index, warming later children as the visit does: a large batch moves thousands a frame.
+    // By index, warming what the update of a later child touches: a large batch moves thousands a
+    // frame. Every child of a batch is a sprite.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < _children.size(); ++i)
     {
-        prefetchChild(i);
+        if (i + kAhead < _children.size())
+            static_cast<const Sprite*>(_children.at(i + kAhead))->prefetchBatchFields();
         _children.at(i)->updateTransform();
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
