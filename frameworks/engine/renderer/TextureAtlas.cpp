@@ -422,9 +422,8 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-// The changed range replaces its part of the buffer in place, even when it is the whole buffer:
-// new storage for each upload (orphaned and mapped) cost the software driver a fresh, cleared
-// allocation every frame, more than the copy itself.
+// Whole-buffer uploads orphan the old storage and write through a mapping, so the GPU never
+// waits for draws still reading it; partial ones replace just their range.
 void TextureAtlas::uploadDirtyQuads()
 {
     if (!_dirty)
@@ -434,9 +433,24 @@ void TextureAtlas::uploadDirtyQuads()
     setDirty(false);
     if (begin >= end)
         return;
+    const size_t bytes = count(end - begin) * kQuadBytes;
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(count(begin) * kQuadBytes),
-                          static_cast<GLsizeiptr>(count(end - begin) * kQuadBytes), &_quads[begin]);
+    bool written = false;
+    if (_usesVAO && begin == 0 && end == _capacity)
+    {
+        glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
+        void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped != nullptr)
+        {
+            std::memcpy(mapped, _quads, bytes);
+            written = glCalls.unmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+        }
+    }
+    if (!written)
+    {
+        glCalls.bufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(count(begin) * kQuadBytes),
+                              static_cast<GLsizeiptr>(bytes), &_quads[begin]);
+    }
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
