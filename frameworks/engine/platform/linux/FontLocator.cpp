@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace tesmo::platform
 {
@@ -93,6 +95,22 @@ std::string findPostScriptName(const std::string& name)
     return fileOf(fonts->fonts[0]);
 }
 
+// fontconfig reads its configuration once per run and is never asked to look again, so the file it
+// names for a request stays the same; labels ask for the same few fonts over and over, and each match
+// costs fontconfig over a million instructions.
+template<typename Find>
+std::string remembered(const std::string& request, const Find& find)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string, std::less<>> answers;
+    const std::lock_guard<std::mutex> held(lock);
+    if (const auto known = answers.find(request); known != answers.end())
+        return known->second;
+    std::string file = find();
+    answers.emplace(request, file);
+    return file;
+}
+
 bool isReadableFile(const std::string& path)
 {
     std::error_code error;
@@ -119,7 +137,7 @@ std::string FontLocator::findFontFile(const std::string& name)
         return {};
     std::string file = findFamily(family);
     if (file.empty() && startFontconfig())
-        file = findPostScriptName(family);
+        file = remembered("postscript:" + family, [&] { return findPostScriptName(family); });
     return file;
 }
 
@@ -127,13 +145,17 @@ std::string FontLocator::findFamily(const std::string& family)
 {
     if (family.empty() || !startFontconfig())
         return {};
-    Pattern request(FcPatternCreate());
-    FcPatternAddString(request.get(), FC_FAMILY, asFcText(family));
-    Pattern match = bestMatch(request.get());
-    // fontconfig always answers with something; only the family asked for counts.
-    if (!match || !hasValueIgnoringCase(match.get(), FC_FAMILY, family))
-        return {};
-    return fileOf(match.get());
+    return remembered("family:" + family,
+                      [&]
+                      {
+                          Pattern request(FcPatternCreate());
+                          FcPatternAddString(request.get(), FC_FAMILY, asFcText(family));
+                          Pattern match = bestMatch(request.get());
+                          // fontconfig always answers with something; only the family asked for counts.
+                          if (!match || !hasValueIgnoringCase(match.get(), FC_FAMILY, family))
+                              return std::string();
+                          return fileOf(match.get());
+                      });
 }
 
 std::string FontLocator::findDefaultFontFile()
@@ -141,10 +163,14 @@ std::string FontLocator::findDefaultFontFile()
     std::string file = findFamily(kDefaultFamily);
     if (!file.empty() || !startFontconfig())
         return file;
-    Pattern request(FcPatternCreate());
-    FcPatternAddString(request.get(), FC_FAMILY, asFcText("sans-serif"));
-    Pattern match = bestMatch(request.get());
-    return match ? fileOf(match.get()) : std::string();
+    return remembered("sans-serif",
+                      []
+                      {
+                          Pattern request(FcPatternCreate());
+                          FcPatternAddString(request.get(), FC_FAMILY, asFcText("sans-serif"));
+                          Pattern match = bestMatch(request.get());
+                          return match ? fileOf(match.get()) : std::string();
+                      });
 }
 
 std::string FontLocator::findFontFileForCharacter(char32_t character)
