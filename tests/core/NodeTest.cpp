@@ -275,6 +275,61 @@ TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentTransformForEveryKindOf
     }
 }
 
+// A node whose draw reads the Director's model-view matrix, as a subclass's or a script's draw may.
+class ModelViewReader : public Node
+{
+public:
+    static ModelViewReader* create()
+    {
+        auto* node = new ModelViewReader();
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* /*renderer*/, const Mat4& transform, uint32_t /*flags*/) override
+    {
+        read = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        handed = transform;
+        ++draws;
+    }
+
+    Mat4 read;
+    Mat4 handed;
+    int draws = 0;
+};
+
+TEST_F(NodeTest, ADrawReadsItsOwnModelViewFromTheDirectorAtEveryDepth)
+{
+    // A leaf, a node drawn between its children, and a leaf under it, each moved in turn.
+    ModelViewReader* outer = ModelViewReader::create();
+    ModelViewReader* before = ModelViewReader::create();
+    ModelViewReader* middle = ModelViewReader::create();
+    ModelViewReader* inner = ModelViewReader::create();
+    outer->addChild(before, -1);
+    outer->addChild(middle);
+    middle->addChild(inner);
+    outer->setRotation(20.0f);
+    before->setScale(2.0f);
+    middle->setPosition(Vec2(5, 6));
+    inner->setSkewX(10.0f);
+    const size_t depth = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const Mat4 top = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    ModelViewReader* const readers[] = {outer, before, middle, inner};
+    for (ModelViewReader* moved : readers)
+    {
+        moved->setPosition(moved->getPosition() + Vec2(3, -1));
+        outer->visit(nullptr, kSkewedParent, 0);
+        for (ModelViewReader* reader : readers)
+        {
+            EXPECT_EQ(reader->getModelViewTransform(), reader->read);
+            EXPECT_EQ(reader->getModelViewTransform(), reader->handed);
+        }
+        EXPECT_EQ(depth, director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+        EXPECT_EQ(top, director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+    }
+    EXPECT_EQ(4, inner->draws);
+}
+
 TEST_F(NodeTest, NodesThatOnlyMoveAndScaleGetTheGeneralPathsMatrices)
 {
     // An identity additional transform sends a node down the general path without changing its
