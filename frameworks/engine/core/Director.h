@@ -161,6 +161,9 @@ public:
         if (!_modelViewMatrixStack.pop())
             popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     }
+    // A node released while its model-view is pushed (during its own draw) leaves a copy in its
+    // place, so that what reads the stack until the pop reads no freed memory.
+    void forgetModelViewMatrix(const Mat4& leaving) { _modelViewMatrixStack.forget(leaving); }
     Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
     size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();

@@ -30,6 +30,21 @@ Mat4& ModelViewStack::writableTop()
     return slot;
 }
 
+void ModelViewStack::forget(const Mat4& leaving)
+{
+    // An entry above one that reads the leaving matrix reads it too, never the lower one's slot:
+    // each entry takes a copy in its own.
+    for (size_t index = 0; index < _tops.size(); ++index)
+    {
+        if (_tops[index] != &leaving)
+            continue;
+        if (_owned.size() <= index)
+            _owned.resize(index + 1);
+        _owned[index] = leaving;
+        _tops[index] = &_owned[index];
+    }
+}
+
 void ModelViewStack::reset()
 {
     _tops.clear();

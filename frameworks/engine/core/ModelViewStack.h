@@ -36,6 +36,9 @@ public:
     // The top in the stack's own storage, to be changed in place.
     Mat4& writableTop();
     size_t depth() const { return _tops.size(); }
+    // The matrix is going away: every entry that reads it gets a copy of it in the stack's own
+    // storage instead.
+    void forget(const Mat4& leaving);
     // Depth one, the identity on top.
     void reset();
 
