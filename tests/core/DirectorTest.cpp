@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,54 @@ TEST_F(DirectorMatrixTest, StacksNeverLoseTheirLastMatrix)
         director->resetMatrixStack();
         EXPECT_EQ(Mat4::IDENTITY, director->getMatrix(type));
     }
+}
+
+TEST_F(DirectorMatrixTest, ChangesOnTopOfAPushedModelViewLeaveItAndTheMatricesBelowAsTheyWere)
+{
+    // Deeper than the stack reserves up front, each level a node's model-view changed in place by
+    // a load or a product, then a level copied by a push and loaded.
+    const auto modelView = MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW;
+    const size_t baseDepth = director->getMatrixStackDepth(modelView);
+    const Mat4 base = director->getMatrix(modelView);
+    constexpr int kLevels = 40;
+    std::vector<Mat4> owned(kLevels);
+    std::vector<Mat4> expected(kLevels);
+    for (int level = 0; level < kLevels; ++level)
+    {
+        const auto f = static_cast<float>(level);
+        Mat4::createTranslation(f, -f, 2 * f, &owned[static_cast<size_t>(level)]);
+    }
+    const std::vector<Mat4> ownedBefore = owned;
+    Mat4 scale;
+    scale.m[0] = 2.0f;
+    for (int level = 0; level < kLevels; ++level)
+    {
+        const auto index = static_cast<size_t>(level);
+        director->pushModelViewMatrix(owned[index]);
+        EXPECT_EQ(owned[index], director->getMatrix(modelView));
+        if (level % 2 == 0)
+        {
+            director->multiplyMatrix(modelView, scale);
+            expected[index] = owned[index] * scale;
+        }
+        else
+        {
+            Mat4::createTranslation(0, static_cast<float>(level), 0, &expected[index]);
+            director->loadMatrix(modelView, expected[index]);
+        }
+        director->pushMatrix(modelView);
+        director->loadIdentityMatrix(modelView);
+        director->popMatrix(modelView);
+        EXPECT_EQ(expected[index], director->getMatrix(modelView)) << level;
+    }
+    for (int level = kLevels - 1; level >= 0; --level)
+    {
+        EXPECT_EQ(expected[static_cast<size_t>(level)], director->getMatrix(modelView)) << level;
+        director->popModelViewMatrix();
+    }
+    EXPECT_EQ(baseDepth, director->getMatrixStackDepth(modelView));
+    EXPECT_EQ(base, director->getMatrix(modelView));
+    EXPECT_EQ(ownedBefore, owned);
 }
 
 TEST_F(DirectorMatrixTest, LegacyFunctionsActOnTheModelViewStack)

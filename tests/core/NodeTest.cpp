@@ -2,9 +2,11 @@
 
 #include "SceneGraphProbes.h"
 #include "actions/ActionProbes.h"
+#include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
+#include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "core/math/MathConstants.h"
@@ -273,6 +275,108 @@ TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentTransformForEveryKindOf
         node->setPosition(node->getPosition() + Vec2(1, 1));
         expectModelView(node);
     }
+}
+
+// A node whose draw reads the Director's model-view matrix, as a subclass's or a script's draw may.
+class ModelViewReader : public Node
+{
+public:
+    static ModelViewReader* create()
+    {
+        auto* node = new ModelViewReader();
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* /*renderer*/, const Mat4& transform, uint32_t /*flags*/) override
+    {
+        read = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        handed = transform;
+        ++draws;
+    }
+
+    Mat4 read;
+    Mat4 handed;
+    int draws = 0;
+};
+
+TEST_F(NodeTest, ADrawReadsItsOwnModelViewFromTheDirectorAtEveryDepth)
+{
+    // A leaf, a node drawn between its children, and a leaf under it, each moved in turn.
+    ModelViewReader* outer = ModelViewReader::create();
+    ModelViewReader* before = ModelViewReader::create();
+    ModelViewReader* middle = ModelViewReader::create();
+    ModelViewReader* inner = ModelViewReader::create();
+    outer->addChild(before, -1);
+    outer->addChild(middle);
+    middle->addChild(inner);
+    outer->setRotation(20.0f);
+    before->setScale(2.0f);
+    middle->setPosition(Vec2(5, 6));
+    inner->setSkewX(10.0f);
+    const size_t depth = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const Mat4 top = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    ModelViewReader* const readers[] = {outer, before, middle, inner};
+    for (ModelViewReader* moved : readers)
+    {
+        moved->setPosition(moved->getPosition() + Vec2(3, -1));
+        outer->visit(nullptr, kSkewedParent, 0);
+        for (ModelViewReader* reader : readers)
+        {
+            EXPECT_EQ(reader->getModelViewTransform(), reader->read);
+            EXPECT_EQ(reader->getModelViewTransform(), reader->handed);
+        }
+        EXPECT_EQ(depth, director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+        EXPECT_EQ(top, director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+    }
+    EXPECT_EQ(4, inner->draws);
+}
+
+// Leaves its parent, which holds it last, in its own draw, then reads the Director's model-view as
+// the rest of that draw could.
+class LeavingInItsDraw : public Node
+{
+public:
+    static LeavingInItsDraw* create(Mat4* own, Mat4* readAfter)
+    {
+        auto* node = new LeavingInItsDraw();
+        node->_own = own;
+        node->_readAfter = readAfter;
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) override
+    {
+        Mat4* const own = _own;
+        Mat4* const readAfter = _readAfter;
+        *own = getModelViewTransform();
+        removeFromParent();
+        *readAfter = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    }
+
+private:
+    Mat4* _own = nullptr;
+    Mat4* _readAfter = nullptr;
+};
+
+TEST_F(NodeTest, ANodeReleasedInItsOwnDrawLeavesItsModelViewReadableUntilItsVisitEnds)
+{
+    Node* parent = Node::create();
+    parent->retain();
+    Mat4 own;
+    Mat4 readAfter;
+    LeavingInItsDraw* leaving = LeavingInItsDraw::create(&own, &readAfter);
+    leaving->setPosition(Vec2(4, 5));
+    leaving->setRotation(30.0f);
+    parent->addChild(leaving);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    parent->visit(nullptr, kSkewedParent, 0);
+    EXPECT_EQ(0, parent->getChildrenCount());
+    EXPECT_EQ(own, readAfter);
+    EXPECT_NE(Mat4::IDENTITY, own);
+    parent->release();
 }
 
 TEST_F(NodeTest, NodesThatOnlyMoveAndScaleGetTheGeneralPathsMatrices)

@@ -63,6 +63,33 @@ TEST_F(QuadCommandTest, MaterialIsTheHashOfProgramTextureAndBlendWhateverTheTran
     EXPECT_EQ(otherTexture.getMaterialID(), first.getMaterialID());
 }
 
+TEST_F(QuadCommandTest, AModelViewIsCopiedUnlessItLastsAndThenReadWhereItLies)
+{
+    GLProgramState* state =
+        GLProgramState::create(GLProgram::createWithByteArrays(kPlainVertex, kPlainFragment));
+    Mat4 callers;
+    Mat4::createTranslation(5, 6, 0, &callers);
+    Mat4 owners;
+    Mat4::createTranslation(7, 8, 0, &owners);
+    QuadCommand command;
+
+    // Switched from one form to the other and back, the command follows the last call.
+    for (int round = 0; round < 2; ++round)
+    {
+        init(command, state, 7, BlendFunc::ALPHA_PREMULTIPLIED, callers);
+        const Mat4 copied = callers;
+        callers.m[12] += 100.0f;
+        EXPECT_EQ(copied, command.getModelView());
+
+        command.initWithLastingModelView(0.0f, 7, state, BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1, owners);
+        EXPECT_EQ(&owners, &command.getModelView());
+        EXPECT_EQ(1, command.getQuadCount());
+        EXPECT_EQ(&quad, command.getQuads());
+    }
+    EXPECT_EQ(expectedMaterial(state->getGLProgram()->getProgram(), 7, BlendFunc::ALPHA_PREMULTIPLIED),
+              command.getMaterialID());
+}
+
 TEST_F(QuadCommandTest, UserUniformsMakeTheMaterialZero)
 {
     GLProgram* tinted = GLProgram::createWithByteArrays(kPlainVertex, kTintFragment);

@@ -7,6 +7,7 @@
 #include "renderer/QuadCommand.h"
 #include "support/GLCallRecorder.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -718,12 +719,42 @@ TEST(RendererVisibility, ContentIsVisibleOnlyWhenItOverlapsTheWindow)
         {"touching the left edge", -10, 50, 1, false},
         {"above", 50, 150, 1, false},
         {"scaled up to reach in", -25, 50, 3, true},
+        {"mirrored back into the window", 10, 50, -1, true},
+        {"mirrored out of it", 0, 50, -1, false},
     };
     for (const Case& c : cases)
     {
         Mat4 transform;
         Mat4::createTranslation(c.x, c.y, 0, &transform);
         transform.m[0] = transform.m[5] = c.scale;
+        EXPECT_EQ(renderer.checkVisibility(transform, Size(10, 10)), c.visible) << c.name;
+    }
+
+    // Turned by 45 degrees about its corner, the square's centre lies straight above that corner and
+    // its diagonal, half of it 7.07 long, spans the width.
+    struct TurnedCase
+    {
+        const char* name;
+        float x;
+        float y;
+        bool visible;
+    };
+    const TurnedCase turned[] = {
+        {"turned, a corner reaching in", -7.0f, 50, true},
+        {"turned, a corner short of the edge", -7.2f, 50, false},
+        {"turned, reaching in from the right", 107.0f, 50, true},
+        {"turned, beyond the right edge", 107.2f, 50, false},
+        {"turned, its top corner reaching up in", 50, -14.0f, true},
+        {"turned, below the window", 50, -14.2f, false},
+    };
+    for (const TurnedCase& c : turned)
+    {
+        Mat4 transform;
+        Mat4::createTranslation(c.x, c.y, 0, &transform);
+        const float half = std::sqrt(0.5f);
+        transform.m[0] = transform.m[5] = half;
+        transform.m[1] = half;
+        transform.m[4] = -half;
         EXPECT_EQ(renderer.checkVisibility(transform, Size(10, 10)), c.visible) << c.name;
     }
     director->setWinSize(saved);

@@ -219,6 +219,54 @@ TEST_F(SpriteTest, TurnedAndSkewedSpritesDrawBesideMovedOnesAndFollowTheirChange
     });
 }
 
+// Draws a sprite that is not its child through a matrix of its own making, as a node that draws its
+// parts does; the matrix is gone, and its stack space reused, before the frame is rendered.
+class PartDrawer : public Node
+{
+public:
+    static PartDrawer* create(Sprite* part)
+    {
+        auto* drawer = new PartDrawer(part);
+        drawer->autorelease();
+        return drawer;
+    }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        Mat4 shifted = transform;
+        shifted.m[12] += 100.0f;
+        _part->draw(renderer, shifted, flags | FLAGS_TRANSFORM_DIRTY);
+    }
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override
+    {
+        Node::visit(renderer, parentTransform, parentFlags);
+        // Whatever the frame does next on this stack writes over where the matrix was.
+        volatile float scratch[64];
+        for (int i = 0; i < 64; ++i)
+            scratch[i] = -1000.0f;
+        (void)scratch;
+    }
+
+private:
+    explicit PartDrawer(Sprite* part) : _part(part) { _part->retain(); }
+    ~PartDrawer() override { _part->release(); }
+
+    Sprite* _part;
+};
+
+TEST_F(SpriteTest, ASpriteDrawnThroughAnotherNodesMatrixShowsWhereThatMatrixPutItAtTheRender)
+{
+    Sprite* part = Sprite::createWithTexture(plainTexture(20, 20));
+    part->setColor(Color3B::RED);
+    PartDrawer* drawer = PartDrawer::create(part);
+    drawer->setPosition(100, 100);
+    show(drawer);
+
+    EXPECT_EQ((Rgba{255, 0, 0, 255}), HeadlessGL::readPixel(210, 110));
+    EXPECT_EQ((Rgba{0, 0, 0, 255}), HeadlessGL::readPixel(110, 110));
+}
+
 TEST_F(SpriteTest, ASpriteOffTheWindowQueuesNothing)
 {
     Sprite* sprite = Sprite::createWithTexture(plainTexture(16, 16));

@@ -678,7 +678,7 @@ const std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type) const
     switch (type)
     {
     case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-        return &_modelViewMatrixStack;
+        return nullptr;
     case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
         return &_projectionMatrixStack;
     case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
@@ -689,7 +689,9 @@ const std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type) const
 
 void Director::pushMatrix(MATRIX_STACK_TYPE type)
 {
-    if (std::vector<Mat4>* stack = stackOf(type))
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
+        _modelViewMatrixStack.pushTop();
+    else if (std::vector<Mat4>* stack = stackOf(type))
     {
         const Mat4 top = stack->back();
         stack->push_back(top);
@@ -698,52 +700,60 @@ void Director::pushMatrix(MATRIX_STACK_TYPE type)
 
 void Director::popMatrix(MATRIX_STACK_TYPE type)
 {
-    std::vector<Mat4>* stack = stackOf(type);
-    if (stack == nullptr)
-        return;
-    if (stack->size() <= 1)
+    bool popped = false;
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
+        popped = _modelViewMatrixStack.pop();
+    else if (std::vector<Mat4>* stack = stackOf(type))
     {
-        log("Director::popMatrix: a matrix stack keeps its last matrix");
-        return;
+        popped = stack->size() > 1;
+        if (popped)
+            stack->pop_back();
     }
-    stack->pop_back();
+    else
+        return;
+    if (!popped)
+        log("Director::popMatrix: a matrix stack keeps its last matrix");
 }
 
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type)
 {
-    if (std::vector<Mat4>* stack = stackOf(type))
-        stack->back() = Mat4::IDENTITY;
+    loadMatrix(type, Mat4::IDENTITY);
 }
 
 void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix)
 {
-    if (std::vector<Mat4>* stack = stackOf(type))
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
+        _modelViewMatrixStack.writableTop() = matrix;
+    else if (std::vector<Mat4>* stack = stackOf(type))
         stack->back() = matrix;
 }
 
 void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix)
 {
-    if (std::vector<Mat4>* stack = stackOf(type))
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
+        _modelViewMatrixStack.writableTop().multiply(matrix);
+    else if (std::vector<Mat4>* stack = stackOf(type))
         stack->back().multiply(matrix);
 }
 
 Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const
 {
     const std::vector<Mat4>* stack = stackOf(type);
-    if (stack == nullptr)
-        stack = &_modelViewMatrixStack;
-    return stack->back();
+    return stack != nullptr ? stack->back() : _modelViewMatrixStack.top();
 }
 
 size_t Director::getMatrixStackDepth(MATRIX_STACK_TYPE type) const
 {
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
+        return _modelViewMatrixStack.depth();
     const std::vector<Mat4>* stack = stackOf(type);
     return stack != nullptr ? stack->size() : 0;
 }
 
 void Director::resetMatrixStack()
 {
-    for (std::vector<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack})
+    _modelViewMatrixStack.reset();
+    for (std::vector<Mat4>* stack : {&_projectionMatrixStack, &_textureMatrixStack})
     {
         stack->clear();
         stack->reserve(kMatrixStackReserve);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ModelViewStack.h"
 #include "core/Ref.h"
 #include "core/Vector.h"
 #include "core/math/Mat4.h"
@@ -151,15 +152,18 @@ public:
     void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix);
     void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix);
     // What a node's visit does around its children, inline and in one step each: push the
-    // model-view stack with matrix on top (a push then a load), and pop it again.
-    void pushModelViewMatrix(const Mat4& matrix) { _modelViewMatrixStack.push_back(matrix); }
+    // model-view stack with matrix on top (a push then a load), and pop it again. The stack keeps
+    // where the matrix lies, not a copy: it must stay there, unchanged, until the pop, as a node's
+    // own model-view does while the node is visited.
+    void pushModelViewMatrix(const Mat4& matrix) { _modelViewMatrixStack.push(matrix); }
     void popModelViewMatrix()
     {
-        if (_modelViewMatrixStack.size() > 1)
-            _modelViewMatrixStack.pop_back();
-        else
+        if (!_modelViewMatrixStack.pop())
             popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     }
+    // A node released while its model-view is pushed (during its own draw) leaves a copy in its
+    // place, so that what reads the stack until the pop reads no freed memory.
+    void forgetModelViewMatrix(const Mat4& leaving) { _modelViewMatrixStack.forget(leaving); }
     Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
     size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
@@ -218,13 +222,15 @@ protected:
     void purgeDirector();
     void showStats();
     void releaseStatsLabels();
+    // The projection or texture stack; null for the model-view stack, which is kept apart, and for
+    // unknown types.
     std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type) const;
     // The size the GL view's design resolution gives, or the window size without a view.
     Size designSize() const;
     bool readClock(timeval* now) const;
 
-    std::vector<Mat4> _modelViewMatrixStack;
+    ModelViewStack _modelViewMatrixStack;
     std::vector<Mat4> _projectionMatrixStack;
     std::vector<Mat4> _textureMatrixStack;
 

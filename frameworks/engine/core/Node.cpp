@@ -86,6 +86,8 @@ Node::Node()
 
 Node::~Node()
 {
+    if (Director* director = Director::getInstanceIfCreated())
+        director->forgetModelViewMatrix(_modelViewTransform);
     if (_updateScriptHandler != 0)
     {
         if (ScriptEngineProtocol* engine = scriptEngine())

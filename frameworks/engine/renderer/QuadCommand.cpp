@@ -6,7 +6,9 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace tesmo
 {
@@ -22,11 +24,26 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glPr
                        const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
                        const Mat4& modelView)
 {
+    _copiedModelView = modelView;
+    initWithLastingModelView(globalOrder, textureId, glProgramState, blendType, quads, quadCount,
+                             _copiedModelView);
+}
+
+void QuadCommand::initWithLastingModelView(float globalOrder, GLuint textureId,
+                                           GLProgramState* glProgramState, const BlendFunc& blendType,
+                                           V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                                           const Mat4& lastingModelView)
+{
     _globalOrder = globalOrder;
     _quads = quads;
-    _quadsCount = quadCount;
-    _mv = modelView;
+    _quadsCount =
+        static_cast<int32_t>(std::clamp<ssize_t>(quadCount, 0, std::numeric_limits<int32_t>::max()));
+    _modelView = &lastingModelView;
+    setMaterial(textureId, glProgramState, blendType);
+}
 
+void QuadCommand::setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType)
+{
     // A state given another program (or relinked) keeps its address but not its key.
     const unsigned int generation = glProgramState != nullptr ? glProgramState->getGeneration() : 0;
     if (_textureID != textureId || _blendType != blendType || _glProgramState != glProgramState ||
@@ -59,7 +76,7 @@ void QuadCommand::useMaterial() const
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState != nullptr)
-        _glProgramState->apply(_mv);
+        _glProgramState->apply(*_modelView);
 }
 
 } // namespace tesmo

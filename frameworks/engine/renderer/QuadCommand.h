@@ -24,13 +24,22 @@ class alignas(64) QuadCommand : public RenderCommand
 public:
     QuadCommand();
     ~QuadCommand() override;
+    // A copy would read the model-view the original copied.
+    QuadCommand(const QuadCommand&) = delete;
+    QuadCommand& operator=(const QuadCommand&) = delete;
 
     // The quads stay the caller's and must live until the frame is rendered; at most
     // Renderer::VBO_SIZE quads. The material id is computed again only when the
     // texture, the blend factors, the program state, or that state's program or
-    // uniforms changed since the last call.
+    // uniforms changed since the last call. The model-view is copied.
     void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
               V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView);
+    // As init, but the model-view is read where it lies when the frame is rendered: for the matrix
+    // of the node that holds this command, which stays there, unchanged, until its next visit, so
+    // a sprite's draw writes no copy of it.
+    void initWithLastingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
+                                  const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
+                                  const Mat4& lastingModelView);
 
     // Binds the texture, sets the blend factors and applies the program state with
     // the model-view matrix.
@@ -43,9 +52,10 @@ public:
     ssize_t getQuadCount() const { return _quadsCount; }
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     BlendFunc getBlendType() const { return _blendType; }
-    const Mat4& getModelView() const { return _mv; }
+    const Mat4& getModelView() const { return *_modelView; }
 
 protected:
+    void setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType);
     void generateMaterialID();
 
     uint32_t _materialID = 0;
@@ -54,9 +64,12 @@ protected:
     // The state's generation when the material id was computed.
     unsigned int _glProgramStateGeneration = 0;
     BlendFunc _blendType = BlendFunc::DISABLE;
+    // At most the quad buffer's size; narrow, so that the model-view's address fits the first line.
+    int32_t _quadsCount = 0;
     V3F_C4B_T2F_Quad* _quads = nullptr;
-    ssize_t _quadsCount = 0;
-    Mat4 _mv;
+    // _copiedModelView, or the lasting matrix initWithLastingModelView was given.
+    const Mat4* _modelView = &_copiedModelView;
+    Mat4 _copiedModelView;
 };
 
 } // namespace tesmo

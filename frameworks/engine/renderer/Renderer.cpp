@@ -634,20 +634,26 @@ void Renderer::clean()
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
 {
+    // x in the first lane, y in the second, as the matrix's columns hold them; the other two lanes
+    // are computed and ignored. Each lane is the scalar formula's own arithmetic, in its order.
     const Size& winSize = Director::getInstance()->getWinSize();
-    const float halfWidth = winSize.width / 2.0f;
-    const float halfHeight = winSize.height / 2.0f;
-    const float hx = size.width / 2.0f;
-    const float hy = size.height / 2.0f;
-
-    // The content's centre (z 0, w 1) in world space: only x and y decide.
+    const Float4 half = Float4{winSize.width, winSize.height, 0.0f, 0.0f} / 2.0f;
     const float* m = transform.m;
-    const float dx = hx * m[0] + hy * m[4] + m[12] - halfWidth;
-    const float dy = hx * m[1] + hy * m[5] + m[13] - halfHeight;
+    Float4 column0;
+    Float4 column1;
+    Float4 translation;
+    std::memcpy(&column0, m, sizeof(column0));
+    std::memcpy(&column1, m + 4, sizeof(column1));
+    std::memcpy(&translation, m + 12, sizeof(translation));
 
-    const float extentX = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
-    const float extentY = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
-    return std::fabs(dx) - extentX < halfWidth && std::fabs(dy) - extentY < halfHeight;
+    // The content's centre (z 0, w 1) in world space, and its extent from there: the larger of the
+    // two diagonals' spans.
+    const Float4 alongX = column0 * (size.width / 2.0f);
+    const Float4 alongY = column1 * (size.height / 2.0f);
+    const Float4 fromCentre = alongX + alongY + translation - half;
+    const Float4 extent = largerOf(magnitudeOf(alongX + alongY), magnitudeOf(alongX - alongY));
+    const Int4 inside = magnitudeOf(fromCentre) - extent < half;
+    return inside[0] != 0 && inside[1] != 0;
 }
 
 } // namespace tesmo

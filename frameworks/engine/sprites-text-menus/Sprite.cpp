@@ -420,7 +420,15 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     if (!_insideBounds || _texture == nullptr)
         return;
-    _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1, transform);
+    // The sprite's own model-view stays as it is until its next visit, which queues the command
+    // again: the command reads it there. Any other matrix (a parent's that draws its parts, a
+    // caller's own) is copied, as it may not outlive the frame.
+    if (&transform == &_modelViewTransform)
+        _quadCommand.initWithLastingModelView(_globalZOrder, _texture->getName(), getGLProgramState(),
+                                              _blendFunc, &_quad, 1, transform);
+    else
+        _quadCommand.init(_globalZOrder, _texture->getName(), getGLProgramState(), _blendFunc, &_quad, 1,
+                          transform);
     renderer->addCommand(&_quadCommand);
 }
 
