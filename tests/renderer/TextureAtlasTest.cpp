@@ -113,6 +113,24 @@ protected:
                Configuration::getInstance()->checkForGLExtension("GL_OES_mapbuffer");
     }
 
+    // Runs the body once in each layout the driver offers, that layout on, over a cleared frame and a
+    // new atlas of the white texture with room for `capacity` quads.
+    template<typename Body>
+    void inEachLayout(ssize_t capacity, const Body& body)
+    {
+        for (const bool vertexArrays : {false, true})
+        {
+            SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
+            if (vertexArrays && !driverHasVertexArrays())
+                continue;
+            ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
+            glClear(GL_COLOR_BUFFER_BIT);
+            RefPtr<TextureAtlas> atlas(new TextureAtlas());
+            ASSERT_TRUE(atlas->initWithTexture(_white.get(), capacity));
+            body(atlas.get());
+        }
+    }
+
     RefPtr<Texture2D> _white;
     GLProgram* _program = nullptr;
 };
@@ -240,135 +258,120 @@ TEST_F(TextureAtlasTest, CapacityStopsAtWhatSixteenBitIndicesReach)
 // buffer below what a later draw reads.
 TEST_F(TextureAtlasTest, EveryRangeDrawsWhatWasWrittenInBothLayouts)
 {
-    for (const bool vertexArrays : {false, true})
-    {
-        SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
-        if (vertexArrays && !driverHasVertexArrays())
-            continue;
-        ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
-        glClear(GL_COLOR_BUFFER_BIT);
-        RefPtr<TextureAtlas> atlas(new TextureAtlas());
-        ASSERT_TRUE(atlas->initWithTexture(_white.get(), 4));
-        const V3F_C4B_T2F_Quad left = coloured(-1, 0, -1, 1, Color4B(255, 0, 0, 255));
-        const V3F_C4B_T2F_Quad right = coloured(0, 1, -1, 1, Color4B(0, 0, 255, 255));
-        atlas->updateQuad(&left, 0);
-        atlas->updateQuad(&right, 1);
+    inEachLayout(4,
+                 [&](TextureAtlas* atlas)
+                 {
+                     const V3F_C4B_T2F_Quad left = coloured(-1, 0, -1, 1, Color4B(255, 0, 0, 255));
+                     const V3F_C4B_T2F_Quad right = coloured(0, 1, -1, 1, Color4B(0, 0, 255, 255));
+                     atlas->updateQuad(&left, 0);
+                     atlas->updateQuad(&right, 1);
 
-        usePrograms();
-        atlas->drawNumberOfQuads(1, 0);
-        atlas->drawNumberOfQuads(1, 1);
-        EXPECT_EQ(pixelAtQuarter(0, 0), (Pixel{255, 0, 0, 255}));
-        EXPECT_EQ(pixelAtQuarter(1, 0), (Pixel{0, 0, 255, 255}));
+                     usePrograms();
+                     atlas->drawNumberOfQuads(1, 0);
+                     atlas->drawNumberOfQuads(1, 1);
+                     EXPECT_EQ(pixelAtQuarter(0, 0), (Pixel{255, 0, 0, 255}));
+                     EXPECT_EQ(pixelAtQuarter(1, 0), (Pixel{0, 0, 255, 255}));
 
-        // An edit beyond the range drawn reaches the buffer too.
-        const V3F_C4B_T2F_Quad green = coloured(0, 1, -1, 1, Color4B(0, 255, 0, 255));
-        atlas->updateQuad(&green, 1);
-        atlas->drawNumberOfQuads(1, 0);
-        atlas->drawNumberOfQuads(1, 1);
-        EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 255, 0, 255}));
+                     // An edit beyond the range drawn reaches the buffer too.
+                     const V3F_C4B_T2F_Quad green = coloured(0, 1, -1, 1, Color4B(0, 255, 0, 255));
+                     atlas->updateQuad(&green, 1);
+                     atlas->drawNumberOfQuads(1, 0);
+                     atlas->drawNumberOfQuads(1, 1);
+                     EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 255, 0, 255}));
 
-        // Grown, the atlas draws from the same buffers with the new room.
-        ASSERT_TRUE(atlas->resizeCapacity(8));
-        const V3F_C4B_T2F_Quad white = coloured(-1, 0, -1, 1, Color4B(255, 255, 255, 255));
-        atlas->updateQuad(&white, 6);
-        atlas->drawNumberOfQuads(1, 6);
-        EXPECT_EQ(pixelAtQuarter(0, 1), (Pixel{255, 255, 255, 255}));
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
+                     // Grown, the atlas draws from the same buffers with the new room.
+                     ASSERT_TRUE(atlas->resizeCapacity(8));
+                     const V3F_C4B_T2F_Quad white = coloured(-1, 0, -1, 1, Color4B(255, 255, 255, 255));
+                     atlas->updateQuad(&white, 6);
+                     atlas->drawNumberOfQuads(1, 6);
+                     EXPECT_EQ(pixelAtQuarter(0, 1), (Pixel{255, 255, 255, 255}));
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
 }
 
 TEST_F(TextureAtlasTest, CleanAtlasUploadsNothingInBothLayouts)
 {
-    for (const bool vertexArrays : {false, true})
-    {
-        SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
-        if (vertexArrays && !driverHasVertexArrays())
-            continue;
-        ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
-        RefPtr<TextureAtlas> atlas(new TextureAtlas());
-        ASSERT_TRUE(atlas->initWithTexture(_white.get(), 8));
-        const V3F_C4B_T2F_Quad quad = coloured(-1, 1, -1, 1, Color4B(9, 9, 9, 255));
-        atlas->updateQuad(&quad, 0);
-        usePrograms();
+    inEachLayout(8,
+                 [&](TextureAtlas* atlas)
+                 {
+                     const V3F_C4B_T2F_Quad quad = coloured(-1, 1, -1, 1, Color4B(9, 9, 9, 255));
+                     atlas->updateQuad(&quad, 0);
+                     usePrograms();
 
-        GLCallRecorder calls;
-        const auto uploads = [&calls]
-        {
-            return calls.count(&GLCallTable::bufferData) + calls.count(&GLCallTable::bufferSubData) +
-                   calls.count(&GLCallTable::mapBuffer);
-        };
-        atlas->drawQuads();
-        EXPECT_GE(uploads(), 1);
-        EXPECT_FALSE(atlas->isDirty());
-        calls.resetCounts();
-        atlas->drawQuads();
-        EXPECT_EQ(uploads(), 0);
-        EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+                     GLCallRecorder calls;
+                     const auto uploads = [&calls]
+                     {
+                         return calls.count(&GLCallTable::bufferData) +
+                                calls.count(&GLCallTable::bufferSubData) +
+                                calls.count(&GLCallTable::mapBuffer);
+                     };
+                     atlas->drawQuads();
+                     EXPECT_GE(uploads(), 1);
+                     EXPECT_FALSE(atlas->isDirty());
+                     calls.resetCounts();
+                     atlas->drawQuads();
+                     EXPECT_EQ(uploads(), 0);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
 
-        atlas->removeAllQuads();
-        calls.resetCounts();
-        atlas->drawQuads();
-        EXPECT_EQ(calls.totalCount(), 0) << "nothing to draw";
-    }
+                     atlas->removeAllQuads();
+                     calls.resetCounts();
+                     atlas->drawQuads();
+                     EXPECT_EQ(calls.totalCount(), 0) << "nothing to draw";
+                 });
 }
 
 TEST_F(TextureAtlasTest, QuadsRewrittenInUseReachTheBufferInBothLayouts)
 {
-    for (const bool vertexArrays : {false, true})
-    {
-        SCOPED_TRACE(vertexArrays ? "vertex array object" : "attribute pointers");
-        if (vertexArrays && !driverHasVertexArrays())
-            continue;
-        ScopedCapabilities capabilities(capabilitiesFor(vertexArrays));
-        glClear(GL_COLOR_BUFFER_BIT);
-        RefPtr<TextureAtlas> atlas(new TextureAtlas());
-        ASSERT_TRUE(atlas->initWithTexture(_white.get(), 4));
-        // Four quads of no area, uploaded and drawn once.
-        const V3F_C4B_T2F_Quad empty;
-        for (ssize_t i = 0; i < 4; ++i)
-            atlas->updateQuad(&empty, i);
-        usePrograms();
-        atlas->drawQuads();
-        const Pixel cleared = pixelAtQuarter(1, 0);
+    inEachLayout(4,
+                 [&](TextureAtlas* atlas)
+                 {
+                     // Four quads of no area, uploaded and drawn once.
+                     const V3F_C4B_T2F_Quad empty;
+                     for (ssize_t i = 0; i < 4; ++i)
+                         atlas->updateQuad(&empty, i);
+                     usePrograms();
+                     atlas->drawQuads();
+                     const Pixel cleared = pixelAtQuarter(1, 0);
 
-        // Rewritten far apart and out of order, then the whole atlas: each draw shows them all.
-        struct Rewrite
-        {
-            ssize_t index;
-            V3F_C4B_T2F_Quad quad;
-        };
-        const Rewrite bottomLeftAndTopRight[] = {
-            {3, coloured(0, 1, 0, 1, Color4B(0, 0, 255, 255))},
-            {0, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
-        };
-        const Rewrite everyQuarter[] = {
-            {0, coloured(-1, 0, -1, 0, Color4B(0, 255, 0, 255))},
-            {1, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
-            {2, coloured(-1, 0, 0, 1, Color4B(0, 255, 0, 255))},
-            {3, coloured(0, 1, 0, 1, Color4B(0, 255, 0, 255))},
-        };
-        const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
-        GLCallRecorder calls;
-        for (const Rewrite& rewrite : bottomLeftAndTopRight)
-            atlas->updateQuadInUse(rewrite.quad, rewrite.index);
-        EXPECT_TRUE(atlas->isDirty());
-        atlas->drawQuads();
-        EXPECT_EQ(pixelAtQuarter(0, 0), red);
-        EXPECT_EQ(pixelAtQuarter(1, 1), blue);
-        EXPECT_EQ(pixelAtQuarter(1, 0), cleared);
-        for (const Rewrite& rewrite : everyQuarter)
-            atlas->updateQuadInUse(rewrite.quad, rewrite.index);
-        atlas->drawQuads();
-        for (const auto& [x, y] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
-            EXPECT_EQ(pixelAtQuarter(x, y), green) << x << ", " << y;
-        EXPECT_EQ(4, atlas->getTotalQuads());
+                     // Rewritten far apart and out of order, then the whole atlas: each draw shows them all.
+                     struct Rewrite
+                     {
+                         ssize_t index;
+                         V3F_C4B_T2F_Quad quad;
+                     };
+                     const Rewrite bottomLeftAndTopRight[] = {
+                         {3, coloured(0, 1, 0, 1, Color4B(0, 0, 255, 255))},
+                         {0, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
+                     };
+                     const Rewrite everyQuarter[] = {
+                         {0, coloured(-1, 0, -1, 0, Color4B(0, 255, 0, 255))},
+                         {1, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
+                         {2, coloured(-1, 0, 0, 1, Color4B(0, 255, 0, 255))},
+                         {3, coloured(0, 1, 0, 1, Color4B(0, 255, 0, 255))},
+                     };
+                     const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+                     GLCallRecorder calls;
+                     for (const Rewrite& rewrite : bottomLeftAndTopRight)
+                         atlas->updateQuadInUse(rewrite.quad, rewrite.index);
+                     EXPECT_TRUE(atlas->isDirty());
+                     atlas->drawQuads();
+                     EXPECT_EQ(pixelAtQuarter(0, 0), red);
+                     EXPECT_EQ(pixelAtQuarter(1, 1), blue);
+                     EXPECT_EQ(pixelAtQuarter(1, 0), cleared);
+                     for (const Rewrite& rewrite : everyQuarter)
+                         atlas->updateQuadInUse(rewrite.quad, rewrite.index);
+                     atlas->drawQuads();
+                     for (const auto& [x, y] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+                         EXPECT_EQ(pixelAtQuarter(x, y), green) << x << ", " << y;
+                     EXPECT_EQ(4, atlas->getTotalQuads());
 
-        // Nothing rewritten since: nothing uploaded.
-        calls.resetCounts();
-        atlas->drawQuads();
-        EXPECT_EQ(calls.count(&GLCallTable::bufferSubData) + calls.count(&GLCallTable::bufferData), 0);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
+                     // Nothing rewritten since: nothing uploaded.
+                     calls.resetCounts();
+                     atlas->drawQuads();
+                     EXPECT_EQ(
+                         calls.count(&GLCallTable::bufferSubData) + calls.count(&GLCallTable::bufferData), 0);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
 }
 
 TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
