@@ -26,21 +26,28 @@ int peerOf(lua_State* L)
     return 1;
 }
 
-// Pushes the mirror of the handles' peer tables, made on the first call. Weak both ways: it
-// keeps neither a handle nor its peer alive, even when the peer refers to its handle.
-void pushPeers(lua_State* L)
+// Pushes the table the registry keeps under the key, made on the first call, weak as `mode` says
+// ("k", "v" or "kv").
+void pushWeakRegistryTable(lua_State* L, const char* key, const char* mode)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kPeersKey);
+    lua_getfield(L, LUA_REGISTRYINDEX, key);
     if (lua_istable(L, -1))
         return;
     lua_pop(L, 1);
     lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "kv");
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, mode);
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kPeersKey);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+// Pushes the mirror of the handles' peer tables. Weak both ways: it keeps neither a handle nor its
+// peer alive, even when the peer refers to its handle.
+void pushPeers(lua_State* L)
+{
+    pushWeakRegistryTable(L, kPeersKey, "kv");
 }
 
 // Called with tolua's and debug's tables, the function that reads a handle's peer and the table
@@ -276,20 +283,10 @@ int firstStore(lua_State* L)
     return 0;
 }
 
-// Pushes the weak set of the classes given a lookup, made on the first call.
+// Pushes the weak set of the classes given a lookup.
 void pushPreparedClasses(lua_State* L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kPreparedKey);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kPreparedKey);
+    pushWeakRegistryTable(L, kPreparedKey, "k");
 }
 
 // True for the key and value of the registry entry on the stack (key at -2, value at -1) when
