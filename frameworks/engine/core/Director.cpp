@@ -78,8 +78,6 @@ constexpr float kStatsLineSpacing = 22.0f;
 constexpr float kStatsRefreshInterval = 0.1f;
 constexpr double kPausedAnimationInterval = 1.0 / 4.0;
 constexpr size_t kSceneStackReserve = 15;
-// Deep enough for the usual scene depth; visits never allocate below it.
-constexpr size_t kMatrixStackReserve = 32;
 
 bool readSystemClock(timeval* now)
 {
@@ -668,17 +666,17 @@ bool Director::isUsableScene(Scene* scene, const char* caller)
 
 // ---- Matrix stacks ----
 
-std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type)
+MatrixStack* Director::stackOf(MATRIX_STACK_TYPE type)
 {
-    return const_cast<std::vector<Mat4>*>(static_cast<const Director*>(this)->stackOf(type));
+    return const_cast<MatrixStack*>(static_cast<const Director*>(this)->stackOf(type));
 }
 
-const std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type) const
+const MatrixStack* Director::stackOf(MATRIX_STACK_TYPE type) const
 {
     switch (type)
     {
     case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-        return nullptr;
+        return &_modelViewMatrixStack;
     case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
         return &_projectionMatrixStack;
     case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
@@ -689,29 +687,14 @@ const std::vector<Mat4>* Director::stackOf(MATRIX_STACK_TYPE type) const
 
 void Director::pushMatrix(MATRIX_STACK_TYPE type)
 {
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
-        _modelViewMatrixStack.pushTop();
-    else if (std::vector<Mat4>* stack = stackOf(type))
-    {
-        const Mat4 top = stack->back();
-        stack->push_back(top);
-    }
+    if (MatrixStack* stack = stackOf(type))
+        stack->pushTop();
 }
 
 void Director::popMatrix(MATRIX_STACK_TYPE type)
 {
-    bool popped = false;
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
-        popped = _modelViewMatrixStack.pop();
-    else if (std::vector<Mat4>* stack = stackOf(type))
-    {
-        popped = stack->size() > 1;
-        if (popped)
-            stack->pop_back();
-    }
-    else
-        return;
-    if (!popped)
+    MatrixStack* stack = stackOf(type);
+    if (stack != nullptr && !stack->pop())
         log("Director::popMatrix: a matrix stack keeps its last matrix");
 }
 
@@ -722,43 +705,32 @@ void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type)
 
 void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix)
 {
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
-        _modelViewMatrixStack.writableTop() = matrix;
-    else if (std::vector<Mat4>* stack = stackOf(type))
-        stack->back() = matrix;
+    if (MatrixStack* stack = stackOf(type))
+        stack->writableTop() = matrix;
 }
 
 void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& matrix)
 {
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
-        _modelViewMatrixStack.writableTop().multiply(matrix);
-    else if (std::vector<Mat4>* stack = stackOf(type))
-        stack->back().multiply(matrix);
+    if (MatrixStack* stack = stackOf(type))
+        stack->writableTop().multiply(matrix);
 }
 
 Mat4 Director::getMatrix(MATRIX_STACK_TYPE type) const
 {
-    const std::vector<Mat4>* stack = stackOf(type);
-    return stack != nullptr ? stack->back() : _modelViewMatrixStack.top();
+    const MatrixStack* stack = stackOf(type);
+    return stack != nullptr ? stack->top() : _modelViewMatrixStack.top();
 }
 
 size_t Director::getMatrixStackDepth(MATRIX_STACK_TYPE type) const
 {
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW)
-        return _modelViewMatrixStack.depth();
-    const std::vector<Mat4>* stack = stackOf(type);
-    return stack != nullptr ? stack->size() : 0;
+    const MatrixStack* stack = stackOf(type);
+    return stack != nullptr ? stack->depth() : 0;
 }
 
 void Director::resetMatrixStack()
 {
-    _modelViewMatrixStack.reset();
-    for (std::vector<Mat4>* stack : {&_projectionMatrixStack, &_textureMatrixStack})
-    {
-        stack->clear();
-        stack->reserve(kMatrixStackReserve);
-        stack->push_back(Mat4::IDENTITY);
-    }
+    for (MatrixStack* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack})
+        stack->reset();
 }
 
 // ---- Projection, sizes and coordinates ----

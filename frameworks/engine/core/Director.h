@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ModelViewStack.h"
+#include "core/MatrixStack.h"
 #include "core/Ref.h"
 #include "core/Vector.h"
 #include "core/math/Mat4.h"
@@ -224,15 +224,15 @@ protected:
     void releaseStatsLabels();
     // The projection or texture stack; null for the model-view stack, which is kept apart, and for
     // unknown types.
-    std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type);
-    const std::vector<Mat4>* stackOf(MATRIX_STACK_TYPE type) const;
+    MatrixStack* stackOf(MATRIX_STACK_TYPE type);
+    const MatrixStack* stackOf(MATRIX_STACK_TYPE type) const;
     // The size the GL view's design resolution gives, or the window size without a view.
     Size designSize() const;
     bool readClock(timeval* now) const;
 
-    ModelViewStack _modelViewMatrixStack;
-    std::vector<Mat4> _projectionMatrixStack;
-    std::vector<Mat4> _textureMatrixStack;
+    MatrixStack _modelViewMatrixStack;
+    MatrixStack _projectionMatrixStack;
+    MatrixStack _textureMatrixStack;
 
     bool _purgeDirectorInNextLoop = false;
     std::vector<std::function<void()>> _shutdownHooks;

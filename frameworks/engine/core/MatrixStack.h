@@ -9,15 +9,15 @@
 namespace tesmo
 {
 
-// The Director's model-view stack. Every visited node pushes its model-view and pops it again, so
-// the stack keeps where each matrix lives instead of a copy of it: a push writes one pointer, not
+// One of the Director's matrix stacks. Every visited node pushes its model-view and pops it again,
+// so a stack keeps where each matrix lives instead of a copy of it: a push writes one pointer, not
 // 64 bytes. A matrix changed through the stack (a load, a product) is first copied into storage
 // of the stack's own for that depth, so what lies below and the node's own matrix stay as they were.
-class ModelViewStack
+class MatrixStack
 {
 public:
     // Depth one, the identity on top.
-    ModelViewStack();
+    MatrixStack();
 
     // The matrix must stay where it is, unchanged, until this entry is popped; a node's own
     // model-view does, as the node is visited until its pop.

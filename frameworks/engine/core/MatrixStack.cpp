@@ -1,4 +1,4 @@
-#include "core/ModelViewStack.h"
+#include "core/MatrixStack.h"
 
 namespace tesmo
 {
@@ -11,12 +11,12 @@ constexpr size_t kReservedDepth = 32;
 
 } // namespace
 
-ModelViewStack::ModelViewStack()
+MatrixStack::MatrixStack()
 {
     reset();
 }
 
-Mat4& ModelViewStack::writableTop()
+Mat4& MatrixStack::writableTop()
 {
     const size_t index = _tops.size() - 1;
     if (_owned.size() <= index)
@@ -30,7 +30,7 @@ Mat4& ModelViewStack::writableTop()
     return slot;
 }
 
-void ModelViewStack::forget(const Mat4& leaving)
+void MatrixStack::forget(const Mat4& leaving)
 {
     // An entry above one that reads the leaving matrix reads it too, never the lower one's slot:
     // each entry takes a copy in its own.
@@ -45,7 +45,7 @@ void ModelViewStack::forget(const Mat4& leaving)
     }
 }
 
-void ModelViewStack::reset()
+void MatrixStack::reset()
 {
     _tops.clear();
     _tops.reserve(kReservedDepth);
