@@ -492,15 +492,16 @@ void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
     ssize_t room = _numQuads;
     for (size_t i = 0; i < count; ++i)
     {
-        // The commands a little further on, then their quads, which only a command read earlier names.
+        // The commands a little further on, then their quads and model-views, which only a command
+        // asked for earlier names: reading where they lie from a command just asked for would wait for it.
         if (i + kTranslateAhead < count)
+            __builtin_prefetch(pending[i + kTranslateAhead]);
+        if (i + kPrefetchAhead < count)
         {
-            const QuadCommand* later = pending[i + kTranslateAhead];
-            __builtin_prefetch(later);
+            const QuadCommand* later = pending[i + kPrefetchAhead];
+            prefetchBytes(later->getQuads(), sizeof(V3F_C4B_T2F_Quad));
             __builtin_prefetch(&later->getModelView());
         }
-        if (i + kPrefetchAhead < count)
-            prefetchBytes(pending[i + kPrefetchAhead]->getQuads(), sizeof(V3F_C4B_T2F_Quad));
         const QuadCommand& command = *pending[i];
         const ssize_t quantity = std::min(command.getQuadCount() - skip, room);
         transformQuads(command.getQuads() + skip, quantity, command.getModelView(), into);
