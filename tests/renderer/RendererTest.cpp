@@ -115,6 +115,21 @@ TEST_P(RendererTest, QuadsReachTheBufferWhenItCannotBeMapped)
     EXPECT_EQ(readPixel(30, 30), kRed);
 }
 
+TEST_P(RendererTest, AFrameAfterTheModeChangesDrawsEveryQuad)
+{
+    // The first frame leaves the vertex buffer holding its one quad; the next, in the other mode, has more.
+    queueQuads({makeQuad(0, 0, 2, 2, kRed)});
+    renderer->render();
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!useVertexArrays(!GetParam()))
+        GTEST_SKIP() << "the driver has no vertex array objects";
+    queueQuads(pixelQuads(300, 0, kGreen));
+    renderer->render();
+    for (int index : {0, 150, 299})
+        EXPECT_EQ(readPixel(index % kWidth, index / kWidth), kGreen) << "quad " << index;
+    EXPECT_EQ(renderer->getDrawnVertices(), 300 * 6);
+}
+
 // The vertex bytes the renderer gives GL, whichever way it uploads them. A map hands out a buffer of
 // the test's own, copied into the real mapping at unmap.
 struct VertexUploads

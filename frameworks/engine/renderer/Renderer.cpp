@@ -227,6 +227,7 @@ void Renderer::setupVBOAndVAO()
 
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    _vertexBufferBytes = kQuadBytes * VBO_SIZE;
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -251,6 +252,7 @@ void Renderer::mapBuffers()
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    _vertexBufferBytes = kQuadBytes * VBO_SIZE;
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
 
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
@@ -490,15 +492,16 @@ void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
     ssize_t room = _numQuads;
     for (size_t i = 0; i < count; ++i)
     {
-        // The commands a little further on, then their quads, which only a command read earlier names.
+        // The commands a little further on, then their quads and model-views, which only a command
+        // asked for earlier names: reading where they lie from a command just asked for would wait for it.
         if (i + kTranslateAhead < count)
+            __builtin_prefetch(pending[i + kTranslateAhead]);
+        if (i + kPrefetchAhead < count)
         {
-            const QuadCommand* later = pending[i + kTranslateAhead];
-            __builtin_prefetch(later);
+            const QuadCommand* later = pending[i + kPrefetchAhead];
+            prefetchBytes(later->getQuads(), sizeof(V3F_C4B_T2F_Quad));
             __builtin_prefetch(&later->getModelView());
         }
-        if (i + kPrefetchAhead < count)
-            prefetchBytes(pending[i + kPrefetchAhead]->getQuads(), sizeof(V3F_C4B_T2F_Quad));
         const QuadCommand& command = *pending[i];
         const ssize_t quantity = std::min(command.getQuadCount() - skip, room);
         transformQuads(command.getQuads() + skip, quantity, command.getModelView(), into);
@@ -518,17 +521,15 @@ void Renderer::uploadPendingQuads()
 {
     const GLsizeiptr bytes = kQuadBytes * _numQuads;
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    if (!usesVertexArray())
+    const bool vertexArray = usesVertexArray();
+    // With vertex arrays the storage is orphaned so that GL need not wait for the previous draw's reads.
+    // Without, the quads are written into the storage the buffer has while the count stays the same:
+    // handing them over with glBufferData cost the driver a copy of every byte each frame.
+    if (vertexArray || _vertexBufferBytes != bytes)
     {
-        writePendingQuads(_quads.get());
-        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, _quads.get(), GL_DYNAMIC_DRAW);
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setQuadVertexAttribPointers();
-        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        return;
+        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        _vertexBufferBytes = bytes;
     }
-    // Orphan the storage so that GL need not wait for the previous draw's reads, then fill the new one.
-    glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
     void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
     if (mapped != nullptr)
     {
@@ -540,6 +541,13 @@ void Renderer::uploadPendingQuads()
     {
         writePendingQuads(_quads.get());
         glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
+    }
+    if (!vertexArray)
+    {
+        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        setQuadVertexAttribPointers();
+        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        return;
     }
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
     GL::bindVAO(_quadVAO);

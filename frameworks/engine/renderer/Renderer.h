@@ -147,6 +147,8 @@ protected:
     // Made only when the buffers were set up in vertex-array mode.
     GLuint _quadVAO = 0;
     std::array<GLuint, 2> _buffersVBO{};
+    // The vertex buffer's storage as last specified, in bytes.
+    GLsizeiptr _vertexBufferBytes = 0;
     ssize_t _numQuads = 0;
     bool _glViewAssigned = false;
     ssize_t _drawnBatches = 0;
