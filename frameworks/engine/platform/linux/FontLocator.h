@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <thread>
 
 namespace tesmo::platform
 {
 
-// Finds installed font files through fontconfig. Main thread only.
+// Finds installed font files through fontconfig. Safe from any thread: fontconfig is asked by one at a
+// time.
 class FontLocator
 {
 public:
@@ -30,6 +32,11 @@ public:
 
     // The last path component of a name without its extension.
     static std::string familyOfName(const std::string& name);
+
+    // Starts fontconfig (its configuration and caches) and finds the default font on a thread of its
+    // own, so that the first label finds both ready when the program starts them early; a call that
+    // comes first waits for it. The thread is joined when the returned handle goes.
+    static std::jthread warmUpInBackground();
 };
 
 } // namespace tesmo::platform

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Utils.h"
 #include "network/WebSocket.h"
+#include "platform/linux/FontLocator.h"
 #include "platform/linux/QuitSignals.h"
 #include "platform/linux/StandardDirectories.h"
 #include "platform/linux/SurfaceSettings.h"
@@ -268,6 +269,8 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
         return kLaunchFailed;
     }
+    // fontconfig starts beside the GL driver rather than at the first label.
+    const std::jthread fontWarmUp = platform::FontLocator::warmUpInBackground();
     configureSurface(options, resources);
     // Linked shader programs are kept between runs: a later run skips the driver's compiler.
     ProgramBinaryCache::setFolder(StandardDirectories::userCache() + "gl_programs");
