@@ -621,12 +621,12 @@ TEST_F(ClientProcessTest, AnESContextLoadsNoDesktopGLLibrary)
     EXPECT_EQ(text, "absent") << child->output();
 }
 
-TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefore)
+TEST_F(ClientProcessTest, TheNetworkAndImageLibrariesAreLoadedByTheirFirstUseAndNotBefore)
 {
-    // The script starts its piece of network work, if any, then each frame looks for the library
-    // among its process's mappings; it ends the run once it is there and the work has settled
-    // ("done"), or after one frame with no work (many frames with some, for the worker thread to
-    // start), and writes what it saw.
+    // The script starts its piece of work (a transfer, a socket, a picture), if any, then each
+    // frame looks for the library among its process's mappings; it ends the run once it is there
+    // and the work has settled ("done"), or after one frame with no work (many frames with some, for
+    // the worker thread to start), and writes what it saw.
     const std::filesystem::path marker = base / "network-library";
     auto script = [&](const std::string& library, const std::string& work)
     {
@@ -663,16 +663,22 @@ TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefor
     const std::string socket = "done = false\n"
                                "socket = cc.WebSocket:create('ws://127.0.0.1:1/')\n"
                                "socket:registerScriptHandler(function() done = true end, 2)";
+    // Any bytes behind a TIFF's signature go to the TIFF decoder.
+    const std::string tiff = "local file = io.open('" + (base / "picture.tif").string() +
+                             "', 'wb')\n"
+                             "file:write('II*\\0\\8\\0\\0\\0')\n"
+                             "file:close()\n"
+                             "cc.Sprite:create('" +
+                             (base / "picture.tif").string() + "')";
     struct Case
     {
         const char* library;
         std::string work;
         const char* expected;
     };
-    const Case cases[] = {{"libcurl", "", "absent"},
-                          {"libwebsockets", "", "absent"},
-                          {"libcurl", request, "loaded"},
-                          {"libwebsockets", socket, "loaded"}};
+    const Case cases[] = {{"libcurl", "", "absent"},           {"libwebsockets", "", "absent"},
+                          {"libtiff", "", "absent"},           {"libcurl", request, "loaded"},
+                          {"libwebsockets", socket, "loaded"}, {"libtiff", tiff, "loaded"}};
     for (const Case& c : cases)
     {
         std::filesystem::remove(marker);
