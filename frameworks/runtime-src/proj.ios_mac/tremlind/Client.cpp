@@ -8,6 +8,7 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
+#include "core/StatsImageAhead.h"
 #include "core/Utils.h"
 #include "network/WebSocket.h"
 #include "platform/linux/FontLocator.h"
@@ -269,8 +270,10 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
         return kLaunchFailed;
     }
-    // fontconfig starts beside the GL driver rather than at the first label.
+    // fontconfig starts, and the statistics digits decode, beside the GL driver's start rather than
+    // after it on this thread.
     const std::jthread fontWarmUp = platform::FontLocator::warmUpInBackground();
+    const StatsImageAhead statsImage = StatsImageAhead::start();
     configureSurface(options, resources);
     // Linked shader programs are kept between runs: a later run skips the driver's compiler.
     ProgramBinaryCache::setFolder(StandardDirectories::userCache() + "gl_programs");
