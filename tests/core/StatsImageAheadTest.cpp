@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -17,7 +18,8 @@ TEST(StatsImageAhead, HandsOverOnceTheImageAFreshDecodeMakes)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(StatsImageAhead::take(), nullptr) << "nothing started";
     {
-        const StatsImageAhead ahead = StatsImageAhead::start();
+        StatsImageAhead ahead = StatsImageAhead::promise();
+        std::jthread decoding([&ahead] { ahead.fulfil(); });
         Image* taken = StatsImageAhead::take();
         ASSERT_NE(taken, nullptr);
         EXPECT_EQ(taken->getWidth(), fresh->getWidth());
@@ -31,7 +33,8 @@ TEST(StatsImageAhead, HandsOverOnceTheImageAFreshDecodeMakes)
     }
     {
         // Nobody takes this one: it goes with the decode, or the leak checker would see it.
-        const StatsImageAhead untaken = StatsImageAhead::start();
+        StatsImageAhead untaken = StatsImageAhead::promise();
+        untaken.fulfil();
     }
     EXPECT_EQ(StatsImageAhead::take(), nullptr);
     fresh->release();

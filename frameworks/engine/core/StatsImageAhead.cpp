@@ -30,27 +30,25 @@ DecodedSlot& slot()
 
 } // namespace
 
-StatsImageAhead StatsImageAhead::start()
+StatsImageAhead StatsImageAhead::promise()
 {
+    DecodedSlot& decoded = slot();
+    const std::lock_guard<std::mutex> held(decoded.lock);
+    decoded.started = true;
+    decoded.done = false;
+    return {};
+}
+
+void StatsImageAhead::fulfil()
+{
+    Image* image = decode();
     DecodedSlot& decoded = slot();
     {
         const std::lock_guard<std::mutex> held(decoded.lock);
-        decoded.started = true;
-        decoded.done = false;
+        decoded.image = image;
+        decoded.done = true;
     }
-    StatsImageAhead ahead;
-    ahead._decoding = std::jthread(
-        [&decoded]
-        {
-            Image* image = decode();
-            {
-                const std::lock_guard<std::mutex> held(decoded.lock);
-                decoded.image = image;
-                decoded.done = true;
-            }
-            decoded.finished.notify_all();
-        });
-    return ahead;
+    decoded.finished.notify_all();
 }
 
 Image* StatsImageAhead::decode()
@@ -75,9 +73,8 @@ Image* StatsImageAhead::take()
 
 StatsImageAhead::~StatsImageAhead()
 {
-    if (!_decoding.joinable())
+    if (!_owner)
         return;
-    _decoding.join();
     if (Image* untaken = take())
         untaken->release();
 }

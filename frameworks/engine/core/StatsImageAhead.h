@@ -1,6 +1,6 @@
 #pragma once
 
-#include <thread>
+#include <utility>
 
 namespace tesmo
 {
@@ -13,24 +13,28 @@ class Image;
 class StatsImageAhead
 {
 public:
-    // Starts the decode. The object waits for it when it goes, and drops an image nobody took.
-    static StatsImageAhead start();
+    // Promises a decode: from now on take() waits for it, so fulfil() must follow, on any thread. The
+    // object drops an image nobody took when it goes.
+    static StatsImageAhead promise();
+
+    // Decodes the image and hands it to take(); once.
+    void fulfil();
 
     // The digit image decoded anew; null when it does not decode.
     static Image* decode();
 
-    // The image a started decode made, once it is done, for the caller to own (and release); null
-    // when none was started or it was taken already, so the caller decodes its own.
+    // The image a promised decode made, once it is done, for the caller to own (and release); null
+    // when none was promised or it was taken already, so the caller decodes its own.
     static Image* take();
 
-    StatsImageAhead(StatsImageAhead&&) = default;
-    StatsImageAhead& operator=(StatsImageAhead&&) = default;
+    StatsImageAhead(StatsImageAhead&& other) noexcept : _owner(std::exchange(other._owner, false)) {}
+    StatsImageAhead& operator=(StatsImageAhead&&) = delete;
     ~StatsImageAhead();
 
 private:
     StatsImageAhead() = default;
 
-    std::jthread _decoding;
+    bool _owner = true;
 };
 
 } // namespace tesmo

@@ -182,7 +182,7 @@ TEST(TextRasterizer, RefusesBadSizesAndFiles)
 // First in its suite, so that fontconfig starts on the warm-up thread while this thread asks.
 TEST(FontLocator, AnswersTheSameWhileTheWarmUpRuns)
 {
-    std::jthread warmUp = FontLocator::warmUpInBackground();
+    std::jthread warmUp(&FontLocator::warmUp);
     const std::string byCharacter = FontLocator::findFontFileForCharacter(U'A');
     const std::string byFamily = FontLocator::findFamily(FontLocator::kDefaultFamily);
     warmUp.join();

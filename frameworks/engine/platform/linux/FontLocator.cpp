@@ -198,11 +198,9 @@ std::string FontLocator::findFontFileForCharacter(char32_t character)
     return fileOf(match.get());
 }
 
-std::jthread FontLocator::warmUpInBackground()
+void FontLocator::warmUp()
 {
-    // Reading fontconfig's configuration and caches costs tens of milliseconds that the main thread
-    // would spend before the first frame; the GL driver's start gives it time to finish.
-    return std::jthread([] { findDefaultFontFile(); });
+    findDefaultFontFile();
 }
 
 } // namespace tesmo::platform

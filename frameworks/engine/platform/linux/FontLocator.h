@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <thread>
 
 namespace tesmo::platform
 {
@@ -33,10 +32,10 @@ public:
     // The last path component of a name without its extension.
     static std::string familyOfName(const std::string& name);
 
-    // Starts fontconfig (its configuration and caches) and finds the default font on a thread of its
-    // own, so that the first label finds both ready when the program starts them early; a call that
-    // comes first waits for it. The thread is joined when the returned handle goes.
-    static std::jthread warmUpInBackground();
+    // Starts fontconfig (its configuration and caches) and finds the default font, so that the first
+    // label finds both ready: a program runs it on another thread early, and a call that comes while
+    // it runs waits for it.
+    static void warmUp();
 };
 
 } // namespace tesmo::platform

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace tesmo
 {
@@ -270,10 +271,15 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
         return kLaunchFailed;
     }
-    // fontconfig starts, and the statistics digits decode, beside the GL driver's start rather than
-    // after it on this thread.
-    const std::jthread fontWarmUp = platform::FontLocator::warmUpInBackground();
-    const StatsImageAhead statsImage = StatsImageAhead::start();
+    // The statistics digits decode, and fontconfig starts, on one thread beside the GL driver's start
+    // rather than after it on this one.
+    StatsImageAhead statsImage = StatsImageAhead::promise();
+    const std::jthread startUpWork(
+        [&statsImage]
+        {
+            statsImage.fulfil();
+            platform::FontLocator::warmUp();
+        });
     configureSurface(options, resources);
     // Linked shader programs are kept between runs: a later run skips the driver's compiler.
     ProgramBinaryCache::setFolder(StandardDirectories::userCache() + "gl_programs");
