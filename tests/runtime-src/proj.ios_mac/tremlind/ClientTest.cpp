@@ -663,22 +663,25 @@ TEST_F(ClientProcessTest, TheNetworkAndImageLibrariesAreLoadedByTheirFirstUseAnd
     const std::string socket = "done = false\n"
                                "socket = cc.WebSocket:create('ws://127.0.0.1:1/')\n"
                                "socket:registerScriptHandler(function() done = true end, 2)";
-    // Any bytes behind a TIFF's signature go to the TIFF decoder.
-    const std::string tiff = "local file = io.open('" + (base / "picture.tif").string() +
-                             "', 'wb')\n"
-                             "file:write('II*\\0\\8\\0\\0\\0')\n"
-                             "file:close()\n"
-                             "cc.Sprite:create('" +
-                             (base / "picture.tif").string() + "')";
+    // Any bytes behind a picture's signature go to its decoder.
+    auto picture = [&](const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (base / name).string();
+        return "local file = io.open('" + path + "', 'wb')\nfile:write('" + bytes +
+               "')\nfile:close()\ncc.Sprite:create('" + path + "')";
+    };
+    const std::string tiff = picture("picture.tif", "II*\\0\\8\\0\\0\\0");
+    const std::string webp = picture("picture.webp", "RIFF\\0\\0\\0\\0WEBPVP8 ");
     struct Case
     {
         const char* library;
         std::string work;
         const char* expected;
     };
-    const Case cases[] = {{"libcurl", "", "absent"},           {"libwebsockets", "", "absent"},
-                          {"libtiff", "", "absent"},           {"libcurl", request, "loaded"},
-                          {"libwebsockets", socket, "loaded"}, {"libtiff", tiff, "loaded"}};
+    const Case cases[] = {{"libcurl", "", "absent"},      {"libwebsockets", "", "absent"},
+                          {"libtiff", "", "absent"},      {"libwebp", "", "absent"},
+                          {"libcurl", request, "loaded"}, {"libwebsockets", socket, "loaded"},
+                          {"libtiff", tiff, "loaded"},    {"libwebp", webp, "loaded"}};
     for (const Case& c : cases)
     {
         std::filesystem::remove(marker);
