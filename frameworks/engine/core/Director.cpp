@@ -15,7 +15,7 @@
 #include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
-#include "core/StatsDigitImage.h"
+#include "core/StatsImageAhead.h"
 #include "core/StringUtils.h"
 #include "effects/TransitionScene.h"
 #include "platform/FileUtils.h"
@@ -876,11 +876,16 @@ Texture2D* loadStatsTexture(TextureCache* cache)
 {
     const Texture2D::PixelFormat previousFormat = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    auto* image = new Image();
+    // The program may have decoded it on another thread while it started.
+    Image* image = StatsImageAhead::take();
+    if (image == nullptr)
+        image = StatsImageAhead::decode();
     Texture2D* texture = nullptr;
-    if (image->initWithImageData(cc_fps_images_png, cc_fps_images_len()))
+    if (image != nullptr)
+    {
         texture = cache->addImage(image, kStatsImageKey);
-    image->release();
+        image->release();
+    }
     Texture2D::setDefaultAlphaPixelFormat(previousFormat);
     if (texture == nullptr)
         log("Director: the statistics image cannot be loaded");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace
 {
@@ -176,6 +177,18 @@ TEST(TextRasterizer, RefusesBadSizesAndFiles)
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->getFontFile(), font);
     std::filesystem::remove(garbage);
+}
+
+// First in its suite, so that fontconfig starts on the warm-up thread while this thread asks.
+TEST(FontLocator, AnswersTheSameWhileTheWarmUpRuns)
+{
+    std::jthread warmUp(&FontLocator::warmUp);
+    const std::string byCharacter = FontLocator::findFontFileForCharacter(U'A');
+    const std::string byFamily = FontLocator::findFamily(FontLocator::kDefaultFamily);
+    warmUp.join();
+    EXPECT_EQ(std::filesystem::path(byFamily).filename(), "DejaVuSans.ttf");
+    EXPECT_EQ(byCharacter, byFamily);
+    EXPECT_EQ(FontLocator::findDefaultFontFile(), byFamily);
 }
 
 TEST(FontLocator, FindsFontsByFamilyFileNameOrPath)

@@ -95,15 +95,21 @@ std::string findPostScriptName(const std::string& name)
     return fileOf(fonts->fonts[0]);
 }
 
+// Held across every question to fontconfig, so the warm-up thread and the main thread never ask at once.
+std::mutex& fontconfigLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 // fontconfig reads its configuration once per run and is never asked to look again, so the file it
 // names for a request stays the same; labels ask for the same few fonts over and over, and each match
 // costs fontconfig over a million instructions.
 template<typename Find>
 std::string remembered(const std::string& request, const Find& find)
 {
-    static std::mutex lock;
     static std::map<std::string, std::string, std::less<>> answers;
-    const std::lock_guard<std::mutex> held(lock);
+    const std::lock_guard<std::mutex> held(fontconfigLock());
     if (const auto known = answers.find(request); known != answers.end())
         return known->second;
     std::string file = find();
@@ -177,6 +183,7 @@ std::string FontLocator::findFontFileForCharacter(char32_t character)
 {
     if (!startFontconfig())
         return {};
+    const std::lock_guard<std::mutex> held(fontconfigLock());
     Pattern request(FcPatternCreate());
     FcCharSet* characters = FcCharSetCreate();
     FcCharSetAddChar(characters, character);
@@ -189,6 +196,11 @@ std::string FontLocator::findFontFileForCharacter(char32_t character)
         !FcCharSetHasChar(covered, character))
         return {};
     return fileOf(match.get());
+}
+
+void FontLocator::warmUp()
+{
+    findDefaultFontFile();
 }
 
 } // namespace tesmo::platform

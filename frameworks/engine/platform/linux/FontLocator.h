@@ -5,7 +5,8 @@
 namespace tesmo::platform
 {
 
-// Finds installed font files through fontconfig. Main thread only.
+// Finds installed font files through fontconfig. Safe from any thread: fontconfig is asked by one at a
+// time.
 class FontLocator
 {
 public:
@@ -30,6 +31,11 @@ public:
 
     // The last path component of a name without its extension.
     static std::string familyOfName(const std::string& name);
+
+    // Starts fontconfig (its configuration and caches) and finds the default font, so that the first
+    // label finds both ready: a program runs it on another thread early, and a call that comes while
+    // it runs waits for it.
+    static void warmUp();
 };
 
 } // namespace tesmo::platform

@@ -8,8 +8,10 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
+#include "core/StatsImageAhead.h"
 #include "core/Utils.h"
 #include "network/WebSocket.h"
+#include "platform/linux/FontLocator.h"
 #include "platform/linux/QuitSignals.h"
 #include "platform/linux/StandardDirectories.h"
 #include "platform/linux/SurfaceSettings.h"
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace tesmo
 {
@@ -268,6 +271,15 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
         return kLaunchFailed;
     }
+    // The statistics digits decode, and fontconfig starts, on one thread beside the GL driver's start
+    // rather than after it on this one.
+    StatsImageAhead statsImage = StatsImageAhead::promise();
+    const std::jthread startUpWork(
+        [&statsImage]
+        {
+            statsImage.fulfil();
+            platform::FontLocator::warmUp();
+        });
     configureSurface(options, resources);
     // Linked shader programs are kept between runs: a later run skips the driver's compiler.
     ProgramBinaryCache::setFolder(StandardDirectories::userCache() + "gl_programs");

@@ -621,12 +621,12 @@ TEST_F(ClientProcessTest, AnESContextLoadsNoDesktopGLLibrary)
     EXPECT_EQ(text, "absent") << child->output();
 }
 
-TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefore)
+TEST_F(ClientProcessTest, TheNetworkAndImageLibrariesAreLoadedByTheirFirstUseAndNotBefore)
 {
-    // The script starts its piece of network work, if any, then each frame looks for the library
-    // among its process's mappings; it ends the run once it is there and the work has settled
-    // ("done"), or after one frame with no work (many frames with some, for the worker thread to
-    // start), and writes what it saw.
+    // The script starts its piece of work (a transfer, a socket, a picture), if any, then each
+    // frame looks for the library among its process's mappings; it ends the run once it is there
+    // and the work has settled ("done"), or after one frame with no work (many frames with some, for
+    // the worker thread to start), and writes what it saw.
     const std::filesystem::path marker = base / "network-library";
     auto script = [&](const std::string& library, const std::string& work)
     {
@@ -663,16 +663,25 @@ TEST_F(ClientProcessTest, TheNetworkLibrariesAreLoadedByTheirFirstUseAndNotBefor
     const std::string socket = "done = false\n"
                                "socket = cc.WebSocket:create('ws://127.0.0.1:1/')\n"
                                "socket:registerScriptHandler(function() done = true end, 2)";
+    // Any bytes behind a picture's signature go to its decoder.
+    auto picture = [&](const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (base / name).string();
+        return "local file = io.open('" + path + "', 'wb')\nfile:write('" + bytes +
+               "')\nfile:close()\ncc.Sprite:create('" + path + "')";
+    };
+    const std::string tiff = picture("picture.tif", "II*\\0\\8\\0\\0\\0");
+    const std::string webp = picture("picture.webp", "RIFF\\0\\0\\0\\0WEBPVP8 ");
     struct Case
     {
         const char* library;
         std::string work;
         const char* expected;
     };
-    const Case cases[] = {{"libcurl", "", "absent"},
-                          {"libwebsockets", "", "absent"},
-                          {"libcurl", request, "loaded"},
-                          {"libwebsockets", socket, "loaded"}};
+    const Case cases[] = {{"libcurl", "", "absent"},      {"libwebsockets", "", "absent"},
+                          {"libtiff", "", "absent"},      {"libwebp", "", "absent"},
+                          {"libcurl", request, "loaded"}, {"libwebsockets", socket, "loaded"},
+                          {"libtiff", tiff, "loaded"},    {"libwebp", webp, "loaded"}};
     for (const Case& c : cases)
     {
         std::filesystem::remove(marker);
