@@ -20,15 +20,6 @@ QuadCommand::QuadCommand()
 
 QuadCommand::~QuadCommand() = default;
 
-void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
-                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                       const Mat4& modelView)
-{
-    _copiedModelView = modelView;
-    initWithLastingModelView(globalOrder, textureId, glProgramState, blendType, quads, quadCount,
-                             _copiedModelView);
-}
-
 void QuadCommand::setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType)
 {
     if (sameMaterial(textureId, glProgramState, blendType))

@@ -36,11 +36,16 @@ public:
     // texture, the blend factors, the program state, or that state's program or
     // uniforms changed since the last call. The model-view is copied.
     void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
-              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView);
+              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView)
+    {
+        _copiedModelView = modelView;
+        initWithLastingModelView(globalOrder, textureId, glProgramState, blendType, quads, quadCount,
+                                 _copiedModelView);
+    }
     // As init, but the model-view is read where it lies when the frame is rendered: for the matrix
     // of the node that holds this command, which stays there, unchanged, until its next visit, so
-    // a sprite's draw writes no copy of it. Inline: a sprite calls it every frame, and with its
-    // material unchanged it is a few stores and compares.
+    // a sprite's draw writes no copy of it. Both are inline: a drawn node calls one every frame, and
+    // with its material unchanged it is a few stores and compares.
     void initWithLastingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
                                   const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
                                   const Mat4& lastingModelView)
