@@ -379,6 +379,103 @@ TEST_F(NodeTest, ANodeReleasedInItsOwnDrawLeavesItsModelViewReadableUntilItsVisi
     parent->release();
 }
 
+// Keeps the flags and matrix its last draw was handed.
+class FlagsProbe : public Node
+{
+public:
+    static FlagsProbe* create()
+    {
+        auto* node = new FlagsProbe();
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* /*renderer*/, const Mat4& transform, uint32_t flags) override
+    {
+        handedFlags = flags;
+        handed = transform;
+    }
+
+    uint32_t handedFlags = 0;
+    Mat4 handed;
+};
+
+TEST_F(NodeTest, AVisitLeavesAnUnchangedNodeAsItIsAndRecomputesOneAfterAnyChangeInOrAboveIt)
+{
+    constexpr uint32_t kMoved = Node::FLAGS_TRANSFORM_DIRTY;
+    constexpr uint32_t kResized = Node::FLAGS_CONTENT_SIZE_DIRTY;
+    struct Case
+    {
+        const char* name;
+        void (*change)(Node* parent, Node* node);
+        // What the parent's visit is handed, as from a parent's parent that moved or not.
+        uint32_t fromAbove;
+        // The flags the node's draw is handed on the visit after the change.
+        uint32_t flags;
+        // Whether the node still stands at its normalized position in its parent.
+        bool normalized;
+    };
+    const Case cases[] = {
+        {"nothing", [](Node*, Node*) {}, 0, 0, true},
+        {"own position", [](Node*, Node* n) { n->setPosition(Vec2(6, -2)); }, 0, kMoved, false},
+        {"own rotation", [](Node*, Node* n) { n->setRotation(12.0f); }, 0, kMoved, true},
+        {"own content size", [](Node*, Node* n) { n->setContentSize(Size(30, 10)); }, 0, kMoved | kResized,
+         true},
+        {"own normalized position", [](Node*, Node* n) { n->setNormalizedPosition(Vec2(0.5f, 0.25f)); }, 0,
+         kMoved, true},
+        {"matrix set directly",
+         [](Node*, Node* n)
+         {
+             Mat4 turned;
+             Mat4::createRotationY(0.3f, &turned);
+             n->setNodeToParentTransform(turned);
+         },
+         0, kMoved, false},
+        {"parent position", [](Node* p, Node*) { p->setPosition(Vec2(-4, 9)); }, 0, kMoved, true},
+        {"parent content size", [](Node* p, Node*) { p->setContentSize(Size(80, 60)); }, 0, kMoved | kResized,
+         true},
+        {"parent's parent", [](Node*, Node*) {}, kMoved, kMoved, true},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* parent = Node::create();
+        parent->setContentSize(Size(200, 100));
+        parent->setRotation(10.0f);
+        FlagsProbe* node = FlagsProbe::create();
+        node->setNormalizedPosition(Vec2(0.25f, 0.75f));
+        node->setScale(1.5f);
+        parent->addChild(node);
+        parent->visit(nullptr, kSkewedParent, 0);
+        parent->visit(nullptr, kSkewedParent, 0);
+        ASSERT_EQ(0u, node->handedFlags);
+
+        c.change(parent, node);
+        // A parent's parent that moved also hands another matrix down.
+        Mat4 above = kSkewedParent;
+        if (c.fromAbove != 0)
+            above.m[12] += 5.0f;
+        parent->visit(nullptr, above, c.fromAbove);
+        EXPECT_EQ(c.flags, node->handedFlags & Node::FLAGS_DIRTY_MASK);
+        Mat4 expected;
+        Mat4::multiply(parent->getModelViewTransform(), node->getNodeToParentTransform(), &expected);
+        EXPECT_EQ(expected, node->getModelViewTransform());
+        EXPECT_EQ(expected, node->handed);
+        if (c.normalized)
+        {
+            const Vec2& normalized = node->getNormalizedPosition();
+            const Size& size = parent->getContentSize();
+            EXPECT_EQ(Vec2(normalized.x * size.width, normalized.y * size.height), node->getPosition());
+        }
+
+        // Nothing changes before the next visit: the same matrix, clear flags.
+        parent->visit(nullptr, above, 0);
+        EXPECT_EQ(0u, node->handedFlags);
+        EXPECT_EQ(expected, node->getModelViewTransform());
+    }
+}
+
 TEST_F(NodeTest, NodesThatOnlyMoveAndScaleGetTheGeneralPathsMatrices)
 {
     // An identity additional transform sends a node down the general path without changing its

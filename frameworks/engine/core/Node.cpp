@@ -904,7 +904,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible)
         return;
 
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    // Nothing above or in a node of a still scene changed since its last visit: processParentFlags
+    // would only hand the clear flags on and clear what is clear already, so it is not called, and
+    // the node's first line is read but not written. A moved node fails the first test.
+    const bool unchanged =
+        !_transformUpdated && parentFlags == 0 && !_contentSizeDirty && !_normalizedPositionDirty;
+    const uint32_t flags = unchanged ? 0 : processParentFlags(parentTransform, parentFlags);
 
     Director* director = Director::getInstance();
     director->pushModelViewMatrix(_modelViewTransform);

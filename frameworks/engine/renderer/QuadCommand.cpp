@@ -20,41 +20,15 @@ QuadCommand::QuadCommand()
 
 QuadCommand::~QuadCommand() = default;
 
-void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
-                       const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                       const Mat4& modelView)
-{
-    _copiedModelView = modelView;
-    initWithLastingModelView(globalOrder, textureId, glProgramState, blendType, quads, quadCount,
-                             _copiedModelView);
-}
-
-void QuadCommand::initWithLastingModelView(float globalOrder, GLuint textureId,
-                                           GLProgramState* glProgramState, const BlendFunc& blendType,
-                                           V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                                           const Mat4& lastingModelView)
-{
-    _globalOrder = globalOrder;
-    _quads = quads;
-    _quadsCount =
-        static_cast<int32_t>(std::clamp<ssize_t>(quadCount, 0, std::numeric_limits<int32_t>::max()));
-    _modelView = &lastingModelView;
-    setMaterial(textureId, glProgramState, blendType);
-}
-
 void QuadCommand::setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType)
 {
-    // A state given another program (or relinked) keeps its address but not its key.
-    const unsigned int generation = glProgramState != nullptr ? glProgramState->getGeneration() : 0;
-    if (_textureID != textureId || _blendType != blendType || _glProgramState != glProgramState ||
-        _glProgramStateGeneration != generation)
-    {
-        _textureID = textureId;
-        _blendType = blendType;
-        _glProgramState = glProgramState;
-        _glProgramStateGeneration = generation;
-        generateMaterialID();
-    }
+    if (sameMaterial(textureId, glProgramState, blendType))
+        return;
+    _textureID = textureId;
+    _blendType = blendType;
+    _glProgramState = glProgramState;
+    _glProgramStateGeneration = glProgramState != nullptr ? glProgramState->getGeneration() : 0;
+    generateMaterialID();
 }
 
 void QuadCommand::generateMaterialID()

@@ -2,11 +2,14 @@
 
 #include "core/BlendFunc.h"
 #include "core/math/Mat4.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/RenderCommand.h"
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <sys/types.h>
 
 namespace tesmo
@@ -33,13 +36,28 @@ public:
     // texture, the blend factors, the program state, or that state's program or
     // uniforms changed since the last call. The model-view is copied.
     void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,
-              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView);
+              V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& modelView)
+    {
+        _copiedModelView = modelView;
+        initWithLastingModelView(globalOrder, textureId, glProgramState, blendType, quads, quadCount,
+                                 _copiedModelView);
+    }
     // As init, but the model-view is read where it lies when the frame is rendered: for the matrix
     // of the node that holds this command, which stays there, unchanged, until its next visit, so
-    // a sprite's draw writes no copy of it.
+    // a sprite's draw writes no copy of it. Both are inline: a drawn node calls one every frame, and
+    // with its material unchanged it is a few stores and compares.
     void initWithLastingModelView(float globalOrder, GLuint textureId, GLProgramState* glProgramState,
                                   const BlendFunc& blendType, V3F_C4B_T2F_Quad* quads, ssize_t quadCount,
-                                  const Mat4& lastingModelView);
+                                  const Mat4& lastingModelView)
+    {
+        _globalOrder = globalOrder;
+        _quads = quads;
+        _quadsCount =
+            static_cast<int32_t>(std::clamp<ssize_t>(quadCount, 0, std::numeric_limits<int32_t>::max()));
+        _modelView = &lastingModelView;
+        if (!sameMaterial(textureId, glProgramState, blendType))
+            setMaterial(textureId, glProgramState, blendType);
+    }
 
     // Binds the texture, sets the blend factors and applies the program state with
     // the model-view matrix.
@@ -55,6 +73,15 @@ public:
     const Mat4& getModelView() const { return *_modelView; }
 
 protected:
+    // Whether the material id was computed for these inputs: the same texture, blend factors and
+    // program state, the state's program and uniforms unchanged since.
+    bool sameMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType) const
+    {
+        // A state given another program (or relinked) keeps its address but not its key.
+        return _textureID == textureId && _blendType == blendType && _glProgramState == glProgramState &&
+               _glProgramStateGeneration == (glProgramState != nullptr ? glProgramState->getGeneration() : 0);
+    }
+    // Takes the inputs and computes the material id again when they differ from the last ones.
     void setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType);
     void generateMaterialID();
 
