@@ -485,5 +485,124 @@ TEST_F(SpriteBatchNodeTest, AChildAddedToAMovedSpriteIsPlacedThroughItsParent)
     EXPECT_EQ(Vec3(18, 10, 0), grownChild.bl.vertices);
 }
 
+TEST_F(SpriteBatchNodeTest, TheDirtyFlagsHoldWhatTheSettersLeftWhenEverTheyAreRead)
+{
+    // A setter marks its sprite and the sprite's sprite descendants, once until they are updated;
+    // isDirty, setDirty, setDirtyRecursively and the child lists find the marks as the setter
+    // left them, in a batch and out of one.
+    struct Case
+    {
+        const char* name;
+        std::function<void(Sprite* parent, Sprite* child, Sprite* other)> steps;
+        // Parent, child, grandchild, other: a sprite that joins or leaves the tree.
+        std::vector<bool> dirty;
+        // Where a batch differs: it marks a sprite it takes, clears one that leaves it and updates.
+        std::vector<bool> dirtyInBatch = {};
+    };
+    const Case cases[] = {
+        {"moved", [](Sprite* p, Sprite*, Sprite*) { p->setPosition(3, 4); }, {true, true, true, false}},
+        {"child cleared after",
+         [](Sprite* p, Sprite* c, Sprite*)
+         {
+             p->setPosition(3, 4);
+             c->setDirty(false);
+         },
+         {true, false, true, false}},
+        {"parent cleared after",
+         [](Sprite* p, Sprite*, Sprite*)
+         {
+             p->setScale(2);
+             p->setDirty(false);
+         },
+         {false, true, true, false}},
+        {"cleared, then moved again",
+         [](Sprite* p, Sprite*, Sprite*)
+         {
+             p->setPosition(3, 4);
+             p->setDirty(false);
+             p->setPosition(5, 6);
+         },
+         {false, true, true, false}},
+        {"cleared recursively after",
+         [](Sprite* p, Sprite*, Sprite*)
+         {
+             p->setRotation(30);
+             p->setDirtyRecursively(false);
+         },
+         {false, true, true, false}},
+        {"child moved",
+         [](Sprite*, Sprite* c, Sprite*) { c->setPosition(1, 1); },
+         {false, true, true, false}},
+        {"child updated alone",
+         [](Sprite* p, Sprite* c, Sprite*)
+         {
+             p->setPosition(3, 4);
+             c->updateTransform();
+         },
+         {true, true, true, false},
+         {true, false, false, false}},
+        {"child joins after",
+         [](Sprite* p, Sprite*, Sprite* o)
+         {
+             p->setPosition(3, 4);
+             p->addChild(o);
+         },
+         {true, true, true, false},
+         {true, true, true, true}},
+        {"child leaves after",
+         [](Sprite* p, Sprite*, Sprite* o)
+         {
+             p->addChild(o);
+             p->setDirty(false);
+             o->setDirtyRecursively(false);
+             p->setSkewX(10);
+             p->removeChild(o, false);
+         },
+         {true, true, true, true},
+         {true, true, true, false}},
+    };
+    const auto drawFrame = [this](Node* root)
+    {
+        root->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+        director->getRenderer()->render();
+    };
+    for (const bool batched : {false, true})
+    {
+        for (const Case& each : cases)
+        {
+            Sprite* parent = sprite();
+            Sprite* child = sprite();
+            Sprite* grandchild = sprite();
+            Sprite* other = sprite();
+            other->retain();
+            child->addChild(grandchild);
+            parent->addChild(child);
+            Node* root =
+                batched ? static_cast<Node*>(SpriteBatchNode::createWithTexture(texture, 0)) : Node::create();
+            root->addChild(parent);
+            // Every flag starts clear: a batch's update clears them, a script can clear them otherwise.
+            if (batched)
+                drawFrame(root);
+            for (Sprite* clear : {parent, child, grandchild, other})
+                clear->setDirtyRecursively(false);
+            each.steps(parent, child, other);
+            const std::vector<bool> dirty{parent->isDirty(), child->isDirty(), grandchild->isDirty(),
+                                          other->isDirty()};
+            const bool differs = batched && !each.dirtyInBatch.empty();
+            EXPECT_EQ(differs ? each.dirtyInBatch : each.dirty, dirty)
+                << each.name << (batched ? ", batched" : "");
+            if (batched)
+            {
+                // The update rewrites what is marked and clears the marks.
+                drawFrame(root);
+                EXPECT_FALSE(child->isDirty() || grandchild->isDirty()) << each.name;
+            }
+            if (other->getParent() != nullptr)
+                other->removeFromParent();
+            other->release();
+        }
+    }
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -135,7 +135,9 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     if (result)
     {
         _batchNode = nullptr;
+        settleMarkings();
         _recursiveDirty = false;
+        _markingApplied = false;
         setDirty(false);
         _opacityModifyRGB = true;
         _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
@@ -151,6 +153,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         setBatchNode(nullptr);
     }
     _recursiveDirty = true;
+    _markingApplied = true;
     setDirty(true);
     return result;
 }
@@ -455,7 +458,9 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     {
         _atlasIndex = -1;
         _textureAtlas = nullptr;
+        settleMarkings();
         _recursiveDirty = false;
+        _markingApplied = false;
         setDirty(false);
         setSelfRenderVertices();
         return;
@@ -464,36 +469,85 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     _textureAtlas = batchNode->getTextureAtlas();
 }
 
+void Sprite::markDirtyForBatch()
+{
+    // A setter writes the node's first line, where _recursiveDirty lies, and nothing else: a batch
+    // whose sprites all move would otherwise wait for two more lines of every sprite, its flag's and
+    // its children's. The marking it stands for (_dirty, the sprite children) is applied when
+    // something first reads or changes them: the batch's update, isDirty, setDirty, the child lists.
+    _recursiveDirty = true;
+}
+
+bool Sprite::isDirty() const
+{
+    if (_dirty)
+        return true;
+    for (const Sprite* sprite = this; sprite != nullptr; sprite = sprite->spriteParent())
+    {
+        if (sprite->hasPendingMarking())
+            return true;
+    }
+    return false;
+}
+
+void Sprite::setDirty(bool dirty)
+{
+    settleMarkings();
+    _dirty = dirty;
+}
+
+Sprite* Sprite::spriteParent() const
+{
+    return _parent != nullptr && _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
+}
+
+void Sprite::settleMarkings()
+{
+    if (Sprite* parent = spriteParent())
+        parent->settleMarkings();
+    if (hasPendingMarking())
+        applyMarking();
+}
+
 namespace
 {
 
-// Out of line, so that marking a sprite without children, nearly every sprite a frame moves, is a
-// few instructions that save no registers.
-[[gnu::noinline]] void markTreeDirty(Sprite* sprite)
+// Out of line, so that applying the marking of a sprite without children, nearly every sprite a
+// batch moves, stays inline in its update.
+[[gnu::noinline]] void markSpriteChildren(const Vector<Node*>& children)
 {
-    sprite->setDirtyRecursively(true);
+    for (Node* child : children)
+    {
+        if (auto* sprite = dynamic_cast<Sprite*>(child))
+            sprite->setDirtyRecursively(true);
+    }
 }
 
 } // namespace
 
-void Sprite::markDirtyForBatch()
+void Sprite::applyMarking()
 {
-    if (_recursiveDirty)
-        return;
-    _recursiveDirty = true;
-    setDirty(true);
+    _markingApplied = true;
+    _dirty = true;
     if (!_children.empty())
-        markTreeDirty(this);
+        markSpriteChildren(_children);
 }
 
 void Sprite::setDirtyRecursively(bool value)
 {
+    settleMarkings();
+    markRecursively(value);
+}
+
+void Sprite::markRecursively(bool value)
+{
     _recursiveDirty = value;
-    setDirty(value);
+    _markingApplied = value;
+    _dirty = value;
     for (Node* child : _children)
     {
         if (auto* sprite = dynamic_cast<Sprite*>(child))
-            sprite->setDirtyRecursively(true);
+            sprite->markRecursively(true);
     }
 }
 
@@ -521,7 +575,17 @@ void placeCorners(V3F_C4B_T2F_Quad& quad, const Vec2& offset, const Size& size, 
 
 void Sprite::updateTransform()
 {
-    if (_batchNode != nullptr && isDirty())
+    // A setter's marking waits until here (see markDirtyForBatch). In the batch's walk the sprite's
+    // sprite ancestors applied theirs before; asked of a sprite alone, the update applies what they
+    // may still hold. The walk reads no line of the sprite that it does not need.
+    if (_batchNode != nullptr)
+    {
+        if (!_batchNode->_updatingQuads && _parent != _batchNode)
+            settleMarkings();
+        else if (hasPendingMarking())
+            applyMarking();
+    }
+    if (_batchNode != nullptr && _dirty)
     {
         // A script can batch a sprite that sits below a plain node: only a sprite parent lends its transform.
         auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
@@ -538,7 +602,8 @@ void Sprite::updateTransform()
         }
         writeQuadToAtlas();
         _recursiveDirty = false;
-        setDirty(false);
+        _markingApplied = false;
+        _dirty = false;
     }
     if (!_children.empty())
         Node::updateTransform();
@@ -578,6 +643,8 @@ bool Sprite::isSpriteTree(const Node* node)
 
 void Sprite::addChild(Node* child, int localZOrder, int tag)
 {
+    // A child taken after a setter's marking is not marked by it; one that leaves keeps it.
+    settleMarkings();
     if (_batchNode != nullptr)
     {
         if (!canAddChild(child) || !_batchNode->letsSpritesTakeChildren())
@@ -599,6 +666,8 @@ void Sprite::addChild(Node* child, int localZOrder, int tag)
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    // A child taken after a setter's marking is not marked by it; one that leaves keeps it.
+    settleMarkings();
     if (_batchNode != nullptr)
     {
         if (!canAddChild(child) || !_batchNode->letsSpritesTakeChildren())
@@ -632,6 +701,7 @@ void Sprite::reorderChild(Node* child, int localZOrder)
 
 void Sprite::removeChild(Node* child, bool cleanup)
 {
+    settleMarkings();
     if (_batchNode != nullptr && child != nullptr && child->getParent() == this)
     {
         auto* sprite = dynamic_cast<Sprite*>(child);
@@ -643,6 +713,7 @@ void Sprite::removeChild(Node* child, bool cleanup)
 
 void Sprite::removeAllChildrenWithCleanup(bool cleanup)
 {
+    settleMarkings();
     if (_batchNode != nullptr)
     {
         for (Node* child : _children)

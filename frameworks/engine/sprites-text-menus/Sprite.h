@@ -97,8 +97,8 @@ public:
     virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
     // An unknown animation, or an index outside its frames, changes nothing.
     virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
-    virtual bool isDirty() const { return _dirty; }
-    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    virtual bool isDirty() const;
+    virtual void setDirty(bool dirty);
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     // False for a null texture.
@@ -139,8 +139,20 @@ protected:
     // The shared 2 x 2 white texture, made on first use.
     static Texture2D* whiteTexture();
 
-    // After a transform setter: marks this sprite and its sprite children for a new quad.
+    // After a transform setter: marks this sprite and its sprite children for a new quad. Only
+    // _recursiveDirty is written at once; the rest of the marking is applied by its first reader.
     void markDirtyForBatch();
+    // Whether a setter's marking waits to be applied to _dirty and the sprite children.
+    bool hasPendingMarking() const { return _recursiveDirty && !_markingApplied; }
+    // Applies a pending marking: _dirty set and every sprite descendant marked.
+    void applyMarking();
+    // Applies the pending markings of this sprite and of its sprite ancestors, outermost first, so
+    // that what reads or changes the dirty flags finds what the setters left.
+    void settleMarkings();
+    // setDirtyRecursively once the markings above are applied.
+    void markRecursively(bool value);
+    // The parent when it is a sprite.
+    Sprite* spriteParent() const;
     // The texture whose pixels the coordinates address: the batch's while batched.
     Texture2D* textureForCoordinates() const;
     void setSelfRenderVertices();
@@ -177,6 +189,8 @@ protected:
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
+    // The marking _recursiveDirty stands for has been applied; false whenever it is.
+    bool _markingApplied = false;
     Vec2 _offsetPosition;
     Rect _rect;
     TextureAtlas* _textureAtlas = nullptr;

@@ -109,6 +109,9 @@ protected:
 
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    // While draw updates the children's quads: every sprite is then updated after its sprite
+    // ancestors, which applied their setters' markings first (see Sprite::markDirtyForBatch).
+    bool _updatingQuads = false;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;
     std::unordered_set<Sprite*> _batchedSprites;
