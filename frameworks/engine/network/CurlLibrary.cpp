@@ -19,9 +19,7 @@ platform::LazyLibrary& CurlLibrary::library()
 
 // The libcurl functions the engine calls. Each looks its target up on its first call; without the
 // library each answers as libcurl does when it cannot start (CURLE_FAILED_INIT, no handle, no list).
-#define TESMO_CURL_TARGET(name, type)                                                                      \
-    static const auto target =                                                                             \
-        reinterpret_cast<type>(tesmo::network::CurlLibrary::library().function(#name))
+#define TESMO_CURL_TARGET(name, type) TESMO_LAZY_TARGET(tesmo::network::CurlLibrary::library(), name, type)
 
 // libcurl's own definitions end their fixed parameters with these int-sized enumerations too, which
 // promote to themselves; clang warns of enumerations before "..." in general.

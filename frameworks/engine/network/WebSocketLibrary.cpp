@@ -15,9 +15,8 @@ platform::LazyLibrary& WebSocketLibrary::library()
 
 // The libwebsockets functions the engine calls. Each looks its target up on its first call; without
 // the library no context or connection is made, and the calls on them do nothing.
-#define TESMO_WEBSOCKETS_TARGET(name, type)                                                                \
-    static const auto target =                                                                             \
-        reinterpret_cast<type>(tesmo::network::WebSocketLibrary::library().function(#name))
+#define TESMO_WEBSOCKETS_TARGET(name, type)                                                                  \
+    TESMO_LAZY_TARGET(tesmo::network::WebSocketLibrary::library(), name, type)
 
 extern "C" {
 

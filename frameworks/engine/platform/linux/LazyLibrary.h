@@ -35,3 +35,8 @@ private:
 };
 
 } // namespace tesmo::platform
+
+// Opens a forwarding function: `target` is the library's function of that name as the given type,
+// looked up by the first call and kept (null when the library or the function is missing).
+#define TESMO_LAZY_TARGET(library, name, type)                                                               \
+    static const auto target = reinterpret_cast<type>((library).function(#name))

@@ -17,8 +17,7 @@ LazyLibrary& TiffLibrary::library()
 
 // The libtiff functions the engine calls. Each looks its target up on its first call; without the
 // library no options and no TIFF are made, and what takes one does nothing.
-#define TESMO_TIFF_TARGET(name, type)                                                                        \
-    static const auto target = reinterpret_cast<type>(tesmo::platform::TiffLibrary::library().function(#name))
+#define TESMO_TIFF_TARGET(name, type) TESMO_LAZY_TARGET(tesmo::platform::TiffLibrary::library(), name, type)
 
 extern "C" TIFFOpenOptions* TIFFOpenOptionsAlloc(void)
 {

@@ -16,8 +16,7 @@ LazyLibrary& WebpLibrary::library()
 // The libwebp functions the engine calls (the header's inline ones call the versioned entry points).
 // Each looks its target up on its first call; without the library each fails as for a bad version or
 // a damaged picture.
-#define TESMO_WEBP_TARGET(name, type)                                                                        \
-    static const auto target = reinterpret_cast<type>(tesmo::platform::WebpLibrary::library().function(#name))
+#define TESMO_WEBP_TARGET(name, type) TESMO_LAZY_TARGET(tesmo::platform::WebpLibrary::library(), name, type)
 
 extern "C" int WebPInitDecoderConfigInternal(WebPDecoderConfig* config, int version)
 {
