@@ -294,12 +294,20 @@ TEST(CCBTimelineActionTest, RotationsTurnTheLongWayAndEaseInstantClonesItsInnerA
 
 TEST_F(CCBAnimationManagerTest, SoundKeyframesPlayWithTheirOwnPitchPanAndGain)
 {
-    // A silent wave file.
-    std::string wave = "RIFF";
-    const std::vector<unsigned char> header = {36 + 8, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                               1,      0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0,
-                                               'd',    'a', 't', 'a', 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    wave.append(header.begin(), header.end());
+    // Two seconds of silence (16-bit mono, 44.1 kHz): long enough, even at pitch 2, to be still playing
+    // when the test looks, however late a loaded machine lets it look.
+    constexpr uint32_t kDataBytes = 2 * 44100 * 2;
+    const auto littleEndian = [](uint32_t value)
+    {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
+    };
+    const std::vector<unsigned char> format = {'W',  'A',  'V', 'E', 'f', 'm', 't',  ' ',  16, 0,
+                                               0,    0,    1,   0,   1,   0,   0x44, 0xAC, 0,  0,
+                                               0x88, 0x58, 1,   0,   2,   0,   16,   0};
+    std::string wave = "RIFF" + littleEndian(36 + kDataBytes);
+    wave.append(format.begin(), format.end());
+    wave += "data" + littleEndian(kDataBytes) + std::string(kDataBytes, '\0');
     std::ofstream(pathOf("ding.wav"), std::ios::binary) << wave;
 
     auto* sound = builder::CCBSoundEffect::actionWithSoundFile("ding.wav", 2.0f, -1.0f, 0.5f);
