@@ -22,8 +22,6 @@ QuadCommand::~QuadCommand() = default;
 
 void QuadCommand::setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType)
 {
-    if (sameMaterial(textureId, glProgramState, blendType))
-        return;
     _textureID = textureId;
     _blendType = blendType;
     _glProgramState = glProgramState;

@@ -81,7 +81,7 @@ protected:
         return _textureID == textureId && _blendType == blendType && _glProgramState == glProgramState &&
                _glProgramStateGeneration == (glProgramState != nullptr ? glProgramState->getGeneration() : 0);
     }
-    // Takes the inputs and computes the material id again when they differ from the last ones.
+    // Takes the inputs and computes the material id again; called only where sameMaterial said they differ.
     void setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType);
     void generateMaterialID();
 
