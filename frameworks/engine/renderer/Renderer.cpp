@@ -424,10 +424,10 @@ inline bool hasQuadsToDraw(const QuadCommand& command)
 void Renderer::appendQuads(const QuadCommand* command, ssize_t quantity)
 {
     const uint32_t material = command->getMaterialID();
-    if (material == 0 || material != _openRunMaterial)
+    if (material != _openRunMaterial)
     {
         _quadRuns.push_back({command, _numQuads, material});
-        _openRunMaterial = material;
+        _openRunMaterial = openRunAfter(material);
     }
     _numQuads += quantity;
 }
@@ -448,26 +448,47 @@ void Renderer::appendPendingRow(RenderCommand* const* first, size_t commands)
     _pendingRows.push_back({first, commands, 0, 0});
 }
 
+// Inlined into batchQuadCommands: a loop that calls nothing keeps all it uses in registers.
+[[gnu::always_inline]] inline size_t Renderer::joinOpenRun(RenderCommand* const* commands, size_t index,
+                                                           size_t size, ssize_t& room) const
+{
+    const uint64_t openRun = _openRunMaterial;
+    for (; index < size; ++index)
+    {
+        prefetchCommandsAhead(commands, index, size);
+        const RenderCommand* command = commands[index];
+        if (command->getType() != RenderCommand::Type::QUAD_COMMAND)
+            break;
+        const auto* quadCommand = static_cast<const QuadCommand*>(command);
+        const ssize_t count = quadCommand->getQuadCount();
+        // No quads and more quads than there is room for fail one comparison.
+        if (static_cast<size_t>(count - 1) >= static_cast<size_t>(room) ||
+            quadCommand->getQuads() == nullptr || quadCommand->getGLProgramState() == nullptr ||
+            quadCommand->getMaterialID() != openRun)
+            break;
+        room -= count;
+    }
+    return index;
+}
+
 size_t Renderer::batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size)
 {
     // A 2D frame is mostly long rows of quad commands. Batching one that needs no draw calls nothing
     // outside the renderer, so no callback can touch the queues meanwhile and the list's storage stays
-    // where it is: this loop keeps it, the room left and the open run's material in registers, records
-    // the row it took as one pending row, and leaves every other command, and every quad command whose
-    // batching draws (a full buffer, a mesh's state to put back), to the walk that looks the list up
-    // again on each step.
+    // where it is: this walk records the row it takes as one pending row, and leaves every other command,
+    // and every quad command whose batching draws (a full buffer, a mesh's state to put back), to the walk
+    // that looks the list up again on each step. Most commands only join the open run (joinOpenRun);
+    // here come those that open a run and those with nothing to draw.
     if (_lastBatchedMeshCommand != nullptr)
         return index;
     ssize_t room = VBO_SIZE - _numQuads;
-    uint32_t openRun = _openRunMaterial;
     size_t rowStart = index;
     for (; index < size; ++index)
     {
-        prefetchCommandsAhead(commands, index, size);
-        RenderCommand* command = commands[index];
-        if (command->getType() != RenderCommand::Type::QUAD_COMMAND)
+        index = joinOpenRun(commands, index, size, room);
+        if (index == size || commands[index]->getType() != RenderCommand::Type::QUAD_COMMAND)
             break;
-        const auto* quadCommand = static_cast<const QuadCommand*>(command);
+        const auto* quadCommand = static_cast<const QuadCommand*>(commands[index]);
         const ssize_t count = quadCommand->getQuadCount();
         // A command larger than the buffer never fits.
         if (count > room)
@@ -479,16 +500,12 @@ size_t Renderer::batchQuadCommands(RenderCommand* const* commands, size_t index,
             continue;
         }
         const uint32_t material = quadCommand->getMaterialID();
-        if (material == 0 || material != openRun)
-        {
-            _quadRuns.push_back({quadCommand, VBO_SIZE - room, material});
-            openRun = material;
-        }
+        _quadRuns.push_back({quadCommand, VBO_SIZE - room, material});
+        _openRunMaterial = openRunAfter(material);
         room -= count;
     }
     appendPendingRow(commands + rowStart, index - rowStart);
     _numQuads = VBO_SIZE - room;
-    _openRunMaterial = openRun;
     return index;
 }
 
@@ -668,7 +685,7 @@ void Renderer::drawBatchedQuads()
 void Renderer::clearPendingQuads()
 {
     _quadRuns.clear();
-    _openRunMaterial = 0;
+    _openRunMaterial = kNoOpenRun;
     _pendingRows.clear();
     _numQuads = 0;
 }

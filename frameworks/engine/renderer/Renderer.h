@@ -127,6 +127,10 @@ protected:
     // Batches the quad commands from `index` on while each needs no draw first; the index of the first
     // command it left for visitCommand.
     size_t batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size);
+    // The commands from `index` on that join the open run as they are: quad commands of its material with
+    // quads to draw that fit in the `room` left, which shrinks by their quads. The index of the first that
+    // does not.
+    size_t joinOpenRun(RenderCommand* const* commands, size_t index, size_t size, ssize_t& room) const;
     void batchQuads(RenderCommand* const* slot);
     void batchQuadsInParts(RenderCommand* const* slot);
     // Opens a run where the command's material starts one; the quads are counted.
@@ -151,8 +155,12 @@ protected:
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<QuadRun> _quadRuns;
-    // The material of the last run while later quads may join it; 0 when none may.
-    uint32_t _openRunMaterial = 0;
+    // The material of the last run while later quads may join it; kNoOpenRun, which no material id equals,
+    // when none may (after a run of id 0 too), so that one comparison tells whether a command joins it.
+    static constexpr uint64_t kNoOpenRun = uint64_t{1} << 32;
+    uint64_t _openRunMaterial = kNoOpenRun;
+    // What a run of this material leaves open for later commands: a run of id 0 none.
+    static uint64_t openRunAfter(uint32_t material) { return material != 0 ? material : kNoOpenRun; }
     // What waits for the upload, in batching order: the commands' quads, counts and model-views are read
     // there.
     std::vector<PendingRow> _pendingRows;
