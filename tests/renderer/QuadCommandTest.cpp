@@ -63,6 +63,23 @@ TEST_F(QuadCommandTest, MaterialIsTheHashOfProgramTextureAndBlendWhateverTheTran
     EXPECT_EQ(otherTexture.getMaterialID(), first.getMaterialID());
 }
 
+TEST_F(QuadCommandTest, EitherBlendFactorChangedGivesTheMaterialOfTheNewFactors)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kPlainVertex, kPlainFragment);
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    const BlendFunc first = BlendFunc::ALPHA_PREMULTIPLIED;
+    const BlendFunc changes[] = {{kGLSrcAlpha, first.dst}, {first.src, kGLOne}, BlendFunc::ADDITIVE, first};
+    QuadCommand command;
+    init(command, state, 7, first);
+    for (const BlendFunc& blend : changes)
+    {
+        init(command, state, 7, blend);
+        EXPECT_EQ(command.getMaterialID(), expectedMaterial(program->getProgram(), 7, blend))
+            << blend.src << ", " << blend.dst;
+    }
+}
+
 TEST_F(QuadCommandTest, AModelViewIsCopiedUnlessItLastsAndThenReadWhereItLies)
 {
     GLProgramState* state =

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace tesmo::test
@@ -35,6 +36,23 @@ TEST(RenderQueue, KeepsZeroInArrivalOrderAndSortsTheSignedListsAroundIt)
     queue.clear();
     EXPECT_EQ(queue.size(), 0);
     EXPECT_EQ(queue[0], nullptr);
+}
+
+TEST(RenderQueue, NegativeZeroAndOrdersThatAreNotNumbersGoWithTheZeros)
+{
+    const std::array<float, 6> orders{-0.0f, 1.0f,  std::numeric_limits<float>::quiet_NaN(),
+                                      0.0f,  -1.0f, -std::numeric_limits<float>::quiet_NaN()};
+    std::array<CustomCommand, orders.size()> commands;
+    RenderQueue queue;
+    for (size_t i = 0; i < orders.size(); ++i)
+    {
+        commands[i].init(orders[i]);
+        queue.push_back(&commands[i]);
+    }
+    const std::vector<RenderCommand*> zeros{&commands[0], &commands[2], &commands[3], &commands[5]};
+    EXPECT_EQ(queue.getList(RenderQueue::List::ZERO_Z), zeros);
+    EXPECT_EQ(queue.getList(RenderQueue::List::NEGATIVE_Z), std::vector<RenderCommand*>{&commands[4]});
+    EXPECT_EQ(queue.getList(RenderQueue::List::POSITIVE_Z), std::vector<RenderCommand*>{&commands[1]});
 }
 
 TEST(CustomCommand, WithoutACallableExecutesNothing)

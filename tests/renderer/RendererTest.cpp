@@ -138,16 +138,21 @@ struct VertexUploads
     static inline std::vector<V3F_C4B_T2F_Quad> mapped;
     static inline std::vector<V3F_C4B_T2F_Quad> uploaded;
 
+    // Every upload of the frame, one after the other.
+    static inline std::vector<V3F_C4B_T2F_Quad> everyUpload;
+
     static void record(const void* data, GLsizeiptr size)
     {
         const auto* quads = static_cast<const V3F_C4B_T2F_Quad*>(data);
         uploaded.assign(quads, quads + static_cast<size_t>(size) / sizeof(V3F_C4B_T2F_Quad));
+        everyUpload.insert(everyUpload.end(), uploaded.begin(), uploaded.end());
     }
 
     explicit VertexUploads(bool mappable)
     {
         driver = glCalls;
         uploaded.clear();
+        everyUpload.clear();
         mapped.assign(Renderer::VBO_SIZE, V3F_C4B_T2F_Quad());
         glCalls.bufferData = [](GLenum target, GLsizeiptr size, const void* data, GLenum usage)
         {
@@ -282,6 +287,103 @@ TEST_P(RendererTest, EveryModelViewMovesQuadsAsItsFullProductDoes)
             EXPECT_NEAR(got[v].vertices.y, position.y, 1e-4f);
             EXPECT_NEAR(got[v].vertices.z, position.z, 1e-4f);
             EXPECT_EQ(std::memcmp(&got[v].colors, &from[v].colors, sizeof(Color4B)), 0);
+        }
+    }
+}
+
+TEST_P(RendererTest, EveryQuadToDrawReachesGLInQueuingOrderWhateverComesBetween)
+{
+    // Rows of quad commands broken by commands with nothing to draw, by other commands, by full
+    // buffers and by commands larger than the buffer. Each quad is marked by its place in the frame.
+    enum class Kind
+    {
+        Quads,
+        NoQuads,
+        NoProgram,
+        Custom,
+        Again,
+    };
+    struct Step
+    {
+        Kind kind;
+        int quads = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    constexpr int kFull = Renderer::VBO_SIZE;
+    const Case cases[] = {
+        {"one row", {{Kind::Quads, 1}, {Kind::Quads, 3}, {Kind::Quads, 1}}},
+        {"commands with nothing to draw inside a row",
+         {{Kind::Quads, 1},
+          {Kind::NoQuads},
+          {Kind::Quads, 2},
+          {Kind::NoProgram, 1},
+          {Kind::NoQuads},
+          {Kind::Quads, 1}}},
+        {"a row starting and ending with nothing to draw",
+         {{Kind::NoProgram, 2}, {Kind::Quads, 1}, {Kind::Quads, 1}, {Kind::NoQuads}}},
+        {"a custom command between rows",
+         {{Kind::Quads, 2}, {Kind::Custom}, {Kind::Quads, 1}, {Kind::Custom}}},
+        {"a full buffer inside a row",
+         {{Kind::Quads, kFull - 2}, {Kind::Quads, 1}, {Kind::Quads, 2}, {Kind::Quads, 1}}},
+        {"a large command between small ones",
+         {{Kind::Quads, 1}, {Kind::Quads, kFull + 5}, {Kind::Quads, 2}}},
+        {"a large command after a custom one",
+         {{Kind::Custom}, {Kind::Quads, 2 * kFull + 1}, {Kind::Quads, 1}}},
+        {"the same command twice in a row", {{Kind::Quads, 2}, {Kind::Again}, {Kind::Quads, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        batches.clear();
+        VertexUploads uploads(true);
+        std::vector<V3F_C4B_T2F_Quad> expected;
+        int marker = 0;
+        for (const Step& step : c.steps)
+        {
+            std::vector<V3F_C4B_T2F_Quad> quads;
+            for (int i = 0; i < step.quads; ++i, ++marker)
+                quads.push_back(makeQuad(static_cast<float>(marker), 1, 1, 1, kGreen));
+            switch (step.kind)
+            {
+            case Kind::Quads:
+                expected.insert(expected.end(), quads.begin(), quads.end());
+                queueQuads(std::move(quads));
+                break;
+            case Kind::NoQuads:
+                queueQuads({});
+                break;
+            case Kind::NoProgram:
+            {
+                QuadBatch& batch = queueQuads(std::move(quads));
+                batch.command.init(0.0f, whiteTexture, nullptr, BlendFunc::DISABLE, batch.quads.data(),
+                                   static_cast<ssize_t>(batch.quads.size()), Mat4::IDENTITY);
+                break;
+            }
+            case Kind::Custom:
+                queueCustom("custom");
+                break;
+            case Kind::Again:
+                expected.insert(expected.end(), batches.back()->quads.begin(), batches.back()->quads.end());
+                renderer->addCommand(&batches.back()->command);
+                break;
+            }
+        }
+        renderer->render();
+
+        EXPECT_EQ(renderer->getDrawnVertices(), static_cast<ssize_t>(expected.size()) * 6);
+        ASSERT_EQ(uploads.everyUpload.size(), expected.size());
+        for (size_t q = 0; q < expected.size(); ++q)
+        {
+            if (std::memcmp(&uploads.everyUpload[q], &expected[q], sizeof(V3F_C4B_T2F_Quad)) != 0)
+            {
+                ADD_FAILURE() << "quad " << q << " is at x " << uploads.everyUpload[q].bl.vertices.x
+                              << ", not " << expected[q].bl.vertices.x;
+                break;
+            }
         }
     }
 }

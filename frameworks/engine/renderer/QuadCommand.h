@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sys/types.h>
+#include <type_traits>
 
 namespace tesmo
 {
@@ -78,8 +80,18 @@ protected:
     bool sameMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType) const
     {
         // A state given another program (or relinked) keeps its address but not its key.
-        return _textureID == textureId && _blendType == blendType && _glProgramState == glProgramState &&
+        return _textureID == textureId && sameBlendFactors(blendType) && _glProgramState == glProgramState &&
                _glProgramStateGeneration == (glProgramState != nullptr ? glProgramState->getGeneration() : 0);
+    }
+    // Both factors compared as one word: one comparison rather than two.
+    bool sameBlendFactors(const BlendFunc& blendType) const
+    {
+        static_assert(sizeof(BlendFunc) == sizeof(uint64_t) && std::is_trivially_copyable_v<BlendFunc>);
+        uint64_t ours = 0;
+        uint64_t theirs = 0;
+        std::memcpy(&ours, &_blendType, sizeof(ours));
+        std::memcpy(&theirs, &blendType, sizeof(theirs));
+        return ours == theirs;
     }
     // Takes the inputs and computes the material id again; called only where sameMaterial said they differ.
     void setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType);

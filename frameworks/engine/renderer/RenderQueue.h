@@ -23,8 +23,11 @@ public:
 
     void push_back(RenderCommand* command)
     {
+        // Most commands have order 0: one comparison for them. An order that is not a number goes there too.
         const float order = command->getGlobalOrder();
-        if (order < 0.0f)
+        if (order == 0.0f)
+            _queue0.push_back(command);
+        else if (order < 0.0f)
             _queueNegZ.push_back(command);
         else if (order > 0.0f)
             _queuePosZ.push_back(command);

@@ -42,18 +42,22 @@ constexpr size_t kPrefetchAhead = 16;
 // over more pages than the translation cache holds, a line prefetch that must first walk the page tables
 // arrives late or, on some processors, not at all.
 constexpr size_t kTranslateAhead = 2 * kPrefetchAhead;
-// What the batching walk reads of a command (its type, order, material, quads and count).
-constexpr size_t kCommandHeadBytes = 64;
 
 // Always inlined: as a call of its own, GCC takes it for one without effects (it only prefetches) and
-// drops it.
+// drops it. What the batching walk reads of a quad command (its type, order, material, quads and count)
+// is its first line, which starts it. One bound is checked for both commands while both exist.
 [[gnu::always_inline]] inline void prefetchCommandsAhead(RenderCommand* const* commands, size_t index,
                                                          size_t size)
 {
     if (index + kTranslateAhead < size)
+    {
         __builtin_prefetch(commands[index + kTranslateAhead]);
-    if (index + kPrefetchAhead < size)
-        prefetchBytes(commands[index + kPrefetchAhead], kCommandHeadBytes);
+        __builtin_prefetch(commands[index + kPrefetchAhead]);
+    }
+    else if (index + kPrefetchAhead < size)
+    {
+        __builtin_prefetch(commands[index + kPrefetchAhead]);
+    }
 }
 
 // The model-view columns that move a position, held in registers. Only the affine part is used:
@@ -131,8 +135,10 @@ void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move,
         moveQuad<kMovedLastLaneIsZero>(from[i], move, &into[i]);
 }
 
-void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Mat4& modelView,
-                    V3F_C4B_T2F_Quad* into)
+// Always inlined: the upload's walk calls it once per command, and as a call of its own it would cost the
+// walk the call and the reload of what it keeps in registers.
+[[gnu::always_inline]] inline void transformQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity,
+                                                  const Mat4& modelView, V3F_C4B_T2F_Quad* into)
 {
     const ModelViewColumns mv(modelView);
     if (onlyScalesAndTranslates(modelView))
@@ -169,7 +175,7 @@ Renderer::Renderer()
     _visitingQueue.push_back(false);
     selectCurrentRenderQueue();
     _quadRuns.reserve(64);
-    _pendingCommands.reserve(64);
+    _pendingRows.reserve(64);
 }
 
 Renderer::~Renderer()
@@ -368,19 +374,20 @@ void Renderer::visitRenderQueue(int renderQueueID)
             if (index == size)
                 break;
             prefetchCommandsAhead(commands.data(), index, size);
-            visitCommand(commands[index]);
+            visitCommand(&commands[index]);
             ++index;
         }
     }
     _visitingQueue[queueIndex] = false;
 }
 
-void Renderer::visitCommand(RenderCommand* command)
+void Renderer::visitCommand(RenderCommand* const* slot)
 {
+    RenderCommand* command = *slot;
     switch (command->getType())
     {
     case RenderCommand::Type::QUAD_COMMAND:
-        batchQuads(static_cast<QuadCommand*>(command));
+        batchQuads(slot);
         break;
     case RenderCommand::Type::CUSTOM_COMMAND:
         flush();
@@ -402,112 +409,194 @@ void Renderer::visitCommand(RenderCommand* command)
     }
 }
 
-// Inlined into the batching loops, which keep what it needs in registers already.
-[[gnu::always_inline]] inline void Renderer::appendQuads(const QuadCommand* command, ssize_t quantity)
+namespace
+{
+
+// Nothing to draw, or nothing to draw it with: such a command is left out of the pending rows.
+inline bool hasQuadsToDraw(const QuadCommand& command)
+{
+    return command.getQuadCount() > 0 && command.getQuads() != nullptr &&
+           command.getGLProgramState() != nullptr;
+}
+
+} // namespace
+
+void Renderer::appendQuads(const QuadCommand* command, ssize_t quantity)
 {
     const uint32_t material = command->getMaterialID();
-    if (material == 0 || material != _openRunMaterial)
+    if (material != _openRunMaterial)
     {
         _quadRuns.push_back({command, _numQuads, material});
-        _openRunMaterial = material;
+        _openRunMaterial = openRunAfter(material);
     }
-    _pendingCommands.push_back(command);
     _numQuads += quantity;
+}
+
+void Renderer::appendPendingRow(RenderCommand* const* first, size_t commands)
+{
+    if (commands == 0)
+        return;
+    if (!_pendingRows.empty())
+    {
+        PendingRow& last = _pendingRows.back();
+        if (last.partQuads == 0 && last.first + last.commands == first)
+        {
+            last.commands += commands;
+            return;
+        }
+    }
+    _pendingRows.push_back({first, commands, 0, 0});
+}
+
+// Inlined into batchQuadCommands: a loop that calls nothing keeps all it uses in registers.
+[[gnu::always_inline]] inline size_t Renderer::joinOpenRun(RenderCommand* const* commands, size_t index,
+                                                           size_t size, ssize_t& room) const
+{
+    const uint64_t openRun = _openRunMaterial;
+    for (; index < size; ++index)
+    {
+        prefetchCommandsAhead(commands, index, size);
+        const RenderCommand* command = commands[index];
+        if (command->getType() != RenderCommand::Type::QUAD_COMMAND)
+            break;
+        const auto* quadCommand = static_cast<const QuadCommand*>(command);
+        const ssize_t count = quadCommand->getQuadCount();
+        // No quads and more quads than there is room for fail one comparison.
+        if (static_cast<size_t>(count - 1) >= static_cast<size_t>(room) ||
+            quadCommand->getQuads() == nullptr || quadCommand->getGLProgramState() == nullptr ||
+            quadCommand->getMaterialID() != openRun)
+            break;
+        room -= count;
+    }
+    return index;
 }
 
 size_t Renderer::batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size)
 {
     // A 2D frame is mostly long rows of quad commands. Batching one that needs no draw calls nothing
     // outside the renderer, so no callback can touch the queues meanwhile and the list's storage stays
-    // where it is: this loop keeps it in registers, and leaves every other command, and every quad
-    // command whose batching draws, to the walk that looks the list up again on each step.
+    // where it is: this walk records the row it takes as one pending row, and leaves every other command,
+    // and every quad command whose batching draws (a full buffer, a mesh's state to put back), to the walk
+    // that looks the list up again on each step. Most commands only join the open run (joinOpenRun);
+    // here come those that open a run and those with nothing to draw.
+    if (_lastBatchedMeshCommand != nullptr)
+        return index;
+    ssize_t room = VBO_SIZE - _numQuads;
+    size_t rowStart = index;
     for (; index < size; ++index)
     {
-        prefetchCommandsAhead(commands, index, size);
-        RenderCommand* command = commands[index];
-        if (command->getType() != RenderCommand::Type::QUAD_COMMAND ||
-            !appendQuadsWithoutDrawing(static_cast<const QuadCommand*>(command)))
+        index = joinOpenRun(commands, index, size, room);
+        if (index == size || commands[index]->getType() != RenderCommand::Type::QUAD_COMMAND)
             break;
+        const auto* quadCommand = static_cast<const QuadCommand*>(commands[index]);
+        const ssize_t count = quadCommand->getQuadCount();
+        // A command larger than the buffer never fits.
+        if (count > room)
+            break;
+        if (!hasQuadsToDraw(*quadCommand))
+        {
+            appendPendingRow(commands + rowStart, index - rowStart);
+            rowStart = index + 1;
+            continue;
+        }
+        const uint32_t material = quadCommand->getMaterialID();
+        _quadRuns.push_back({quadCommand, VBO_SIZE - room, material});
+        _openRunMaterial = openRunAfter(material);
+        room -= count;
     }
+    appendPendingRow(commands + rowStart, index - rowStart);
+    _numQuads = VBO_SIZE - room;
     return index;
 }
 
-bool Renderer::appendQuadsWithoutDrawing(const QuadCommand* command)
-{
-    // Before these quads: a mesh's state to put back, or a full buffer (a command larger than the
-    // buffer never fits) to draw.
-    const ssize_t count = command->getQuadCount();
-    if (_lastBatchedMeshCommand != nullptr || count > VBO_SIZE - _numQuads)
-        return false;
-    // Nothing to draw, or nothing to draw it with.
-    if (count > 0 && command->getQuads() != nullptr && command->getGLProgramState() != nullptr)
-        appendQuads(command, count);
-    return true;
-}
-
-void Renderer::batchQuads(QuadCommand* command)
+void Renderer::batchQuads(RenderCommand* const* slot)
 {
     if (_lastBatchedMeshCommand != nullptr)
     {
         _lastBatchedMeshCommand->postBatchDraw();
         _lastBatchedMeshCommand = nullptr;
     }
-    const ssize_t count = command->getQuadCount();
-    // Nothing to draw, or nothing to draw it with.
-    if (count <= 0 || command->getQuads() == nullptr || command->getGLProgramState() == nullptr)
+    const auto* command = static_cast<const QuadCommand*>(*slot);
+    if (!hasQuadsToDraw(*command))
         return;
+    const ssize_t count = command->getQuadCount();
     if (count > VBO_SIZE)
     {
-        batchQuadsInParts(command);
+        batchQuadsInParts(slot);
         return;
     }
     if (_numQuads + count > VBO_SIZE)
         drawBatchedQuads();
     appendQuads(command, count);
+    appendPendingRow(slot, 1);
 }
 
-void Renderer::batchQuadsInParts(QuadCommand* command)
+void Renderer::batchQuadsInParts(RenderCommand* const* slot)
 {
     // More quads than the buffer holds: fill it, draw, and go on; the last part waits
     // for the commands that follow, as any other quads would.
+    const auto* command = static_cast<const QuadCommand*>(*slot);
     const ssize_t count = command->getQuadCount();
     ssize_t queued = 0;
     while (queued < count)
     {
         if (_numQuads == VBO_SIZE)
             drawBatchedQuads();
-        if (_pendingCommands.empty())
-            _pendingHeadSkip = queued;
         const ssize_t part = std::min<ssize_t>(VBO_SIZE - _numQuads, count - queued);
         appendQuads(command, part);
+        _pendingRows.push_back({slot, 1, part, queued});
         queued += part;
     }
 }
 
-void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
+namespace
 {
-    const QuadCommand* const* pending = _pendingCommands.data();
-    const size_t count = _pendingCommands.size();
-    ssize_t skip = _pendingHeadSkip;
-    ssize_t room = _numQuads;
+
+// Every quad of the commands, moved to world space, from `into` on; past the last one written.
+V3F_C4B_T2F_Quad* writeWholeCommands(RenderCommand* const* commands, size_t count, V3F_C4B_T2F_Quad* into)
+{
     for (size_t i = 0; i < count; ++i)
     {
         // The commands a little further on, then their quads and model-views, which only a command
         // asked for earlier names: reading where they lie from a command just asked for would wait for it.
-        if (i + kTranslateAhead < count)
-            __builtin_prefetch(pending[i + kTranslateAhead]);
-        if (i + kPrefetchAhead < count)
+        // One bound is checked for both while both exist.
+        const auto prefetchQuadsOf = [](const RenderCommand* later)
         {
-            const QuadCommand* later = pending[i + kPrefetchAhead];
-            prefetchBytes(later->getQuads(), sizeof(V3F_C4B_T2F_Quad));
-            __builtin_prefetch(&later->getModelView());
+            const auto* command = static_cast<const QuadCommand*>(later);
+            prefetchBytes(command->getQuads(), sizeof(V3F_C4B_T2F_Quad));
+            __builtin_prefetch(&command->getModelView());
+        };
+        if (i + kTranslateAhead < count)
+        {
+            __builtin_prefetch(commands[i + kTranslateAhead]);
+            prefetchQuadsOf(commands[i + kPrefetchAhead]);
         }
-        const QuadCommand& command = *pending[i];
-        const ssize_t quantity = std::min(command.getQuadCount() - skip, room);
-        transformQuads(command.getQuads() + skip, quantity, command.getModelView(), into);
+        else if (i + kPrefetchAhead < count)
+        {
+            prefetchQuadsOf(commands[i + kPrefetchAhead]);
+        }
+        const auto& command = *static_cast<const QuadCommand*>(commands[i]);
+        const ssize_t quantity = command.getQuadCount();
+        transformQuads(command.getQuads(), quantity, command.getModelView(), into);
         into += quantity;
-        room -= quantity;
-        skip = 0;
+    }
+    return into;
+}
+
+} // namespace
+
+void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
+{
+    for (const PendingRow& row : _pendingRows)
+    {
+        if (row.partQuads == 0)
+        {
+            into = writeWholeCommands(row.first, row.commands, into);
+            continue;
+        }
+        const auto& command = *static_cast<const QuadCommand*>(*row.first);
+        transformQuads(command.getQuads() + row.partFirst, row.partQuads, command.getModelView(), into);
+        into += row.partQuads;
     }
 }
 
@@ -596,9 +685,8 @@ void Renderer::drawBatchedQuads()
 void Renderer::clearPendingQuads()
 {
     _quadRuns.clear();
-    _openRunMaterial = 0;
-    _pendingCommands.clear();
-    _pendingHeadSkip = 0;
+    _openRunMaterial = kNoOpenRun;
+    _pendingRows.clear();
     _numQuads = 0;
 }
 

@@ -105,18 +105,38 @@ protected:
         uint32_t materialID;
     };
 
+    // Quad commands whose quads wait for the upload, read there where they lie in their queue's list:
+    // `commands` consecutive entries from `first`, each taken whole, or, for a command larger than the
+    // buffer, `partQuads` of its quads from `partFirst` on. A row of commands is recorded once rather
+    // than command by command; the list stays as it is until the upload, which always comes before any
+    // callback can run.
+    struct PendingRow
+    {
+        RenderCommand* const* first;
+        size_t commands;
+        // 0 for whole commands.
+        ssize_t partQuads;
+        ssize_t partFirst;
+    };
+
     void visitRenderQueue(int renderQueueID);
-    void visitCommand(RenderCommand* command);
+    // The command in that place of its queue's list.
+    void visitCommand(RenderCommand* const* slot);
     // The queue on top of the group stack; null for an unknown queue.
     void selectCurrentRenderQueue();
     // Batches the quad commands from `index` on while each needs no draw first; the index of the first
     // command it left for visitCommand.
     size_t batchQuadCommands(RenderCommand* const* commands, size_t index, size_t size);
-    // Queues the command's quads when that needs no draw first; false, with nothing done, otherwise.
-    bool appendQuadsWithoutDrawing(const QuadCommand* command);
-    void batchQuads(QuadCommand* command);
-    void batchQuadsInParts(QuadCommand* command);
+    // The commands from `index` on that join the open run as they are: quad commands of its material with
+    // quads to draw that fit in the `room` left, which shrinks by their quads. The index of the first that
+    // does not.
+    size_t joinOpenRun(RenderCommand* const* commands, size_t index, size_t size, ssize_t& room) const;
+    void batchQuads(RenderCommand* const* slot);
+    void batchQuadsInParts(RenderCommand* const* slot);
+    // Opens a run where the command's material starts one; the quads are counted.
     void appendQuads(const QuadCommand* command, ssize_t quantity);
+    // The commands' quads, whole, wait for the upload: joined to the last row where they follow it.
+    void appendPendingRow(RenderCommand* const* first, size_t commands);
     // Writes every pending quad, moved to world space, from `into` on, in batching order.
     void writePendingQuads(V3F_C4B_T2F_Quad* into) const;
     bool usesVertexArray() const;
@@ -135,13 +155,15 @@ protected:
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<QuadRun> _quadRuns;
-    // The material of the last run while later quads may join it; 0 when none may.
-    uint32_t _openRunMaterial = 0;
-    // Commands whose quads wait for the upload, in batching order: their quads, counts and model-views
-    // are read there. A command larger than the buffer is pending in parts: the first pending command
-    // goes on from its quad `_pendingHeadSkip`, and the last stops where the buffer holds no more.
-    std::vector<const QuadCommand*> _pendingCommands;
-    ssize_t _pendingHeadSkip = 0;
+    // The material of the last run while later quads may join it; kNoOpenRun, which no material id equals,
+    // when none may (after a run of id 0 too), so that one comparison tells whether a command joins it.
+    static constexpr uint64_t kNoOpenRun = uint64_t{1} << 32;
+    uint64_t _openRunMaterial = kNoOpenRun;
+    // What a run of this material leaves open for later commands: a run of id 0 none.
+    static uint64_t openRunAfter(uint32_t material) { return material != 0 ? material : kNoOpenRun; }
+    // What waits for the upload, in batching order: the commands' quads, counts and model-views are read
+    // there.
+    std::vector<PendingRow> _pendingRows;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
     // Made only when the buffers were set up in vertex-array mode.
