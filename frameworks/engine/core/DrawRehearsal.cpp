@@ -59,8 +59,8 @@ bool DrawRehearsal::drawNextFrame(Director& director)
     Renderer* renderer = director.getRenderer();
     GLView* view = director.getOpenGLView();
     Scene* scene = director.getNextScene() != nullptr ? director.getNextScene() : director.getRunningScene();
-    if (renderer == nullptr || view == nullptr || scene == nullptr || s_inProgress || renderer->isRendering() ||
-        !renderQueuesEmpty(*renderer) || !view->makeCurrent())
+    if (renderer == nullptr || view == nullptr || scene == nullptr || s_inProgress ||
+        renderer->isRendering() || !renderQueuesEmpty(*renderer) || !view->makeCurrent())
         return false;
 
     const ssize_t shownBatches = renderer->getDrawnBatches();

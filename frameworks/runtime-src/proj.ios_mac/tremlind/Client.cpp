@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/Director.h"
+#include "core/DrawRehearsal.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
@@ -180,6 +181,9 @@ namespace
 int runFrames(const ClientOptions& options, AppController& controller, const AppDelegate& app)
 {
     Director* director = Director::getInstance();
+    // The first tick comes one interval after the launch and the first frame a tick later: the GL
+    // driver builds the first frame's shader variants meanwhile. Before any capture is asked for.
+    DrawRehearsal::drawNextFrame(*director);
     const long frames = framesToRun(options);
     const unsigned int first = director->getTotalFrames();
     // The capture is requested one frame ahead and drawn last in the final frame, before it is
