@@ -17,6 +17,8 @@
 #include "platform/linux/StandardDirectories.h"
 #include "platform/linux/SurfaceSettings.h"
 #include "renderer/ProgramBinaryCache.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStackAhead.h"
 
 #include <charconv>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -275,13 +278,18 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
         return kLaunchFailed;
     }
-    // The statistics digits decode, and fontconfig starts, on one thread beside the GL driver's start
-    // rather than after it on this one.
+    // The statistics digits decode, the Lua stack starts (unless an engine runs already) and
+    // fontconfig starts on one thread beside the GL driver's start rather than after it on this one.
     StatsImageAhead statsImage = StatsImageAhead::promise();
+    std::optional<LuaStackAhead> luaStack;
+    if (LuaEngine::getInstanceIfCreated() == nullptr)
+        luaStack.emplace(LuaStackAhead::promise());
     const std::jthread startUpWork(
-        [&statsImage]
+        [&statsImage, &luaStack]
         {
             statsImage.fulfil();
+            if (luaStack)
+                luaStack->fulfil();
             platform::FontLocator::warmUp();
         });
     configureSurface(options, resources);
