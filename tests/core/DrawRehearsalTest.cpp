@@ -4,6 +4,7 @@
 #include "core/EventDispatcher.h"
 #include "core/LayerColor.h"
 #include "core/Scene.h"
+#include "effects/TransitionFade.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessGL.h"
@@ -82,7 +83,7 @@ TEST_F(DrawRehearsalTest, DrawsTheNextSceneUnshownAndMovesNothingElse)
     EXPECT_GT(director->getRenderer()->getDrawnBatches(), 0);
 }
 
-TEST_F(DrawRehearsalTest, DrawsNothingWithoutASceneOrWhileCommandsWait)
+TEST_F(DrawRehearsalTest, DrawsNothingWithoutASceneForATransitionOrWhileCommandsWait)
 {
     EXPECT_FALSE(DrawRehearsal::drawNextFrame(*director)) << "no scene";
 
@@ -101,6 +102,10 @@ TEST_F(DrawRehearsalTest, DrawsNothingWithoutASceneOrWhileCommandsWait)
     pass();
     pass();
     EXPECT_EQ(1, waitingRuns);
+    EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(50, 50));
+
+    director->replaceScene(TransitionFade::create(1.0f, Scene::create()));
+    EXPECT_FALSE(DrawRehearsal::drawNextFrame(*director)) << "a transition sets itself up as it enters";
     EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(50, 50));
 }
 

@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Node.h"
 #include "core/Scene.h"
+#include "effects/TransitionScene.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"
 
@@ -59,6 +60,9 @@ bool DrawRehearsal::drawNextFrame(Director& director)
     Renderer* renderer = director.getRenderer();
     GLView* view = director.getOpenGLView();
     Scene* scene = director.getNextScene() != nullptr ? director.getNextScene() : director.getRunningScene();
+    // A transition sets its scenes and effects up when it enters: it is never drawn before.
+    if (dynamic_cast<TransitionScene*>(scene) != nullptr)
+        return false;
     if (renderer == nullptr || view == nullptr || scene == nullptr || s_inProgress ||
         renderer->isRendering() || !renderQueuesEmpty(*renderer) || !view->makeCurrent())
         return false;

@@ -14,8 +14,9 @@ class Director;
 class DrawRehearsal
 {
 public:
-    // False, with nothing drawn, when the Director has no view with a surface or no scene, or
-    // commands already wait in its renderer (a capture asked of the next frame, a script's own).
+    // False, with nothing drawn, when the Director has no view with a surface or no scene, the
+    // scene is a transition, or commands already wait in its renderer (a capture asked of the next
+    // frame, a script's own).
     static bool drawNextFrame(Director& director);
 
     // True while drawNextFrame draws: a node whose draw runs a script's handler queues nothing.
