@@ -1,6 +1,7 @@
 // Scripts drive the drawing nodes: render textures saved and read back, polygons from tables,
 // progress timers and motion streaks.
 
+#include "core/DrawRehearsal.h"
 #include "core/Scene.h"
 #include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
@@ -121,6 +122,16 @@ TEST_F(DrawingNodeBindingsTest, GLNodeHandlerGetsTheMatrixOnceAFrameAndDrawsWith
     run("glNode:unregisterScriptDrawHandler()");
     pass();
     EXPECT_EQ("2", eval("return calls"));
+}
+
+TEST_F(DrawingNodeBindingsTest, ARehearsedFrameRunsNoGLNodeHandler)
+{
+    run("calls = 0 glNode = cc.GLNode:create() scene:addChild(glNode) "
+        "glNode:registerScriptDrawHandler(function() calls = calls + 1 end)");
+    ASSERT_TRUE(DrawRehearsal::drawNextFrame(*director));
+    EXPECT_EQ("0", eval("return calls"));
+    pass();
+    EXPECT_EQ("1", eval("return calls"));
 }
 
 TEST_F(DrawingNodeBindingsTest, DrawPrimitivesTableAndItsArgumentErrors)

@@ -1,11 +1,8 @@
 #include "core/StatsImageAhead.h"
 
+#include "core/AheadSlot.h"
 #include "core/StatsDigitImage.h"
 #include "platform/Image.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <utility>
 
 namespace tesmo
 {
@@ -13,18 +10,9 @@ namespace tesmo
 namespace
 {
 
-struct DecodedSlot
+AheadSlot<Image>& slot()
 {
-    std::mutex lock;
-    std::condition_variable finished;
-    bool started = false;
-    bool done = false;
-    Image* image = nullptr;
-};
-
-DecodedSlot& slot()
-{
-    static DecodedSlot decoded;
+    static AheadSlot<Image> decoded;
     return decoded;
 }
 
@@ -32,23 +20,13 @@ DecodedSlot& slot()
 
 StatsImageAhead StatsImageAhead::promise()
 {
-    DecodedSlot& decoded = slot();
-    const std::lock_guard<std::mutex> held(decoded.lock);
-    decoded.started = true;
-    decoded.done = false;
+    slot().promise();
     return {};
 }
 
 void StatsImageAhead::fulfil()
 {
-    Image* image = decode();
-    DecodedSlot& decoded = slot();
-    {
-        const std::lock_guard<std::mutex> held(decoded.lock);
-        decoded.image = image;
-        decoded.done = true;
-    }
-    decoded.finished.notify_all();
+    slot().fulfil(decode());
 }
 
 Image* StatsImageAhead::decode()
@@ -62,13 +40,7 @@ Image* StatsImageAhead::decode()
 
 Image* StatsImageAhead::take()
 {
-    DecodedSlot& decoded = slot();
-    std::unique_lock<std::mutex> held(decoded.lock);
-    if (!decoded.started)
-        return nullptr;
-    decoded.finished.wait(held, [&decoded] { return decoded.done; });
-    decoded.started = false;
-    return std::exchange(decoded.image, nullptr);
+    return slot().take();
 }
 
 StatsImageAhead::~StatsImageAhead()

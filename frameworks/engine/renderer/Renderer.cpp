@@ -167,8 +167,7 @@ void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move,
 
 } // namespace
 
-Renderer::Renderer()
-    : _quads(new V3F_C4B_T2F_Quad[VBO_SIZE]()), _groupCommandManager(new GroupCommandManager(this))
+Renderer::Renderer() : _groupCommandManager(new GroupCommandManager(this))
 {
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
     _renderGroups.emplace_back();
@@ -232,7 +231,8 @@ void Renderer::setupVBOAndVAO()
     glCalls.genBuffers(2, _buffersVBO.data());
 
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    // Storage only: every draw uploads its quads first.
+    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
     _vertexBufferBytes = kQuadBytes * VBO_SIZE;
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
@@ -257,7 +257,8 @@ void Renderer::mapBuffers()
 {
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, _quads.get(), GL_DYNAMIC_DRAW);
+    // Storage only: every draw uploads its quads first.
+    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
     _vertexBufferBytes = kQuadBytes * VBO_SIZE;
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
 
@@ -628,6 +629,9 @@ void Renderer::uploadPendingQuads()
     }
     else
     {
+        // The staging copy, for a driver that maps no buffer, is made at its first use.
+        if (_quads == nullptr)
+            _quads.reset(new V3F_C4B_T2F_Quad[VBO_SIZE]);
         writePendingQuads(_quads.get());
         glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
     }

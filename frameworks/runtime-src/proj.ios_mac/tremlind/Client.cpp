@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/Director.h"
+#include "core/DrawRehearsal.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
@@ -16,6 +17,8 @@
 #include "platform/linux/StandardDirectories.h"
 #include "platform/linux/SurfaceSettings.h"
 #include "renderer/ProgramBinaryCache.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStackAhead.h"
 
 #include <charconv>
 #include <chrono>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -180,6 +184,9 @@ namespace
 int runFrames(const ClientOptions& options, AppController& controller, const AppDelegate& app)
 {
     Director* director = Director::getInstance();
+    // The first tick comes one interval after the launch and the first frame a tick later: the GL
+    // driver builds the first frame's shader variants meanwhile. Before any capture is asked for.
+    DrawRehearsal::drawNextFrame(*director);
     const long frames = framesToRun(options);
     const unsigned int first = director->getTotalFrames();
     // The capture is requested one frame ahead and drawn last in the final frame, before it is
@@ -271,13 +278,18 @@ int runClient(const ClientOptions& options, const std::string& programPath)
         std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
         return kLaunchFailed;
     }
-    // The statistics digits decode, and fontconfig starts, on one thread beside the GL driver's start
-    // rather than after it on this one.
+    // The statistics digits decode, the Lua stack starts (unless an engine runs already) and
+    // fontconfig starts on one thread beside the GL driver's start rather than after it on this one.
     StatsImageAhead statsImage = StatsImageAhead::promise();
+    std::optional<LuaStackAhead> luaStack;
+    if (LuaEngine::getInstanceIfCreated() == nullptr)
+        luaStack.emplace(LuaStackAhead::promise());
     const std::jthread startUpWork(
-        [&statsImage]
+        [&statsImage, &luaStack]
         {
             statsImage.fulfil();
+            if (luaStack)
+                luaStack->fulfil();
             platform::FontLocator::warmUp();
         });
     configureSurface(options, resources);

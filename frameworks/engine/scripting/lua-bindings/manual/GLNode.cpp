@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/GLNode.h"
 
+#include "core/DrawRehearsal.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
@@ -14,7 +15,8 @@ namespace tesmo
 
 void GLNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (renderer == nullptr)
+    // A rehearsed frame runs no script: its handler sees the frames shown only.
+    if (renderer == nullptr || DrawRehearsal::inProgress())
         return;
     _renderCmd.init(_globalZOrder);
     _renderCmd.func = [this, transform, flags] { onDraw(transform, flags); };

@@ -7,6 +7,7 @@
 #include "scripting/lua-bindings/manual/LuaEventReaders.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/LuaStackAhead.h"
 
 namespace tesmo
 {
@@ -98,8 +99,13 @@ LuaEngine* LuaEngine::getInstanceIfCreated()
 void LuaEngine::init()
 {
     installLuaEventReaders();
-    _stack = LuaStack::create();
-    _stack->retain();
+    // A stack started beside the program's start is already owned; otherwise one starts now.
+    _stack = LuaStackAhead::take();
+    if (_stack == nullptr)
+    {
+        _stack = LuaStack::create();
+        _stack->retain();
+    }
     // A game that ships without these starts without them: their absence is no script error.
     for (const char* compatibilityScript : {"DeprecatedEnum.lua", "DeprecatedClass.lua", "Deprecated.lua"})
     {

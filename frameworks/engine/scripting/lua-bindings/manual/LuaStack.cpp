@@ -145,6 +145,7 @@ LuaStack* LuaStack::create()
         delete stack;
         return nullptr;
     }
+    LuaBridge::setLuaState(stack->getLuaState());
     stack->autorelease();
     return stack;
 }
@@ -183,7 +184,6 @@ bool LuaStack::init()
     lua_gc(_state, LUA_GCRESTART, 0);
 
     addLuaLoader(bindings::guarded<tesmo_lua_loader>);
-    LuaBridge::setLuaState(_state);
     lua_settop(_state, 0);
     return true;
 }

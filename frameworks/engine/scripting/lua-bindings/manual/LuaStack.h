@@ -104,7 +104,12 @@ public:
     static LuaStack* fromLuaState(lua_State* L);
 
 protected:
+    // The start on another thread makes its stack without the autorelease pool.
+    friend class LuaStackAhead;
+
     LuaStack() = default;
+    // Opens the state and registers the modules; touches no engine object, so any one thread may
+    // run it while no other runs Lua.
     bool init();
 
 private:

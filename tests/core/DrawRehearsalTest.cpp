@@ -1,0 +1,113 @@
+#include "core/DrawRehearsal.h"
+
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/LayerColor.h"
+#include "core/Scene.h"
+#include "effects/TransitionFade.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Renderer.h"
+#include "support/HeadlessGL.h"
+#include "support/HeadlessView.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <cstdint>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using RehearsalPixel = std::array<std::uint8_t, 4>;
+
+constexpr RehearsalPixel kRehearsalRed{255, 0, 0, 255};
+constexpr RehearsalPixel kRehearsalBlack{0, 0, 0, 255};
+constexpr RehearsalPixel kRehearsalBlue{0, 0, 255, 255};
+
+class DrawRehearsalTest : public HeadlessView
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessView::SetUp();
+        ASSERT_NE(view, nullptr);
+        director->setProjection(Director::Projection::_2D);
+        director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_DRAW,
+                                                               [this](EventCustom*) { ++drawnFrames; });
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+
+    // A scene with a red square of 100 points at the origin, handed to the Director.
+    void runRedSquare()
+    {
+        Scene* scene = Scene::create();
+        square = LayerColor::create(Color4B(255, 0, 0, 255), 100.0f, 100.0f);
+        scene->addChild(square);
+        director->runWithScene(scene);
+    }
+
+    LayerColor* square = nullptr;
+    int drawnFrames = 0;
+};
+
+TEST_F(DrawRehearsalTest, DrawsTheNextSceneUnshownAndMovesNothingElse)
+{
+    runRedSquare();
+    Scene* next = director->getNextScene();
+    const unsigned int frames = director->getTotalFrames();
+
+    ASSERT_TRUE(DrawRehearsal::drawNextFrame(*director));
+    EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(50, 50));
+    EXPECT_FALSE(DrawRehearsal::inProgress());
+    EXPECT_EQ(0, drawnFrames);
+    EXPECT_EQ(frames, director->getTotalFrames());
+    EXPECT_EQ(0, director->getRenderer()->getDrawnBatches());
+    EXPECT_EQ(0, director->getRenderer()->getDrawnVertices());
+    EXPECT_EQ(next, director->getNextScene()) << "the scene is entered by the frame, not before";
+    EXPECT_FALSE(next->isRunning());
+    GLint stencil = -1;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil);
+    EXPECT_NE(0, stencil);
+
+    // The square moves after the rehearsal: the frame shows where it is then, and nothing of before.
+    square->setPosition(200.0f, 200.0f);
+    pass();
+    pass();
+    EXPECT_EQ(1, drawnFrames);
+    EXPECT_EQ(kRehearsalBlack, HeadlessGL::readPixel(50, 50));
+    EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(250, 250));
+    EXPECT_GT(director->getRenderer()->getDrawnBatches(), 0);
+}
+
+TEST_F(DrawRehearsalTest, DrawsNothingWithoutASceneForATransitionOrWhileCommandsWait)
+{
+    EXPECT_FALSE(DrawRehearsal::drawNextFrame(*director)) << "no scene";
+
+    runRedSquare();
+    // A command queued before (a capture of the next frame) is left to that frame.
+    CustomCommand waiting;
+    int waitingRuns = 0;
+    waiting.init(0.0f);
+    waiting.func = [&waitingRuns] { ++waitingRuns; };
+    director->getRenderer()->addCommand(&waiting);
+    EXPECT_FALSE(DrawRehearsal::drawNextFrame(*director));
+    EXPECT_EQ(0, waitingRuns);
+    EXPECT_EQ(1, director->getRenderer()->getRenderQueueSize(0));
+    EXPECT_EQ(kRehearsalBlue, HeadlessGL::readPixel(50, 50));
+
+    pass();
+    pass();
+    EXPECT_EQ(1, waitingRuns);
+    EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(50, 50));
+
+    director->replaceScene(TransitionFade::create(1.0f, Scene::create()));
+    EXPECT_FALSE(DrawRehearsal::drawNextFrame(*director)) << "a transition sets itself up as it enters";
+    EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(50, 50));
+}
+
+} // namespace
+} // namespace tesmo::test
