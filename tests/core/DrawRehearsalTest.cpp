@@ -5,7 +5,9 @@
 #include "core/LayerColor.h"
 #include "core/Scene.h"
 #include "effects/TransitionFade.h"
+#include "platform/Image.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/RenderTexture.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
@@ -107,6 +109,38 @@ TEST_F(DrawRehearsalTest, DrawsNothingWithoutASceneForATransitionOrWhileCommands
     director->replaceScene(TransitionFade::create(1.0f, Scene::create()));
     EXPECT_FALSE(DrawRehearsal::drawNextFrame(*director)) << "a transition sets itself up as it enters";
     EXPECT_EQ(kRehearsalRed, HeadlessGL::readPixel(50, 50));
+}
+
+// A render texture that keeps what it drew (no clear flags) draws its children once per shown frame:
+// after a rehearsal and a frame it holds what a frame alone leaves.
+TEST_F(DrawRehearsalTest, ARenderTextureThatKeepsWhatItDrewIsNotDrawnInto)
+{
+    const auto texelAfterOneFrame = [this](bool rehearse) {
+        Scene* scene = Scene::create();
+        RenderTexture* target = RenderTexture::create(8, 8);
+        target->setAutoDraw(true);
+        target->setClearFlags(0);
+        target->addChild(LayerColor::create(Color4B(255, 0, 0, 128), 8.0f, 8.0f));
+        scene->addChild(target);
+        if (director->getRunningScene() == nullptr)
+            director->runWithScene(scene);
+        else
+            director->replaceScene(scene);
+        if (rehearse)
+            EXPECT_TRUE(DrawRehearsal::drawNextFrame(*director));
+        const int framesBefore = drawnFrames;
+        for (int i = 0; i < 4 && drawnFrames == framesBefore; ++i)
+            pass();
+        EXPECT_EQ(framesBefore + 1, drawnFrames);
+        Image* image = target->newImage(true);
+        const RehearsalPixel texel{image->getData()[0], image->getData()[1], image->getData()[2],
+                                   image->getData()[3]};
+        image->release();
+        return texel;
+    };
+    const RehearsalPixel shownOnly = texelAfterOneFrame(false);
+    EXPECT_NE(RehearsalPixel{}, shownOnly);
+    EXPECT_EQ(shownOnly, texelAfterOneFrame(true));
 }
 
 } // namespace

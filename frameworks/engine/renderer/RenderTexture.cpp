@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/Director.h"
+#include "core/DrawRehearsal.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
@@ -451,7 +452,8 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!_autoDraw || !isUsable() || renderer == nullptr)
+    // A rehearsed frame leaves the texture as it is: a pass that keeps what it drew would draw twice.
+    if (!_autoDraw || !isUsable() || renderer == nullptr || DrawRehearsal::inProgress())
         return;
     const int before = _openPasses;
     begin();
