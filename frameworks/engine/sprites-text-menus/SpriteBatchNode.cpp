@@ -505,14 +505,14 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
     // By index, warming what the update of a later child touches: a large batch moves thousands a
     // frame. Every child of a batch is a sprite.
     constexpr size_t kAhead = 8;
-    _updatingQuads = true;
+    s_updatingQuads = true;
     for (size_t i = 0; i < _children.size(); ++i)
     {
         if (i + kAhead < _children.size())
             static_cast<const Sprite*>(_children.at(i + kAhead))->prefetchBatchFields();
         _children.at(i)->updateTransform();
     }
-    _updatingQuads = false;
+    s_updatingQuads = false;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
     renderer->addCommand(&_batchCommand);
 }
