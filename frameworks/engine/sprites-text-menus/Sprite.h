@@ -168,10 +168,10 @@ protected:
     // anyway, so the walk reads no other line of a still sprite. Outside the walk a nested sprite
     // may still have to apply a marking of its sprite ancestors, so the full update runs.
     bool hasNothingToUpdateInWalk() const;
-    // Warms what a batch's update reads of every sprite: the node's first two lines, with its flags
-    // and the inputs a moved sprite's corners come from, and the sprite's first line. The sprites of
-    // a large batch lie scattered in memory. Warming the quad too cost the batches that move few
-    // sprites and gained nothing where all move.
+    // Warms what a batch's update of a sprite that updates reads: the node's first two lines, with
+    // its flags and the inputs a moved sprite's corners come from, and the sprite's first line. The
+    // sprites of a large batch lie scattered in memory. Warming the quad too cost the batches that
+    // move few sprites and gained nothing where all move.
     void prefetchBatchFields() const
     {
         const auto* self = reinterpret_cast<const char*>(this);
