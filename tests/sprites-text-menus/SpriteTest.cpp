@@ -333,15 +333,15 @@ private:
 
 TEST_F(SpriteTest, AWindowSizeChangedDuringAFrameCullsFromTheNextCheckOn)
 {
-    LuaEngine* engine = LuaEngine::getInstance();
-    ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    lua_State* L = engine->getLuaStack()->getLuaState();
     Node* root = Node::create();
     Sprite* sprite = Sprite::createWithTexture(plainTexture(16, 16));
     sprite->setPosition(500, 100);
     root->addChild(sprite, 1);
     show(root);
     ASSERT_EQ(1, director->getRenderer()->getDrawnBatches());
+    LuaEngine* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
 
     // Each step changes the size within one frame, before the sprite's check: a script's scheduled
     // function before the visit, or a node drawn before the sprite, with the sprite moved in that
