@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Node.h"
-#include "core/Prefetch.h"
 #include "core/TextureProtocol.h"
 #include "core/math/Mat4.h"
 #include "core/math/Rect.h"
@@ -168,17 +167,6 @@ protected:
     // anyway, so the walk reads no other line of a still sprite. Outside the walk a nested sprite
     // may still have to apply a marking of its sprite ancestors, so the full update runs.
     bool hasNothingToUpdateInWalk() const;
-    // Warms what a batch's update of a sprite that updates reads: the node's first two lines, with
-    // its flags and the inputs a moved sprite's corners come from, and the sprite's first line. The
-    // sprites of a large batch lie scattered in memory. Warming the quad too cost the batches that
-    // move few sprites and gained nothing where all move.
-    void prefetchBatchFields() const
-    {
-        const auto* self = reinterpret_cast<const char*>(this);
-        prefetchBytes(self,
-                      static_cast<size_t>(reinterpret_cast<const char*>(&_anchorPointInPoints + 1) - self));
-        prefetchBytes(&_texture, sizeof(_texture));
-    }
     // Whether a batched sprite may take the node as a child: a sprite with sprite descendants only.
     static bool isSpriteTree(const Node* node);
 

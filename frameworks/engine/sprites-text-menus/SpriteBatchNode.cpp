@@ -503,24 +503,17 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
     // Without a texture (an image that did not load) there is nothing to draw.
     if (_textureAtlas->getTotalQuads() == 0 || _textureAtlas->getTexture() == nullptr)
         return;
-    // By index, warming a later child in two steps, as a large batch moves thousands a frame and
-    // leaves thousands still. Far ahead, its first line, which every sprite's update reads; nearer,
-    // once that line is in, whatever else its update reads, only where the line says it updates:
-    // a still sprite reads no other. Every child of a batch is a sprite.
-    constexpr size_t kFirstLineAhead = 12;
-    constexpr size_t kUpdateAhead = 6;
-    const auto warmWhatItsUpdateReads = [](const Sprite* sprite)
-    {
-        if (sprite->_recursiveDirty || sprite->_quadDirty || sprite->_hasChildren)
-            sprite->prefetchBatchFields();
-    };
+    // By index, warming a later child's first line, which every sprite's update reads and a still
+    // sprite's reads alone (see Sprite::hasNothingToUpdateInWalk): a large batch leaves thousands
+    // still each frame. Also warming the lines a moved sprite's update reads besides, there or for
+    // the sprites that line said would update, cost the batches that move few sprites and gained
+    // nothing where all move.
+    constexpr size_t kAhead = 12;
     s_updatingQuads = true;
     for (size_t i = 0; i < _children.size(); ++i)
     {
-        if (i + kFirstLineAhead < _children.size())
-            prefetchBytes(_children.at(i + kFirstLineAhead), 1);
-        if (i + kUpdateAhead < _children.size())
-            warmWhatItsUpdateReads(static_cast<const Sprite*>(_children.at(i + kUpdateAhead)));
+        if (i + kAhead < _children.size())
+            prefetchBytes(_children.at(i + kAhead), 1);
         _children.at(i)->updateTransform();
     }
     s_updatingQuads = false;
