@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,46 @@ TEST_F(NodeTest, VisitDrawsNegativeChildrenThenItselfThenTheRest)
         parent->addChild(ProbeNode::create(std::to_string(z), &log), z);
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ((CallLog{"-2 draw", "-1 draw", "own draw", "0 draw", "3 draw"}), log);
+}
+
+TEST_F(NodeTest, VisitReachesExactlyTheChildrenLeftByEveryChangeOfTheList)
+{
+    CallLog log;
+    ProbeNode* parent = ProbeNode::create("own", &log);
+    std::map<std::string, ProbeNode*> made;
+    auto child = [&](const std::string& name)
+    {
+        if (made.count(name) == 0)
+            made[name] = ProbeNode::create(name, &log);
+        return made[name];
+    };
+    struct Step
+    {
+        const char* change;
+        const char* name;
+        CallLog drawn;
+    };
+    const Step steps[] = {
+        {"add", "a", {"own draw", "a draw"}},    {"add", "b", {"own draw", "a draw", "b draw"}},
+        {"remove", "a", {"own draw", "b draw"}}, {"remove", "b", {"own draw"}},
+        {"add", "c", {"own draw", "c draw"}},    {"remove all", "", {"own draw"}},
+        {"add", "d", {"own draw", "d draw"}},    {"leave", "d", {"own draw"}},
+    };
+    for (const Step& step : steps)
+    {
+        const std::string change = step.change;
+        if (change == "add")
+            parent->addChild(child(step.name));
+        else if (change == "remove")
+            parent->removeChild(child(step.name), false);
+        else if (change == "leave")
+            child(step.name)->removeFromParentAndCleanup(false);
+        else
+            parent->removeAllChildrenWithCleanup(false);
+        log.clear();
+        parent->visit(nullptr, Mat4::IDENTITY, 0);
+        EXPECT_EQ(step.drawn, log) << step.change << " " << step.name;
+    }
 }
 
 TEST_F(NodeTest, EqualZKeepsArrivalOrderAndReorderMovesBehindSiblings)

@@ -1,16 +1,22 @@
 #include "sprites-text-menus/Sprite.h"
 
 #include "SpriteFixtures.h"
+#include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "renderer/BuiltinShaders.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scripting/LuaTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 #include "sprites-text-menus/SpriteFrame.h"
 #include "support/GLCallRecorder.h"
 #include "support/HeadlessGL.h"
 
 #include <GLES2/gl2.h>
+
+#include <string>
 
 namespace tesmo::test
 {
@@ -297,6 +303,91 @@ TEST_F(SpriteTest, ASpriteThatStandsStillIsCulledByTheWindowOfEachFrame)
         pass();
         EXPECT_EQ(step.batches, director->getRenderer()->getDrawnBatches()) << step.width;
     }
+}
+
+// Draws nothing; its first draw gives the Director a new window size.
+class WindowResizer : public Node
+{
+public:
+    static WindowResizer* create(const Size& size)
+    {
+        auto* node = new WindowResizer(size);
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) override
+    {
+        if (_done)
+            return;
+        Director::getInstance()->setWinSize(_size);
+        _done = true;
+    }
+
+private:
+    explicit WindowResizer(const Size& size) : _size(size) {}
+
+    Size _size;
+    bool _done = false;
+};
+
+TEST_F(SpriteTest, AWindowSizeChangedDuringAFrameCullsFromTheNextCheckOn)
+{
+    Node* root = Node::create();
+    Sprite* sprite = Sprite::createWithTexture(plainTexture(16, 16));
+    sprite->setPosition(500, 100);
+    root->addChild(sprite, 1);
+    show(root);
+    ASSERT_EQ(1, director->getRenderer()->getDrawnBatches());
+    LuaEngine* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->getLuaStack()->getLuaState();
+
+    // Each step changes the size within one frame, before the sprite's check: a script's scheduled
+    // function before the visit, or a node drawn before the sprite, with the sprite moved in that
+    // frame. The check in that same frame culls by the new size.
+    struct Step
+    {
+        const char* how;
+        float width;
+        float height;
+        ssize_t batches;
+    };
+    const Step steps[] = {
+        {"script", 320, 480, 0},
+        {"script", 640, 960, 1},
+        {"node", 320, 480, 0},
+        {"node", 640, 960, 1},
+    };
+    for (const Step& step : steps)
+    {
+        if (std::string(step.how) == "script")
+        {
+            runLua(L, ("changed = false "
+                       "local scheduler = cc.Director:getInstance():getScheduler() "
+                       "entry = scheduler:scheduleScriptFunc(function() "
+                       "  scheduler:unscheduleScriptEntry(entry) "
+                       "  cc.Director:getInstance():getOpenGLView():setDesignResolutionSize(" +
+                       std::to_string(step.width) + ", " + std::to_string(step.height) +
+                       ", 2) "
+                       "  changed = true "
+                       "end, 0, false)")
+                          .c_str());
+            for (int frame = 0; frame < 5 && evalString(L, "return tostring(changed)") != "true"; ++frame)
+                pass();
+            EXPECT_EQ("true", evalString(L, "return tostring(changed)")) << step.width;
+        }
+        else
+        {
+            WindowResizer* resizer = WindowResizer::create(Size(step.width, step.height));
+            root->addChild(resizer, 0);
+            sprite->setPosition(sprite->getPosition().x, sprite->getPosition().y + 1);
+            pass();
+            root->removeChild(resizer, true);
+        }
+        EXPECT_EQ(step.batches, director->getRenderer()->getDrawnBatches()) << step.how << " " << step.width;
+    }
+    ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 } // namespace

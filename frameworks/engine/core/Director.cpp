@@ -174,6 +174,7 @@ bool Director::init()
     _paused = false;
     _purgeDirectorInNextLoop = false;
     _winSizeInPoints = Size::ZERO;
+    noteHalfWinSize();
     _openGLView = nullptr;
     _contentScaleFactor = 1.0f;
 
@@ -240,7 +241,10 @@ Director::~Director()
 
     PoolManager::destroyInstance();
     if (s_sharedDirector == this)
+    {
         s_sharedDirector = nullptr;
+        s_halfWinSize = Vec2::ZERO;
+    }
 }
 
 // ---- Services ----

@@ -189,7 +189,12 @@ public:
         if (size != _winSizeInPoints)
             _winSizeChanged = true;
         _winSizeInPoints = size;
+        noteHalfWinSize();
     }
+    // Half the shared Director's window size in points, zero while there is none: the visibility
+    // test that every moved sprite's draw runs reads it here instead of reaching the Director and
+    // halving its size each time. Every change of the size writes it at once.
+    static const Vec2& getHalfWinSize() { return s_halfWinSize; }
     Size getWinSizeInPixels() const;
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
@@ -289,6 +294,12 @@ protected:
     Console* _console = nullptr;
 
     static Director* s_sharedDirector;
+    static inline Vec2 s_halfWinSize;
+    void noteHalfWinSize()
+    {
+        if (this == s_sharedDirector)
+            s_halfWinSize = Vec2(_winSizeInPoints.width / 2.0f, _winSizeInPoints.height / 2.0f);
+    }
     // getInstance's first call: makes the director and runs its init.
     static Director* createInstance();
 };

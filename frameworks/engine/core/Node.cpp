@@ -471,6 +471,7 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
 void Node::adoptChild(Node* child)
 {
+    _hasChildren = true;
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
@@ -502,6 +503,7 @@ void Node::insertChild(Node* child, int localZOrder)
     _transformUpdated = true;
     _reorderChildDirty = true;
     _children.pushBack(child);
+    _hasChildren = true;
     child->_setLocalZOrder(localZOrder);
 }
 
@@ -671,6 +673,7 @@ void Node::detachChild(Node* child, bool cleanup)
     {
         child->setParent(nullptr);
         _children.eraseObject(child);
+        _hasChildren = !_children.empty();
     }
     child->release();
 }
@@ -701,6 +704,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         child->setParent(nullptr);
     }
     _children.clear();
+    _hasChildren = false;
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
@@ -914,7 +918,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     Director* director = Director::getInstance();
     director->pushModelViewMatrix(_modelViewTransform);
 
-    if (_children.empty())
+    // The flag on the first line rather than the list on the third: a leaf reads no other line.
+    if (!_hasChildren)
     {
         draw(renderer, _modelViewTransform, flags);
     }

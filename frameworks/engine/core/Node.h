@@ -409,40 +409,47 @@ protected:
 
     void sendScriptNodeEvent(ScriptNodeAction action);
 
-    // The fields a moved node touches every frame come first, in the order a frame reads them, so
-    // that a moved node touches few cache lines and prefetchChild can warm them all: right after the
-    // base, what a position setter reads and writes (the position, the flags), then what a visit
-    // reads (the transform inputs), then the matrices it writes.
+    // The fields a frame touches come first, on three lines, so that a node touches few cache lines
+    // and prefetchChild can warm them all. The first line, right after the base (whose virtual table
+    // pointer every visit reads anyway), holds what a position setter writes and everything a visit
+    // of a still node tests, also a batch's walk of a still sprite (its own flags below and whether
+    // it has children): such a visit reads no other line of the node.
     Vec2 _position;
     bool _visible = true;
     bool _transformUpdated = true;
     // Starts set, so the first visit applies a normalized position.
     bool _contentSizeDirty = true;
-    bool _reorderChildDirty = false;
-    bool _usingNormalizedPosition = false;
     // A new normalized position is applied at the next visit even when no size changed.
     bool _normalizedPositionDirty = false;
     // The caches are rebuilt lazily by the const getters.
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
-    bool _useAdditionalTransform = false;
-    bool _ignoreAnchorPointForPosition = false;
+    bool _usingNormalizedPosition = false;
     // A Sprite's: its quad and its sprite children's wait to be written into their batch. Here, with
     // the position, so that a setter of a sprite that needs no marking reads no other cache line.
     bool _recursiveDirty = false;
+    // A Sprite's: its quad waits to be written into its batch's atlas. Here, so that a batch's walk
+    // finds a sprite with nothing to do on this line.
+    bool _quadDirty = false;
+    // True whenever _children holds a node (set by every arrival, cleared only by a step that
+    // empties the list; a subclass's own list may leave it set too): the visit and a batch's walk
+    // test it here rather than reach the list on a later line.
+    bool _hasChildren = false;
     // Whether _transform only scales and translates, known from how it was made: computed from the
     // inputs, or tested once when set directly. A subclass that writes _transform itself sets it.
     mutable bool _localScalesAndTranslates = false;
-    int _localZOrder = 0;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
 
-    int _orderOfArrival = 0;
-    float _globalZOrder = 0.0f;
+    // The second line: what a drawn node hands its command, then the inputs a moved node's matrix
+    // is built from when it only moves, scales and turns in the plane.
     GLProgramState* _glProgramState = nullptr;
-    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    float _globalZOrder = 0.0f;
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _rotationX = 0.0f;
@@ -450,14 +457,19 @@ protected:
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
+
+    // The third line: the child list, which only a node with children reads, and what a moved
+    // node's matrix and visibility test read besides.
+    Vector<Node*> _children;
+    float _scaleZ = 1.0f;
+    int _localZOrder = 0;
     Vec2 _anchorPoint;
     Size _contentSize;
     Vec2 _normalizedPosition;
-    Node* _parent = nullptr;
-    // Fills the line, so that each matrix below has one of its own where the node starts on one.
-    [[maybe_unused]] uint32_t _lineFill = 0;
+    int _orderOfArrival = 0;
     int _tag = INVALID_TAG;
 
+    // Each matrix below has a line of its own where the node starts on one.
     mutable Mat4 _transform;
     Mat4 _modelViewTransform;
 

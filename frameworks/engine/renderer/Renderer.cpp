@@ -736,8 +736,8 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
 {
     // x in the first lane, y in the second, as the matrix's columns hold them; the other two lanes
     // are computed and ignored. Each lane is the scalar formula's own arithmetic, in its order.
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const Float4 half = Float4{winSize.width, winSize.height, 0.0f, 0.0f} / 2.0f;
+    const Vec2& halfWinSize = Director::getHalfWinSize();
+    const Float4 half{halfWinSize.x, halfWinSize.y, 0.0f, 0.0f};
     const float* m = transform.m;
     Float4 column0;
     Float4 column1;

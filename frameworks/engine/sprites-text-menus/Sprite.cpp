@@ -473,14 +473,14 @@ void Sprite::markDirtyForBatch()
 {
     // A setter writes the node's first line, where _recursiveDirty lies, and nothing else: a batch
     // whose sprites all move would otherwise wait for two more lines of every sprite, its flag's and
-    // its children's. The marking it stands for (_dirty, the sprite children) is applied when
+    // its children's. The marking it stands for (_quadDirty, the sprite children) is applied when
     // something first reads or changes them: the batch's update, isDirty, setDirty, the child lists.
     _recursiveDirty = true;
 }
 
 bool Sprite::isDirty() const
 {
-    if (_dirty)
+    if (_quadDirty)
         return true;
     for (const Sprite* sprite = this; sprite != nullptr; sprite = sprite->spriteParent())
     {
@@ -493,7 +493,7 @@ bool Sprite::isDirty() const
 void Sprite::setDirty(bool dirty)
 {
     settleMarkings();
-    _dirty = dirty;
+    _quadDirty = dirty;
 }
 
 Sprite* Sprite::spriteParent() const
@@ -528,8 +528,8 @@ namespace
 void Sprite::applyMarking()
 {
     _markingApplied = true;
-    _dirty = true;
-    if (!_children.empty())
+    _quadDirty = true;
+    if (_hasChildren)
         markSpriteChildren(_children);
 }
 
@@ -543,7 +543,7 @@ void Sprite::markRecursively(bool value)
 {
     _recursiveDirty = value;
     _markingApplied = value;
-    _dirty = value;
+    _quadDirty = value;
     for (Node* child : _children)
     {
         if (auto* sprite = dynamic_cast<Sprite*>(child))
@@ -573,19 +573,26 @@ void placeCorners(V3F_C4B_T2F_Quad& quad, const Vec2& offset, const Size& size, 
 
 } // namespace
 
+bool Sprite::hasNothingToUpdateInWalk() const
+{
+    return !_recursiveDirty && !_quadDirty && !_hasChildren && SpriteBatchNode::s_updatingQuads;
+}
+
 void Sprite::updateTransform()
 {
+    if (hasNothingToUpdateInWalk())
+        return;
     // A setter's marking waits until here (see markDirtyForBatch). In the batch's walk the sprite's
     // sprite ancestors applied theirs before; asked of a sprite alone, the update applies what they
     // may still hold. The walk reads no line of the sprite that it does not need.
     if (_batchNode != nullptr)
     {
-        if (!_batchNode->_updatingQuads && _parent != _batchNode)
+        if (!SpriteBatchNode::s_updatingQuads && _parent != _batchNode)
             settleMarkings();
         else if (hasPendingMarking())
             applyMarking();
     }
-    if (_batchNode != nullptr && _dirty)
+    if (_batchNode != nullptr && _quadDirty)
     {
         // A script can batch a sprite that sits below a plain node: only a sprite parent lends its transform.
         auto* parentSprite = _parent != _batchNode ? dynamic_cast<Sprite*>(_parent) : nullptr;
@@ -597,15 +604,15 @@ void Sprite::updateTransform()
         else
         {
             _shouldBeHidden = false;
-            if (parentSprite != nullptr || !_children.empty() || !placeScaledAndMovedQuad())
+            if (parentSprite != nullptr || _hasChildren || !placeScaledAndMovedQuad())
                 placeQuadThroughMatrix(parentSprite);
         }
         writeQuadToAtlas();
         _recursiveDirty = false;
         _markingApplied = false;
-        _dirty = false;
+        _quadDirty = false;
     }
-    if (!_children.empty())
+    if (_hasChildren)
         Node::updateTransform();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Node.h"
-#include "core/Prefetch.h"
 #include "core/TextureProtocol.h"
 #include "core/math/Mat4.h"
 #include "core/math/Rect.h"
@@ -142,9 +141,9 @@ protected:
     // After a transform setter: marks this sprite and its sprite children for a new quad. Only
     // _recursiveDirty is written at once; the rest of the marking is applied by its first reader.
     void markDirtyForBatch();
-    // Whether a setter's marking waits to be applied to _dirty and the sprite children.
+    // Whether a setter's marking waits to be applied to _quadDirty and the sprite children.
     bool hasPendingMarking() const { return _recursiveDirty && !_markingApplied; }
-    // Applies a pending marking: _dirty set and every sprite descendant marked.
+    // Applies a pending marking: _quadDirty set and every sprite descendant marked.
     void applyMarking();
     // Applies the pending markings of this sprite and of its sprite ancestors, outermost first, so
     // that what reads or changes the dirty flags finds what the setters left.
@@ -163,16 +162,11 @@ protected:
     bool placeScaledAndMovedQuad();
     // A batched sprite's corners through its matrix to the batch, kept for its sprite children.
     void placeQuadThroughMatrix(const Sprite* parentSprite);
-    // Warms what a batch's update reads of every sprite, moved or not: the node's lines up to its
-    // children, and the sprite's first line, with its batch and dirty flag. The sprites of a large
-    // batch lie scattered in memory. Warming the transform inputs and the quad too cost the
-    // batches that move few sprites and gained nothing where all move.
-    void prefetchBatchFields() const
-    {
-        const auto* self = reinterpret_cast<const char*>(this);
-        prefetchBytes(self, static_cast<size_t>(reinterpret_cast<const char*>(&_children + 1) - self));
-        prefetchBytes(&_dirty, sizeof(_dirty));
-    }
+    // In a batch's walk, a sprite without children whose quad and marking are clean has nothing to
+    // do: told from the node's first line alone, which the call through the virtual table reads
+    // anyway, so the walk reads no other line of a still sprite. Outside the walk a nested sprite
+    // may still have to apply a marking of its sprite ancestors, so the full update runs.
+    bool hasNothingToUpdateInWalk() const;
     // Whether a batched sprite may take the node as a child: a sprite with sprite descendants only.
     static bool isSpriteTree(const Node* node);
 
@@ -182,7 +176,6 @@ protected:
     alignas(64) Texture2D* _texture = nullptr;
     SpriteBatchNode* _batchNode = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    bool _dirty = false;
     bool _insideBounds = true;
     bool _shouldBeHidden = false;
     bool _rectRotated = false;

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/Prefetch.h"
 #include "core/StringUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -502,17 +503,20 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
     // Without a texture (an image that did not load) there is nothing to draw.
     if (_textureAtlas->getTotalQuads() == 0 || _textureAtlas->getTexture() == nullptr)
         return;
-    // By index, warming what the update of a later child touches: a large batch moves thousands a
-    // frame. Every child of a batch is a sprite.
-    constexpr size_t kAhead = 8;
-    _updatingQuads = true;
+    // By index, warming a later child's first line, which every sprite's update reads and a still
+    // sprite's reads alone (see Sprite::hasNothingToUpdateInWalk): a large batch leaves thousands
+    // still each frame. Also warming the lines a moved sprite's update reads besides, there or for
+    // the sprites that line said would update, cost the batches that move few sprites and gained
+    // nothing where all move.
+    constexpr size_t kAhead = 12;
+    s_updatingQuads = true;
     for (size_t i = 0; i < _children.size(); ++i)
     {
         if (i + kAhead < _children.size())
-            static_cast<const Sprite*>(_children.at(i + kAhead))->prefetchBatchFields();
+            prefetchBytes(_children.at(i + kAhead), 1);
         _children.at(i)->updateTransform();
     }
-    _updatingQuads = false;
+    s_updatingQuads = false;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
     renderer->addCommand(&_batchCommand);
 }

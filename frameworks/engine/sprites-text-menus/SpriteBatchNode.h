@@ -109,9 +109,11 @@ protected:
 
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    // While draw updates the children's quads: every sprite is then updated after its sprite
-    // ancestors, which applied their setters' markings first (see Sprite::markDirtyForBatch).
-    bool _updatingQuads = false;
+    // While a batch's draw updates its children's quads: every sprite is then updated after its
+    // sprite ancestors, which applied their setters' markings first (see Sprite::markDirtyForBatch).
+    // One flag for every batch, so that a sprite's update tests it without reaching its batch: a
+    // walk only ever updates its own batch's sprites.
+    static inline bool s_updatingQuads = false;
     BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;
     std::unordered_set<Sprite*> _batchedSprites;
