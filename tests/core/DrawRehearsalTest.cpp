@@ -115,7 +115,8 @@ TEST_F(DrawRehearsalTest, DrawsNothingWithoutASceneForATransitionOrWhileCommands
 // after a rehearsal and a frame it holds what a frame alone leaves.
 TEST_F(DrawRehearsalTest, ARenderTextureThatKeepsWhatItDrewIsNotDrawnInto)
 {
-    const auto texelAfterOneFrame = [this](bool rehearse) {
+    const auto texelAfterOneFrame = [this](bool rehearse)
+    {
         Scene* scene = Scene::create();
         RenderTexture* target = RenderTexture::create(8, 8);
         target->setAutoDraw(true);

@@ -7,11 +7,11 @@
 #include "platform/FileUtils.h"
 #include "renderer/DrawNode.h"
 #include "scripting/LuaTestSupport.h"
+#include "scripting/ScriptedViewTest.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/HeadlessGL.h"
-#include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
 
