@@ -9,6 +9,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/RenderTexture.h"
 #include "renderer/Renderer.h"
+#include "sprites-text-menus/LabelAtlas.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
 
@@ -16,6 +17,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -142,6 +145,28 @@ TEST_F(DrawRehearsalTest, ARenderTextureThatKeepsWhatItDrewIsNotDrawnInto)
     const RehearsalPixel shownOnly = texelAfterOneFrame(false);
     EXPECT_NE(RehearsalPixel{}, shownOnly);
     EXPECT_EQ(shownOnly, texelAfterOneFrame(true));
+}
+
+// The statistics overlay is drawn too, as it reads now, and only when shown.
+TEST_F(DrawRehearsalTest, DrawsTheStatisticsOverlayOnlyWhenShownAndLeavesItsTextAsItIs)
+{
+    director->runWithScene(Scene::create());
+    for (const bool shown : {false, true})
+    {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        director->setDisplayStats(shown);
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const std::string fpsText = director->getFPSLabel()->getString();
+
+        ASSERT_TRUE(DrawRehearsal::drawNextFrame(*director));
+        const std::vector<std::uint8_t> corner = HeadlessGL::readPixels(0, 0, 120, 60);
+        bool onlyClearColour = true;
+        for (size_t i = 0; i < corner.size(); i += 4)
+            onlyClearColour = onlyClearColour && corner[i] == 0 && corner[i + 1] == 0 && corner[i + 2] == 255;
+        EXPECT_EQ(!shown, onlyClearColour);
+        EXPECT_EQ(fpsText, director->getFPSLabel()->getString());
+    }
 }
 
 } // namespace

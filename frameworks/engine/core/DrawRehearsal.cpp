@@ -6,6 +6,7 @@
 #include "effects/TransitionScene.h"
 #include "platform/ios/GLView.h"
 #include "renderer/Renderer.h"
+#include "sprites-text-menus/LabelAtlas.h"
 
 #include <GLES2/gl2.h>
 
@@ -48,6 +49,22 @@ void clearStencil()
     glStencilMask(static_cast<GLuint>(writeMask));
 }
 
+// What the frame draws over the scene: the notification node and, when shown, the statistics (their
+// labels as they read now: the frame updates the text, and the counters move only then).
+void visitOverlays(Director& director, Renderer& renderer)
+{
+    if (Node* notification = director.getNotificationNode())
+        notification->visit(&renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    if (!director.isDisplayStats())
+        return;
+    for (LabelAtlas* label :
+         {director.getDrawnVerticesLabel(), director.getDrawnBatchesLabel(), director.getFPSLabel()})
+    {
+        if (label != nullptr)
+            label->visit(&renderer, Mat4::IDENTITY, 0);
+    }
+}
+
 } // namespace
 
 bool DrawRehearsal::inProgress()
@@ -74,10 +91,14 @@ bool DrawRehearsal::drawNextFrame(Director& director)
     // Every transform computed afresh: a later visit of a node nothing changed since then reads
     // what the frame would have computed itself.
     scene->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
+    visitOverlays(director, *renderer);
     renderer->render();
     director.popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     s_inProgress = false;
     clearStencil();
+    // Handed over now, the driver's threads draw it while the app waits: the first time they run
+    // the new shaders and touch their memory, which the first frame would pay for otherwise.
+    glFlush();
     // The statistics show the last frame's draws: the rehearsal is none.
     renderer->addDrawnBatches(shownBatches - renderer->getDrawnBatches());
     renderer->addDrawnVertices(shownVertices - renderer->getDrawnVertices());
