@@ -9,16 +9,37 @@ namespace tesmo
 
 // Where one result made on another thread during the program's start waits for the thread that
 // takes it: promised first, then fulfilled on any thread, then taken (waiting for the fulfilment)
-// once. The lock orders the maker's writes before the taker's reads.
+// once. The lock orders the maker's writes before the taker's reads. The result is a Ref, handed
+// over with its reference.
 template<class Result>
 class AheadSlot
 {
 public:
-    void promise()
+    // Held by whoever promised: when it goes, it releases a result nobody took.
+    class Promise
+    {
+    public:
+        explicit Promise(AheadSlot& slot) : _slot(&slot) {}
+        Promise(Promise&& other) noexcept : _slot(std::exchange(other._slot, nullptr)) {}
+        Promise& operator=(Promise&&) = delete;
+        ~Promise()
+        {
+            if (_slot == nullptr)
+                return;
+            if (Result* untaken = _slot->take())
+                untaken->release();
+        }
+
+    private:
+        AheadSlot* _slot;
+    };
+
+    Promise promise()
     {
         const std::lock_guard<std::mutex> held(_lock);
         _started = true;
         _done = false;
+        return Promise(*this);
     }
 
     void fulfil(Result* result)

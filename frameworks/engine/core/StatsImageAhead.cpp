@@ -1,8 +1,6 @@
 #include "core/StatsImageAhead.h"
 
-#include "core/AheadSlot.h"
 #include "core/StatsDigitImage.h"
-#include "platform/Image.h"
 
 namespace tesmo
 {
@@ -20,8 +18,7 @@ AheadSlot<Image>& slot()
 
 StatsImageAhead StatsImageAhead::promise()
 {
-    slot().promise();
-    return {};
+    return StatsImageAhead(slot().promise());
 }
 
 void StatsImageAhead::fulfil()
@@ -41,14 +38,6 @@ Image* StatsImageAhead::decode()
 Image* StatsImageAhead::take()
 {
     return slot().take();
-}
-
-StatsImageAhead::~StatsImageAhead()
-{
-    if (!_owner)
-        return;
-    if (Image* untaken = take())
-        untaken->release();
 }
 
 } // namespace tesmo

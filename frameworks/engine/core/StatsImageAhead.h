@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/AheadSlot.h"
+#include "platform/Image.h"
+
 #include <utility>
 
 namespace tesmo
 {
-
-class Image;
 
 // The statistics overlay's digit image, decoded on another thread while the program starts, for the
 // Director to take when its first view arrives instead of decoding it then (a 999 x 128 picture: a few
@@ -27,14 +28,10 @@ public:
     // when none was promised or it was taken already, so the caller decodes its own.
     static Image* take();
 
-    StatsImageAhead(StatsImageAhead&& other) noexcept : _owner(std::exchange(other._owner, false)) {}
-    StatsImageAhead& operator=(StatsImageAhead&&) = delete;
-    ~StatsImageAhead();
-
 private:
-    StatsImageAhead() = default;
+    explicit StatsImageAhead(AheadSlot<Image>::Promise promised) : _promised(std::move(promised)) {}
 
-    bool _owner = true;
+    AheadSlot<Image>::Promise _promised;
 };
 
 } // namespace tesmo

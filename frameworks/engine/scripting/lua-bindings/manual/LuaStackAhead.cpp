@@ -1,8 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaStackAhead.h"
 
-#include "core/AheadSlot.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace tesmo
 {
@@ -20,8 +18,7 @@ AheadSlot<LuaStack>& slot()
 
 LuaStackAhead LuaStackAhead::promise()
 {
-    slot().promise();
-    return {};
+    return LuaStackAhead(slot().promise());
 }
 
 void LuaStackAhead::fulfil()
@@ -41,14 +38,6 @@ LuaStack* LuaStackAhead::take()
     if (stack != nullptr)
         LuaBridge::setLuaState(stack->getLuaState());
     return stack;
-}
-
-LuaStackAhead::~LuaStackAhead()
-{
-    if (!_owner)
-        return;
-    if (LuaStack* untaken = slot().take())
-        untaken->release();
 }
 
 } // namespace tesmo

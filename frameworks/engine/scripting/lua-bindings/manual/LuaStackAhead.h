@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/AheadSlot.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+
 #include <utility>
 
 namespace tesmo
 {
-
-class LuaStack;
 
 // The Lua stack's start (the state opened and every script module registered: some thirteen million
 // instructions) run on another thread while the program starts, for the engine to take when it is
@@ -24,14 +25,10 @@ public:
     // bridge calls into from now on; null when none was promised or it was taken already. Main thread.
     static LuaStack* take();
 
-    LuaStackAhead(LuaStackAhead&& other) noexcept : _owner(std::exchange(other._owner, false)) {}
-    LuaStackAhead& operator=(LuaStackAhead&&) = delete;
-    ~LuaStackAhead();
-
 private:
-    LuaStackAhead() = default;
+    explicit LuaStackAhead(AheadSlot<LuaStack>::Promise promised) : _promised(std::move(promised)) {}
 
-    bool _owner = true;
+    AheadSlot<LuaStack>::Promise _promised;
 };
 
 } // namespace tesmo
