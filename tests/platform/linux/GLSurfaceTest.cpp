@@ -62,6 +62,22 @@ TEST_F(GLSurfaceTest, ClearedColourReadsBackEverywhere)
         EXPECT_EQ(readPixel(x, y), expected) << "at " << x << "," << y;
 }
 
+// A driver slower than the frames must not queue them all: each swap waits for the frame before.
+TEST_F(GLSurfaceTest, AnOffscreenSwapLeavesOneFrameDrawingAtMost)
+{
+    EXPECT_EQ(surface()->getFramesInFlight(), 0u);
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        glClearColor(0.0f, 0.0f, static_cast<float>(frame) / 3.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        surface()->swapBuffers();
+        EXPECT_EQ(surface()->getFramesInFlight(), 1u) << "after frame " << frame;
+    }
+    // The last frame handed over is the one a read-back finds.
+    EXPECT_EQ(readPixel(3, 3), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GLSurfaceTest, ResizeKeepsTheContextAndItsObjects)
 {
     GLuint texture = 0;

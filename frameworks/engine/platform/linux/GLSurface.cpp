@@ -81,6 +81,8 @@ std::unique_ptr<GLSurface> GLSurface::create(const SurfaceSettings& settings)
         return nullptr;
     // The frame driver paces frames; a blocking swap would only delay its ticks.
     SDL_GL_SetSwapInterval(0);
+    if (!windowed)
+        surface->frames_ = std::make_unique<FrameFences>();
     surface->readBufferBits();
     reportGLErrors("GLSurface::create", __LINE__);
     return surface;
@@ -93,6 +95,7 @@ GLSurface::GLSurface(SDL_Window* window, void* context, bool windowed)
 
 GLSurface::~GLSurface()
 {
+    frames_.reset();
     if (SDL_GL_GetCurrentContext() == context_)
         SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
@@ -118,8 +121,9 @@ void GLSurface::swapBuffers()
     }
     // Nothing shows an offscreen surface: its buffer is a pbuffer, whose swap EGL defines as doing
     // nothing, yet Mesa's swap path keeps a few kilobytes every call. The frame stays in the buffer,
-    // where read-backs find it; the flush hands the frame's work to the driver as a swap would.
-    glFlush();
+    // where read-backs find it; it is handed to the driver, and waited for a frame later, as a
+    // window's swap would.
+    frames_->frameDone();
 }
 
 int GLSurface::getPixelWidth() const

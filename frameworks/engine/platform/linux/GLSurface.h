@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/linux/FrameFences.h"
 #include "platform/linux/SurfaceSettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,8 +29,11 @@ public:
 
     bool makeCurrent();
     // Presents the frame in a window; what the back buffer holds afterwards is undefined. An
-    // offscreen surface has nothing to present to: its frame is flushed and stays readable.
+    // offscreen surface has nothing to present to: its frame is handed to the driver and stays
+    // readable, and the swap waits until the frame handed over before it is drawn.
     void swapBuffers();
+    // Offscreen frames handed to the driver that may still be drawing (at most one).
+    std::size_t getFramesInFlight() const { return frames_ != nullptr ? frames_->getFramesInFlight() : 0; }
 
     // Size of the drawable in pixels, as it is now.
     int getPixelWidth() const;
@@ -61,6 +66,8 @@ private:
     std::string title_;
     int depthBits_ = 0;
     int stencilBits_ = 0;
+    // Offscreen only; made with the context, gone before it.
+    std::unique_ptr<FrameFences> frames_;
 };
 
 } // namespace tesmo::platform
