@@ -24,7 +24,6 @@ public:
     void frameDone();
     // Frames handed over that may still be drawing: at most one with fences.
     std::size_t getFramesInFlight() const { return _previousFrame != nullptr ? 1 : 0; }
-    bool isBounding() const { return _display != nullptr; }
 
 private:
     void* _display = nullptr;       // EGLDisplay
