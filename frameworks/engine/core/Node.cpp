@@ -4,13 +4,14 @@
 #include "core/ComponentContainer.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/HugePagePool.h"
 #include "core/Log.h"
+#include "core/Prefetch.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "core/Touch.h"
-#include "core/Prefetch.h"
 #include "core/math/Float4.h"
 #include "core/math/MathConstants.h"
 #include "core/math/ScaleTranslation.h"
@@ -70,6 +71,63 @@ bool nodeComparisonLess(Node* a, Node* b)
 {
     return a->getLocalZOrder() < b->getLocalZOrder() ||
            (a->getLocalZOrder() == b->getLocalZOrder() && a->getOrderOfArrival() < b->getOrderOfArrival());
+}
+
+namespace
+{
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kNodesInPool = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kNodesInPool = false;
+#else
+constexpr bool kNodesInPool = true;
+#endif
+#else
+constexpr bool kNodesInPool = true;
+#endif
+
+// The pool's blocks are aligned to a cache line; a node asking for more goes to the system.
+bool pooled(std::align_val_t alignment)
+{
+    return kNodesInPool && static_cast<size_t>(alignment) <= HugePagePool::kBlockAlignment;
+}
+
+} // namespace
+
+void* Node::operator new(size_t bytes)
+{
+    return operator new (bytes, std::align_val_t{alignof(Node)});
+}
+
+void* Node::operator new(size_t bytes, std::align_val_t alignment)
+{
+    return pooled(alignment) ? HugePagePool::shared().allocate(bytes) : ::operator new(bytes, alignment);
+}
+
+void* Node::operator new(size_t bytes, const std::nothrow_t& tag) noexcept
+{
+    return operator new (bytes, std::align_val_t{alignof(Node)}, tag);
+}
+
+void* Node::operator new(size_t bytes, std::align_val_t alignment, const std::nothrow_t& tag) noexcept
+{
+    return pooled(alignment) ? HugePagePool::shared().tryAllocate(bytes)
+                             : ::operator new(bytes, alignment, tag);
+}
+
+void Node::operator delete(void* node, size_t bytes) noexcept
+{
+    operator delete (node, bytes, std::align_val_t{alignof(Node)});
+}
+
+void Node::operator delete(void* node, size_t bytes, std::align_val_t alignment) noexcept
+{
+    if (pooled(alignment))
+        HugePagePool::shared().deallocate(node, bytes);
+    else
+        ::operator delete(node, alignment);
 }
 
 Node::Node()

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <sys/types.h>
 
@@ -57,6 +58,16 @@ public:
     // Every insertion or re-ordering of a child takes this value as the child's
     // order of arrival and increments it.
     static int s_globalOrderOfArrival;
+
+    // Every node lives in the large-page pool (HugePagePool): a frame of a large scene touches a
+    // few lines of each of thousands of nodes, which on small pages cost an address translation
+    // apiece. Built with the address sanitizer, nodes come from the system allocator, which checks them.
+    static void* operator new(size_t bytes);
+    static void* operator new(size_t bytes, std::align_val_t alignment);
+    static void* operator new(size_t bytes, const std::nothrow_t& tag) noexcept;
+    static void* operator new(size_t bytes, std::align_val_t alignment, const std::nothrow_t& tag) noexcept;
+    static void operator delete(void* node, size_t bytes) noexcept;
+    static void operator delete(void* node, size_t bytes, std::align_val_t alignment) noexcept;
 
     static Node* create();
 

@@ -1,0 +1,128 @@
+#include "core/HugePagePool.h"
+
+#include <cstdint>
+#include <new>
+#include <sys/mman.h>
+
+namespace tesmo
+{
+
+namespace
+{
+
+// A chunk aligned to its own size, so that the system can back it with one large page: twice the
+// size is mapped and the unaligned ends given back.
+void* mapAlignedChunk(size_t bytes) noexcept
+{
+    void* mapped = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t{bytes} - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    const uintptr_t tail = aligned + bytes;
+    const uintptr_t mappedEnd = start + 2 * bytes;
+    if (mappedEnd > tail)
+        ::munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+    auto* chunk = reinterpret_cast<void*>(aligned);
+    // Only a wish: where the system has no large pages to give, the chunk stays on small ones.
+    ::madvise(chunk, bytes, MADV_HUGEPAGE);
+    return chunk;
+}
+
+} // namespace
+
+HugePagePool& HugePagePool::shared()
+{
+    static auto* pool = new HugePagePool();
+    return *pool;
+}
+
+HugePagePool::~HugePagePool()
+{
+    for (size_t i = 0; i < _chunkCount; ++i)
+        ::munmap(_chunks[i], kChunkBytes);
+}
+
+void* HugePagePool::allocate(size_t bytes)
+{
+    void* block = tryAllocate(bytes);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* HugePagePool::tryAllocate(size_t bytes) noexcept
+{
+    if (!isPooled(bytes))
+        return ::operator new (bytes == 0 ? 1 : bytes, std::align_val_t{kBlockAlignment}, std::nothrow);
+    const size_t blockClass = classOf(bytes);
+    const size_t blockBytes = (blockClass + 1) * kBlockAlignment;
+    {
+        const std::lock_guard lock(_mutex);
+        if (FreeBlock* reused = _freeBlocks[blockClass])
+        {
+            _freeBlocks[blockClass] = reused->next;
+            return reused;
+        }
+        // The rest of a chunk too small for the block is left unused: at most one block's worth.
+        if (static_cast<size_t>(_end - _next) >= blockBytes || addChunk())
+        {
+            void* block = _next;
+            _next += blockBytes;
+            return block;
+        }
+    }
+    return ::operator new (blockBytes, std::align_val_t{kBlockAlignment}, std::nothrow);
+}
+
+void HugePagePool::deallocate(void* block, size_t bytes) noexcept
+{
+    if (block == nullptr)
+        return;
+    if (!isPooled(bytes))
+    {
+        ::operator delete (block, std::align_val_t{kBlockAlignment});
+        return;
+    }
+    const std::lock_guard lock(_mutex);
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    bool ours = false;
+    for (size_t i = 0; i < _chunkCount && !ours; ++i)
+    {
+        const auto chunk = reinterpret_cast<uintptr_t>(_chunks[i]);
+        ours = address - chunk < kChunkBytes;
+    }
+    if (!ours)
+    {
+        // Handed out by the system when the pool could take no more chunks.
+        ::operator delete (block, std::align_val_t{kBlockAlignment});
+        return;
+    }
+    const size_t blockClass = classOf(bytes);
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = _freeBlocks[blockClass];
+    _freeBlocks[blockClass] = freed;
+}
+
+size_t HugePagePool::getChunkCount() const
+{
+    const std::lock_guard lock(_mutex);
+    return _chunkCount;
+}
+
+bool HugePagePool::addChunk() noexcept
+{
+    if (_chunkCount == kMaxChunks)
+        return false;
+    void* chunk = mapAlignedChunk(kChunkBytes);
+    if (chunk == nullptr)
+        return false;
+    _chunks[_chunkCount++] = chunk;
+    _next = static_cast<char*>(chunk);
+    _end = _next + kChunkBytes;
+    return true;
+}
+
+} // namespace tesmo

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <mutex>
+
+namespace tesmo
+{
+
+// Memory for the objects a frame walks (the scene's nodes), laid out on large pages. A frame of a
+// large scene touches a few lines of thousands of nodes; on 4 KB pages every node costs the
+// processor an address translation of its own, on 2 MB pages thousands share one. Blocks are
+// aligned to a cache line; freed ones are kept for the next block of their size rather than given
+// back to the system. Thread-safe.
+class HugePagePool
+{
+public:
+    // Blocks are handed out in steps of a cache line, up to this size; larger requests go to the
+    // system's allocator, as does everything once the system refuses large pages' address space.
+    static constexpr size_t kBlockAlignment = 64;
+    static constexpr size_t kLargestBlock = 4096;
+    // The unit the pool asks the system for, and the large page it hopes to get.
+    static constexpr size_t kChunkBytes = size_t{2} << 20;
+
+    // One pool for the process, never destroyed: objects may be released during static destruction.
+    static HugePagePool& shared();
+
+    HugePagePool() = default;
+    ~HugePagePool();
+    HugePagePool(const HugePagePool&) = delete;
+    HugePagePool& operator=(const HugePagePool&) = delete;
+
+    // At least `bytes`, aligned to kBlockAlignment; throws std::bad_alloc like operator new.
+    void* allocate(size_t bytes);
+    // Null where the memory cannot be had.
+    void* tryAllocate(size_t bytes) noexcept;
+    // A block from allocate with the same `bytes`; null is ignored.
+    void deallocate(void* block, size_t bytes) noexcept;
+
+    // Chunks taken from the system so far.
+    size_t getChunkCount() const;
+
+private:
+    static constexpr size_t kClasses = kLargestBlock / kBlockAlignment;
+    static size_t classOf(size_t bytes) { return (bytes + kBlockAlignment - 1) / kBlockAlignment - 1; }
+    static bool isPooled(size_t bytes) { return bytes != 0 && bytes <= kLargestBlock; }
+
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+
+    // Needs the lock. False when the system gave no chunk.
+    bool addChunk() noexcept;
+
+    mutable std::mutex _mutex;
+    std::array<FreeBlock*, kClasses> _freeBlocks{};
+    // The unused rest of the newest chunk.
+    char* _next = nullptr;
+    char* _end = nullptr;
+    // Each chunk's start, for the destructor; a pool seldom needs more than a few.
+    static constexpr size_t kMaxChunks = 1024;
+    std::array<void*, kMaxChunks> _chunks{};
+    size_t _chunkCount = 0;
+};
+
+} // namespace tesmo
