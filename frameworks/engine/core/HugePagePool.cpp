@@ -1,5 +1,6 @@
 #include "core/HugePagePool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
@@ -41,8 +42,8 @@ HugePagePool& HugePagePool::shared()
 
 HugePagePool::~HugePagePool()
 {
-    for (size_t i = 0; i < _chunkCount; ++i)
-        ::munmap(_chunks[i], kChunkBytes);
+    for (void* chunk : _chunks)
+        ::munmap(chunk, kChunkBytes);
 }
 
 void* HugePagePool::allocate(size_t bytes)
@@ -59,22 +60,23 @@ void* HugePagePool::tryAllocate(size_t bytes) noexcept
         return ::operator new (bytes == 0 ? 1 : bytes, std::align_val_t{kBlockAlignment}, std::nothrow);
     const size_t blockClass = classOf(bytes);
     const size_t blockBytes = (blockClass + 1) * kBlockAlignment;
+    const std::lock_guard lock(_mutex);
+    if (FreeBlock* reused = _freeBlocks[blockClass])
     {
-        const std::lock_guard lock(_mutex);
-        if (FreeBlock* reused = _freeBlocks[blockClass])
-        {
-            _freeBlocks[blockClass] = reused->next;
-            return reused;
-        }
-        // The rest of a chunk too small for the block is left unused: at most one block's worth.
-        if (static_cast<size_t>(_end - _next) >= blockBytes || addChunk())
-        {
-            void* block = _next;
-            _next += blockBytes;
-            return block;
-        }
+        _freeBlocks[blockClass] = reused->next;
+        return reused;
     }
-    return ::operator new (blockBytes, std::align_val_t{kBlockAlignment}, std::nothrow);
+    // The rest of a chunk too small for the block is left unused: at most one block's worth.
+    if (static_cast<size_t>(_end - _next) >= blockBytes || addChunk())
+    {
+        void* block = _next;
+        _next += blockBytes;
+        return block;
+    }
+    void* block = ::operator new (blockBytes, std::align_val_t{kBlockAlignment}, std::nothrow);
+    if (block != nullptr)
+        ++_systemBlocks;
+    return block;
 }
 
 void HugePagePool::deallocate(void* block, size_t bytes) noexcept
@@ -87,16 +89,9 @@ void HugePagePool::deallocate(void* block, size_t bytes) noexcept
         return;
     }
     const std::lock_guard lock(_mutex);
-    const auto address = reinterpret_cast<uintptr_t>(block);
-    bool ours = false;
-    for (size_t i = 0; i < _chunkCount && !ours; ++i)
+    if (_systemBlocks > 0 && !isInChunk(block))
     {
-        const auto chunk = reinterpret_cast<uintptr_t>(_chunks[i]);
-        ours = address - chunk < kChunkBytes;
-    }
-    if (!ours)
-    {
-        // Handed out by the system when the pool could take no more chunks.
+        --_systemBlocks;
         ::operator delete (block, std::align_val_t{kBlockAlignment});
         return;
     }
@@ -109,17 +104,33 @@ void HugePagePool::deallocate(void* block, size_t bytes) noexcept
 size_t HugePagePool::getChunkCount() const
 {
     const std::lock_guard lock(_mutex);
-    return _chunkCount;
+    return _chunks.size();
+}
+
+bool HugePagePool::isInChunk(const void* block) const
+{
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    return std::any_of(_chunks.begin(), _chunks.end(),
+                       [address](const void* chunk)
+                       { return address - reinterpret_cast<uintptr_t>(chunk) < kChunkBytes; });
 }
 
 bool HugePagePool::addChunk() noexcept
 {
-    if (_chunkCount == kMaxChunks)
+    // Room for the chunk's start first: once mapped, a chunk must not be lost for want of it.
+    try
+    {
+        if (_chunks.size() == _chunks.capacity())
+            _chunks.reserve(std::max<size_t>(16, 2 * _chunks.capacity()));
+    }
+    catch (const std::bad_alloc&)
+    {
         return false;
+    }
     void* chunk = mapAlignedChunk(kChunkBytes);
     if (chunk == nullptr)
         return false;
-    _chunks[_chunkCount++] = chunk;
+    _chunks.push_back(chunk);
     _next = static_cast<char*>(chunk);
     _end = _next + kChunkBytes;
     return true;

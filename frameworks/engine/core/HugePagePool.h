@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <mutex>
+#include <vector>
 
 namespace tesmo
 {
@@ -53,15 +54,19 @@ private:
     // Needs the lock. False when the system gave no chunk.
     bool addChunk() noexcept;
 
+    // Needs the lock. Whether the block lies in one of the chunks.
+    bool isInChunk(const void* block) const;
+
     mutable std::mutex _mutex;
     std::array<FreeBlock*, kClasses> _freeBlocks{};
     // The unused rest of the newest chunk.
     char* _next = nullptr;
     char* _end = nullptr;
-    // Each chunk's start, for the destructor; a pool seldom needs more than a few.
-    static constexpr size_t kMaxChunks = 1024;
-    std::array<void*, kMaxChunks> _chunks{};
-    size_t _chunkCount = 0;
+    // Each chunk's start, for the destructor.
+    std::vector<void*> _chunks;
+    // Blocks of a pooled size that the system handed out when it gave no chunk: while there are
+    // none, a freed block of a pooled size is known to be the pool's without a search.
+    size_t _systemBlocks = 0;
 };
 
 } // namespace tesmo
