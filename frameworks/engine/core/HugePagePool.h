@@ -17,7 +17,7 @@ class HugePagePool
 {
 public:
     // Blocks are handed out in steps of a cache line, up to this size; larger requests go to the
-    // system's allocator, as does everything once the system refuses large pages' address space.
+    // system's allocator, as do requests of any size once the system gives the pool no more chunks.
     static constexpr size_t kBlockAlignment = 64;
     static constexpr size_t kLargestBlock = 4096;
     // The unit the pool asks the system for, and the large page it hopes to get.
