@@ -131,7 +131,9 @@ TEST_F(DrawRehearsalTest, ARenderTextureThatKeepsWhatItDrewIsNotDrawnInto)
         else
             director->replaceScene(scene);
         if (rehearse)
+        {
             EXPECT_TRUE(DrawRehearsal::drawNextFrame(*director));
+        }
         const int framesBefore = drawnFrames;
         for (int i = 0; i < 4 && drawnFrames == framesBefore; ++i)
             pass();
