@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
-// The reference below must round exactly as the curves do.
+// The reference below must round exactly as the curves do. GCC knows no such pragma; it contracts
+// only where the target has fused multiply-adds, which the baseline x86-64 lacks.
+#if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
+#endif
 
 namespace tesmo::test
 {

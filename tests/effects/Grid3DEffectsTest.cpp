@@ -61,7 +61,9 @@ TEST_F(Grid3DEffectsTest, LiquidNeverMovesTheBorder)
             const Vec2 position(i, j);
             const bool border = i == 0 || j == 0 || i == 3 || j == 3;
             if (border)
+            {
                 EXPECT_EQ(grid->getOriginalVertex(position), grid->getVertex(position));
+            }
         }
     }
     EXPECT_NE(grid->getOriginalVertex(Vec2(1, 1)), grid->getVertex(Vec2(1, 1)));
@@ -117,7 +119,9 @@ TEST_F(Grid3DEffectsTest, LensAndRippleLeaveEverythingBeyondTheRadiusFlat)
             {
                 const Vec3 flat = grid->getOriginalVertex(Vec2(i, j));
                 if ((Vec2(flat.x, flat.y) - centre).length() >= radius)
+                {
                     EXPECT_EQ(flat, grid->getVertex(Vec2(i, j))) << i << ", " << j;
+                }
             }
         }
     }

@@ -97,7 +97,9 @@ TEST_F(ParticlePresetTest, ExplosionBurstsWithinItsTenthOfASecond)
             explosion->update(item.dt);
             ++updates;
             if (updates == item.updatesTo699)
+            {
                 EXPECT_EQ(699u, explosion->getParticleCount()) << item.dt;
+            }
         }
         EXPECT_EQ(item.updatesToStop, updates) << item.dt;
         EXPECT_EQ(item.countAtStop, explosion->getParticleCount()) << item.dt;

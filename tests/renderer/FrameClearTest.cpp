@@ -207,7 +207,9 @@ TEST_F(FrameClearTest, AMovingStencilClipsRightFrameAfterFrame)
         pass();
         EXPECT_EQ(HeadlessGL::readPixel(static_cast<int>(x) + 25, 25), kNearRed);
         if (previousX != x)
+        {
             EXPECT_EQ(HeadlessGL::readPixel(static_cast<int>(previousX) + 25, 25), kBackground);
+        }
         EXPECT_EQ(HeadlessGL::readPixel(static_cast<int>(x) + 75, 25), kBackground);
         EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
         previousX = x;

@@ -108,7 +108,9 @@ TEST_F(LabelLayoutTest, LaysOutEachCaseOfTheTable)
             const Label::LetterInfo& info = label->getLetterInfos()[static_cast<size_t>(index)];
             EXPECT_FLOAT_EQ(info.position.x, x) << "letter " << index;
             if (y >= 0)
+            {
                 EXPECT_FLOAT_EQ(info.position.y, y) << "letter " << index;
+            }
         }
         const std::string laidOut = c.laidOut.empty() ? c.text : c.laidOut;
         EXPECT_EQ(label->getDescription(), "<Label | Tag = -1, Label = '" + laidOut + "'>");

@@ -297,7 +297,9 @@ TEST_F(ScrollViewTest, AReleaseGlidesOnAtTheDragSpeedCappedAt1000)
         EXPECT_NEAR(containerY(view), startY + each.drag, 1e-3);
         EXPECT_EQ(view->isAutoScrolling(), each.glides);
         if (each.glides)
+        {
             EXPECT_NEAR(view->autoScrollSpeed(), each.speed, each.speed * 0.02f);
+        }
         liftTouches(0, 9);
     }
 }
