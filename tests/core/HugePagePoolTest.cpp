@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -101,6 +105,48 @@ TEST(HugePagePool, AFullChunkIsFollowedByAnotherAlignedToItsSize)
     // Larger blocks come from the system, not from chunks.
     pool.deallocate(pool.allocate(HugePagePool::kChunkBytes), HugePagePool::kChunkBytes);
     EXPECT_EQ(pool.getChunkCount(), 2u);
+}
+
+// The flags the kernel lists for the mapping that holds the address; empty where it lists none.
+std::string mappingFlagsOf(const void* address)
+{
+    std::ifstream maps("/proc/self/smaps");
+    const auto wanted = reinterpret_cast<uintptr_t>(address);
+    bool inside = false;
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        uintptr_t start = 0;
+        uintptr_t end = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &start, &end) == 2 &&
+            line.find('-') < line.find(' '))
+            inside = wanted >= start && wanted < end;
+        else if (inside && line.rfind("VmFlags:", 0) == 0)
+            return line + " ";
+    }
+    return {};
+}
+
+TEST(HugePagePool, TheFirstChunkMovesToLargePagesOnlyWhenASecondIsNeeded)
+{
+    HugePagePool pool;
+    auto* first = static_cast<unsigned char*>(pool.allocate(HugePagePool::kLargestBlock));
+    std::memset(first, 0x5a, HugePagePool::kLargestBlock);
+    const std::string alone = mappingFlagsOf(first);
+    if (alone.empty())
+        GTEST_SKIP() << "the kernel lists no mapping flags";
+    EXPECT_EQ(alone.find(" hg "), std::string::npos) << alone;
+    for (size_t i = 1; i < HugePagePool::kChunkBytes / HugePagePool::kLargestBlock; ++i)
+        pool.allocate(HugePagePool::kLargestBlock);
+    void* second = pool.allocate(HugePagePool::kLargestBlock);
+    ASSERT_EQ(pool.getChunkCount(), 2u);
+    const std::string secondFlags = mappingFlagsOf(second);
+    if (secondFlags.find(" hg ") == std::string::npos)
+        GTEST_SKIP() << "the kernel takes no advice for large pages: " << secondFlags;
+    EXPECT_NE(mappingFlagsOf(first).find(" hg "), std::string::npos);
+    // Moved or not, the first chunk's blocks keep what was written into them.
+    EXPECT_TRUE(
+        std::all_of(first, first + HugePagePool::kLargestBlock, [](unsigned char b) { return b == 0x5a; }));
 }
 
 TEST(HugePagePool, ThreadsTakingAndFreeingAtOnceNeverShareABlock)

@@ -11,9 +11,17 @@ namespace tesmo
 namespace
 {
 
+// Linux's synchronous collapse of a mapped range into large pages (Linux 6.1 on); older kernels
+// refuse it, and the range stays as it is.
+#ifdef MADV_COLLAPSE
+constexpr int kCollapseAdvice = MADV_COLLAPSE;
+#else
+constexpr int kCollapseAdvice = 25;
+#endif
+
 // A chunk aligned to its own size, so that the system can back it with one large page: twice the
 // size is mapped and the unaligned ends given back.
-void* mapAlignedChunk(size_t bytes) noexcept
+void* mapAlignedChunk(size_t bytes, bool onLargePages) noexcept
 {
     void* mapped = ::mmap(nullptr, 2 * bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -28,8 +36,17 @@ void* mapAlignedChunk(size_t bytes) noexcept
         ::munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
     auto* chunk = reinterpret_cast<void*>(aligned);
     // Only a wish: where the system has no large pages to give, the chunk stays on small ones.
-    ::madvise(chunk, bytes, MADV_HUGEPAGE);
+    if (onLargePages)
+        ::madvise(chunk, bytes, MADV_HUGEPAGE);
     return chunk;
+}
+
+// A chunk already in use: advised for large pages, and its small pages gathered into one now rather
+// than whenever the system's background collapse would come to it.
+void moveToLargePages(void* chunk, size_t bytes) noexcept
+{
+    if (::madvise(chunk, bytes, MADV_HUGEPAGE) == 0)
+        ::madvise(chunk, bytes, kCollapseAdvice);
 }
 
 } // namespace
@@ -127,7 +144,13 @@ bool HugePagePool::addChunk() noexcept
     {
         return false;
     }
-    void* chunk = mapAlignedChunk(kChunkBytes);
+    // The first chunk starts on small pages: the nodes of a scene that fits in it are few enough for
+    // the processor's translation cache, and a large page is cleared whole at its first touch, which
+    // a program's first frame would wait for (tens of milliseconds on some virtual machines). Once
+    // the scene outgrows it, it joins the others on large pages.
+    if (_chunks.size() == 1)
+        moveToLargePages(_chunks.front(), kChunkBytes);
+    void* chunk = mapAlignedChunk(kChunkBytes, !_chunks.empty());
     if (chunk == nullptr)
         return false;
     _chunks.push_back(chunk);

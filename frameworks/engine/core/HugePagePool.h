@@ -10,7 +10,8 @@ namespace tesmo
 
 // Memory for the objects a frame walks (the scene's nodes), laid out on large pages. A frame of a
 // large scene touches a few lines of thousands of nodes; on 4 KB pages every node costs the
-// processor an address translation of its own, on 2 MB pages thousands share one. Blocks are
+// processor an address translation of its own, on 2 MB pages thousands share one. The first chunk
+// moves to large pages only when a second is needed, so a small scene never waits for one. Blocks are
 // aligned to a cache line; freed ones are kept for the next block of their size rather than given
 // back to the system. Thread-safe.
 class HugePagePool
