@@ -49,6 +49,17 @@ void moveToLargePages(void* chunk, size_t bytes) noexcept
         ::madvise(chunk, bytes, kCollapseAdvice);
 }
 
+// Blocks the pool does not hold itself, from the system's allocator with the pool's alignment.
+void* systemAllocate(size_t bytes) noexcept
+{
+    return ::operator new (bytes, std::align_val_t{HugePagePool::kBlockAlignment}, std::nothrow);
+}
+
+void systemFree(void* block) noexcept
+{
+    ::operator delete (block, std::align_val_t{HugePagePool::kBlockAlignment});
+}
+
 } // namespace
 
 HugePagePool& HugePagePool::shared()
@@ -74,7 +85,7 @@ void* HugePagePool::allocate(size_t bytes)
 void* HugePagePool::tryAllocate(size_t bytes) noexcept
 {
     if (!isPooled(bytes))
-        return ::operator new (bytes == 0 ? 1 : bytes, std::align_val_t{kBlockAlignment}, std::nothrow);
+        return systemAllocate(bytes == 0 ? 1 : bytes);
     const size_t blockClass = classOf(bytes);
     const size_t blockBytes = (blockClass + 1) * kBlockAlignment;
     const std::lock_guard lock(_mutex);
@@ -90,7 +101,7 @@ void* HugePagePool::tryAllocate(size_t bytes) noexcept
         _next += blockBytes;
         return block;
     }
-    void* block = ::operator new (blockBytes, std::align_val_t{kBlockAlignment}, std::nothrow);
+    void* block = systemAllocate(blockBytes);
     if (block != nullptr)
         ++_systemBlocks;
     return block;
@@ -102,14 +113,14 @@ void HugePagePool::deallocate(void* block, size_t bytes) noexcept
         return;
     if (!isPooled(bytes))
     {
-        ::operator delete (block, std::align_val_t{kBlockAlignment});
+        systemFree(block);
         return;
     }
     const std::lock_guard lock(_mutex);
     if (_systemBlocks > 0 && !isInChunk(block))
     {
         --_systemBlocks;
-        ::operator delete (block, std::align_val_t{kBlockAlignment});
+        systemFree(block);
         return;
     }
     const size_t blockClass = classOf(bytes);
