@@ -102,10 +102,11 @@ void move(Bunny& bunny)
     }
 }
 
-// The quad centred on the bunny, bottom-left, top-left, bottom-right, top-right as the engine's.
-void writeQuad(const Bunny& bunny, float half, Vertex* quad)
+// The quad with its bottom-left corner on the bunny, as the scene's sprites; its corners in the
+// engine's order: top-left, bottom-left, top-right, bottom-right.
+void writeQuad(const Bunny& bunny, float size, Vertex* quad)
 {
-    const float left = bunny.x - half, right = bunny.x + half, bottom = bunny.y - half, top = bunny.y + half;
+    const float left = bunny.x, right = bunny.x + size, bottom = bunny.y, top = bunny.y + size;
     quad[0] = {left, top, 0, 255, 255, 255, 255, 0, 0};
     quad[1] = {left, bottom, 0, 255, 255, 255, 255, 0, 1};
     quad[2] = {right, top, 0, 255, 255, 255, 255, 1, 0};
@@ -198,7 +199,7 @@ int main()
         bunny = {unit(random) * bunnymark::kWidth, unit(random) * bunnymark::kHeight, unit(random) * 4 - 2,
                  unit(random) * 4 - 2};
     std::vector<Vertex> vertices(count * 4);
-    const float half = static_cast<float>(settings.size) / 2.0f;
+    const auto size = static_cast<float>(settings.size);
 
     bunnymark::FrameClock clock(settings.frames);
     for (long frame = 1; frame <= settings.frames; ++frame)
@@ -206,7 +207,7 @@ int main()
         for (std::size_t i = 0; i < count; ++i)
         {
             move(bunnies[i]);
-            writeQuad(bunnies[i], half, &vertices[i * 4]);
+            writeQuad(bunnies[i], size, &vertices[i * 4]);
         }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),

@@ -1,5 +1,6 @@
 -- The bunnymark scene: N sprites of one texture bounce around a 640 x 960 window, each moved by
--- a scheduled Lua function every frame.
+-- a scheduled Lua function every frame. A sprite's corner sits at its position, as in the peers'
+-- scenes, so that as many of its pixels fall outside the window as of theirs.
 local N = tonumber(os.getenv("N")) or 1000
 local WIDTH, HEIGHT = 640, 960
 
@@ -9,6 +10,7 @@ local scene = cc.Scene:create()
 local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
 for i = 1, N do
     local sprite = cc.Sprite:create("bunny.png")
+    sprite:setAnchorPoint({x = 0, y = 0})
     xs[i] = math.random() * WIDTH
     ys[i] = math.random() * HEIGHT
     vxs[i] = math.random() * 4 - 2
