@@ -12,6 +12,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -212,6 +213,37 @@ TEST_F(GLProgramTest, ARebuiltProgramGetsEveryValueAgain)
     EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 1);
     // reset() leaves the old GL object alone: it belongs to a context that is gone.
     glDeleteProgram(oldName);
+}
+
+// A texel of 128 is 0.50196 at full precision and 0.50195 in a half float: a shader asking for low
+// precision that still tells the two apart computed at full precision.
+TEST_F(GLProgramTest, ShadersComputeAtFullPrecision)
+{
+    constexpr const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+    constexpr const char* fragment = "\n#ifdef GL_ES\n precision lowp float; \n#endif\n void main() { "
+                                     "float beyondHalf = texture2D(CC_Texture0, vec2(0.5)).r - 0.501953125; "
+                                     "gl_FragColor = vec4(vec3(beyondHalf * 65536.0), 1.0); }";
+    GLProgram* program = GLProgram::createWithByteArrays(vertex, fragment);
+    ASSERT_NE(program, nullptr);
+    program->use();
+
+    const std::uint8_t texel[] = {128, 128, 128, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    tesmo::GL::bindTexture2D(texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    tesmo::GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    tesmo::GL::enableVertexAttribs(tesmo::GL::VERTEX_ATTRIB_FLAG_POSITION);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, corners);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    const auto pixel = readPixel(kWidth / 2, kHeight / 2);
+    tesmo::GL::deleteTexture(texture);
+    // 0.504 of full brightness at full precision, nothing in a half float.
+    EXPECT_NEAR(pixel[0], 128, 2);
 }
 
 TEST_F(GLProgramTest, DescriptionPrintsTheWholeAddress)

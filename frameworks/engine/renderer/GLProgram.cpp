@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/linux/ShaderPrecision.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/ProgramBinaryCache.h"
@@ -215,8 +216,11 @@ bool GLProgram::compileAndAttach(const GLchar* vShaderByteArray, const GLchar* f
 
 std::string GLProgram::fullSource(GLenum type, const GLchar* source)
 {
-    return std::string(type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision) +
-           kBuiltinUniformHeader + source;
+    std::string text = platform::kShaderPrecisionPrologue;
+    text += type == GL_VERTEX_SHADER ? kVertexPrecision : kFragmentPrecision;
+    text += kBuiltinUniformHeader;
+    text += source;
+    return text;
 }
 
 bool GLProgram::binaryKeepsBindings() const

@@ -193,7 +193,8 @@ public:
 private:
     bool compileShader(GLuint* shader, GLenum type, const GLchar* source);
     bool compileAndAttach(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray);
-    // The text the driver compiles: the stage's precision and the built-in uniforms, then the source.
+    // The text the driver compiles: the platform's precision prologue, the stage's precision and the
+    // built-in uniforms, then the source.
     static std::string fullSource(GLenum type, const GLchar* source);
     // Whether the program loaded from the binary cache has every attribute where it is bound now.
     bool binaryKeepsBindings() const;
