@@ -1,6 +1,7 @@
 // The floor under the bunnymark: the same quads moved the same way on the CPU and drawn by plain
 // GLES 2.0, with one upload a frame and as few draw calls as 16-bit indices allow. No engine.
 #include "BunnyScene.h"
+#include "platform/linux/ShaderPrecision.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -49,10 +50,12 @@ void main()
 }
 )";
 
+// After the engine's precision prologue, as the engine compiles its own.
 GLuint compile(GLenum kind, const char* source)
 {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* const parts[] = {tesmo::platform::kShaderPrecisionPrologue, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     return shader;
 }
