@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-5}
 build=${2:-build/fuzz}
 shopt -s nullglob
+# As for the tests: clang 14's runtime records a bogus dynamic-TLS block for Mesa's thread-locals,
+# and the leak check crashes reading it in the targets that draw.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 
 # Runs one target; on a failure prints the end of its log.
 run_target() {
