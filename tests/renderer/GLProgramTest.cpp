@@ -216,13 +216,13 @@ TEST_F(GLProgramTest, ARebuiltProgramGetsEveryValueAgain)
 }
 
 // A texel of 128 is 0.50196 at full precision and 0.50195 in a half float: a shader asking for low
-// precision that still tells the two apart computed at full precision.
-TEST_F(GLProgramTest, ShadersComputeAtFullPrecision)
+// precision that still tells the two apart got its texel, and computed with it, at full precision.
+TEST_F(GLProgramTest, TexelsReachShadersAtFullPrecision)
 {
     constexpr const char* vertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
-    constexpr const char* fragment = "\n#ifdef GL_ES\n precision lowp float; \n#endif\n void main() { "
-                                     "float beyondHalf = texture2D(CC_Texture0, vec2(0.5)).r - 0.501953125; "
-                                     "gl_FragColor = vec4(vec3(beyondHalf * 65536.0), 1.0); }";
+    constexpr const char* fragment =
+        "\n#ifdef GL_ES\n precision lowp float; \n#endif\n void main() { "
+        "gl_FragColor = vec4(vec3((texture2D(CC_Texture0, vec2(0.5)).r - 0.501953125) * 65536.0), 1.0); }";
     GLProgram* program = GLProgram::createWithByteArrays(vertex, fragment);
     ASSERT_NE(program, nullptr);
     program->use();
