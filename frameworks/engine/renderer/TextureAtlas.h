@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Prefetch.h"
 #include "core/Ref.h"
 #include "renderer/VertexTypes.h"
 
@@ -51,6 +52,12 @@ public:
     {
         _quads[index] = quad;
         markQuadDirty(index);
+    }
+    // Warms the lines of a quad in use that is about to be updated; other indices are ignored.
+    void prefetchQuadInUse(ssize_t index) const
+    {
+        if (index >= 0 && index < _totalQuads)
+            prefetchBytesForWriting(_quads + index, sizeof(V3F_C4B_T2F_Quad));
     }
     // Moves the quads from the index on up by one. False, with a log line and nothing written, when
     // the atlas is full or the index lies past the total.

@@ -608,6 +608,7 @@ void Sprite::updateTransform()
                 placeQuadThroughMatrix(parentSprite);
         }
         writeQuadToAtlas();
+        ++SpriteBatchNode::s_quadsPlacedInWalk;
         _recursiveDirty = false;
         _markingApplied = false;
         _quadDirty = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Node.h"
+#include "core/Prefetch.h"
 #include "core/TextureProtocol.h"
 #include "core/math/Mat4.h"
 #include "core/math/Rect.h"
@@ -167,6 +168,15 @@ protected:
     // anyway, so the walk reads no other line of a still sprite. Outside the walk a nested sprite
     // may still have to apply a marking of its sprite ancestors, so the full update runs.
     bool hasNothingToUpdateInWalk() const;
+    // Warms, for a batch's walk, the lines beyond the first that the update of a moved sprite
+    // without children reads (the scale's) and writes (the quad's, and the one that says whether
+    // the sprite is hidden).
+    void prefetchForQuadUpdate() const
+    {
+        prefetchBytes(&_scaleX, 1);
+        prefetchBytesForWriting(&_texture, 1);
+        prefetchBytesForWriting(&_quad, sizeof(_quad) + sizeof(_atlasIndex));
+    }
     // Whether a batched sprite may take the node as a child: a sprite with sprite descendants only.
     static bool isSpriteTree(const Node* node);
 

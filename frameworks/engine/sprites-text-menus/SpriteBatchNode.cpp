@@ -505,17 +505,29 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t /
         return;
     // By index, warming a later child's first line, which every sprite's update reads and a still
     // sprite's reads alone (see Sprite::hasNothingToUpdateInWalk): a large batch leaves thousands
-    // still each frame. Also warming the lines a moved sprite's update reads besides, there or for
-    // the sprites that line said would update, cost the batches that move few sprites and gained
-    // nothing where all move.
+    // still each frame. Where most of them moved in the last walk, a nearer child's other lines
+    // and its quad's place in the atlas (that of a child without children) are warmed too, without
+    // asking the child whether it moved: the answer would sit on a line still on its way, and where
+    // few move the walk outruns the warming.
     constexpr size_t kAhead = 12;
+    constexpr size_t kNear = 6;
+    const size_t children = _children.size();
+    const bool mostMoved = _quadsPlacedInLastWalk * 2 > children;
+    s_quadsPlacedInWalk = 0;
     s_updatingQuads = true;
-    for (size_t i = 0; i < _children.size(); ++i)
+    for (size_t i = 0; i < children; ++i)
     {
-        if (i + kAhead < _children.size())
+        if (i + kAhead < children)
             prefetchBytes(_children.at(i + kAhead), 1);
+        if (mostMoved && i + kNear < children)
+        {
+            // Only sprites join a batch (canTakeChild).
+            static_cast<const Sprite*>(_children.at(i + kNear))->prefetchForQuadUpdate();
+            _textureAtlas->prefetchQuadInUse(static_cast<ssize_t>(i + kNear));
+        }
         _children.at(i)->updateTransform();
     }
+    _quadsPlacedInLastWalk = s_quadsPlacedInWalk;
     s_updatingQuads = false;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform);
     renderer->addCommand(&_batchCommand);

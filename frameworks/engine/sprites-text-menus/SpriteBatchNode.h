@@ -114,7 +114,10 @@ protected:
     // One flag for every batch, so that a sprite's update tests it without reaching its batch: a
     // walk only ever updates its own batch's sprites.
     static inline bool s_updatingQuads = false;
+    // The quads the walk under way placed, counted by the sprites as they place them.
+    static inline size_t s_quadsPlacedInWalk = 0;
     BatchCommand _batchCommand;
+    size_t _quadsPlacedInLastWalk = 0;
     std::vector<Sprite*> _descendants;
     std::unordered_set<Sprite*> _batchedSprites;
 
