@@ -15,12 +15,12 @@ inline void prefetchLine(const char* line)
     // The builtin asks for a line to read unless the target names PREFETCHW; every x86-64
     // processor decodes the instruction, one that lacks it as a plain prefetch or no operation.
     if constexpr (kForWriting)
-    {
         asm volatile("prefetchw %0" : : "m"(*line));
-        return;
-    }
-#endif
+    else
+        __builtin_prefetch(line, 0);
+#else
     __builtin_prefetch(line, kForWriting ? 1 : 0);
+#endif
 }
 
 template<bool kForWriting>
