@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -177,6 +178,19 @@ struct TransformKind
     void (*undo)(Node* node);
 };
 
+// A class of its own, which the visit does not know to compute its matrix as Node does.
+class SubclassedNode : public Node
+{
+public:
+    static SubclassedNode* create()
+    {
+        auto* node = new SubclassedNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+};
+
 // Every element differs from its neighbours, so that any term a product drops shows.
 const Mat4 kSkewedParent(1.5f, 0.25f, -0.75f, 12.0f, -0.5f, 2.0f, 0.125f, -7.0f, 0.3f, -0.2f, 1.25f, 3.0f, 0.01f, 0.02f,
                          -0.03f, 1.0f);
@@ -247,34 +261,57 @@ TEST_F(NodeTest, ModelViewIsTheParentTimesTheNodeToParentTransformForEveryKindOf
         EXPECT_EQ(expected, node->getModelViewTransform());
     };
 
-    // Each kind on a fresh node, scaled and moved first as sprites usually are.
-    for (const TransformKind& kind : kinds)
+    // Plain nodes place their model-view from the inputs while their own matrix is out of date; a
+    // subclass's is built first. Both must give the full product.
+    const std::pair<const char*, Node* (*)()> makers[] = {
+        {"plain node", [] { return Node::create(); }},
+        {"subclassed node", [] { return static_cast<Node*>(SubclassedNode::create()); }},
+    };
+    for (const auto& [makerName, make] : makers)
     {
-        SCOPED_TRACE(kind.name);
-        Node* node = Node::create();
-        node->setContentSize(Size(40, 30));
-        node->setPosition(Vec2(-3, 5));
-        node->setScale(1.5f);
-        parent->addChild(node);
-        kind.apply(node);
-        expectModelView(node);
-        parent->removeChild(node);
-    }
+        SCOPED_TRACE(makerName);
+        // Each kind on a fresh node, scaled and moved first as sprites usually are.
+        for (const TransformKind& kind : kinds)
+        {
+            SCOPED_TRACE(kind.name);
+            Node* node = make();
+            node->setContentSize(Size(40, 30));
+            node->setPosition(Vec2(-3, 5));
+            node->setScale(1.5f);
+            parent->addChild(node);
+            kind.apply(node);
+            expectModelView(node);
+            parent->removeChild(node);
+        }
 
-    // One node switching from kind to kind, and back to a plain move in between.
-    Node* node = Node::create();
-    node->setContentSize(Size(40, 30));
-    parent->addChild(node);
-    expectModelView(node);
-    for (const TransformKind& kind : kinds)
-    {
-        SCOPED_TRACE(kind.name);
-        kind.apply(node);
+        // One node switching from kind to kind, and back to a plain move in between.
+        Node* node = make();
+        node->setContentSize(Size(40, 30));
+        parent->addChild(node);
         expectModelView(node);
-        kind.undo(node);
-        expectModelView(node);
-        node->setPosition(node->getPosition() + Vec2(1, 1));
-        expectModelView(node);
+        for (const TransformKind& kind : kinds)
+        {
+            SCOPED_TRACE(kind.name);
+            kind.apply(node);
+            expectModelView(node);
+            kind.undo(node);
+            expectModelView(node);
+            node->setPosition(node->getPosition() + Vec2(1, 1));
+            expectModelView(node);
+        }
+
+        // Moved over frames with its matrix never asked for, under a parent that moves too: the
+        // matrix built at last agrees with the model-view of the last frame.
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            node->setPosition(node->getPosition() + Vec2(2.5f, -1));
+            parent->setPosition(parent->getPosition() + Vec2(0, 3));
+            parent->visit(nullptr, kSkewedParent, 0);
+        }
+        Mat4 expected;
+        Mat4::multiply(parent->getModelViewTransform(), node->getNodeToParentTransform(), &expected);
+        EXPECT_EQ(expected, node->getModelViewTransform());
+        parent->removeChild(node);
     }
 }
 

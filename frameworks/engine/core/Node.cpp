@@ -180,6 +180,8 @@ Node::~Node()
 Node* Node::create()
 {
     Node* node = new Node();
+    // A plain node: nothing overrides its node-to-parent matrix.
+    node->_localMatrixIsNodes = true;
     if (node->init())
     {
         node->autorelease();
@@ -928,7 +930,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     }
 
     // Written in place: the product by value would copy the matrix three times.
-    if ((flags & FLAGS_DIRTY_MASK) != 0)
+    if ((flags & FLAGS_DIRTY_MASK) != 0 && !placeModelViewFromInputs(parentTransform))
     {
         const Mat4& local = getNodeToParentTransform();
         // The flag speaks for _transform only, not for another matrix an override may return.
@@ -956,8 +958,11 @@ void Node::prefetchChild(size_t index) const
     if (index + kAhead >= _children.size())
         return;
     const Node* later = _children.at(index + kAhead);
-    // Through the transform inputs and both matrices: a moved node reads and writes them all.
-    prefetchBytes(later, static_cast<size_t>(reinterpret_cast<const char*>(&later->_modelViewTransform + 1) -
+    // Up to the matrices: the flags, the transform inputs and what a draw hands its command, which
+    // a still node reads too. A moved node that only scales and translates writes its model-view
+    // without its own matrix (placeModelViewFromInputs); asking for the matrices' lines as well
+    // cost every frame more than it saved, still or moved.
+    prefetchBytes(later, static_cast<size_t>(reinterpret_cast<const char*>(&later->_transform) -
                                              reinterpret_cast<const char*>(later)));
 }
 
@@ -1139,6 +1144,18 @@ void Node::computeScaleTranslation() const
     storeColumn(m + 4, Float4{0.0f, _scaleY, 0.0f, 0.0f});
     storeColumn(m + 8, Float4{0.0f, 0.0f, _scaleZ, 0.0f});
     storeColumn(m + 12, Float4{x, y, _positionZ, 1.0f});
+}
+
+bool Node::placeModelViewFromInputs(const Mat4& parentTransform)
+{
+    // The values computeScaleTranslation would put into the matrix, taken straight to the product.
+    if (!_localMatrixIsNodes || !_transformDirty || !onlyScalesAndTranslates())
+        return false;
+    const Vec2 translation =
+        scaledTranslation(_position, _anchorPointInPoints, _ignoreAnchorPointForPosition, _scaleX, _scaleY);
+    multiplyScaleTranslation(parentTransform, Vec3(_scaleX, _scaleY, _scaleZ),
+                             Vec3(translation.x, translation.y, _positionZ), &_modelViewTransform);
+    return true;
 }
 
 bool Node::getScaleTranslation(Vec2* scale, Vec2* translation) const

@@ -403,6 +403,11 @@ protected:
     void markTransformDirty();
     // The flags this node hands its children, recomputing its model-view matrix when dirty.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // For a node whose node-to-parent matrix is Node's own, out of date, and would only scale and
+    // translate: the model-view from the inputs, leaving that matrix to be built when it is asked
+    // for, so that a moved sprite writes one matrix rather than two. False, with nothing written,
+    // for any other node.
+    bool placeModelViewFromInputs(const Mat4& parentTransform);
     // True when no rotation, skew or additional transform turns the node and its scale is finite:
     // its matrix is then a diagonal and a translation (isScaleTranslation), without testing it.
     bool onlyScalesAndTranslates() const;
@@ -452,6 +457,10 @@ protected:
     bool _useAdditionalTransform = false;
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
+    // Set where the object's node-to-parent matrix is known to be Node's own, computed from the
+    // inputs (a plain node from create, a sprite, whose override is final and Node's): only then
+    // may the visit skip building it (placeModelViewFromInputs).
+    bool _localMatrixIsNodes = false;
 
     // The second line: what a drawn node hands its command, then the inputs a moved node's matrix
     // is built from when it only moves, scales and turns in the plane.

@@ -93,7 +93,11 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
     return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite()
+{
+    // getNodeToParentTransform is final here and Node's.
+    _localMatrixIsNodes = true;
+}
 
 Sprite::~Sprite()
 {

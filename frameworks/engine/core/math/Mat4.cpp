@@ -60,18 +60,23 @@ bool isScaleTranslation(const Mat4& matrix)
     return (halves[0] | halves[1]) == 0;
 }
 
-void multiplyScaleTranslation(const Mat4& m1, const Mat4& m2, Mat4* dst)
+void multiplyScaleTranslation(const Mat4& m1, const Vec3& scale, const Vec3& translation, Mat4* dst)
 {
     // The zeros of m2 drop out of the full product: its first three columns are m1's scaled, the
     // last is m1 applied to the translation, summed in the full product's order.
     const Columns a = loadColumns(m1);
-    const float* b = m2.m;
     Columns r;
-    r.c[0] = a.c[0] * b[0];
-    r.c[1] = a.c[1] * b[5];
-    r.c[2] = a.c[2] * b[10];
-    r.c[3] = a.c[0] * b[12] + a.c[1] * b[13] + a.c[2] * b[14] + a.c[3];
+    r.c[0] = a.c[0] * scale.x;
+    r.c[1] = a.c[1] * scale.y;
+    r.c[2] = a.c[2] * scale.z;
+    r.c[3] = a.c[0] * translation.x + a.c[1] * translation.y + a.c[2] * translation.z + a.c[3];
     storeColumns(r, dst);
+}
+
+void multiplyScaleTranslation(const Mat4& m1, const Mat4& m2, Mat4* dst)
+{
+    const float* b = m2.m;
+    multiplyScaleTranslation(m1, Vec3(b[0], b[5], b[10]), Vec3(b[12], b[13], b[14]), dst);
 }
 
 void Mat4::set(const float* array)
