@@ -1149,11 +1149,11 @@ void Node::computeScaleTranslation() const
 bool Node::placeModelViewFromInputs(const Mat4& parentTransform)
 {
     // The values computeScaleTranslation would put into the matrix, taken straight to the product.
-    if (!_localMatrixIsNodes || !_transformDirty || !onlyScalesAndTranslates())
+    Vec2 scale;
+    Vec2 translation;
+    if (!_localMatrixIsNodes || !_transformDirty || !getScaleTranslation(&scale, &translation))
         return false;
-    const Vec2 translation =
-        scaledTranslation(_position, _anchorPointInPoints, _ignoreAnchorPointForPosition, _scaleX, _scaleY);
-    multiplyScaleTranslation(parentTransform, Vec3(_scaleX, _scaleY, _scaleZ),
+    multiplyScaleTranslation(parentTransform, Vec3(scale.x, scale.y, _scaleZ),
                              Vec3(translation.x, translation.y, _positionZ), &_modelViewTransform);
     return true;
 }
