@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace tesmo::platform
 {
@@ -45,6 +46,14 @@ const FenceCalls& fenceCalls()
     return calls;
 }
 
+// How often the swap looks at the previous frame's fence while it is still being drawn. Sleeping in the
+// driver's own wait leaves waking this thread to the driver thread that signals the fence, which wakes
+// it on its own processor just as the driver's threads start the next frame and wait there for each
+// other: while this thread holds that processor, all of them idle. A timer of our own wakes it where
+// it slept, at no moment of theirs. Waking up to a millisecond late costs nothing while the driver
+// bounds the frame, as it then has the frame just handed over to draw; shorter pauses gained less.
+constexpr timespec kFencePollPause{0, 1'000'000};
+
 } // namespace
 
 FrameFences::FrameFences()
@@ -70,7 +79,9 @@ void FrameFences::frameDone()
     glFlush();
     if (_previousFrame != nullptr)
     {
-        fenceCalls().wait(_display, _previousFrame, 0, EGL_FOREVER_KHR);
+        // An error ends the wait as the fence's signal does: the frame is not waited for again.
+        while (fenceCalls().wait(_display, _previousFrame, 0, 0) == EGL_TIMEOUT_EXPIRED_KHR)
+            nanosleep(&kFencePollPause, nullptr);
         fenceCalls().destroy(_display, _previousFrame);
     }
     _previousFrame = thisFrame != EGL_NO_SYNC_KHR ? thisFrame : nullptr;
