@@ -50,9 +50,15 @@ void checkUtf8(const std::string& input)
     require(utf16 == fromUtf32.substr(0, fromUtf32.find(u'\0')));
 
     // A leading U+FEFF or U+FFFE is read back as a byte-order mark, so only other texts round-trip.
+    // Behind U+FFFE the rest is read byte-swapped, which can leave it ill-formed.
     std::string back = "untouched";
-    require(su::UTF16ToUTF8(utf16, back));
-    if (utf16.empty() || (utf16.front() != 0xFEFF && utf16.front() != 0xFFFE))
+    const bool readBack = su::UTF16ToUTF8(utf16, back);
+    const char16_t first = utf16.empty() ? u'\0' : utf16.front();
+    if (first == 0xFFFE)
+        require(readBack || back.empty());
+    else
+        require(readBack);
+    if (first != 0xFEFF && first != 0xFFFE)
         require(back == beforeNul);
 }
 
