@@ -6,6 +6,7 @@
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/GLCallRecorder.h"
@@ -370,6 +371,39 @@ TEST_F(TextureAtlasTest, QuadsRewrittenInUseReachTheBufferInBothLayouts)
                      atlas->drawQuads();
                      EXPECT_EQ(
                          calls.count(&GLCallTable::bufferSubData) + calls.count(&GLCallTable::bufferData), 0);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
+// Rewritten whole each frame, the atlas takes its vertex buffers in turn; a partial edit after that
+// must land in the buffer just written.
+TEST_F(TextureAtlasTest, WholeRewritesFrameAfterFrameThenPartialOnesDrawTheLatestQuadsInBothLayouts)
+{
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    inEachLayout(2,
+                 [&](TextureAtlas* atlas)
+                 {
+                     usePrograms();
+                     for (int frame = 1; frame <= 7; ++frame)
+                     {
+                         SCOPED_TRACE(frame);
+                         renderer->render();
+                         const auto shade = static_cast<GLubyte>(frame * 30);
+                         const V3F_C4B_T2F_Quad left = coloured(-1, 0, -1, 1, Color4B(shade, 0, 0, 255));
+                         const V3F_C4B_T2F_Quad right = coloured(0, 1, -1, 1, Color4B(0, shade, 0, 255));
+                         atlas->updateQuad(&left, 0);
+                         atlas->updateQuad(&right, 1);
+                         atlas->drawQuads();
+                         EXPECT_EQ(pixelAtQuarter(0, 0), (Pixel{shade, 0, 0, 255}));
+                         EXPECT_EQ(pixelAtQuarter(1, 0), (Pixel{0, shade, 0, 255}));
+
+                         const V3F_C4B_T2F_Quad blue = coloured(0, 1, -1, 1, Color4B(0, 0, shade, 255));
+                         atlas->updateQuad(&blue, 1);
+                         atlas->drawQuads();
+                         EXPECT_EQ(pixelAtQuarter(0, 1), (Pixel{shade, 0, 0, 255}));
+                         EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 0, shade, 255}));
+                     }
                      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
                  });
 }

@@ -8,7 +8,6 @@
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLCallTable.h"
-#include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
@@ -16,8 +15,6 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/QuadVertexLayout.h"
 #include "renderer/VertexTypes.h"
-
-#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <bit>
@@ -181,13 +178,9 @@ Renderer::~Renderer()
 {
     _groupCommandManager->detachRenderer();
     _groupCommandManager->release();
-    if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0)
-        glCalls.deleteBuffers(2, _buffersVBO.data());
-    if (_quadVAO != 0)
-    {
-        glCalls.deleteVertexArrays(1, &_quadVAO);
-        GL::bindVAO(0);
-    }
+    _vertices.release();
+    if (_indexBuffer != 0)
+        glCalls.deleteBuffers(1, &_indexBuffer);
 }
 
 void Renderer::initGLView()
@@ -206,65 +199,27 @@ void Renderer::initGLView()
         indices[4] = static_cast<GLushort>(vertex + 2);
         indices[5] = static_cast<GLushort>(vertex + 1);
     }
-    setupBuffer();
+    setupBuffers();
     _glViewAssigned = true;
 }
 
-void Renderer::setupBuffer()
+void Renderer::setupBuffers()
 {
-    if (Configuration::getInstance()->supportsShareableVAO())
-        setupVBOAndVAO();
-    else
-        setupVBO();
-}
-
-void Renderer::setupVBOAndVAO()
-{
-    glCalls.genVertexArrays(1, &_quadVAO);
-    if (_quadVAO == 0)
-    {
-        // The driver named the extension but made no array: draw without one.
-        setupVBO();
-        return;
-    }
-    GL::bindVAO(_quadVAO);
-    glCalls.genBuffers(2, _buffersVBO.data());
-
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    // Storage only: every draw uploads its quads first.
-    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
-    _vertexBufferBytes = kQuadBytes * VBO_SIZE;
-    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setQuadVertexAttribPointers();
-
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
-
+    _vertexArrays = Configuration::getInstance()->supportsShareableVAO();
+    glCalls.genBuffers(1, &_indexBuffer);
     GL::bindVAO(0);
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void Renderer::setupVBO()
-{
-    glCalls.genBuffers(2, _buffersVBO.data());
-    mapBuffers();
-}
-
-void Renderer::mapBuffers()
-{
-    GL::bindVAO(0);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    // Storage only: every draw uploads its quads first.
-    glCalls.bufferData(GL_ARRAY_BUFFER, kQuadBytes * VBO_SIZE, nullptr, GL_DYNAMIC_DRAW);
-    _vertexBufferBytes = kQuadBytes * VBO_SIZE;
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // Storage only: every draw uploads its quads first.
+    _vertices.reset(kQuadBytes * VBO_SIZE, nullptr, _vertexArrays, _indexBuffer, kVertexBuffers);
+}
+
+uint64_t Renderer::currentRenderPass()
+{
+    Director* director = Director::getInstanceIfCreated();
+    Renderer* renderer = director != nullptr ? director->getRenderer() : nullptr;
+    return renderer != nullptr ? renderer->_renderPasses : 0;
 }
 
 void Renderer::selectCurrentRenderQueue()
@@ -337,6 +292,7 @@ ssize_t Renderer::getRenderQueueSize(int renderQueueID) const
 void Renderer::render()
 {
     _isRendering = true;
+    ++_renderPasses;
     if (_glViewAssigned)
     {
         _drawnBatches = 0;
@@ -603,47 +559,30 @@ void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
 
 bool Renderer::usesVertexArray() const
 {
-    // The buffers serve both ways; only the array needs the capability still on.
-    return _quadVAO != 0 && Configuration::getInstance()->supportsShareableVAO();
+    // The buffers serve both ways; only the arrays need the capability still on.
+    return _vertexArrays && Configuration::getInstance()->supportsShareableVAO();
 }
 
 void Renderer::uploadPendingQuads()
 {
     const GLsizeiptr bytes = kQuadBytes * _numQuads;
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    const bool vertexArray = usesVertexArray();
-    // With vertex arrays the storage is orphaned so that GL need not wait for the previous draw's reads.
-    // Without, the quads are written into the storage the buffer has while the count stays the same:
-    // handing them over with glBufferData cost the driver a copy of every byte each frame.
-    if (vertexArray || _vertexBufferBytes != bytes)
-    {
-        glCalls.bufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-        _vertexBufferBytes = bytes;
-    }
-    void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    bool written = false;
+    void* mapped = _vertices.mapWhole(_renderPasses, bytes);
     if (mapped != nullptr)
     {
         // Written once, in order, never read back: fine for write-combined memory too.
         writePendingQuads(static_cast<V3F_C4B_T2F_Quad*>(mapped));
-        glCalls.unmapBuffer(GL_ARRAY_BUFFER);
+        written = _vertices.unmap();
     }
-    else
+    if (!written)
     {
         // The staging copy, for a driver that maps no buffer, is made at its first use.
         if (_quads == nullptr)
             _quads.reset(new V3F_C4B_T2F_Quad[VBO_SIZE]);
         writePendingQuads(_quads.get());
-        glCalls.bufferSubData(GL_ARRAY_BUFFER, 0, bytes, _quads.get());
+        _vertices.writeLast(0, bytes, _quads.get());
     }
-    if (!vertexArray)
-    {
-        GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setQuadVertexAttribPointers();
-        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        return;
-    }
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-    GL::bindVAO(_quadVAO);
+    _vertices.bindForDrawing(usesVertexArray());
 }
 
 void Renderer::drawRun(ssize_t start, ssize_t quads)
@@ -674,15 +613,7 @@ void Renderer::drawBatchedQuads()
         drawRun(run.firstQuad, end - run.firstQuad);
     }
 
-    if (usesVertexArray())
-    {
-        GL::bindVAO(0);
-    }
-    else
-    {
-        glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    _vertices.unbindAfterDrawing(usesVertexArray());
     clearPendingQuads();
 }
 

@@ -3,6 +3,7 @@
 #include "core/math/Mat4.h"
 #include "core/math/Size.h"
 #include "renderer/RenderQueue.h"
+#include "renderer/VertexBufferRing.h"
 
 #include <GLES2/gl2.h>
 
@@ -80,6 +81,8 @@ public:
     // A draw made outside the renderer's own batches (a command's or node's own GL work), counted
     // on the Director's renderer when there is one.
     static void recordDraw(ssize_t vertices, ssize_t batches = 1);
+    // The Director's renderer's render passes so far, the one being drawn included; 0 without one.
+    static uint64_t currentRenderPass();
     bool isRendering() const { return _isRendering; }
 
     // Number of render queues, the default one included.
@@ -88,10 +91,7 @@ public:
     ssize_t getRenderQueueSize(int renderQueueID) const;
 
 protected:
-    void setupBuffer();
-    void setupVBOAndVAO();
-    void setupVBO();
-    void mapBuffers();
+    void setupBuffers();
 
     // Pending quads drawn with one material, from `firstQuad` of the buffer up to the next run's first
     // quad: consecutive commands of one non-zero material id share a run, and each command of id 0 has its
@@ -166,11 +166,13 @@ protected:
     std::vector<PendingRow> _pendingRows;
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::array<GLushort, INDEX_VBO_SIZE> _indices{};
-    // Made only when the buffers were set up in vertex-array mode.
-    GLuint _quadVAO = 0;
-    std::array<GLuint, 2> _buffersVBO{};
-    // The vertex buffer's storage as last specified, in bytes.
-    GLsizeiptr _vertexBufferBytes = 0;
+    // Up to five full buffers a frame, each kept for the passes a draw may still read it.
+    static constexpr size_t kVertexBuffers = 16;
+    VertexBufferRing _vertices;
+    GLuint _indexBuffer = 0;
+    // Whether the buffers were set up in vertex-array mode.
+    bool _vertexArrays = false;
+    uint64_t _renderPasses = 0;
     ssize_t _numQuads = 0;
     bool _glViewAssigned = false;
     ssize_t _drawnBatches = 0;

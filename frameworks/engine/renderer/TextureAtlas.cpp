@@ -5,14 +5,11 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "renderer/GLCallTable.h"
-#include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadVertexLayout.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-
-#include <GLES2/gl2ext.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -144,51 +141,28 @@ void TextureAtlas::setupIndices()
 void TextureAtlas::setupBuffers()
 {
     _usesVAO = Configuration::getInstance()->supportsShareableVAO();
-    glCalls.genBuffers(2, _buffersVBO);
-    if (_usesVAO)
-        setupVertexArray();
-    else
-        mapBuffers();
-}
-
-void TextureAtlas::setupVertexArray()
-{
-    glCalls.genVertexArrays(1, &_VAOname);
-    GL::bindVAO(_VAOname);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count(_capacity) * kQuadBytes), _quads,
-                       GL_DYNAMIC_DRAW);
-    // The vertex array object keeps these enables and pointers, apart from the cache's global ones.
-    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setQuadVertexAttribPointers();
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                       static_cast<GLsizeiptr>(count(_capacity) * kIndexBytesPerQuad), _indices,
-                       GL_STATIC_DRAW);
-    GL::bindVAO(0);
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+    glCalls.genBuffers(1, &_indexBuffer);
+    mapBuffers();
 }
 
 void TextureAtlas::mapBuffers()
 {
     GL::bindVAO(0);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count(_capacity) * kQuadBytes), _quads,
-                       GL_DYNAMIC_DRAW);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
                        static_cast<GLsizeiptr>(count(_capacity) * kIndexBytesPerQuad), _indices,
                        GL_STATIC_DRAW);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _vertices.reset(static_cast<GLsizeiptr>(count(_capacity) * kQuadBytes), _quads, _usesVAO, _indexBuffer,
+                    kVertexBuffers);
 }
 
 void TextureAtlas::releaseBuffers()
 {
-    GL::deleteQuadBuffers(_buffersVBO, _VAOname);
+    _vertices.release();
+    if (_indexBuffer != 0)
+        glCalls.deleteBuffers(1, &_indexBuffer);
+    _indexBuffer = 0;
 }
 
 void TextureAtlas::setTexture(Texture2D* texture)
@@ -377,7 +351,6 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
     _totalQuads = std::min(_totalQuads, newCapacity);
 
     setupIndices();
-    // Also in vertex-array mode: the object keeps referring to the same buffer names.
     mapBuffers();
     setDirty(true);
     return true;
@@ -403,27 +376,14 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
     // Batch commands draw here rather than through the renderer's own quad batches.
     Renderer::recordDraw(static_cast<ssize_t>(indexCount));
     const void* firstIndex = bufferOffset(count(start) * kIndexBytesPerQuad);
-    if (_usesVAO)
-    {
-        uploadDirtyQuads();
-        GL::bindVAO(_VAOname);
-        glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
-        // Later buffer binds must not land in this object.
-        GL::bindVAO(0);
-        return;
-    }
     uploadDirtyQuads();
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    setQuadVertexAttribPointers();
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    _vertices.bindForDrawing(_usesVAO);
     glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _vertices.unbindAfterDrawing(_usesVAO);
 }
 
-// Whole-buffer uploads orphan the old storage and write through a mapping, so the GPU never
-// waits for draws still reading it; partial ones replace just their range.
+// Whole uploads go to a buffer no recent draw reads; partial ones replace just their range in the
+// buffer written last.
 void TextureAtlas::uploadDirtyQuads()
 {
     if (!_dirty)
@@ -434,23 +394,19 @@ void TextureAtlas::uploadDirtyQuads()
     if (begin >= end)
         return;
     const size_t bytes = count(end - begin) * kQuadBytes;
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     bool written = false;
-    if (_usesVAO && begin == 0 && end == _capacity)
+    if (begin == 0 && end == _capacity)
     {
-        glCalls.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_DYNAMIC_DRAW);
-        void* mapped = glCalls.mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        void* mapped = _vertices.mapWhole(Renderer::currentRenderPass(), static_cast<GLsizeiptr>(bytes));
         if (mapped != nullptr)
         {
             std::memcpy(mapped, _quads, bytes);
-            written = glCalls.unmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+            written = _vertices.unmap();
         }
     }
     if (!written)
-    {
-        glCalls.bufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(count(begin) * kQuadBytes),
-                              static_cast<GLsizeiptr>(bytes), &_quads[begin]);
-    }
+        _vertices.writeLast(static_cast<GLintptr>(count(begin) * kQuadBytes), static_cast<GLsizeiptr>(bytes),
+                            &_quads[begin]);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

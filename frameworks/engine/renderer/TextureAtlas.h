@@ -2,6 +2,7 @@
 
 #include "core/Prefetch.h"
 #include "core/Ref.h"
+#include "renderer/VertexBufferRing.h"
 #include "renderer/VertexTypes.h"
 
 #include <GLES2/gl2.h>
@@ -15,8 +16,8 @@ namespace tesmo
 
 class Texture2D;
 
-// The quads of one texture, mirrored in a GL vertex buffer of the atlas's full capacity and
-// drawn with one indexed call. Edits record the range of quads they change; a draw uploads
+// The quads of one texture, mirrored in a GL vertex buffer of the atlas's full capacity (one of a
+// few, taken in turn when the quads are rewritten whole) and drawn with one indexed call. Edits record the range of quads they change; a draw uploads
 // exactly that range, so the buffer always holds what any later draw may read. With shareable
 // vertex array objects the layout lives in one; otherwise it is set at every draw. Main thread
 // only, with the GL context current.
@@ -104,8 +105,7 @@ public:
 private:
     void setupIndices();
     void setupBuffers();
-    void setupVertexArray();
-    // Gives both buffers their whole contents, outside any vertex array object.
+    // Gives the index buffer and fresh vertex buffers the whole capacity's contents.
     void mapBuffers();
     void releaseBuffers();
     void markDirty(ssize_t begin, ssize_t end);
@@ -120,8 +120,10 @@ private:
     void uploadDirtyQuads();
 
     GLushort* _indices = nullptr;
-    GLuint _VAOname = 0;
-    GLuint _buffersVBO[2] = {0, 0};
+    // One written whole a frame, while its last ones may still be drawn from.
+    static constexpr size_t kVertexBuffers = VertexBufferRing::kPassesBeforeReuse;
+    VertexBufferRing _vertices;
+    GLuint _indexBuffer = 0;
     bool _dirty = false;
     ssize_t _totalQuads = 0;
     ssize_t _capacity = 0;
