@@ -291,6 +291,19 @@ TEST_P(RendererTest, EveryModelViewMovesQuadsAsItsFullProductDoes)
     }
 }
 
+// GL may lose what was written through a mapping (the unmap reports it): the quads are written again.
+TEST_P(RendererTest, QuadsWhoseMappedStorageWasLostAreWrittenAgain)
+{
+    const std::vector<V3F_C4B_T2F_Quad> quads = {makeQuad(3, 4, 1, 1, kGreen), makeQuad(7, 8, 1, 1, kGreen)};
+    VertexUploads uploads(true);
+    glCalls.unmapBuffer = [](GLenum) -> GLboolean { return GL_FALSE; };
+    queueQuads(quads);
+    renderer->render();
+
+    ASSERT_EQ(uploads.uploaded.size(), quads.size());
+    EXPECT_EQ(std::memcmp(uploads.uploaded.data(), quads.data(), quads.size() * sizeof(V3F_C4B_T2F_Quad)), 0);
+}
+
 TEST_P(RendererTest, EveryQuadToDrawReachesGLInQueuingOrderWhateverComesBetween)
 {
     // Rows of quad commands broken by commands with nothing to draw, by other commands, by full
