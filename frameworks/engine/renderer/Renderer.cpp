@@ -205,14 +205,13 @@ void Renderer::initGLView()
 
 void Renderer::setupBuffers()
 {
-    _vertexArrays = Configuration::getInstance()->supportsShareableVAO();
     glCalls.genBuffers(1, &_indexBuffer);
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices.data(), GL_STATIC_DRAW);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     // Storage only: every draw uploads its quads first.
-    _vertices.reset(kQuadBytes * VBO_SIZE, nullptr, _vertexArrays, _indexBuffer, kVertexBuffers);
+    _vertices.reset(kQuadBytes * VBO_SIZE, nullptr, usesVertexArray(), _indexBuffer, kVertexBuffers);
 }
 
 uint64_t Renderer::currentRenderPass()
@@ -559,8 +558,9 @@ void Renderer::writePendingQuads(V3F_C4B_T2F_Quad* into) const
 
 bool Renderer::usesVertexArray() const
 {
-    // The buffers serve both ways; only the arrays need the capability still on.
-    return _vertexArrays && Configuration::getInstance()->supportsShareableVAO();
+    // The buffers serve both ways: one made without an array is drawn through attribute pointers, and
+    // the arrays only while the capability is still on.
+    return Configuration::getInstance()->supportsShareableVAO();
 }
 
 void Renderer::uploadPendingQuads()

@@ -170,8 +170,6 @@ protected:
     static constexpr size_t kVertexBuffers = 16;
     VertexBufferRing _vertices;
     GLuint _indexBuffer = 0;
-    // Whether the buffers were set up in vertex-array mode.
-    bool _vertexArrays = false;
     uint64_t _renderPasses = 0;
     ssize_t _numQuads = 0;
     bool _glViewAssigned = false;

@@ -17,10 +17,10 @@ namespace tesmo
 class Texture2D;
 
 // The quads of one texture, mirrored in a GL vertex buffer of the atlas's full capacity (one of a
-// few, taken in turn when the quads are rewritten whole) and drawn with one indexed call. Edits record the range of quads they change; a draw uploads
-// exactly that range, so the buffer always holds what any later draw may read. With shareable
-// vertex array objects the layout lives in one; otherwise it is set at every draw. Main thread
-// only, with the GL context current.
+// few, taken in turn when the quads are rewritten whole) and drawn with one indexed call. Edits
+// record the range of quads they change; a draw uploads exactly that range, so the buffer always
+// holds what any later draw may read. With shareable vertex array objects the layout lives in one;
+// otherwise it is set at every draw. Main thread only, with the GL context current.
 class TextureAtlas : public Ref
 {
 public:
