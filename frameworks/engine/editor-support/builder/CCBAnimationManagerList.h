@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 
 #include <array>
+#include <cstddef>
 #include <unordered_map>
 
 namespace tesmo
