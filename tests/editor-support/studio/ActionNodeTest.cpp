@@ -172,20 +172,20 @@ TEST(ActionNodeTimeline, PlacingAtATime)
     studio::ActionNode* node = nodeOn(widget);
     node->addFrame(moveAt(10, 100, 0));
     node->addFrame(moveAt(20, 200, 0));
-    node->setUnitTime(0.1f);
+    // 10 × 0.02 and 20 × 0.02 in float differ from 0.2 and 0.4 in their last bit.
+    node->setUnitTime(0.02f);
     struct Case
     {
         float time;
         bool placedOnOrAfterAFrame;
         float x;
     };
-    // Index × unit time in float, as the node compares it.
-    const float atTen = 10 * 0.1f;
     const Case cases[] = {
-        {atTen, true, 100},  // exactly at a key frame
-        {0.5f, false, 100},  // before the track's first frame
-        {1.5f, true, 150},   // between two frames
-        {5.0f, false, 150},  // after every frame: nothing changes
+        {0.2f, true, 100},  // at a key frame
+        {0.1f, false, 100}, // before the track's first frame
+        {0.3f, true, 150},  // between two frames
+        {1.0f, false, 150}, // after every frame: nothing changes
+        {0.4f, true, 200},  // at the last key frame
     };
     for (const Case& c : cases)
     {
@@ -313,19 +313,26 @@ TEST(ActionNodeReading, JsonAndBinaryFormsGiveEqualFrames)
 TEST(ActionNodeReading, BinaryKeysCarryOverAndDefault)
 {
     // "frameid" and "tweenType" stay for later key frames; "colorr" alone tints with 255s; a
-    // "positiony" without its x takes 0; no frame list reads as empty.
+    // "positiony" without its x takes 0; numbers that are not finite count as missing; no frame
+    // list reads as empty.
     const CsbNode tree = csbObject(
         {csbNumber("ActionTag", "1"),
          csbList("actionframelist",
                  {csbObject({csbNumber("frameid", "4"), csbNumber("tweenType", "2"), csbNumber("colorr", "10")}, "K1"),
                   csbObject({csbNumber("colorg", "5"), csbNumber("colorr", "11")}, "K2"),
-                  csbObject({csbNumber("positiony", "6")}, "K3")})},
+                  csbObject({csbNumber("positiony", "6")}, "K3"),
+                  csbObject({csbList("tweenParameter", {CsbNode::freeValue("", 6, "nan")}), csbNumber("positionx", "inf"),
+                             csbNumber("positiony", "nan"), csbNumber("scalex", "-inf"), csbNumber("scaley", "nan"),
+                             csbNumber("rotation", "inf")},
+                            "K4")})},
         "ActionNode");
     LoadedCsb binary(tree);
     auto* node = new studio::ActionNode();
     node->autorelease();
     node->initWithBinary(binary.loader(), binary.root(), nullptr);
-    EXPECT_EQ(describeFrames(*node), "tag 1 | [4 e2 pos 0.000000,6.000000] | | | [4 e2 rgb 10,255,255] [4 e2 rgb 11,5,255] |");
+    EXPECT_EQ(describeFrames(*node), "tag 1 | [4 e2 pos 0.000000,6.000000] [4 e2 0.000000 pos 0.000000,0.000000]"
+                                     " | [4 e2 0.000000 scale 0.000000,0.000000] | [4 e2 0.000000 rot 0.000000]"
+                                     " | [4 e2 rgb 10,255,255] [4 e2 rgb 11,5,255] |");
 
     LoadedCsb bare(csbObject({csbNumber("ActionTag", "99999999999")}, "ActionNode"));
     auto* empty = new studio::ActionNode();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace tesmo::test
@@ -234,19 +235,75 @@ TEST_F(ActionPlayerTest, EndingWhilePlayingIsClean)
             manager()->releaseActions();
         if (ending == Ending::Destroy)
             studio::ActionManagerEx::destroyInstance();
+        int callsBeforeTheWidgetDied = 0;
         if (ending == Ending::WidgetFreed)
         {
+            stepFrames(1); // "b", without nodes, has ended by now; "a" plays on
+            callsBeforeTheWidgetDied = calls;
             tree->drop();
             stepFrames(2);
             EXPECT_EQ(a->getActionNodeList().at(0)->getActionNode(), nullptr);
         }
         stepFrames(10);
+        if (ending == Ending::WidgetFreed)
+        {
+            EXPECT_EQ(calls - callsBeforeTheWidgetDied, 1) << "the looping action ends with its last widget";
+            EXPECT_FALSE(a->isPlaying());
+        }
         if (ending == Ending::CallFunctionReleases || ending == Ending::CallFunctionDestroys)
         {
             EXPECT_EQ(calls, 1);
         }
         delete tree;
         studio::ActionManagerEx::destroyInstance();
+    }
+}
+
+// A track of several steps, whose spans add up, and a track of one long step.
+const char* const kLongTracks = R"({"ActionTag": 1, "actionframelist": [
+    {"frameid": 0, "positionx": 0, "positiony": 0, "scalex": 1, "scaley": 1},
+    {"frameid": 10, "positionx": 100, "positiony": 0}, {"frameid": 20, "positionx": 50, "positiony": 0},
+    {"frameid": 25, "scalex": 2, "scaley": 2}, {"frameid": 30, "positionx": 70, "positiony": 0},
+    {"frameid": 40, "positionx": 10, "positiony": 0}]})";
+
+// Timing too large for a float counts as no time, as a unit time that is not finite does, and the
+// widget never leaves finite ground.
+TEST_F(ActionPlayerTest, AbsurdTimingKeepsTheWidgetFinite)
+{
+    ActionWidgetTree tree({1});
+    ui::Widget* widget = tree.child(0);
+    // With 1e38 each step is beyond the float range; with 1e37 each step fits but the sum of the
+    // moves does not, nor leaves the one scale step room to be added to.
+    fileJson("layout.json",
+             actionJson("steps", ", \"unittime\": 1e38", kLongTracks) + "," +
+                 actionJson("sum", ", \"unittime\": 1e37", kLongTracks) + "," +
+                 actionJson("normal", ", \"unittime\": 0.1", actionNodeJson(1, 0, 2)),
+             tree.root());
+    auto expectFinite = [widget](const std::string& when)
+    {
+        EXPECT_TRUE(std::isfinite(widget->getPositionX()) && std::isfinite(widget->getPositionY()))
+            << when << ": " << widget->getPositionX() << ", " << widget->getPositionY();
+    };
+    for (const char* name : {"steps", "sum"})
+    {
+        SCOPED_TRACE(name);
+        studio::ActionObject* absurd = manager()->playActionByName("layout.json", name);
+        ASSERT_NE(absurd, nullptr);
+        EXPECT_FLOAT_EQ(absurd->getTotalTime(), 0.0f);
+        stepFrames(1, 0.0f);
+        stepFrames(3);
+        EXPECT_EQ(widget->getPosition(), Vec2(10, 0)) << "no time: the run ends at its last frames at once";
+        EXPECT_FALSE(absurd->isPlaying());
+        for (const float time : {0.5f, 1e30f, 3e38f})
+        {
+            absurd->updateToFrameByTime(time);
+            expectFinite("placed at " + std::to_string(time));
+        }
+        absurd->stop();
+        manager()->playActionByName("layout.json", "normal");
+        stepFrames(1, 0.0f);
+        stepFrames(3);
+        EXPECT_EQ(widget->getPosition(), Vec2(100, 0)) << "a later action starts from finite ground";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace studio
@@ -23,15 +24,7 @@ std::string fileKey(const char* path)
 
 bool hasLiveWidget(const tesmo::Vector<ActionObject*>& list)
 {
-    for (ActionObject* action : list)
-    {
-        for (ActionNode* node : action->getActionNodeList())
-        {
-            if (node->getActionNode() != nullptr)
-                return true;
-        }
-    }
-    return false;
+    return std::any_of(list.begin(), list.end(), [](const ActionObject* action) { return action->hasLiveWidget(); });
 }
 
 void stopAll(const tesmo::Vector<ActionObject*>& list)

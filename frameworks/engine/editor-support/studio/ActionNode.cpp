@@ -12,6 +12,7 @@
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/ValueTexts.h"
+#include "editor-support/studio/armature/ProcessBase.h"
 #include "ui/Helper.h"
 #include "ui/Widget.h"
 
@@ -57,6 +58,42 @@ struct BinaryKeyFrame
     int blue = 255;
 };
 
+// Seconds as a float; what does not fit one counts as no time, as a unit time that is not finite
+// does.
+float finiteSeconds(double seconds)
+{
+    const auto narrowed = static_cast<float>(seconds);
+    return std::isfinite(narrowed) ? narrowed : 0.0f;
+}
+
+// A caller's time and index × unit time may differ in their last bits: within float rounding the
+// time is the key frame's.
+bool isAtKeyFrame(double frameTime, float time)
+{
+    const double tolerance =
+        std::numeric_limits<float>::epsilon() * std::max(std::fabs(frameTime), std::fabs(static_cast<double>(time)));
+    return std::fabs(frameTime - time) <= tolerance;
+}
+
+// How far the time lies from one frame time to the next, within [0, 1].
+float progressBetween(double fromTime, double toTime, float time)
+{
+    const double progress = (time - fromTime) / (toTime - fromTime);
+    if (std::isnan(progress))
+        return 0.0f;
+    return static_cast<float>(std::clamp(progress, 0.0, 1.0));
+}
+
+// A track may play no longer than this: the sequence adds its steps' durations in floats, and the
+// rounding of those sums must not reach infinity.
+constexpr double kLongestTrackSeconds = std::numeric_limits<float>::max() / 2.0;
+
+// A number of a binary key frame; one that is not finite counts as missing.
+float fileFloat(const char* text)
+{
+    return finiteOr(floatFromText(text), 0.0f);
+}
+
 } // namespace
 
 int64_t frameSpan(int firstIndex, int lastIndex)
@@ -81,12 +118,27 @@ void ActionNode::releaseRunState()
 
 float ActionNode::spanDuration(int fromIndex, int toIndex) const
 {
-    return static_cast<float>(static_cast<double>(frameSpan(fromIndex, toIndex)) * _unitTime);
+    return finiteSeconds(static_cast<double>(frameSpan(fromIndex, toIndex)) * _unitTime);
 }
 
-float ActionNode::frameTime(int index) const
+double ActionNode::frameTime(int index) const
 {
-    return static_cast<float>(index) * _unitTime;
+    return static_cast<double>(index) * _unitTime;
+}
+
+std::vector<float> ActionNode::trackDurations(const tesmo::Vector<ActionFrame*>& frames) const
+{
+    std::vector<float> durations;
+    double total = 0.0;
+    for (size_t i = 1; i < frames.size(); ++i)
+    {
+        durations.push_back(spanDuration(frames.at(i - 1)->getFrameIndex(), frames.at(i)->getFrameIndex()));
+        total += std::max(durations.back(), 0.0f);
+    }
+    // A track too long for a float plays as if the unit time were 0.
+    if (!(total <= kLongestTrackSeconds))
+        std::fill(durations.begin(), durations.end(), 0.0f);
+    return durations;
 }
 
 void ActionNode::setUnitTime(float unitTime)
@@ -224,33 +276,33 @@ void ActionNode::initWithBinary(CsbLoader* loader, const stExpCsbNode* node, tes
             else if (std::strcmp(name, "tweenParameter") == 0)
             {
                 for (const stExpCsbNode& parameter : csbChildren(&entry, loader))
-                    key.parameters.push_back(floatFromText(csbValue(parameter, loader)));
+                    key.parameters.push_back(fileFloat(csbValue(parameter, loader)));
             }
             else if (std::strcmp(name, "positionx") == 0)
             {
-                key.positionX = floatFromText(value);
+                key.positionX = fileFloat(value);
             }
             else if (std::strcmp(name, "positiony") == 0)
             {
                 auto* frame = newFrame<ActionMoveFrame>(key.frameIndex, key.easingType, key.parameters);
-                frame->setPosition(tesmo::Vec2(key.positionX, floatFromText(value)));
+                frame->setPosition(tesmo::Vec2(key.positionX, fileFloat(value)));
                 addFrame(frame);
             }
             else if (std::strcmp(name, "scalex") == 0)
             {
-                key.scaleX = floatFromText(value);
+                key.scaleX = fileFloat(value);
             }
             else if (std::strcmp(name, "scaley") == 0)
             {
                 auto* frame = newFrame<ActionScaleFrame>(key.frameIndex, key.easingType, key.parameters);
                 frame->setScaleX(key.scaleX);
-                frame->setScaleY(floatFromText(value));
+                frame->setScaleY(fileFloat(value));
                 addFrame(frame);
             }
             else if (std::strcmp(name, "rotation") == 0)
             {
                 auto* frame = newFrame<ActionRotationFrame>(key.frameIndex, key.easingType, key.parameters);
-                frame->setRotation(floatFromText(value));
+                frame->setRotation(fileFloat(value));
                 addFrame(frame);
             }
             else if (std::strcmp(name, "opacity") == 0)
@@ -296,12 +348,10 @@ tesmo::Spawn* ActionNode::refreshActionProperty()
     for (const auto& frames : _frameArray)
     {
         tesmo::Vector<tesmo::FiniteTimeAction*> steps;
+        const std::vector<float> durations = trackDurations(frames);
         for (size_t i = 1; i < frames.size(); ++i)
         {
-            ActionFrame* previous = frames.at(i - 1);
-            ActionFrame* frame = frames.at(i);
-            const float duration = spanDuration(previous->getFrameIndex(), frame->getFrameIndex());
-            if (tesmo::ActionInterval* step = frame->getAction(duration))
+            if (tesmo::ActionInterval* step = frames.at(i)->getAction(durations[i - 1]))
                 steps.pushBack(step);
         }
         if (!steps.empty())
@@ -389,8 +439,8 @@ bool ActionNode::updateActionToTimeLine(float time)
         for (size_t i = 0; i < frames.size(); ++i)
         {
             ActionFrame* frame = frames.at(i);
-            const float at = frameTime(frame->getFrameIndex());
-            if (at == time)
+            const double at = frameTime(frame->getFrameIndex());
+            if (isAtKeyFrame(at, time))
             {
                 easingToFrame(1.0f, 1.0f, nullptr, frame);
                 result = true;
@@ -407,9 +457,9 @@ bool ActionNode::updateActionToTimeLine(float time)
                 {
                     ActionFrame* source = frames.at(i - 1);
                     const float duration = spanDuration(source->getFrameIndex(), frame->getFrameIndex());
-                    const float progress = (time - frameTime(source->getFrameIndex())) / duration;
                     easingToFrame(duration, 1.0f, nullptr, source);
-                    easingToFrame(duration, progress, source, frame);
+                    easingToFrame(duration, progressBetween(frameTime(source->getFrameIndex()), at, time), source,
+                                  frame);
                     result = true;
                 }
                 break;

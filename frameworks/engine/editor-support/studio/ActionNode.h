@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tesmo
 {
@@ -25,7 +26,9 @@ class stExpCsbNode;
 
 // The key frames of one widget in a UI animation, in five tracks (move, scale, rotation, tint,
 // fade). The widget is found by its action tag under the layout's root and held weakly: once it
-// has died the node plays, stops and places nothing and reports its run done.
+// has died the node plays, stops and places nothing and reports its run done. Timing that does
+// not fit a float (a step, or a whole track) counts as no time, as a unit time that is not finite
+// does, so the widget always stays at finite values.
 class ActionNode : public tesmo::Ref
 {
 public:
@@ -36,7 +39,8 @@ public:
     ActionNode& operator=(const ActionNode&) = delete;
 
     // Places the widget at the time (seconds) without running actions; true when the last track
-    // that decided placed it at or after a frame of its own.
+    // that decided placed it at or after a frame of its own. A time within float rounding of a key
+    // frame's time is that key frame's.
     virtual bool updateActionToTimeLine(float time);
     virtual void playAction();
     virtual void stopAction();
@@ -74,9 +78,13 @@ public:
 
 private:
     void releaseRunState();
-    // Duration from one frame index to another at the unit time, without overflowing.
+    // Duration from one frame index to another at the unit time, without overflowing; 0 when it
+    // does not fit a float.
     float spanDuration(int fromIndex, int toIndex) const;
-    float frameTime(int index) const;
+    // Seconds from the timeline's start, exact enough to compare with any float time.
+    double frameTime(int index) const;
+    // The durations of a track's steps; all 0 when the track would last longer than a float holds.
+    std::vector<float> trackDurations(const tesmo::Vector<ActionFrame*>& frames) const;
 
     float _unitTime = 0.1f;
     int _actionTag = 0;

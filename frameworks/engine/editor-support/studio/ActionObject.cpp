@@ -53,7 +53,9 @@ void ActionObject::addNodeSpan(ActionNode* node, int64_t& longestSpan)
 
 void ActionObject::setTotalTimeFromSpan(int64_t span)
 {
-    _totalTime = static_cast<float>(static_cast<double>(span) * _unitTime);
+    // A time beyond the float range counts as none, as a unit time that is not finite does.
+    const auto total = static_cast<float>(static_cast<double>(span) * _unitTime);
+    _totalTime = std::isfinite(total) ? total : 0.0f;
 }
 
 void ActionObject::initWithDictionary(const rapidjson::Value& dictionary, tesmo::Ref* root)
@@ -126,6 +128,16 @@ void ActionObject::updateToFrameByTime(float time)
         node->updateActionToTimeLine(time);
 }
 
+bool ActionObject::hasLiveWidget() const
+{
+    for (ActionNode* node : _actionNodeList)
+    {
+        if (node->getActionNode() != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void ActionObject::play()
 {
     stop();
@@ -193,7 +205,8 @@ void ActionObject::simulationActionUpdate(float /*dt*/)
     // A call-function that stopped or replayed the object has decided what comes next.
     if (!_checkScheduled || _runCount != run)
         return;
-    if (_loop)
+    // Without a live widget a new run would end at once, every frame.
+    if (_loop && hasLiveWidget())
     {
         play();
         return;

@@ -22,7 +22,8 @@ class stExpCsbNode;
 
 // One named UI animation of a layout: an action node per animated widget, played together.
 // A per-frame check notices when every node's run is done, then runs the finishing
-// call-function and either plays again (loop) or stops checking.
+// call-function and either plays again (loop) or stops checking. An object none of whose widgets
+// lives (or that has no nodes) does not play again, loop or not.
 class ActionObject : public tesmo::Ref
 {
 public:
@@ -53,6 +54,8 @@ public:
     void addActionNode(ActionNode* node);
     void removeActionNode(ActionNode* node);
     const tesmo::Vector<ActionNode*>& getActionNodeList() const { return _actionNodeList; }
+    // Whether some node's widget still lives.
+    bool hasLiveWidget() const;
 
     // Places every widget at the time (seconds).
     void updateToFrameByTime(float time);
