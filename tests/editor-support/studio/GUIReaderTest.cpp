@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -120,6 +121,30 @@ TEST_F(GUIReaderTest, TheVersionChoosesTheLayoutReader)
     const std::string old = R"({"widgetTree": )" + widgetOf("Panel") + "}";
     EXPECT_NE(dynamic_cast<ui::Layout*>(load(LayoutForm::Json, old)), nullptr);
     EXPECT_EQ(load(LayoutForm::Binary, old), nullptr) << "a binary layout without a version";
+}
+
+TEST_F(GUIReaderTest, AJsonLayoutThatIsNotReadSaysWhyInOneLine)
+{
+    writeFile("ui/empty.json", "");
+    writeFile("ui/cut.json", layoutOf(widgetOf("Layout")).substr(0, 30));
+    const struct
+    {
+        const char* file;
+        const char* logged;
+    } cases[] = {
+        {"ui/empty.json", "\"ui/empty.json\" cannot be read: The document is empty."},
+        {"ui/cut.json", "\"ui/cut.json\" cannot be read: Missing a closing quotation mark in string. (byte 30)"},
+        {"ui/none.json", "\"ui/none.json\" is not found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(GUIReader::getInstance()->widgetFromJsonFile(c.file), nullptr);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+    }
 }
 
 TEST_F(GUIReaderTest, TheFilePathIsTheFolderOfTheFileAndDesignSizesAreRecorded)

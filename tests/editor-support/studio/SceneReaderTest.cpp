@@ -88,13 +88,23 @@ TEST_F(SceneReaderTest, FormatsByExtensionAndEqualTrees)
     writeText("upper.JSON", sceneJson());
     writeCsb("scene.csb", sceneCsb());
     writeText("scene.txt", sceneJson());
+    writeText("empty.json", "");
+    writeText("garbage.json", "{\"classname\": nope}");
+    writeText("deep.json", std::string(300, '[') + std::string(300, ']'));
     struct Case
     {
         const char* file;
         bool read;
+        // What the one log line of a file that is not read says.
+        const char* logged;
     };
-    for (const Case& c : {Case{"scene.json", true}, Case{"upper.JSON", true}, Case{"scene.csb", true},
-                          Case{"scene.txt", false}, Case{"missing.json", false}, Case{"missing.csb", false}})
+    for (const Case& c : {Case{"scene.json", true, ""}, Case{"upper.JSON", true, ""}, Case{"scene.csb", true, ""},
+                          Case{"scene.txt", false, "read file [scene.txt] error!"},
+                          Case{"missing.json", false, "\"missing.json\" is not found"},
+                          Case{"empty.json", false, "\"empty.json\" cannot be read: The document is empty. (byte 0)"},
+                          Case{"garbage.json", false, "\"garbage.json\" cannot be read: Invalid value. (byte 15)"},
+                          Case{"deep.json", false, "\"deep.json\" cannot be read: nested deeper than 256 levels"},
+                          Case{"missing.csb", false, ""}})
     {
         SCOPED_TRACE(c.file);
         ::testing::internal::CaptureStdout();
@@ -103,14 +113,9 @@ TEST_F(SceneReaderTest, FormatsByExtensionAndEqualTrees)
         ASSERT_EQ(node != nullptr, c.read);
         if (node != nullptr)
         {
-            EXPECT_EQ(describeTree(node), c.file == std::string("scene.csb")
-                                              ? expected
-                                              : expected) << "JSON and binary give equal trees";
+            EXPECT_EQ(describeTree(node), expected) << "JSON and binary give equal trees";
         }
-        if (std::string(c.file) == "scene.txt")
-        {
-            EXPECT_NE(logged.find("read file [scene.txt] error!"), std::string::npos) << logged;
-        }
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
     }
 }
 

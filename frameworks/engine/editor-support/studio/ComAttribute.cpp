@@ -114,8 +114,7 @@ std::string ComAttribute::getString(const std::string& key, const std::string& d
 
 bool ComAttribute::parse(const std::string& jsonFile)
 {
-    const std::string text = tesmo::FileUtils::getInstance()->getStringFromFile(jsonFile);
-    return parseStudioJson(_doc, text.data(), text.size());
+    return readStudioJsonFile(_doc, jsonFile);
 }
 
 bool ComAttribute::serialize(void* data)

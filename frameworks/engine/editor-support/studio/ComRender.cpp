@@ -140,8 +140,7 @@ void ComRender::setNode(tesmo::Node* node)
 
 bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
 {
-    const std::string text = tesmo::FileUtils::getInstance()->getStringFromFile(fileName);
-    return parseStudioJson(document, text.data(), text.size());
+    return readStudioJsonFile(document, fileName);
 }
 
 bool ComRender::serialize(void* data)

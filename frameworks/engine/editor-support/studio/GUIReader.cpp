@@ -170,9 +170,9 @@ ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 {
     const std::string name = fileName != nullptr ? fileName : "";
     _filePath = folderOf(name);
-    const std::string text = FileUtils::getInstance()->getStringFromFile(name);
     rapidjson::Document document;
-    parseStudioJson(document, text.data(), text.size());
+    if (!readStudioJsonFile(document, name))
+        return nullptr;
 
     const char* version = layoutjson::helper().getStringValue_json(document, "version");
     WidgetPropertiesReader* reader = nullptr;

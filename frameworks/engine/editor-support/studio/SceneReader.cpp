@@ -192,10 +192,8 @@ tesmo::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, A
 tesmo::Node* SceneReader::readJsonScene(const std::string& fileName)
 {
     _node.reset();
-    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
-    const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
     rapidjson::Document document;
-    if (!parseStudioJson(document, text.data(), text.size()))
+    if (!readStudioJsonFile(document, fileName))
         return nullptr;
     tesmo::Node* node = createObject(document, nullptr, 0);
     _node = node;

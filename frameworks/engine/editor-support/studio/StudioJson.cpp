@@ -1,9 +1,14 @@
 #include "editor-support/studio/StudioJson.h"
 
+#include "core/Log.h"
+#include "platform/FileUtils.h"
+
+#include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cstring>
+#include <string>
 
 namespace studio
 {
@@ -37,6 +42,7 @@ public:
     }
     bool Key(const char* text, rapidjson::SizeType length, bool copy) { return _document.Key(text, length, copy); }
     bool StartObject() { return enter() && _document.StartObject(); }
+    bool wentTooDeep() const { return _depth > kStudioJsonMaxDepth; }
     bool EndObject(rapidjson::SizeType count)
     {
         --_depth;
@@ -59,32 +65,64 @@ private:
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkLength = sizeof(kByteOrderMark) - 1;
 
-} // namespace
-
-bool parseStudioJson(rapidjson::Document& document, const char* text, size_t length)
+// Parses as parseStudioJson does; on failure says why, with the byte where the parse stopped.
+bool parseStudioJsonSayingWhy(rapidjson::Document& document, const char* text, size_t length, std::string& why)
 {
     document.SetNull();
     if (text == nullptr)
+    {
+        why = "no text";
         return false;
+    }
     if (length >= kByteOrderMarkLength && std::memcmp(text, kByteOrderMark, kByteOrderMarkLength) == 0)
     {
         text += kByteOrderMarkLength;
         length -= kByteOrderMarkLength;
     }
     rapidjson::MemoryStream stream(text, length);
-    bool parsed = false;
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
     auto parse = [&](rapidjson::Document& target)
     {
         DepthLimitedBuilder builder(target);
         rapidjson::Reader reader;
-        parsed = !reader.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(stream, builder)
-                      .IsError();
-        return parsed;
+        result = reader.Parse<rapidjson::kParseDefaultFlags | rapidjson::kParseIterativeFlag>(stream, builder);
+        tooDeep = builder.wentTooDeep();
+        return !result.IsError();
     };
     document.Populate(parse);
-    if (!parsed)
+    if (!result.IsError())
+        return true;
+    document.SetNull();
+    why = tooDeep ? "nested deeper than " + std::to_string(kStudioJsonMaxDepth) + " levels"
+                  : std::string(rapidjson::GetParseError_En(result.Code()));
+    why += " (byte " + std::to_string(result.Offset()) + ")";
+    return false;
+}
+
+} // namespace
+
+bool parseStudioJson(rapidjson::Document& document, const char* text, size_t length)
+{
+    std::string ignored;
+    return parseStudioJsonSayingWhy(document, text, length, ignored);
+}
+
+bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName)
+{
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    if (!files->isFileExist(fileName))
+    {
         document.SetNull();
-    return parsed;
+        tesmo::log("the studio JSON file \"%s\" is not found", fileName.c_str());
+        return false;
+    }
+    const std::string text = files->getStringFromFile(fileName);
+    std::string why;
+    if (parseStudioJsonSayingWhy(document, text.data(), text.size(), why))
+        return true;
+    tesmo::log("the studio JSON file \"%s\" cannot be read: %s", fileName.c_str(), why.c_str());
+    return false;
 }
 
 } // namespace studio

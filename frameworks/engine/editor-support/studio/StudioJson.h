@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cstddef>
+#include <string>
 
 namespace studio
 {
@@ -15,5 +16,9 @@ constexpr int kStudioJsonMaxDepth = 256;
 // is a parse error. The text need not end in a NUL. True when the document holds the parsed
 // tree; otherwise the document is null and false is returned. Keeps no state: any thread.
 bool parseStudioJson(rapidjson::Document& document, const char* text, size_t length);
+
+// Reads the file (a name FileUtils resolves) and parses it as parseStudioJson does. A file that is
+// missing or does not parse gives false, a null document and one log line naming the file and why.
+bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName);
 
 } // namespace studio
