@@ -14,6 +14,7 @@
 #include "editor-support/studio/TriggerObj.h"
 #include "platform/ios/CCAccelerometerDispatcher.h"
 #include "platform/linux/Accelerometer.h"
+#include "support/RecordingScriptEngine.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
@@ -253,6 +254,31 @@ TEST_F(SceneComponentTest, BinaryTriggerSectionsBecomeJsonTheScriptsCanRead)
                  R"({"key":"a","value":3},{"key":"b","value":2.5},{"key":"c","value":"text"},)"
                  R"({"key":"d","value":0.10000000149011612},{"key":"e","value":16777217},{"key":"f"},{"key":"g"},)"
                  R"({"key":"h"}]}]}])");
+}
+
+// Bytes a scene file may hold that are no UTF-8: stray, overlong, a surrogate, cut short.
+TEST_F(SceneComponentTest, TriggerTextsHandedToScriptsAreWellFormedUtf8)
+{
+    const std::string illFormed = "\xFF\xFE|\xC0\x80|\xED\xA0\x80|\xE2\x82";
+    const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD|\xEF\xBF\xBD";
+    const std::string kept = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD";
+    RecordingScriptEngine* engine = RecordingScriptEngine::install();
+    auto json = parsedJson("{\"Triggers\": [{\"id\": 1, \"actions\": [{\"classname\": \"" + illFormed + kept +
+                           "\", \"dataitems\": [{\"key\": \"" + illFormed + "\", \"value\": 1}]}]}]}");
+    studio::TriggerMng::getInstance()->parse(*json);
+    const N binaryScene = csbScene({}, {}, {},
+                                   {N::object("Trigger", {csbNumber("id", "1"),
+                                                          N::array("actions", {N::object("Action", {csbText("classname", illFormed + kept)})})})});
+    LoadedCsb binary(binaryScene);
+    studio::TriggerMng::getInstance()->parse(binary.loader(), binary.root()->GetChildArray(binary.loader()),
+                                             binary.root()->GetChildNum());
+    const std::vector<std::string> expected = {
+        R"([{"id":1,"actions":[{"classname":")" + replaced + kept + R"(","dataitems":[{"key":")" + replaced +
+            R"(","value":1}]}]}])",
+        R"([{"id":1,"actions":[{"classname":")" + replaced + kept + R"("}]}])"};
+    EXPECT_EQ(engine->texts, expected);
+    RecordingScriptEngine::uninstall();
+    studio::TriggerMng::destroyInstance();
 }
 
 } // namespace

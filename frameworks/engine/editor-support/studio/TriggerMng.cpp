@@ -9,12 +9,14 @@
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/TriggerObj.h"
 #include "editor-support/studio/ValueTexts.h"
+#include "platform/linux/Utf8Decoding.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace studio
@@ -153,10 +155,48 @@ rapidjson::Value triggerObject(CsbLoader* loader, const stExpCsbNode& trigger, A
     return object;
 }
 
+// The text with every ill-formed UTF-8 sequence (stray, overlong, surrogate, cut short) replaced
+// by U+FFFD.
+std::string wellFormedUtf8(const char* text, size_t length)
+{
+    const std::string_view view(text, length);
+    std::string fixed;
+    fixed.reserve(length);
+    size_t offset = 0;
+    while (offset < view.size())
+    {
+        const size_t start = offset;
+        if (tesmo::platform::decodeUtf8At(view, offset) == tesmo::platform::kReplacementCharacter)
+            fixed += "\xEF\xBF\xBD";
+        else
+            fixed.append(view.substr(start, offset - start));
+    }
+    return fixed;
+}
+
+// Writes compact JSON whose strings are well-formed UTF-8, as the scripts' JSON readers require,
+// whatever bytes the scene file held.
+class WellFormedWriter : public rapidjson::Writer<rapidjson::StringBuffer>
+{
+public:
+    using Writer::Writer;
+
+    bool String(const Ch* text, rapidjson::SizeType length, bool /*copy*/ = false)
+    {
+        const std::string fixed = wellFormedUtf8(text, length);
+        return Writer::String(fixed.data(), static_cast<rapidjson::SizeType>(fixed.size()), true);
+    }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool /*copy*/ = false)
+    {
+        const std::string fixed = wellFormedUtf8(text, length);
+        return Writer::Key(fixed.data(), static_cast<rapidjson::SizeType>(fixed.size()), true);
+    }
+};
+
 std::string compactText(const rapidjson::Value& value)
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    WellFormedWriter writer(buffer);
     value.Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
 }

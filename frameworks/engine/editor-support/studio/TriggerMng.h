@@ -24,8 +24,8 @@ class stExpCsbNode;
 class TriggerObj;
 
 // The triggers of the scenes read. With a script engine the whole trigger section goes to the
-// scripts as one compact JSON text ("__onParseConfig" with type 1); without one, native triggers
-// are built and filed by id.
+// scripts as one compact JSON text ("__onParseConfig" with type 1), its strings made well-formed
+// UTF-8 (ill-formed bytes become U+FFFD); without one, native triggers are built and filed by id.
 class TriggerMng
 {
 public:
