@@ -217,7 +217,8 @@ TEST_F(GUIReaderTest, NamesLeavingTheResourceFoldersLoadNothingAndTheRestLoads)
                                          R"(", "resourceType": 0})");
     };
     const std::string tree = widgetOf("Layout", "",
-                                      image("absolute", "/etc/x.png") + "," + image("climbing", "../../x.png") +
+                                      image("absolute", (parent / "x.png").string()) + "," +
+                                          image("climbing", "../../x.png") +
                                           "," + image("inside", "inside.png"));
     for (const LayoutForm form : {LayoutForm::Json, LayoutForm::Binary})
     {

@@ -1,5 +1,7 @@
 #include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/ActionFixtures.h"
 #include "editor-support/studio/LayoutFixtures.h"
+#include "editor-support/studio/WidgetPropertiesReader0250.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/ScrollView.h"
@@ -61,12 +63,6 @@ TEST_F(LayoutReader0250Test, OldNodesBuildTheirWidgets)
         {"a LabelAtlas without startCharMap keeps its defaults",
          widgetOf("LabelAtlas", R"("stringValue": "12", "charMapFile": "digits.png", "itemWidth": 33, "itemHeight": 40)"),
          [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::TextAtlas*>(w)->getString(), ""); }},
-        {"a node without scaleX keeps the widget's scale", widgetOf("Button", R"("scaleY": 3)"),
-         [](ui::Widget* w)
-         {
-             EXPECT_FLOAT_EQ(w->getScaleX(), 1.0f);
-             EXPECT_FLOAT_EQ(w->getScaleY(), 3.0f);
-         }},
         {"an unknown class is skipped and its siblings are added",
          widgetOf("Mystery") + "," + widgetOf("Button", R"("name": "kept")"),
          [](ui::Widget* w) { EXPECT_EQ(w->getName(), "kept"); }},
@@ -78,6 +74,19 @@ TEST_F(LayoutReader0250Test, OldNodesBuildTheirWidgets)
         ASSERT_NE(widget, nullptr);
         c.check(widget);
     }
+}
+
+TEST_F(LayoutReader0250Test, ANodeWithoutScaleXKeepsTheWidgetsScale)
+{
+    // Scaled before, so that the scale kept is neither the default nor what the other format sets.
+    ui::Button* button = ui::Button::create();
+    button->setScale(2.5f);
+    auto options = parsedJson(R"({"scaleY": 3})");
+    auto* reader = new studio::WidgetPropertiesReader0250();
+    reader->setPropsForWidgetFromJsonDictionary(button, *options);
+    reader->release();
+    EXPECT_FLOAT_EQ(button->getScaleX(), 2.5f);
+    EXPECT_FLOAT_EQ(button->getScaleY(), 3.0f);
 }
 
 TEST_F(LayoutReader0250Test, AtlasItemSizesFollowTheContentScale)

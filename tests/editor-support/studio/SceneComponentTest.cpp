@@ -41,7 +41,10 @@ class SceneComponentTest : public SceneTest
 
 TEST_F(SceneComponentTest, AttributesPreferTheirOwnValuesOverTheFile)
 {
-    writeText("attributes.json", R"({"hp": 12, "name": "ogre", "fast": true, "ratio": 0.5, "list": [1]})");
+    const std::string attributes = R"({"hp": 12, "name": "ogre", "fast": true, "ratio": 0.5, "list": [1]})";
+    writeText("attributes.json", attributes);
+    // The same file outside the resource folders, by its absolute name and climbing to it.
+    const std::string outside = writeOutside("attributes.json", attributes);
     auto document = parsedJson(jsonComponent("CCComAttribute", "attributes.json"));
     studio::SerializeRecord record{document.get(), nullptr, nullptr};
     studio::ComAttribute* attribute = studio::ComAttribute::create();
@@ -66,8 +69,8 @@ TEST_F(SceneComponentTest, AttributesPreferTheirOwnValuesOverTheFile)
     EXPECT_TRUE(attribute->getBool("fast"));
 
     for (const std::string& bad : {jsonComponent("CCComAttribute", "attributes.json", 1),
-                                   jsonComponent("CCComAttribute", "/etc/passwd"),
-                                   jsonComponent("CCComAttribute", "../../../../etc/passwd"),
+                                   jsonComponent("CCComAttribute", outside),
+                                   jsonComponent("CCComAttribute", "../" + outsideName() + "/attributes.json"),
                                    jsonComponent("CCComAttribute", "missing.json"), std::string("{\"fileData\": {}}")})
     {
         SCOPED_TRACE(bad);
@@ -293,6 +296,10 @@ TEST_F(SceneComponentTest, RenderComponentsHoldANodeOnlyForFilesTheyLoad)
 {
     writeImage("hero.png", 4, 4);
     writeText("layout.txt", "not a layout");
+    // The same image outside the resource folders.
+    writeOutside("hero.png", "");
+    writeImage("../" + outsideName() + "/hero.png", 4, 4);
+    const std::string outsideImage = (outsideFolder() / "hero.png").string();
     struct Case
     {
         std::string component;
@@ -302,7 +309,8 @@ TEST_F(SceneComponentTest, RenderComponentsHoldANodeOnlyForFilesTheyLoad)
         {jsonComponent("CCSprite", "hero.png"), true},
         {jsonComponent("CCSprite", "hero.jpg"), false},         // neither ".png" nor ".pvr.ccz"
         {jsonComponent("CCSprite", "missing.png"), false},      // nothing loads: no node
-        {jsonComponent("CCSprite", "/tmp/hero.png"), false},    // outside the resource folders
+        {jsonComponent("CCSprite", outsideImage), false},       // outside the resource folders
+        {jsonComponent("CCSprite", "../" + outsideName() + "/hero.png"), false},
         {jsonComponent("CCSprite", "hero.png", 2), false},      // resource type 2
         {jsonComponent("CCSprite", "hero.png", 1), false},      // a sheet frame needs a sheet
         {jsonComponent("CCTMXTiledMap", "hero.png"), false},

@@ -8,6 +8,7 @@
 #include "ui/UiImageFixtures.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,29 @@ namespace tesmo::test
 class SceneTest : public UiImageTest
 {
 protected:
+    void TearDown() override
+    {
+        std::filesystem::remove_all(outsideFolder());
+        UiImageTest::TearDown();
+    }
+
+    // A folder beside the resource folder and outside every readable one; from the resource folder
+    // its files are "../" + outsideName() + "/" + the file.
+    std::filesystem::path outsideFolder() const
+    {
+        return imageFolder.parent_path() / outsideName();
+    }
+    std::string outsideName() const { return imageFolder.filename().string() + "-outside"; }
+
+    // Writes the text into the outside folder; returns the file's absolute path.
+    std::string writeOutside(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories(outsideFolder());
+        const std::filesystem::path path = outsideFolder() / name;
+        std::ofstream(path.string(), std::ios::binary) << text;
+        return path.string();
+    }
+
     std::string writeText(const std::string& name, const std::string& text)
     {
         std::ofstream((imageFolder / name).string(), std::ios::binary) << text;

@@ -118,6 +118,11 @@ TEST_F(WidgetReadersTest, ButtonsBoxesImagesAndBars)
 
 TEST_F(WidgetReadersTest, TextWidgets)
 {
+    // The char map a sprite-frame entry names exists as a file beside the layout and as a frame.
+    writePng("ui/digits.png", 250, 32);
+    writePng("ui/sheet.png", 256, 32);
+    writePlist("ui/sheet.plist", sheetOf(2, {{"digits.png", format2Frame("{{0,0},{250,32}}")}}, "sheet.png"));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/sheet.plist");
     run({
         {"a JSON text without keys", "Text", "", kJsonOnly,
          [](ui::Widget* w)
@@ -152,8 +157,14 @@ TEST_F(WidgetReadersTest, TextWidgets)
         {"a binary maxLength applies anyway", "TextField", R"("maxLength": 5, "maxLengthEnable": false)", kBinaryOnly,
          [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::TextField*>(w)->getMaxLength(), 5); }},
         {"a sprite-frame char map leaves the atlas as it was", "TextAtlas",
-         R"("charMapFileData": {"path": "digits.png", "plistFile": "", "resourceType": 1}, "stringValue": "12")",
-         kBothForms, [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::TextAtlas*>(w)->getString(), ""); }},
+         R"("charMapFileData": {"path": "digits.png", "plistFile": "", "resourceType": 1}, "stringValue": "12",)"
+         R"( "itemWidth": 25, "itemHeight": 32, "startCharMap": "0", "opacity": 100)",
+         kBothForms,
+         [](ui::Widget* w)
+         {
+             EXPECT_EQ(static_cast<ui::TextAtlas*>(w)->getString(), "");
+             EXPECT_EQ(w->getOpacity(), 100) << "the rest of the node is read";
+         }},
     });
 }
 
