@@ -1,8 +1,9 @@
 // Studio scenes and UI actions: a scene of 2,000 game objects carrying 4,000 components read to a
-// ready tree from JSON and from ".csb", and the per-frame checks of 100 playing action objects of
-// 10 action nodes each.
+// ready tree from JSON and from ".csb", the per-frame checks of 100 playing action objects of
+// 10 action nodes each, and hostile objects whose lists sit beside as many junk members.
 #include "core/Director.h"
 #include "core/PoolManager.h"
+#include "editor-support/studio/ActionNode.h"
 #include "editor-support/studio/ActionObject.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/StudioJson.h"
@@ -185,5 +186,58 @@ void BM_PlayingActionObjectChecks(benchmark::State& state)
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_PlayingActionObjectChecks)->Unit(benchmark::kMicrosecond);
+
+// Objects of K junk members beside K elements: an action node's key frames, a scene object's game
+// objects. Each list is found once, so twice K costs about twice as much.
+std::string junkMembers(int count)
+{
+    std::string members;
+    for (int i = 0; i < count; ++i)
+        members += "\"junk" + std::to_string(i) + "\": 0, ";
+    return members;
+}
+
+void BM_ActionNodeWithJunkMembers(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string frames;
+    for (int i = 0; i < count; ++i)
+        frames += std::string(i == 0 ? "" : ",") + R"({"frameid": )" + std::to_string(i) +
+                  R"(, "positionx": 1, "positiony": 2, "tweenParameter": [0.1, 0.2, 0.3, 0.4]})";
+    const std::string text = "{" + junkMembers(count) + R"("ActionTag": 1, "actionframelist": [)" + frames + "]}";
+    rapidjson::Document document;
+    studio::parseStudioJson(document, text.data(), text.size());
+    for (auto _ : state)
+    {
+        auto* node = new studio::ActionNode();
+        node->initWithDictionary(document, nullptr);
+        if (node->getLastFrameIndex() != count - 1)
+            state.SkipWithError("the frames did not read");
+        node->release();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ActionNodeWithJunkMembers)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneObjectWithJunkMembers(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string objects;
+    for (int i = 0; i < count; ++i)
+        objects += std::string(i == 0 ? "" : ",") + R"({"classname": "CCNode"})";
+    const std::string file = "junk" + std::to_string(count) + ".json";
+    std::ofstream(sceneFolder() + "/" + file)
+        << "{" + junkMembers(count) + R"("classname": "CCNode", "gameobjects": [)" + objects + "]}";
+    for (auto _ : state)
+    {
+        tesmo::Node* node = studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
+        if (node == nullptr || node->getChildrenCount() != static_cast<ssize_t>(count))
+            state.SkipWithError("the scene did not read");
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SceneObjectWithJunkMembers)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 } // namespace

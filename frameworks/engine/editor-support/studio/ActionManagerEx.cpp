@@ -81,11 +81,12 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
     const DictionaryHelper& json = *DictionaryHelper::getInstance();
     tesmo::Vector<ActionObject*> list;
     const int count = json.getArrayCount_json(dictionary, "actionlist");
+    const rapidjson::Value& actionList = json.getSubDictionary_json(dictionary, "actionlist");
     for (int i = 0; i < count; ++i)
     {
         auto* action = new ActionObject();
         action->autorelease();
-        action->initWithDictionary(json.getDictionaryFromArray_json(dictionary, "actionlist", i), root);
+        action->initWithDictionary(json.getSubDictionary_json(actionList, i), root);
         list.pushBack(action);
     }
     fileList(jsonName, std::move(list));

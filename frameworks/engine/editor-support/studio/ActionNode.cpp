@@ -195,17 +195,20 @@ void ActionNode::initWithDictionary(const rapidjson::Value& dictionary, tesmo::R
 {
     const DictionaryHelper& json = *DictionaryHelper::getInstance();
     setActionTag(json.getIntValue_json(dictionary, "ActionTag"));
+    // Each list is found once: a member search per element would cost the object's size each time.
     const int frameCount = json.getArrayCount_json(dictionary, "actionframelist");
+    const rapidjson::Value& frameList = json.getSubDictionary_json(dictionary, "actionframelist");
     for (int i = 0; i < frameCount; ++i)
     {
-        const rapidjson::Value& element = json.getDictionaryFromArray_json(dictionary, "actionframelist", i);
+        const rapidjson::Value& element = json.getSubDictionary_json(frameList, i);
         const int frameIndex = json.getIntValue_json(element, "frameid");
         const int easingType = json.getIntValue_json(element, "tweenType");
         std::vector<float> parameters;
         const int parameterCount = json.getArrayCount_json(element, "tweenParameter");
+        const rapidjson::Value& parameterList = json.getSubDictionary_json(element, "tweenParameter");
         parameters.reserve(static_cast<size_t>(std::max(parameterCount, 0)));
         for (int k = 0; k < parameterCount; ++k)
-            parameters.push_back(json.getFloatValueFromArray_json(element, "tweenParameter", k));
+            parameters.push_back(json.getFloatValue_json(parameterList, k));
 
         if (json.checkObjectExist_json(element, "positionx"))
         {

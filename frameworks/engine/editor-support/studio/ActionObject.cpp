@@ -66,11 +66,12 @@ void ActionObject::initWithDictionary(const rapidjson::Value& dictionary, tesmo:
     setUnitTime(json.getFloatValue_json(dictionary, "unittime"));
     int64_t longestSpan = 0;
     const int nodeCount = json.getArrayCount_json(dictionary, "actionnodelist");
+    const rapidjson::Value& nodeList = json.getSubDictionary_json(dictionary, "actionnodelist");
     for (int i = 0; i < nodeCount; ++i)
     {
         auto* node = new ActionNode();
         node->autorelease();
-        node->initWithDictionary(json.getDictionaryFromArray_json(dictionary, "actionnodelist", i), root);
+        node->initWithDictionary(json.getSubDictionary_json(nodeList, i), root);
         addActionNode(node);
         addNodeSpan(node, longestSpan);
     }

@@ -134,7 +134,12 @@ int DictionaryHelper::getArrayCount_json(const rapidjson::Value& root, const cha
 float DictionaryHelper::getFloatValueFromArray_json(const rapidjson::Value& root, const char* arrayKey, int index,
                                                     float def) const
 {
-    const rapidjson::Value* value = setElement(root, arrayKey, index);
+    return getFloatValue_json(orNull(member(root, arrayKey)), index, def);
+}
+
+float DictionaryHelper::getFloatValue_json(const rapidjson::Value& array, int index, float def) const
+{
+    const rapidjson::Value* value = element(array, index);
     return value != nullptr && value->IsNumber() ? floatFromDouble(value->GetDouble()) : def;
 }
 

@@ -38,6 +38,8 @@ public:
     int getArrayCount_json(const rapidjson::Value& root, const char* key, int def = 0) const;
     float getFloatValueFromArray_json(const rapidjson::Value& root, const char* arrayKey, int index,
                                       float def = 0.0f) const;
+    // Element index of the array root as a number, as getFloatValueFromArray_json reads it.
+    float getFloatValue_json(const rapidjson::Value& array, int index, float def = 0.0f) const;
     const char* getStringValueFromArray_json(const rapidjson::Value& root, const char* arrayKey, int index,
                                              const char* def = nullptr) const;
 

@@ -291,10 +291,12 @@ tesmo::Node* SceneReader::createObject(const rapidjson::Value& dict, tesmo::Node
         return nullptr;
     tesmo::Node* node = parent == nullptr ? tesmo::Node::create() : nullptr;
     ObjectComponents found;
+    // Each list is found once: a member search per element would cost the object's size each time.
     const int componentCount = json.getArrayCount_json(dict, "components");
+    const rapidjson::Value& components = json.getSubDictionary_json(dict, "components");
     for (int i = 0; i < componentCount; ++i)
     {
-        const rapidjson::Value& element = json.getDictionaryFromArray_json(dict, "components", i);
+        const rapidjson::Value& element = json.getSubDictionary_json(components, i);
         if (!json.checkObjectExist_json(element))
             break;
         const char* componentClass = json.getStringValue_json(element, "classname");
@@ -307,9 +309,10 @@ tesmo::Node* SceneReader::createObject(const rapidjson::Value& dict, tesmo::Node
     for (tesmo::Component* component : found.others)
         node->addComponent(component);
     const int objectCount = json.getArrayCount_json(dict, "gameobjects");
+    const rapidjson::Value& objects = json.getSubDictionary_json(dict, "gameobjects");
     for (int i = 0; i < objectCount; ++i)
     {
-        const rapidjson::Value& element = json.getDictionaryFromArray_json(dict, "gameobjects", i);
+        const rapidjson::Value& element = json.getSubDictionary_json(objects, i);
         if (!json.checkObjectExist_json(element))
             break;
         createObject(element, node, depth + 1);

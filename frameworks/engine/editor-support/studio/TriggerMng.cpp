@@ -268,15 +268,16 @@ void TriggerMng::parse(const rapidjson::Value& root)
     const int count = json.getArrayCount_json(root, "Triggers");
     if (count <= 0)
         return;
+    const rapidjson::Value& triggers = json.getSubDictionary_json(root, "Triggers");
     if (scriptEngine() != nullptr)
     {
-        handToScripts(compactText(json.getSubDictionary_json(root, "Triggers")));
+        handToScripts(compactText(triggers));
         return;
     }
     for (int i = 0; i < count; ++i)
     {
         TriggerObj* trigger = TriggerObj::create();
-        trigger->serialize(json.getDictionaryFromArray_json(root, "Triggers", i));
+        trigger->serialize(json.getSubDictionary_json(triggers, i));
         file(trigger);
     }
 }

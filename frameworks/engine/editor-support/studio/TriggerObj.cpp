@@ -33,9 +33,10 @@ void readJsonParts(const rapidjson::Value& value, const char* key, tesmo::Vector
 {
     const DictionaryHelper& json = *DictionaryHelper::getInstance();
     const int count = json.getArrayCount_json(value, key);
+    const rapidjson::Value& list = json.getSubDictionary_json(value, key);
     for (int i = 0; i < count; ++i)
     {
-        const rapidjson::Value& entry = json.getDictionaryFromArray_json(value, key, i);
+        const rapidjson::Value& entry = json.getSubDictionary_json(list, i);
         Part* part = createPart<Part>(json.getStringValue_json(entry, "classname"));
         if (part == nullptr)
             continue;
@@ -148,8 +149,9 @@ void TriggerObj::serialize(const rapidjson::Value& value)
     readJsonParts(value, "conditions", _cons);
     readJsonParts(value, "actions", _acts);
     const int count = json.getArrayCount_json(value, "events");
+    const rapidjson::Value& events = json.getSubDictionary_json(value, "events");
     for (int i = 0; i < count; ++i)
-        listenTo(json.getIntValue_json(json.getDictionaryFromArray_json(value, "events", i), "id"));
+        listenTo(json.getIntValue_json(json.getSubDictionary_json(events, i), "id"));
 }
 
 void TriggerObj::serialize(CsbLoader* loader, const stExpCsbNode* node)
