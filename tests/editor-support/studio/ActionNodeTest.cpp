@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -201,6 +202,39 @@ TEST(ActionNodeTimeline, PlacingAtATime)
     EXPECT_TRUE(turning->updateActionToTimeLine(0.5f));
     EXPECT_FLOAT_EQ(widget->getRotation(), 45) << "the first frame, then half the turn by 90";
     EXPECT_EQ(widget->getNumberOfRunningActions(), 0u) << "placing runs no action";
+}
+
+// Key frames at the ends of the float range, whose steps from one to the next would not be finite.
+TEST(ActionNodeTimeline, ValuesAtTheEndsOfTheFloatRangeKeepTheWidgetFinite)
+{
+    ActionWidgetTree tree({1});
+    ui::Widget* widget = tree.child(0);
+    auto document = parsedJson(R"({"ActionTag": 1, "actionframelist": [
+        {"frameid": 0, "positionx": -1e39, "positiony": 1e39, "scalex": -1e39, "scaley": 1e39, "rotation": -1e39},
+        {"frameid": 10, "tweenType": 26, "positionx": 1e39, "positiony": -1e39, "scalex": 1e39, "scaley": -1e39,
+         "rotation": 1e39}]})");
+    auto* node = new studio::ActionNode();
+    node->autorelease();
+    node->initWithDictionary(*document, tree.root());
+    node->setUnitTime(0.1f);
+    auto expectFinite = [widget](const std::string& when)
+    {
+        for (const float value : {widget->getPositionX(), widget->getPositionY(), widget->getScaleX(),
+                                  widget->getScaleY(), widget->getRotation()})
+            EXPECT_TRUE(std::isfinite(value)) << when;
+    };
+    for (const float time : {0.0f, 0.5f, 1.0f})
+    {
+        node->updateActionToTimeLine(time);
+        expectFinite("placed at " + std::to_string(time));
+    }
+    node->updateActionToTimeLine(0.0f);
+    node->playAction();
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        stepFrames(1);
+        expectFinite("played " + std::to_string(frame));
+    }
 }
 
 TEST(ActionNodeTimeline, ADeadWidgetIsNeitherPlayedNorPlacedAndReportsDone)

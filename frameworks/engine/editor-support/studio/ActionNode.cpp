@@ -94,6 +94,14 @@ float fileFloat(const char* text)
     return finiteOr(floatFromText(text), 0.0f);
 }
 
+// A key frame's value, within a quarter of the float range: the step from one frame to the next,
+// and an ease's overshoot beyond it, then stay finite.
+float frameValue(float value)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max() / 4.0f;
+    return std::clamp(value, -kLargest, kLargest);
+}
+
 } // namespace
 
 int64_t frameSpan(int firstIndex, int lastIndex)
@@ -214,20 +222,21 @@ void ActionNode::initWithDictionary(const rapidjson::Value& dictionary, tesmo::R
         {
             auto* frame = newFrame<ActionMoveFrame>(frameIndex, easingType, parameters);
             frame->setPosition(
-                tesmo::Vec2(json.getFloatValue_json(element, "positionx"), json.getFloatValue_json(element, "positiony")));
+                tesmo::Vec2(frameValue(json.getFloatValue_json(element, "positionx")),
+                            frameValue(json.getFloatValue_json(element, "positiony"))));
             addFrame(frame);
         }
         if (json.checkObjectExist_json(element, "scalex"))
         {
             auto* frame = newFrame<ActionScaleFrame>(frameIndex, easingType, parameters);
-            frame->setScaleX(json.getFloatValue_json(element, "scalex"));
-            frame->setScaleY(json.getFloatValue_json(element, "scaley"));
+            frame->setScaleX(frameValue(json.getFloatValue_json(element, "scalex")));
+            frame->setScaleY(frameValue(json.getFloatValue_json(element, "scaley")));
             addFrame(frame);
         }
         if (json.checkObjectExist_json(element, "rotation"))
         {
             auto* frame = newFrame<ActionRotationFrame>(frameIndex, easingType, parameters);
-            frame->setRotation(json.getFloatValue_json(element, "rotation"));
+            frame->setRotation(frameValue(json.getFloatValue_json(element, "rotation")));
             addFrame(frame);
         }
         if (json.checkObjectExist_json(element, "opacity"))
@@ -283,29 +292,29 @@ void ActionNode::initWithBinary(CsbLoader* loader, const stExpCsbNode* node, tes
             }
             else if (std::strcmp(name, "positionx") == 0)
             {
-                key.positionX = fileFloat(value);
+                key.positionX = frameValue(fileFloat(value));
             }
             else if (std::strcmp(name, "positiony") == 0)
             {
                 auto* frame = newFrame<ActionMoveFrame>(key.frameIndex, key.easingType, key.parameters);
-                frame->setPosition(tesmo::Vec2(key.positionX, fileFloat(value)));
+                frame->setPosition(tesmo::Vec2(key.positionX, frameValue(fileFloat(value))));
                 addFrame(frame);
             }
             else if (std::strcmp(name, "scalex") == 0)
             {
-                key.scaleX = fileFloat(value);
+                key.scaleX = frameValue(fileFloat(value));
             }
             else if (std::strcmp(name, "scaley") == 0)
             {
                 auto* frame = newFrame<ActionScaleFrame>(key.frameIndex, key.easingType, key.parameters);
                 frame->setScaleX(key.scaleX);
-                frame->setScaleY(fileFloat(value));
+                frame->setScaleY(frameValue(fileFloat(value)));
                 addFrame(frame);
             }
             else if (std::strcmp(name, "rotation") == 0)
             {
                 auto* frame = newFrame<ActionRotationFrame>(key.frameIndex, key.easingType, key.parameters);
-                frame->setRotation(fileFloat(value));
+                frame->setRotation(frameValue(fileFloat(value)));
                 addFrame(frame);
             }
             else if (std::strcmp(name, "opacity") == 0)

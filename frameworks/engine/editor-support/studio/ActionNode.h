@@ -28,7 +28,8 @@ class stExpCsbNode;
 // fade). The widget is found by its action tag under the layout's root and held weakly: once it
 // has died the node plays, stops and places nothing and reports its run done. Timing that does
 // not fit a float (a step, or a whole track) counts as no time, as a unit time that is not finite
-// does, so the widget always stays at finite values.
+// does; key-frame values read from files keep within a quarter of the float range and binary ones
+// that are not finite count as missing, so the widget always stays at finite values.
 class ActionNode : public tesmo::Ref
 {
 public:
