@@ -1,8 +1,13 @@
 #include "renderer/RenderCommand.h"
 
+#include "renderer/Renderer.h"
+
 namespace tesmo
 {
 
-RenderCommand::~RenderCommand() = default;
+RenderCommand::~RenderCommand()
+{
+    Renderer::forgetCommand(this);
+}
 
 } // namespace tesmo

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tesmo
 {
 
 // What a node's draw hands to the Renderer instead of drawing at once. The node
 // owns the command and re-initialises it every frame; the renderer keeps only a
-// pointer until the frame's render returns.
+// pointer until the render pass that runs it returns. A command that dies while
+// still queued (its node freed after a script's own visit or draw, or by a handler
+// during the pass) is dropped from the queues rather than read.
 class RenderCommand
 {
 public:
-    enum class Type
+    enum class Type : uint8_t
     {
         UNKNOWN_COMMAND = 0,
         QUAD_COMMAND = 1,
@@ -31,6 +35,14 @@ protected:
     RenderCommand& operator=(const RenderCommand&) = default;
 
     Type _type = Type::UNKNOWN_COMMAND;
+
+private:
+    friend class Renderer;
+    // The low bits of the render pass a Renderer queued the command for; set in the byte room
+    // beside the type, so that the command's first line keeps what batching reads.
+    uint16_t _queuedForPass = 0;
+
+protected:
     float _globalOrder = 0.0f;
 };
 

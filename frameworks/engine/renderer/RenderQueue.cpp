@@ -50,6 +50,18 @@ RenderCommand* RenderQueue::operator[](ssize_t index) const
     return position < _queuePosZ.size() ? _queuePosZ[position] : nullptr;
 }
 
+void RenderQueue::replace(const std::unordered_set<const RenderCommand*>& commands, RenderCommand* replacement)
+{
+    for (std::vector<RenderCommand*>* list : {&_queueNegZ, &_queue0, &_queuePosZ})
+    {
+        for (RenderCommand*& command : *list)
+        {
+            if (commands.count(command) != 0)
+                command = replacement;
+        }
+    }
+}
+
 void RenderQueue::clear()
 {
     _queueNegZ.clear();

@@ -3,6 +3,7 @@
 #include "renderer/RenderCommand.h"
 
 #include <sys/types.h>
+#include <unordered_set>
 #include <vector>
 
 namespace tesmo
@@ -45,6 +46,8 @@ public:
     // Position in negative, zero, positive order; null past the end.
     RenderCommand* operator[](ssize_t index) const;
     void clear();
+    // Puts `replacement` in the place of each of the commands, in every list.
+    void replace(const std::unordered_set<const RenderCommand*>& commands, RenderCommand* replacement);
 
 private:
     std::vector<RenderCommand*> _queueNegZ;

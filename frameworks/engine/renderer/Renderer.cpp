@@ -162,10 +162,30 @@ void moveQuads(const V3F_C4B_T2F_Quad* from, ssize_t quantity, const Move& move,
         into);
 }
 
+// What a dropped command's place in a queue holds: a command of no type, which draws nothing.
+class DroppedCommand final : public RenderCommand
+{
+};
+
+RenderCommand* droppedCommand()
+{
+    // Never destroyed: a command's destructor may still ask for the renderers at exit.
+    static auto* const dropped = new DroppedCommand();
+    return dropped;
+}
+
+// Every renderer alive, for a dying command to find the ones that may hold it.
+std::vector<Renderer*>& liveRenderers()
+{
+    static auto* const renderers = new std::vector<Renderer*>();
+    return *renderers;
+}
+
 } // namespace
 
 Renderer::Renderer() : _groupCommandManager(new GroupCommandManager(this))
 {
+    liveRenderers().push_back(this);
     _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
@@ -176,6 +196,8 @@ Renderer::Renderer() : _groupCommandManager(new GroupCommandManager(this))
 
 Renderer::~Renderer()
 {
+    std::vector<Renderer*>& renderers = liveRenderers();
+    renderers.erase(std::remove(renderers.begin(), renderers.end(), this), renderers.end());
     _groupCommandManager->detachRenderer();
     _groupCommandManager->release();
     _vertices.release();
@@ -288,10 +310,36 @@ ssize_t Renderer::getRenderQueueSize(int renderQueueID) const
     return _renderGroups[static_cast<size_t>(renderQueueID)].size();
 }
 
+void Renderer::forgetCommand(const RenderCommand* command)
+{
+    for (Renderer* renderer : liveRenderers())
+    {
+        if (renderer->mayHoldCommand(command))
+            renderer->_droppedCommands.insert(command);
+    }
+}
+
+bool Renderer::mayHoldCommand(const RenderCommand* command) const
+{
+    const auto pass = command->_queuedForPass;
+    return pass == static_cast<uint16_t>(_renderPasses + 1) ||
+           (_isRendering && pass == static_cast<uint16_t>(_renderPasses));
+}
+
+void Renderer::purgeDroppedCommands()
+{
+    RenderCommand* const dropped = droppedCommand();
+    for (RenderQueue& queue : _renderGroups)
+        queue.replace(_droppedCommands, dropped);
+    _droppedCommands.clear();
+}
+
 void Renderer::render()
 {
     _isRendering = true;
     ++_renderPasses;
+    if (!_droppedCommands.empty())
+        purgeDroppedCommands();
     if (_glViewAssigned)
     {
         _drawnBatches = 0;
@@ -331,6 +379,9 @@ void Renderer::visitRenderQueue(int renderQueueID)
                 break;
             prefetchCommandsAhead(commands.data(), index, size);
             visitCommand(&commands[index]);
+            // A command's own work may have freed commands queued after it.
+            if (!_droppedCommands.empty())
+                purgeDroppedCommands();
             ++index;
         }
     }
@@ -658,6 +709,7 @@ void Renderer::clean()
 {
     for (RenderQueue& queue : _renderGroups)
         queue.clear();
+    _droppedCommands.clear();
     clearPendingQuads();
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;

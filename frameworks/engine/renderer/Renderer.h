@@ -13,6 +13,7 @@
 #include <memory>
 #include <stack>
 #include <sys/types.h>
+#include <unordered_set>
 #include <vector>
 
 namespace tesmo
@@ -57,8 +58,14 @@ public:
             return;
         }
         if (command != nullptr && _currentRenderQueue != nullptr)
+        {
+            command->_queuedForPass = static_cast<uint16_t>(_renderPasses + 1);
             _currentRenderQueue->push_back(command);
+        }
     }
+    // A command being destroyed: every renderer that may still hold it in a queue drops it there
+    // before reading the queue again.
+    static void forgetCommand(const RenderCommand* command);
     // Later commands go into that queue until popGroup.
     void pushGroup(int renderQueueID);
     // The default queue is never popped.
@@ -147,6 +154,11 @@ protected:
     void batchMesh(MeshCommand* command);
     void flush();
     void clean();
+    // True when the command was queued here and its pass has not yet finished.
+    bool mayHoldCommand(const RenderCommand* command) const;
+    // Puts a command that draws nothing in each place a dropped command holds in the queues, so that
+    // the lists keep their lengths while a pass walks them.
+    void purgeDroppedCommands();
 
     std::stack<int, std::deque<int>> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
@@ -181,6 +193,8 @@ protected:
     GroupCommandManager* _groupCommandManager = nullptr;
     // Queues being drawn right now, so that a group reaching its own queue again is skipped.
     std::vector<bool> _visitingQueue;
+    // Commands destroyed while queued here, until the queues are next purged of them.
+    std::unordered_set<const RenderCommand*> _droppedCommands;
 };
 
 } // namespace tesmo

@@ -1,0 +1,103 @@
+#include "core/PoolManager.h"
+#include "core/Scene.h"
+#include "effects/NodeGrid.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/Renderer.h"
+#include "support/HeadlessView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tesmo::test
+{
+namespace
+{
+
+// A node whose command runs `work` when the pass reaches it.
+class WorkNode : public Node
+{
+public:
+    static WorkNode* create(std::function<void()> work)
+    {
+        auto* node = new WorkNode();
+        node->init();
+        node->_work = std::move(work);
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* renderer, const Mat4&, uint32_t) override
+    {
+        _command.init(_globalZOrder);
+        _command.func = _work;
+        renderer->addCommand(&_command);
+    }
+
+private:
+    CustomCommand _command;
+    std::function<void()> _work;
+};
+
+using RendererCommandLifetimeTest = HeadlessView;
+
+// Each case queues the commands of a node that dies before the pass reaches them; the pass must
+// skip them and still run the commands around them.
+TEST_F(RendererCommandLifetimeTest, CommandsOfANodeFreedBeforeTheirPassAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        // Queues the doomed node's commands and frees it; `before` and `after` are queued around.
+        std::function<void(Node* doomed, Node* before, Node* after)> queueAndFree;
+    };
+    const Case cases[] = {
+        {"visited outside the frame, freed before it",
+         [](Node* doomed, Node* before, Node* after)
+         {
+             before->visit();
+             doomed->visit();
+             after->visit();
+             doomed->release();
+         }},
+        {"drawn outside the frame, freed before it",
+         [](Node* doomed, Node* before, Node* after)
+         {
+             Renderer* renderer = Director::getInstance()->getRenderer();
+             before->visit();
+             doomed->getChildren().at(0)->draw(renderer, Mat4::IDENTITY, 0);
+             after->visit();
+             doomed->release();
+         }},
+        {"freed by a command earlier in the same pass",
+         [](Node* doomed, Node* before, Node* after)
+         {
+             before->visit();
+             WorkNode::create([doomed] { doomed->release(); })->visit();
+             doomed->visit();
+             after->visit();
+         }},
+    };
+    director->runWithScene(Scene::create());
+    pass();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        // A grid node queues a group and two commands of its own, and its child's inside the group;
+        // only the test holds it.
+        NodeGrid* doomed = NodeGrid::create();
+        doomed->addChild(WorkNode::create([&runs] { runs += 100; }));
+        doomed->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        WorkNode* before = WorkNode::create([&runs] { ++runs; });
+        WorkNode* after = WorkNode::create([&runs] { ++runs; });
+        c.queueAndFree(doomed, before, after);
+        pass();
+        EXPECT_EQ(runs, 2);
+        EXPECT_FALSE(director->getRenderer()->isRendering());
+    }
+}
+
+} // namespace
+} // namespace tesmo::test
