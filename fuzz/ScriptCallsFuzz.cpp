@@ -17,15 +17,24 @@
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
+#include "3d/Animation3DCache.h"
+#include "3d/MeshCache.h"
+#include "3d/Sprite3DMaterialCache.h"
 #include "actions/ActionManager.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/UserDefault.h"
 #include "platform/ios/GLView.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
+
+#include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -242,8 +251,38 @@ void useSteppedClock()
         });
 }
 
-// Puts back what a script may have changed on the Director, its parts and the file lookup, so
-// that the next input starts from the same state.
+// Puts GL back as the engine's state cache takes it after a new context: a script's raw calls (or
+// a node's own GL work) may leave arrays switched on that point into memory long gone, buffers,
+// tests and masks that the cache does not know of.
+void restoreGL()
+{
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (GLint i = 0; i < attributes; ++i)
+        glDisableVertexAttribArray(static_cast<GLuint>(i));
+    tesmo::GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glUseProgram(0);
+    for (const GLenum capability : {GL_BLEND, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_CULL_FACE,
+                                    GL_POLYGON_OFFSET_FILL, GL_DITHER})
+        glDisable(capability);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFF);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glActiveTexture(GL_TEXTURE0);
+    tesmo::GL::invalidateStateCache();
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
+// Puts back what a script may have changed on the Director, its parts, its caches and the file
+// lookup, so that the next input starts from the same state: a crash file is a reproduction.
 void restoreEngine()
 {
     tesmo::Director* director = g_harness.director;
@@ -284,8 +323,20 @@ void restoreEngine()
     director->popToRootScene();
     director->mainLoop();
     director->replaceScene(tesmo::Scene::create());
+    // Work the input left outside the tree: listeners, timers and actions of objects it lost track
+    // of, which would otherwise run in the inputs after it.
+    g_harness.eventDispatcher->removeAllEventListeners();
+    g_harness.scheduler->unscheduleAllWithMinPriority(tesmo::Scheduler::PRIORITY_NON_SYSTEM_MIN);
+    g_harness.actionManager->removeAllActions();
+    restoreGL();
     director->mainLoop();
     director->mainLoop();
+    tesmo::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    tesmo::AnimationCache::destroyInstance();
+    tesmo::Animation3DCache::destroyInstance();
+    tesmo::MeshCache::destroyInstance();
+    tesmo::Sprite3DMaterialCache::destroyInstance();
+    tesmo::GLProgramStateCache::getInstance()->removeAllGLProgramState();
     director->purgeCachedData();
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }

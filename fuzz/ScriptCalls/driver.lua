@@ -712,6 +712,7 @@ local function run(input)
     steps, frames, depth = 0, 0, 0
     current = nil
     names, nameCount = setmetatable({}, {__mode = "k"}), 0
+    trace("-- input of " .. length .. " bytes")
     while not done() do runStep(nil) end
 end
 
