@@ -12,7 +12,9 @@
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 
 #include "core/Director.h"
+#include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFrame.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +72,19 @@ std::pair<timeline::Frame*, timeline::Frame*> pairOf(const std::function<void(Ki
 }
 
 // Sprites need a GL context; the Director they make ends with the test, so that a later view
-// test starts from a fresh one.
+// test starts from a fresh one. Texture frames find the images "wide.png" (8 x 4) and "tall.png"
+// (2 x 6), and the sprite frames "corner" (3 x 2) and "dot" (1 x 1) cut from the first.
 class TimelineFrames : public HeadlessGL
 {
 protected:
+    void SetUp() override
+    {
+        HeadlessGL::SetUp();
+        files.writeImage("wide.png", 8, 4, {255, 0, 0, 255});
+        files.writeImage("tall.png", 2, 6, {0, 255, 0, 255});
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("wide.png", Rect(0, 0, 3, 2)), "corner");
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("wide.png", Rect(0, 0, 1, 1)), "dot");
+    }
     void TearDown() override
     {
         Director* director = Director::getInstance();
@@ -81,6 +92,8 @@ protected:
         director->mainLoop();
         HeadlessGL::TearDown();
     }
+
+    NodeTreeFiles files;
 };
 
 const FrameKindCase kFrameKinds[] = {
@@ -99,6 +112,112 @@ const FrameKindCase kFrameKinds[] = {
     {"Event", [] { return pairOf<timeline::EventFrame>([](auto* f, int i) { f->setEvent(i == 0 ? "a" : "b"); }); }},
     {"ZOrder", [] { return pairOf<timeline::ZOrderFrame>([](auto* f, int i) { f->setZOrder(3 + i); }); }},
 };
+
+// What entering a frame of each kind sets on its node: the frame with the row's values (variant
+// 0) or with other ones (variant 1), the properties the kind sets, and what they read after
+// entering variant 0 (each unlike a new sprite's).
+struct EnteredValues
+{
+    const char* name;
+    std::function<timeline::Frame*(int variant)> make;
+    std::function<std::vector<float>(Sprite*)> read;
+    std::vector<float> expected;
+};
+
+template<class Kind>
+std::function<timeline::Frame*(int)> kindWith(std::function<void(Kind*, int)> set)
+{
+    return [set](int variant)
+    {
+        Kind* frame = Kind::create();
+        set(frame, variant);
+        return frame;
+    };
+}
+
+const EnteredValues kEnteredValues[] = {
+    {"Visible", kindWith<timeline::VisibleFrame>([](auto* f, int v) { f->setVisible(v == 1); }),
+     [](Sprite* s) { return std::vector<float>{s->isVisible() ? 1.0f : 0.0f}; }, {0}},
+    {"ZOrder", kindWith<timeline::ZOrderFrame>([](auto* f, int v) { f->setZOrder(v == 0 ? 7 : 2); }),
+     [](Sprite* s) { return std::vector<float>{static_cast<float>(s->getLocalZOrder())}; }, {7}},
+    {"TextureFile", kindWith<timeline::TextureFrame>([](auto* f, int v) { f->setTextureName(v == 0 ? "wide.png" : "tall.png"); }),
+     [](Sprite* s) { return std::vector<float>{s->getContentSize().width, s->getContentSize().height}; }, {8, 4}},
+    {"TextureSpriteFrame", kindWith<timeline::TextureFrame>([](auto* f, int v) { f->setTextureName(v == 0 ? "corner" : "dot"); }),
+     [](Sprite* s) { return std::vector<float>{s->getContentSize().width, s->getContentSize().height}; }, {3, 2}},
+    {"Skew", kindWith<timeline::SkewFrame>([](auto* f, int v) { f->setSkewX(5.0f + 20.0f * v); f->setSkewY(3.0f + 10.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getSkewX(), s->getSkewY()}; }, {5, 3}},
+    {"RotationSkew",
+     kindWith<timeline::RotationSkewFrame>([](auto* f, int v) { f->setSkewX(1.0f + 10.0f * v); f->setSkewY(2.0f + 20.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getRotationSkewX(), s->getRotationSkewY()}; }, {1, 2}},
+    {"Scale", kindWith<timeline::ScaleFrame>([](auto* f, int v) { f->setScaleX(2.0f + 2.0f * v); f->setScaleY(3.0f - 2.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getScaleX(), s->getScaleY()}; }, {2, 3}},
+    {"AnchorPoint", kindWith<timeline::AnchorPointFrame>([](auto* f, int v) { f->setAnchorPoint(Vec2(0.25f + 0.5f * v, 1.0f - v)); }),
+     [](Sprite* s) { return std::vector<float>{s->getAnchorPoint().x, s->getAnchorPoint().y}; }, {0.25f, 1}},
+    {"Position", kindWith<timeline::PositionFrame>([](auto* f, int v) { f->setPosition(Vec2(10.0f + 20.0f * v, 4.0f + 20.0f * v)); }),
+     [](Sprite* s) { return std::vector<float>{s->getPosition().x, s->getPosition().y}; }, {10, 4}},
+    {"Rotation", kindWith<timeline::RotationFrame>([](auto* f, int v) { f->setRotation(30.0f + 60.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getRotationSkewX(), s->getRotationSkewY()}; }, {30, 30}},
+    {"Color",
+     kindWith<timeline::ColorFrame>([](auto* f, int v) { f->setAlpha(100 + 100 * v); f->setColor(Color3B(10 + 100 * v, 20 + 100 * v, 30 + 100 * v)); }),
+     [](Sprite* s)
+     {
+         return std::vector<float>{static_cast<float>(s->getOpacity()), static_cast<float>(s->getColor().r),
+                                   static_cast<float>(s->getColor().g), static_cast<float>(s->getColor().b),
+                                   s->isCascadeOpacityEnabled() ? 1.0f : 0.0f, s->isCascadeColorEnabled() ? 1.0f : 0.0f};
+     },
+     {100, 10, 20, 30, 1, 1}},
+};
+
+TEST_F(TimelineFrames, EnteringAFrameSetsWhatItsKindHolds)
+{
+    for (const EnteredValues& kind : kEnteredValues)
+    {
+        SCOPED_TRACE(kind.name);
+        Sprite* sprite = Sprite::create();
+        timeline::Frame* frame = kind.make(0);
+        frame->setNode(sprite);
+        frame->onEnter(kind.make(1));
+        EXPECT_EQ(kind.read(sprite), kind.expected);
+    }
+    drainAutoreleased();
+}
+
+// Key frames of the row's values at 0 and of other ones at 10: the node shows the first ones
+// after a jump back to 0 from later in the interval, after a jump to 0 once something else
+// changed the node, and when a loop of 0 .. 5 starts again.
+TEST_F(TimelineFrames, AJumpOntoAKeyFrameShowsItsValues)
+{
+    for (const EnteredValues& kind : kEnteredValues)
+    {
+        SCOPED_TRACE(kind.name);
+        Sprite* sprite = Sprite::create();
+        sprite->setUserObject(timeline::ActionTimelineData::create(1));
+        timeline::Frame* first = kind.make(0);
+        timeline::Frame* second = kind.make(1);
+        second->setFrameIndex(10);
+        timeline::ActionTimeline* action = timeline::ActionTimeline::create();
+        action->setDuration(10);
+        action->addTimeline(timelineOf({first, second}, 1));
+        action->startWithTarget(sprite);
+
+        action->gotoFrameAndPause(5);
+        action->gotoFrameAndPause(0);
+        EXPECT_EQ(kind.read(sprite), kind.expected) << "back from 5";
+
+        timeline::Frame* other = kind.make(1);
+        other->setNode(sprite);
+        other->onEnter(other);
+        action->gotoFrameAndPause(0);
+        EXPECT_EQ(kind.read(sprite), kind.expected) << "changed meanwhile";
+
+        action->gotoFrameAndPlay(0, 5, true);
+        stepTimes(action, 6);
+        EXPECT_EQ(action->getCurrentFrame(), 0);
+        EXPECT_EQ(kind.read(sprite), kind.expected) << "loop";
+        action->stop();
+    }
+    drainAutoreleased();
+}
 
 TEST_F(TimelineFrames, ApplyAtPercentZeroChangesNothingForEveryKind)
 {

@@ -5,6 +5,9 @@
 #include "core/NumericConversions.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace studio::timeline
 {
 
@@ -58,22 +61,36 @@ void ActionTimeline::startWithTarget(tesmo::Node* target)
                           });
 }
 
+double ActionTimeline::timeAt(int frameIndex) const
+{
+    return static_cast<double>(frameIndex) * static_cast<double>(_frameInterval);
+}
+
+// Time is kept in whole frame intervals computed in double, so that steps of one interval land
+// on whole frames. A step past the end frame shows the start frame (looping) or the end frame
+// and stops: no frame beyond the end is ever stepped to. Time never runs back before the start
+// frame, and a step of no defined length (a NaN speed) moves nothing.
 void ActionTimeline::step(float delta)
 {
     if (!_playing || _timelineMap.empty() || _duration == 0)
         return;
+    const auto advance = static_cast<double>(delta * _timeSpeed);
+    if (std::isnan(advance))
+        return;
     tesmo::KeepAlive keep(this);
-    _time += static_cast<double>(delta * _timeSpeed);
-    _currentFrame = tesmo::truncateToInt(_time / static_cast<double>(_frameInterval));
-    stepToFrame(_currentFrame);
-    if (_time > static_cast<double>(static_cast<float>(_endFrame) * _frameInterval))
+    _time = std::max(_time + advance, timeAt(_startFrame));
+    if (_time > timeAt(_endFrame))
     {
         _playing = _loop;
         if (_loop)
+        {
             gotoFrameAndPlay(_startFrame, _endFrame, true);
-        else
-            _time = static_cast<double>(static_cast<float>(_endFrame) * _frameInterval);
+            return;
+        }
+        _time = timeAt(_endFrame);
     }
+    _currentFrame = tesmo::truncateToInt(_time / static_cast<double>(_frameInterval));
+    stepToFrame(_currentFrame);
 }
 
 void ActionTimeline::gotoFrameAndPlay(int startIndex)
@@ -97,7 +114,7 @@ void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentF
     _startFrame = startIndex;
     _endFrame = endIndex;
     _loop = loop;
-    _time = static_cast<double>(static_cast<float>(_currentFrame) * _frameInterval);
+    _time = timeAt(_currentFrame);
     resume();
     gotoFrame(_currentFrame);
 }
@@ -106,7 +123,7 @@ void ActionTimeline::gotoFrameAndPause(int startIndex)
 {
     _currentFrame = startIndex;
     _startFrame = startIndex;
-    _time = static_cast<double>(static_cast<float>(_currentFrame) * _frameInterval);
+    _time = timeAt(_currentFrame);
     pause();
     gotoFrame(_currentFrame);
 }
@@ -116,7 +133,7 @@ void ActionTimeline::setCurrentFrame(int frameIndex)
     if (frameIndex < _startFrame || frameIndex > _endFrame)
         return;
     _currentFrame = frameIndex;
-    _time = static_cast<double>(static_cast<float>(_currentFrame) * _frameInterval);
+    _time = timeAt(_currentFrame);
 }
 
 void ActionTimeline::addTimeline(Timeline* timeline)
@@ -144,20 +161,26 @@ void ActionTimeline::removeTimeline(Timeline* timeline)
     _timelineList.eraseObject(timeline);
 }
 
-// The list is read afresh at each turn and each timeline held while it moves: an event
-// handler may add or remove timelines, or drop this action, meanwhile.
-void ActionTimeline::gotoFrame(int frameIndex)
+// An event handler may add or remove timelines, or drop this action, while they move: the
+// count is taken before the pass, so that timelines added meanwhile wait for the next step or
+// jump (a handler adding a timeline whose event fires at once would otherwise never end the
+// pass), and the list is read afresh at each turn.
+void ActionTimeline::moveTimelines(int frameIndex, void (Timeline::*move)(int))
 {
     tesmo::KeepAlive keep(this);
-    for (size_t i = 0; i < _timelineList.size(); ++i)
-        _timelineList.at(i)->gotoFrame(frameIndex);
+    const size_t count = _timelineList.size();
+    for (size_t i = 0; i < count && i < _timelineList.size(); ++i)
+        (_timelineList.at(i)->*move)(frameIndex);
+}
+
+void ActionTimeline::gotoFrame(int frameIndex)
+{
+    moveTimelines(frameIndex, &Timeline::gotoFrame);
 }
 
 void ActionTimeline::stepToFrame(int frameIndex)
 {
-    tesmo::KeepAlive keep(this);
-    for (size_t i = 0; i < _timelineList.size(); ++i)
-        _timelineList.at(i)->stepToFrame(frameIndex);
+    moveTimelines(frameIndex, &Timeline::stepToFrame);
 }
 
 void ActionTimeline::emitFrameEvent(Frame* frame)

@@ -22,8 +22,10 @@ namespace studio::timeline
 void foreachNodeDescendant(tesmo::Node* parent, const std::function<void(tesmo::Node*)>& callback);
 
 // Plays timelines on the nodes of a tree whose nodes carry an ActionTimelineData: elapsed time
-// becomes a frame index that every timeline moves to; at the end frame it loops or stops; event
-// frames reach the frame-event listener. It never finishes by itself.
+// becomes a frame index that every timeline moves to, each frame from the start to the end frame
+// showing for one frame interval; a step past the end frame restarts at the start frame (looping)
+// or stops at the end frame. Event frames reach the frame-event listener. It never finishes by
+// itself.
 class ActionTimeline : public tesmo::Action
 {
 public:
@@ -72,6 +74,10 @@ public:
     float getFrameInterval() const { return _frameInterval; }
 
 private:
+    // The time at which the frame shows.
+    double timeAt(int frameIndex) const;
+    void moveTimelines(int frameIndex, void (Timeline::*move)(int));
+
     std::map<int, tesmo::Vector<Timeline*>> _timelineMap;
     tesmo::Vector<Timeline*> _timelineList;
     int _duration = 0;
