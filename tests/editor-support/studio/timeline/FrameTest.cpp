@@ -35,7 +35,7 @@ struct NodeLook
           scaleY(node.getScaleY()), rotation(node.getRotation()), rotationSkewX(node.getRotationSkewX()),
           rotationSkewY(node.getRotationSkewY()), skewX(node.getSkewX()), skewY(node.getSkewY()),
           visible(node.isVisible()), zOrder(node.getLocalZOrder()), opacity(node.getOpacity()),
-          color(node.getColor())
+          color(node.getColor()), size(node.getContentSize())
     {
     }
     bool operator==(const NodeLook& other) const
@@ -43,7 +43,8 @@ struct NodeLook
         return position == other.position && anchor == other.anchor && scaleX == other.scaleX &&
                scaleY == other.scaleY && rotation == other.rotation && rotationSkewX == other.rotationSkewX &&
                rotationSkewY == other.rotationSkewY && skewX == other.skewX && skewY == other.skewY &&
-               visible == other.visible && zOrder == other.zOrder && opacity == other.opacity && color == other.color;
+               visible == other.visible && zOrder == other.zOrder && opacity == other.opacity &&
+               color == other.color && size.equals(other.size);
     }
     Vec2 position;
     Vec2 anchor;
@@ -52,6 +53,7 @@ struct NodeLook
     int zOrder;
     uint8_t opacity;
     Color3B color;
+    Size size;
 };
 
 struct FrameKindCase
@@ -98,7 +100,7 @@ protected:
 
 const FrameKindCase kFrameKinds[] = {
     {"Visible", [] { return pairOf<timeline::VisibleFrame>([](auto* f, int i) { f->setVisible(i == 0); }); }},
-    {"Texture", [] { return pairOf<timeline::TextureFrame>([](auto* f, int) { f->setTextureName("none.png"); }); }},
+    {"Texture", [] { return pairOf<timeline::TextureFrame>([](auto* f, int i) { f->setTextureName(i == 0 ? "wide.png" : "tall.png"); }); }},
     {"Rotation", [] { return pairOf<timeline::RotationFrame>([](auto* f, int i) { f->setRotation(10.0f + 80.0f * i); }); }},
     {"Skew", [] { return pairOf<timeline::SkewFrame>([](auto* f, int i) { f->setSkewX(5.0f + 10.0f * i); f->setSkewY(3.0f); }); }},
     {"RotationSkew",
@@ -241,6 +243,8 @@ TEST_F(TimelineFrames, ApplyAtPercentZeroChangesNothingForEveryKind)
     drainAutoreleased();
 }
 
+// A frame unbound from its former node leaves that node as it was; one whose node died reads
+// no node.
 TEST_F(TimelineFrames, FramesWithoutANodeOrWhoseNodeDiedChangeNothing)
 {
     for (const FrameKindCase& kind : kFrameKinds)
@@ -249,8 +253,14 @@ TEST_F(TimelineFrames, FramesWithoutANodeOrWhoseNodeDiedChangeNothing)
         auto [frame, next] = kind.make();
         frame->retain();
         next->retain();
+        Sprite* former = Sprite::create();
+        frame->setNode(former);
+        frame->setNode(nullptr);
+        const NodeLook untouched(*former);
         frame->onEnter(next);
         frame->apply(0.5f);
+        EXPECT_TRUE(NodeLook(*former) == untouched);
+        EXPECT_FALSE(former->isCascadeColorEnabled());
         Node* node = Node::create();
         node->retain();
         frame->setNode(node);
@@ -302,9 +312,61 @@ TEST_F(TimelineFrames, ColorFramesCascadeAlwaysAndTruncateTheirTween)
     frame->apply(0.5f);
     EXPECT_EQ(node->getOpacity(), 127);
     EXPECT_EQ(node->getColor(), Color3B(127, 255, 177));
-    // Any percent a script gives: truncations saturate, NaN reads as 0.
-    for (float percent : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
-        frame->apply(percent);
+    // Any percent a script gives: truncations saturate before the low 8 bits are taken, a channel
+    // that does not change keeps its value, and NaN changes nothing.
+    struct Case
+    {
+        float percent;
+        uint8_t opacity;
+        Color3B color;
+    };
+    const Case cases[] = {
+        {1e30f, 0, Color3B(0, 255, 0)},
+        {-1e30f, 255, Color3B(255, 255, 255)},
+        {std::numeric_limits<float>::infinity(), 0, Color3B(0, 255, 0)},
+        {std::numeric_limits<float>::quiet_NaN(), 127, Color3B(127, 255, 177)},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.percent);
+        frame->apply(0.5f);
+        frame->apply(entry.percent);
+        EXPECT_EQ(node->getOpacity(), entry.opacity);
+        EXPECT_EQ(node->getColor(), entry.color);
+    }
+    drainAutoreleased();
+}
+
+// Key values at the ends of the float range tween through finite values; a NaN percent from a
+// script changes nothing.
+TEST_F(TimelineFrames, TweensStayFiniteAndIgnoreANaNPercent)
+{
+    Node* node = Node::create();
+    timeline::PositionFrame* frame = timeline::PositionFrame::create();
+    timeline::PositionFrame* next = timeline::PositionFrame::create();
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    frame->setPosition(Vec2(kLargest, 5.0f));
+    next->setPosition(Vec2(-kLargest, 5.0f));
+    frame->setNode(node);
+    frame->onEnter(next);
+    struct Case
+    {
+        float percent;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {0.5f, Vec2(0.0f, 5.0f)},
+        {0.75f, Vec2(-kLargest / 2, 5.0f)},
+        {std::numeric_limits<float>::quiet_NaN(), Vec2(-kLargest / 2, 5.0f)},
+        {2.0f, Vec2(-kLargest, 5.0f)},
+        {std::numeric_limits<float>::infinity(), Vec2(-kLargest, 5.0f)},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.percent);
+        frame->apply(entry.percent);
+        EXPECT_EQ(node->getPosition(), entry.position);
+    }
     drainAutoreleased();
 }
 
