@@ -317,6 +317,41 @@ TEST(TimelinePlayer, EventHandlersThatAddOrJumpEndTheirPass)
     EXPECT_EQ(log.text(), "a b b a");
 }
 
+// Many nodes sharing a tag bind its timelines to the last one; a chain of nodes deeper than any
+// stack could recurse binds its deepest node.
+TEST(TimelinePlayer, TreesOfAnyShapeBindTheLastNodeOfATag)
+{
+    constexpr int kDepth = 100000;
+    // Built from the bottom up, tags 2, 1, 2 … from the deepest node.
+    Node* deepest = taggedNode(2);
+    Node* root = deepest;
+    for (int level = 1; level <= kDepth; ++level)
+    {
+        Node* parent = taggedNode(level % 2 == 0 ? 2 : 1);
+        parent->addChild(root);
+        root = parent;
+    }
+    root->retain();
+    timeline::Timeline* ones = timelineOf({rotationAt(0, 45.0f)}, 1);
+    timeline::Timeline* twos = timelineOf({rotationAt(0, 90.0f)}, 2);
+    timeline::ActionTimeline* action = timeline::ActionTimeline::create();
+    action->addTimeline(ones);
+    action->addTimeline(twos);
+    action->startWithTarget(root);
+    EXPECT_EQ(twos->getNode(), deepest);
+    EXPECT_EQ(ones->getNode(), deepest->getParent());
+    action->stop();
+    // Taken apart from the bottom, so that no release recurses through the chain.
+    while (deepest != root)
+    {
+        Node* parent = deepest->getParent();
+        deepest->removeFromParent();
+        deepest = parent;
+    }
+    root->release();
+    drainAutoreleased();
+}
+
 TEST(TimelinePlayer, BackLinksReadNullOnceTheirOwnerDied)
 {
     // A frame in two timelines links to the last; the first one dying clears nothing.

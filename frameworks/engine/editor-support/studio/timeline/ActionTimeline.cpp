@@ -7,18 +7,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace studio::timeline
 {
 
+// A tree may be as deep as a script makes it: the walk keeps its own stack of the child lists it
+// is inside (copies, holding their nodes) rather than recursing.
 void foreachNodeDescendant(tesmo::Node* parent, const std::function<void(tesmo::Node*)>& callback)
 {
     if (parent == nullptr)
         return;
+    tesmo::KeepAlive keep(parent);
     callback(parent);
-    const tesmo::Vector<tesmo::Node*> children = parent->getChildren();
-    for (tesmo::Node* child : children)
-        foreachNodeDescendant(child, callback);
+    struct Level
+    {
+        tesmo::Vector<tesmo::Node*> children;
+        size_t next = 0;
+    };
+    std::vector<Level> levels;
+    levels.push_back({parent->getChildren()});
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        if (level.next == level.children.size())
+        {
+            levels.pop_back();
+            continue;
+        }
+        tesmo::Node* child = level.children.at(level.next++);
+        callback(child);
+        levels.push_back({child->getChildren()});
+    }
 }
 
 ActionTimeline* ActionTimeline::create()
@@ -43,22 +63,29 @@ ActionTimeline* ActionTimeline::clone() const
     return action;
 }
 
+// The last node visited with a tag wins; each tag's timelines are bound once, after the walk, so
+// that many nodes sharing a tag cost no more than one. Nothing between the walk and the binding
+// changes the tree, which holds the nodes.
 void ActionTimeline::startWithTarget(tesmo::Node* target)
 {
     tesmo::Action::startWithTarget(target);
+    std::map<int, tesmo::Node*> lastNodeOfTag;
     foreachNodeDescendant(target,
-                          [this](tesmo::Node* node)
+                          [this, &lastNodeOfTag](tesmo::Node* node)
                           {
                               auto* data = dynamic_cast<ActionTimelineData*>(node->getUserObject());
-                              if (data == nullptr)
-                                  return;
-                              auto found = _timelineMap.find(data->getActionTag());
-                              if (found == _timelineMap.end())
-                                  return;
-                              const tesmo::Vector<Timeline*> timelines = found->second;
-                              for (Timeline* timeline : timelines)
-                                  timeline->setNode(node);
+                              if (data != nullptr && _timelineMap.count(data->getActionTag()) != 0)
+                                  lastNodeOfTag[data->getActionTag()] = node;
                           });
+    for (const auto& [tag, node] : lastNodeOfTag)
+    {
+        auto found = _timelineMap.find(tag);
+        if (found == _timelineMap.end())
+            continue;
+        const tesmo::Vector<Timeline*> timelines = found->second;
+        for (Timeline* timeline : timelines)
+            timeline->setNode(node);
+    }
 }
 
 double ActionTimeline::timeAt(int frameIndex) const
@@ -138,11 +165,9 @@ void ActionTimeline::setCurrentFrame(int frameIndex)
 
 void ActionTimeline::addTimeline(Timeline* timeline)
 {
-    if (timeline == nullptr)
+    if (timeline == nullptr || !_heldTimelines.insert(timeline).second)
         return;
     tesmo::Vector<Timeline*>& tagged = _timelineMap[timeline->getActionTag()];
-    if (tagged.contains(timeline))
-        return;
     _timelineList.pushBack(timeline);
     tagged.pushBack(timeline);
     timeline->setActionTimeline(this);
@@ -157,6 +182,7 @@ void ActionTimeline::removeTimeline(Timeline* timeline)
         return;
     tesmo::KeepAlive keep(timeline);
     timeline->setActionTimeline(nullptr);
+    _heldTimelines.erase(timeline);
     found->second.eraseObject(timeline);
     _timelineList.eraseObject(timeline);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -59,7 +60,7 @@ public:
     // Taken only within start .. end frame; moves no timeline.
     virtual void setCurrentFrame(int frameIndex);
     virtual int getCurrentFrame() const { return _currentFrame; }
-    // Null, or a timeline already held under its tag, does nothing.
+    // Null, or a timeline already held, does nothing.
     virtual void addTimeline(Timeline* timeline);
     virtual void removeTimeline(Timeline* timeline);
     virtual const tesmo::Vector<Timeline*>& getTimelines() const { return _timelineList; }
@@ -80,6 +81,8 @@ private:
 
     std::map<int, tesmo::Vector<Timeline*>> _timelineMap;
     tesmo::Vector<Timeline*> _timelineList;
+    // The timelines held, for telling a timeline added again at once.
+    std::unordered_set<const Timeline*> _heldTimelines;
     int _duration = 0;
     double _time = 0.0;
     float _timeSpeed = 1.0f;
