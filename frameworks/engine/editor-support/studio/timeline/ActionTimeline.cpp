@@ -57,6 +57,7 @@ ActionTimeline* ActionTimeline::clone() const
     ActionTimeline* action = create();
     action->setDuration(_duration);
     action->setTimeSpeed(_timeSpeed);
+    action->_heldTimelines.reserve(_heldTimelines.size());
     for (const auto& [tag, timelines] : _timelineMap)
         for (Timeline* timeline : timelines)
             action->addTimeline(timeline->clone());
