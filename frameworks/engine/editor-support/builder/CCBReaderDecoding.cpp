@@ -290,7 +290,7 @@ bool CCBReader::readSoundKeyframesForSeq(CCBSequence* sequence)
     // A sound frame: the file, then its pitch, pan and gain.
     const auto readSound = [this]
     {
-        const std::string file = readCachedString();
+        const std::string file = referencedSoundName(readCachedString());
         const float pitch = readFloat();
         const float pan = readFloat();
         const float gain = readFloat();

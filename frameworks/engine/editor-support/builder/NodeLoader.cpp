@@ -566,7 +566,7 @@ std::string NodeLoader::parsePropTypeText(tesmo::Node* /*node*/, tesmo::Node* /*
 std::string NodeLoader::parsePropTypeFontTTF(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
                                              CCBReader* reader)
 {
-    return reader->readCachedString();
+    return reader->referencedFontName(reader->readCachedString());
 }
 
 BlockData* NodeLoader::parsePropTypeBlock(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader)
