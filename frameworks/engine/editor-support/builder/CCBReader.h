@@ -158,7 +158,7 @@ public:
     void attachData(std::shared_ptr<tesmo::Data> data);
 
     // Decoding. A read past the document's end, a bad cache index or an impossible count marks
-    // the document broken and yields 0 or "".
+    // the document broken and yields 0 or "". A non-finite float reads as 0 (logged once).
     bool getBit();
     int readInt(bool isSigned);
     float readFloat();
@@ -213,6 +213,7 @@ private:
     int _currentBit = -1;
     bool _broken = false;
     bool _hasRead = false;
+    bool _nonFiniteLogged = false;
     std::vector<std::string> _stringCache;
     std::set<std::string> _loadedSpriteSheets;
     tesmo::Ref* _owner = nullptr;
