@@ -250,11 +250,13 @@ const char* referencedFileRefusal(const std::string& referencedName, const std::
     if (fs::path(referencedName).is_absolute())
         return "lies outside the resource folders";
     // A name found nowhere keeps its relative form; one that resolved but is missing may still
-    // lie outside, and then that is the fault to report.
+    // lie outside, and then that is the fault to report. A name climbing through a link is missing
+    // only if it is missing both as written and as the link leads.
     const fs::path path(fullPath);
+    const fs::path written = path.lexically_normal();
     std::error_code error;
-    const bool missingInside = !fs::exists(path, error) &&
-                               isInsideReadableFolders(path.lexically_normal(), FolderForm::Written);
+    const bool missingInside = !fs::exists(path, error) && !fs::exists(written, error) &&
+                               isInsideReadableFolders(written, FolderForm::Written);
     return !path.is_absolute() || missingInside ? "is not found" : "lies outside the resource folders";
 }
 
