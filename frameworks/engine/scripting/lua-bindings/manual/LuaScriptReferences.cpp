@@ -44,14 +44,10 @@ void ScriptReferences::release(lua_State* L, Ref* object)
         return;
     }
     object->setScriptReferenceCount(held - 1);
+    // The bridge holds the handle again for as long as the object lives (and empties it when the
+    // object dies here).
     if (held == 1)
-    {
-        // The bridge holds the handle again for as long as the object lives.
-        if (object->getReferenceCount() > 1)
-            tolua_hold_root_value(L, object);
-        else
-            tolua_remove_value_from_root(L, object);
-    }
+        tolua_hold_root_value(L, object);
     object->release();
 }
 
