@@ -1,8 +1,8 @@
 #include "ui/Text.h"
 
 #include "core/NumericConversions.h"
-#include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
+#include "ui/LabelFontName.h"
 
 namespace tesmo::ui
 {
@@ -118,19 +118,7 @@ int Text::getStringLength() const
 
 void Text::setFontName(const std::string& name)
 {
-    if (FileUtils::getInstance()->isFileExist(name))
-    {
-        TTFConfig config = _labelRenderer->getTTFConfig();
-        config.fontFilePath = name;
-        config.fontSize = _fontSize;
-        _labelRenderer->setTTFConfig(config);
-        _type = Type::TTF;
-    }
-    else
-    {
-        _labelRenderer->setSystemFontName(name);
-        _type = Type::SYSTEM;
-    }
+    _type = setLabelFontName(_labelRenderer, name, _fontSize) ? Type::TTF : Type::SYSTEM;
     _fontName = name;
     refreshFromLabel();
 }
@@ -141,7 +129,7 @@ void Text::setFontSize(int size)
     {
         TTFConfig config = _labelRenderer->getTTFConfig();
         config.fontSize = size;
-        _labelRenderer->setTTFConfig(config);
+        _labelRenderer->setTTFConfigOrKeep(config);
     }
     else
     {
