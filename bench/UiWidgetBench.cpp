@@ -207,4 +207,66 @@ BENCHMARK(BM_ClippedLayouts)
     ->ArgNames({"layouts", "scissor"})
     ->Unit(benchmark::kMicrosecond);
 
+// A chain of range(0) panels, each sized and placed by percent of the one above: resizing the top
+// one refits them all (time per resize; linear in the depth), and the chain entering a running
+// scene fits each once (time per entry).
+tesmo::ui::Layout* percentPanelChain(int depth)
+{
+    tesmo::ui::Layout* root = tesmo::ui::Layout::create();
+    root->ignoreContentAdaptWithSize(false);
+    root->setContentSize(tesmo::Size(640, 960));
+    tesmo::ui::Widget* parent = root;
+    for (int level = 0; level < depth; ++level)
+    {
+        tesmo::ui::Layout* panel = tesmo::ui::Layout::create();
+        panel->ignoreContentAdaptWithSize(false);
+        panel->setSizeType(tesmo::ui::Widget::SizeType::PERCENT);
+        panel->setSizePercent(tesmo::Vec2(1.0f, 0.99f));
+        panel->setPositionType(tesmo::ui::Widget::PositionType::PERCENT);
+        panel->setPositionPercent(tesmo::Vec2(0.5f, 0.5f));
+        parent->addChild(panel);
+        parent = panel;
+    }
+    return root;
+}
+
+void BM_NestedPanelsResize(benchmark::State& state)
+{
+    tesmo::Director::getInstance();
+    tesmo::ui::Layout* root = percentPanelChain(static_cast<int>(state.range(0)));
+    root->retain();
+    bool wide = false;
+    for (auto _ : state)
+    {
+        root->setContentSize(wide ? tesmo::Size(640, 960) : tesmo::Size(320, 480));
+        wide = !wide;
+    }
+    root->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_NestedPanelsResize)->Arg(100)->Arg(1000)->ArgName("depth")->Unit(benchmark::kMicrosecond);
+
+void BM_NestedPanelsEnter(benchmark::State& state)
+{
+    tesmo::Director::getInstance();
+    tesmo::Node* stage = tesmo::Node::create();
+    stage->setContentSize(tesmo::Size(640, 960));
+    stage->retain();
+    stage->onEnter();
+    tesmo::ui::Layout* root = percentPanelChain(static_cast<int>(state.range(0)));
+    root->retain();
+    for (auto _ : state)
+    {
+        stage->addChild(root);
+        state.PauseTiming();
+        stage->removeChild(root, false);
+        state.ResumeTiming();
+    }
+    stage->onExit();
+    stage->release();
+    root->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_NestedPanelsEnter)->Arg(100)->Arg(1000)->ArgName("depth")->Unit(benchmark::kMicrosecond);
+
 } // namespace
