@@ -94,8 +94,30 @@ Size Text::getVirtualRendererSize() const
 
 void Text::refreshFromLabel()
 {
-    updateContentSizeWithTextureSize(_labelRenderer->getContentSize());
+    _labelSizeDirty = true;
     _labelRendererAdaptDirty = true;
+}
+
+void Text::takeLabelSize() const
+{
+    if (!_labelSizeDirty)
+        return;
+    _labelSizeDirty = false;
+    auto* self = const_cast<Text*>(this);
+    // A text that keeps its own size does not measure its label: fitting sets the label's area first.
+    self->updateContentSizeWithTextureSize(_ignoreSize ? _labelRenderer->getContentSize() : _customSize);
+}
+
+const Size& Text::getContentSize() const
+{
+    takeLabelSize();
+    return Widget::getContentSize();
+}
+
+Rect Text::getBoundingBox() const
+{
+    takeLabelSize();
+    return Widget::getBoundingBox();
 }
 
 // ---- Text and font ----
@@ -205,6 +227,7 @@ void Text::onSizeChanged()
 
 void Text::adaptRenderers()
 {
+    takeLabelSize();
     if (!_labelRendererAdaptDirty)
         return;
     labelScaleChangedWithSize();

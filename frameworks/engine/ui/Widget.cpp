@@ -169,7 +169,7 @@ void Widget::setSizePercent(const Vec2& percent)
 
 Size Widget::getLayoutSize() const
 {
-    return _contentSize;
+    return getContentSize();
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore)
@@ -287,27 +287,28 @@ void Widget::setPositionPercent(const Vec2& percent)
 
 Vec2 Widget::getWorldPosition() const
 {
-    return convertToWorldSpace(Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
+    const Size& size = getContentSize();
+    return convertToWorldSpace(Vec2(_anchorPoint.x * size.width, _anchorPoint.y * size.height));
 }
 
 float Widget::getLeftBoundary() const
 {
-    return _position.x - _anchorPoint.x * _contentSize.width;
+    return _position.x - _anchorPoint.x * getContentSize().width;
 }
 
 float Widget::getBottomBoundary() const
 {
-    return _position.y - _anchorPoint.y * _contentSize.height;
+    return _position.y - _anchorPoint.y * getContentSize().height;
 }
 
 float Widget::getRightBoundary() const
 {
-    return getLeftBoundary() + _contentSize.width;
+    return getLeftBoundary() + getContentSize().width;
 }
 
 float Widget::getTopBoundary() const
 {
-    return getBottomBoundary() + _contentSize.height;
+    return getBottomBoundary() + getContentSize().height;
 }
 
 // ---- Look ----
@@ -450,8 +451,10 @@ bool Widget::isAncestorsVisible(Node* node)
 
 bool Widget::hitTest(const Vec2& point) const
 {
+    // Sized first: a text that changed since its last draw takes its new size and anchor.
+    const Size& size = getContentSize();
     const Vec2 local = convertToNodeSpace(point);
-    return local.x >= 0.0f && local.x <= _contentSize.width && local.y >= 0.0f && local.y <= _contentSize.height;
+    return local.x >= 0.0f && local.x <= size.width && local.y >= 0.0f && local.y <= size.height;
 }
 
 bool Widget::isClippingParentContainsPoint(const Vec2& point)
@@ -732,7 +735,7 @@ void Widget::copyProperties(Widget* model)
     setName(model->getName());
     setActionTag(model->getActionTag());
     _ignoreSize = model->_ignoreSize;
-    setContentSize(model->_contentSize);
+    setContentSize(model->getContentSize());
     _customSize = model->_customSize;
     _sizeType = model->getSizeType();
     _sizePercent = model->_sizePercent;
