@@ -138,7 +138,7 @@ void BM_ColumnLayoutPass(benchmark::State& state)
 }
 BENCHMARK(BM_ColumnLayoutPass)->Unit(benchmark::kMicrosecond);
 
-// A chain of 100 relative children, each placed against the one after it: 100 passes.
+// A chain of range(0) relative children, each placed against the one after it.
 void BM_ReversedRelativeChain(benchmark::State& state)
 {
     tesmo::Director::getInstance();
@@ -147,15 +147,15 @@ void BM_ReversedRelativeChain(benchmark::State& state)
     layout->setLayoutType(tesmo::ui::Layout::Type::RELATIVE);
     layout->setContentSize(tesmo::Size(1000, 1000));
     layout->retain();
-    constexpr int kChain = 100;
-    for (int i = 0; i < kChain; ++i)
+    const auto chainLength = static_cast<int>(state.range(0));
+    for (int i = 0; i < chainLength; ++i)
     {
         tesmo::ui::Widget* widget = tesmo::ui::Widget::create();
         widget->setContentSize(tesmo::Size(5, 5));
         layout->addChild(widget);
         auto* parameter = static_cast<tesmo::ui::RelativeLayoutParameter*>(widget->getLayoutParameter());
         parameter->setRelativeName(std::to_string(i));
-        if (i + 1 < kChain)
+        if (i + 1 < chainLength)
         {
             parameter->setRelativeToWidgetName(std::to_string(i + 1));
             parameter->setAlign(Align::LOCATION_LEFT_OF_CENTER);
@@ -172,7 +172,7 @@ void BM_ReversedRelativeChain(benchmark::State& state)
     }
     layout->release();
 }
-BENCHMARK(BM_ReversedRelativeChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReversedRelativeChain)->Arg(100)->Arg(1000)->ArgName("chain")->Unit(benchmark::kMicrosecond);
 
 // range(0) clipped layouts side by side, each over a colour layer; range(1) 0 stencil, 1 scissor.
 void BM_ClippedLayouts(benchmark::State& state)
