@@ -1,6 +1,7 @@
 // Builder documents: loading a document of about 2,000 nodes of 12 properties each, with five
 // sequences of four keyframes per animated property, three levels deep (no images), with the
-// allocations it takes; and starting a sequence over 500 animated properties, then its frames.
+// allocations it takes; documents fanning out to nested documents and nested roots with many
+// extra properties; and starting a sequence over 500 animated properties, then its frames.
 #include "AllocationCounter.h"
 #include "BenchDirector.h"
 
@@ -11,12 +12,16 @@
 #include "editor-support/builder/CCBAnimationManager.h"
 #include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/NodeLoaderLibrary.h"
+#include "platform/FileUtils.h"
 #include "support/CcbiWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -117,6 +122,110 @@ void BM_CcbiLoadDocument(benchmark::State& state)
     state.counters["allocations"] = double(allocations);
 }
 BENCHMARK(BM_CcbiLoadDocument)->Unit(benchmark::kMillisecond);
+
+// A folder of documents first on the search path while alive.
+class DocumentFolder
+{
+public:
+    explicit DocumentFolder(const std::string& name)
+        : _path(std::filesystem::temp_directory_path() / ("tesmo-bench-" + name))
+        , _searchPaths(tesmo::FileUtils::getInstance()->getSearchPaths())
+    {
+        std::filesystem::create_directories(_path);
+        tesmo::FileUtils::getInstance()->addSearchPath(_path.string());
+    }
+    ~DocumentFolder()
+    {
+        tesmo::FileUtils::getInstance()->setSearchPaths(_searchPaths);
+        std::filesystem::remove_all(_path);
+    }
+    void write(const std::string& name, const CcbiDocument& document) const
+    {
+        writeCcbiFile((_path / name).string(), document.encode());
+    }
+
+private:
+    std::filesystem::path _path;
+    std::vector<std::string> _searchPaths;
+};
+
+CcbiNode holderOf(const std::string& name)
+{
+    CcbiNode holder;
+    holder.className = "CCBFile";
+    holder.properties = {{ccbi::CCBFile, "ccbFile", ccbi::text(name)}};
+    return holder;
+}
+
+void readFileRepeatedly(benchmark::State& state, const char* name)
+{
+    for (auto _ : state)
+    {
+        auto* reader = new builder::CCBReader(builder::NodeLoaderLibrary::getInstance());
+        benchmark::DoNotOptimize(reader->readNodeGraphFromFile(name));
+        reader->release();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void perUnit(benchmark::State& state, const char* unit, double count)
+{
+    state.counters[unit] = count;
+    state.counters[std::string("per ") + unit] =
+        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Documents that each name the next level twice: 2^levels - 2 nested reads below level 0, up to
+// the bound on nested reads, past which the read stops.
+void BM_CcbiNestedFanOut(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int levels = int(state.range(0));
+    const DocumentFolder folder("fan-out-" + std::to_string(levels));
+    CcbiDocument last;
+    folder.write("level" + std::to_string(levels) + ".ccbi", last);
+    for (int level = levels - 1; level >= 0; --level)
+    {
+        const CcbiNode holder = holderOf("level" + std::to_string(level + 1));
+        CcbiDocument document;
+        document.root.children = {holder, holder};
+        folder.write("level" + std::to_string(level) + ".ccbi", document);
+    }
+    readFileRepeatedly(state, "level0");
+    perUnit(state, "nested reads",
+            double(std::min<int64_t>((int64_t(1) << levels) - 2, builder::CCBReadContext::kMaxNestedReads + 1)));
+}
+BENCHMARK(BM_CcbiNestedFanOut)->ArgName("levels")->Arg(8)->Arg(11)->Arg(13)->Arg(18)->Unit(benchmark::kMillisecond);
+
+// A nested root declaring n extra properties under a holder that sets n of them.
+void BM_CcbiNestedExtraProperties(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int count = int(state.range(0));
+    const DocumentFolder folder("extra-properties-" + std::to_string(count));
+    CcbiDocument nested;
+    CcbiNode holder = holderOf("nested");
+    for (int i = 0; i < count; ++i)
+    {
+        nested.root.extraProperties.push_back({ccbi::Float, "p" + std::to_string(i), ccbi::real(1.5f)});
+        holder.extraProperties.push_back({ccbi::Float, "p" + std::to_string(count - 1 - i), ccbi::real(2.5f)});
+    }
+    folder.write("nested.ccbi", nested);
+    CcbiDocument outer;
+    outer.root.children = {holder};
+    folder.write("outer.ccbi", outer);
+    readFileRepeatedly(state, "outer");
+    perUnit(state, "properties", double(count));
+}
+BENCHMARK(BM_CcbiNestedExtraProperties)->ArgName("properties")->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // 250 animated nodes of two properties each: 500 animated properties.
 struct RunningDocument

@@ -1,6 +1,7 @@
 // Labels: setString on a warm DejaVu Sans label and on a bitmap-font label of 50 and 500
 // characters, wrapped and centred (time per update); and frames of 1,000 static labels with and
-// without a shadow (CPU time per frame, commands and allocations per frame).
+// without a shadow (CPU time per frame, commands and allocations per frame); and a panel of 1,000
+// system-font texts against one of 1,000 system-font labels, to the end of the first frame.
 
 #include "BenchDirector.h"
 #include "platform/FileUtils.h"
@@ -17,7 +18,10 @@
 #include "renderer/Renderer.h"
 #include "sprites-text-menus/FontAtlasCache.h"
 #include "sprites-text-menus/Label.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -178,5 +182,39 @@ void BM_LabelStaticFrame(benchmark::State& state)
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_LabelStaticFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A panel of 1,000 system-font texts (range(0) 1) or labels (0), made and drawn until the end of
+// their first frame: the time to the first screen of a text-heavy layout.
+void BM_SystemFontPanelFirstFrame(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    const bool texts = state.range(0) != 0;
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    for (auto _ : state)
+    {
+        tesmo::ui::Layout* panel = tesmo::ui::Layout::create();
+        panel->setContentSize(tesmo::Size(640, 960));
+        for (int i = 0; i < 1000; ++i)
+        {
+            const std::string text = "Score " + std::to_string(i);
+            tesmo::Node* node = texts ? static_cast<tesmo::Node*>(tesmo::ui::Text::create(text, "", 16))
+                                      : Label::createWithSystemFont(text, "", 16);
+            node->setPosition(tesmo::Vec2(static_cast<float>(20 + (i % 10) * 60), static_cast<float>(20 + (i / 10) * 9)));
+            panel->addChild(node);
+        }
+        panel->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        renderer->render();
+        state.PauseTiming();
+        glFinish();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(texts ? "texts" : "labels");
+}
+BENCHMARK(BM_SystemFontPanelFirstFrame)->Arg(0)->Arg(1)->ArgName("texts")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Studio documents: opening a binary document of about a million nodes (the whole-document
-// check, then a reader's walk over every node), compressed and not, and the typed JSON look-ups
-// against rapidjson's own FindMember on the same objects.
+// check, then a reader's walk over every node), compressed and not, and one whose records all name
+// one late-ending text; and the typed JSON look-ups against rapidjson's own FindMember on the same
+// objects.
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/StudioJson.h"
@@ -100,6 +101,23 @@ void BM_CsbOpenAndWalk(benchmark::State& state)
     perNode(state);
 }
 BENCHMARK(BM_CsbOpenAndWalk)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A hostile document: one record per 32 bytes, every one naming one text that fills half the block
+// and ends with its last byte. The check must stay linear in the size.
+void BM_CsbLateTerminatedTexts(benchmark::State& state)
+{
+    const size_t bytes = size_t(state.range(0));
+    const std::vector<unsigned char> file = tesmo::test::lateTerminatedCsb(int(bytes / 32), bytes / 2);
+    for (auto _ : state)
+    {
+        studio::CsbLoader loader;
+        if (!loader.ReadCsbBuff(file.data(), file.size()))
+            state.SkipWithError("the document did not open");
+    }
+    state.counters["bytes"] = double(file.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.size()));
+}
+BENCHMARK(BM_CsbLateTerminatedTexts)->ArgName("bytes")->Arg(1 << 20)->Arg(1 << 23)->Unit(benchmark::kMillisecond);
 
 const rapidjson::Document& boneDocument()
 {

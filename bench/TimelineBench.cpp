@@ -1,7 +1,10 @@
 // Node-tree timelines: 100 nodes with six timelines each (position, scale, rotation, colour,
 // visibility, event) of 60 key frames, looping, per timeline per step, with the allocations of a
-// steady step; and the node-tree reader building a 500-node file with its animation, and the
-// cache cloning a cached animation.
+// steady step; the node-tree reader building a 500-node file with its animation, and the cache
+// cloning a cached animation; and the reader on hostile files at two sizes each, whose cost
+// grows with the size: a file naming itself in many spellings, a chain of files each naming the
+// next many times, and a file whose node and animation put many children, junk members,
+// timelines and nodes of one tag together.
 #include "AllocationCounter.h"
 
 #include "core/Node.h"
@@ -25,6 +28,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -159,5 +164,121 @@ void BM_ActionTimelineCacheCreateAction(benchmark::State& state)
     state.counters["timelines"] = 499;
 }
 BENCHMARK(BM_ActionTimelineCacheCreateAction)->Unit(benchmark::kMicrosecond);
+
+// A folder of its own, searched by the file utilities, holding the given files.
+std::string hostileFolder(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    char folder[] = "/tmp/timeline-hostile-XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        std::abort();
+    tesmo::FileUtils::getInstance()->addSearchPath(folder);
+    for (const auto& [name, text] : files)
+    {
+        const std::filesystem::path path = std::filesystem::path(folder) / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    return folder;
+}
+
+std::string subGraphNamed(const std::string& fileName)
+{
+    return R"({"classname":"SubGraph","options":{"fileName":")" + fileName + R"("}})";
+}
+
+std::string nodeTreeOf(const std::string& children, const std::string& action = "{}")
+{
+    return R"({"nodeTree":{"classname":"Node","options":{},"children":[)" + children + R"(]},"action":)" + action +
+           "}";
+}
+
+// Reads the file once per iteration (its animation dropped first), reporting the file's bytes.
+void readHostile(benchmark::State& state, const std::string& file, size_t bytes)
+{
+    for (auto _ : state)
+    {
+        timeline::ActionTimelineCache::getInstance()->removeAction(file);
+        benchmark::DoNotOptimize(timeline::NodeReader::getInstance()->createNode(file));
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// "selfK/b.json" names itself K times, each spelling a distinct run of "./" and "s/../".
+void BM_NodeReaderSelfSpellings(benchmark::State& state)
+{
+    const auto spellings = static_cast<size_t>(state.range(0));
+    const std::string folder = "self" + std::to_string(spellings) + "/";
+    size_t bits = 1;
+    while ((size_t{1} << bits) < spellings)
+        ++bits;
+    std::string children;
+    for (size_t i = 0; i < spellings; ++i)
+    {
+        std::string spelling = folder;
+        for (size_t bit = 0; bit < bits; ++bit)
+            spelling += ((i >> bit) & 1) != 0 ? "s/../" : "./";
+        children += (i == 0 ? "" : ",") + subGraphNamed(spelling + "b.json");
+    }
+    const std::string text = nodeTreeOf(children);
+    hostileFolder({{folder + "b.json", text}, {folder + "s/keep", ""}});
+    readHostile(state, folder + "b.json", text.size());
+}
+BENCHMARK(BM_NodeReaderSelfSpellings)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// A chain of 20 files in "fanW/", each naming the next W times.
+void BM_NodeReaderFanOut(benchmark::State& state)
+{
+    const auto width = static_cast<size_t>(state.range(0));
+    const std::string folder = "fan" + std::to_string(width) + "/";
+    constexpr int kFiles = 20;
+    std::vector<std::pair<std::string, std::string>> files;
+    size_t bytes = 0;
+    for (int i = 0; i < kFiles; ++i)
+    {
+        std::string children;
+        for (size_t j = 0; j < width; ++j)
+            children += (j == 0 ? "" : ",") + subGraphNamed(folder + "f" + std::to_string(i + 1) + ".json");
+        files.emplace_back(folder + "f" + std::to_string(i) + ".json", nodeTreeOf(children));
+        bytes += files.back().second.size();
+    }
+    hostileFolder(files);
+    readHostile(state, folder + "f0.json", bytes);
+}
+BENCHMARK(BM_NodeReaderFanOut)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// One node with N junk members and N children, and N timelines of one tag that every child
+// carries.
+void BM_NodeReaderCrowdedFile(benchmark::State& state)
+{
+    const auto count = static_cast<size_t>(state.range(0));
+    std::string junk;
+    std::string children;
+    std::string timelines;
+    for (size_t i = 0; i < count; ++i)
+    {
+        junk += "\"j" + std::to_string(i) + "\":0,";
+        children += std::string(i == 0 ? "" : ",") + R"({"classname":"Node","options":{"actionTag":1}})";
+        timelines += std::string(i == 0 ? "" : ",") +
+                     R"({"frameType":"RotationFrame","actionTag":1,"frames":[{"frameIndex":0,"rotation":1}]})";
+    }
+    const std::string text = R"({"nodeTree":{"classname":"Node","options":{},)" + junk + R"("children":[)" + children +
+                             R"(]},"action":{"duration":10,"timelines":[)" + timelines + "]}}";
+    const std::string file = "crowded" + std::to_string(count) + ".json";
+    hostileFolder({{file, text}});
+    size_t runs = 0;
+    for (auto _ : state)
+    {
+        timeline::ActionTimelineCache::getInstance()->removeAction(file);
+        tesmo::Node* root = timeline::NodeReader::getInstance()->createNode(file);
+        timeline::ActionTimeline* action = timeline::ActionTimelineCache::getInstance()->createAction(file);
+        action->startWithTarget(root);
+        runs += action->getTimelines().size();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    benchmark::DoNotOptimize(runs);
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_NodeReaderCrowdedFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -138,7 +138,7 @@ void BM_ColumnLayoutPass(benchmark::State& state)
 }
 BENCHMARK(BM_ColumnLayoutPass)->Unit(benchmark::kMicrosecond);
 
-// A chain of 100 relative children, each placed against the one after it: 100 passes.
+// A chain of range(0) relative children, each placed against the one after it.
 void BM_ReversedRelativeChain(benchmark::State& state)
 {
     tesmo::Director::getInstance();
@@ -147,15 +147,15 @@ void BM_ReversedRelativeChain(benchmark::State& state)
     layout->setLayoutType(tesmo::ui::Layout::Type::RELATIVE);
     layout->setContentSize(tesmo::Size(1000, 1000));
     layout->retain();
-    constexpr int kChain = 100;
-    for (int i = 0; i < kChain; ++i)
+    const auto chainLength = static_cast<int>(state.range(0));
+    for (int i = 0; i < chainLength; ++i)
     {
         tesmo::ui::Widget* widget = tesmo::ui::Widget::create();
         widget->setContentSize(tesmo::Size(5, 5));
         layout->addChild(widget);
         auto* parameter = static_cast<tesmo::ui::RelativeLayoutParameter*>(widget->getLayoutParameter());
         parameter->setRelativeName(std::to_string(i));
-        if (i + 1 < kChain)
+        if (i + 1 < chainLength)
         {
             parameter->setRelativeToWidgetName(std::to_string(i + 1));
             parameter->setAlign(Align::LOCATION_LEFT_OF_CENTER);
@@ -172,7 +172,7 @@ void BM_ReversedRelativeChain(benchmark::State& state)
     }
     layout->release();
 }
-BENCHMARK(BM_ReversedRelativeChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReversedRelativeChain)->Arg(100)->Arg(1000)->ArgName("chain")->Unit(benchmark::kMicrosecond);
 
 // range(0) clipped layouts side by side, each over a colour layer; range(1) 0 stencil, 1 scissor.
 void BM_ClippedLayouts(benchmark::State& state)
@@ -206,5 +206,67 @@ BENCHMARK(BM_ClippedLayouts)
     ->ArgsProduct({{1, 10, 50}, {0, 1}})
     ->ArgNames({"layouts", "scissor"})
     ->Unit(benchmark::kMicrosecond);
+
+// A chain of range(0) panels, each sized and placed by percent of the one above: resizing the top
+// one refits them all (time per resize; linear in the depth), and the chain entering a running
+// scene fits each once (time per entry).
+tesmo::ui::Layout* percentPanelChain(int depth)
+{
+    tesmo::ui::Layout* root = tesmo::ui::Layout::create();
+    root->ignoreContentAdaptWithSize(false);
+    root->setContentSize(tesmo::Size(640, 960));
+    tesmo::ui::Widget* parent = root;
+    for (int level = 0; level < depth; ++level)
+    {
+        tesmo::ui::Layout* panel = tesmo::ui::Layout::create();
+        panel->ignoreContentAdaptWithSize(false);
+        panel->setSizeType(tesmo::ui::Widget::SizeType::PERCENT);
+        panel->setSizePercent(tesmo::Vec2(1.0f, 0.99f));
+        panel->setPositionType(tesmo::ui::Widget::PositionType::PERCENT);
+        panel->setPositionPercent(tesmo::Vec2(0.5f, 0.5f));
+        parent->addChild(panel);
+        parent = panel;
+    }
+    return root;
+}
+
+void BM_NestedPanelsResize(benchmark::State& state)
+{
+    tesmo::Director::getInstance();
+    tesmo::ui::Layout* root = percentPanelChain(static_cast<int>(state.range(0)));
+    root->retain();
+    bool wide = false;
+    for (auto _ : state)
+    {
+        root->setContentSize(wide ? tesmo::Size(640, 960) : tesmo::Size(320, 480));
+        wide = !wide;
+    }
+    root->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_NestedPanelsResize)->Arg(100)->Arg(1000)->ArgName("depth")->Unit(benchmark::kMicrosecond);
+
+void BM_NestedPanelsEnter(benchmark::State& state)
+{
+    tesmo::Director::getInstance();
+    tesmo::Node* stage = tesmo::Node::create();
+    stage->setContentSize(tesmo::Size(640, 960));
+    stage->retain();
+    stage->onEnter();
+    tesmo::ui::Layout* root = percentPanelChain(static_cast<int>(state.range(0)));
+    root->retain();
+    for (auto _ : state)
+    {
+        stage->addChild(root);
+        state.PauseTiming();
+        stage->removeChild(root, false);
+        state.ResumeTiming();
+    }
+    stage->onExit();
+    stage->release();
+    root->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_NestedPanelsEnter)->Arg(100)->Arg(1000)->ArgName("depth")->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes, as a node-tree file inside a resource root of its own, to the node-tree
 // reader, then runs the file's animation on the tree it built for a few frames. Whatever the
 // file holds (nested files naming themselves, names outside the root, frames out of order, any
-// numbers), nothing may crash and nothing stays cached from one input to the next.
+// numbers), nothing may crash, nothing stays cached from one input to the next, and no input
+// takes longer than a few seconds: the reader's cost grows with the file, not faster.
 #include "FuzzRequire.h"
 #include "core/Director.h"
 #include "core/Node.h"
@@ -14,6 +15,7 @@
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +27,9 @@ namespace
 {
 
 std::string s_filePath;
+
+// Far above what a file of the fuzzer's sizes needs under the sanitizers, far below a hang.
+constexpr std::chrono::seconds kSlowUnit{5};
 
 } // namespace
 
@@ -48,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     using namespace studio::timeline;
+    const auto started = std::chrono::steady_clock::now();
     tesmo::Node* root = NodeReader::getInstance()->createNode("tree.json");
     ActionTimeline* action = ActionTimelineCache::getInstance()->createAction("tree.json");
     require(action != nullptr);
@@ -60,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         action->gotoFrameAndPause(3);
         action->stop();
     }
+    require(std::chrono::steady_clock::now() - started < kSlowUnit);
     ActionTimelineCache::getInstance()->purge();
     NodeReader::getInstance()->setJsonPath("");
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();

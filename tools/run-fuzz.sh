@@ -2,6 +2,9 @@
 # Runs every built fuzz target for the given number of seconds from its seed corpus, as many at
 # once as there are cores. The targets come from the given build folder (default build/fuzz; the
 # asan build has them too). New inputs go to a scratch folder, so the committed corpus stays as it is.
+# A unit that runs longer than its target's bound fails the run as a crash does: readers of files
+# that arrive by hot update must not let a small file hang the client. The bound leaves room for a
+# target's first unit, which sets up fonts and GL, on a machine busy with the other targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
@@ -11,13 +14,23 @@ shopt -s nullglob
 # and the leak check crashes reading it in the targets that draw.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 
+slow_unit_seconds=10
+# Seconds one unit may take, per target.
+unit_bound() {
+  case $1 in
+    # Its sweep seeds call every bound function of a family in one unit.
+    ScriptCalls) echo 60 ;;
+    *) echo "$slow_unit_seconds" ;;
+  esac
+}
+
 # Runs one target; on a failure prints the end of its log.
 run_target() {
   local target=$1 name=${1##*/fuzz_} scratch seeds=()
   scratch=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-  if ! "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-      -print_final_stats=0 "$scratch" "${seeds[@]}" > "$scratch.log" 2>&1; then
+  if ! "$target" -max_total_time="$seconds" -timeout="$(unit_bound "$name")" -rss_limit_mb=2048 \
+      -malloc_limit_mb=1024 -print_final_stats=0 "$scratch" "${seeds[@]}" > "$scratch.log" 2>&1; then
     tail -n 60 "$scratch.log"
     echo "fuzz: $name FAILED"
     rm -rf "$scratch" "$scratch.log"

@@ -444,6 +444,30 @@ TEST_F(GZipFile, FailsWhenCutShortDamagedOrMissing)
     EXPECT_FALSE(missing.hasBuffer);
 }
 
+TEST_F(GZipFile, FailsPastItsOutputLimitWithNoOutput)
+{
+    const size_t first = ZipUtils::kGZipFirstRequest;
+    for (size_t size : {size_t{1000}, first, first * 2 + 5})
+    {
+        const std::string path = writeGZip(noiseBytes(size, 11));
+        for (const size_t limit : {size - 1, size, size + 1})
+        {
+            SCOPED_TRACE(std::to_string(size) + " bytes, limit " + std::to_string(limit));
+            gzFile file = gzopen(path.c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            unsigned char* out = &gSentinel;
+            const ssize_t length = ZipUtils::inflateGZipStream(file, &out, limit);
+            gzclose(file);
+            const Output output = take(out, length);
+            EXPECT_EQ(output.length, limit < size ? -1 : static_cast<ssize_t>(size));
+            EXPECT_EQ(output.hasBuffer, limit >= size);
+#ifdef TESMO_EXACT_ALLOCATION_SIZES
+            EXPECT_LE(output.allocated, limit + 1);
+#endif
+        }
+    }
+}
+
 // ---- CCZ ------------------------------------------------------------------------------------
 
 constexpr Key kKeyA = {0x12345678, 0x9ABCDEF0, 0x0F1E2D3C, 0x4B5A6978};

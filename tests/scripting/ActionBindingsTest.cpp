@@ -5,6 +5,7 @@
 #include "scripting/ActionScriptTest.h"
 
 #include "actions/CallFunc.h"
+#include "core/WeakRef.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaCallFunc.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -346,6 +347,26 @@ TEST_F(ActionBindingsTest, ANegativeDurationReachesItsEndAtTheFirstStep)
                                   "m:startWithTarget(fresh()) m:step(0.1) "
                                   "local result = calls .. ' ' .. delay:getDuration() .. ' ' .. at(node):match('^[^,]*') "
                                   ".. ' ' .. tostring(m:isDone()) m:stop() m:release() return result"));
+}
+
+// A node and the manager it holds as its own hold each other through the node's actions; the
+// Director's end lets the pair go.
+TEST_F(ActionBindingsTest, ANodeAndItsOwnManagerAreFreedWhenTheDirectorEnds)
+{
+    run("own = cc.ActionManager:new() scene = cc.Scene:create() scene:setActionManager(own) "
+        "own:addAction(cc.MoveBy:create(1, {x = 1, y = 1}), scene, false)");
+    lua_getglobal(L, "own");
+    WeakRef<Ref> manager = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));
+    lua_getglobal(L, "scene");
+    WeakRef<Ref> scene = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 2);
+    run("own, scene = nil, nil");
+    endFrame();
+    ASSERT_NE(scene.get(), nullptr);
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(scene.get(), nullptr);
+    EXPECT_EQ(manager.get(), nullptr);
 }
 
 } // namespace

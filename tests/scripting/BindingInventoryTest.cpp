@@ -827,24 +827,6 @@ const std::vector<ClassInventory>& inventories()
 
 class BindingInventoryTest : public BindingTest
 {
-protected:
-    // The functions stored in the class table itself, not inherited and not tolua++'s events.
-    std::vector<std::string> ownFunctions(const char* className, const std::string& module = "cc")
-    {
-        const std::string list =
-            eval("local t = {} for k, v in pairs(" + module + "." + className +
-                 ") do if type(v) == 'function' and k:sub(1, 2) ~= '__' then t[#t + 1] = k end end "
-                 "table.sort(t) return table.concat(t, ' ')");
-        std::vector<std::string> names;
-        size_t start = 0;
-        while (start < list.size())
-        {
-            const size_t end = std::min(list.find(' ', start), list.size());
-            names.push_back(list.substr(start, end - start));
-            start = end + 1;
-        }
-        return names;
-    }
 };
 
 TEST_F(BindingInventoryTest, EachClassHoldsExactlyItsFunctions)

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -53,6 +55,24 @@ protected:
     // The chunk's first result as text, or "error: <message>".
     std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
     void run(const std::string& code) { runLua(L, code.c_str()); }
+
+    // The functions stored in the class table itself, not inherited and not tolua++'s events, sorted.
+    std::vector<std::string> ownFunctions(const char* className, const std::string& module = "cc")
+    {
+        const std::string list =
+            eval("local t = {} for k, v in pairs(" + module + "." + className +
+                 ") do if type(v) == 'function' and k:sub(1, 2) ~= '__' then t[#t + 1] = k end end "
+                 "table.sort(t) return table.concat(t, ' ')");
+        std::vector<std::string> names;
+        size_t start = 0;
+        while (start < list.size())
+        {
+            const size_t end = std::min(list.find(' ', start), list.size());
+            names.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+        return names;
+    }
 
     // Drains the autorelease pool, as the end of a frame does.
     static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }

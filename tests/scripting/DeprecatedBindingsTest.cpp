@@ -152,7 +152,7 @@ TEST_F(DeprecatedBindingsTest, LegacyStringsFromAFileAreRefsUntilCast)
 TEST_F(DeprecatedBindingsTest, MatrixFunctionsActOnTheDirectorsStack)
 {
     const MATRIX_STACK_TYPE modelView = MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW;
-    run("local m = {} for i = 1, 16 do m[i] = i end kmGLLoadMatrix(m)");
+    run("local m = {} for i = 1, 16 do m[i] = i end m[5] = '5' m[16] = ' 0x10 ' kmGLLoadMatrix(m)");
     const Mat4 loaded = director->getMatrix(modelView);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(static_cast<float>(i + 1), loaded.m[i]) << i;

@@ -3,6 +3,7 @@
 
 #include "core/DrawRehearsal.h"
 #include "core/Scene.h"
+#include "core/WeakRef.h"
 #include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
 #include "renderer/DrawNode.h"
@@ -58,6 +59,21 @@ TEST_F(DrawingNodeBindingsTest, RenderTextureSavesByFormatOrFlagAndHandsOutImage
     // Unpaired end is ignored; an uninitialised target does nothing.
     EXPECT_EQ("nil false", eval("local rt = cc.RenderTexture:create(2, 2) rt:endToLua() local blank = cc.RenderTexture:new() blank:begin() blank:endToLua() "
                                 "return tostring(blank:newImage()) .. ' ' .. tostring(blank:saveToFile('x.png'))"));
+    pass();
+}
+
+// The image is the script's own: dropping its last Lua reference frees it.
+TEST_F(DrawingNodeBindingsTest, AnImageTheScriptDropsIsFreed)
+{
+    run("rt = cc.RenderTexture:create(8, 4) image = rt:newImage()");
+    lua_getglobal(L, "image");
+    WeakRef<Ref> image = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(image.get(), nullptr);
+    EXPECT_EQ(image->getReferenceCount(), 1u);
+    run("image = nil");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(image.get(), nullptr);
     pass();
 }
 

@@ -192,24 +192,28 @@ TEST_F(ObjectConversionTest, ReadingObjectsChecksTheirLuaType)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
-TEST_F(ObjectConversionTest, NilAndDeadObjectsReadAsNullWithALogLine)
+TEST_F(ObjectConversionTest, NilAndDeadObjectsReadAsNullAndOnlyTheDeadOneIsLogged)
 {
     auto* doomed = new TestSprite();
     setGlobal("doomed", doomed, "cc.Node");
     doomed->release();
 
-    for (const char* expression : {"nil", "doomed"})
+    struct Case
     {
+        const char* expression;
+        const char* logged;
+    };
+    for (const Case& read :
+         {Case{"nil", ""},
+          Case{"doomed", "tesmo: lua: ERROR: luaval_to_object: Invalid Native Object, a cc.Sprite that no longer "
+                         "exists\n"}})
+    {
+        SCOPED_TRACE(read.expression);
         Node* node = sprite;
         ::testing::internal::CaptureStdout();
-        EXPECT_TRUE(readObject(expression, "cc.Node", &node)) << expression;
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(readObject(read.expression, "cc.Node", &node));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), read.logged);
         EXPECT_EQ(node, nullptr);
-        EXPECT_NE(out.find("lua: ERROR: File "), std::string::npos) << out;
-        EXPECT_NE(out.find("LuaBasicConversions.h: Line: 231, Function: luaval_to_object\n"),
-                  std::string::npos)
-            << out;
-        EXPECT_NE(out.find("\ntesmo: Invalid Native Object\n"), std::string::npos) << out;
     }
 }
 

@@ -166,8 +166,8 @@ TEST_F(StudioTimelineBindings, HandlersMayRemoveTheirTimelineOrRootOrReplaceThem
         act:gotoFrameAndPlay(0, true)
     )");
     endFrame();
-    // Passes end at frame 30: e2 fires once, then e6 and e8 each pass, e8 replacing the function.
-    run("for i = 1, 67 do act:step(1 / 60) collectgarbage() end");
+    // Passes show frames 0 to 30: e2 fires once, then e6 and e8 each pass, e8 replacing the function.
+    run("for i = 1, 68 do act:step(1 / 60) collectgarbage() end");
     EXPECT_EQ(eval("return count"), "303");
     // The action manager still runs the action on the released root.
     run("runner:stopAllActions() act:release()");

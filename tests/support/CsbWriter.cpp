@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace tesmo::test
@@ -265,6 +266,37 @@ std::vector<unsigned char> CsbWriter::file(bool compressed) const
     put32(&bytes[84], stringPool);
     std::copy(stored.begin(), stored.end(), bytes.begin() + kHeaderSize);
     return bytes;
+}
+
+std::vector<unsigned char> lateTerminatedCsb(int records, size_t textLength)
+{
+    // Arrays gathered by 255, since a record holds at most 255 children, until one root holds them.
+    std::vector<CsbTreeNode> level(size_t(std::max(records, 1)), CsbTreeNode::array("item"));
+    while (level.size() > 1)
+    {
+        std::vector<CsbTreeNode> parents;
+        for (size_t first = 0; first < level.size(); first += 255)
+        {
+            const size_t last = std::min(level.size(), first + 255);
+            parents.push_back(CsbTreeNode::array("row", std::vector<CsbTreeNode>(std::make_move_iterator(level.begin() + first),
+                                                                                 std::make_move_iterator(level.begin() + last))));
+        }
+        level = std::move(parents);
+    }
+    const CsbTreeNode tree = std::move(level.front());
+    CsbWriter writer(tree);
+    const size_t text = writer.append(std::string(textLength, 'x') + std::string(1, '\0'));
+    const uint32_t offset = static_cast<uint32_t>(text - writer.stringPool);
+    std::vector<const CsbTreeNode*> pending{&tree};
+    while (!pending.empty())
+    {
+        const CsbTreeNode* node = pending.back();
+        pending.pop_back();
+        writer.patch32(writer.recordOffset(*node) + CsbWriter::kValueField, offset);
+        for (const CsbTreeNode& child : node->children)
+            pending.push_back(&child);
+    }
+    return writer.file(false);
 }
 
 } // namespace tesmo::test

@@ -123,4 +123,8 @@ private:
     std::vector<unsigned char> _block;
 };
 
+// A sound, uncompressed document of at least the given number of arrays, every one naming one text of textLength bytes whose NUL is the block's last byte: what a check that looks
+// for each text's end anew costs records × textLength on.
+std::vector<unsigned char> lateTerminatedCsb(int records, size_t textLength);
+
 } // namespace tesmo::test

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -182,6 +183,40 @@ TEST(RelativeLayoutManagerTest, CyclesStayAndAMissingSiblingGoesToTheMargins)
     EXPECT_EQ(a->getPosition(), Vec2(33, 33));
     EXPECT_EQ(b->getPosition(), Vec2(33, 33));
     EXPECT_EQ(lonely->getPosition(), Vec2(-6, 9));
+}
+
+TEST(RelativeLayoutManagerTest, ALongChainInReverseOrderAndDuplicateNamesSettleInOnePass)
+{
+    using Align = ui::RelativeLayoutParameter::RelativeAlign;
+    constexpr int kChain = 3000;
+    ui::Layout* layout = layoutOf(ui::Layout::Type::RELATIVE, 200, 100);
+    std::vector<ui::Widget*> chain;
+    // Child i sits left of child i + 1; the last sits at the right edge.
+    for (int i = 0; i < kChain; ++i)
+    {
+        ui::Widget* widget = sizedChild(2, 2, Vec2::ZERO);
+        layout->addChild(widget);
+        relativeOf(widget)->setRelativeName(std::to_string(i));
+        if (i + 1 < kChain)
+        {
+            relativeOf(widget)->setRelativeToWidgetName(std::to_string(i + 1));
+            relativeOf(widget)->setAlign(Align::LOCATION_LEFT_OF_BOTTOMALIGN);
+        }
+        else
+        {
+            relativeOf(widget)->setAlign(Align::PARENT_RIGHT_BOTTOM);
+        }
+        chain.push_back(widget);
+    }
+    // A second child named like the last is ignored: the first of a name counts.
+    ui::Widget* twin = sizedChild(2, 2, Vec2::ZERO);
+    layout->addChild(twin);
+    relativeOf(twin)->setRelativeName(std::to_string(kChain - 1));
+    relativeOf(twin)->setAlign(Align::PARENT_LEFT_BOTTOM);
+    layout->doLayout();
+    for (int i = 0; i < kChain; ++i)
+        ASSERT_EQ(chain[static_cast<size_t>(i)]->getPosition(), Vec2(static_cast<float>(198 - 2 * (kChain - 1 - i)), 0))
+            << i;
 }
 
 TEST(LayoutParameterTest, ClonesKeepTheirKindAndFieldsButNotThePlacedFlag)

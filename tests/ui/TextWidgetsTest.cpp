@@ -5,6 +5,7 @@
 #include "sprites-text-menus/FontAtlasCache.h"
 #include "sprites-text-menus/FontFNT.h"
 #include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/Sprite.h"
 #include "support/FontTestFolder.h"
 #include "support/HeadlessGL.h"
 #include "support/ViewDriving.h"
@@ -300,6 +301,31 @@ TEST_F(TextWidgetsTest, ASizedTextDrawsInsideItsBox)
     EXPECT_EQ(litInside(100, 100, 300, 150), 0);
     EXPECT_EQ(litInside(0, 0, 640, 100), 0);
     EXPECT_EQ(litInside(0, 200, 640, 400), 0);
+}
+
+TEST_F(TextWidgetsTest, ASystemFontTextIsLaidOutOnceWhenFirstMeasuredOrDrawn)
+{
+    // Each system-font layout renders a new text sprite.
+    const std::vector<std::function<void(ui::Text*)>> firstUses = {
+        [](ui::Text* text) { text->getContentSize(); },
+        [](ui::Text* text) { text->getBoundingBox(); },
+        [](ui::Text* text) { text->getRightBoundary(); },
+        [](ui::Text* text) { text->visit(Director::getInstance()->getRenderer(), Mat4::IDENTITY, 0); },
+    };
+    for (size_t use = 0; use < firstUses.size(); ++use)
+    {
+        SCOPED_TRACE(use);
+        ui::Text* text = ui::Text::create("Hello", "", 30);
+        text->setTextHorizontalAlignment(TextHAlignment::CENTER);
+        text->setString("Hello again");
+        EXPECT_EQ(labelOf(text)->getTextSprite(), nullptr) << "nothing is laid out before it is needed";
+        firstUses[use](text);
+        Sprite* laidOut = labelOf(text)->getTextSprite();
+        ASSERT_NE(laidOut, nullptr);
+        EXPECT_EQ(text->getContentSize(), Label::createWithSystemFont("Hello again", "", 30)->getContentSize());
+        text->visit(Director::getInstance()->getRenderer(), Mat4::IDENTITY, 0);
+        EXPECT_EQ(labelOf(text)->getTextSprite(), laidOut);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -130,6 +131,74 @@ TEST_F(WidgetGeometryTest, PercentSizeWaitsForTheStageAndThenFollowsTheParent)
     EXPECT_EQ(child->getContentSize(), Size(100, 25));
     parent->setContentSize(Size(400, 400));
     EXPECT_EQ(child->getContentSize(), Size(200, 100));
+}
+
+// A chain of panels, each sized and placed by percent of the one above: (1, 0.5) of its size,
+// centred; the deepest comes last.
+std::vector<ui::Widget*> percentChain(ui::Widget* root, int depth)
+{
+    std::vector<ui::Widget*> chain;
+    ui::Widget* parent = root;
+    for (int level = 0; level < depth; ++level)
+    {
+        ui::Widget* panel = ui::Layout::create();
+        panel->ignoreContentAdaptWithSize(false);
+        panel->setSizeType(ui::Widget::SizeType::PERCENT);
+        panel->setSizePercent(Vec2(1.0f, 0.5f));
+        panel->setPositionType(ui::Widget::PositionType::PERCENT);
+        panel->setPositionPercent(Vec2(0.5f, 0.5f));
+        parent->addChild(panel);
+        chain.push_back(panel);
+        parent = panel;
+    }
+    return chain;
+}
+
+TEST_F(WidgetGeometryTest, DeeplyNestedPercentPanelsFitOnceOnStageAndAfterEveryResize)
+{
+    ui::Widget* root = ui::Layout::create();
+    root->ignoreContentAdaptWithSize(false);
+    root->setContentSize(Size(640, 960));
+    const std::vector<ui::Widget*> chain = percentChain(root, 60);
+    show(root);
+    for (const Size& rootSize : {Size(640, 960), Size(320, 480)})
+    {
+        root->setContentSize(rootSize);
+        float parentHeight = rootSize.height;
+        for (size_t level = 0; level < chain.size(); ++level)
+        {
+            SCOPED_TRACE(level);
+            ASSERT_EQ(chain[level]->getContentSize(), Size(rootSize.width, parentHeight / 2));
+            ASSERT_EQ(chain[level]->getPosition(), Vec2(rootSize.width / 2, parentHeight / 2));
+            parentHeight /= 2;
+        }
+    }
+}
+
+// A widget sized by percent of its parent: (1, 0.5).
+ui::Widget* halfHeightWidget()
+{
+    ui::Widget* widget = ui::Widget::create();
+    widget->ignoreContentAdaptWithSize(false);
+    widget->setSizeType(ui::Widget::SizeType::PERCENT);
+    widget->setSizePercent(Vec2(1.0f, 0.5f));
+    return widget;
+}
+
+TEST(WidgetDepthTest, ATreeThousandsOfLevelsDeepFitsInOnePass)
+{
+    ui::Widget* root = ui::Widget::create();
+    root->ignoreContentAdaptWithSize(false);
+    ui::Widget* leaf = root;
+    for (int level = 0; level < 5000; ++level)
+    {
+        ui::Widget* child = halfHeightWidget();
+        leaf->addChild(child);
+        leaf = child;
+    }
+    root->setContentSize(Size(300, 200));
+    EXPECT_EQ(leaf->getContentSize(), Size(300, 0));
+    EXPECT_EQ(static_cast<ui::Widget*>(root->getChildren().at(0))->getContentSize(), Size(300, 100));
 }
 
 struct TouchCase

@@ -2,10 +2,14 @@
 
 #include "actions/Action.h"
 #include "actions/NodeRef.h"
+#include "core/Director.h"
 #include "core/Log.h"
+#include "core/Node.h"
 #include "core/ccArray.h"
 
 #include <uthash.h>
+
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -14,6 +18,16 @@ namespace
 {
 
 constexpr ssize_t kActionsPerTarget = 4;
+
+// The managers some of whose targets hold them. Main thread only.
+std::unordered_set<ActionManager*>& managersHeldByTheirTargets()
+{
+    static std::unordered_set<ActionManager*> managers;
+    return managers;
+}
+
+// The Director whose end drops their actions; one hook per Director.
+Director* s_hookedDirector = nullptr;
 
 } // namespace
 
@@ -42,7 +56,39 @@ Node* ActionManager::nodeOf(Ref* ref)
 
 ActionManager::~ActionManager()
 {
+    managersHeldByTheirTargets().erase(this);
     removeAllActions();
+}
+
+void ActionManager::noteTargetHoldingThis(Node* target)
+{
+    // Tested as a Ref: a target is only known to be one.
+    auto* node = dynamic_cast<Node*>(refOf(target));
+    if (node == nullptr || node->getActionManager() != this)
+        return;
+    Director* director = Director::getInstance();
+    if (director->getActionManager() == this)
+        return;
+    managersHeldByTheirTargets().insert(this);
+    if (s_hookedDirector == director)
+        return;
+    s_hookedDirector = director;
+    director->addShutdownHook(&ActionManager::dropActionsOfManagersHeldByTheirTargets);
+}
+
+void ActionManager::dropActionsOfManagersHeldByTheirTargets()
+{
+    s_hookedDirector = nullptr;
+    auto& filed = managersHeldByTheirTargets();
+    std::vector<ActionManager*> managers(filed.begin(), filed.end());
+    filed.clear();
+    // Each is kept until all are done: dropping one's actions may free another.
+    for (ActionManager* manager : managers)
+        manager->retain();
+    for (ActionManager* manager : managers)
+        manager->removeAllActions();
+    for (ActionManager* manager : managers)
+        manager->release();
 }
 
 ActionManager::Element* ActionManager::findElement(const Node* target) const
@@ -92,6 +138,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
         element->target = target;
         refOf(target)->retain();
         HASH_ADD_PTR(_targets, target, element);
+        noteTargetHoldingThis(target);
     }
 
     if (!ccArrayAppendObjectWithResize(element->actions, action))

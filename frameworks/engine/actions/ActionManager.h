@@ -19,6 +19,10 @@ class Node;
 //
 // Re-entrant: a step may add or remove any actions, its own and its node's included;
 // what is removed during its own step lives until the step returns.
+//
+// A node whose own manager this is (Node::setActionManager) holds it, while the manager and
+// the node's actions hold the node: such a pair keeps itself alive. When the Director ends,
+// every manager other than its own drops the actions of such nodes, so the pairs are freed.
 class ActionManager : public Ref
 {
 public:
@@ -79,6 +83,9 @@ private:
     static Node* nodeOf(Ref* ref);
 
     Element* findElement(const Node* target) const;
+    // Files this manager for the Director's end when the target holds it.
+    void noteTargetHoldingThis(Node* target);
+    static void dropActionsOfManagersHeldByTheirTargets();
     bool holds(Action* action, Node* target) const;
     std::vector<Ref*> pauseRunningTargets();
     void stepActionsOf(Element* element, float dt);

@@ -10,6 +10,9 @@
 namespace tesmo
 {
 
+// A node's first cache line holds its Ref and what a visit reads first.
+static_assert(sizeof(void*) != 8 || sizeof(Ref) == 40, "a Ref grew past five words");
+
 unsigned int Ref::nextUniqueId()
 {
     // Loader threads create objects too (never autoreleased, but they take an id).

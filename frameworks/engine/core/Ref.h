@@ -21,6 +21,11 @@ public:
 
     unsigned int getReferenceCount() const { return _referenceCount; }
 
+    // How many of the references are held by scripts (their retains, and objects handed to them
+    // as their own): all a script's release may drop. Only the script bridge keeps it.
+    unsigned int getScriptReferenceCount() const { return _scriptReferenceCount; }
+    void setScriptReferenceCount(unsigned int count) { _scriptReferenceCount = count; }
+
     // What a WeakRef reads: whether the object still lives. Made on first use; shared by every
     // WeakRef of the object and by the object itself, and freed when the last of them lets go.
     struct Watch
@@ -42,6 +47,8 @@ private:
     static unsigned int nextUniqueId();
 
     unsigned int _referenceCount = 1;
+    // In the padding after the count, so that a Ref stays five words.
+    unsigned int _scriptReferenceCount = 0;
     mutable Watch* _watch = nullptr;
 
 public:

@@ -245,13 +245,28 @@ bool isReferencedFileAllowed(const std::string& referencedName, const std::strin
     return !error && isInsideReadableFolders(resolved, FolderForm::Resolved);
 }
 
+const char* referencedFileRefusal(const std::string& referencedName, const std::string& fullPath)
+{
+    if (fs::path(referencedName).is_absolute())
+        return "lies outside the resource folders";
+    // A name found nowhere keeps its relative form; one that resolved but is missing may still
+    // lie outside, and then that is the fault to report. A name climbing through a link is missing
+    // only if it is missing both as written and as the link leads.
+    const fs::path path(fullPath);
+    const fs::path written = path.lexically_normal();
+    std::error_code error;
+    const bool missingInside = !fs::exists(path, error) && !fs::exists(written, error) &&
+                               isInsideReadableFolders(written, FolderForm::Written);
+    return !path.is_absolute() || missingInside ? "is not found" : "lies outside the resource folders";
+}
+
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name)
 {
     std::string path = folder + name;
     if (isReferencedFileAllowed(name, path))
         return path;
-    log("Model: \"%s\" of \"%s\" lies outside the resource folders; it is not loaded", name.c_str(),
-        folder.c_str());
+    log("Model: \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), folder.c_str(),
+        referencedFileRefusal(name, path));
     return {};
 }
 

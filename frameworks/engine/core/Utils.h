@@ -43,6 +43,10 @@ bool isInsideWritableFolders(const std::string& path);
 // those folders are followed as sprites follow them, except by a name that climbs with "..",
 // which must also land inside once links are resolved.
 bool isReferencedFileAllowed(const std::string& referencedName, const std::string& fullPath);
+// Why isReferencedFileAllowed refuses such a name, for the reader's log line: "is not found" when a
+// relative name resolved to no file (a file left out of the package, not a path problem), else
+// "lies outside the resource folders".
+const char* referencedFileRefusal(const std::string& referencedName, const std::string& fullPath);
 // folder + name when isReferencedFileAllowed allows it (a model's texture or material library),
 // else "" with a log line.
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name);

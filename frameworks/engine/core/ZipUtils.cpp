@@ -314,7 +314,7 @@ ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsig
 
 // ---- gzip files -----------------------------------------------------------------------------
 
-ssize_t ZipUtils::inflateGZipStream(gzFile file, unsigned char** out)
+ssize_t ZipUtils::inflateGZipStream(gzFile file, unsigned char** out, size_t outLengthLimit)
 {
     if (out == nullptr)
         return -1;
@@ -322,7 +322,9 @@ ssize_t ZipUtils::inflateGZipStream(gzFile file, unsigned char** out)
     if (file == nullptr)
         return -1;
 
-    size_t request = kGZipFirstRequest;
+    // One byte past the limit is room enough to tell a stream that goes beyond it.
+    const size_t room = std::min(outLengthLimit, static_cast<size_t>(SSIZE_MAX) - 1) + 1;
+    size_t request = std::min(kGZipFirstRequest, room);
     MallocBuffer buffer = allocate(request);
     if (!buffer)
         return -1;
@@ -334,11 +336,13 @@ ssize_t ZipUtils::inflateGZipStream(gzFile file, unsigned char** out)
         if (count < 0)
             return -1;
         total += static_cast<size_t>(count);
+        if (total > outLengthLimit)
+            return -1;
         if (static_cast<size_t>(count) < request)
             break;
         // Exactly one more request fits after the data.
-        request = std::min(request * 2, kGZipMaxRequest);
-        if (total > static_cast<size_t>(SSIZE_MAX) - request || !reallocate(buffer, total + request))
+        request = std::min({request * 2, kGZipMaxRequest, room - total});
+        if (!reallocate(buffer, total + request))
             return -1;
     }
     // A short read is also how zlib reports a cut or damaged file.

@@ -19,8 +19,9 @@ public:
     static constexpr ssize_t kDefaultInflateHint = 256 * 1024;
     // First request of inflateGZipFile; later requests double.
     static constexpr size_t kGZipFirstRequest = 512 * 1024;
-    // Largest payload a CCZ header may announce.
+    // Largest payload a CCZ header may announce, and the most a gzip file may inflate to.
     static constexpr size_t kMaxCCZLength = 512 * 1024 * 1024;
+    static constexpr size_t kMaxGZipFileLength = kMaxCCZLength;
     static constexpr size_t kNoOutputLimit = SIZE_MAX;
 
     // Inflates a zlib or gzip stream (the header decides). Returns the output length, or 0
@@ -36,10 +37,13 @@ public:
                                      ssize_t* outLength, ssize_t outLengthHint,
                                      size_t outLengthLimit = kNoOutputLimit);
 
-    // Reads a whole gzip file (a plain file is read as it is). Returns the byte count, or -1.
+    // Reads a whole gzip file (a plain file is read as it is). Returns the byte count, or -1,
+    // also for a file inflating to more than kMaxGZipFileLength bytes.
     static ssize_t inflateGZipFile(const char* path, unsigned char** out);
     // The reading loop of inflateGZipFile over a stream opened for reading; does not close it.
-    static ssize_t inflateGZipStream(gzFile file, unsigned char** out);
+    // Past outLengthLimit bytes it fails with no output, having read at most one byte more.
+    static ssize_t inflateGZipStream(gzFile file, unsigned char** out,
+                                     size_t outLengthLimit = kMaxGZipFileLength);
 
     static bool isGZipBuffer(const unsigned char* buffer, ssize_t length);
     static bool isCCZBuffer(const unsigned char* buffer, ssize_t length);

@@ -249,22 +249,41 @@ void Label::reset()
     _blendFuncDirty = false;
 }
 
-bool Label::setTTFConfig(const TTFConfig& ttfConfig)
+FontAtlas* Label::usableTTFAtlas(const TTFConfig& ttfConfig)
 {
     if (ttfConfig.fontSize < 1 || ttfConfig.fontSize > kMaxTTFFontSize || ttfConfig.outlineSize < 0 ||
         ttfConfig.outlineSize > kMaxOutlineSize)
     {
         log("Label: a TrueType font size must be 1 to %d and an outline 0 to %d, not %d and %d", kMaxTTFFontSize,
             kMaxOutlineSize, ttfConfig.fontSize, ttfConfig.outlineSize);
-        reset();
-        return false;
+        return nullptr;
     }
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(ttfConfig);
+    return FontAtlasCache::getFontAtlasTTF(ttfConfig);
+}
+
+bool Label::setTTFConfig(const TTFConfig& ttfConfig)
+{
+    FontAtlas* atlas = usableTTFAtlas(ttfConfig);
     if (atlas == nullptr)
     {
         reset();
         return false;
     }
+    useTTFAtlas(atlas, ttfConfig);
+    return true;
+}
+
+bool Label::setTTFConfigOrKeep(const TTFConfig& ttfConfig)
+{
+    FontAtlas* atlas = usableTTFAtlas(ttfConfig);
+    if (atlas == nullptr)
+        return false;
+    useTTFAtlas(atlas, ttfConfig);
+    return true;
+}
+
+void Label::useTTFAtlas(FontAtlas* atlas, const TTFConfig& ttfConfig)
+{
     _systemFontDirty = false;
     _currentLabelType = LabelFontKind::TTF;
     setFontAtlas(atlas, ttfConfig.distanceFieldEnabled, true);
@@ -284,7 +303,6 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig)
         _currLabelEffect = LabelEffectKind::OUTLINE;
         updateShaderProgram();
     }
-    return true;
 }
 
 void Label::leaveDistanceField()

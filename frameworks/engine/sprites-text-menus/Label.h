@@ -81,6 +81,8 @@ public:
 
     // --- Font selection: a failure resets the label (system font, white, no effect) ---
     virtual bool setTTFConfig(const TTFConfig& ttfConfig);
+    // setTTFConfig, except that a font that cannot be used leaves the label as it was.
+    bool setTTFConfigOrKeep(const TTFConfig& ttfConfig);
     virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
     virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
     const std::string& getBMFontFilePath() const { return _bmFontPath; }
@@ -200,6 +202,9 @@ protected:
     virtual void updateShaderProgram();
 
     void reset();
+    // The atlas of a configuration whose sizes are in range and whose font loads, else null.
+    static FontAtlas* usableTTFAtlas(const TTFConfig& ttfConfig);
+    void useTTFAtlas(FontAtlas* atlas, const TTFConfig& ttfConfig);
     void updateFont();
     void computeStringNumLines();
     void computeHorizontalKernings(const std::u16string& text);

@@ -2,8 +2,8 @@
 
 #include "actions/ScaleTo.h"
 #include "core/NumericConversions.h"
-#include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
+#include "ui/LabelFontName.h"
 #include "ui/StretchableImage.h"
 
 namespace tesmo::ui
@@ -418,7 +418,7 @@ void Button::setTitleFontSize(float size)
     {
         TTFConfig config = _titleRenderer->getTTFConfig();
         config.fontSize = _titleFontSize;
-        _titleRenderer->setTTFConfig(config);
+        _titleRenderer->setTTFConfigOrKeep(config);
     }
     else
     {
@@ -431,19 +431,7 @@ void Button::setTitleFontName(const std::string& fontName)
 {
     if (_titleRenderer != nullptr)
     {
-        if (FileUtils::getInstance()->isFileExist(fontName))
-        {
-            TTFConfig config = _titleRenderer->getTTFConfig();
-            config.fontFilePath = fontName;
-            config.fontSize = _titleFontSize;
-            _titleRenderer->setTTFConfig(config);
-            _titleUsesFontFile = true;
-        }
-        else
-        {
-            _titleRenderer->setSystemFontName(fontName);
-            _titleUsesFontFile = false;
-        }
+        _titleUsesFontFile = setLabelFontName(_titleRenderer, fontName, _titleFontSize);
     }
     _titleFontName = fontName;
 }

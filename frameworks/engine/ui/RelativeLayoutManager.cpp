@@ -4,6 +4,10 @@
 #include "ui/RelativeLayoutParameter.h"
 #include "ui/Widget.h"
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace tesmo::ui
 {
 
@@ -143,25 +147,34 @@ void RelativeLayoutManager::collectWidgets(LayoutProtocol* layout)
             _widgetChildren.pushBack(widget);
         }
     }
-    _unlayoutChildCount = static_cast<int>(_widgetChildren.size());
 }
 
-Widget* RelativeLayoutManager::findRelativeWidget(const RelativeLayoutParameter* parameter) const
+std::vector<int> RelativeLayoutManager::findRelativeWidgets() const
 {
-    const std::string& relativeTo = parameter->getRelativeToWidgetName();
-    if (relativeTo.empty())
-        return nullptr;
-    for (Widget* sibling : _widgetChildren)
+    // The first sibling of each name, as a search in child order would find it.
+    std::unordered_map<std::string_view, int> firstOfName;
+    for (int index = 0; index < static_cast<int>(_widgetChildren.size()); ++index)
     {
-        auto* siblingParameter = static_cast<RelativeLayoutParameter*>(sibling->getLayoutParameter());
-        if (siblingParameter->getRelativeName() == relativeTo)
-            return sibling;
+        const auto* parameter = static_cast<RelativeLayoutParameter*>(_widgetChildren.at(index)->getLayoutParameter());
+        firstOfName.emplace(parameter->getRelativeName(), index);
     }
-    return nullptr;
+    std::vector<int> relatives(_widgetChildren.size(), -1);
+    for (size_t index = 0; index < relatives.size(); ++index)
+    {
+        const auto* parameter = static_cast<RelativeLayoutParameter*>(_widgetChildren.at(index)->getLayoutParameter());
+        const int align = static_cast<int>(parameter->getAlign());
+        const std::string& relativeTo = parameter->getRelativeToWidgetName();
+        if (align < 10 || align > 21 || relativeTo.empty())
+            continue;
+        const auto found = firstOfName.find(relativeTo);
+        if (found != firstOfName.end())
+            relatives[index] = found->second;
+    }
+    return relatives;
 }
 
-bool RelativeLayoutManager::calculateFinalPosition(Widget* widget, RelativeLayoutParameter* parameter,
-                                                   LayoutProtocol* layout)
+Vec2 RelativeLayoutManager::finalPosition(Widget* widget, const RelativeLayoutParameter* parameter,
+                                          const Widget* relative, LayoutProtocol* layout) const
 {
     Placement placement;
     placement.anchor = widget->getAnchorPoint();
@@ -174,55 +187,54 @@ bool RelativeLayoutManager::calculateFinalPosition(Widget* widget, RelativeLayou
     {
         position = positionAgainstParent(align, placement);
     }
-    else if (align >= 10 && align <= 21)
+    else if (relative != nullptr)
     {
-        Widget* relative = findRelativeWidget(parameter);
-        if (relative != nullptr)
-        {
-            _relativeWidgetLP = static_cast<RelativeLayoutParameter*>(relative->getLayoutParameter());
-            if (!_relativeWidgetLP->isPlaced())
-                return false;
-            placement.left = relative->getLeftBoundary();
-            placement.right = relative->getRightBoundary();
-            placement.top = relative->getTopBoundary();
-            placement.bottom = relative->getBottomBoundary();
-            placement.width = relative->getContentSize().width;
-            placement.height = relative->getContentSize().height;
-            position = positionAgainstSibling(align, placement);
-        }
+        placement.left = relative->getLeftBoundary();
+        placement.right = relative->getRightBoundary();
+        placement.top = relative->getTopBoundary();
+        placement.bottom = relative->getBottomBoundary();
+        placement.width = relative->getContentSize().width;
+        placement.height = relative->getContentSize().height;
+        position = positionAgainstSibling(align, placement);
     }
 
     const Margin& margin = parameter->getMargin();
     const MarginUse use = marginUse(align);
     position.x += static_cast<float>(use.left) * margin.left - static_cast<float>(use.right) * margin.right;
     position.y += static_cast<float>(use.bottom) * margin.bottom - static_cast<float>(use.top) * margin.top;
-    _finalPositionX = position.x;
-    _finalPositionY = position.y;
-    return true;
+    return position;
 }
 
 void RelativeLayoutManager::doLayout(LayoutProtocol* layout)
 {
     collectWidgets(layout);
-    const size_t passes = _widgetChildren.size();
-    for (size_t pass = 0; pass < passes && _unlayoutChildCount > 0; ++pass)
+    // A child is placed once the sibling it is placed against is: each child is placed once, from
+    // those that need no sibling outwards, so a chain in any order costs one step per child. A child
+    // in a cycle, or against itself, stays where it was.
+    const std::vector<int> relatives = findRelativeWidgets();
+    std::vector<std::vector<int>> dependents(relatives.size());
+    std::vector<int> ready;
+    for (size_t index = 0; index < relatives.size(); ++index)
     {
-        for (Widget* widget : _widgetChildren)
-        {
-            auto* parameter = static_cast<RelativeLayoutParameter*>(widget->getLayoutParameter());
-            if (parameter->isPlaced())
-                continue;
-            _widget = widget;
-            if (!calculateFinalPosition(widget, parameter, layout))
-                continue;
-            widget->setPosition(Vec2(_finalPositionX, _finalPositionY));
-            parameter->setPlaced(true);
-            --_unlayoutChildCount;
-        }
+        if (relatives[index] < 0)
+            ready.push_back(static_cast<int>(index));
+        else
+            dependents[static_cast<size_t>(relatives[index])].push_back(static_cast<int>(index));
+    }
+    while (!ready.empty())
+    {
+        const int index = ready.back();
+        ready.pop_back();
+        Widget* widget = _widgetChildren.at(index);
+        auto* parameter = static_cast<RelativeLayoutParameter*>(widget->getLayoutParameter());
+        const int relative = relatives[static_cast<size_t>(index)];
+        widget->setPosition(finalPosition(widget, parameter, relative < 0 ? nullptr : _widgetChildren.at(relative),
+                                          layout));
+        parameter->setPlaced(true);
+        ready.insert(ready.end(), dependents[static_cast<size_t>(index)].begin(),
+                     dependents[static_cast<size_t>(index)].end());
     }
     _widgetChildren.clear();
-    _widget = nullptr;
-    _relativeWidgetLP = nullptr;
 }
 
 } // namespace tesmo::ui

@@ -4,14 +4,16 @@
 #include "core/math/Vec2.h"
 #include "ui/LayoutManager.h"
 
+#include <vector>
+
 namespace tesmo::ui
 {
 
 class RelativeLayoutParameter;
 class Widget;
 
-// Places each child against the container's edges or against a named sibling;
-// a chain of N dependent children settles within N passes.
+// Places each child against the container's edges or against a named sibling
+// (the first of that name); a child is placed after its sibling, each once.
 class RelativeLayoutManager : public LayoutManager
 {
 public:
@@ -20,16 +22,12 @@ public:
 
 private:
     void collectWidgets(LayoutProtocol* layout);
-    Widget* findRelativeWidget(const RelativeLayoutParameter* parameter) const;
-    // False when the sibling this child is placed against has not been placed yet.
-    bool calculateFinalPosition(Widget* widget, RelativeLayoutParameter* parameter, LayoutProtocol* layout);
+    // For each collected child, the index of the sibling it is placed against, or -1 for none.
+    std::vector<int> findRelativeWidgets() const;
+    Vec2 finalPosition(Widget* widget, const RelativeLayoutParameter* parameter, const Widget* relative,
+                       LayoutProtocol* layout) const;
 
-    int _unlayoutChildCount = 0;
     Vector<Widget*> _widgetChildren;
-    Widget* _widget = nullptr;
-    float _finalPositionX = 0.0f;
-    float _finalPositionY = 0.0f;
-    RelativeLayoutParameter* _relativeWidgetLP = nullptr;
 };
 
 } // namespace tesmo::ui

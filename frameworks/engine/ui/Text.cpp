@@ -1,8 +1,8 @@
 #include "ui/Text.h"
 
 #include "core/NumericConversions.h"
-#include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
+#include "ui/LabelFontName.h"
 
 namespace tesmo::ui
 {
@@ -94,8 +94,30 @@ Size Text::getVirtualRendererSize() const
 
 void Text::refreshFromLabel()
 {
-    updateContentSizeWithTextureSize(_labelRenderer->getContentSize());
+    _labelSizeDirty = true;
     _labelRendererAdaptDirty = true;
+}
+
+void Text::takeLabelSize() const
+{
+    if (!_labelSizeDirty)
+        return;
+    _labelSizeDirty = false;
+    auto* self = const_cast<Text*>(this);
+    // A text that keeps its own size does not measure its label: fitting sets the label's area first.
+    self->updateContentSizeWithTextureSize(_ignoreSize ? _labelRenderer->getContentSize() : _customSize);
+}
+
+const Size& Text::getContentSize() const
+{
+    takeLabelSize();
+    return Widget::getContentSize();
+}
+
+Rect Text::getBoundingBox() const
+{
+    takeLabelSize();
+    return Widget::getBoundingBox();
 }
 
 // ---- Text and font ----
@@ -118,19 +140,7 @@ int Text::getStringLength() const
 
 void Text::setFontName(const std::string& name)
 {
-    if (FileUtils::getInstance()->isFileExist(name))
-    {
-        TTFConfig config = _labelRenderer->getTTFConfig();
-        config.fontFilePath = name;
-        config.fontSize = _fontSize;
-        _labelRenderer->setTTFConfig(config);
-        _type = Type::TTF;
-    }
-    else
-    {
-        _labelRenderer->setSystemFontName(name);
-        _type = Type::SYSTEM;
-    }
+    _type = setLabelFontName(_labelRenderer, name, _fontSize) ? Type::TTF : Type::SYSTEM;
     _fontName = name;
     refreshFromLabel();
 }
@@ -141,7 +151,7 @@ void Text::setFontSize(int size)
     {
         TTFConfig config = _labelRenderer->getTTFConfig();
         config.fontSize = size;
-        _labelRenderer->setTTFConfig(config);
+        _labelRenderer->setTTFConfigOrKeep(config);
     }
     else
     {
@@ -217,6 +227,7 @@ void Text::onSizeChanged()
 
 void Text::adaptRenderers()
 {
+    takeLabelSize();
     if (!_labelRendererAdaptDirty)
         return;
     labelScaleChangedWithSize();

@@ -16,7 +16,9 @@ namespace tesmo::ui
 
 // A label widget in a system font or a TrueType font file. It takes the label's size while it
 // ignores its own; given a size, it wraps the text in that area and stretches the label to fill
-// it. With touch scale change on, a press grows the label.
+// it. With touch scale change on, a press grows the label. Like the label, it lays its text out
+// only when drawn or measured (getContentSize, getBoundingBox, the widget's size queries), so a
+// text set up in several steps is laid out once.
 class Text : public Widget
 {
 public:
@@ -70,6 +72,8 @@ public:
 
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
+    const Size& getContentSize() const override;
+    Rect getBoundingBox() const override;
 
 protected:
     bool isOwnPart(const Node* child) const override;
@@ -84,8 +88,9 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
-    // The widget follows the label's size and fits the label again before the next draw.
+    // The widget takes the label's size when next drawn or measured, and fits the label again.
     void refreshFromLabel();
+    void takeLabelSize() const;
     void labelScaleChangedWithSize();
 
     bool _touchScaleChangeEnabled = false;
@@ -96,6 +101,7 @@ protected:
     float _onSelectedScaleOffset = 0.5f;
     Label* _labelRenderer = nullptr;
     bool _labelRendererAdaptDirty = true;
+    mutable bool _labelSizeDirty = false;
     Type _type = Type::SYSTEM;
 };
 

@@ -11,6 +11,8 @@
 #include "ui/LayoutParameter.h"
 #include "ui/WidgetEventQueue.h"
 
+#include <vector>
+
 namespace tesmo::ui
 {
 
@@ -25,6 +27,19 @@ float fractionOf(float value, float whole)
 {
     return whole > 0.0f ? value / whole : 0.0f;
 }
+
+// A child widget still to fit to the size its parent had when it changed.
+struct PendingFit
+{
+    Widget* child;
+    Size parentSize;
+};
+
+// The fits of the size walk under way: a widget resized inside it queues its children here instead
+// of walking them itself, so a tree of any depth costs one pass over it and no stack.
+std::vector<PendingFit>* s_pendingFits = nullptr;
+// While a widget fits itself on entering: its children enter after it and each fits itself then.
+bool s_fittingOnEnter = false;
 
 } // namespace
 
@@ -80,7 +95,10 @@ std::string Widget::getDescription() const
 
 void Widget::onEnter()
 {
+    const bool outerFit = s_fittingOnEnter;
+    s_fittingOnEnter = true;
     updateSizeAndPosition();
+    s_fittingOnEnter = outerFit;
     ProtectedNode::onEnter();
 }
 
@@ -116,6 +134,12 @@ bool Widget::parentSizeForPercent(Size& parentSize)
 
 void Widget::setContentSize(const Size& contentSize)
 {
+    storeContentSize(contentSize);
+    onSizeChanged();
+}
+
+void Widget::storeContentSize(const Size& contentSize)
+{
     ProtectedNode::setContentSize(contentSize);
     _customSize = contentSize;
     // Through the node, so the anchor point in points follows the size kept.
@@ -124,7 +148,6 @@ void Widget::setContentSize(const Size& contentSize)
     if (parentSizeForPercent(parentSize))
         _sizePercent = Vec2(fractionOf(_customSize.width, parentSize.width),
                             fractionOf(_customSize.height, parentSize.height));
-    onSizeChanged();
 }
 
 void Widget::setSize(const Size& size)
@@ -139,14 +162,14 @@ void Widget::setSizePercent(const Vec2& percent)
     Size parentSize;
     if (parentSizeForPercent(parentSize))
         computed = Size(parentSize.width * percent.x, parentSize.height * percent.y);
-    setContentSize(_ignoreSize ? getVirtualRendererSize() : computed);
+    storeContentSize(_ignoreSize ? getVirtualRendererSize() : computed);
     _customSize = computed;
     onSizeChanged();
 }
 
 Size Widget::getLayoutSize() const
 {
-    return _contentSize;
+    return getContentSize();
 }
 
 void Widget::ignoreContentAdaptWithSize(bool ignore)
@@ -154,7 +177,7 @@ void Widget::ignoreContentAdaptWithSize(bool ignore)
     if (_ignoreSize == ignore)
         return;
     _ignoreSize = ignore;
-    setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+    storeContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
     onSizeChanged();
 }
 
@@ -170,17 +193,34 @@ Size Widget::getVirtualRendererSize() const
 
 void Widget::updateContentSizeWithTextureSize(const Size& size)
 {
-    setContentSize(_ignoreSize ? size : _customSize);
+    storeContentSize(_ignoreSize ? size : _customSize);
     onSizeChanged();
 }
 
 void Widget::onSizeChanged()
 {
-    for (Node* child : getChildren())
+    if (s_fittingOnEnter)
+        return;
+    std::vector<PendingFit> walk;
+    const bool outermost = s_pendingFits == nullptr;
+    if (outermost)
+        s_pendingFits = &walk;
+    // Queued last child first, so each child's subtree is fitted before the next child.
+    const Vector<Node*>& children = getChildren();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
     {
-        if (auto* widget = dynamic_cast<Widget*>(child))
-            widget->updateSizeAndPosition(_contentSize);
+        if (auto* widget = dynamic_cast<Widget*>(*child))
+            s_pendingFits->push_back({widget, _contentSize});
     }
+    if (!outermost)
+        return;
+    while (!walk.empty())
+    {
+        const PendingFit fit = walk.back();
+        walk.pop_back();
+        fit.child->updateSizeAndPosition(fit.parentSize);
+    }
+    s_pendingFits = nullptr;
 }
 
 void Widget::updateSizeAndPosition()
@@ -194,12 +234,12 @@ void Widget::updateSizeAndPosition(const Size& parentSize)
     if (_sizeType == SizeType::PERCENT)
     {
         const Size computed(_sizePercent.x * parentSize.width, _sizePercent.y * parentSize.height);
-        setContentSize(_ignoreSize ? getVirtualRendererSize() : computed);
+        storeContentSize(_ignoreSize ? getVirtualRendererSize() : computed);
         _customSize = computed;
     }
     else
     {
-        setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+        storeContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
         _sizePercent = Vec2(fractionOf(_customSize.width, parentSize.width),
                             fractionOf(_customSize.height, parentSize.height));
     }
@@ -247,27 +287,28 @@ void Widget::setPositionPercent(const Vec2& percent)
 
 Vec2 Widget::getWorldPosition() const
 {
-    return convertToWorldSpace(Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
+    const Size& size = getContentSize();
+    return convertToWorldSpace(Vec2(_anchorPoint.x * size.width, _anchorPoint.y * size.height));
 }
 
 float Widget::getLeftBoundary() const
 {
-    return _position.x - _anchorPoint.x * _contentSize.width;
+    return _position.x - _anchorPoint.x * getContentSize().width;
 }
 
 float Widget::getBottomBoundary() const
 {
-    return _position.y - _anchorPoint.y * _contentSize.height;
+    return _position.y - _anchorPoint.y * getContentSize().height;
 }
 
 float Widget::getRightBoundary() const
 {
-    return getLeftBoundary() + _contentSize.width;
+    return getLeftBoundary() + getContentSize().width;
 }
 
 float Widget::getTopBoundary() const
 {
-    return getBottomBoundary() + _contentSize.height;
+    return getBottomBoundary() + getContentSize().height;
 }
 
 // ---- Look ----
@@ -410,8 +451,10 @@ bool Widget::isAncestorsVisible(Node* node)
 
 bool Widget::hitTest(const Vec2& point) const
 {
+    // Sized first: a text that changed since its last draw takes its new size and anchor.
+    const Size& size = getContentSize();
     const Vec2 local = convertToNodeSpace(point);
-    return local.x >= 0.0f && local.x <= _contentSize.width && local.y >= 0.0f && local.y <= _contentSize.height;
+    return local.x >= 0.0f && local.x <= size.width && local.y >= 0.0f && local.y <= size.height;
 }
 
 bool Widget::isClippingParentContainsPoint(const Vec2& point)
@@ -692,7 +735,7 @@ void Widget::copyProperties(Widget* model)
     setName(model->getName());
     setActionTag(model->getActionTag());
     _ignoreSize = model->_ignoreSize;
-    setContentSize(model->_contentSize);
+    setContentSize(model->getContentSize());
     _customSize = model->_customSize;
     _sizeType = model->getSizeType();
     _sizePercent = model->_sizePercent;

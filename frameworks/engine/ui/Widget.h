@@ -23,7 +23,10 @@ class LayoutParameter;
 // widget, its own touch handling reported to one callback (ancestor widgets
 // hear every phase first and may take the touch over), a bright, highlighted or
 // disabled look that subclasses render, layout parameters and a clone protocol.
-// A plain widget draws nothing.
+// A plain widget draws nothing. A size change fits the widget children below it
+// in one pass, without recursion: a change made inside that pass queues its own
+// children into it. On entering, a widget fits only itself; its children fit
+// themselves as they enter after it.
 class Widget : public ProtectedNode, public LayoutParameterProtocol
 {
 public:
@@ -201,6 +204,8 @@ protected:
     bool isAncestorsVisible(Node* node);
     // Parent size for percent sizes: the widget parent's, else the parent node's.
     bool parentSizeForPercent(Size& parentSize);
+    // setContentSize without onSizeChanged, for callers that finish their own change first.
+    void storeContentSize(const Size& contentSize);
     void fireTouchCallback(TouchEventType type);
     // Sends one of this widget's events: at once, with this widget kept alive until the handler
     // returns, or, while a widget's visit runs, held with this widget retained until the next

@@ -10,7 +10,11 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "support/CcbiWriter.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -60,45 +64,74 @@ protected:
 
 TEST_F(BuilderScriptTest, ClassTablesHoldTheirFunctions)
 {
-    const char* reader[] = {"new",
-                            "setResolutionScale",
-                            "addOwnerOutletName",
-                            "setCCBRootPath",
-                            "getCCBRootPath",
-                            "readUTF8",
-                            "addDocumentCallbackControlEvents",
-                            "addOwnerCallbackControlEvents",
-                            "addOwnerOutletNode",
-                            "getOwnerCallbackNames",
-                            "getOwnerOutletNames",
-                            "getOwnerCallbackControlEvents",
-                            "getOwnerCallbackNodes",
-                            "getOwnerOutletNodes",
-                            "getNodesWithAnimationManagers",
-                            "getAnimationManagersForNodes",
-                            "readSoundKeyframesForSeq",
-                            "readCallbackKeyframesForSeq",
-                            "setActionManager",
-                            "getActionManager",
-                            "load"};
-    for (const char* name : reader)
-        EXPECT_EQ("function", eval(std::string("return type(cc.CCBReader.") + name + ")")) << name;
-    const char* manager[] = {"new",
-                             "init",
-                             "debug",
-                             "getRunningSequenceName",
-                             "getSequences",
-                             "setSequences",
-                             "runAnimationsForSequenceNamed",
-                             "getContainerSize",
-                             "setObject",
-                             "actionForCallbackChannel",
-                             "setCallFuncForLuaCallbackNamed"};
-    for (const char* name : manager)
-        EXPECT_EQ("function", eval(std::string("return type(cc.CCBAnimationManager.") + name + ")")) << name;
-    for (const char* name :
-         {"create", "createCCBReader", "readCCBFromFile", "getNodeTypeName", "setCallback"})
-        EXPECT_EQ("function", eval(std::string("return type(cc.CCBProxy.") + name + ")")) << name;
+    const std::vector<std::string> reader = {"new",
+                                             "setResolutionScale",
+                                             "addOwnerOutletName",
+                                             "setCCBRootPath",
+                                             "getCCBRootPath",
+                                             "readUTF8",
+                                             "addDocumentCallbackControlEvents",
+                                             "addOwnerCallbackControlEvents",
+                                             "addOwnerOutletNode",
+                                             "getOwnerCallbackNames",
+                                             "getOwnerOutletNames",
+                                             "getOwnerCallbackControlEvents",
+                                             "getOwnerCallbackNodes",
+                                             "getOwnerOutletNodes",
+                                             "getNodesWithAnimationManagers",
+                                             "getAnimationManagersForNodes",
+                                             "readSoundKeyframesForSeq",
+                                             "readCallbackKeyframesForSeq",
+                                             "setActionManager",
+                                             "getActionManager",
+                                             "load"};
+    const std::vector<std::string> manager = {"new",
+                                              "init",
+                                              "debug",
+                                              "getDocumentControllerName",
+                                              "getLastCompletedSequenceName",
+                                              "getRunningSequenceName",
+                                              "setDocumentControllerName",
+                                              "addDocumentOutletName",
+                                              "addDocumentCallbackName",
+                                              "runAnimationsForSequenceNamed",
+                                              "setAutoPlaySequenceId",
+                                              "addDocumentCallbackControlEvents",
+                                              "getAutoPlaySequenceId",
+                                              "getSequenceId",
+                                              "getSequenceDuration",
+                                              "runAnimationsForSequenceNamedTweenDuration",
+                                              "runAnimationsForSequenceIdTweenDuration",
+                                              "setRootNode",
+                                              "addDocumentOutletNode",
+                                              "addDocumentCallbackNode",
+                                              "getRootNode",
+                                              "moveAnimationsFromNode",
+                                              "setBaseValue",
+                                              "setObject",
+                                              "getRootContainerSize",
+                                              "setRootContainerSize",
+                                              "getContainerSize",
+                                              "getDocumentCallbackNames",
+                                              "getDocumentOutletNames",
+                                              "getDocumentCallbackControlEvents",
+                                              "getKeyframeCallbacks",
+                                              "getDocumentOutletNodes",
+                                              "getDocumentCallbackNodes",
+                                              "getSequences",
+                                              "setSequences",
+                                              "actionForSoundChannel",
+                                              "actionForCallbackChannel",
+                                              "setCallFuncForLuaCallbackNamed"};
+    const std::vector<std::string> proxy = {"create", "createCCBReader", "readCCBFromFile", "getNodeTypeName",
+                                            "setCallback"};
+    for (const auto& [className, names] :
+         {std::pair{"CCBReader", reader}, std::pair{"CCBAnimationManager", manager}, std::pair{"CCBProxy", proxy}})
+    {
+        std::vector<std::string> expected = names;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, ownFunctions(className)) << className;
+    }
 }
 
 TEST_F(BuilderScriptTest, TheProxyReadsDocumentsAndNamesTheirNodes)

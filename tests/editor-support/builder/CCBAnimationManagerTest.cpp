@@ -18,6 +18,7 @@
 #include "editor-support/builder/CCBSetSpriteFrame.h"
 #include "editor-support/builder/CCBSoundEffect.h"
 #include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFrame.h"
 
 #include <AL/al.h>
 
@@ -211,25 +212,47 @@ TEST_F(CCBAnimationManagerTest, DisplayFramesActOnlyOnSpritesWithFrames)
          ccbi::SpriteFrame,
          {{0.0f, ccbi::spriteFrame("", "red.png")}, {0.5f, ccbi::spriteFrame("", "red.png")}}}};
     CcbiDocument document;
-    document.sequences = {CcbiSequence{1.0f, "A", 0}};
+    document.sequences = {CcbiSequence{1.0f, "A", 0}, CcbiSequence{1.0f, "B", 1}};
     document.root = ccbiNode("CCNode", {}, {layer, sprite});
     Node* root = read(document);
     ASSERT_NE(nullptr, root);
     enter(root);
     builder::CCBAnimationManager* manager = managerOf(root);
-    Node* animatedSprite = root->getChildren().at(1);
+    auto* animatedSprite = dynamic_cast<Sprite*>(root->getChildren().at(1));
+    ASSERT_NE(nullptr, animatedSprite);
     manager->runAnimationsForSequenceNamed("A");
     advance(0.6f);
     EXPECT_EQ(Size(8, 8), animatedSprite->getContentSize());
 
-    // A script may store any object as the frame: it is refused, with a log line.
-    manager->setObject(Node::create(), animatedSprite, "displayFrame");
+    // "B" leaves the frame to its base object: a frame is shown, any other object is refused with a log line.
+    SpriteFrame* small = SpriteFrame::create(writePng("small.png", 4, 4), Rect(0, 0, 4, 4));
+    manager->setObject(small, animatedSprite, "displayFrame");
     manager->runAnimationsForSequenceNamed("B");
-    // A frame action without a frame changes nothing.
-    Node* frameBefore = animatedSprite;
-    auto* lone = builder::CCBSetSpriteFrame::create(nullptr);
-    lone->clone()->startWithTarget(frameBefore);
-    EXPECT_EQ(Size(8, 8), frameBefore->getContentSize());
+    EXPECT_EQ(Size(4, 4), animatedSprite->getContentSize());
+    manager->setObject(Node::create(), animatedSprite, "displayFrame");
+    ::testing::internal::CaptureStdout();
+    manager->runAnimationsForSequenceNamed("B");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Size(4, 4), animatedSprite->getContentSize());
+    EXPECT_NE(std::string::npos, log.find("displayFrame needs a sprite frame")) << log;
+
+    // A frame action sets a frame on a sprite only; without a frame it changes nothing.
+    SpriteFrame* red = SpriteFrame::create(pathOf("red.png"), Rect(0, 0, 8, 8));
+    Node* plain = Node::create();
+    plain->setContentSize(Size(2, 2));
+    const struct
+    {
+        SpriteFrame* frame;
+        Node* target;
+        Size after;
+    } actions[] = {{nullptr, animatedSprite, Size(4, 4)}, {red, plain, Size(2, 2)}, {red, animatedSprite, Size(8, 8)}};
+    for (const auto& action : actions)
+    {
+        auto* setFrame = builder::CCBSetSpriteFrame::create(action.frame)->clone();
+        setFrame->startWithTarget(action.target);
+        setFrame->update(1.0f);
+        EXPECT_EQ(action.after, action.target->getContentSize());
+    }
     leave(root);
 }
 

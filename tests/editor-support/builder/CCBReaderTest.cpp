@@ -8,13 +8,18 @@
 #include "core/LayerGradient.h"
 #include "core/Node.h"
 #include "editor-support/builder/CCBFile.h"
+#include "editor-support/builder/CCBKeyframe.h"
+#include "editor-support/builder/CCBSequence.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "effects/ParticleSystemQuad.h"
+#include "extensions/ControlButton.h"
 #include "extensions/Scale9Sprite.h"
 #include "extensions/ScrollView.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Menu.h"
 #include "sprites-text-menus/Sprite.h"
+
+#include <fstream>
 
 namespace tesmo::test
 {
@@ -277,9 +282,112 @@ TEST_F(CCBReaderTest, NamesLeavingTheFoldersNestingTooDeepAndSelfNestingLoadNoth
     CcbiDocument missing;
     missing.root =
         ccbiNode("CCNode", {}, {ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("none.ccbi")}})});
+    ::testing::internal::CaptureStdout();
     Node* withHolder = read(missing);
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStdout().find("\"none.ccbi\" is not found"));
     ASSERT_NE(nullptr, withHolder) << "a nested document that cannot be read fails its property only";
     EXPECT_NE(nullptr, dynamic_cast<builder::CCBFile*>(withHolder->getChildren().at(0)));
+}
+
+TEST_F(CCBReaderTest, FontAndSoundNamesNamingFilesOutsideTheFoldersAreRefusedAndFamiliesStay)
+{
+    const std::string outsideFolder = (folder.parent_path() / "beside-the-folder").string();
+    std::filesystem::create_directories(outsideFolder);
+    for (const std::string& file : {"font.ttf", "sound.wav"})
+    {
+        std::ofstream(outsideFolder + "/" + file) << "bytes";
+        std::filesystem::create_directories(folder / "inside");
+        std::ofstream(pathOf("inside/" + file)) << "bytes";
+    }
+    const std::string climbing = "../" + std::filesystem::path(outsideFolder).filename().string() + "/";
+    struct Case
+    {
+        std::string name;
+        bool kept;
+    };
+    const Case fonts[] = {
+        {outsideFolder + "/font.ttf", false}, {climbing + "font.ttf", false}, {"inside/font.ttf", true},
+        {"Marker Felt", true},                // a family: no file is opened by that name
+        {climbing + "Marker Felt.ttf", true}, // no such file: the family of its stem
+    };
+    for (const Case& font : fonts)
+    {
+        CcbiDocument document;
+        document.root =
+            ccbiNode("CCNode", {}, {ccbiNode("CCLabelTTF", {{ccbi::FontTTF, "fontName", ccbi::text(font.name)}}),
+                                    ccbiNode("CCControlButton", {{ccbi::FontTTF, "titleTTF|1", ccbi::text(font.name)}})});
+        Node* root = read(document);
+        ASSERT_NE(nullptr, root) << font.name;
+        ASSERT_EQ(2u, root->getChildrenCount()) << font.name;
+        auto* label = dynamic_cast<Label*>(root->getChildren().at(0));
+        auto* control = dynamic_cast<extension::ControlButton*>(root->getChildren().at(1));
+        ASSERT_TRUE(label != nullptr && control != nullptr) << font.name;
+        const std::string expected = font.kept ? font.name : "";
+        EXPECT_EQ(expected, label->getSystemFontName()) << font.name;
+        EXPECT_EQ(expected, control->getTitleTTFForState(extension::Control::State::NORMAL)) << font.name;
+    }
+    const Case sounds[] = {
+        {outsideFolder + "/sound.wav", false},
+        {climbing + "sound.wav", false},
+        {"inside/sound.wav", true},
+        {"missing.wav", false},
+    };
+    for (const Case& sound : sounds)
+    {
+        CcbiDocument document;
+        document.sequences = {CcbiSequence{1.0f, "A", 0, -1, {}, {{0.0f, sound.name}}}};
+        document.root = ccbiNode("CCNode");
+        Node* root = read(document);
+        ASSERT_NE(nullptr, root) << sound.name;
+        builder::CCBSequenceProperty* channel = managerOf(root)->getSequences().at(0)->getSoundChannel();
+        ASSERT_NE(nullptr, channel) << sound.name;
+        EXPECT_EQ(sound.kept ? sound.name : "", channel->getKeyframes().at(0)->getValue().asValueVector()[0].asString())
+            << sound.name;
+    }
+    std::filesystem::remove_all(outsideFolder);
+}
+
+TEST_F(CCBReaderTest, NestedNamesLoseOnlyAnExtensionOfTheirLastComponent)
+{
+    CcbiDocument nested;
+    nested.root = ccbiNode("CCSprite");
+    writeDocument("ui/part.ccbi", nested);
+    writeDocument("ui/v1.2/part.ccbi", nested);
+    for (const char* name : {"part.ccb", "./part", "v1.2/part", "v1.2/part.ccb"})
+    {
+        CcbiDocument outer;
+        outer.root = ccbiNode("CCNode", {}, {ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text(name)}})});
+        builder::CCBReader* reader = newReader();
+        reader->setCCBRootPath("ui/");
+        Node* root = read(outer, reader);
+        ASSERT_NE(nullptr, root) << name;
+        EXPECT_NE(nullptr, dynamic_cast<Sprite*>(root->getChildren().at(0))) << name;
+    }
+}
+
+TEST_F(CCBReaderTest, DocumentsNamingNestedDocumentsManyTimesOverLoadNothing)
+{
+    // Each level names the next twice: 2^13 - 2 nested reads of a few bytes each.
+    constexpr int kLevels = 13;
+    CcbiDocument last;
+    last.root = ccbiNode("CCNode");
+    writeDocument("fan/level" + std::to_string(kLevels) + ".ccbi", last);
+    for (int level = kLevels - 1; level >= 0; --level)
+    {
+        const CcbiNode holder =
+            ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("fan/level" + std::to_string(level + 1))}});
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {}, {holder, holder});
+        writeDocument("fan/level" + std::to_string(level) + ".ccbi", document);
+    }
+    ::testing::internal::CaptureStdout();
+    Node* root = newReader()->readNodeGraphFromFile("fan/level0");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nullptr, root);
+    EXPECT_NE(std::string::npos, log.find("nested documents")) << log.substr(0, 300);
+    Node* inner = newReader()->readNodeGraphFromFile("fan/level2");
+    ASSERT_NE(nullptr, inner) << "a read of 2^11 - 2 nested documents stays within the bound";
+    drainPool();
 }
 
 TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)

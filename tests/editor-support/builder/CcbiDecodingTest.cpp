@@ -6,6 +6,7 @@
 #include "core/Node.h"
 #include "editor-support/builder/CCBSequence.h"
 
+#include <cfloat>
 #include <cstring>
 
 namespace tesmo::test
@@ -68,9 +69,11 @@ INSTANTIATE_TEST_SUITE_P(Examples, CcbiCodingTest,
 
 TEST(CcbiPrimitiveTest, FloatsStringsAndOverlongCodes)
 {
+    // Then +inf, NaN and -inf, read as 0, and the largest float, kept.
     builder::CCBReader* floats =
-        readerOver({0x00, 0x01, 0x02, 0x03, 0x04, 0x14, 0x05, 0x00, 0x00, 0x80, 0x3F});
-    for (float expected : {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 1.0f})
+        readerOver({0x00, 0x01, 0x02, 0x03, 0x04, 0x14, 0x05, 0x00, 0x00, 0x80, 0x3F, 0x05, 0x00, 0x00, 0x80, 0x7F,
+                    0x05, 0x00, 0x00, 0xC0, 0x7F, 0x05, 0x00, 0x00, 0x80, 0xFF, 0x05, 0xFF, 0xFF, 0x7F, 0x7F});
+    for (float expected : {0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, FLT_MAX})
         EXPECT_EQ(expected, floats->readFloat());
     EXPECT_FALSE(floats->isBroken());
 

@@ -125,8 +125,11 @@ TEST_F(ArmatureLoading, ListedSheetsLoadWithTheFileAndLeaveWithIt)
 {
     writeSheet("hero0");
     writeSheet("outside");
-    writeHero("hero.ExportJson", "hero", {"walk"}, {"hero0.png", "/etc/outside.png", "../outside.png"});
+    writeHero("hero.ExportJson", "hero", {"walk"}, {"hero0.png", "/etc/outside.png", "../outside.png", "gone.png"});
+    ::testing::internal::CaptureStdout();
     manager()->addArmatureFileInfo("hero.ExportJson");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("\"gone\" of \"hero.ExportJson\" is not found"), std::string::npos) << log;
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("hero0_frame"), nullptr);
     EXPECT_EQ(manager()->getRelativeData("hero.ExportJson")->plistFiles, std::vector<std::string>{"hero0.plist"});
 

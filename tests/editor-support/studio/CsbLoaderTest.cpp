@@ -243,6 +243,7 @@ TEST(CsbLoader, DamagedDocumentsAreRefusedWholeAndNothingIsKept)
         {"an attribute descriptor one byte past", [] { return attributeDescriptorLast(true); }, false},
         {"a value text ending in a NUL at the block's end", [] { return valueTextLast(std::string("abc", 4)); }, true},
         {"a value text without a NUL before the block's end", [] { return valueTextLast("abc"); }, false},
+        {"100,000 records naming one text of 16 MB", [] { return lateTerminatedCsb(100000, 16000000); }, true},
         {"a child range holding its own parent", [&] {
              CsbWriter writer(chain);
              const size_t a = writer.recordOffset(chain.children[0]);

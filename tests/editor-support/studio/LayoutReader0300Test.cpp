@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace tesmo::test
@@ -35,6 +36,31 @@ const ObjectFactory::TInfo customPanelType("CustomPanel", &CustomPanel::createIn
 class LayoutReader0300Test : public LayoutTest
 {
 };
+
+TEST_F(LayoutReader0300Test, PanelsNestedAsDeepAsAFileMayGoShowInBothForms)
+{
+    // Each panel is the width and half the height of the one above it.
+    constexpr int kDepth = 120;
+    const std::string percent =
+        R"("ignoreSize": false, "sizeType": 1, "sizePercentX": 1, "sizePercentY": 0.5, "width": 1, "height": 1)";
+    std::string tree;
+    for (int level = 0; level < kDepth; ++level)
+        tree = widgetOf("Panel", percent, tree);
+    for (const LayoutForm form : {LayoutForm::Json, LayoutForm::Binary})
+    {
+        SCOPED_TRACE(formName(form));
+        ui::Widget* root = load(form, layoutOf(widgetOf("Panel", R"("width": 400, "height": 256)", tree)));
+        ASSERT_NE(root, nullptr);
+        showAlone(root);
+        ui::Widget* panel = root;
+        for (int level = 0; level < kDepth; ++level)
+        {
+            ASSERT_EQ(panel->getChildrenCount(), 1);
+            panel = static_cast<ui::Widget*>(panel->getChildren().at(0));
+        }
+        EXPECT_EQ(panel->getContentSize(), Size(400, std::ldexp(256.0f, -kDepth)));
+    }
+}
 
 TEST_F(LayoutReader0300Test, TreesBuildInBothForms)
 {

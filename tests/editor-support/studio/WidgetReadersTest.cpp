@@ -1,5 +1,6 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutFixtures.h"
+#include "sprites-text-menus/Label.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -166,6 +167,38 @@ TEST_F(WidgetReadersTest, TextWidgets)
              EXPECT_EQ(w->getOpacity(), 100) << "the rest of the node is read";
          }},
     });
+}
+
+TEST_F(WidgetReadersTest, AnEmptyOrUnusableFontNameKeepsTheTextsSizeAndTheTitlesColour)
+{
+    writePng("ui/n.png", 4, 4);
+    // What an empty font name names: the system font.
+    const Size textSize = ui::Text::create("Hello", "", 40)->getContentSize();
+    const Size titleSize = Label::createWithSystemFont("Go", "", 30)->getContentSize();
+    for (const char* fontName : {"", "n.png"})
+    {
+        const std::string font = std::string(R"("fontName": ")") + fontName + R"(")";
+        run({
+            {"a text", "Text", R"("text": "Hello", "fontSize": 40, )" + font, kBothForms,
+             [&](ui::Widget* w)
+             {
+                 auto* text = static_cast<ui::Text*>(w);
+                 EXPECT_EQ(text->getType(), ui::Text::Type::SYSTEM);
+                 EXPECT_EQ(text->getFontSize(), 40);
+                 EXPECT_EQ(text->getContentSize(), textSize);
+                 EXPECT_EQ(text->getVirtualRenderer()->getContentSize(), textSize);
+             }},
+            {"a button's title", "Button",
+             R"("text": "Go", "fontSize": 30, "textColorR": 255, "textColorG": 0, "textColorB": 0, )" + font,
+             kBothForms,
+             [&](ui::Widget* w)
+             {
+                 auto* button = static_cast<ui::Button*>(w);
+                 EXPECT_EQ(button->getTitleColor(), Color3B::RED);
+                 EXPECT_EQ(button->getTitleRenderer()->getContentSize(), titleSize);
+             }},
+        });
+    }
 }
 
 TEST_F(WidgetReadersTest, TextAtlasesTruncateBinaryItemSizes)

@@ -16,26 +16,21 @@ void CCBAnimationManagerList::insert(tesmo::Node* node, CCBAnimationManager* man
     if (node == nullptr || manager == nullptr)
         return;
     manager->retain();
-    for (Entry& entry : _entries)
+    const auto [found, added] = _indexOfNode.try_emplace(node, _entries.size());
+    if (added)
     {
-        if (entry.first == node)
-        {
-            entry.second->release();
-            entry.second = manager;
-            return;
-        }
+        _entries.emplace_back(node, manager);
+        return;
     }
-    _entries.emplace_back(node, manager);
+    Entry& entry = _entries[found->second];
+    entry.second->release();
+    entry.second = manager;
 }
 
 CCBAnimationManager* CCBAnimationManagerList::at(tesmo::Node* node) const
 {
-    for (const Entry& entry : _entries)
-    {
-        if (entry.first == node)
-            return entry.second;
-    }
-    return nullptr;
+    const auto found = _indexOfNode.find(node);
+    return found != _indexOfNode.end() ? _entries[found->second].second : nullptr;
 }
 
 } // namespace builder

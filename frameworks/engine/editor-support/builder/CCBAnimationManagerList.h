@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,8 @@ namespace builder
 class CCBAnimationManager;
 
 // The managers of one read and its nested documents, by document root, in the order the
-// documents finished; holds every manager once.
+// documents finished; holds every manager once. Roots are found through a map, since a read may
+// finish thousands of nested documents.
 class CCBAnimationManagerList
 {
 public:
@@ -36,6 +38,7 @@ public:
 
 private:
     std::vector<Entry> _entries;
+    std::unordered_map<const tesmo::Node*, size_t> _indexOfNode;
 };
 
 } // namespace builder

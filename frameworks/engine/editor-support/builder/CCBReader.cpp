@@ -156,9 +156,13 @@ std::string CCBReader::lastPathComponent(const char* path)
 
 std::string CCBReader::deletePathExtension(const char* path)
 {
+    // Only a dot inside the last component, after its first character, starts an extension: "./part"
+    // and "v1.2/part" have none, nor has ".hidden".
     const std::string text = path != nullptr ? path : "";
+    const size_t slash = text.rfind('/');
+    const size_t componentStart = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = text.rfind('.');
-    return dot == std::string::npos ? text : text.substr(0, dot);
+    return dot == std::string::npos || dot <= componentStart ? text : text.substr(0, dot);
 }
 
 bool CCBReader::endsWith(const std::string& text, const std::string& ending)
@@ -303,6 +307,8 @@ tesmo::Node* CCBReader::readNestedDocument(const std::string& fileName, tesmo::N
         return nullptr;
     }
     auto data = std::make_shared<tesmo::Data>(files->getDataFromFile(fullPath));
+    if (!admitNestedRead(static_cast<size_t>(data->getSize())))
+        return nullptr;
 
     auto* child = new CCBReader(this);
     child->autorelease();
@@ -347,6 +353,19 @@ tesmo::Node* CCBReader::readNestedDocument(const std::string& fileName, tesmo::N
         }
     }
     return root;
+}
+
+bool CCBReader::admitNestedRead(size_t bytes)
+{
+    ++_context->nestedReads;
+    _context->nestedBytes += bytes;
+    if (_context->nestedReads <= CCBReadContext::kMaxNestedReads &&
+        _context->nestedBytes <= CCBReadContext::kMaxNestedBytes)
+        return true;
+    tesmo::log("CCBReader: the document names more than %d nested documents or %zu bytes of them",
+               CCBReadContext::kMaxNestedReads, CCBReadContext::kMaxNestedBytes);
+    _context->broken = true;
+    return false;
 }
 
 tesmo::Node* CCBReader::readNodeGraph(tesmo::Node* parent)
@@ -555,16 +574,47 @@ std::string CCBReader::referencedPath(const std::string& name) const
         return {};
     const std::string joined = _ccbRootPath + name;
     namespace fs = std::filesystem;
-    const bool allowed =
-        !fs::path(name).is_absolute() &&
-        tesmo::utils::isReferencedFileAllowed(fs::path(joined).is_absolute() ? name : joined,
-                                              tesmo::FileUtils::getInstance()->fullPathForFilename(joined));
+    const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(joined);
+    const bool allowed = !fs::path(name).is_absolute() &&
+                         tesmo::utils::isReferencedFileAllowed(fs::path(joined).is_absolute() ? name : joined, fullPath);
     if (!allowed)
     {
-        tesmo::log("CCBReader: \"%s\" lies outside the resource folders; it is not loaded", name.c_str());
+        tesmo::log("CCBReader: \"%s\" %s; it is not loaded", name.c_str(),
+                   tesmo::utils::referencedFileRefusal(name, fullPath));
         return {};
     }
     return joined;
+}
+
+std::string CCBReader::referencedFontName(const std::string& name) const
+{
+    // The font lookup opens a name that names a file, as found on the search paths or as written,
+    // and takes any other name as a family; only the first kind has to stay inside.
+    namespace fs = std::filesystem;
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    std::error_code error;
+    const bool found = !name.empty() && files->isFileExist(name);
+    if (name.empty() || (!found && !fs::is_regular_file(name, error)))
+        return name;
+    const std::string fullPath = found ? files->fullPathForFilename(name) : fs::absolute(name, error).string();
+    if (tesmo::utils::isReferencedFileAllowed(name, fullPath))
+        return name;
+    tesmo::log("CCBReader: the font \"%s\" lies outside the resource folders; the default font is used",
+               name.c_str());
+    return {};
+}
+
+std::string CCBReader::referencedSoundName(const std::string& name) const
+{
+    if (name.empty())
+        return name;
+    // The audio engine finds sounds by their bare name, without the root path.
+    const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(name);
+    if (tesmo::utils::isReferencedFileAllowed(name, fullPath))
+        return name;
+    tesmo::log("CCBReader: the sound \"%s\" %s; it is not played", name.c_str(),
+               tesmo::utils::referencedFileRefusal(name, fullPath));
+    return {};
 }
 
 tesmo::SpriteFrame* CCBReader::spriteFrameFor(const std::string& sheet, const std::string& frameName)

@@ -35,8 +35,13 @@ class NodeLoaderLibrary;
 struct CCBReadContext
 {
     static constexpr int kMaxNodeDepth = 256;
+    // Nested documents are bounded in breadth too: each may name others many times over.
+    static constexpr int kMaxNestedReads = 4096;
+    static constexpr size_t kMaxNestedBytes = size_t(64) << 20;
 
     int depth = 0;                          // node records open, across nested documents
+    int nestedReads = 0;                    // nested documents read so far
+    size_t nestedBytes = 0;                 // their bytes together
     std::vector<std::string> openDocuments; // full paths of the documents being read
     bool broken = false;                    // the whole read yields nothing
     // Auto-plays of nested documents, started once the whole read succeeded.
@@ -153,7 +158,7 @@ public:
     void attachData(std::shared_ptr<tesmo::Data> data);
 
     // Decoding. A read past the document's end, a bad cache index or an impossible count marks
-    // the document broken and yields 0 or "".
+    // the document broken and yields 0 or "". A non-finite float reads as 0 (logged once).
     bool getBit();
     int readInt(bool isSigned);
     float readFloat();
@@ -180,6 +185,11 @@ public:
     // The path to load for a name the document gives (root path in front), or "" when the name
     // is empty or would leave the readable folders (logged).
     std::string referencedPath(const std::string& name) const;
+    // A TrueType font name the document gives: a family name as it is, a font file only when it
+    // lies inside the readable folders, else "" (logged), which draws with the default font.
+    std::string referencedFontName(const std::string& name) const;
+    // A sound name a keyframe gives, or "" (logged) when it names no file inside the readable folders.
+    std::string referencedSoundName(const std::string& name) const;
     // The root of the nested document the name gives, read for the node under parent, or null.
     tesmo::Node* readNestedDocument(const std::string& name, tesmo::Node* parent);
     // The sprite frame a sheet and a frame or image name give, or null; sheets load once per reader.
@@ -188,6 +198,8 @@ public:
 private:
     void resetForRead();
     void startPendingAutoPlays();
+    // Counts a nested read of the bytes against the whole read's bounds; past them the read is broken.
+    bool admitNestedRead(size_t bytes);
     tesmo::Node* readNodeRecord(tesmo::Node* parent);
     void readAnimatedSequences(tesmo::Node* node);
     void assignMember(tesmo::Node* node, int target, const std::string& memberName);
@@ -201,6 +213,7 @@ private:
     int _currentBit = -1;
     bool _broken = false;
     bool _hasRead = false;
+    bool _nonFiniteLogged = false;
     std::vector<std::string> _stringCache;
     std::set<std::string> _loadedSpriteSheets;
     tesmo::Ref* _owner = nullptr;

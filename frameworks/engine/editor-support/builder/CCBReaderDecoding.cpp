@@ -7,6 +7,7 @@
 #include "editor-support/builder/CCBSequence.h"
 #include "sprites-text-menus/SpriteFrame.h"
 
+#include <cmath>
 #include <cstring>
 
 using tesmo::Value;
@@ -165,7 +166,13 @@ float CCBReader::readFloat()
                           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof(value));
-    return value;
+    if (std::isfinite(value))
+        return value;
+    // No editor writes these; taken as they are they would put nodes and timings at NaN for good.
+    if (!_nonFiniteLogged)
+        tesmo::log("CCBReader: the document holds non-finite numbers; they are read as 0");
+    _nonFiniteLogged = true;
+    return 0.0f;
 }
 
 std::string CCBReader::readUTF8()
@@ -290,7 +297,7 @@ bool CCBReader::readSoundKeyframesForSeq(CCBSequence* sequence)
     // A sound frame: the file, then its pitch, pan and gain.
     const auto readSound = [this]
     {
-        const std::string file = readCachedString();
+        const std::string file = referencedSoundName(readCachedString());
         const float pitch = readFloat();
         const float pan = readFloat();
         const float gain = readFloat();

@@ -29,6 +29,9 @@ CCBSoundEffect* CCBSoundEffect::reverse() const
 
 void CCBSoundEffect::update(float /*time*/)
 {
+    // A name the reader refused is empty: there is nothing to play.
+    if (_soundFile.empty())
+        return;
     audio::SimpleAudioEngine::getInstance()->playEffect(_soundFile.c_str(), false, _pitch, _pan, _gain);
 }
 

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 
 using tesmo::Value;
 
@@ -136,20 +138,20 @@ void NodeLoader::logUnexpectedProperty(const char* propertyName)
     tesmo::log("Unexpected property: '%s'!\n", propertyName);
 }
 
-bool NodeLoader::declaresExtraProperty(tesmo::Node* nestedRoot, const std::string& name)
+std::unordered_set<std::string> NodeLoader::declaredExtraProperties(tesmo::Node* nestedRoot)
 {
+    std::unordered_set<std::string> declared;
     auto* names = dynamic_cast<tesmo::__Array*>(nestedRoot->getUserObject());
     if (names == nullptr)
-        return false;
+        return declared;
     for (ssize_t i = 0; i < names->count(); ++i)
     {
-        auto* declared = dynamic_cast<tesmo::__String*>(names->getObjectAtIndex(i));
-        if (declared == nullptr)
+        auto* name = dynamic_cast<tesmo::__String*>(names->getObjectAtIndex(i));
+        if (name == nullptr)
             break;
-        if (name == declared->getCString())
-            return true;
+        declared.insert(name->getCString());
     }
-    return false;
+    return declared;
 }
 
 void NodeLoader::recordExtraProperty(tesmo::Node* root, const std::string& name)
@@ -174,6 +176,8 @@ void NodeLoader::parseProperties(tesmo::Node* node, tesmo::Node* parent, CCBRead
         return;
     auto* holder = dynamic_cast<CCBFile*>(node);
     tesmo::Node* current = node;
+    // Gathered once: a holder and its nested root may each name thousands of extra properties.
+    std::optional<std::unordered_set<std::string>> declared;
     const unsigned long long total = static_cast<unsigned long long>(regularCount) + extraCount;
     for (unsigned long long i = 0; i < total && !reader->isBroken(); ++i)
     {
@@ -187,7 +191,9 @@ void NodeLoader::parseProperties(tesmo::Node* node, tesmo::Node* parent, CCBRead
         if (holder != nullptr && holder->getCCBFileNode() != nullptr && extra)
         {
             current = holder->getCCBFileNode();
-            applied = applied && declaresExtraProperty(current, name);
+            if (!declared)
+                declared = declaredExtraProperties(current);
+            applied = applied && declared->count(name) != 0;
         }
         else if (holder == nullptr && extra && node == reader->getAnimationManager()->getRootNode())
             recordExtraProperty(node, name);
@@ -566,7 +572,7 @@ std::string NodeLoader::parsePropTypeText(tesmo::Node* /*node*/, tesmo::Node* /*
 std::string NodeLoader::parsePropTypeFontTTF(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,
                                              CCBReader* reader)
 {
-    return reader->readCachedString();
+    return reader->referencedFontName(reader->readCachedString());
 }
 
 BlockData* NodeLoader::parsePropTypeBlock(tesmo::Node* node, tesmo::Node* /*parent*/, CCBReader* reader)

@@ -9,6 +9,7 @@
 #include "editor-support/builder/CCBSelectorResolver.h"
 
 #include <string>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -164,8 +165,8 @@ private:
     // beyond the format (the record is then broken).
     bool parseProperty(int type, const std::string& name, bool applied, tesmo::Node* node,
                        tesmo::Node* parent, CCBReader* reader);
-    // Whether a CCBFile holder's nested root declared this extra property.
-    static bool declaresExtraProperty(tesmo::Node* nestedRoot, const std::string& name);
+    // The extra properties a CCBFile holder's nested root declared.
+    static std::unordered_set<std::string> declaredExtraProperties(tesmo::Node* nestedRoot);
     static void recordExtraProperty(tesmo::Node* root, const std::string& name);
 
     tesmo::ValueMap _customProperties;

@@ -37,9 +37,8 @@ void ButtonReader::setPropsFromJsonDictionary(ui::Widget* widget, const rapidjso
     loadResource(button, &ui::Button::loadTextureDisabled, options, "disabledData");
     setButtonSlicingAndTitle(button, options, scale9);
     button->setTitleFontSize(static_cast<float>(intOf(options, "fontSize", 14)));
-    const std::string fontName = stringOf(options, "fontName", "微软雅黑");
-    if (isLayoutNameAllowed(GUIReader::getInstance()->getFilePath(), fontName))
-        button->setTitleFontName(GUIReader::getInstance()->getFilePath() + fontName);
+    setLayoutFontName(button, &ui::Button::setTitleFontName, GUIReader::getInstance()->getFilePath(),
+                      stringOf(options, "fontName", "微软雅黑"));
     setColorPropsFromJsonDictionary(widget, options);
 }
 

@@ -28,12 +28,10 @@ Ref* TextReader::createInstance()
 namespace
 {
 
-// The font name with the layout's folder in front, as text widgets name their fonts.
+// Text widgets name their fonts beside the layout's folder.
 void setTextFontName(ui::Text* text, const std::string& name)
 {
-    const std::string& folder = GUIReader::getInstance()->getFilePath();
-    if (isLayoutNameAllowed(folder, name))
-        text->setFontName(folder + name);
+    setLayoutFontName(text, &ui::Text::setFontName, GUIReader::getInstance()->getFilePath(), name);
 }
 
 } // namespace

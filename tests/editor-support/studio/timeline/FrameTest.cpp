@@ -12,7 +12,9 @@
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 
 #include "core/Director.h"
+#include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFrame.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ struct NodeLook
           scaleY(node.getScaleY()), rotation(node.getRotation()), rotationSkewX(node.getRotationSkewX()),
           rotationSkewY(node.getRotationSkewY()), skewX(node.getSkewX()), skewY(node.getSkewY()),
           visible(node.isVisible()), zOrder(node.getLocalZOrder()), opacity(node.getOpacity()),
-          color(node.getColor())
+          color(node.getColor()), size(node.getContentSize())
     {
     }
     bool operator==(const NodeLook& other) const
@@ -41,7 +43,8 @@ struct NodeLook
         return position == other.position && anchor == other.anchor && scaleX == other.scaleX &&
                scaleY == other.scaleY && rotation == other.rotation && rotationSkewX == other.rotationSkewX &&
                rotationSkewY == other.rotationSkewY && skewX == other.skewX && skewY == other.skewY &&
-               visible == other.visible && zOrder == other.zOrder && opacity == other.opacity && color == other.color;
+               visible == other.visible && zOrder == other.zOrder && opacity == other.opacity &&
+               color == other.color && size.equals(other.size);
     }
     Vec2 position;
     Vec2 anchor;
@@ -50,6 +53,7 @@ struct NodeLook
     int zOrder;
     uint8_t opacity;
     Color3B color;
+    Size size;
 };
 
 struct FrameKindCase
@@ -70,10 +74,19 @@ std::pair<timeline::Frame*, timeline::Frame*> pairOf(const std::function<void(Ki
 }
 
 // Sprites need a GL context; the Director they make ends with the test, so that a later view
-// test starts from a fresh one.
+// test starts from a fresh one. Texture frames find the images "wide.png" (8 x 4) and "tall.png"
+// (2 x 6), and the sprite frames "corner" (3 x 2) and "dot" (1 x 1) cut from the first.
 class TimelineFrames : public HeadlessGL
 {
 protected:
+    void SetUp() override
+    {
+        HeadlessGL::SetUp();
+        files.writeImage("wide.png", 8, 4, {255, 0, 0, 255});
+        files.writeImage("tall.png", 2, 6, {0, 255, 0, 255});
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("wide.png", Rect(0, 0, 3, 2)), "corner");
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("wide.png", Rect(0, 0, 1, 1)), "dot");
+    }
     void TearDown() override
     {
         Director* director = Director::getInstance();
@@ -81,11 +94,13 @@ protected:
         director->mainLoop();
         HeadlessGL::TearDown();
     }
+
+    NodeTreeFiles files;
 };
 
 const FrameKindCase kFrameKinds[] = {
     {"Visible", [] { return pairOf<timeline::VisibleFrame>([](auto* f, int i) { f->setVisible(i == 0); }); }},
-    {"Texture", [] { return pairOf<timeline::TextureFrame>([](auto* f, int) { f->setTextureName("none.png"); }); }},
+    {"Texture", [] { return pairOf<timeline::TextureFrame>([](auto* f, int i) { f->setTextureName(i == 0 ? "wide.png" : "tall.png"); }); }},
     {"Rotation", [] { return pairOf<timeline::RotationFrame>([](auto* f, int i) { f->setRotation(10.0f + 80.0f * i); }); }},
     {"Skew", [] { return pairOf<timeline::SkewFrame>([](auto* f, int i) { f->setSkewX(5.0f + 10.0f * i); f->setSkewY(3.0f); }); }},
     {"RotationSkew",
@@ -99,6 +114,112 @@ const FrameKindCase kFrameKinds[] = {
     {"Event", [] { return pairOf<timeline::EventFrame>([](auto* f, int i) { f->setEvent(i == 0 ? "a" : "b"); }); }},
     {"ZOrder", [] { return pairOf<timeline::ZOrderFrame>([](auto* f, int i) { f->setZOrder(3 + i); }); }},
 };
+
+// What entering a frame of each kind sets on its node: the frame with the row's values (variant
+// 0) or with other ones (variant 1), the properties the kind sets, and what they read after
+// entering variant 0 (each unlike a new sprite's).
+struct EnteredValues
+{
+    const char* name;
+    std::function<timeline::Frame*(int variant)> make;
+    std::function<std::vector<float>(Sprite*)> read;
+    std::vector<float> expected;
+};
+
+template<class Kind>
+std::function<timeline::Frame*(int)> kindWith(std::function<void(Kind*, int)> set)
+{
+    return [set](int variant)
+    {
+        Kind* frame = Kind::create();
+        set(frame, variant);
+        return frame;
+    };
+}
+
+const EnteredValues kEnteredValues[] = {
+    {"Visible", kindWith<timeline::VisibleFrame>([](auto* f, int v) { f->setVisible(v == 1); }),
+     [](Sprite* s) { return std::vector<float>{s->isVisible() ? 1.0f : 0.0f}; }, {0}},
+    {"ZOrder", kindWith<timeline::ZOrderFrame>([](auto* f, int v) { f->setZOrder(v == 0 ? 7 : 2); }),
+     [](Sprite* s) { return std::vector<float>{static_cast<float>(s->getLocalZOrder())}; }, {7}},
+    {"TextureFile", kindWith<timeline::TextureFrame>([](auto* f, int v) { f->setTextureName(v == 0 ? "wide.png" : "tall.png"); }),
+     [](Sprite* s) { return std::vector<float>{s->getContentSize().width, s->getContentSize().height}; }, {8, 4}},
+    {"TextureSpriteFrame", kindWith<timeline::TextureFrame>([](auto* f, int v) { f->setTextureName(v == 0 ? "corner" : "dot"); }),
+     [](Sprite* s) { return std::vector<float>{s->getContentSize().width, s->getContentSize().height}; }, {3, 2}},
+    {"Skew", kindWith<timeline::SkewFrame>([](auto* f, int v) { f->setSkewX(5.0f + 20.0f * v); f->setSkewY(3.0f + 10.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getSkewX(), s->getSkewY()}; }, {5, 3}},
+    {"RotationSkew",
+     kindWith<timeline::RotationSkewFrame>([](auto* f, int v) { f->setSkewX(1.0f + 10.0f * v); f->setSkewY(2.0f + 20.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getRotationSkewX(), s->getRotationSkewY()}; }, {1, 2}},
+    {"Scale", kindWith<timeline::ScaleFrame>([](auto* f, int v) { f->setScaleX(2.0f + 2.0f * v); f->setScaleY(3.0f - 2.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getScaleX(), s->getScaleY()}; }, {2, 3}},
+    {"AnchorPoint", kindWith<timeline::AnchorPointFrame>([](auto* f, int v) { f->setAnchorPoint(Vec2(0.25f + 0.5f * v, 1.0f - v)); }),
+     [](Sprite* s) { return std::vector<float>{s->getAnchorPoint().x, s->getAnchorPoint().y}; }, {0.25f, 1}},
+    {"Position", kindWith<timeline::PositionFrame>([](auto* f, int v) { f->setPosition(Vec2(10.0f + 20.0f * v, 4.0f + 20.0f * v)); }),
+     [](Sprite* s) { return std::vector<float>{s->getPosition().x, s->getPosition().y}; }, {10, 4}},
+    {"Rotation", kindWith<timeline::RotationFrame>([](auto* f, int v) { f->setRotation(30.0f + 60.0f * v); }),
+     [](Sprite* s) { return std::vector<float>{s->getRotationSkewX(), s->getRotationSkewY()}; }, {30, 30}},
+    {"Color",
+     kindWith<timeline::ColorFrame>([](auto* f, int v) { f->setAlpha(100 + 100 * v); f->setColor(Color3B(10 + 100 * v, 20 + 100 * v, 30 + 100 * v)); }),
+     [](Sprite* s)
+     {
+         return std::vector<float>{static_cast<float>(s->getOpacity()), static_cast<float>(s->getColor().r),
+                                   static_cast<float>(s->getColor().g), static_cast<float>(s->getColor().b),
+                                   s->isCascadeOpacityEnabled() ? 1.0f : 0.0f, s->isCascadeColorEnabled() ? 1.0f : 0.0f};
+     },
+     {100, 10, 20, 30, 1, 1}},
+};
+
+TEST_F(TimelineFrames, EnteringAFrameSetsWhatItsKindHolds)
+{
+    for (const EnteredValues& kind : kEnteredValues)
+    {
+        SCOPED_TRACE(kind.name);
+        Sprite* sprite = Sprite::create();
+        timeline::Frame* frame = kind.make(0);
+        frame->setNode(sprite);
+        frame->onEnter(kind.make(1));
+        EXPECT_EQ(kind.read(sprite), kind.expected);
+    }
+    drainAutoreleased();
+}
+
+// Key frames of the row's values at 0 and of other ones at 10: the node shows the first ones
+// after a jump back to 0 from later in the interval, after a jump to 0 once something else
+// changed the node, and when a loop of 0 .. 5 starts again.
+TEST_F(TimelineFrames, AJumpOntoAKeyFrameShowsItsValues)
+{
+    for (const EnteredValues& kind : kEnteredValues)
+    {
+        SCOPED_TRACE(kind.name);
+        Sprite* sprite = Sprite::create();
+        sprite->setUserObject(timeline::ActionTimelineData::create(1));
+        timeline::Frame* first = kind.make(0);
+        timeline::Frame* second = kind.make(1);
+        second->setFrameIndex(10);
+        timeline::ActionTimeline* action = timeline::ActionTimeline::create();
+        action->setDuration(10);
+        action->addTimeline(timelineOf({first, second}, 1));
+        action->startWithTarget(sprite);
+
+        action->gotoFrameAndPause(5);
+        action->gotoFrameAndPause(0);
+        EXPECT_EQ(kind.read(sprite), kind.expected) << "back from 5";
+
+        timeline::Frame* other = kind.make(1);
+        other->setNode(sprite);
+        other->onEnter(other);
+        action->gotoFrameAndPause(0);
+        EXPECT_EQ(kind.read(sprite), kind.expected) << "changed meanwhile";
+
+        action->gotoFrameAndPlay(0, 5, true);
+        stepTimes(action, 6);
+        EXPECT_EQ(action->getCurrentFrame(), 0);
+        EXPECT_EQ(kind.read(sprite), kind.expected) << "loop";
+        action->stop();
+    }
+    drainAutoreleased();
+}
 
 TEST_F(TimelineFrames, ApplyAtPercentZeroChangesNothingForEveryKind)
 {
@@ -122,6 +243,8 @@ TEST_F(TimelineFrames, ApplyAtPercentZeroChangesNothingForEveryKind)
     drainAutoreleased();
 }
 
+// A frame unbound from its former node leaves that node as it was; one whose node died reads
+// no node.
 TEST_F(TimelineFrames, FramesWithoutANodeOrWhoseNodeDiedChangeNothing)
 {
     for (const FrameKindCase& kind : kFrameKinds)
@@ -130,8 +253,14 @@ TEST_F(TimelineFrames, FramesWithoutANodeOrWhoseNodeDiedChangeNothing)
         auto [frame, next] = kind.make();
         frame->retain();
         next->retain();
+        Sprite* former = Sprite::create();
+        frame->setNode(former);
+        frame->setNode(nullptr);
+        const NodeLook untouched(*former);
         frame->onEnter(next);
         frame->apply(0.5f);
+        EXPECT_TRUE(NodeLook(*former) == untouched);
+        EXPECT_FALSE(former->isCascadeColorEnabled());
         Node* node = Node::create();
         node->retain();
         frame->setNode(node);
@@ -183,9 +312,61 @@ TEST_F(TimelineFrames, ColorFramesCascadeAlwaysAndTruncateTheirTween)
     frame->apply(0.5f);
     EXPECT_EQ(node->getOpacity(), 127);
     EXPECT_EQ(node->getColor(), Color3B(127, 255, 177));
-    // Any percent a script gives: truncations saturate, NaN reads as 0.
-    for (float percent : {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
-        frame->apply(percent);
+    // Any percent a script gives: truncations saturate before the low 8 bits are taken, a channel
+    // that does not change keeps its value, and NaN changes nothing.
+    struct Case
+    {
+        float percent;
+        uint8_t opacity;
+        Color3B color;
+    };
+    const Case cases[] = {
+        {1e30f, 0, Color3B(0, 255, 0)},
+        {-1e30f, 255, Color3B(255, 255, 255)},
+        {std::numeric_limits<float>::infinity(), 0, Color3B(0, 255, 0)},
+        {std::numeric_limits<float>::quiet_NaN(), 127, Color3B(127, 255, 177)},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.percent);
+        frame->apply(0.5f);
+        frame->apply(entry.percent);
+        EXPECT_EQ(node->getOpacity(), entry.opacity);
+        EXPECT_EQ(node->getColor(), entry.color);
+    }
+    drainAutoreleased();
+}
+
+// Key values at the ends of the float range tween through finite values; a NaN percent from a
+// script changes nothing.
+TEST_F(TimelineFrames, TweensStayFiniteAndIgnoreANaNPercent)
+{
+    Node* node = Node::create();
+    timeline::PositionFrame* frame = timeline::PositionFrame::create();
+    timeline::PositionFrame* next = timeline::PositionFrame::create();
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    frame->setPosition(Vec2(kLargest, 5.0f));
+    next->setPosition(Vec2(-kLargest, 5.0f));
+    frame->setNode(node);
+    frame->onEnter(next);
+    struct Case
+    {
+        float percent;
+        Vec2 position;
+    };
+    const Case cases[] = {
+        {0.5f, Vec2(0.0f, 5.0f)},
+        {0.75f, Vec2(-kLargest / 2, 5.0f)},
+        {std::numeric_limits<float>::quiet_NaN(), Vec2(-kLargest / 2, 5.0f)},
+        {2.0f, Vec2(-kLargest, 5.0f)},
+        {std::numeric_limits<float>::infinity(), Vec2(-kLargest, 5.0f)},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.percent);
+        frame->apply(entry.percent);
+        EXPECT_EQ(node->getPosition(), entry.position);
+    }
     drainAutoreleased();
 }
 

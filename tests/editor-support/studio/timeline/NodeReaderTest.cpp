@@ -208,6 +208,63 @@ TEST_F(NodeReaderTest, FilesNestAtMostSixteenDeepAndNeverInThemselves)
     EXPECT_EQ(depth, 17) << "f0 to f16";
 }
 
+int nodesIn(Node* root)
+{
+    int count = 0;
+    timeline::foreachNodeDescendant(root, [&count](Node*) { ++count; });
+    return count;
+}
+
+std::string subGraphOf(const std::string& fileName)
+{
+    return nodeJson("SubGraph", "{\"fileName\":\"" + fileName + "\"}");
+}
+
+// A file naming itself in other spellings nests nowhere; files that each name the next twice
+// load as many nested files as one read may, and the next read may again.
+TEST_F(NodeReaderTest, ANestedFileIsKnownByAnySpellingAndOneReadLoadsBoundedlyMany)
+{
+    writeText("bad/sub/placeholder.json", "{}");
+    const std::vector<std::string> spellings = {"bad/b.json", "bad/./b.json", "bad/././b.json", "./bad/b.json",
+                                                "bad/sub/../b.json", "bad//b.json"};
+    std::vector<std::string> children = {nodeJson("Node")};
+    for (const std::string& spelling : spellings)
+        children.push_back(subGraphOf(spelling));
+    writeText("bad/b.json", nodeTreeFile(nodeJson("Node", "{}", children)));
+    EXPECT_EQ(nodesIn(reader()->createNode("bad/b.json")), 2);
+
+    constexpr int kLevels = 10;
+    for (int level = 0; level < kLevels; ++level)
+    {
+        const std::string next = "fan/f" + std::to_string(level + 1) + ".json";
+        writeText("fan/f" + std::to_string(level) + ".json",
+                  nodeTreeFile(nodeJson("Node", "{}", {subGraphOf(next), subGraphOf(next)})));
+    }
+    writeText("fan/f" + std::to_string(kLevels) + ".json", nodeTreeFile(nodeJson("Node")));
+    for (int read = 0; read < 2; ++read)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* root = reader()->createNode("fan/f0.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodesIn(root), 1 + static_cast<int>(timeline::NodeReader::kMaxNestedLoads));
+        EXPECT_NE(logged.find("at most 256 nested files; \"fan/f"), std::string::npos) << logged;
+    }
+}
+
+TEST_F(NodeReaderTest, OneReadBuildsBoundedlyManyNodes)
+{
+    constexpr size_t kWide = 300;
+    std::vector<std::string> plain(kWide, nodeJson("Node"));
+    writeText("many/wide.json", nodeTreeFile(nodeJson("Node", "{}", plain)));
+    std::vector<std::string> nested(timeline::NodeReader::kMaxNestedLoads, subGraphOf("many/wide.json"));
+    writeText("many/top.json", nodeTreeFile(nodeJson("Node", "{}", nested)));
+    ::testing::internal::CaptureStdout();
+    Node* root = reader()->createNode("many/top.json");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nodesIn(root), static_cast<int>(timeline::NodeReader::kMaxNodes));
+    EXPECT_NE(logged.find("at most 65536 nodes; the rest of \"many/wide.json\""), std::string::npos) << logged;
+}
+
 TEST_F(NodeReaderTest, NamesOutsideTheResourceFoldersLoadNothing)
 {
     writePng("hero.png", 8, 8, kReaderRed);

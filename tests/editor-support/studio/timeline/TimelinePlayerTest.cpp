@@ -78,8 +78,12 @@ TEST(TimelinePlayer, InterpolatesBetweenKeyFramesAndStopsOrLoopsAtTheEnd)
         EXPECT_FLOAT_EQ(player.node->getRotation(), 50.0f);
         stepTimes(player.action, 10);
         EXPECT_FLOAT_EQ(player.node->getRotation(), 200.0f);
-        // Twenty sums of the single-precision interval pass its single-precision product by 20.
+        // The end frame shows for a step of its own; the step past it restarts or stops.
         stepTimes(player.action, 5);
+        EXPECT_EQ(player.action->getCurrentFrame(), 20);
+        EXPECT_FLOAT_EQ(player.node->getRotation(), 300.0f);
+        EXPECT_TRUE(player.action->isPlaying());
+        stepTimes(player.action, 1);
         EXPECT_EQ(player.action->isPlaying(), loop);
         EXPECT_FLOAT_EQ(player.node->getRotation(), loop ? 0.0f : 300.0f);
         EXPECT_FALSE(player.action->isDone());
@@ -211,7 +215,8 @@ TEST(TimelinePlayer, TheLastNodeVisitedWithATagWins)
 }
 
 // Frames out of order, indices at the ends of the range, and any time speed: both searches end,
-// read nothing outside the list and nothing overflows (the sanitizers watch).
+// read nothing outside the list and nothing overflows (the sanitizers watch); the node only ever
+// takes values between its key values, and the frame stays within start .. end.
 TEST(TimelinePlayer, OddFramesAndNumbersStayInBounds)
 {
     const std::vector<std::vector<unsigned int>> orders = {
@@ -219,21 +224,131 @@ TEST(TimelinePlayer, OddFramesAndNumbersStayInBounds)
     const int positions[] = {INT_MIN, -1, 0, 1, 4, 5, 6, 9, 10, 11, 19, 20, 21, INT_MAX};
     for (const auto& order : orders)
     {
+        Node* node = Node::create();
         timeline::Timeline* line = timelineOf({});
+        // Key values 10, 20, 30 …, so that anything outside 10 .. 10 × count was extrapolated.
         for (unsigned int index : order)
-            line->addFrame(RecordingFrame::create(index));
-        for (int position : positions)
-            line->gotoFrame(position);
-        for (int position : positions)
-            line->stepToFrame(position);
+            line->addFrame(rotationAt(index, 10.0f * static_cast<float>(line->getFrames().size() + 1)));
+        line->setNode(node);
+        const float largest = 10.0f * static_cast<float>(order.size());
+        for (auto move : {&timeline::Timeline::gotoFrame, &timeline::Timeline::stepToFrame})
+            for (int position : positions)
+            {
+                (line->*move)(position);
+                SCOPED_TRACE(position);
+                EXPECT_GE(node->getRotation(), 10.0f);
+                EXPECT_LE(node->getRotation(), largest);
+            }
     }
     for (float speed : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
     {
-        Player player({timelineOf({RecordingFrame::create(0), RecordingFrame::create(10)}, 1)}, INT_MAX);
+        SCOPED_TRACE(speed);
+        Player player({timelineOf({rotationAt(0, 0.0f), rotationAt(10, 100.0f)}, 1)}, INT_MAX);
         player.action->gotoFrameAndPlay(0, INT_MAX, true);
         player.action->setTimeSpeed(speed);
-        stepTimes(player.action, 3);
+        for (int step = 0; step < 3; ++step)
+        {
+            player.action->step(kTimelineStep);
+            EXPECT_GE(player.action->getCurrentFrame(), 0);
+            EXPECT_GE(player.node->getRotation(), 0.0f);
+            EXPECT_LE(player.node->getRotation(), 100.0f);
+        }
     }
+    drainAutoreleased();
+}
+
+TEST(TimelinePlayer, EachStepOfOneIntervalShowsTheNextFrame)
+{
+    Player player({timelineOf({rotationAt(0, 0.0f), rotationAt(30, 300.0f)}, 1)}, 30);
+    for (int start : {5, 10, 20})
+    {
+        SCOPED_TRACE(start);
+        player.action->gotoFrameAndPlay(start, 30, false);
+        stepTimes(player.action, 1);
+        EXPECT_EQ(player.action->getCurrentFrame(), start + 1);
+        EXPECT_FLOAT_EQ(player.node->getRotation(), 10.0f * static_cast<float>(start + 1));
+    }
+    // A loop shows every frame from the start to the end frame once per pass.
+    player.action->gotoFrameAndPlay(5, 15, true);
+    std::vector<int> shown;
+    for (int step = 0; step < 11; ++step)
+    {
+        stepTimes(player.action, 1);
+        shown.push_back(player.action->getCurrentFrame());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 5}));
+}
+
+// Handlers that add event timelines on every event, or jump back and forth between event frames
+// on every event, are cut off after 50 calls in case they run on: an added timeline waits for
+// the next pass, and a frame entered again from its own report stays silent.
+TEST(TimelinePlayer, EventHandlersThatAddOrJumpEndTheirPass)
+{
+    constexpr int kCutOff = 50;
+    Player adding({timelineOf({eventFrameAt(0, "e")}, 1)});
+    int heard = 0;
+    adding.action->setFrameEventCallFunc(
+        [&](timeline::Frame*)
+        {
+            if (++heard < kCutOff)
+                adding.action->addTimeline(timelineOf({eventFrameAt(0, "e")}, 1));
+        });
+    adding.action->gotoFrameAndPlay(0, 10, true);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(adding.action->getTimelines().size(), 2u);
+    stepTimes(adding.action, 1);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(adding.action->getTimelines().size(), 3u);
+
+    Player jumping({timelineOf({eventFrameAt(0, "a"), eventFrameAt(5, "b")}, 1)});
+    EventLog log(jumping.action);
+    jumping.action->setFrameEventCallFunc(
+        [&](timeline::Frame* frame)
+        {
+            const std::string name = static_cast<timeline::EventFrame*>(frame)->getEvent();
+            log.fired.push_back(name);
+            if (log.fired.size() < kCutOff)
+                jumping.action->gotoFrameAndPause(name == "a" ? 5 : 0);
+        });
+    jumping.action->gotoFrameAndPlay(0, 10, false);
+    EXPECT_EQ(log.text(), "a b");
+    // Jumping onto an event frame's index reports it again, from anywhere.
+    jumping.action->gotoFrameAndPause(5);
+    EXPECT_EQ(log.text(), "a b b a");
+}
+
+// Many nodes sharing a tag bind its timelines to the last one; a chain of nodes deeper than any
+// stack could recurse binds its deepest node.
+TEST(TimelinePlayer, TreesOfAnyShapeBindTheLastNodeOfATag)
+{
+    constexpr int kDepth = 100000;
+    // Built from the bottom up, tags 2, 1, 2 … from the deepest node.
+    Node* deepest = taggedNode(2);
+    Node* root = deepest;
+    for (int level = 1; level <= kDepth; ++level)
+    {
+        Node* parent = taggedNode(level % 2 == 0 ? 2 : 1);
+        parent->addChild(root);
+        root = parent;
+    }
+    root->retain();
+    timeline::Timeline* ones = timelineOf({rotationAt(0, 45.0f)}, 1);
+    timeline::Timeline* twos = timelineOf({rotationAt(0, 90.0f)}, 2);
+    timeline::ActionTimeline* action = timeline::ActionTimeline::create();
+    action->addTimeline(ones);
+    action->addTimeline(twos);
+    action->startWithTarget(root);
+    EXPECT_EQ(twos->getNode(), deepest);
+    EXPECT_EQ(ones->getNode(), deepest->getParent());
+    action->stop();
+    // Taken apart from the bottom, so that no release recurses through the chain.
+    while (deepest != root)
+    {
+        Node* parent = deepest->getParent();
+        deepest->removeFromParent();
+        deepest = parent;
+    }
+    root->release();
     drainAutoreleased();
 }
 

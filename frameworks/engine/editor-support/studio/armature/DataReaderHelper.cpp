@@ -294,8 +294,8 @@ void DataReaderHelper::loadListedSheet(const std::string& basePath, const std::s
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(plistPath);
     if (!tesmo::utils::isReferencedFileAllowed(name + ".plist", fullPath))
     {
-        tesmo::log("DataReaderHelper: the sheet \"%s\" of \"%s\" lies outside the resource folders; it is not loaded",
-                   name.c_str(), filePath.c_str());
+        tesmo::log("DataReaderHelper: the sheet \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), filePath.c_str(),
+                   tesmo::utils::referencedFileRefusal(name + ".plist", fullPath));
         return;
     }
     if (ArmatureDataManager* manager = ArmatureDataManager::getInstance())

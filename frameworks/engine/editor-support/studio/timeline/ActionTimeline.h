@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -22,8 +23,10 @@ namespace studio::timeline
 void foreachNodeDescendant(tesmo::Node* parent, const std::function<void(tesmo::Node*)>& callback);
 
 // Plays timelines on the nodes of a tree whose nodes carry an ActionTimelineData: elapsed time
-// becomes a frame index that every timeline moves to; at the end frame it loops or stops; event
-// frames reach the frame-event listener. It never finishes by itself.
+// becomes a frame index that every timeline moves to, each frame from the start to the end frame
+// showing for one frame interval; a step past the end frame restarts at the start frame (looping)
+// or stops at the end frame. Event frames reach the frame-event listener. It never finishes by
+// itself.
 class ActionTimeline : public tesmo::Action
 {
 public:
@@ -57,7 +60,7 @@ public:
     // Taken only within start .. end frame; moves no timeline.
     virtual void setCurrentFrame(int frameIndex);
     virtual int getCurrentFrame() const { return _currentFrame; }
-    // Null, or a timeline already held under its tag, does nothing.
+    // Null, or a timeline already held, does nothing.
     virtual void addTimeline(Timeline* timeline);
     virtual void removeTimeline(Timeline* timeline);
     virtual const tesmo::Vector<Timeline*>& getTimelines() const { return _timelineList; }
@@ -72,8 +75,14 @@ public:
     float getFrameInterval() const { return _frameInterval; }
 
 private:
+    // The time at which the frame shows.
+    double timeAt(int frameIndex) const;
+    void moveTimelines(int frameIndex, void (Timeline::*move)(int));
+
     std::map<int, tesmo::Vector<Timeline*>> _timelineMap;
     tesmo::Vector<Timeline*> _timelineList;
+    // The timelines held, for telling a timeline added again at once.
+    std::unordered_set<const Timeline*> _heldTimelines;
     int _duration = 0;
     double _time = 0.0;
     float _timeSpeed = 1.0f;

@@ -6,6 +6,7 @@
 #include "editor-support/studio/timeline/ColorFrame.h"
 #include "editor-support/studio/timeline/EventFrame.h"
 #include "editor-support/studio/timeline/InnerActionFrame.h"
+#include "editor-support/studio/timeline/JsonElements.h"
 #include "editor-support/studio/timeline/NodeReader.h"
 #include "editor-support/studio/timeline/PositionFrame.h"
 #include "editor-support/studio/timeline/ResourceNames.h"
@@ -131,9 +132,8 @@ ActionTimeline* ActionTimelineCache::buildAction(const std::string& content)
     const rapidjson::Value& description = json().getSubDictionary_json(document, "action");
     action->setDuration(json().getIntValue_json(description, "duration"));
     action->setTimeSpeed(json().getFloatValue_json(description, "speed", 1.0f));
-    const int count = json().getArrayCount_json(description, "timelines");
-    for (int i = 0; i < count; ++i)
-        action->addTimeline(loadTimeline(json().getDictionaryFromArray_json(description, "timelines", i)));
+    for (const rapidjson::Value& timeline : elementsOf(json().getSubDictionary_json(description, "timelines")))
+        action->addTimeline(loadTimeline(timeline));
     return action;
 }
 
@@ -147,10 +147,8 @@ Timeline* ActionTimelineCache::loadTimeline(const rapidjson::Value& description)
         return nullptr;
     Timeline* timeline = Timeline::create();
     timeline->setActionTag(json().getIntValue_json(description, "actionTag"));
-    const int count = json().getArrayCount_json(description, "frames");
-    for (int i = 0; i < count; ++i)
+    for (const rapidjson::Value& frameJson : elementsOf(json().getSubDictionary_json(description, "frames")))
     {
-        const rapidjson::Value& frameJson = json().getDictionaryFromArray_json(description, "frames", i);
         Frame* frame = found->second(frameJson);
         if (frame == nullptr)
             continue;

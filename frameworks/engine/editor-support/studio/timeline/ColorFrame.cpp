@@ -9,10 +9,12 @@ namespace studio::timeline
 namespace
 {
 
-// channel + between × percent in float, truncated (saturating, NaN as 0) to its low 8 bits: a
-// percent from a script may be anything.
+// channel + between × percent in float, truncated (saturating) to its low 8 bits: a percent
+// from a script may be anything. A channel that does not change keeps its value at any percent.
 uint8_t tweenedChannel(uint8_t channel, int32_t between, float percent)
 {
+    if (between == 0)
+        return channel;
     const float value = static_cast<float>(channel) + static_cast<float>(between) * percent;
     return tesmo::truncateToByte(value);
 }
@@ -48,7 +50,7 @@ void ColorFrame::onEnter(Frame* nextFrame)
 void ColorFrame::apply(float percent)
 {
     tesmo::Node* node = getNode();
-    if (node == nullptr || !_tween || percent == 0.0f)
+    if (node == nullptr || !tweensAt(percent))
         return;
     if (_betweenAlpha == 0 && _betweenRed == 0 && _betweenGreen == 0 && _betweenBlue == 0)
         return;

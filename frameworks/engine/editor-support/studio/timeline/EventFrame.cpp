@@ -1,5 +1,7 @@
 #include "editor-support/studio/timeline/EventFrame.h"
 
+#include "core/KeepAlive.h"
+
 namespace studio::timeline
 {
 
@@ -12,8 +14,17 @@ EventFrame* EventFrame::create()
 
 void EventFrame::onEnter(Frame* /*nextFrame*/)
 {
-    if (!isEnteredEarly())
-        emitEvent();
+    if (isEnteredEarly() || _reporting)
+        return;
+    // The listener may drop the last reference to this frame.
+    tesmo::KeepAlive keep(this);
+    _reporting = true;
+    const struct Done
+    {
+        bool& reporting;
+        ~Done() { reporting = false; }
+    } done{_reporting};
+    emitEvent();
 }
 
 Frame* EventFrame::clone()

@@ -9,6 +9,8 @@ namespace studio::timeline
 
 // Reports itself to the owning action's frame-event listener when entered at or after its
 // own index; entered before it (the timeline stands before its first key frame) it waits.
+// Entered again from inside its own report (a listener jumping back onto it) it stays silent,
+// so that such a listener does not call itself without end.
 class EventFrame : public Frame
 {
 public:
@@ -23,6 +25,7 @@ public:
 
 private:
     std::string _event;
+    bool _reporting = false;
 };
 
 } // namespace studio::timeline

@@ -4,6 +4,9 @@
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/Timeline.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace studio::timeline
 {
 
@@ -31,6 +34,15 @@ tesmo::Node* Frame::getNode() const
 
 void Frame::apply(float /*percent*/)
 {
+}
+
+float Frame::tweened(float from, double difference, float percent)
+{
+    if (difference == 0.0)
+        return from;
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    const double value = static_cast<double>(from) + static_cast<double>(percent) * difference;
+    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
 }
 
 void Frame::enterAt(Frame* nextFrame, unsigned int frameIndex)

@@ -3,6 +3,8 @@
 #include "core/Ref.h"
 #include "core/WeakRef.h"
 
+#include <cmath>
+
 namespace tesmo
 {
 class Node;
@@ -52,6 +54,16 @@ protected:
 
     // True while onEnter runs for a timeline position before this frame's index.
     bool isEnteredEarly() const { return _enteredEarly; }
+
+    // Whether apply at percent moves anything: the frame tweens and the percent is neither 0 nor
+    // NaN (a script may pass any number).
+    bool tweensAt(float percent) const { return _tween && percent != 0.0f && !std::isnan(percent); }
+    // The difference from one key value to the next, in double so that values at the ends of the
+    // float range do not make it infinite.
+    static double between(float to, float from) { return static_cast<double>(to) - static_cast<double>(from); }
+    // from + percent × difference as a node takes it: a difference of 0 keeps from at any percent,
+    // and a value beyond the float range is the largest float of its sign.
+    static float tweened(float from, double difference, float percent);
 
     unsigned int _frameIndex = 0;
     bool _tween = true;

@@ -9,6 +9,7 @@
 #include "editor-support/studio/WidgetReaderProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
+#include "editor-support/studio/timeline/JsonElements.h"
 #include "editor-support/studio/timeline/ResourceNames.h"
 #include "effects/ParticleSystemQuad.h"
 #include "platform/FileUtils.h"
@@ -17,6 +18,8 @@
 #include "ui/Widget.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace studio::timeline
 {
@@ -61,26 +64,51 @@ private:
     std::string _widgetPath;
 };
 
-// Marks a file as being read for the time of its walk.
+// Marks a file (its identity and the name it was given) as being read for the time of its walk.
 class FileBeingRead
 {
 public:
-    FileBeingRead(std::vector<std::string>& files, std::string file) : _files(files)
+    FileBeingRead(std::vector<std::string>& identities, std::vector<std::string>& names, std::string identity,
+                  const std::string& name)
+        : _identities(identities), _names(names)
     {
-        _files.push_back(std::move(file));
+        _identities.push_back(std::move(identity));
+        _names.push_back(name);
     }
-    ~FileBeingRead() { _files.pop_back(); }
+    ~FileBeingRead()
+    {
+        _identities.pop_back();
+        _names.pop_back();
+    }
     FileBeingRead(const FileBeingRead&) = delete;
     FileBeingRead& operator=(const FileBeingRead&) = delete;
 
 private:
-    std::vector<std::string>& _files;
+    std::vector<std::string>& _identities;
+    std::vector<std::string>& _names;
 };
 
-// Which file a name reads, for telling a file being read further up.
+// Counts the contents being read for the time of a read.
+class ContentBeingRead
+{
+public:
+    explicit ContentBeingRead(size_t& contents) : _contents(contents) { ++_contents; }
+    ~ContentBeingRead() { --_contents; }
+    ContentBeingRead(const ContentBeingRead&) = delete;
+    ContentBeingRead& operator=(const ContentBeingRead&) = delete;
+
+private:
+    size_t& _contents;
+};
+
+// Which file a name reads, for telling a file being read further up: one full path for every
+// spelling of it ("a/./b.json", "a/x/../b.json", through links).
 std::string fileIdentity(const std::string& fileName)
 {
-    return tesmo::FileUtils::getInstance()->fullPathForFilename(fileName);
+    const std::filesystem::path fullPath(tesmo::FileUtils::getInstance()->fullPathForFilename(fileName));
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(fullPath, error);
+    return (error ? fullPath.lexically_normal() : resolved).string();
 }
 
 } // namespace
@@ -131,7 +159,7 @@ tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
     const std::string content = tesmo::FileUtils::getInstance()->getStringFromFile(fileName);
     tesmo::Node* root = nullptr;
     {
-        FileBeingRead reading(_filesBeingRead, fileIdentity(fileName));
+        FileBeingRead reading(_filesBeingRead, _namesBeingRead, fileIdentity(fileName), fileName);
         root = loadNodeWithContent(content);
     }
     ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
@@ -140,6 +168,14 @@ tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
 
 tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
 {
+    if (_contentsBeingRead == 0)
+    {
+        _nestedLoads = 0;
+        _nodesBuilt = 0;
+        _nestedLoadsReported = false;
+        _nodesReported = false;
+    }
+    ContentBeingRead reading(_contentsBeingRead);
     rapidjson::Document document;
     if (content.empty() || !parseStudioJson(document, content.data(), content.size()))
         return nullptr;
@@ -154,15 +190,15 @@ tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
 
 void NodeReader::loadSpriteSheets(const rapidjson::Value& document)
 {
-    const int sheets = json().getArrayCount_json(document, "textures");
+    const auto sheets = elementsOf(json().getSubDictionary_json(document, "textures"));
+    const auto textures = elementsOf(json().getSubDictionary_json(document, "texturesPng"));
     // Sheets without a texture name are skipped.
-    const int textures = std::min(sheets, json().getArrayCount_json(document, "texturesPng"));
-    for (int i = 0; i < textures; ++i)
+    for (size_t i = 0; i < std::min(sheets.size(), textures.size()); ++i)
     {
-        const char* sheet = json().getStringValueFromArray_json(document, "textures", i);
-        const char* texture = json().getStringValueFromArray_json(document, "texturesPng", i);
-        if (sheet == nullptr || texture == nullptr)
+        if (!sheets[i].IsString() || !textures[i].IsString())
             continue;
+        const char* sheet = sheets[i].GetString();
+        const char* texture = textures[i].GetString();
         const std::string sheetPath = allowedResourcePath(_jsonPath, sheet, "NodeReader: textures");
         const std::string texturePath = allowedResourcePath(_jsonPath, texture, "NodeReader: texturesPng");
         if (!sheetPath.empty() && !texturePath.empty())
@@ -176,15 +212,15 @@ tesmo::Node* NodeReader::loadNode(const rapidjson::Value& description)
     if (className == nullptr)
         return nullptr;
     auto found = _loaders.find(className);
-    if (found == _loaders.end())
+    if (found == _loaders.end() || !mayBuildNode())
         return nullptr;
     tesmo::Node* node = found->second(json().getSubDictionary_json(description, "options"));
     if (node == nullptr)
         return nullptr;
-    const int count = json().getArrayCount_json(description, "children");
-    for (int i = 0; i < count; ++i)
+    ++_nodesBuilt;
+    for (const rapidjson::Value& childDescription : elementsOf(json().getSubDictionary_json(description, "children")))
     {
-        tesmo::Node* child = loadNode(json().getDictionaryFromArray_json(description, "children", i));
+        tesmo::Node* child = loadNode(childDescription);
         if (child == nullptr)
             continue;
         node->addChild(child);
@@ -264,8 +300,34 @@ tesmo::Node* NodeReader::loadSimpleNode(const rapidjson::Value& options)
     return node;
 }
 
+std::string NodeReader::fileBeingRead() const
+{
+    return _namesBeingRead.empty() ? std::string("(content)") : _namesBeingRead.back();
+}
+
+bool NodeReader::mayBuildNode()
+{
+    if (_nodesBuilt < kMaxNodes)
+        return true;
+    if (!_nodesReported)
+        tesmo::log("NodeReader: one read builds at most %zu nodes; the rest of \"%s\" and of the files after it "
+                   "is left out",
+                   kMaxNodes, fileBeingRead().c_str());
+    _nodesReported = true;
+    return false;
+}
+
 tesmo::Node* NodeReader::createNestedNode(const std::string& fileName)
 {
+    if (_nestedLoads >= kMaxNestedLoads)
+    {
+        if (!_nestedLoadsReported)
+            tesmo::log("NodeReader: one read loads at most %zu nested files; \"%s\" named in \"%s\" and the "
+                       "nested files after it are not loaded",
+                       kMaxNestedLoads, fileName.c_str(), fileBeingRead().c_str());
+        _nestedLoadsReported = true;
+        return nullptr;
+    }
     if (_filesBeingRead.size() > kMaxNestedFiles)
     {
         tesmo::log("NodeReader: \"%s\" would nest more than %zu files deep; it is not loaded", fileName.c_str(),
@@ -278,8 +340,13 @@ tesmo::Node* NodeReader::createNestedNode(const std::string& fileName)
                    fileName.c_str());
         return nullptr;
     }
+    ++_nestedLoads;
     SavedPaths saved(*this);
-    return createNode(fileName);
+    tesmo::Node* root = createNode(fileName);
+    // The nested root becomes the sub-graph's own node, which its loader counts again.
+    if (root != nullptr)
+        --_nodesBuilt;
+    return root;
 }
 
 tesmo::Node* NodeReader::loadSubGraph(const rapidjson::Value& options)

@@ -23,6 +23,11 @@ class NodeReader
 public:
     // Files nested below the one createNode was given, at most.
     static constexpr size_t kMaxNestedFiles = 16;
+    // What one read (a call from outside, with all the files it nests) loads at most: nested files
+    // and nodes. A file read again at other places of a tree counts each time. Beyond either the
+    // rest is left out, with a log line naming the file.
+    static constexpr size_t kMaxNestedLoads = 256;
+    static constexpr size_t kMaxNodes = 1 << 16;
 
     static NodeReader* getInstance();
     static void destroyInstance();
@@ -62,16 +67,29 @@ protected:
 private:
     using NodeLoader = std::function<tesmo::Node*(const rapidjson::Value&)>;
 
-    // The nested file's node, or null when it would nest too deep or is already being read.
+    // The nested file's node, or null when it would nest too deep, is already being read or the
+    // read has loaded as many nested files as it may.
     tesmo::Node* createNestedNode(const std::string& fileName);
+    // False (reported once per read) when the read has built as many nodes as it may.
+    bool mayBuildNode();
+    // The file being read, for log lines.
+    std::string fileBeingRead() const;
     void loadSpriteSheets(const rapidjson::Value& document);
     static void setWidgetFilePath(const std::string& path);
 
     std::unordered_map<std::string, NodeLoader> _loaders;
     bool _recordJsonPath = true;
     std::string _jsonPath;
-    // The full paths of the files being read, outermost first.
+    // The normalised full paths of the files being read, outermost first, and the names they
+    // were given.
     std::vector<std::string> _filesBeingRead;
+    std::vector<std::string> _namesBeingRead;
+    // The contents being read, outermost first; the outermost resets what the read has loaded.
+    size_t _contentsBeingRead = 0;
+    size_t _nestedLoads = 0;
+    size_t _nodesBuilt = 0;
+    bool _nestedLoadsReported = false;
+    bool _nodesReported = false;
 };
 
 } // namespace studio::timeline

@@ -21,15 +21,16 @@ void PositionFrame::onEnter(Frame* nextFrame)
     if (!_tween)
         return;
     const PositionFrame* next = nextOfKind(this, nextFrame);
-    _betweenX = next->_position.x - _position.x;
-    _betweenY = next->_position.y - _position.y;
+    _betweenX = between(next->_position.x, _position.x);
+    _betweenY = between(next->_position.y, _position.y);
 }
 
 void PositionFrame::apply(float percent)
 {
     tesmo::Node* node = getNode();
-    if (node != nullptr && _tween && percent != 0.0f && (_betweenX != 0.0f || _betweenY != 0.0f))
-        node->setPosition(tesmo::Vec2(_position.x + percent * _betweenX, _position.y + percent * _betweenY));
+    if (node != nullptr && tweensAt(percent) && (_betweenX != 0.0 || _betweenY != 0.0))
+        node->setPosition(
+            tesmo::Vec2(tweened(_position.x, _betweenX, percent), tweened(_position.y, _betweenY, percent)));
 }
 
 Frame* PositionFrame::clone()

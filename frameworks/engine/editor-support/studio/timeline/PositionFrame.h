@@ -26,8 +26,8 @@ public:
 
 private:
     tesmo::Vec2 _position;
-    float _betweenX = 0.0f;
-    float _betweenY = 0.0f;
+    double _betweenX = 0.0;
+    double _betweenY = 0.0;
 };
 
 } // namespace studio::timeline

@@ -19,14 +19,14 @@ void RotationFrame::onEnter(Frame* nextFrame)
         return;
     node->setRotation(_rotation);
     if (_tween)
-        _betweenRotation = nextOfKind(this, nextFrame)->_rotation - _rotation;
+        _betweenRotation = between(nextOfKind(this, nextFrame)->_rotation, _rotation);
 }
 
 void RotationFrame::apply(float percent)
 {
     tesmo::Node* node = getNode();
-    if (node != nullptr && _tween && percent != 0.0f && _betweenRotation != 0.0f)
-        node->setRotation(_rotation + percent * _betweenRotation);
+    if (node != nullptr && tweensAt(percent) && _betweenRotation != 0.0)
+        node->setRotation(tweened(_rotation, _betweenRotation, percent));
 }
 
 Frame* RotationFrame::clone()

@@ -21,7 +21,7 @@ public:
 
 private:
     float _rotation = 0.0f;
-    float _betweenRotation = 0.0f;
+    double _betweenRotation = 0.0;
 };
 
 } // namespace studio::timeline

@@ -27,8 +27,8 @@ void RotationSkewFrame::apply(float percent)
     tesmo::Node* node = getNode();
     if (node == nullptr || !movesAt(percent))
         return;
-    node->setRotationSkewX(_skewX + percent * _betweenSkewX);
-    node->setRotationSkewY(_skewY + percent * _betweenSkewY);
+    node->setRotationSkewX(tweened(_skewX, _betweenSkewX, percent));
+    node->setRotationSkewY(tweened(_skewY, _betweenSkewY, percent));
 }
 
 Frame* RotationSkewFrame::clone()

@@ -22,17 +22,17 @@ void ScaleFrame::onEnter(Frame* nextFrame)
     if (!_tween)
         return;
     const ScaleFrame* next = nextOfKind(this, nextFrame);
-    _betweenScaleX = next->_scaleX - _scaleX;
-    _betweenScaleY = next->_scaleY - _scaleY;
+    _betweenScaleX = between(next->_scaleX, _scaleX);
+    _betweenScaleY = between(next->_scaleY, _scaleY);
 }
 
 void ScaleFrame::apply(float percent)
 {
     tesmo::Node* node = getNode();
-    if (node == nullptr || !_tween || percent == 0.0f || (_betweenScaleX == 0.0f && _betweenScaleY == 0.0f))
+    if (node == nullptr || !tweensAt(percent) || (_betweenScaleX == 0.0 && _betweenScaleY == 0.0))
         return;
-    node->setScaleX(_scaleX + percent * _betweenScaleX);
-    node->setScaleY(_scaleY + percent * _betweenScaleY);
+    node->setScaleX(tweened(_scaleX, _betweenScaleX, percent));
+    node->setScaleY(tweened(_scaleY, _betweenScaleY, percent));
 }
 
 Frame* ScaleFrame::clone()

@@ -29,8 +29,8 @@ public:
 private:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
-    float _betweenScaleX = 0.0f;
-    float _betweenScaleY = 0.0f;
+    double _betweenScaleX = 0.0;
+    double _betweenScaleY = 0.0;
 };
 
 } // namespace studio::timeline

@@ -17,13 +17,13 @@ void SkewFrame::recordBetween(Frame* nextFrame)
     if (!_tween)
         return;
     const SkewFrame* next = nextOfKind<SkewFrame>(this, nextFrame);
-    _betweenSkewX = next->_skewX - _skewX;
-    _betweenSkewY = next->_skewY - _skewY;
+    _betweenSkewX = between(next->_skewX, _skewX);
+    _betweenSkewY = between(next->_skewY, _skewY);
 }
 
 bool SkewFrame::movesAt(float percent) const
 {
-    return _tween && percent != 0.0f && (_betweenSkewX != 0.0f || _betweenSkewY != 0.0f);
+    return tweensAt(percent) && (_betweenSkewX != 0.0 || _betweenSkewY != 0.0);
 }
 
 void SkewFrame::onEnter(Frame* nextFrame)
@@ -41,8 +41,8 @@ void SkewFrame::apply(float percent)
     tesmo::Node* node = getNode();
     if (node == nullptr || !movesAt(percent))
         return;
-    node->setSkewX(_skewX + percent * _betweenSkewX);
-    node->setSkewY(_skewY + percent * _betweenSkewY);
+    node->setSkewX(tweened(_skewX, _betweenSkewX, percent));
+    node->setSkewY(tweened(_skewY, _betweenSkewY, percent));
 }
 
 Frame* SkewFrame::clone()

@@ -27,8 +27,8 @@ protected:
     bool movesAt(float percent) const;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
-    float _betweenSkewX = 0.0f;
-    float _betweenSkewY = 0.0f;
+    double _betweenSkewX = 0.0;
+    double _betweenSkewY = 0.0;
 };
 
 } // namespace studio::timeline

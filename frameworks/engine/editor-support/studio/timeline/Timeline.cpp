@@ -116,7 +116,9 @@ void Timeline::apply(int frameIndex)
     float percent = 0.0f;
     if (_betweenDuration != 0)
     {
-        const int64_t offset = static_cast<int64_t>(frameIndex) - static_cast<int64_t>(_currentKeyFrameIndex);
+        // Read as unsigned, as the searches read it, the index lies inside the interval.
+        const int64_t offset =
+            static_cast<int64_t>(static_cast<unsigned int>(frameIndex)) - static_cast<int64_t>(_currentKeyFrameIndex);
         percent = static_cast<float>(offset) / static_cast<float>(_betweenDuration);
     }
     tesmo::KeepAlive keep(_currentKeyFrame);
@@ -182,8 +184,12 @@ void Timeline::binarySearchKeyFrame(int frameIndex)
             else
                 low = mid + 1;
         }
+        // No pair brackets the index (frames out of order): nothing tweens from a stale interval.
         if (target < 0)
+        {
+            _betweenDuration = 0;
             return;
+        }
         const auto at = static_cast<size_t>(target);
         frame = _frames.at(at);
         next = _frames.at(at + 1);
@@ -191,7 +197,9 @@ void Timeline::binarySearchKeyFrame(int frameIndex)
         _currentKeyFrameIndex = frameIndexAt(at);
         setBetween(static_cast<int64_t>(frameIndexAt(at + 1)) - static_cast<int64_t>(frameIndexAt(at)));
     }
-    if (needEnter || frame != _currentKeyFrame)
+    // A jump onto a key frame's own index enters it even when it is current, so that the node
+    // shows the key frame's values rather than those tweened at a later index.
+    if (needEnter || frame != _currentKeyFrame || index == frame->getFrameIndex())
         enter(frame, next, frameIndex);
 }
 

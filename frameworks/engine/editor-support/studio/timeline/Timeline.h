@@ -19,7 +19,8 @@ class ActionTimeline;
 
 // The key frames of one kind for one node, in order of addition (ascending frame index when
 // loaded). It finds the key frame covering a frame index, enters it and has it interpolate
-// toward the next one. Its node and its action are weak links.
+// toward the next one; a jump enters a key frame when it changes, and also when it lands on the
+// key frame's own index. Its node and its action are weak links.
 class Timeline : public tesmo::Ref
 {
 public:

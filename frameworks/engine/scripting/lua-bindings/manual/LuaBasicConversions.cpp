@@ -65,10 +65,11 @@ void pushPlainObject(lua_State* L, void* object, const char* type)
     tolua_pushusertype_checked(L, object, type);
 }
 
-void logInvalidNativeObject(const char* file, int line)
+void logInvalidNativeObject(lua_State* L, int slot)
 {
-    log("lua: ERROR: File %s: Line: %d, Function: %s", file, line, "luaval_to_object");
-    log("Invalid Native Object");
+    tolua_typename(L, slot);
+    log("lua: ERROR: luaval_to_object: Invalid Native Object, a %s that no longer exists", lua_tostring(L, -1));
+    lua_pop(L, 1);
 }
 
 } // namespace tesmo::luaconv

@@ -49,8 +49,8 @@ void pushRef(lua_State* L, Ref* object, const char* type);
 // Pushes user data of the type for an object that is no Ref; nil when the type is not bound.
 void pushPlainObject(lua_State* L, void* object, const char* type);
 
-// Logs that a binding received no live object.
-void logInvalidNativeObject(const char* file, int line);
+// Logs that a binding received a handle whose object is gone, naming the handle's class.
+void logInvalidNativeObject(lua_State* L, int slot);
 
 // The object of class T at the address user data holds: a Ref's address for Ref classes,
 // checked to be a T, the object's own for the others. False for a Ref of another class.
@@ -116,8 +116,8 @@ void object_to_luaval(lua_State* L, const char* type, T* ret)
 
 // Reads an object argument: false when the index lies above the stack top or the value is
 // neither nil nor user data of the type (or one derived from it), or holds a Ref that is no T.
-// Otherwise stores the object, null for nil or for an object that is gone (logged), and
-// returns true.
+// Otherwise stores the object, null for nil or for an object that is gone (only the latter is
+// logged), and returns true.
 template<class T>
 bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret)
 {
@@ -131,8 +131,8 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret)
     if (!objectAt(heldAddress(L, slot), &object))
         return false;
     *ret = object;
-    if (object == nullptr)
-        logInvalidNativeObject(__FILE__, 231);
+    if (object == nullptr && !lua_isnil(L, slot))
+        logInvalidNativeObject(L, slot);
     return true;
 }
 

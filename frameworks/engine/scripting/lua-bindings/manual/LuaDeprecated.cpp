@@ -102,7 +102,8 @@ int translate(lua_State* L)
     return 0;
 }
 
-// Entries after the 16th have no place in the matrix and are not read.
+// Entries after the 16th have no place in the matrix and are not read. An entry is tested as
+// tolua++ tests a number argument, so numeric strings pass.
 int loadMatrix(lua_State* L)
 {
     ToluaArguments(L, "kmGLLoadMatrix").table().require();
@@ -111,7 +112,7 @@ int loadMatrix(lua_State* L)
     for (size_t k = 0; k < entries; ++k)
     {
         lua_rawgeti(L, 1, static_cast<int>(k + 1));
-        const bool isNumber = lua_type(L, -1) == LUA_TNUMBER;
+        const bool isNumber = lua_isnumber(L, -1) != 0;
         const lua_Number value = lua_tonumber(L, -1);
         lua_pop(L, 1);
         if (!isNumber)

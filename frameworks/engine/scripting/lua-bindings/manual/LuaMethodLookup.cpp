@@ -364,6 +364,23 @@ void installMethodLookup(lua_State* L)
     lua_settop(L, top);
 }
 
+void rememberHandlePeer(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return;
+    lua_pushvalue(L, index);
+    pushPeers(L);
+    lua_pushvalue(L, -2);
+    lua_getfenv(L, -1);
+    if (!lua_istable(L, -1) || lua_rawequal(L, -1, LUA_REGISTRYINDEX))
+    {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
 void forgetHandlePeer(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TUSERDATA)

@@ -15,7 +15,8 @@
 //
 // Peer tables (where a script subclass keeps its fields and methods) are read first, from a
 // mirror kept up to date by every road a peer takes: tolua.setpeer, debug.setfenv, a field
-// stored on a handle, and forgetHandlePeer when native code drops a handle's peer.
+// stored on a handle, and forgetHandlePeer and rememberHandlePeer when native code changes a
+// handle's peer.
 
 namespace tesmo::bindings
 {
@@ -29,5 +30,9 @@ void installMethodLookup(lua_State* L);
 // To be called by native code that changes the environment of the user data at the index
 // (which is its peer table) without going through Lua.
 void forgetHandlePeer(lua_State* L, int index);
+
+// To be called by native code that has given the user data at the index a peer table (set its
+// environment) without going through Lua.
+void rememberHandlePeer(lua_State* L, int index);
 
 } // namespace tesmo::bindings

@@ -10,6 +10,7 @@
 #include "scripting/lua-bindings/manual/LuaExtensions.h"
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
+#include "scripting/lua-bindings/manual/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -157,6 +158,7 @@ LuaStack::~LuaStack()
         return;
     if (LuaBridge::getLuaState() == _state)
         LuaBridge::setLuaState(nullptr);
+    bindings::ScriptReferences::closing(_state);
     lua_close(_state);
 }
 

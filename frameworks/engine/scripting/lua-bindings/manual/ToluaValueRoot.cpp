@@ -8,12 +8,49 @@ namespace
 {
 
 constexpr const char* kValueRoot = "tolua_value_root";
+constexpr const char* kValueHolds = "tolua_value_holds";
 constexpr const char* kUbox = "tolua_ubox";
 
-// Pushes the root table, creating it when missing.
+// Pushes the root table, creating it, weak in its values, when missing.
 void pushValueRoot(lua_State* L)
 {
-    tesmo::bindings::pushOrCreateRegistryTable(L, kValueRoot);
+    lua_pushstring(L, kValueRoot);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushstring(L, kValueRoot);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void pushValueHolds(lua_State* L)
+{
+    tesmo::bindings::pushOrCreateRegistryTable(L, kValueHolds);
+}
+
+// holds[ptr] = the value on top of the stack, which is popped.
+void setHold(lua_State* L, void* ptr)
+{
+    pushValueHolds(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+// Pushes what the root holds for the address (nil when nothing).
+void pushRootValue(lua_State* L, void* ptr)
+{
+    pushValueRoot(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
 }
 
 // True when the user data at the index has a tolua++ class as its metatable: one tolua++ keeps
@@ -100,7 +137,8 @@ void tolua_pushusertype_checked(lua_State* L, void* ptr, const char* type)
 void tolua_value_root_open(lua_State* L)
 {
     pushValueRoot(L);
-    lua_pop(L, 1);
+    pushValueHolds(L);
+    lua_pop(L, 2);
 }
 
 bool tolua_isregisteredtype(lua_State* L, const char* type)
@@ -128,6 +166,35 @@ void tolua_pushusertype_and_addtoroot(lua_State* L, void* ptr, const char* type)
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    setHold(L, ptr);
+}
+
+void tolua_letgo_root_value(lua_State* L, void* ptr)
+{
+    pushRootValue(L, ptr);
+    void* block = lua_type(L, -1) == LUA_TUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 1);
+    if (block == nullptr)
+        return;
+    lua_pushlightuserdata(L, block);
+    setHold(L, ptr);
+}
+
+void tolua_hold_root_value(lua_State* L, void* ptr)
+{
+    pushRootValue(L, ptr);
+    setHold(L, ptr);
+}
+
+void* tolua_root_value_mark(lua_State* L, void* ptr)
+{
+    pushValueHolds(L);
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    void* mark = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+    lua_pop(L, 2);
+    return mark;
 }
 
 bool tolua_pushvaluefromroot(lua_State* L, void* ptr, const char* type)
@@ -160,6 +227,8 @@ void tolua_remove_value_from_root(lua_State* L, void* ptr)
     lua_pushnil(L);
     lua_rawset(L, -3);
     lua_pop(L, 1);
+    lua_pushnil(L);
+    setHold(L, ptr);
 }
 
 bool tolua_isvalueinroot(lua_State* L, int index)

@@ -4,6 +4,7 @@
 #include "scripting/lua-bindings/manual/LuaHandleCache.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
 #include "scripting/lua-bindings/manual/LuaRegistryTable.h"
+#include "scripting/lua-bindings/manual/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
@@ -155,6 +156,7 @@ namespace
     else
         restoreRootHandleEntry(L, ptr, luaType);
     tolua_pushusertype_and_addtoroot(L, ptr, luaType);
+    tesmo::bindings::ScriptReferences::handleRecorded(L, object);
     return 0;
 }
 
