@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <limits>
 
 namespace tesmo::test
 {
@@ -297,6 +298,18 @@ TEST_F(EditBoxImplIOSTest, OnARetinaScreenTheFieldIsMeasuredInPoints)
     EXPECT_FLOAT_EQ(300.0f * retinaView->getScaleX() / 2.0f, frame.size.width);
     EXPECT_FLOAT_EQ(60.0f * retinaView->getScaleY() / 2.0f, frame.size.height);
     box->release();
+}
+
+// The font size follows the box's height, whatever a script gives as the height.
+TEST_F(EditBoxImplIOSTest, BoxesOfAnyHeightAreMade)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const float height : {-infinity, infinity, std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f})
+    {
+        SCOPED_TRACE(height);
+        EditBox* box = EditBox::create(Size(kBoxWidth, height), extension::Scale9Sprite::create());
+        EXPECT_NE(box, nullptr);
+    }
 }
 
 } // namespace

@@ -21,6 +21,8 @@ namespace
 {
 
 constexpr std::string_view kObjectReplacement = "\xEF\xBF\xBC";
+// Past this a label's glyphs would outgrow any texture.
+constexpr float kLargestFontSize = 1024.0f;
 
 GLView* glView()
 {
@@ -134,7 +136,10 @@ void EditBoxImplIOS::initInactiveLabels(const Size& size)
     _editBox->addChild(_caret, kLabelZOrder);
 
     const std::string fontName = _systemControl->getTextField()->getFontName();
-    const int fontSize = static_cast<int>(size.height * 2.0f / 3.0f);
+    // Two thirds of the box's height, for any height a script gives: infinite and huge heights
+    // take the largest size, a height that is not a number none.
+    const float wantedSize = std::clamp(size.height * 2.0f / 3.0f, -kLargestFontSize, kLargestFontSize);
+    const int fontSize = std::isnan(wantedSize) ? 0 : static_cast<int>(wantedSize);
     setFont(fontName.c_str(), fontSize);
     setPlaceholderFont(fontName.c_str(), fontSize);
 }
