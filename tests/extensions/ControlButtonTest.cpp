@@ -221,5 +221,26 @@ TEST_F(ControlButtonTest, TheBackgroundOfTheCurrentStateIsDrawn)
     EXPECT_EQ(disabled[2], 255);
 }
 
+// A title or background that is the button or lies above it would make the button hold itself.
+TEST_F(ControlButtonTest, TheButtonOrANodeAboveItIsRefusedAsItsTitleOrBackground)
+{
+    ControlButton* button = placedButton();
+    Node* title = button->getTitleLabel();
+    Scale9Sprite* background = button->getBackgroundSprite();
+    Scale9Sprite* holder = solidBackground();
+    scene->addChild(holder);
+    button->retain();
+    button->removeFromParent();
+    holder->addChild(button);
+    button->release();
+
+    button->setTitleLabel(button);
+    button->setTitleLabel(holder);
+    button->setBackgroundSprite(holder);
+
+    EXPECT_EQ(button->getTitleLabel(), title);
+    EXPECT_EQ(button->getBackgroundSprite(), background);
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -181,19 +181,25 @@ bool ControlButton::holdsBackgroundNode(Node* node) const
     return false;
 }
 
-bool ControlButton::canAdopt(Node* node) const
+bool ControlButton::isSelfOrAbove(const Node* node) const
 {
     // The button itself or a node above it would make the button part of itself: every colour and
-    // opacity pass over the parts would come round to it again, for ever.
+    // opacity pass over the parts would come round to it again, for ever, and the button would hold
+    // itself, never to be freed.
     for (const Node* above = this; above != nullptr; above = above->getParent())
     {
         if (above == node)
         {
             log("ControlButton: the button or a node above it cannot be one of its parts");
-            return false;
+            return true;
         }
     }
-    return node->getParent() == nullptr || node->getParent() == this;
+    return false;
+}
+
+bool ControlButton::canAdopt(Node* node) const
+{
+    return !isSelfOrAbove(node) && (node->getParent() == nullptr || node->getParent() == this);
 }
 
 void ControlButton::dropTitleEntry(State state)
@@ -298,12 +304,14 @@ const std::string& ControlButton::getTitleBMFontForState(State state)
 
 void ControlButton::setTitleLabel(Node* label)
 {
-    setRetained(_titleLabel, label);
+    if (label == nullptr || !isSelfOrAbove(label))
+        setRetained(_titleLabel, label);
 }
 
 void ControlButton::setBackgroundSprite(Scale9Sprite* sprite)
 {
-    setRetained(_backgroundSprite, sprite);
+    if (sprite == nullptr || !isSelfOrAbove(sprite))
+        setRetained(_backgroundSprite, sprite);
 }
 
 void ControlButton::setAdjustBackgroundImage(bool adjustBackgroundImage)

@@ -100,6 +100,7 @@ protected:
     // Drops the state's entry, and the child when no other state holds it.
     void dropTitleEntry(State state);
     void dropBackgroundEntry(State state);
+    bool isSelfOrAbove(const Node* node) const;
     bool canAdopt(Node* node) const;
     void centreInContent(Node* node) const;
 
