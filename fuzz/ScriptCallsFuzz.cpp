@@ -126,12 +126,18 @@ void writeResources()
               "<layer name=\"ground\" width=\"4\" height=\"4\"><data encoding=\"csv\">"
               "1,2,3,4,0,1,2,3,4,0,1,2,3,4,0,1</data></layer><objectgroup name=\"things\">"
               "<object name=\"spot\" x=\"8\" y=\"8\" width=\"16\" height=\"16\"/></objectgroup></map>");
+    // The readers' inputs: a node tree, a layout, armatures, models, a Builder document and a scene.
+    for (const ScriptCallsResource* resource = kScriptCallsResources; resource->name != nullptr; ++resource)
+        writeText(resource->name, std::string(resource->bytes, resource->size));
 }
 
-// The strings of the pool: the resource files first, then a missing file and plain texts.
+// The strings of the pool: the resource files first, then a missing file and plain texts, then the
+// readers' inputs and names found in them.
 const char* const kPoolStrings[] = {
         "fuzz.png", "sheet.plist", "a.png", "font.fnt", "map.tmx", "chars.png", "model.obj", "b.png", "ground", "missing.png",
         "", "abc", "name", "spot", "0123", "Arial", "ab 1", "things", "fuzz", "missing.plist", "1", "a\nb",
+        "tree.json", "layout.json", "armature.json", "armature.xml", "model.c3t", "model.c3b", "doc.ccbi", "scene.json",
+        "hero", "arm", "body", "run", "walk", "Intro", "onDone", "cc.Node", "cc.Sprite", "ccui.Widget", "CCArray",
 };
 
 void setStrings(lua_State* L)

@@ -57,18 +57,27 @@ local classes = {}       -- lua type -> class record
 local classNames = {}    -- sorted
 local functionCount = 0
 
+-- The table of a class ("cc.Sprite"), of a table of plain functions ("gl", "cc.DrawPrimitives"), or
+-- of a global class ("CCArray"); "_G" for the global functions.
 local function liveClassTable(luaType)
+    if luaType == "_G" then return _G end
     local moduleName, className = luaType:match("^([%w_]+)%.([%w_]+)$")
-    if not moduleName then return nil end
-    local module = rawget(_G, moduleName)
-    local value = type(module) == "table" and rawget(module, className) or nil
+    local value
+    if moduleName then
+        local module = rawget(_G, moduleName)
+        value = type(module) == "table" and rawget(module, className) or nil
+    else
+        value = rawget(_G, luaType)
+    end
     return type(value) == "table" and value or nil
 end
 
-local function addClass(luaType, group, base)
+-- Plain function tables: their functions are called without a self.
+local function addClass(luaType, group, base, plain)
     local record = classes[luaType]
     if not record then
-        record = {name = luaType, group = group, base = base, functions = {}, byName = {}, creators = {}}
+        record = {name = luaType, group = group, base = base, functions = {}, byName = {}, creators = {},
+                  plain = plain}
         classes[luaType] = record
         classNames[#classNames + 1] = luaType
     end
@@ -88,7 +97,7 @@ local function addFunction(record, name, static, forms)
 end
 
 for _, cls in ipairs(catalogue) do
-    local record = addClass(cls.name, cls.group, cls.base)
+    local record = addClass(cls.name, cls.group, cls.base, cls.plain)
     if #cls.new > 0 then
         addFunction(record, "new", true, cls.new)
     end
@@ -130,8 +139,70 @@ local function scanModule(moduleName, group)
         end
     end
 end
+-- The functions of a plain table named `luaType`, those `wanted` accepts.
+local function scanPlain(luaType, group, wanted)
+    local tableOfFunctions = liveClassTable(luaType)
+    if not tableOfFunctions then return end
+    local functionNames = {}
+    for key, value in pairs(tableOfFunctions) do
+        if isBoundFunctionName(key) and type(value) == "function" and (wanted == nil or wanted(key)) then
+            functionNames[#functionNames + 1] = key
+        end
+    end
+    if #functionNames == 0 then return end
+    table.sort(functionNames)
+    local record = classes[luaType] or addClass(luaType, group, "", true)
+    for _, name in ipairs(functionNames) do
+        if not record.byName[name] then addFunction(record, name, true, nil) end
+    end
+end
+
+-- Tables of plain functions inside a module (cc.DrawPrimitives, cc.utils), found by their lack of a
+-- class's box.
+local function scanPlainTables(moduleName, group)
+    local module = rawget(_G, moduleName)
+    if type(module) ~= "table" then return end
+    local names = {}
+    for key, value in pairs(module) do
+        if type(key) == "string" and type(value) == "table" and rawget(value, "tolua_ubox") == nil then
+            names[#names + 1] = key
+        end
+    end
+    table.sort(names)
+    for _, name in ipairs(names) do scanPlain(moduleName .. "." .. name, group) end
+end
+
+-- The global classes of old scripts (CCArray, CCString, CCPoint, ...).
+local function scanGlobalClasses(group)
+    local names = {}
+    for key, value in pairs(_G) do
+        if type(key) == "string" and type(value) == "table" and rawget(value, "tolua_ubox") ~= nil then
+            names[#names + 1] = key
+        end
+    end
+    table.sort(names)
+    for _, luaType in ipairs(names) do
+        local record = classes[luaType] or addClass(luaType, group, "")
+        local functionNames = {}
+        for key, value in pairs(rawget(_G, luaType)) do
+            if isBoundFunctionName(key) and type(value) == "function" then functionNames[#functionNames + 1] = key end
+        end
+        table.sort(functionNames)
+        for _, name in ipairs(functionNames) do
+            if not record.byName[name] then addFunction(record, name, nil, nil) end
+        end
+    end
+end
+
 scanModule("cc", "cc")
 scanModule("ccui", "ccui")
+scanModule("ccs", "ccs")
+scanModule("sp", "sp")
+scanPlainTables("cc", "cc")
+scanPlain("gl", "gl")
+scanGlobalClasses("deprecated")
+scanPlain("_G", "deprecated", function(name) return name:match("^kmGL") ~= nil end)
+scanPlain("tolua", "deprecated", function(name) return name == "cast" end)
 table.sort(classNames)
 
 -- Bases of hand-written classes come from their metatables' chain.
@@ -187,6 +258,11 @@ end
 local allFunctions = {}
 for _, luaType in ipairs(classNames) do
     for _, entry in ipairs(classes[luaType].functions) do allFunctions[#allFunctions + 1] = entry end
+end
+
+local plainFunctions = {}
+for _, entry in ipairs(allFunctions) do
+    if entry.class.plain then plainFunctions[#plainFunctions + 1] = entry end
 end
 
 local creatorClasses = {}
@@ -433,7 +509,7 @@ local reached = {}       -- function key -> true once called
 
 -- Static functions (and hand-written creators) are called on the class table, as scripts do.
 local function callTarget(entry, self)
-    if entry.static or (entry.static == nil and entry.creator) then
+    if entry.class.plain or entry.static or (entry.static == nil and entry.creator) then
         return liveClassTable(entry.class.name)
     end
     return self
@@ -474,7 +550,12 @@ local function invoke(entry, self, args, count)
         local receiver = type(owner) == "table" and entry.class.name or describe(owner)
         trace(receiver .. ":" .. entry.name .. "(" .. table.concat(parts, ", ") .. ")")
     end
-    local results = {pcall(fn, owner, unpack(args, 1, count))}
+    local results
+    if entry.class.plain then
+        results = {pcall(fn, unpack(args, 1, count))}
+    else
+        results = {pcall(fn, owner, unpack(args, 1, count))}
+    end
     if tracing then
         local parts = {}
         for i = 2, #results do parts[#parts + 1] = describe(results[i]) end
@@ -637,9 +718,99 @@ local function reenterStep()
     end
 end
 
+-- A plain function (gl, DrawPrimitives, the old kmGL ones, tolua.cast) with arguments of its kinds.
+local function plainStep()
+    local entry = pick(plainFunctions, word())
+    if entry == nil then return end
+    local args, count = argumentsFor(entry, 0)
+    invoke(entry, nil, args, count)
+end
+
+-- Chains as deep as scripts and files can make them, each link holding the next: the engine must
+-- build, draw, run and free them without a recursion as deep as the chain.
+local DEPTHS = {3, 40, 400, 4000, 30000, 100000}
+local CHAINS = {
+    nodes = function(depth)
+        local top = cc.Node:create()
+        local node = top
+        for _ = 1, depth do
+            local child = cc.Node:create()
+            node:addChild(child)
+            node = child
+        end
+        local scene = runningScene()
+        if scene then scene:addChild(top) end
+        return top
+    end,
+    widgets = function(depth)
+        local top = ccui.Layout:create()
+        local widget = top
+        for _ = 1, depth do
+            local child = ccui.Layout:create()
+            widget:addChild(child)
+            widget = child
+        end
+        local scene = runningScene()
+        if scene then scene:addChild(top) end
+        return top
+    end,
+    sequences = function(depth)
+        local action = cc.DelayTime:create(0)
+        for _ = 1, depth do action = cc.Sequence:create(action, cc.DelayTime:create(0)) end
+        local node = cc.Node:create()
+        local scene = runningScene()
+        if scene then scene:addChild(node) end
+        node:runAction(action)
+        return action
+    end,
+    arrays = function(depth)
+        local array = CCArray:create()
+        for _ = 1, depth do
+            local outer = CCArray:create()
+            outer:addObject(array)
+            array = outer
+        end
+        return array
+    end,
+    bones = function(depth)
+        local top = ccs.Bone:create("b0")
+        local bone = top
+        for i = 1, depth do
+            local child = ccs.Bone:create("b" .. i)
+            bone:addChildBone(child)
+            bone = child
+        end
+        return top
+    end,
+}
+local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones"}
+
+local function deepStep()
+    -- The deepest chains, which take a while to build, only on one choice byte in fifty.
+    local kind, choice = pick(CHAIN_KINDS, byte()), byte()
+    local depth = choice >= 250 and DEPTHS[5 + choice % 2] or DEPTHS[choice % 4 + 1]
+    trace(string.format("-- a chain of %s %d deep", kind, depth))
+    local ok, top = pcall(CHAINS[kind], depth)
+    if ok then remember(top) end
+end
+
+-- What old scripts do every day: release an object they never retained, then make new objects that
+-- may take its memory.
+local function unretainedReleaseStep()
+    local object = pick(liveOf(nil), byte())
+    if not alive(object) or type(object.release) ~= "function" then return end
+    trace(describe(object) .. ":release() -- never retained")
+    pcall(object.release, object)
+    local scene = runningScene()
+    for _ = 1, 4 do
+        local ok, node = pcall(cc.Node.create, cc.Node)
+        if ok and scene then pcall(scene.addChild, scene, node) end
+    end
+end
+
 local STEPS = {
     "create", "call", "call", "call", "call", "addChild", "remove", "retain", "release", "frames", "gc",
-    "scene", "action", "touch", "reenter", "create", "call",
+    "scene", "action", "touch", "reenter", "create", "call", "plain", "plain", "deep", "unretained",
 }
 
 local function runStep(sender)
@@ -665,6 +836,9 @@ local function runStep(sender)
     elseif kind == "action" then actionStep()
     elseif kind == "touch" then touchStep()
     elseif kind == "reenter" then reenterStep()
+    elseif kind == "plain" then plainStep()
+    elseif kind == "deep" then deepStep()
+    elseif kind == "unretained" then unretainedReleaseStep()
     end
 end
 
