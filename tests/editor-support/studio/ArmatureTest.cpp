@@ -358,7 +358,8 @@ protected:
         }
         writePngPixels("body.png", pixels, 32, 16);
         writePlist("body.plist", sheetOf(2, {{"red.png", format2Frame("{{0,0},{16,16}}")},
-                                             {"blue.png", format2Frame("{{16,0},{16,16}}")}}));
+                                             {"blue.png", format2Frame("{{16,0},{16,16}}")},
+                                             {"pair.png", format2Frame("{{0,0},{32,16}}")}}));
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("body.plist");
         registerArmature("body", {{"torso", "", {"red.png"}}, {"head", "torso", {"blue.png"}}},
                          {movement({.name = "move", .duration = 11,
@@ -367,6 +368,10 @@ protected:
     }
 
     Rgba at(int x, int y) { return HeadlessGL::readPixel(x, y); }
+    Rgba at(const Vec2& point)
+    {
+        return at(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)));
+    }
     void drawsAndFollows(bool batched);
 };
 
@@ -415,10 +420,11 @@ TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
     texture->addContourData(contourOf({Vec2(-12, -12), Vec2(28, -12), Vec2(28, 28), Vec2(-12, 28)}));
     texture->addContourData(contourOf({Vec2(60, 0), Vec2(100, 0), Vec2(80, 30)}));
     ArmatureDataManager::getInstance()->addTextureData("red", texture);
-    registerArmature("boxed", {{"box", "", {"red.png"}}, {"bare", "", {"blue.png"}}}, {});
+    registerArmature("boxed", {{"box", "", {"red.png"}, 20.0f}, {"bare", "", {"blue.png"}}}, {});
     Armature* armature = Armature::create("boxed");
     ASSERT_NE(nullptr, armature);
     armature->setPosition(200.0f, 300.0f);
+    armature->setScale(2.0f);
     Bone* box = armature->getBone("box");
     box->changeDisplayWithIndex(0, false);
     armature->getBone("bare")->changeDisplayWithIndex(0, false);
@@ -446,16 +452,19 @@ TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
         }
         return false;
     };
-    for (const studio::ColliderBody* body : bodies)
+    // The contours follow the bone at x 20, then the armature's scale and place, into the parent's space.
+    const std::vector<Vec2> expected[] = {{{216, 276}, {296, 276}, {296, 356}, {216, 356}},
+                                          {{360, 300}, {440, 300}, {400, 360}}};
+    for (size_t b = 0; b < bodies.size(); ++b)
     {
-        const std::vector<Vec2>& vertices = body->getCalculatedVertexList();
+        const std::vector<Vec2>& vertices = bodies.at(b)->getCalculatedVertexList();
+        ASSERT_EQ(expected[b].size(), vertices.size());
         Vec2 centre;
-        for (const Vec2& vertex : vertices)
+        for (size_t i = 0; i < vertices.size(); ++i)
         {
-            // The contours follow the armature into the parent's space.
-            EXPECT_GT(vertex.x, 150.0f);
-            EXPECT_GT(vertex.y, 250.0f);
-            centre += vertex / static_cast<float>(vertices.size());
+            EXPECT_NEAR(expected[b][i].x, vertices[i].x, 1e-3) << b << "," << i;
+            EXPECT_NEAR(expected[b][i].y, vertices[i].y, 1e-3) << b << "," << i;
+            centre += vertices[i] / static_cast<float>(vertices.size());
         }
         // Every edge, the closing one too, is drawn; inside and outside stay clear of lines.
         for (size_t i = 0; i < vertices.size(); ++i)
@@ -465,6 +474,89 @@ TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
         }
         EXPECT_FALSE(lineNear(centre + (vertices[0] - centre) * 0.5f));
         EXPECT_FALSE(lineNear(centre + (vertices[0] - centre) * 1.5f));
+    }
+}
+
+TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotationAndFlip)
+{
+    // "root" shows a picture red left of the bone and blue right of it, outlined by its contour;
+    // its second display is an armature whose bone shows the same picture.
+    auto* outline = studio::ContourData::create();
+    for (Vec2 vertex : {Vec2(-16, -8), Vec2(16, -8), Vec2(16, 8), Vec2(-16, 8)})
+        outline->addVertex(vertex);
+    auto* texture = studio::TextureData::create();
+    texture->addContourData(outline);
+    ArmatureDataManager::getInstance()->addTextureData("pair", texture);
+    registerArmature("rig", {{.name = "root", .displays = {"pair.png"}, .x = 10.0f, .y = 5.0f}}, {});
+    registerArmature("inner", {{.name = "only", .displays = {"pair.png"}, .x = 10.0f}}, {});
+
+    struct Case
+    {
+        const char* what;
+        Vec2 position;
+        float scaleX;
+        float scaleY;
+        float rotation;
+        Vec2 root;
+        std::vector<Vec2> outline;
+        Vec2 innerBone;
+    };
+    const Case cases[] = {
+        {"scaled 2", {200, 150}, 2, 2, 0, {220, 160}, {{188, 144}, {252, 144}, {252, 176}, {188, 176}}, {270, 160}},
+        {"rotated 90", {200, 150}, 1, 1, 90, {205, 140}, {{197, 156}, {197, 124}, {213, 124}, {213, 156}}, {205, 115}},
+        {"flipped", {100, 300}, -1, 1, 0, {90, 305}, {{106, 297}, {74, 297}, {74, 313}, {106, 313}}, {65, 305}},
+    };
+    const Rgba red{255, 0, 0, 255};
+    const Rgba blue{0, 0, 255, 255};
+    Node* holder = Node::create();
+    show(holder);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Armature* armature = Armature::create("rig");
+        ASSERT_NE(nullptr, armature);
+        armature->setPosition(c.position);
+        armature->setScaleX(c.scaleX);
+        armature->setScaleY(c.scaleY);
+        armature->setRotation(c.rotation);
+        Bone* root = armature->getBone("root");
+        root->changeDisplayWithIndex(0, false);
+        holder->addChild(armature);
+        pass();
+        pass();
+        const Vec2 rootPoint = root->convertToWorldSpace(Vec2::ZERO);
+        EXPECT_NEAR(c.root.x, rootPoint.x, 1e-3);
+        EXPECT_NEAR(c.root.y, rootPoint.y, 1e-3);
+        EXPECT_EQ(red, at(root->convertToWorldSpace(Vec2(-8, 0))));
+        EXPECT_EQ(blue, at(root->convertToWorldSpace(Vec2(8, 0))));
+        EXPECT_NEAR(0.0f, root->convertToNodeSpace(c.root).length(), 1e-3);
+        ASSERT_NE(nullptr, root->getColliderDetector());
+        const std::vector<Vec2>& vertices = root->getColliderDetector()->getColliderBodyList().at(0)->getCalculatedVertexList();
+        ASSERT_EQ(c.outline.size(), vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
+            EXPECT_NEAR(c.outline[i].x, vertices[i].x, 1e-3) << i;
+            EXPECT_NEAR(c.outline[i].y, vertices[i].y, 1e-3) << i;
+        }
+
+        Armature* inner = Armature::create("inner");
+        ASSERT_NE(nullptr, inner);
+        inner->setPosition(5.0f, 0.0f);
+        inner->setScale(2.0f);
+        root->addDisplay(inner, 1);
+        root->changeDisplayWithIndex(1, false);
+        pass();
+        // Shown after the armature took its place: the skin still follows its bone.
+        Bone* only = inner->getBone("only");
+        only->changeDisplayWithIndex(0, false);
+        pass();
+        pass();
+        const Vec2 innerPoint = only->convertToWorldSpace(Vec2::ZERO);
+        EXPECT_NEAR(c.innerBone.x, innerPoint.x, 1e-3);
+        EXPECT_NEAR(c.innerBone.y, innerPoint.y, 1e-3);
+        EXPECT_EQ(red, at(only->convertToWorldSpace(Vec2(-8, 0))));
+        EXPECT_EQ(blue, at(only->convertToWorldSpace(Vec2(8, 0))));
+        holder->removeChild(armature);
     }
 }
 

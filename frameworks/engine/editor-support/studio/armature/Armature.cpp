@@ -302,6 +302,15 @@ bool Armature::isSelfOrAbove(const Armature* armature) const
     return false;
 }
 
+const Armature* Armature::getOutermostArmature() const
+{
+    const Armature* outermost = this;
+    for (const Bone* parentBone = getParentBone(); parentBone != nullptr && parentBone->getArmature() != nullptr;
+         parentBone = outermost->getParentBone())
+        outermost = parentBone->getArmature();
+    return outermost;
+}
+
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
     if (animation == nullptr)

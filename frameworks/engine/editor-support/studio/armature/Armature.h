@@ -71,6 +71,9 @@ public:
     Bone* getBoneAtPoint(float x, float y) const;
     // Whether armature is this one or one whose bone shows this one, however deep.
     bool isSelfOrAbove(const Armature* armature) const;
+    // The armature whose space the bones' transforms are in: this one, or the outermost armature
+    // showing it on one of its bones.
+    const Armature* getOutermostArmature() const;
 
 protected:
     Bone* createBone(const std::string& boneName);

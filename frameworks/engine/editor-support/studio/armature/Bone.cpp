@@ -152,8 +152,15 @@ void Bone::update(float dt)
     Bone* armatureParentBone = _armatureParentBone.get();
     if (parent != nullptr)
         _boneTransformDirty = _boneTransformDirty || parent->isTransformDirty();
+    Armature* armature = _armature.get();
     if (armatureParentBone != nullptr && !_boneTransformDirty)
         _boneTransformDirty = armatureParentBone->isTransformDirty();
+    if (armatureParentBone != nullptr && armature != nullptr && !_boneTransformDirty)
+    {
+        // Reading the transform notes whether the child armature itself moved.
+        armature->getNodeToParentTransform();
+        _boneTransformDirty = armature->getArmatureTransformDirty();
+    }
 
     if (_boneTransformDirty && _tweenData != nullptr && _worldInfo != nullptr)
     {
@@ -174,16 +181,11 @@ void Bone::update(float dt)
 
         if (parent != nullptr)
             applyParentTransform(parent);
-        else if (armatureParentBone != nullptr)
-            applyParentTransform(armatureParentBone);
-
         TransformHelp::nodeToMatrix(*_worldInfo, _worldTransform);
-        Armature* armature = _armature.get();
-        if (armatureParentBone != nullptr && armature != nullptr)
-            _worldTransform = tesmo::TransformConcat(_worldTransform, armature->getNodeToParentTransform());
+        if (parent == nullptr && armatureParentBone != nullptr && armature != nullptr)
+            placeInParentArmature(armatureParentBone, *armature);
     }
 
-    Armature* armature = _armature.get();
     const bool displayDirty = _boneTransformDirty || (armature != nullptr && armature->getArmatureTransformDirty());
     if (_displayManager != nullptr)
         DisplayFactory::updateDisplay(this, dt, displayDirty);
@@ -194,6 +196,15 @@ void Bone::update(float dt)
         child->update(dt);
 
     _boneTransformDirty = false;
+}
+
+void Bone::placeInParentArmature(const Bone* armatureParentBone, const Armature& armature)
+{
+    // Bone space, then the child armature's place on the parent bone, then that bone's transform.
+    const tesmo::Mat4 childArmatureToParent =
+        tesmo::TransformConcat(armatureParentBone->_worldTransform, armature.getNodeToParentTransform());
+    _worldTransform = tesmo::TransformConcat(childArmatureToParent, _worldTransform);
+    TransformHelp::matrixToNode(_worldTransform, *_worldInfo);
 }
 
 void Bone::applyParentTransform(Bone* parent)
@@ -233,7 +244,7 @@ tesmo::Mat4 Bone::getNodeToWorldTransform() const
     const Armature* armature = _armature.get();
     if (armature == nullptr)
         return _worldTransform;
-    return tesmo::TransformConcat(_worldTransform, armature->getNodeToWorldTransform());
+    return tesmo::TransformConcat(armature->getOutermostArmature()->getNodeToWorldTransform(), _worldTransform);
 }
 
 void Bone::updateDisplayedColor(const tesmo::Color3B& parentColor)

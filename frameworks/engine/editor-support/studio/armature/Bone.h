@@ -105,6 +105,7 @@ public:
 
 protected:
     void applyParentTransform(Bone* parent);
+    void placeInParentArmature(const Bone* armatureParentBone, const Armature& armature);
 
 private:
     void refuseChild(const tesmo::Node* child) const;

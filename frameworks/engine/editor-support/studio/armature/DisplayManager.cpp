@@ -283,6 +283,9 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display)
         newNode->setOpacity(bone->getDisplayedOpacity());
     }
     newNode->setVisible(_visible);
+    // The node may have been placed while the bone stood elsewhere.
+    if (bone != nullptr)
+        bone->setTransformDirty(true);
     DisplayData* data = display->getDisplayData();
     _displayRenderNodeType = data != nullptr ? data->displayType : CS_DISPLAY_MAX;
 }
