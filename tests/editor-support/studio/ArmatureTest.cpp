@@ -131,6 +131,62 @@ TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
     armature->visit();
 }
 
+TEST_F(ArmatureTest, ADisplayHoldingItsBoneIsRefusedAndOneThatCameToHoldItIsSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        // The node offered to the root bone of the armature, which the holder holds.
+        Node* (*offered)(Armature* armature, Node* holder);
+    };
+    const Case cases[] = {
+        {"the bone itself", [](Armature* armature, Node*) -> Node* { return armature->getBone("root"); }},
+        {"the armature", [](Armature* armature, Node*) -> Node* { return armature; }},
+        {"a node above the armature", [](Armature*, Node* holder) -> Node* { return holder->getParent(); }},
+        {"the batch node holding the armature", [](Armature*, Node* holder) { return holder; }},
+    };
+    Node* top = Node::create();
+    show(top);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Armature* armature = Armature::create("three");
+        BatchNode* holder = BatchNode::create();
+        Node* above = Node::create();
+        top->addChild(above);
+        above->addChild(holder);
+        holder->addChild(armature);
+        Bone* root = armature->getBone("root");
+        Node* offered = c.offered(armature, holder);
+        root->addDisplay(offered, 0);
+        root->changeDisplayWithIndex(0, false);
+        EXPECT_NE(offered, root->getDisplayRenderNode());
+        above->setColor(Color3B(200, 100, 50));
+        pass();
+        top->removeChild(above);
+    }
+
+    // Shown first, then made to hold the bone: drawing and colouring skip the loop.
+    Armature* armature = Armature::create("three");
+    Node* holder = Node::create();
+    Bone* root = armature->getBone("root");
+    root->addDisplay(holder, 0);
+    root->changeDisplayWithIndex(0, false);
+    ASSERT_EQ(holder, root->getDisplayRenderNode());
+    holder->addChild(armature);
+    top->addChild(holder);
+    holder->setColor(Color3B(200, 100, 50));
+    pass();
+    EXPECT_EQ(holder, root->getDisplayRenderNode());
+    // A later change of display no longer shows it.
+    root->changeDisplayWithIndex(-1, false);
+    root->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(nullptr, root->getDisplayRenderNode());
+    pass();
+    // The holder and the bone hold each other: the entry goes, or both stay for good.
+    root->removeDisplay(0);
+}
+
 TEST_F(ArmatureTest, TheBoneDrawnLastIsHit)
 {
     Armature* armature = Armature::create("three");

@@ -398,6 +398,16 @@ void Armature::visit(tesmo::Renderer* renderer, const tesmo::Mat4& parentTransfo
 
 void Armature::draw(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags)
 {
+    // A display that came to hold this armature after it was shown leads back here.
+    if (_drawing)
+        return;
+    _drawing = true;
+    drawBones(renderer, transform, flags);
+    _drawing = false;
+}
+
+void Armature::drawBones(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags)
+{
     for (size_t i = 0; i < _children.size(); ++i)
     {
         tesmo::Node* child = _children.at(i);

@@ -80,6 +80,7 @@ protected:
 
 private:
     void clearBones();
+    void drawBones(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags);
 
     ArmatureData* _armatureData = nullptr;
     tesmo::WeakRef<BatchNode> _batchNode;
@@ -92,6 +93,7 @@ private:
     tesmo::Vec2 _offsetPoint;
     tesmo::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
+    bool _drawing = false;
     // Names of the bones being made by createBone: a parent loop ends at the bone closing it.
     std::vector<std::string> _bonesInMaking;
 };

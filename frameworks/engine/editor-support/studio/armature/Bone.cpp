@@ -16,6 +16,9 @@
 #include "editor-support/studio/armature/TransformHelp.h"
 #include "editor-support/studio/armature/Tween.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace studio
 {
 
@@ -262,13 +265,16 @@ void Bone::updateDisplayedOpacity(uint8_t parentOpacity)
 void Bone::updateColor()
 {
     tesmo::Node* display = getDisplayRenderNode();
-    if (display == nullptr || _tweenData == nullptr)
+    // A display that came to hold this bone after it was shown cascades back here.
+    if (display == nullptr || _tweenData == nullptr || _colouringDisplay)
         return;
+    _colouringDisplay = true;
     auto scaled = [](int displayed, int channel)
     { return static_cast<uint8_t>(tesmo::truncateToByte(static_cast<double>(displayed * channel / 255))); };
     display->setColor(tesmo::Color3B(scaled(_displayedColor.r, _tweenData->r), scaled(_displayedColor.g, _tweenData->g),
                                      scaled(_displayedColor.b, _tweenData->b)));
     display->setOpacity(scaled(_displayedOpacity, _tweenData->a));
+    _colouringDisplay = false;
 }
 
 void Bone::setBlendFunc(const tesmo::BlendFunc& blendFunc)
@@ -287,6 +293,32 @@ bool Bone::isSelfOrAncestor(const Bone* bone) const
     {
         if (walk == bone)
             return true;
+    }
+    return false;
+}
+
+bool Bone::isHeldBy(const tesmo::Node* node) const
+{
+    if (node == nullptr)
+        return false;
+    // A node may have a node parent and, as an armature, a parent bone too: the climb branches,
+    // and a set keeps it linear whatever a script joined.
+    std::vector<const tesmo::Node*> pending{this};
+    std::unordered_set<const tesmo::Node*> seen{this};
+    auto climbTo = [&](const tesmo::Node* next)
+    {
+        if (next != nullptr && seen.insert(next).second)
+            pending.push_back(next);
+    };
+    while (!pending.empty())
+    {
+        const tesmo::Node* walk = pending.back();
+        pending.pop_back();
+        if (walk == node)
+            return true;
+        climbTo(walk->getParent());
+        if (const auto* armature = dynamic_cast<const Armature*>(walk))
+            climbTo(armature->getParentBone());
     }
     return false;
 }

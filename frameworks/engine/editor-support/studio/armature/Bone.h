@@ -89,6 +89,9 @@ public:
     Bone* getParentBone() const;
     // Whether bone is this bone or one of its ancestors.
     bool isSelfOrAncestor(const Bone* bone) const;
+    // Whether node is this bone or lies above it, through node parents and the bones that show
+    // armatures: shown on this bone it would draw and colour itself without end.
+    bool isHeldBy(const tesmo::Node* node) const;
 
     Tween* getTween() const { return _tween; }
     void updateZOrder();
@@ -126,6 +129,7 @@ private:
     BaseData* _worldInfo = nullptr;
     tesmo::WeakRef<Bone> _armatureParentBone;
     float _dataVersion = 0.0f;
+    bool _colouringDisplay = false;
     tesmo::Vector<tesmo::Node*> _childBones;
 };
 
