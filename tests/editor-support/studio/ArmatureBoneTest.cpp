@@ -369,5 +369,32 @@ TEST_F(ArmatureBoneTest, AnIdleChildArmatureUnderAWalkingParentKeepsItsPose)
     }
 }
 
+TEST_F(ArmatureBoneTest, AChildArmatureUnderAFasterParentMovesItsBonesByTheClockOfItsEvents)
+{
+    addFrames({"root.png", "arm.png", "hand.png"});
+    registerArmature("spinner", {{"only", "", {"hand.png"}}},
+                     {movement({.name = "spin", .duration = 10, .loop = true,
+                                .tracks = {track("only", {{.frame = 0}, {.frame = 9, .x = 90.0f}})}})});
+    registerArmature("walker", threeBones(),
+                     {movement({.name = "walk", .duration = 20, .loop = true,
+                                .tracks = {track("hand", {{.frame = 0, .displayIndex = 1},
+                                                          {.frame = 19, .displayIndex = 1}})}})});
+    Armature* walker = Armature::create("walker");
+    Armature* spinner = Armature::create("spinner");
+    Bone* hand = walker->getBone("hand");
+    hand->addDisplay(spinner, 1);
+    hand->changeDisplayWithIndex(1, false);
+    spinner->getAnimation()->play("spin");
+    walker->getAnimation()->setSpeedScale(2.0f);
+    walker->getAnimation()->play("walk");
+    ASSERT_EQ(spinner, hand->getChildArmature());
+    studio::Tween* tween = spinner->getBone("only")->getTween();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        walker->update(1.0f / 60.0f);
+        EXPECT_EQ(spinner->getAnimation()->getCurrentFrameIndex(), tween->getCurrentFrameIndex()) << frame;
+    }
+}
+
 } // namespace
 } // namespace tesmo::test
