@@ -181,6 +181,30 @@ TEST(ArmatureXmlVersions, FromVersionTwoPositionsCarryThePrefix)
     }
 }
 
+TEST(ArmatureXmlVersions, NumbersNoTransformCanTakeAreReadAsMissing)
+{
+    for (const char* value : {"1e99", "-1e99", "inf", "nan", "1e400"})
+    {
+        SCOPED_TRACE(value);
+        const std::string v = value;
+        readXml("<s><animations><animation name=\"a\"><mov name=\"m\"><b name=\"b\"><f x=\"" + v + "\" y=\"" + v +
+                "\" kX=\"" + v + "\" kY=\"" + v + "\" cX=\"" + v + "\" cY=\"" + v + "\" twR=\"" + v +
+                "\"/></b></mov></animation></animations></s>");
+        const FrameData* frame =
+            ArmatureDataManager::getInstance()->getAnimationData("a")->getMovement("m")->getMovementBoneData("b")->getFrameData(0);
+        const FrameData defaults;
+        for (float field : {frame->x, frame->y, frame->skewX, frame->skewY, frame->scaleX, frame->scaleY, frame->tweenRotate})
+            EXPECT_TRUE(std::isfinite(field));
+        EXPECT_EQ(defaults.x, frame->x);
+        EXPECT_EQ(defaults.y, frame->y);
+        EXPECT_EQ(defaults.skewX, frame->skewX);
+        EXPECT_EQ(defaults.skewY, frame->skewY);
+        EXPECT_EQ(defaults.scaleX, frame->scaleX);
+        EXPECT_EQ(defaults.scaleY, frame->scaleY);
+        ArmatureDataManager::destroyInstance();
+    }
+}
+
 TEST(ArmatureXmlVersions, AMalformedDocumentLoadsNothing)
 {
     readXml("<s><armatures><armature name=\"bad\"><b name=\"x\"/></armature></armatures>"
