@@ -115,6 +115,25 @@ TEST_F(ArmatureBoneTest, BoneCases)
              EXPECT_EQ(1, top->getChildrenCount());
              EXPECT_EQ(0, child->getChildrenCount());
          }},
+        {"a parent link set or cleared by hand moves the bone between child lists, which never loop",
+         []
+         {
+             Bone* top = Bone::create("t");
+             Bone* child = Bone::create("c");
+             top->addChildBone(child);
+             top->setParentBone(child);
+             EXPECT_EQ(nullptr, top->getParentBone());
+             child->setParentBone(nullptr);
+             EXPECT_EQ(0, top->getChildrenCount());
+             child->addChildBone(top);
+             EXPECT_EQ(child, top->getParentBone());
+             top->setParentBone(nullptr);
+             top->setParentBone(child);
+             ASSERT_EQ(1, child->getChildrenCount());
+             EXPECT_EQ(top, child->getChildren().at(0));
+             EXPECT_EQ(0, top->getChildrenCount());
+             child->update(0.0f);
+         }},
         {"a point on the right or top edge lies inside",
          []
          {

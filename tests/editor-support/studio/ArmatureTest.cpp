@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -113,6 +114,47 @@ TEST_F(ArmatureTest, BoneDataWhoseParentsLoopEndInATopBone)
     ASSERT_NE(nullptr, b);
     EXPECT_TRUE((a->getParentBone() == nullptr) != (b->getParentBone() == nullptr));
     armature->update(1.0f / 60.0f);
+}
+
+TEST_F(ArmatureTest, BoneChainsAsDeepAsAFileOrScriptMakesThemBuildUpdateAndFree)
+{
+    constexpr int kDepth = 20000;
+    std::vector<BoneSpec> chain;
+    for (int i = 0; i < kDepth; ++i)
+        chain.push_back({"b" + std::to_string(i), i > 0 ? "b" + std::to_string(i - 1) : "", {}, 1.0f});
+    // The deepest bone first: its parents are made before it.
+    std::reverse(chain.begin(), chain.end());
+    registerArmature("chain", chain, {});
+    Armature* armature = Armature::create("chain");
+    ASSERT_NE(nullptr, armature);
+    Bone* deepest = armature->getBone("b" + std::to_string(kDepth - 1));
+    ASSERT_NE(nullptr, deepest);
+    EXPECT_EQ(armature->getBone("b" + std::to_string(kDepth - 2)), deepest->getParentBone());
+    EXPECT_FLOAT_EQ(static_cast<float>(kDepth), deepest->getNodeToArmatureTransform().m[12]);
+    // A loop closed by the file's own chain still ends in a top bone.
+    armature->getBone("b0")->setParentBone(deepest);
+    EXPECT_EQ(nullptr, armature->getBone("b0")->getParentBone());
+    armature->setPosition(5.0f, 0.0f);
+    armature->update(0.0f);
+    armature->removeBone(armature->getBone("b1"), true);
+    EXPECT_EQ(nullptr, deepest->getParentBone());
+    drainPool();
+
+    // Bones chained by hand free one another when the last reference goes.
+    Bone* top = Bone::create("top");
+    top->retain();
+    Bone* below = top;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        Bone* next = Bone::create("n");
+        below->addChildBone(next);
+        below = next;
+    }
+    drainPool();
+    top->getTweenData()->x = 1.0f;
+    top->update(0.0f);
+    EXPECT_FLOAT_EQ(1.0f, below->getWorldInfo()->x);
+    top->release();
 }
 
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)

@@ -25,6 +25,8 @@
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace studio
 {
@@ -190,24 +192,37 @@ Bone* Armature::createBone(const std::string& boneName)
 {
     if (Bone* existing = getBone(boneName))
         return existing;
-    BoneData* boneData = _armatureData != nullptr ? _armatureData->getBoneData(boneName) : nullptr;
-    if (boneData == nullptr)
+    if (_armatureData == nullptr || _armatureData->getBoneData(boneName) == nullptr)
         return nullptr;
-    _bonesInMaking.push_back(boneName);
-    std::string parentName = boneData->parentName;
-    if (!parentName.empty())
+    // The chain of parents not made yet, from this bone up; parents are made first. Chains are as
+    // long as the file makes them: a list, not a recursion. A chain that comes back to a bone of
+    // the list ends there: that bone is a top bone.
+    std::vector<BoneData*> chain;
+    std::unordered_set<std::string_view> inChain;
+    std::string closingParent;
+    for (BoneData* data = _armatureData->getBoneData(boneName); data != nullptr;)
     {
-        // A parent chain that comes back to a bone being made ends here: this bone is a top bone.
-        if (std::find(_bonesInMaking.begin(), _bonesInMaking.end(), parentName) != _bonesInMaking.end())
-            parentName.clear();
-        else
-            createBone(parentName);
+        chain.push_back(data);
+        inChain.insert(data->name);
+        const std::string& parentName = data->parentName;
+        if (parentName.empty() || getBone(parentName) != nullptr)
+            break;
+        if (inChain.count(parentName) != 0)
+        {
+            closingParent = parentName;
+            break;
+        }
+        data = _armatureData->getBoneData(parentName);
     }
-    Bone* bone = Bone::create(boneName);
-    addBone(bone, parentName);
-    _bonesInMaking.pop_back();
-    bone->setBoneData(boneData);
-    bone->changeDisplayWithIndex(-1, false);
+    Bone* bone = nullptr;
+    for (auto data = chain.rbegin(); data != chain.rend(); ++data)
+    {
+        const bool closesLoop = data == chain.rbegin() && !closingParent.empty();
+        bone = Bone::create((*data)->name);
+        addBone(bone, closesLoop ? std::string() : (*data)->parentName);
+        bone->setBoneData(*data);
+        bone->changeDisplayWithIndex(-1, false);
+    }
     return bone;
 }
 

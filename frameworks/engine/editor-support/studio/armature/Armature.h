@@ -94,8 +94,6 @@ private:
     tesmo::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
     bool _drawing = false;
-    // Names of the bones being made by createBone: a parent loop ends at the bone closing it.
-    std::vector<std::string> _bonesInMaking;
 };
 
 } // namespace studio

@@ -52,13 +52,43 @@ Bone::Bone() = default;
 Bone::~Bone()
 {
     // Child bones are the armature's child nodes: their node parent stays, and their parent-bone
-    // handle reads null from now on.
+    // handle reads null from now on. Children this bone held last are freed after it, one at a
+    // time: a chain of bones would otherwise free itself by recursion as deep as the chain.
+    std::vector<Bone*>& releasing = bonesToRelease();
+    for (tesmo::Node* child : _childBones)
+    {
+        child->retain();
+        releasing.push_back(static_cast<Bone*>(child));
+    }
     _childBones.clear();
     releaseParts();
     if (_boneData != nullptr)
         _boneData->release();
     if (_childArmature != nullptr)
         _childArmature->release();
+    releasePendingBones();
+}
+
+std::vector<Bone*>& Bone::bonesToRelease()
+{
+    static std::vector<Bone*> bones;
+    return bones;
+}
+
+void Bone::releasePendingBones()
+{
+    static bool releasing = false;
+    if (releasing)
+        return;
+    releasing = true;
+    std::vector<Bone*>& bones = bonesToRelease();
+    while (!bones.empty())
+    {
+        Bone* bone = bones.back();
+        bones.pop_back();
+        bone->release();
+    }
+    releasing = false;
 }
 
 void Bone::releaseParts()
@@ -151,10 +181,36 @@ void Bone::setChildArmature(Armature* childArmature)
 
 void Bone::update(float dt)
 {
+    // Bone trees are as deep as a file or script makes them: the subtree is walked with a list,
+    // each bone after its parent, and a parent's change reaches its children with them.
+    struct Pending
+    {
+        Bone* bone;
+        bool parentMoved;
+    };
+    tesmo::KeepAlive keep(this);
+    std::vector<Pending> pending{{this, false}};
+    // Held until the walk ends: a bone's update may drop bones from the lists (a script removing bones).
+    tesmo::Vector<tesmo::Node*> held;
+    while (!pending.empty())
+    {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const bool moved = next.bone->updateSelf(dt, next.parentMoved);
+        const tesmo::Vector<tesmo::Node*>& children = next.bone->_childBones;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+        {
+            held.pushBack(*child);
+            pending.push_back({static_cast<Bone*>(*child), moved});
+        }
+    }
+}
+
+bool Bone::updateSelf(float dt, bool parentMoved)
+{
     Bone* parent = _parentBone.get();
     Bone* armatureParentBone = _armatureParentBone.get();
-    if (parent != nullptr)
-        _boneTransformDirty = _boneTransformDirty || parent->isTransformDirty();
+    _boneTransformDirty = _boneTransformDirty || parentMoved;
     Armature* armature = _armature.get();
     if (armatureParentBone != nullptr && !_boneTransformDirty)
         _boneTransformDirty = armatureParentBone->isTransformDirty();
@@ -193,12 +249,9 @@ void Bone::update(float dt)
     if (_displayManager != nullptr)
         DisplayFactory::updateDisplay(this, dt, displayDirty);
 
-    // A child bone's update may drop it from this list (a script removing bones): walk a copy.
-    const tesmo::Vector<tesmo::Node*> childBones = _childBones;
-    for (tesmo::Node* child : childBones)
-        child->update(dt);
-
+    const bool moved = _boneTransformDirty;
     _boneTransformDirty = false;
+    return moved;
 }
 
 void Bone::placeInParentArmature(const Bone* armatureParentBone, const Armature& armature)
@@ -288,6 +341,11 @@ void Bone::setBlendFunc(const tesmo::BlendFunc& blendFunc)
 
 bool Bone::isSelfOrAncestor(const Bone* bone) const
 {
+    if (bone == this)
+        return true;
+    // Only a bone with children is anyone's ancestor: building a tree downwards costs no walk.
+    if (bone == nullptr || bone->_childBones.empty())
+        return false;
     // Parent links never loop (addChildBone refuses it), so the walk ends.
     for (const Bone* walk = this; walk != nullptr; walk = walk->_parentBone.get())
     {
@@ -332,39 +390,57 @@ void Bone::addChildBone(Bone* child)
         tesmo::log("Bone::addChildBone: \"%s\" cannot hold itself or a bone above it", getName().c_str());
         return;
     }
-    if (_childBones.contains(child))
+    // A bone is on its parent's list exactly while its parent link names that parent.
+    if (child->getParentBone() == this)
         return;
+    tesmo::KeepAlive keep(child);
     // A bone has one parent bone: it leaves the former one's list.
     if (Bone* former = child->getParentBone())
         former->forgetChildBone(child);
     _childBones.pushBack(child);
-    child->setParentBone(this);
+    child->_parentBone = this;
 }
 
 void Bone::forgetChildBone(Bone* child)
 {
-    if (child == nullptr || !_childBones.contains(child))
+    if (child == nullptr || child->getParentBone() != this)
         return;
-    if (child->getParentBone() == this)
-        child->setParentBone(nullptr);
+    child->_parentBone = nullptr;
     _childBones.eraseObject(child);
 }
 
 void Bone::removeChildBone(Bone* child, bool recursion)
 {
-    if (child == nullptr || !_childBones.contains(child))
+    if (child == nullptr || child->getParentBone() != this)
         return;
     tesmo::KeepAlive keep(child);
     if (recursion)
     {
-        const tesmo::Vector<tesmo::Node*> grandChildren = child->_childBones;
-        for (tesmo::Node* grandChild : grandChildren)
-            child->removeChildBone(static_cast<Bone*>(grandChild), recursion);
+        // The whole subtree, however deep, leaves with it: each bone loses its children and display.
+        tesmo::Vector<Bone*> subtree;
+        subtree.pushBack(child);
+        for (size_t i = 0; i < subtree.size(); ++i)
+        {
+            for (tesmo::Node* grandChild : subtree.at(i)->_childBones)
+                subtree.pushBack(static_cast<Bone*>(grandChild));
+        }
+        for (size_t i = subtree.size(); i-- > 1;)
+            subtree.at(i)->hideDisplay();
+        for (Bone* bone : subtree)
+        {
+            for (tesmo::Node* grandChild : bone->_childBones)
+                static_cast<Bone*>(grandChild)->_parentBone = nullptr;
+            bone->_childBones.clear();
+        }
     }
-    child->setParentBone(nullptr);
-    if (child->_displayManager != nullptr)
-        child->_displayManager->setCurrentDecorativeDisplay(nullptr);
-    _childBones.eraseObject(child);
+    forgetChildBone(child);
+    child->hideDisplay();
+}
+
+void Bone::hideDisplay()
+{
+    if (_displayManager != nullptr)
+        _displayManager->setCurrentDecorativeDisplay(nullptr);
 }
 
 void Bone::removeFromParent(bool recursion)
@@ -389,13 +465,20 @@ void Bone::removeFromParentAndCleanup(bool cleanup)
 
 void Bone::setParentBone(Bone* parent)
 {
-    // Parent links never loop: walks up the chain must end.
-    if (parent != nullptr && parent->isSelfOrAncestor(this))
+    // The parent's child list follows the link: the loop refusal sees every link.
+    if (parent != nullptr)
     {
-        tesmo::log("Bone::setParentBone: \"%s\" cannot go below itself", getName().c_str());
-        return;
+        if (parent->isSelfOrAncestor(this))
+        {
+            tesmo::log("Bone::setParentBone: \"%s\" cannot go below itself", getName().c_str());
+            return;
+        }
+        parent->addChildBone(this);
     }
-    _parentBone = parent;
+    else if (Bone* former = getParentBone())
+    {
+        former->forgetChildBone(this);
+    }
 }
 
 Bone* Bone::getParentBone() const

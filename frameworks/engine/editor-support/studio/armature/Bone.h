@@ -6,6 +6,7 @@
 #include "core/math/Mat4.h"
 
 #include <string>
+#include <vector>
 
 namespace studio
 {
@@ -75,7 +76,8 @@ public:
     virtual FrameData* getTweenData() const { return _tweenData; }
     virtual BaseData* getWorldInfo() const { return _worldInfo; }
 
-    // Refuses null, the bone itself and any bone above it (a loop would never end).
+    // Refuses null, the bone itself and any bone above it (a loop would never end). A bone is on
+    // its parent's child list exactly while its parent link names that parent.
     void addChildBone(Bone* child);
     // Takes a child bone off the list only: its display and grandchildren stay.
     void forgetChildBone(Bone* child);
@@ -85,6 +87,7 @@ public:
     // Leaving the armature node goes through the armature, which forgets the bone too.
     void removeFromParent() override;
     void removeFromParentAndCleanup(bool cleanup) override;
+    // Joins the parent's child list (as addChildBone) or, for null, leaves the current one's.
     void setParentBone(Bone* parent);
     Bone* getParentBone() const;
     // Whether bone is this bone or one of its ancestors.
@@ -111,8 +114,13 @@ protected:
     void placeInParentArmature(const Bone* armatureParentBone, const Armature& armature);
 
 private:
+    // One bone's step of update: true when its transform changed, which its children follow.
+    bool updateSelf(float dt, bool parentMoved);
+    void hideDisplay();
     void refuseChild(const tesmo::Node* child) const;
     void releaseParts();
+    static std::vector<Bone*>& bonesToRelease();
+    static void releasePendingBones();
 
     BoneData* _boneData = nullptr;
     tesmo::WeakRef<Armature> _armature;
