@@ -3,6 +3,7 @@
 
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/BatchNode.h"
 #include "editor-support/studio/armature/ColliderBody.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
@@ -155,6 +156,24 @@ TEST_F(ArmatureTest, BoneChainsAsDeepAsAFileOrScriptMakesThemBuildUpdateAndFree)
     top->update(0.0f);
     EXPECT_FLOAT_EQ(1.0f, below->getWorldInfo()->x);
     top->release();
+}
+
+TEST_F(ArmatureTest, ArmaturesNestedByAFileStopAtTheNestingBound)
+{
+    constexpr int kLevels = 200;
+    for (int i = 0; i < kLevels; ++i)
+        registerArmature("n" + std::to_string(i), {{"b", "", {"n" + std::to_string(i + 1)}, 0.0f, studio::CS_DISPLAY_ARMATURE}}, {});
+    Armature* armature = Armature::create("n0");
+    ASSERT_NE(nullptr, armature);
+    int levels = 1;
+    for (Armature* walk = armature; walk != nullptr; ++levels)
+    {
+        Bone* bone = walk->getBone("b");
+        bone->changeDisplayWithIndex(0, false);
+        walk = bone->getChildArmature();
+    }
+    EXPECT_EQ(studio::ArmatureNesting::kMaxDepth + 1, levels);
+    armature->update(0.0f);
 }
 
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)

@@ -8,6 +8,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/Autoreleased.h"
 #include "editor-support/studio/armature/BatchNode.h"
 #include "editor-support/studio/armature/Bone.h"
@@ -132,6 +133,9 @@ bool Armature::init(const std::string& name)
         tesmo::log("Armature: \"%s\" is shown inside itself; that display stays empty", name.c_str());
         return false;
     }
+    const ArmatureNesting level(ArmatureNesting::Building);
+    if (!level.allowed())
+        return false;
     tesmo::KeepAlive keep(this);
     removeAllChildren();
     clearBones();
@@ -380,6 +384,9 @@ void Armature::onExit()
 
 void Armature::update(float dt)
 {
+    const ArmatureNesting level(ArmatureNesting::Updating);
+    if (!level.allowed())
+        return;
     tesmo::KeepAlive keep(this);
     if (_animation != nullptr)
     {
@@ -414,7 +421,8 @@ void Armature::visit(tesmo::Renderer* renderer, const tesmo::Mat4& parentTransfo
 void Armature::draw(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags)
 {
     // A display that came to hold this armature after it was shown leads back here.
-    if (_drawing)
+    const ArmatureNesting level(ArmatureNesting::Drawing);
+    if (_drawing || !level.allowed())
         return;
     _drawing = true;
     drawBones(renderer, transform, flags);

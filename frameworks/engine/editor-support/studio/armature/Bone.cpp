@@ -7,6 +7,7 @@
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureData.h"
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/Autoreleased.h"
 #include "editor-support/studio/armature/BoneData.h"
 #include "editor-support/studio/armature/DecorativeDisplay.h"
@@ -320,6 +321,9 @@ void Bone::updateColor()
     tesmo::Node* display = getDisplayRenderNode();
     // A display that came to hold this bone after it was shown cascades back here.
     if (display == nullptr || _tweenData == nullptr || _colouringDisplay)
+        return;
+    const ArmatureNesting level(ArmatureNesting::Colouring);
+    if (!level.allowed())
         return;
     _colouringDisplay = true;
     auto scaled = [](int displayed, int channel)
