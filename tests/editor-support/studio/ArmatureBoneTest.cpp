@@ -312,6 +312,23 @@ TEST_F(ArmatureBoneTest, SwitchingFromAnArmatureDisplayClearsTheChildArmature)
     EXPECT_EQ(nullptr, inner->getParentBone());
 }
 
+TEST_F(ArmatureBoneTest, ABoneCannotJoinAnArmatureItShows)
+{
+    Armature* armature = threeBoneArmature();
+    registerArmature("inner", {{"only", "", {"root.png"}}}, {});
+    Bone* hand = armature->getBone("hand");
+    Armature* inner = Armature::create("inner");
+    hand->addDisplay(inner, 1);
+    hand->changeDisplayWithIndex(1, false);
+    ASSERT_EQ(hand, inner->getParentBone());
+    hand->setArmature(inner);
+    inner->getBone("only")->setArmature(inner);
+    EXPECT_EQ(armature, hand->getArmature());
+    EXPECT_EQ(inner, inner->getBone("only")->getArmature());
+    EXPECT_EQ(armature, inner->getOutermostArmature());
+    EXPECT_FALSE(inner->isSelfOrAbove(nullptr));
+}
+
 TEST_F(ArmatureBoneTest, ColliderCases)
 {
     addFrames({"box.png", "plain.png"});

@@ -143,6 +143,18 @@ void Bone::setBoneData(BoneData* boneData)
 
 void Bone::setArmature(Armature* armature)
 {
+    // An armature shown on this bone, however deep, would close a loop of armatures and bones
+    // that every climb to the outermost armature would follow for ever.
+    for (const Armature* walk = armature; walk != nullptr;)
+    {
+        const Bone* shownOn = walk->getParentBone();
+        if (shownOn == this)
+        {
+            tesmo::log("Bone::setArmature: \"%s\" shows that armature and cannot belong to it", getName().c_str());
+            return;
+        }
+        walk = shownOn != nullptr ? shownOn->getArmature() : nullptr;
+    }
     _armature = armature;
     if (armature != nullptr)
     {
