@@ -297,7 +297,7 @@ TEST_F(ArmatureBoneTest, DisplayCases)
     EXPECT_EQ(nullptr, node->getParent());
 }
 
-TEST_F(ArmatureBoneTest, SwitchingFromAnArmatureDisplayClearsTheChildArmature)
+TEST_F(ArmatureBoneTest, AShownArmatureNeverHoldsItsBoneAndSwitchingAwayClearsIt)
 {
     Armature* armature = threeBoneArmature();
     registerArmature("inner", {{"only", "", {"root.png"}}}, {});
@@ -307,26 +307,16 @@ TEST_F(ArmatureBoneTest, SwitchingFromAnArmatureDisplayClearsTheChildArmature)
     hand->changeDisplayWithIndex(1, false);
     EXPECT_EQ(inner, hand->getChildArmature());
     EXPECT_EQ(hand, inner->getParentBone());
-    hand->changeDisplayWithIndex(0, false);
-    EXPECT_EQ(nullptr, hand->getChildArmature());
-    EXPECT_EQ(nullptr, inner->getParentBone());
-}
-
-TEST_F(ArmatureBoneTest, ABoneCannotJoinAnArmatureItShows)
-{
-    Armature* armature = threeBoneArmature();
-    registerArmature("inner", {{"only", "", {"root.png"}}}, {});
-    Bone* hand = armature->getBone("hand");
-    Armature* inner = Armature::create("inner");
-    hand->addDisplay(inner, 1);
-    hand->changeDisplayWithIndex(1, false);
-    ASSERT_EQ(hand, inner->getParentBone());
+    // Joining the armature it shows would make the climb to the outermost armature endless.
     hand->setArmature(inner);
     inner->getBone("only")->setArmature(inner);
     EXPECT_EQ(armature, hand->getArmature());
     EXPECT_EQ(inner, inner->getBone("only")->getArmature());
     EXPECT_EQ(armature, inner->getOutermostArmature());
     EXPECT_FALSE(inner->isSelfOrAbove(nullptr));
+    hand->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(nullptr, hand->getChildArmature());
+    EXPECT_EQ(nullptr, inner->getParentBone());
 }
 
 TEST_F(ArmatureBoneTest, ColliderCases)

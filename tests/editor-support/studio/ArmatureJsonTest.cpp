@@ -252,16 +252,8 @@ TEST_F(ArmatureJson, NumbersNoTransformCanTakeAreReadAsMissing)
             ASSERT_NE(nullptr, display);
             const BaseData& skinData = display->skinData;
             const FrameData* frame = track("a", "m", "b")->getFrameData(0);
-            const BaseData defaults;
             for (const BaseData* read : {static_cast<const BaseData*>(bone), &skinData, static_cast<const BaseData*>(frame)})
-            {
-                EXPECT_EQ(defaults.x, read->x);
-                EXPECT_EQ(defaults.y, read->y);
-                EXPECT_EQ(defaults.skewX, read->skewX);
-                EXPECT_EQ(defaults.skewY, read->skewY);
-                EXPECT_EQ(defaults.scaleX, read->scaleX);
-                EXPECT_EQ(defaults.scaleY, read->scaleY);
-            }
+                expectTransformDefaults(*read);
             ArmatureDataManager::destroyInstance();
         }
     }

@@ -623,8 +623,14 @@ TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotation
         {"rotated 90", {200, 150}, 1, 1, 90, {205, 140}, {{197, 156}, {197, 124}, {213, 124}, {213, 156}}, {205, 115}},
         {"flipped", {100, 300}, -1, 1, 0, {90, 305}, {{106, 297}, {74, 297}, {74, 313}, {106, 313}}, {65, 305}},
     };
-    const Rgba red{255, 0, 0, 255};
-    const Rgba blue{0, 0, 255, 255};
+    // The bone's origin lies at expected, with its skin's red left of it and blue right of it.
+    auto expectOnItsSkin = [this](Bone* bone, const Vec2& expected) {
+        const Vec2 origin = bone->convertToWorldSpace(Vec2::ZERO);
+        EXPECT_NEAR(expected.x, origin.x, 1e-3);
+        EXPECT_NEAR(expected.y, origin.y, 1e-3);
+        EXPECT_EQ(Rgba({255, 0, 0, 255}), at(bone->convertToWorldSpace(Vec2(-8, 0))));
+        EXPECT_EQ(Rgba({0, 0, 255, 255}), at(bone->convertToWorldSpace(Vec2(8, 0))));
+    };
     Node* holder = Node::create();
     show(holder);
     for (const Case& c : cases)
@@ -641,11 +647,7 @@ TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotation
         holder->addChild(armature);
         pass();
         pass();
-        const Vec2 rootPoint = root->convertToWorldSpace(Vec2::ZERO);
-        EXPECT_NEAR(c.root.x, rootPoint.x, 1e-3);
-        EXPECT_NEAR(c.root.y, rootPoint.y, 1e-3);
-        EXPECT_EQ(red, at(root->convertToWorldSpace(Vec2(-8, 0))));
-        EXPECT_EQ(blue, at(root->convertToWorldSpace(Vec2(8, 0))));
+        expectOnItsSkin(root, c.root);
         EXPECT_NEAR(0.0f, root->convertToNodeSpace(c.root).length(), 1e-3);
         ASSERT_NE(nullptr, root->getColliderDetector());
         const std::vector<Vec2>& vertices = root->getColliderDetector()->getColliderBodyList().at(0)->getCalculatedVertexList();
@@ -668,11 +670,7 @@ TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotation
         only->changeDisplayWithIndex(0, false);
         pass();
         pass();
-        const Vec2 innerPoint = only->convertToWorldSpace(Vec2::ZERO);
-        EXPECT_NEAR(c.innerBone.x, innerPoint.x, 1e-3);
-        EXPECT_NEAR(c.innerBone.y, innerPoint.y, 1e-3);
-        EXPECT_EQ(red, at(only->convertToWorldSpace(Vec2(-8, 0))));
-        EXPECT_EQ(blue, at(only->convertToWorldSpace(Vec2(8, 0))));
+        expectOnItsSkin(only, c.innerBone);
         holder->removeChild(armature);
     }
 }

@@ -1,3 +1,4 @@
+#include "editor-support/studio/ArmatureFixtures.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 
@@ -192,15 +193,8 @@ TEST(ArmatureXmlVersions, NumbersNoTransformCanTakeAreReadAsMissing)
                 "\"/></b></mov></animation></animations></s>");
         const FrameData* frame =
             ArmatureDataManager::getInstance()->getAnimationData("a")->getMovement("m")->getMovementBoneData("b")->getFrameData(0);
-        const FrameData defaults;
-        for (float field : {frame->x, frame->y, frame->skewX, frame->skewY, frame->scaleX, frame->scaleY, frame->tweenRotate})
-            EXPECT_TRUE(std::isfinite(field));
-        EXPECT_EQ(defaults.x, frame->x);
-        EXPECT_EQ(defaults.y, frame->y);
-        EXPECT_EQ(defaults.skewX, frame->skewX);
-        EXPECT_EQ(defaults.skewY, frame->skewY);
-        EXPECT_EQ(defaults.scaleX, frame->scaleX);
-        EXPECT_EQ(defaults.scaleY, frame->scaleY);
+        tesmo::test::expectTransformDefaults(*frame);
+        EXPECT_EQ(FrameData().tweenRotate, frame->tweenRotate);
         ArmatureDataManager::destroyInstance();
     }
 }
