@@ -657,6 +657,10 @@ TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotation
             EXPECT_NEAR(c.outline[i].x, vertices[i].x, 1e-3) << i;
             EXPECT_NEAR(c.outline[i].y, vertices[i].y, 1e-3) << i;
         }
+        // The outline lies on the picture: just inside its left edge red, its right edge blue.
+        const Vec2 centre = (vertices[0] + vertices[2]) * 0.5f;
+        EXPECT_EQ(Rgba({255, 0, 0, 255}), at(centre + ((vertices[0] + vertices[3]) * 0.5f - centre) * 0.75f));
+        EXPECT_EQ(Rgba({0, 0, 255, 255}), at(centre + ((vertices[1] + vertices[2]) * 0.5f - centre) * 0.75f));
 
         Armature* inner = Armature::create("inner");
         ASSERT_NE(nullptr, inner);
