@@ -118,8 +118,9 @@ void MyPlatform::initPlatform()
         return;
     }
     platform.adapter = std::make_unique<Platform>();
-    TalkingDataLog::doInit();
-    DataEyeLog::init();
+    const std::string channelId = PlatformGetName().stringValue();
+    TalkingDataLog::doInit(channelId);
+    DataEyeLog::init(channelId);
 
     PushPollingSettings push;
     push.serverUrl = tesmo::platform::readDeploymentSetting(kPushServerSetting).value_or("");
