@@ -24,6 +24,9 @@ void foreachNodeDescendant(tesmo::Node* parent, const std::function<void(tesmo::
 // Plays timelines on the nodes of a tree whose nodes carry an ActionTimelineData: elapsed time
 // becomes a frame index that every timeline moves to; at the end frame it loops or stops; event
 // frames reach the frame-event listener. It never finishes by itself.
+// It re-reads its timeline list at each turn, holding what it steps, and keeps the listener in a
+// shared holder: an event handler may add or remove timelines, replace the listener or drop the
+// action meanwhile.
 class ActionTimeline : public tesmo::Action
 {
 public:
