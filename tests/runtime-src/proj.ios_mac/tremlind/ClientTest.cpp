@@ -760,8 +760,19 @@ TEST_F(ClientProcessTest, ASocketStillStartingWhenTheScriptEndsTheRunIsClosedBef
     }
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 TEST_F(ClientProcessTest, AScriptStuckInALoopEndsOnASecondSignalOrOnOneAfterTheLoopStalled)
 {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer holds a signal until its thread calls into the runtime, which a "
+                        "script stuck in a loop never does";
     const std::filesystem::path marker = base / "looping";
     writeScript("src/main.lua", "io.open('" + marker.string() + "', 'w'):close()\nwhile true do end\n");
     struct Case
