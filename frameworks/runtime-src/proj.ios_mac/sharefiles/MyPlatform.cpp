@@ -117,7 +117,8 @@ void MyPlatform::initPlatform()
         tesmo::log("MyPlatform initPlatform runs once; ignored");
         return;
     }
-    platform.adapter = std::make_unique<Platform>();
+    platform.adapter = std::make_unique<Platform>(
+        PlatformResults{&MyPlatform::onPlatformLogin, &MyPlatform::onPlatformLogout, &MyPlatform::onPlatformPayEnd});
     const std::string channelId = PlatformGetName().stringValue();
     TalkingDataLog::doInit(channelId);
     DataEyeLog::init(channelId);
