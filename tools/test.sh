@@ -36,4 +36,8 @@ if grep -q '\*\*\*Failed\|Exception:\|\*\*\*Timeout' "$ctest_output"; then
   grep -E 'Test +#[0-9]+: .*(\*\*\*Failed|Exception|\*\*\*Timeout)' "$ctest_output" | sort -u || true
 fi
 
+# GCC rejects what clang accepts now and then (the ThreadSanitizer preset builds with it): its front
+# end reads every source once more, with nothing written or linked.
+bash tools/gcc-syntax-check.sh build/gcc-syntax "$jobs"
+
 bash tools/run-fuzz.sh "${TESMO_FUZZ_SECONDS:-5}" build/asan

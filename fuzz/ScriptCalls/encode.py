@@ -15,6 +15,9 @@ import subprocess
 import sys
 import tempfile
 
+import seeds
+from arguments import NIL, Handler, New, Obj, Struct
+
 MAX_MODE_WITH_FORMS = 232
 ANY_VALUE = 240
 
@@ -70,37 +73,6 @@ def parse_forms(text):
 
 def same(a, b):
     return a == b or (a != a and b != b)
-
-
-# Argument values a seed writes.
-class Obj:
-    """A live object: the `back`-th most recent one of the class (0: the most recent)."""
-
-    def __init__(self, lua_type, back=0):
-        self.lua_type, self.back = lua_type, back
-
-
-class New:
-    """A new object made for the argument through the named creator."""
-
-    def __init__(self, lua_type, creator, *args, form=None):
-        self.lua_type, self.creator, self.args, self.form = lua_type, creator, args, form
-
-
-class Handler:
-    """A Lua function running `steps` steps when called; answers `answer`: None, True, False, an
-    integer of the pool, or Obj(...) (a live object, counted over every class)."""
-
-    def __init__(self, steps=0, answer=None):
-        self.steps, self.answer = steps, answer
-
-
-class Struct:
-    def __init__(self, *values):
-        self.values = values
-
-
-NIL = object()
 
 
 class Encoder:
@@ -531,11 +503,6 @@ def main(argv):
         for name, forms in numbering.creators[options.show]:
             print("creator", name, forms)
         return 0
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    # The seeds name this module's classes: one module, not a second copy of it.
-    sys.modules.setdefault("encode", sys.modules[__name__])
-    import seeds
-
     makers = probe_makers(options.target, numbering)
     print(f"{len(makers)} of {len(numbering.creator_classes)} classes with creators made in a sweep")
     os.makedirs(options.out, exist_ok=True)

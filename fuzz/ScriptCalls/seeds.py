@@ -5,7 +5,7 @@ at the door of a whole family of classes, so the fuzzer starts deep. Objects are
 Obj("cc.Sprite") is the most recent live sprite, Obj("cc.Sprite", 1) the one before.
 """
 
-from encode import NIL, Handler, New, Obj, Struct
+from arguments import NIL, Handler, New, Obj, Struct
 
 NAN = float("nan")
 SEEDS = []

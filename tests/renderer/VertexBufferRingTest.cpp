@@ -57,7 +57,9 @@ TEST_F(VertexBufferRingTest, WholeWritesTakeBuffersInTurnAndEachAgainOnlyPassesL
         for (size_t earlier = pass >= kReuse ? pass - kReuse + 1 : 0; earlier < pass; ++earlier)
             EXPECT_NE(writtenTo[pass], writtenTo[earlier]) << "passes " << earlier << " and " << pass;
         if (pass >= kReuse)
+        {
             EXPECT_EQ(writtenTo[pass], writtenTo[pass - kReuse]) << "pass " << pass;
+        }
     }
     EXPECT_EQ(calls.count(&GLCallTable::bufferData), 0)
         << "taken again as they were left: no storage given anew";
@@ -85,7 +87,9 @@ TEST_F(VertexBufferRingTest, AWriteOfAnotherSizeGivesTheBufferStorageOfThatSize)
     for (const GLsizeiptr bytes : {GLsizeiptr{16}, GLsizeiptr{96}, GLsizeiptr{96}})
     {
         if (ring.mapWhole(kReuse * 10, bytes) != nullptr)
+        {
             ASSERT_TRUE(ring.unmap());
+        }
         GLint size = 0;
         glBindBuffer(GL_ARRAY_BUFFER, ring.getLastBuffer());
         glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);

@@ -8,6 +8,7 @@
 #include "platform/linux/DCAgent.h"
 #include "platform/linux/DeploymentSettings.h"
 #include "platform/linux/TalkingDataGA.h"
+#include "proj.ios_mac/sharefiles/DataEyeLog.h"
 #include "proj.ios_mac/sharefiles/MyPlatform.h"
 #include "proj.ios_mac/sharefiles/ShellNativeClasses.h"
 #include "proj.ios_mac/sharefiles/TalkingDataLog.h"
@@ -51,6 +52,7 @@ protected:
     {
         MyPlatform::resetForTesting();
         TalkingDataLog::resetForTesting();
+        DataEyeLog::resetForTesting();
         platform::ChannelStoreSdk::sharedInstance().resetForTesting();
         platform::TalkingDataGA::resetForTesting();
         platform::DCAgent::resetForTesting();

@@ -78,7 +78,10 @@ TEST_F(LuaScriptLoaderTest, CompiledFilesComeFirstUnderOnePrefix)
     writeScript("a/b/d.lua", "return 'only lua'");
     EXPECT_EQ(require("a.b.c"), "luac");
     EXPECT_EQ(require("a.b.d"), "only lua");
-    EXPECT_EQ(require("src/missing.lua").find("module 'src/missing.lua' not found"), 7u);
+    const std::string missing = require("src/missing.lua");
+    EXPECT_EQ(missing.find("module 'src/missing.lua' not found"), 7u);
+    EXPECT_NE(missing.find("\n\tno file 'src/missing.luac'\n\tno file 'src/missing.lua'"), std::string::npos)
+        << missing;
 }
 
 TEST_F(LuaScriptLoaderTest, AnEarlierPrefixBeatsALaterCompiledFile)
@@ -126,8 +129,10 @@ TEST_F(LuaScriptLoaderTest, CipheredScripts)
     for (const char* name : {"enc.short", "enc.wrongkey", "enc.badlength"})
     {
         const std::string result = require(name);
-        EXPECT_EQ(result.rfind("error: ", 0), 0u) << name;
+        EXPECT_EQ(result.rfind("error: error loading module '" + std::string(name) + "' from file 'enc/", 0), 0u)
+            << result;
         EXPECT_NE(result.find("cannot decipher the script 'enc/"), std::string::npos) << result;
+        EXPECT_EQ(result.find("not found"), std::string::npos) << result;
     }
 }
 

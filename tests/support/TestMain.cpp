@@ -2,10 +2,51 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 
 namespace
 {
+
+// The sanitizers' settings of every test program, whoever starts it (CTest with or without a preset,
+// or the program alone). clang 14's runtime records a bogus dynamic-TLS block for Mesa's
+// thread-locals, and the leak check crashes reading it in the programs that draw.
+constexpr const char* kAsanOptions = "detect_stack_use_after_return=1:intercept_tls_get_addr=0";
+// Leaks LeakSanitizer finds inside outside libraries, not in our code: libwebsockets can leave the
+// OpenSSL state of a TLS connection it abandons mid-handshake (a socket closed while it still
+// connects) in a cycle that nothing frees; every block of it is allocated inside libcrypto, so only
+// libcrypto's own allocations are named.
+constexpr const char* kLeakSuppressions = "leak:libcrypto.so\n";
+
+} // namespace
+
+// Read by the sanitizer runtimes as they start; options in the environment come after and win.
+extern "C" const char* __asan_default_options()
+{
+    return kAsanOptions;
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return kLeakSuppressions;
+}
+
+namespace
+{
+
+// Tests run headless: SDL's offscreen video and dummy audio, OpenAL's null backend, GLES 2.0 on the
+// software driver drawing on the calling thread, no shader cache. A variable the caller set wins.
+void selectHeadlessDevices()
+{
+    static constexpr std::pair<const char*, const char*> kDefaults[] = {
+        {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+        {"ALSOFT_DRIVERS", "null"},       {"MESA_GLES_VERSION_OVERRIDE", "2.0"},
+        {"LP_NUM_THREADS", "0"},          {"MESA_SHADER_CACHE_DISABLE", "true"},
+    };
+    for (const auto& [name, value] : kDefaults)
+        ::setenv(name, value, 0);
+}
 
 // CTest runs each suite in its own process, side by side: a temporary folder and a home of this
 // process keep suites that reuse a file name from removing or overwriting each other's files. The
@@ -37,15 +78,34 @@ public:
     ProcessTempFolder(const ProcessTempFolder&) = delete;
     ProcessTempFolder& operator=(const ProcessTempFolder&) = delete;
 
+    const std::string& path() const { return _path; }
+
 private:
     std::string _path;
 };
+
+// The programs the tests start (the client, a test program run again as a child) get the same
+// sanitizer settings through the environment, ahead of any the caller gave.
+void passSanitizerSettingsToChildren(const ProcessTempFolder& folder)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string(kAsanOptions) + (asan != nullptr && *asan != '\0' ? ":" + std::string(asan) : "");
+    ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
+    if (folder.path().empty() || std::getenv("LSAN_OPTIONS") != nullptr)
+        return;
+    const std::filesystem::path suppressions = std::filesystem::path(folder.path()) / "leak-suppressions.txt";
+    std::ofstream(suppressions) << kLeakSuppressions;
+    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    selectHeadlessDevices();
     const ProcessTempFolder tempFolder;
+    passSanitizerSettingsToChildren(tempFolder);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

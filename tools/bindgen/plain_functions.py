@@ -15,8 +15,8 @@ Usage: bindgen.py --functions FILE --out DIR
 
 import os
 
-from bindgen import (BANNER, SUPPORT_HEADER, TableError, Writer, emit_guarded, read_literal, require,
-                     write_if_changed)
+from binding_support import (BANNER, SUPPORT_HEADER, TableError, Writer, emit_guarded, read_literal, require,
+                             write_if_changed)
 
 # Parameter kinds: the letter the checker tests ("n" number, "s" string that is not nil, "b"
 # boolean or nil) and the conversion of stack position {i}.

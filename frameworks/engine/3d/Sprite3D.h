@@ -17,6 +17,8 @@ class Texture2D;
 // A node that shows one 3D model from a Wavefront ".obj" file or a ".c3b"/".c3t" bundle.
 // Meshes and textures are shared between the sprites of one model through MeshCache and
 // Sprite3DMaterialCache; every sprite has its own program state and skin.
+// A mesh with texture coordinates but no texture draws over the shared white texture
+// (renderer/WhiteTexture), in the sprite's display colour.
 class Sprite3D : public Node, public BlendProtocol
 {
 public:

@@ -39,6 +39,8 @@ enum class MATRIX_STACK_TYPE
 // stack and the running scene, the matrix stacks and the projection, draws into the
 // GL view with the statistics overlay on top, and runs one frame per mainLoop call.
 // Main thread only.
+// The statistics digits' texture is kept across design-size and scale changes in one view and
+// loaded anew for a new view.
 class Director : public Ref
 {
 public:

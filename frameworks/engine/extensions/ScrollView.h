@@ -15,6 +15,8 @@ namespace tesmo::extension
 
 // A clipped window onto a larger container: one finger drags it, a released drag slows down,
 // a container pulled past its edges springs back, and two fingers zoom it.
+// A drag starts past 7/160 inch, a fling decays 5 % a frame, the bounce insets are 20 % of the
+// view, and the scissor lies inside any enclosing one (nothing shows outside it).
 class ScrollView : public Layer, public ActionTweenDelegate
 {
 public:

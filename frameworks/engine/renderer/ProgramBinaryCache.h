@@ -12,6 +12,10 @@ namespace tesmo
 // linked program instead of compiling: the driver's compiler costs tens of milliseconds at its
 // first use in a process, before the first frame. Off until a folder is set (the client sets its
 // caches folder); a driver without program binaries leaves it off. Main thread only.
+// The key hashes the GL vendor, renderer and version and both texts; a file is written under a
+// temporary name and renamed, and never read above 4 MB. GLProgram builds from the texts when the
+// driver refuses the file or an attribute is bound elsewhere. The driver offers program binaries
+// only while its own shader cache is on.
 class ProgramBinaryCache
 {
 public:

@@ -11,6 +11,7 @@ namespace tesmo
 // draw where the bits up to this level are set, and restores the saved state. Past the target's
 // stencil bits the pass draws unclipped, logged once under the owner's name, with the shape kept
 // invisible. The three steps run in order from the owner's render commands.
+// ClippingNode and the UI Layout share it, and StencilLayers' count of nesting levels.
 class StencilClipState
 {
 public:

@@ -13,6 +13,7 @@ using ccMenuCallback = std::function<void(Ref*)>;
 
 // A node that a Menu selects and activates. Activation calls the item's callback and
 // reports a menu click to the script engine for items made while one was installed.
+// The item keeps itself alive across its callback and its menu-click event.
 class MenuItem : public Node
 {
 public:

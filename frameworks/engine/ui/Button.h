@@ -16,6 +16,8 @@ namespace tesmo::ui
 // A push button: normal, pressed and disabled images (plain or nine-sliced) under a
 // title. Without a pressed image the normal one grows (plain) or greys (nine-sliced)
 // while pressed. An ended touch is a click.
+// The optional pressed zoom is a 0.05 s ScaleTo. The title size is kept as a whole number after
+// clamping (NaN gives 0).
 class Button : public Widget
 {
 public:

@@ -13,6 +13,7 @@ namespace tesmo::ui
 // gravity for all. Items may be cloned from a model widget. The container is
 // sized to the items on the next layout pass after a change, and touches on
 // items are reported as selection start and end.
+// An item is recorded only once the container took it.
 class ListView : public ScrollView
 {
 public:

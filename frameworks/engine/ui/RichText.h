@@ -14,6 +14,11 @@ namespace tesmo::ui
 // elements flow from the top-left corner and wrap at its width, cutting text
 // where a row is full; ignoring its size, everything sits in one row whose
 // size the widget takes. Formatting is lazy: the next visit after a change.
+// A run costs its length once: a text over the space left is cut at an estimate from its
+// average width per unit, always inside its bytes, and after the first row the width of what is
+// left comes from the suffix widths of the first TrueType label; a row holding nothing takes at
+// least one character, so a width of 0 ends. Text renderers come from one virtual maker, which
+// tests stub. Not registered with the ObjectFactory.
 class RichText : public Widget
 {
 public:

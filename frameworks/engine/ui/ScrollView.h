@@ -18,6 +18,8 @@ extern const Vec2 SCROLLDIR_RIGHT;
 // to an edge, a corner or a percentage, animated or at once. Children live in
 // the inner container; a touch that starts on one of them scrolls the view
 // once it has moved more than 5 points.
+// It stays alive while its update, touch handlers and container resize send events; a release
+// whose moves it never saw starts no glide.
 class ScrollView : public Layout
 {
 public:

@@ -18,6 +18,8 @@ namespace tesmo::ui
 // A horizontal slider: a bar, a progress bar covering it from the left up to the percentage,
 // and a ball with a normal, pressed and disabled image. A drag that starts on the ball sets the
 // percentage (0 to 100) from the touch's x and reports it.
+// It reports each began and move inside the touch handlers; moves reach neither the parent's
+// interception nor the touch callback.
 class Slider : public Widget
 {
 public:

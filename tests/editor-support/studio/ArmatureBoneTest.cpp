@@ -115,6 +115,25 @@ TEST_F(ArmatureBoneTest, BoneCases)
              EXPECT_EQ(1, top->getChildrenCount());
              EXPECT_EQ(0, child->getChildrenCount());
          }},
+        {"a parent link set or cleared by hand moves the bone between child lists, which never loop",
+         []
+         {
+             Bone* top = Bone::create("t");
+             Bone* child = Bone::create("c");
+             top->addChildBone(child);
+             top->setParentBone(child);
+             EXPECT_EQ(nullptr, top->getParentBone());
+             child->setParentBone(nullptr);
+             EXPECT_EQ(0, top->getChildrenCount());
+             child->addChildBone(top);
+             EXPECT_EQ(child, top->getParentBone());
+             top->setParentBone(nullptr);
+             top->setParentBone(child);
+             ASSERT_EQ(1, child->getChildrenCount());
+             EXPECT_EQ(top, child->getChildren().at(0));
+             EXPECT_EQ(0, top->getChildrenCount());
+             child->update(0.0f);
+         }},
         {"a point on the right or top edge lies inside",
          []
          {
@@ -278,7 +297,7 @@ TEST_F(ArmatureBoneTest, DisplayCases)
     EXPECT_EQ(nullptr, node->getParent());
 }
 
-TEST_F(ArmatureBoneTest, SwitchingFromAnArmatureDisplayClearsTheChildArmature)
+TEST_F(ArmatureBoneTest, AShownArmatureNeverHoldsItsBoneAndSwitchingAwayClearsIt)
 {
     Armature* armature = threeBoneArmature();
     registerArmature("inner", {{"only", "", {"root.png"}}}, {});
@@ -288,6 +307,13 @@ TEST_F(ArmatureBoneTest, SwitchingFromAnArmatureDisplayClearsTheChildArmature)
     hand->changeDisplayWithIndex(1, false);
     EXPECT_EQ(inner, hand->getChildArmature());
     EXPECT_EQ(hand, inner->getParentBone());
+    // Joining the armature it shows would make the climb to the outermost armature endless.
+    hand->setArmature(inner);
+    inner->getBone("only")->setArmature(inner);
+    EXPECT_EQ(armature, hand->getArmature());
+    EXPECT_EQ(inner, inner->getBone("only")->getArmature());
+    EXPECT_EQ(armature, inner->getOutermostArmature());
+    EXPECT_FALSE(inner->isSelfOrAbove(nullptr));
     hand->changeDisplayWithIndex(0, false);
     EXPECT_EQ(nullptr, hand->getChildArmature());
     EXPECT_EQ(nullptr, inner->getParentBone());
@@ -366,6 +392,33 @@ TEST_F(ArmatureBoneTest, AnIdleChildArmatureUnderAWalkingParentKeepsItsPose)
         walker->update(1.0f / 60.0f);
         EXPECT_NEAR(restX, limb->getWorldInfo()->x - hand->getWorldInfo()->x, 1e-3) << frame;
         EXPECT_NEAR(7.0f, limb->getTweenData()->x, 1e-5) << frame;
+    }
+}
+
+TEST_F(ArmatureBoneTest, AChildArmatureUnderAFasterParentMovesItsBonesByTheClockOfItsEvents)
+{
+    addFrames({"root.png", "arm.png", "hand.png"});
+    registerArmature("spinner", {{"only", "", {"hand.png"}}},
+                     {movement({.name = "spin", .duration = 10, .loop = true,
+                                .tracks = {track("only", {{.frame = 0}, {.frame = 9, .x = 90.0f}})}})});
+    registerArmature("walker", threeBones(),
+                     {movement({.name = "walk", .duration = 20, .loop = true,
+                                .tracks = {track("hand", {{.frame = 0, .displayIndex = 1},
+                                                          {.frame = 19, .displayIndex = 1}})}})});
+    Armature* walker = Armature::create("walker");
+    Armature* spinner = Armature::create("spinner");
+    Bone* hand = walker->getBone("hand");
+    hand->addDisplay(spinner, 1);
+    hand->changeDisplayWithIndex(1, false);
+    spinner->getAnimation()->play("spin");
+    walker->getAnimation()->setSpeedScale(2.0f);
+    walker->getAnimation()->play("walk");
+    ASSERT_EQ(spinner, hand->getChildArmature());
+    studio::Tween* tween = spinner->getBone("only")->getTween();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        walker->update(1.0f / 60.0f);
+        EXPECT_EQ(spinner->getAnimation()->getCurrentFrameIndex(), tween->getCurrentFrameIndex()) << frame;
     }
 }
 

@@ -104,6 +104,18 @@ inline std::string registryDump()
     return out;
 }
 
+// Every transform field of read holds its default.
+inline void expectTransformDefaults(const studio::BaseData& read)
+{
+    const studio::BaseData defaults;
+    EXPECT_EQ(defaults.x, read.x);
+    EXPECT_EQ(defaults.y, read.y);
+    EXPECT_EQ(defaults.skewX, read.skewX);
+    EXPECT_EQ(defaults.skewY, read.skewY);
+    EXPECT_EQ(defaults.scaleX, read.scaleX);
+    EXPECT_EQ(defaults.scaleY, read.scaleY);
+}
+
 // A Director with a view and a resource folder of its own; the registry and loader start empty
 // and are destroyed after each test.
 class ArmatureFiles : public SpriteResources

@@ -203,6 +203,62 @@ TEST_F(ArmatureJson, BinaryValuesFollowTheirOwnRules)
     }
 }
 
+TEST_F(ArmatureJson, NumbersNoTransformCanTakeAreReadAsMissing)
+{
+    struct Case
+    {
+        const char* value;
+        bool binaryOnly;
+    };
+    const Case cases[] = {{"1e99", false}, {"-1e300", false}, {"3.5e38", false}, {"inf", true}, {"nan", true}};
+    for (const Case& c : cases)
+    {
+        auto node = [&](std::vector<ExportNode> extra) {
+            std::vector<ExportNode> members{EN::number("x", c.value), EN::number("y", c.value), EN::number("kX", c.value),
+                                            EN::number("kY", c.value), EN::number("cX", c.value), EN::number("cY", c.value)};
+            members.insert(members.end(), extra.begin(), extra.end());
+            return EN::object("", std::move(members));
+        };
+        const ExportNode skin = node({});
+        const ExportNode document = EN::object(
+            "",
+            {EN::array("armature_data",
+                       {EN::object("", {EN::string("__type", "ArmatureData"), EN::number("version", "0.5"), EN::string("name", "a"),
+                                        EN::array("bone_data",
+                                                  {node({EN::string("name", "b"),
+                                                         EN::array("display_data",
+                                                                   {EN::object("", {EN::string("name", "b.png"), EN::number("displayType", "0"),
+                                                                                    EN::array("skin_data", {skin})})})})})})}),
+             EN::array("animation_data",
+                       {EN::object("", {EN::string("name", "a"),
+                                        EN::array("mov_data",
+                                                  {EN::object("", {EN::string("name", "m"), EN::number("dr", "10"),
+                                                                   EN::array("mov_bone_data",
+                                                                             {EN::object("", {EN::string("name", "b"),
+                                                                                              EN::array("frame_data",
+                                                                                                        {node({EN::number("fi", "0")})})})})})})})})});
+        for (bool binary : {false, true})
+        {
+            if (!binary && c.binaryOnly)
+                continue;
+            SCOPED_TRACE(std::string(c.value) + (binary ? " binary" : " JSON"));
+            if (binary)
+                readBinary(csbFileOf(document));
+            else
+                readJson(jsonOf(document));
+            const BoneData* bone = registry()->getArmatureData("a")->getBoneData("b");
+            ASSERT_NE(nullptr, bone);
+            const auto* display = dynamic_cast<SpriteDisplayData*>(bone->getDisplayData(0));
+            ASSERT_NE(nullptr, display);
+            const BaseData& skinData = display->skinData;
+            const FrameData* frame = track("a", "m", "b")->getFrameData(0);
+            for (const BaseData* read : {static_cast<const BaseData*>(bone), &skinData, static_cast<const BaseData*>(frame)})
+                expectTransformDefaults(*read);
+            ArmatureDataManager::destroyInstance();
+        }
+    }
+}
+
 TEST_F(ArmatureJson, OlderBinaryFramesTakeTheirColourFromTheirFirstChild)
 {
     const std::vector<CsbTreeNode> colour = {

@@ -69,6 +69,9 @@ protected:
                        .tracks = {track("root", {{.frame = 10, .x = 5.0f}, {.frame = 20, .x = 15.0f}})}}),
              movement({.name = "blend", .duration = 11, .durationTo = 10,
                        .tracks = {track("root", {{.frame = 0, .x = 100.0f}, {.frame = 10, .x = 100.0f}})}}),
+             movement({.name = "wide", .duration = 10,
+                       .tracks = {track("root", {{.frame = -2147483647, .x = -50.0f},
+                                                 {.frame = 2147483647, .x = 50.0f}})}}),
              movement({.name = "one", .duration = 1, .tracks = {track("root", {{.frame = 0, .x = 3.0f}})}}),
              movement({.name = "empty", .duration = 5, .tracks = {track("arm", {})}})});
         armature = Armature::create("three");
@@ -259,6 +262,7 @@ TEST_F(ArmaturePlaybackTest, TrackCases)
         {"frozen", 5, 0.0f, "easing 10000 writes nothing"},
         {"jump", 8, 50.0f, "a key frame without tween is taken at once"},
         {"late", 5, 5.0f, "a track starting at frame 10 holds its first values"},
+        {"wide", 40, 0.0f, "key frames at the ends of the int range tween between their values"},
     };
     for (const Case& c : cases)
     {

@@ -99,6 +99,7 @@ struct BoneSpec
     std::vector<std::string> displays;
     float x = 0.0f;
     int displayType = studio::CS_DISPLAY_SPRITE;
+    float y = 0.0f;
 };
 
 // Registers an armature of the bones, with an animation of the movements, under name.
@@ -114,6 +115,7 @@ inline void registerArmature(const std::string& name, const std::vector<BoneSpec
         bone->name = spec.name;
         bone->parentName = spec.parent;
         bone->x = spec.x;
+        bone->y = spec.y;
         for (const std::string& display : spec.displays)
         {
             studio::DisplayData* data = nullptr;

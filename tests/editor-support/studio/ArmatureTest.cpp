@@ -3,6 +3,7 @@
 
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/BatchNode.h"
 #include "editor-support/studio/armature/ColliderBody.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -115,6 +117,65 @@ TEST_F(ArmatureTest, BoneDataWhoseParentsLoopEndInATopBone)
     armature->update(1.0f / 60.0f);
 }
 
+TEST_F(ArmatureTest, BoneChainsAsDeepAsAFileOrScriptMakesThemBuildUpdateAndFree)
+{
+    constexpr int kDepth = 20000;
+    std::vector<BoneSpec> chain;
+    for (int i = 0; i < kDepth; ++i)
+        chain.push_back({"b" + std::to_string(i), i > 0 ? "b" + std::to_string(i - 1) : "", {}, 1.0f});
+    // The deepest bone first: its parents are made before it.
+    std::reverse(chain.begin(), chain.end());
+    registerArmature("chain", chain, {});
+    Armature* armature = Armature::create("chain");
+    ASSERT_NE(nullptr, armature);
+    Bone* deepest = armature->getBone("b" + std::to_string(kDepth - 1));
+    ASSERT_NE(nullptr, deepest);
+    EXPECT_EQ(armature->getBone("b" + std::to_string(kDepth - 2)), deepest->getParentBone());
+    EXPECT_FLOAT_EQ(static_cast<float>(kDepth), deepest->getNodeToArmatureTransform().m[12]);
+    // A loop closed by the file's own chain still ends in a top bone.
+    armature->getBone("b0")->setParentBone(deepest);
+    EXPECT_EQ(nullptr, armature->getBone("b0")->getParentBone());
+    armature->setPosition(5.0f, 0.0f);
+    armature->update(0.0f);
+    armature->removeBone(armature->getBone("b1"), true);
+    EXPECT_EQ(nullptr, deepest->getParentBone());
+    drainPool();
+
+    // Bones chained by hand free one another when the last reference goes.
+    Bone* top = Bone::create("top");
+    top->retain();
+    Bone* below = top;
+    for (int i = 0; i < kDepth; ++i)
+    {
+        Bone* next = Bone::create("n");
+        below->addChildBone(next);
+        below = next;
+    }
+    drainPool();
+    top->getTweenData()->x = 1.0f;
+    top->update(0.0f);
+    EXPECT_FLOAT_EQ(1.0f, below->getWorldInfo()->x);
+    top->release();
+}
+
+TEST_F(ArmatureTest, ArmaturesNestedByAFileStopAtTheNestingBound)
+{
+    constexpr int kLevels = 200;
+    for (int i = 0; i < kLevels; ++i)
+        registerArmature("n" + std::to_string(i), {{"b", "", {"n" + std::to_string(i + 1)}, 0.0f, studio::CS_DISPLAY_ARMATURE}}, {});
+    Armature* armature = Armature::create("n0");
+    ASSERT_NE(nullptr, armature);
+    int levels = 1;
+    for (Armature* walk = armature; walk != nullptr; ++levels)
+    {
+        Bone* bone = walk->getBone("b");
+        bone->changeDisplayWithIndex(0, false);
+        walk = bone->getChildArmature();
+    }
+    EXPECT_EQ(studio::ArmatureNesting::kMaxDepth + 1, levels);
+    armature->update(0.0f);
+}
+
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
 {
     registerArmature("self", {{"b", "", {"self"}, 0.0f, studio::CS_DISPLAY_ARMATURE}}, {});
@@ -129,6 +190,62 @@ TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
     EXPECT_EQ(nullptr, bone->getChildArmature());
     armature->update(1.0f / 60.0f);
     armature->visit();
+}
+
+TEST_F(ArmatureTest, ADisplayHoldingItsBoneIsRefusedAndOneThatCameToHoldItIsSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        // The node offered to the root bone of the armature, which the holder holds.
+        Node* (*offered)(Armature* armature, Node* holder);
+    };
+    const Case cases[] = {
+        {"the bone itself", [](Armature* armature, Node*) -> Node* { return armature->getBone("root"); }},
+        {"the armature", [](Armature* armature, Node*) -> Node* { return armature; }},
+        {"a node above the armature", [](Armature*, Node* holder) -> Node* { return holder->getParent(); }},
+        {"the batch node holding the armature", [](Armature*, Node* holder) { return holder; }},
+    };
+    Node* top = Node::create();
+    show(top);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Armature* armature = Armature::create("three");
+        BatchNode* holder = BatchNode::create();
+        Node* above = Node::create();
+        top->addChild(above);
+        above->addChild(holder);
+        holder->addChild(armature);
+        Bone* root = armature->getBone("root");
+        Node* offered = c.offered(armature, holder);
+        root->addDisplay(offered, 0);
+        root->changeDisplayWithIndex(0, false);
+        EXPECT_NE(offered, root->getDisplayRenderNode());
+        above->setColor(Color3B(200, 100, 50));
+        pass();
+        top->removeChild(above);
+    }
+
+    // Shown first, then made to hold the bone: drawing and colouring skip the loop.
+    Armature* armature = Armature::create("three");
+    Node* holder = Node::create();
+    Bone* root = armature->getBone("root");
+    root->addDisplay(holder, 0);
+    root->changeDisplayWithIndex(0, false);
+    ASSERT_EQ(holder, root->getDisplayRenderNode());
+    holder->addChild(armature);
+    top->addChild(holder);
+    holder->setColor(Color3B(200, 100, 50));
+    pass();
+    EXPECT_EQ(holder, root->getDisplayRenderNode());
+    // A later change of display no longer shows it.
+    root->changeDisplayWithIndex(-1, false);
+    root->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(nullptr, root->getDisplayRenderNode());
+    pass();
+    // The holder and the bone hold each other: the entry goes, or both stay for good.
+    root->removeDisplay(0);
 }
 
 TEST_F(ArmatureTest, TheBoneDrawnLastIsHit)
@@ -358,7 +475,8 @@ protected:
         }
         writePngPixels("body.png", pixels, 32, 16);
         writePlist("body.plist", sheetOf(2, {{"red.png", format2Frame("{{0,0},{16,16}}")},
-                                             {"blue.png", format2Frame("{{16,0},{16,16}}")}}));
+                                             {"blue.png", format2Frame("{{16,0},{16,16}}")},
+                                             {"pair.png", format2Frame("{{0,0},{32,16}}")}}));
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("body.plist");
         registerArmature("body", {{"torso", "", {"red.png"}}, {"head", "torso", {"blue.png"}}},
                          {movement({.name = "move", .duration = 11,
@@ -367,6 +485,10 @@ protected:
     }
 
     Rgba at(int x, int y) { return HeadlessGL::readPixel(x, y); }
+    Rgba at(const Vec2& point)
+    {
+        return at(static_cast<int>(std::floor(point.x)), static_cast<int>(std::floor(point.y)));
+    }
     void drawsAndFollows(bool batched);
 };
 
@@ -415,10 +537,11 @@ TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
     texture->addContourData(contourOf({Vec2(-12, -12), Vec2(28, -12), Vec2(28, 28), Vec2(-12, 28)}));
     texture->addContourData(contourOf({Vec2(60, 0), Vec2(100, 0), Vec2(80, 30)}));
     ArmatureDataManager::getInstance()->addTextureData("red", texture);
-    registerArmature("boxed", {{"box", "", {"red.png"}}, {"bare", "", {"blue.png"}}}, {});
+    registerArmature("boxed", {{"box", "", {"red.png"}, 20.0f}, {"bare", "", {"blue.png"}}}, {});
     Armature* armature = Armature::create("boxed");
     ASSERT_NE(nullptr, armature);
     armature->setPosition(200.0f, 300.0f);
+    armature->setScale(2.0f);
     Bone* box = armature->getBone("box");
     box->changeDisplayWithIndex(0, false);
     armature->getBone("bare")->changeDisplayWithIndex(0, false);
@@ -446,16 +569,19 @@ TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
         }
         return false;
     };
-    for (const studio::ColliderBody* body : bodies)
+    // The contours follow the bone at x 20, then the armature's scale and place, into the parent's space.
+    const std::vector<Vec2> expected[] = {{{216, 276}, {296, 276}, {296, 356}, {216, 356}},
+                                          {{360, 300}, {440, 300}, {400, 360}}};
+    for (size_t b = 0; b < bodies.size(); ++b)
     {
-        const std::vector<Vec2>& vertices = body->getCalculatedVertexList();
+        const std::vector<Vec2>& vertices = bodies.at(b)->getCalculatedVertexList();
+        ASSERT_EQ(expected[b].size(), vertices.size());
         Vec2 centre;
-        for (const Vec2& vertex : vertices)
+        for (size_t i = 0; i < vertices.size(); ++i)
         {
-            // The contours follow the armature into the parent's space.
-            EXPECT_GT(vertex.x, 150.0f);
-            EXPECT_GT(vertex.y, 250.0f);
-            centre += vertex / static_cast<float>(vertices.size());
+            EXPECT_NEAR(expected[b][i].x, vertices[i].x, 1e-3) << b << "," << i;
+            EXPECT_NEAR(expected[b][i].y, vertices[i].y, 1e-3) << b << "," << i;
+            centre += vertices[i] / static_cast<float>(vertices.size());
         }
         // Every edge, the closing one too, is drawn; inside and outside stay clear of lines.
         for (size_t i = 0; i < vertices.size(); ++i)
@@ -465,6 +591,91 @@ TEST_F(ArmaturePixelsTest, ContoursAreDrawnWhereTheColliderBodiesLie)
         }
         EXPECT_FALSE(lineNear(centre + (vertices[0] - centre) * 0.5f));
         EXPECT_FALSE(lineNear(centre + (vertices[0] - centre) * 1.5f));
+    }
+}
+
+TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotationAndFlip)
+{
+    // "root" shows a picture red left of the bone and blue right of it, outlined by its contour;
+    // its second display is an armature whose bone shows the same picture.
+    auto* outline = studio::ContourData::create();
+    for (Vec2 vertex : {Vec2(-16, -8), Vec2(16, -8), Vec2(16, 8), Vec2(-16, 8)})
+        outline->addVertex(vertex);
+    auto* texture = studio::TextureData::create();
+    texture->addContourData(outline);
+    ArmatureDataManager::getInstance()->addTextureData("pair", texture);
+    registerArmature("rig", {{.name = "root", .displays = {"pair.png"}, .x = 10.0f, .y = 5.0f}}, {});
+    registerArmature("inner", {{.name = "only", .displays = {"pair.png"}, .x = 10.0f}}, {});
+
+    struct Case
+    {
+        const char* what;
+        Vec2 position;
+        float scaleX;
+        float scaleY;
+        float rotation;
+        Vec2 root;
+        std::vector<Vec2> outline;
+        Vec2 innerBone;
+    };
+    const Case cases[] = {
+        {"scaled 2", {200, 150}, 2, 2, 0, {220, 160}, {{188, 144}, {252, 144}, {252, 176}, {188, 176}}, {270, 160}},
+        {"rotated 90", {200, 150}, 1, 1, 90, {205, 140}, {{197, 156}, {197, 124}, {213, 124}, {213, 156}}, {205, 115}},
+        {"flipped", {100, 300}, -1, 1, 0, {90, 305}, {{106, 297}, {74, 297}, {74, 313}, {106, 313}}, {65, 305}},
+    };
+    // The bone's origin lies at expected, with its skin's red left of it and blue right of it.
+    auto expectOnItsSkin = [this](Bone* bone, const Vec2& expected) {
+        const Vec2 origin = bone->convertToWorldSpace(Vec2::ZERO);
+        EXPECT_NEAR(expected.x, origin.x, 1e-3);
+        EXPECT_NEAR(expected.y, origin.y, 1e-3);
+        EXPECT_EQ(Rgba({255, 0, 0, 255}), at(bone->convertToWorldSpace(Vec2(-8, 0))));
+        EXPECT_EQ(Rgba({0, 0, 255, 255}), at(bone->convertToWorldSpace(Vec2(8, 0))));
+    };
+    Node* holder = Node::create();
+    show(holder);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Armature* armature = Armature::create("rig");
+        ASSERT_NE(nullptr, armature);
+        armature->setPosition(c.position);
+        armature->setScaleX(c.scaleX);
+        armature->setScaleY(c.scaleY);
+        armature->setRotation(c.rotation);
+        Bone* root = armature->getBone("root");
+        root->changeDisplayWithIndex(0, false);
+        holder->addChild(armature);
+        pass();
+        pass();
+        expectOnItsSkin(root, c.root);
+        EXPECT_NEAR(0.0f, root->convertToNodeSpace(c.root).length(), 1e-3);
+        ASSERT_NE(nullptr, root->getColliderDetector());
+        const std::vector<Vec2>& vertices = root->getColliderDetector()->getColliderBodyList().at(0)->getCalculatedVertexList();
+        ASSERT_EQ(c.outline.size(), vertices.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
+            EXPECT_NEAR(c.outline[i].x, vertices[i].x, 1e-3) << i;
+            EXPECT_NEAR(c.outline[i].y, vertices[i].y, 1e-3) << i;
+        }
+        // The outline lies on the picture: just inside its left edge red, its right edge blue.
+        const Vec2 centre = (vertices[0] + vertices[2]) * 0.5f;
+        EXPECT_EQ(Rgba({255, 0, 0, 255}), at(centre + ((vertices[0] + vertices[3]) * 0.5f - centre) * 0.75f));
+        EXPECT_EQ(Rgba({0, 0, 255, 255}), at(centre + ((vertices[1] + vertices[2]) * 0.5f - centre) * 0.75f));
+
+        Armature* inner = Armature::create("inner");
+        ASSERT_NE(nullptr, inner);
+        inner->setPosition(5.0f, 0.0f);
+        inner->setScale(2.0f);
+        root->addDisplay(inner, 1);
+        root->changeDisplayWithIndex(1, false);
+        pass();
+        // Shown after the armature took its place: the skin still follows its bone.
+        Bone* only = inner->getBone("only");
+        only->changeDisplayWithIndex(0, false);
+        pass();
+        pass();
+        expectOnItsSkin(only, c.innerBone);
+        holder->removeChild(armature);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "editor-support/studio/ArmatureFixtures.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 
@@ -177,6 +178,23 @@ TEST(ArmatureXmlVersions, FromVersionTwoPositionsCarryThePrefix)
         FrameData* frame =
             ArmatureDataManager::getInstance()->getAnimationData("a")->getMovement("m")->getMovementBoneData("b")->getFrameData(0);
         EXPECT_EQ(frame->x, x) << version;
+        ArmatureDataManager::destroyInstance();
+    }
+}
+
+TEST(ArmatureXmlVersions, NumbersNoTransformCanTakeAreReadAsMissing)
+{
+    for (const char* value : {"1e99", "-1e99", "inf", "nan", "1e400"})
+    {
+        SCOPED_TRACE(value);
+        const std::string v = value;
+        readXml("<s><animations><animation name=\"a\"><mov name=\"m\"><b name=\"b\"><f x=\"" + v + "\" y=\"" + v +
+                "\" kX=\"" + v + "\" kY=\"" + v + "\" cX=\"" + v + "\" cY=\"" + v + "\" twR=\"" + v +
+                "\"/></b></mov></animation></animations></s>");
+        const FrameData* frame =
+            ArmatureDataManager::getInstance()->getAnimationData("a")->getMovement("m")->getMovementBoneData("b")->getFrameData(0);
+        tesmo::test::expectTransformDefaults(*frame);
+        EXPECT_EQ(FrameData().tweenRotate, frame->tweenRotate);
         ArmatureDataManager::destroyInstance();
     }
 }

@@ -8,6 +8,7 @@ namespace studio
 // Reads layouts of the current format, JSON (version above 249) and binary: each widget is made
 // by class name and read by the widget reader of that name, or, for a custom class, by the reader
 // of its nearest known base followed by its custom properties.
+// A binary pass starts every node from zero.
 class WidgetPropertiesReader0300 : public WidgetPropertiesReader
 {
 public:

@@ -16,6 +16,7 @@ namespace tesmo::platform
 // The drawing surface: one SDL window (offscreen or real) with an OpenGL ES 2.0
 // context of RGBA8 colour, 24-bit depth, 8-bit stencil and no multisampling. The
 // default frame buffer (0) is the surface. Main thread only.
+// The ES profile is asked for before SDL loads the GL library, so only the GLES library is mapped.
 class GLSurface
 {
 public:

@@ -7,7 +7,6 @@
 #include "platform/linux/DeploymentSettings.h"
 #include "platform/linux/NativeClassRegistry.h"
 #include "proj.ios_mac/sharefiles/BridgeArguments.h"
-#include "proj.ios_mac/sharefiles/MyPlatform.h"
 
 using namespace tesmo::platform;
 using BridgeArguments::integer;
@@ -19,6 +18,12 @@ namespace
 constexpr const char* kClassName = "DataEyeLog";
 constexpr const char* kAppKeySetting = "TESMO_DATAEYE_APP_KEY";
 constexpr int kReportMode = 2;
+
+std::string& lastChannelId()
+{
+    static std::string channelId;
+    return channelId;
+}
 
 void addWithoutArgument(const char* selector, void (*method)())
 {
@@ -44,7 +49,7 @@ void add(const char* selector, void (*method)(const DataEyeLog::Arguments&))
 
 void DataEyeLog::registerNativeClass()
 {
-    addWithoutArgument("init", init);
+    addWithoutArgument("init", [] { init(lastChannelId()); });
     add("login:", login);
     addWithoutArgument("logout", logout);
     add("setGender:", setGender);
@@ -54,8 +59,9 @@ void DataEyeLog::registerNativeClass()
     add("onEvent:", onEvent);
 }
 
-void DataEyeLog::init()
+void DataEyeLog::init(const std::string& channelId)
 {
+    lastChannelId() = channelId;
     const std::optional<std::string> appKey = readDeploymentSetting(kAppKeySetting);
     if (!appKey)
     {
@@ -64,7 +70,7 @@ void DataEyeLog::init()
     }
     DCAgent::setDebugMode(true);
     DCAgent::setReportMode(kReportMode);
-    DCAgent::onStart(*appKey, MyPlatform::PlatformGetName().stringValue());
+    DCAgent::onStart(*appKey, channelId);
 }
 
 void DataEyeLog::login(const Arguments& arguments)
@@ -103,4 +109,9 @@ void DataEyeLog::onEvent(const Arguments& arguments)
         DCEvent::onEvent(text(arguments, "1"), text(arguments, "2"));
     else
         DCEvent::onEvent(text(arguments, "1"));
+}
+
+void DataEyeLog::resetForTesting()
+{
+    lastChannelId().clear();
 }

@@ -117,9 +117,11 @@ void MyPlatform::initPlatform()
         tesmo::log("MyPlatform initPlatform runs once; ignored");
         return;
     }
-    platform.adapter = std::make_unique<Platform>();
-    TalkingDataLog::doInit();
-    DataEyeLog::init();
+    platform.adapter = std::make_unique<Platform>(
+        PlatformResults{&MyPlatform::onPlatformLogin, &MyPlatform::onPlatformLogout, &MyPlatform::onPlatformPayEnd});
+    const std::string channelId = PlatformGetName().stringValue();
+    TalkingDataLog::doInit(channelId);
+    DataEyeLog::init(channelId);
 
     PushPollingSettings push;
     push.serverUrl = tesmo::platform::readDeploymentSetting(kPushServerSetting).value_or("");

@@ -9,7 +9,6 @@
 #include "platform/linux/TDGAVirtualCurrency.h"
 #include "platform/linux/TalkingDataGA.h"
 #include "proj.ios_mac/sharefiles/BridgeArguments.h"
-#include "proj.ios_mac/sharefiles/MyPlatform.h"
 
 using namespace tesmo::platform;
 using BridgeArguments::integer;
@@ -29,6 +28,12 @@ TDGAAccount*& currentAccount()
     return account;
 }
 
+std::string& lastChannelId()
+{
+    static std::string channelId;
+    return channelId;
+}
+
 void add(const char* selector, void (*method)(const TalkingDataLog::Arguments&))
 {
     NativeClassRegistry::getInstance().addClassMethod(kClassName, selector, NativeType::Void,
@@ -46,7 +51,7 @@ void TalkingDataLog::registerNativeClass()
     NativeClassRegistry::getInstance().addClassMethod(kClassName, "doInit", NativeType::Void,
                                                       [](const NativeDictionary*)
                                                       {
-                                                          doInit();
+                                                          doInit(lastChannelId());
                                                           return NativeValue();
                                                       });
     add("setAccount:", setAccount);
@@ -62,15 +67,16 @@ void TalkingDataLog::registerNativeClass()
     add("onMissionFailed:", onMissionFailed);
 }
 
-void TalkingDataLog::doInit()
+void TalkingDataLog::doInit(const std::string& channelId)
 {
+    lastChannelId() = channelId;
     const std::optional<std::string> appKey = readDeploymentSetting(kAppKeySetting);
     if (!appKey)
     {
         tesmo::log("TalkingData stays off: %s is not set for this deployment", kAppKeySetting);
         return;
     }
-    TalkingDataGA::onStart(*appKey, MyPlatform::PlatformGetName().stringValue());
+    TalkingDataGA::onStart(*appKey, channelId);
 }
 
 void TalkingDataLog::setAccount(const Arguments& arguments)
@@ -134,4 +140,5 @@ void TalkingDataLog::onMissionFailed(const Arguments& arguments)
 void TalkingDataLog::resetForTesting()
 {
     currentAccount() = nullptr;
+    lastChannelId().clear();
 }

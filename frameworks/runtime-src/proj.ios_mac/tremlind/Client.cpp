@@ -136,6 +136,11 @@ std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& 
             options.window = true;
             continue;
         }
+        if (option == "--help" || option == "-h")
+        {
+            options.help = true;
+            continue;
+        }
         if (index + 1 >= arguments.size())
         {
             error = option + (option.rfind("--", 0) == 0 ? " needs a value" : ": unknown option");
@@ -171,7 +176,7 @@ std::string clientUsage()
 {
     return "usage: tesmo [--size WIDTHxHEIGHT] [--frames N | --seconds S] [--screenshot FILE.png] "
            "[--window]\n"
-           "             [--resources DIR]\n"
+           "             [--resources DIR] [--help]\n"
            "Runs the game's scripts (\"src/main.lua\" in the resource folder, by default \"res\" beside the\n"
            "program). Without --window it draws offscreen; --frames or --seconds end the run by itself.\n";
 }

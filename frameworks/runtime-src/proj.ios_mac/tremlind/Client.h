@@ -19,6 +19,8 @@ struct ClientOptions
     bool window = false;
     // Where "src/main.lua" and the resources live; empty for the "res" folder beside the program.
     std::string resources;
+    // --help or -h: the usage is wanted, not a run.
+    bool help = false;
 };
 
 // The options of argv[1..]; nothing, with a message in `error`, for an unknown or malformed one.

@@ -4,9 +4,9 @@
 #include "platform/linux/ChannelStoreSdk.h"
 #include "platform/linux/DeploymentSettings.h"
 #include "proj.ios_mac/sharefiles/BridgeArguments.h"
-#include "proj.ios_mac/sharefiles/MyPlatform.h"
 
 #include <string.h>
+#include <utility>
 
 using tesmo::platform::ChannelStoreSdk;
 using tesmo::platform::NativeDictionary;
@@ -24,8 +24,9 @@ constexpr const char* kPaymentClosed = "close";
 
 } // namespace
 
-Platform::Platform()
-    : _gameId(tesmo::platform::readDeploymentSetting(kGameIdSetting).value_or("")),
+Platform::Platform(PlatformResults results)
+    : PlatformBase(std::move(results)),
+      _gameId(tesmo::platform::readDeploymentSetting(kGameIdSetting).value_or("")),
       _signingKey(tesmo::platform::readDeploymentSetting(kSigningKeySetting).value_or(""))
 {
     ChannelStoreSdk& sdk = ChannelStoreSdk::sharedInstance();
@@ -86,21 +87,21 @@ void Platform::showUserCenter()
 
 void Platform::loginCallBack(const std::string& token)
 {
-    MyPlatform::onPlatformLogin(0, "", token);
+    reportLogin(0, "", token);
 }
 
 void Platform::quickLogCallBack(const std::string& token)
 {
-    MyPlatform::onPlatformLogin(0, "", token);
+    reportLogin(0, "", token);
 }
 
 void Platform::logOutCallBack()
 {
     ChannelStoreSdk::sharedInstance().setLoginOption(kLoginOption);
-    MyPlatform::onPlatformLogout();
+    reportLogout();
 }
 
 void Platform::closePayCallback()
 {
-    MyPlatform::onPlatformPayEnd(kPaymentClosed);
+    reportPayEnd(kPaymentClosed);
 }

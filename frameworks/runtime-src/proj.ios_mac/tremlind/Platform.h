@@ -6,7 +6,8 @@
 #include <string>
 
 // The channel adapter for the "tremlind" store: the only code that knows the store's SDK. It is
-// the SDK's delegate for as long as it lives and reports the SDK's results to MyPlatform.
+// the SDK's delegate for as long as it lives and reports the SDK's results to the handlers it is
+// made with.
 //
 // The store's game id and payment signing key are deployment settings (TESMO_STORE_GAME_ID,
 // TESMO_STORE_PAY_SIGN_KEY; see DeploymentSettings), read once when the adapter is made and
@@ -14,7 +15,7 @@
 class Platform : public PlatformBase, public tesmo::platform::ChannelStoreDelegate
 {
 public:
-    Platform();
+    explicit Platform(PlatformResults results = {});
     ~Platform() override;
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;

@@ -16,6 +16,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tesmo: %s\n%s", error.c_str(), tesmo::clientUsage().c_str());
         return 2;
     }
+    if (options->help)
+    {
+        std::fputs(tesmo::clientUsage().c_str(), stdout);
+        return 0;
+    }
     const int status = tesmo::runClient(*options, argc > 0 ? argv[0] : "tesmo");
     if (tesmo::network::WebSocket::anyServiceThreadRunning())
     {

@@ -180,9 +180,9 @@ TEST_F(MyPlatformTest, KeysComeFromTheDeploymentSettingsFile)
 TEST_F(MyPlatformTest, NoSourceHoldsAKey)
 {
     namespace fs = std::filesystem;
-    const fs::path sources = fs::path(__FILE__).parent_path() / "../../../../frameworks";
-    if (!fs::exists(sources / "runtime-src"))
-        GTEST_SKIP() << "the sources are not where this test was built from";
+    // The sample resources' folder is named by absolute path; __FILE__ may be relative to the build.
+    const fs::path sources = fs::path(TESMO_SAMPLE_RESOURCES).parent_path().parent_path();
+    ASSERT_TRUE(fs::exists(sources / "runtime-src")) << sources;
     const std::regex keyShaped("\"[A-Za-z0-9]{32}\"");
     int scanned = 0;
     for (const fs::path& folder : {sources / "runtime-src", sources / "engine/platform/linux"})

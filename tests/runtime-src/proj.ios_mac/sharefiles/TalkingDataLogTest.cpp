@@ -33,10 +33,21 @@ TEST_F(TalkingDataLogTest, LaunchStartsTheServiceWithTheChannelName)
     EXPECT_EQ(output.find(appKey), std::string::npos);
 }
 
+TEST_F(TalkingDataLogTest, AScriptsOwnStartTakesTheChannelNameThePlatformHandedOver)
+{
+    ::testing::internal::CaptureStdout();
+    MyPlatform::initPlatform(); // no key yet: the service stays off
+    _settings.set("TESMO_TALKINGDATA_APP_KEY", madeUpKey());
+    runLua(L, "call('TalkingDataLog', 'doInit', nil)");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sdkCalls(),
+              (std::vector<std::string>{"TalkingDataGA onStart:withChannelId: <app key>, tremlind"}));
+}
+
 TEST_F(TalkingDataLogTest, WithoutAnAppKeyTheServiceStaysOff)
 {
     ::testing::internal::CaptureStdout();
-    TalkingDataLog::doInit();
+    TalkingDataLog::doInit("tremlind");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "tesmo: TalkingData stays off: TESMO_TALKINGDATA_APP_KEY is not set for this deployment\n");
     EXPECT_TRUE(sdkCalls().empty());

@@ -499,6 +499,47 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsL
     EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
 }
 
+TEST_F(ClientProcessTest, AScriptThatDoesNotCompileIsNamedWithItsErrorAndTheRunFails)
+{
+    const struct
+    {
+        const char* main;
+        const char* other;
+        const char* said;
+    } cases[] = {
+        {"require('src.other')\n", "local y = = 2\n",
+         "error loading module 'src.other' from file 'src/other.lua':\n\t[string \"src/other.lua\"]:1: "
+         "unexpected symbol near '='"},
+        {"local y = = 2\n", nullptr,
+         "error loading module 'src/main.lua' from file 'src/main.lua':\n\t[string \"src/main.lua\"]:1: "
+         "unexpected symbol near '='"},
+    };
+    for (const auto& c : cases)
+    {
+        writeScript("src/main.lua", c.main);
+        if (c.other != nullptr)
+            writeScript("src/other.lua", c.other);
+        auto child = start({"--frames", "2"});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 3) << *status << "\n" << child->output();
+        EXPECT_NE(child->output().find(c.said), std::string::npos) << child->output();
+        EXPECT_EQ(child->output().find("not found"), std::string::npos) << child->output();
+    }
+}
+
+TEST_F(ClientProcessTest, HelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* option : {"--help", "-h"})
+    {
+        auto child = start({option});
+        const std::optional<int> status = child->waitFor(90.0);
+        ASSERT_TRUE(status.has_value()) << child->output();
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+        EXPECT_EQ(child->output().rfind("usage: tesmo ", 0), 0u) << option << "\n" << child->output();
+    }
+}
+
 TEST_F(ClientProcessTest, TheGLDriverKeepsItsCompiledShadersInTheCachesFolderUnlessTheUserChoseOne)
 {
     // A frame that draws, so that the driver compiles shaders; the driver names its own folder
@@ -719,8 +760,19 @@ TEST_F(ClientProcessTest, ASocketStillStartingWhenTheScriptEndsTheRunIsClosedBef
     }
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 TEST_F(ClientProcessTest, AScriptStuckInALoopEndsOnASecondSignalOrOnOneAfterTheLoopStalled)
 {
+    if (kThreadSanitizer)
+        GTEST_SKIP() << "ThreadSanitizer holds a signal until its thread calls into the runtime, which a "
+                        "script stuck in a loop never does";
     const std::filesystem::path marker = base / "looping";
     writeScript("src/main.lua", "io.open('" + marker.string() + "', 'w'):close()\nwhile true do end\n");
     struct Case

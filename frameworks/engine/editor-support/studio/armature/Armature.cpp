@@ -8,6 +8,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/Autoreleased.h"
 #include "editor-support/studio/armature/BatchNode.h"
 #include "editor-support/studio/armature/Bone.h"
@@ -25,6 +26,8 @@
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace studio
 {
@@ -130,6 +133,9 @@ bool Armature::init(const std::string& name)
         tesmo::log("Armature: \"%s\" is shown inside itself; that display stays empty", name.c_str());
         return false;
     }
+    const ArmatureNesting level(ArmatureNesting::Building);
+    if (!level.allowed())
+        return false;
     tesmo::KeepAlive keep(this);
     removeAllChildren();
     clearBones();
@@ -190,24 +196,37 @@ Bone* Armature::createBone(const std::string& boneName)
 {
     if (Bone* existing = getBone(boneName))
         return existing;
-    BoneData* boneData = _armatureData != nullptr ? _armatureData->getBoneData(boneName) : nullptr;
-    if (boneData == nullptr)
+    if (_armatureData == nullptr || _armatureData->getBoneData(boneName) == nullptr)
         return nullptr;
-    _bonesInMaking.push_back(boneName);
-    std::string parentName = boneData->parentName;
-    if (!parentName.empty())
+    // The chain of parents not made yet, from this bone up; parents are made first. Chains are as
+    // long as the file makes them: a list, not a recursion. A chain that comes back to a bone of
+    // the list ends there: that bone is a top bone.
+    std::vector<BoneData*> chain;
+    std::unordered_set<std::string_view> inChain;
+    std::string closingParent;
+    for (BoneData* data = _armatureData->getBoneData(boneName); data != nullptr;)
     {
-        // A parent chain that comes back to a bone being made ends here: this bone is a top bone.
-        if (std::find(_bonesInMaking.begin(), _bonesInMaking.end(), parentName) != _bonesInMaking.end())
-            parentName.clear();
-        else
-            createBone(parentName);
+        chain.push_back(data);
+        inChain.insert(data->name);
+        const std::string& parentName = data->parentName;
+        if (parentName.empty() || getBone(parentName) != nullptr)
+            break;
+        if (inChain.count(parentName) != 0)
+        {
+            closingParent = parentName;
+            break;
+        }
+        data = _armatureData->getBoneData(parentName);
     }
-    Bone* bone = Bone::create(boneName);
-    addBone(bone, parentName);
-    _bonesInMaking.pop_back();
-    bone->setBoneData(boneData);
-    bone->changeDisplayWithIndex(-1, false);
+    Bone* bone = nullptr;
+    for (auto data = chain.rbegin(); data != chain.rend(); ++data)
+    {
+        const bool closesLoop = data == chain.rbegin() && !closingParent.empty();
+        bone = Bone::create((*data)->name);
+        addBone(bone, closesLoop ? std::string() : (*data)->parentName);
+        bone->setBoneData(*data);
+        bone->changeDisplayWithIndex(-1, false);
+    }
     return bone;
 }
 
@@ -302,6 +321,15 @@ bool Armature::isSelfOrAbove(const Armature* armature) const
     return false;
 }
 
+const Armature* Armature::getOutermostArmature() const
+{
+    const Armature* outermost = this;
+    for (const Bone* parentBone = getParentBone(); parentBone != nullptr && parentBone->getArmature() != nullptr;
+         parentBone = outermost->getParentBone())
+        outermost = parentBone->getArmature();
+    return outermost;
+}
+
 void Armature::setAnimation(ArmatureAnimation* animation)
 {
     if (animation == nullptr)
@@ -356,6 +384,9 @@ void Armature::onExit()
 
 void Armature::update(float dt)
 {
+    const ArmatureNesting level(ArmatureNesting::Updating);
+    if (!level.allowed())
+        return;
     tesmo::KeepAlive keep(this);
     if (_animation != nullptr)
     {
@@ -388,6 +419,17 @@ void Armature::visit(tesmo::Renderer* renderer, const tesmo::Mat4& parentTransfo
 }
 
 void Armature::draw(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags)
+{
+    // A display that came to hold this armature after it was shown leads back here.
+    const ArmatureNesting level(ArmatureNesting::Drawing);
+    if (_drawing || !level.allowed())
+        return;
+    _drawing = true;
+    drawBones(renderer, transform, flags);
+    _drawing = false;
+}
+
+void Armature::drawBones(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags)
 {
     for (size_t i = 0; i < _children.size(); ++i)
     {

@@ -71,12 +71,16 @@ public:
     Bone* getBoneAtPoint(float x, float y) const;
     // Whether armature is this one or one whose bone shows this one, however deep.
     bool isSelfOrAbove(const Armature* armature) const;
+    // The armature whose space the bones' transforms are in: this one, or the outermost armature
+    // showing it on one of its bones.
+    const Armature* getOutermostArmature() const;
 
 protected:
     Bone* createBone(const std::string& boneName);
 
 private:
     void clearBones();
+    void drawBones(tesmo::Renderer* renderer, const tesmo::Mat4& transform, uint32_t flags);
 
     ArmatureData* _armatureData = nullptr;
     tesmo::WeakRef<BatchNode> _batchNode;
@@ -89,8 +93,7 @@ private:
     tesmo::Vec2 _offsetPoint;
     tesmo::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
-    // Names of the bones being made by createBone: a parent loop ends at the bone closing it.
-    std::vector<std::string> _bonesInMaking;
+    bool _drawing = false;
 };
 
 } // namespace studio

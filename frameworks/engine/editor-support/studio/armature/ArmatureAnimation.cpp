@@ -146,6 +146,13 @@ void ArmatureAnimation::setSpeedScale(float speedScale)
     }
 }
 
+void ArmatureAnimation::setProcessScale(float processScale)
+{
+    ProcessBase::setProcessScale(processScale);
+    for (Tween* tween : _tweenList)
+        tween->setProcessScale(_processScale);
+}
+
 ssize_t ArmatureAnimation::getMovementCount() const
 {
     return _animationData != nullptr ? _animationData->getMovementCount() : 0;

@@ -41,6 +41,8 @@ public:
     void resume() override;
     void stop() override;
     void update(float dt) override;
+    // The playing tweens take the scale too: bones move by the clock that raises the events.
+    void setProcessScale(float processScale) override;
 
     virtual bool init(Armature* armature);
     virtual void setAnimationScale(float animationScale) { setSpeedScale(animationScale); }

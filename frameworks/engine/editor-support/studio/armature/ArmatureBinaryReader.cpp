@@ -47,10 +47,10 @@ private:
         const char* text = node.GetValue(&_loader);
         return text[0] != '\0' ? text : nullptr;
     }
+    // A number that is not finite, or lies beyond the float range, counts as missing.
     void readFloat(const stExpCsbNode& node, float& field) const
     {
-        if (const char* text = value(node))
-            field = floatFromText(text);
+        armature_read::readFiniteFloatText(value(node), field);
     }
     void readInt(const stExpCsbNode& node, int& field) const
     {
@@ -160,12 +160,12 @@ void BinaryDecoder::decodeNode(const stExpCsbNode& node, BaseData& data) const
         if (named(member, "x"))
         {
             readFloat(member, data.x);
-            data.x *= _dataInfo.contentScale;
+            data.x = armature_read::scaledPosition(data.x, _dataInfo.contentScale);
         }
         else if (named(member, "y"))
         {
             readFloat(member, data.y);
-            data.y *= _dataInfo.contentScale;
+            data.y = armature_read::scaledPosition(data.y, _dataInfo.contentScale);
         }
         else if (named(member, "z"))
             readInt(member, data.zOrder);
@@ -266,25 +266,28 @@ DisplayData* BinaryDecoder::decodeDisplay(const stExpCsbNode& node) const
             for (int i = 0; i < childCount(skin); ++i)
             {
                 const stExpCsbNode& member = child(skin, i);
-                const char* text = value(member);
-                if (text == nullptr)
-                    continue;
                 if (named(member, "x"))
-                    skinData.x = floatFromText(text) * readScale;
+                {
+                    readFloat(member, skinData.x);
+                    skinData.x = armature_read::scaledPosition(skinData.x, readScale);
+                }
                 else if (named(member, "y"))
-                    skinData.y = floatFromText(text) * readScale;
+                {
+                    readFloat(member, skinData.y);
+                    skinData.y = armature_read::scaledPosition(skinData.y, readScale);
+                }
                 else if (named(member, "cX"))
-                    skinData.scaleX = floatFromText(text);
+                    readFloat(member, skinData.scaleX);
                 else if (named(member, "cY"))
-                    skinData.scaleY = floatFromText(text);
+                    readFloat(member, skinData.scaleY);
                 else if (named(member, "kX"))
-                    skinData.skewX = floatFromText(text);
+                    readFloat(member, skinData.skewX);
                 else if (named(member, "kY"))
-                    skinData.skewY = floatFromText(text);
+                    readFloat(member, skinData.skewY);
             }
         }
-        sprite->skinData.x *= _dataInfo.contentScale;
-        sprite->skinData.y *= _dataInfo.contentScale;
+        sprite->skinData.x = armature_read::scaledPosition(sprite->skinData.x, _dataInfo.contentScale);
+        sprite->skinData.y = armature_read::scaledPosition(sprite->skinData.y, _dataInfo.contentScale);
         display = sprite;
         break;
     }

@@ -38,6 +38,28 @@ public:
 
 private:
     float positionScale() const { return DataReaderHelper::getPositionReadScale() * _dataInfo.contentScale; }
+    float position(const JsonValue& object, const char* key) const
+    {
+        return armature_read::scaledPosition(number(object, key, 0.0f), positionScale());
+    }
+    // A number that is not finite, or lies beyond the float range, counts as missing.
+    float number(const JsonValue& object, const char* key, float fallback = 0.0f) const
+    {
+        const JsonValue& value = _json.getSubDictionary_json(object, key);
+        if (value.IsNumber())
+            armature_read::readFiniteFloat(value.GetDouble(), fallback);
+        return fallback;
+    }
+    // Each element of the array member key: the member is found once, not once per element.
+    template<class Visit>
+    void forEachElement(const JsonValue& object, const char* key, Visit&& visit) const
+    {
+        const JsonValue& array = _json.getSubDictionary_json(object, key);
+        if (!array.IsArray())
+            return;
+        for (const JsonValue& element : array.GetArray())
+            visit(element);
+    }
     float version() const { return _dataInfo.studioVersion; }
 
     void decodeNode(BaseData& node, const JsonValue& json);
@@ -57,36 +79,32 @@ private:
 
 void JsonDecoder::readDocument(const JsonValue& root)
 {
-    _dataInfo.contentScale = _json.getFloatValue_json(root, "content_scale", 1.0f);
+    _dataInfo.contentScale = number(root, "content_scale", 1.0f);
 
-    const int armatureCount = _json.getArrayCount_json(root, "armature_data");
-    for (int i = 0; i < armatureCount; ++i)
-    {
-        ArmatureData* armature = decodeArmature(_json.getSubDictionary_json(root, "armature_data", i));
+    forEachElement(root, "armature_data", [&](const JsonValue& element) {
+        ArmatureData* armature = decodeArmature(element);
         armature_read::registerObject(_dataInfo, DecodedArmatureObject::Armature, armature->name, armature);
-    }
-    const int animationCount = _json.getArrayCount_json(root, "animation_data");
-    for (int i = 0; i < animationCount; ++i)
-    {
-        AnimationData* animation = decodeAnimation(_json.getSubDictionary_json(root, "animation_data", i));
+    });
+    forEachElement(root, "animation_data", [&](const JsonValue& element) {
+        AnimationData* animation = decodeAnimation(element);
         armature_read::registerObject(_dataInfo, DecodedArmatureObject::Animation, animation->name, animation);
-    }
-    const int textureCount = _json.getArrayCount_json(root, "texture_data");
-    for (int i = 0; i < textureCount; ++i)
-    {
-        TextureData* texture = decodeTexture(_json.getSubDictionary_json(root, "texture_data", i));
+    });
+    forEachElement(root, "texture_data", [&](const JsonValue& element) {
+        TextureData* texture = decodeTexture(element);
         armature_read::registerObject(_dataInfo, DecodedArmatureObject::Texture, texture->name, texture);
-    }
+    });
 
     if (!armature_read::autoLoadsSheets(_dataInfo))
         return;
-    const int sheetCount = _json.getArrayCount_json(root, "config_file_path");
-    for (int i = 0; i < sheetCount; ++i)
+    // The list ends at its first entry that is no text.
+    const JsonValue& sheets = _json.getSubDictionary_json(root, "config_file_path");
+    if (!sheets.IsArray())
+        return;
+    for (const JsonValue& path : sheets.GetArray())
     {
-        const char* path = _json.getStringValueFromArray_json(root, "config_file_path", i);
-        if (path == nullptr)
+        if (!path.IsString())
             break;
-        armature_read::addListedSheet(_dataInfo, armature_read::withoutExtension(path));
+        armature_read::addListedSheet(_dataInfo, armature_read::withoutExtension(path.GetString()));
     }
 }
 
@@ -101,13 +119,13 @@ void JsonDecoder::readColour(BaseData& node, const JsonValue& colour)
 
 void JsonDecoder::decodeNode(BaseData& node, const JsonValue& json)
 {
-    node.x = _json.getFloatValue_json(json, "x") * positionScale();
-    node.y = _json.getFloatValue_json(json, "y") * positionScale();
+    node.x = position(json, "x");
+    node.y = position(json, "y");
     node.zOrder = _json.getIntValue_json(json, "z");
-    node.skewX = _json.getFloatValue_json(json, "kX");
-    node.skewY = _json.getFloatValue_json(json, "kY");
-    node.scaleX = _json.getFloatValue_json(json, "cX", 1.0f);
-    node.scaleY = _json.getFloatValue_json(json, "cY", 1.0f);
+    node.skewX = number(json, "kX");
+    node.skewY = number(json, "kY");
+    node.scaleX = number(json, "cX", 1.0f);
+    node.scaleY = number(json, "cY", 1.0f);
 
     if (version() >= kArmatureVersionColorMember)
     {
@@ -124,16 +142,14 @@ ArmatureData* JsonDecoder::decodeArmature(const JsonValue& json)
 {
     auto* armature = new ArmatureData();
     armature->name = textOf(json, "name");
-    armature->dataVersion = _json.getFloatValue_json(json, "version", 0.1f);
+    armature->dataVersion = number(json, "version", 0.1f);
     _dataInfo.studioVersion = armature->dataVersion;
 
-    const int boneCount = _json.getArrayCount_json(json, "bone_data");
-    for (int i = 0; i < boneCount; ++i)
-    {
-        BoneData* bone = decodeBone(_json.getSubDictionary_json(json, "bone_data", i));
+    forEachElement(json, "bone_data", [&](const JsonValue& element) {
+        BoneData* bone = decodeBone(element);
         armature->addBoneData(bone);
         bone->release();
-    }
+    });
     return armature;
 }
 
@@ -144,13 +160,11 @@ BoneData* JsonDecoder::decodeBone(const JsonValue& json)
     bone->name = textOf(json, "name");
     bone->parentName = textOf(json, "parent");
 
-    const int displayCount = _json.getArrayCount_json(json, "display_data");
-    for (int i = 0; i < displayCount; ++i)
-    {
-        DisplayData* display = decodeDisplay(_json.getSubDictionary_json(json, "display_data", i));
+    forEachElement(json, "display_data", [&](const JsonValue& element) {
+        DisplayData* display = decodeDisplay(element);
         bone->addDisplayData(display);
         display->release();
-    }
+    });
     return bone;
 }
 
@@ -167,12 +181,12 @@ DisplayData* JsonDecoder::decodeDisplay(const JsonValue& json)
         if (_json.checkObjectExist_json(skin))
         {
             BaseData& skinData = sprite->skinData;
-            skinData.x = _json.getFloatValue_json(skin, "x") * positionScale();
-            skinData.y = _json.getFloatValue_json(skin, "y") * positionScale();
-            skinData.scaleX = _json.getFloatValue_json(skin, "cX", 1.0f);
-            skinData.scaleY = _json.getFloatValue_json(skin, "cY", 1.0f);
-            skinData.skewX = _json.getFloatValue_json(skin, "kX");
-            skinData.skewY = _json.getFloatValue_json(skin, "kY");
+            skinData.x = position(skin, "x");
+            skinData.y = position(skin, "y");
+            skinData.scaleX = number(skin, "cX", 1.0f);
+            skinData.scaleY = number(skin, "cY", 1.0f);
+            skinData.skewX = number(skin, "kX");
+            skinData.skewY = number(skin, "kY");
         }
         display = sprite;
         break;
@@ -197,25 +211,23 @@ TextureData* JsonDecoder::decodeTexture(const JsonValue& json)
 {
     auto* texture = new TextureData();
     texture->name = textOf(json, "name");
-    texture->width = _json.getFloatValue_json(json, "width");
-    texture->height = _json.getFloatValue_json(json, "height");
-    texture->pivotX = _json.getFloatValue_json(json, "pX");
-    texture->pivotY = _json.getFloatValue_json(json, "pY");
+    texture->width = number(json, "width");
+    texture->height = number(json, "height");
+    texture->pivotX = number(json, "pX");
+    texture->pivotY = number(json, "pY");
 
-    const int contourCount = _json.getArrayCount_json(json, "contour_data");
-    for (int i = 0; i < contourCount; ++i)
-    {
-        const JsonValue& contourJson = _json.getSubDictionary_json(json, "contour_data", i);
+    forEachElement(json, "contour_data", [&](const JsonValue& contourJson) {
         auto* contour = new ContourData();
         // The exporter lists the vertices from the last.
-        for (int v = _json.getArrayCount_json(contourJson, "vertex") - 1; v >= 0; --v)
+        const JsonValue& vertices = _json.getSubDictionary_json(contourJson, "vertex");
+        if (vertices.IsArray())
         {
-            const JsonValue& vertex = _json.getSubDictionary_json(contourJson, "vertex", v);
-            contour->addVertex(tesmo::Vec2(_json.getFloatValue_json(vertex, "x"), _json.getFloatValue_json(vertex, "y")));
+            for (rapidjson::SizeType v = vertices.Size(); v-- > 0;)
+                contour->addVertex(tesmo::Vec2(number(vertices[v], "x"), number(vertices[v], "y")));
         }
         texture->addContourData(contour);
         contour->release();
-    }
+    });
     return texture;
 }
 
@@ -223,13 +235,11 @@ AnimationData* JsonDecoder::decodeAnimation(const JsonValue& json)
 {
     auto* animation = new AnimationData();
     animation->name = textOf(json, "name");
-    const int movementCount = _json.getArrayCount_json(json, "mov_data");
-    for (int i = 0; i < movementCount; ++i)
-    {
-        MovementData* movement = decodeMovement(_json.getSubDictionary_json(json, "mov_data", i));
+    forEachElement(json, "mov_data", [&](const JsonValue& element) {
+        MovementData* movement = decodeMovement(element);
         animation->addMovement(movement);
         movement->release();
-    }
+    });
     return animation;
 }
 
@@ -240,32 +250,28 @@ MovementData* JsonDecoder::decodeMovement(const JsonValue& json)
     movement->durationTween = _json.getIntValue_json(json, "drTW");
     movement->durationTo = _json.getIntValue_json(json, "to");
     movement->duration = _json.getIntValue_json(json, "dr");
-    movement->scale = _json.checkObjectExist_json(json, "dr") ? _json.getFloatValue_json(json, "sc", 1.0f) : 1.0f;
+    movement->scale = _json.checkObjectExist_json(json, "dr") ? number(json, "sc", 1.0f) : 1.0f;
     movement->tweenEasing = _json.getIntValue_json(json, "twE");
     movement->name = textOf(json, "name");
 
-    const int trackCount = _json.getArrayCount_json(json, "mov_bone_data");
-    for (int i = 0; i < trackCount; ++i)
-    {
-        MovementBoneData* track = decodeMovementBone(_json.getSubDictionary_json(json, "mov_bone_data", i));
+    forEachElement(json, "mov_bone_data", [&](const JsonValue& element) {
+        MovementBoneData* track = decodeMovementBone(element);
         movement->addMovementBoneData(track);
         track->release();
-    }
+    });
     return movement;
 }
 
 MovementBoneData* JsonDecoder::decodeMovementBone(const JsonValue& json)
 {
     auto* track = new MovementBoneData();
-    track->delay = _json.getFloatValue_json(json, "dl");
+    track->delay = number(json, "dl");
     track->name = textOf(json, "name");
 
     const bool accumulates = version() < kArmatureVersionFrameIndices;
     long long total = 0;
-    const int frameCount = _json.getArrayCount_json(json, "frame_data");
-    for (int i = 0; i < frameCount; ++i)
-    {
-        FrameData* frame = decodeFrame(_json.getSubDictionary_json(json, "frame_data", i));
+    forEachElement(json, "frame_data", [&](const JsonValue& element) {
+        FrameData* frame = decodeFrame(element);
         track->addFrameData(frame);
         if (accumulates)
         {
@@ -274,7 +280,7 @@ MovementBoneData* JsonDecoder::decodeMovementBone(const JsonValue& json)
             track->duration = static_cast<float>(armature_read::clampedFrameSum(total));
         }
         frame->release();
-    }
+    });
 
     if (version() < kArmatureVersionRotationRange)
         armature_read::correctRotationRange(*track);
@@ -298,13 +304,19 @@ FrameData* JsonDecoder::decodeFrame(const JsonValue& json)
     else
         frame->frameID = _json.getIntValue_json(json, "fi");
 
+    const JsonValue& parameters = _json.getSubDictionary_json(json, "twEP");
     const int parameterCount = _json.getArrayCount_json(json, "twEP");
     if (parameterCount > 0)
     {
         frame->easingParamNumber = parameterCount;
         frame->easingParams = std::make_unique<float[]>(static_cast<size_t>(parameterCount));
         for (int i = 0; i < parameterCount; ++i)
-            frame->easingParams[i] = _json.getFloatValueFromArray_json(json, "twEP", i);
+        {
+            const JsonValue& parameter = parameters[static_cast<rapidjson::SizeType>(i)];
+            frame->easingParams[i] = 0.0f;
+            if (parameter.IsNumber())
+                armature_read::readFiniteFloat(parameter.GetDouble(), frame->easingParams[i]);
+        }
     }
     return frame;
 }

@@ -1,13 +1,16 @@
 #include "editor-support/studio/armature/ArmatureReadSupport.h"
 
 #include "core/NumericConversions.h"
+#include "editor-support/studio/ValueTexts.h"
 #include "editor-support/studio/armature/AnimationData.h"
 #include "editor-support/studio/armature/ArmatureData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "editor-support/studio/armature/TextureData.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 namespace studio
 {
@@ -132,6 +135,26 @@ int clampedFrameSum(long long sum)
     if (sum < INT_MIN)
         return INT_MIN;
     return static_cast<int>(sum);
+}
+
+bool readFiniteFloat(double value, float& field)
+{
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        return false;
+    field = static_cast<float>(value);
+    return true;
+}
+
+bool readFiniteFloatText(const char* text, float& field)
+{
+    return text != nullptr && readFiniteFloat(doubleFromText(text), field);
+}
+
+float scaledPosition(float position, float scale)
+{
+    float scaled = 0.0f;
+    readFiniteFloat(static_cast<double>(position) * static_cast<double>(scale), scaled);
+    return scaled;
 }
 
 } // namespace armature_read

@@ -47,6 +47,14 @@ const std::string& displayBasePath(const DataInfo& dataInfo);
 // Frame sums of outside files, clamped to the int range.
 int clampedFrameSum(long long sum);
 
+// Sets field to a number from a file when it is one a transform can take: finite and inside the
+// float range. Anything else leaves the field's default, as if the number were missing.
+bool readFiniteFloat(double value, float& field);
+// The same for the number's text.
+bool readFiniteFloatText(const char* text, float& field);
+// A position times its read scale; 0, the missing position, when the product is no finite float.
+float scaledPosition(float position, float scale);
+
 } // namespace armature_read
 
 } // namespace studio

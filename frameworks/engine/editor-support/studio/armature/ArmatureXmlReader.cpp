@@ -15,6 +15,7 @@
 #include <tinyxml2.h>
 
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
 namespace studio
@@ -30,13 +31,10 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // From this export tool version on, positions carry the "tesmo_" prefix.
 constexpr float kPrefixedPositionsVersion = 2.0f;
 
+// A number that is not finite, or lies beyond the float range, counts as missing.
 bool readFloat(const XMLElement* element, const char* name, float& value)
 {
-    const char* text = element->Attribute(name);
-    if (text == nullptr)
-        return false;
-    value = floatFromText(text);
-    return true;
+    return armature_read::readFiniteFloatText(element->Attribute(name), value);
 }
 
 bool readInt(const XMLElement* element, const char* name, int& value)
@@ -109,13 +107,14 @@ private:
     BoneData* decodeBone(const XMLElement& element);
     AnimationData* decodeAnimation(const XMLElement& element);
     MovementData* decodeMovement(const XMLElement& element, const std::unordered_map<std::string, std::string>& parents);
-    MovementBoneData* decodeMovementBone(const XMLElement& movement, const XMLElement& element,
-                                         const std::string* parentName);
+    MovementBoneData* decodeMovementBone(const XMLElement& element, const XMLElement* parentElement);
     FrameData* decodeFrame(const XMLElement& element, const XMLElement* parentFrame);
     void decodeColour(const XMLElement& element, FrameData& frame);
     TextureData* decodeTexture(const XMLElement& element);
 
     DataInfo& _dataInfo;
+    // Bone parents by armature name, copied once for all the animations that name the armature.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> _parentsByArmature;
 };
 
 void XmlDecoder::readDocument(const XMLElement& root)
@@ -190,8 +189,10 @@ AnimationData* XmlDecoder::decodeAnimation(const XMLElement& element)
 {
     auto* animation = new AnimationData();
     animation->name = textOr(&element, "name", "");
-    std::unordered_map<std::string, std::string> parents;
-    armature_read::boneParents(_dataInfo, animation->name, parents);
+    const auto [entry, added] = _parentsByArmature.try_emplace(animation->name);
+    if (added)
+        armature_read::boneParents(_dataInfo, animation->name, entry->second);
+    const std::unordered_map<std::string, std::string>& parents = entry->second;
     for (const XMLElement* movementElement = element.FirstChildElement("mov"); movementElement != nullptr;
          movementElement = movementElement->NextSiblingElement("mov"))
     {
@@ -215,6 +216,14 @@ MovementData* XmlDecoder::decodeMovement(const XMLElement& element,
         movement->loop = loop != 0;
     readEasing(&element, movement->tweenEasing);
 
+    // The first track of each bone name, found once for every track whose parent it is.
+    std::unordered_map<std::string_view, const XMLElement*> tracksByBone;
+    for (const XMLElement* boneElement = element.FirstChildElement("b"); boneElement != nullptr;
+         boneElement = boneElement->NextSiblingElement("b"))
+    {
+        if (const char* name = boneElement->Attribute("name"))
+            tracksByBone.emplace(name, boneElement);
+    }
     for (const XMLElement* boneElement = element.FirstChildElement("b"); boneElement != nullptr;
          boneElement = boneElement->NextSiblingElement("b"))
     {
@@ -222,39 +231,26 @@ MovementData* XmlDecoder::decodeMovement(const XMLElement& element,
         if (movement->getMovementBoneData(boneName) != nullptr)
             continue;
         // A bone the armature lacks (or an armature not found) gets no parent conversion.
-        auto parent = parents.find(boneName);
-        const std::string* parentName =
-            parent != parents.end() && !parent->second.empty() ? &parent->second : nullptr;
-        MovementBoneData* track = decodeMovementBone(element, *boneElement, parentName);
+        const XMLElement* parentElement = nullptr;
+        if (auto parent = parents.find(boneName); parent != parents.end() && !parent->second.empty())
+        {
+            if (auto parentTrack = tracksByBone.find(parent->second); parentTrack != tracksByBone.end())
+                parentElement = parentTrack->second;
+        }
+        MovementBoneData* track = decodeMovementBone(*boneElement, parentElement);
         movement->addMovementBoneData(track);
         track->release();
     }
     return movement;
 }
 
-MovementBoneData* XmlDecoder::decodeMovementBone(const XMLElement& movement, const XMLElement& element,
-                                                 const std::string* parentName)
+MovementBoneData* XmlDecoder::decodeMovementBone(const XMLElement& element, const XMLElement* parentElement)
 {
     auto* track = new MovementBoneData();
     readFloat(&element, "sc", track->scale);
     if (readFloat(&element, "dl", track->delay) && track->delay > 0.0f)
         track->delay -= 1.0f;
     track->name = textOr(&element, "name", "");
-
-    const XMLElement* parentElement = nullptr;
-    if (parentName != nullptr)
-    {
-        for (const XMLElement* candidate = movement.FirstChildElement("b"); candidate != nullptr;
-             candidate = candidate->NextSiblingElement("b"))
-        {
-            const char* name = candidate->Attribute("name");
-            if (name != nullptr && *parentName == name)
-            {
-                parentElement = candidate;
-                break;
-            }
-        }
-    }
 
     // Frame times in 64 bits: the exporter's durations are outside input.
     long long total = 0;
@@ -301,9 +297,9 @@ FrameData* XmlDecoder::decodeFrame(const XMLElement& element, const XMLElement* 
     const float readScale = DataReaderHelper::getPositionReadScale();
     float position = 0.0f;
     if (readFloat(&element, xName(), position))
-        frame->x = position * readScale;
+        frame->x = armature_read::scaledPosition(position, readScale);
     if (readFloat(&element, yName(), position))
-        frame->y = -(position * readScale);
+        frame->y = -armature_read::scaledPosition(position, readScale);
     readFloat(&element, "cX", frame->scaleX);
     readFloat(&element, "cY", frame->scaleY);
     float angle = 0.0f;

@@ -7,6 +7,7 @@
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureData.h"
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/Autoreleased.h"
 #include "editor-support/studio/armature/BoneData.h"
 #include "editor-support/studio/armature/DecorativeDisplay.h"
@@ -15,6 +16,9 @@
 #include "editor-support/studio/armature/FrameData.h"
 #include "editor-support/studio/armature/TransformHelp.h"
 #include "editor-support/studio/armature/Tween.h"
+
+#include <unordered_set>
+#include <vector>
 
 namespace studio
 {
@@ -49,13 +53,43 @@ Bone::Bone() = default;
 Bone::~Bone()
 {
     // Child bones are the armature's child nodes: their node parent stays, and their parent-bone
-    // handle reads null from now on.
+    // handle reads null from now on. Children this bone held last are freed after it, one at a
+    // time: a chain of bones would otherwise free itself by recursion as deep as the chain.
+    std::vector<Bone*>& releasing = bonesToRelease();
+    for (tesmo::Node* child : _childBones)
+    {
+        child->retain();
+        releasing.push_back(static_cast<Bone*>(child));
+    }
     _childBones.clear();
     releaseParts();
     if (_boneData != nullptr)
         _boneData->release();
     if (_childArmature != nullptr)
         _childArmature->release();
+    releasePendingBones();
+}
+
+std::vector<Bone*>& Bone::bonesToRelease()
+{
+    static std::vector<Bone*> bones;
+    return bones;
+}
+
+void Bone::releasePendingBones()
+{
+    static bool releasing = false;
+    if (releasing)
+        return;
+    releasing = true;
+    std::vector<Bone*>& bones = bonesToRelease();
+    while (!bones.empty())
+    {
+        Bone* bone = bones.back();
+        bones.pop_back();
+        bone->release();
+    }
+    releasing = false;
 }
 
 void Bone::releaseParts()
@@ -109,6 +143,18 @@ void Bone::setBoneData(BoneData* boneData)
 
 void Bone::setArmature(Armature* armature)
 {
+    // An armature shown on this bone, however deep, would close a loop of armatures and bones
+    // that every climb to the outermost armature would follow for ever.
+    for (const Armature* walk = armature; walk != nullptr;)
+    {
+        const Bone* shownOn = walk->getParentBone();
+        if (shownOn == this)
+        {
+            tesmo::log("Bone::setArmature: \"%s\" shows that armature and cannot belong to it", getName().c_str());
+            return;
+        }
+        walk = shownOn != nullptr ? shownOn->getArmature() : nullptr;
+    }
     _armature = armature;
     if (armature != nullptr)
     {
@@ -148,12 +194,45 @@ void Bone::setChildArmature(Armature* childArmature)
 
 void Bone::update(float dt)
 {
+    // Bone trees are as deep as a file or script makes them: the subtree is walked with a list,
+    // each bone after its parent, and a parent's change reaches its children with them.
+    struct Pending
+    {
+        Bone* bone;
+        bool parentMoved;
+    };
+    tesmo::KeepAlive keep(this);
+    std::vector<Pending> pending{{this, false}};
+    // Held until the walk ends: a bone's update may drop bones from the lists (a script removing bones).
+    tesmo::Vector<tesmo::Node*> held;
+    while (!pending.empty())
+    {
+        const Pending next = pending.back();
+        pending.pop_back();
+        const bool moved = next.bone->updateSelf(dt, next.parentMoved);
+        const tesmo::Vector<tesmo::Node*>& children = next.bone->_childBones;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+        {
+            held.pushBack(*child);
+            pending.push_back({static_cast<Bone*>(*child), moved});
+        }
+    }
+}
+
+bool Bone::updateSelf(float dt, bool parentMoved)
+{
     Bone* parent = _parentBone.get();
     Bone* armatureParentBone = _armatureParentBone.get();
-    if (parent != nullptr)
-        _boneTransformDirty = _boneTransformDirty || parent->isTransformDirty();
+    _boneTransformDirty = _boneTransformDirty || parentMoved;
+    Armature* armature = _armature.get();
     if (armatureParentBone != nullptr && !_boneTransformDirty)
         _boneTransformDirty = armatureParentBone->isTransformDirty();
+    if (armatureParentBone != nullptr && armature != nullptr && !_boneTransformDirty)
+    {
+        // Reading the transform notes whether the child armature itself moved.
+        armature->getNodeToParentTransform();
+        _boneTransformDirty = armature->getArmatureTransformDirty();
+    }
 
     if (_boneTransformDirty && _tweenData != nullptr && _worldInfo != nullptr)
     {
@@ -174,26 +253,27 @@ void Bone::update(float dt)
 
         if (parent != nullptr)
             applyParentTransform(parent);
-        else if (armatureParentBone != nullptr)
-            applyParentTransform(armatureParentBone);
-
         TransformHelp::nodeToMatrix(*_worldInfo, _worldTransform);
-        Armature* armature = _armature.get();
-        if (armatureParentBone != nullptr && armature != nullptr)
-            _worldTransform = tesmo::TransformConcat(_worldTransform, armature->getNodeToParentTransform());
+        if (parent == nullptr && armatureParentBone != nullptr && armature != nullptr)
+            placeInParentArmature(armatureParentBone, *armature);
     }
 
-    Armature* armature = _armature.get();
     const bool displayDirty = _boneTransformDirty || (armature != nullptr && armature->getArmatureTransformDirty());
     if (_displayManager != nullptr)
         DisplayFactory::updateDisplay(this, dt, displayDirty);
 
-    // A child bone's update may drop it from this list (a script removing bones): walk a copy.
-    const tesmo::Vector<tesmo::Node*> childBones = _childBones;
-    for (tesmo::Node* child : childBones)
-        child->update(dt);
-
+    const bool moved = _boneTransformDirty;
     _boneTransformDirty = false;
+    return moved;
+}
+
+void Bone::placeInParentArmature(const Bone* armatureParentBone, const Armature& armature)
+{
+    // Bone space, then the child armature's place on the parent bone, then that bone's transform.
+    const tesmo::Mat4 childArmatureToParent =
+        tesmo::TransformConcat(armatureParentBone->_worldTransform, armature.getNodeToParentTransform());
+    _worldTransform = tesmo::TransformConcat(childArmatureToParent, _worldTransform);
+    TransformHelp::matrixToNode(_worldTransform, *_worldInfo);
 }
 
 void Bone::applyParentTransform(Bone* parent)
@@ -233,7 +313,7 @@ tesmo::Mat4 Bone::getNodeToWorldTransform() const
     const Armature* armature = _armature.get();
     if (armature == nullptr)
         return _worldTransform;
-    return tesmo::TransformConcat(_worldTransform, armature->getNodeToWorldTransform());
+    return tesmo::TransformConcat(armature->getOutermostArmature()->getNodeToWorldTransform(), _worldTransform);
 }
 
 void Bone::updateDisplayedColor(const tesmo::Color3B& parentColor)
@@ -251,13 +331,19 @@ void Bone::updateDisplayedOpacity(uint8_t parentOpacity)
 void Bone::updateColor()
 {
     tesmo::Node* display = getDisplayRenderNode();
-    if (display == nullptr || _tweenData == nullptr)
+    // A display that came to hold this bone after it was shown cascades back here.
+    if (display == nullptr || _tweenData == nullptr || _colouringDisplay)
         return;
+    const ArmatureNesting level(ArmatureNesting::Colouring);
+    if (!level.allowed())
+        return;
+    _colouringDisplay = true;
     auto scaled = [](int displayed, int channel)
     { return static_cast<uint8_t>(tesmo::truncateToByte(static_cast<double>(displayed * channel / 255))); };
     display->setColor(tesmo::Color3B(scaled(_displayedColor.r, _tweenData->r), scaled(_displayedColor.g, _tweenData->g),
                                      scaled(_displayedColor.b, _tweenData->b)));
     display->setOpacity(scaled(_displayedOpacity, _tweenData->a));
+    _colouringDisplay = false;
 }
 
 void Bone::setBlendFunc(const tesmo::BlendFunc& blendFunc)
@@ -271,11 +357,42 @@ void Bone::setBlendFunc(const tesmo::BlendFunc& blendFunc)
 
 bool Bone::isSelfOrAncestor(const Bone* bone) const
 {
+    if (bone == this)
+        return true;
+    // Only a bone with children is anyone's ancestor: building a tree downwards costs no walk.
+    if (bone == nullptr || bone->_childBones.empty())
+        return false;
     // Parent links never loop (addChildBone refuses it), so the walk ends.
     for (const Bone* walk = this; walk != nullptr; walk = walk->_parentBone.get())
     {
         if (walk == bone)
             return true;
+    }
+    return false;
+}
+
+bool Bone::isHeldBy(const tesmo::Node* node) const
+{
+    if (node == nullptr)
+        return false;
+    // A node may have a node parent and, as an armature, a parent bone too: the climb branches,
+    // and a set keeps it linear whatever a script joined.
+    std::vector<const tesmo::Node*> pending{this};
+    std::unordered_set<const tesmo::Node*> seen{this};
+    auto climbTo = [&](const tesmo::Node* next)
+    {
+        if (next != nullptr && seen.insert(next).second)
+            pending.push_back(next);
+    };
+    while (!pending.empty())
+    {
+        const tesmo::Node* walk = pending.back();
+        pending.pop_back();
+        if (walk == node)
+            return true;
+        climbTo(walk->getParent());
+        if (const auto* armature = dynamic_cast<const Armature*>(walk))
+            climbTo(armature->getParentBone());
     }
     return false;
 }
@@ -289,39 +406,57 @@ void Bone::addChildBone(Bone* child)
         tesmo::log("Bone::addChildBone: \"%s\" cannot hold itself or a bone above it", getName().c_str());
         return;
     }
-    if (_childBones.contains(child))
+    // A bone is on its parent's list exactly while its parent link names that parent.
+    if (child->getParentBone() == this)
         return;
+    tesmo::KeepAlive keep(child);
     // A bone has one parent bone: it leaves the former one's list.
     if (Bone* former = child->getParentBone())
         former->forgetChildBone(child);
     _childBones.pushBack(child);
-    child->setParentBone(this);
+    child->_parentBone = this;
 }
 
 void Bone::forgetChildBone(Bone* child)
 {
-    if (child == nullptr || !_childBones.contains(child))
+    if (child == nullptr || child->getParentBone() != this)
         return;
-    if (child->getParentBone() == this)
-        child->setParentBone(nullptr);
+    child->_parentBone = nullptr;
     _childBones.eraseObject(child);
 }
 
 void Bone::removeChildBone(Bone* child, bool recursion)
 {
-    if (child == nullptr || !_childBones.contains(child))
+    if (child == nullptr || child->getParentBone() != this)
         return;
     tesmo::KeepAlive keep(child);
     if (recursion)
     {
-        const tesmo::Vector<tesmo::Node*> grandChildren = child->_childBones;
-        for (tesmo::Node* grandChild : grandChildren)
-            child->removeChildBone(static_cast<Bone*>(grandChild), recursion);
+        // The whole subtree, however deep, leaves with it: each bone loses its children and display.
+        tesmo::Vector<Bone*> subtree;
+        subtree.pushBack(child);
+        for (size_t i = 0; i < subtree.size(); ++i)
+        {
+            for (tesmo::Node* grandChild : subtree.at(i)->_childBones)
+                subtree.pushBack(static_cast<Bone*>(grandChild));
+        }
+        for (size_t i = subtree.size(); i-- > 1;)
+            subtree.at(i)->hideDisplay();
+        for (Bone* bone : subtree)
+        {
+            for (tesmo::Node* grandChild : bone->_childBones)
+                static_cast<Bone*>(grandChild)->_parentBone = nullptr;
+            bone->_childBones.clear();
+        }
     }
-    child->setParentBone(nullptr);
-    if (child->_displayManager != nullptr)
-        child->_displayManager->setCurrentDecorativeDisplay(nullptr);
-    _childBones.eraseObject(child);
+    forgetChildBone(child);
+    child->hideDisplay();
+}
+
+void Bone::hideDisplay()
+{
+    if (_displayManager != nullptr)
+        _displayManager->setCurrentDecorativeDisplay(nullptr);
 }
 
 void Bone::removeFromParent(bool recursion)
@@ -346,13 +481,20 @@ void Bone::removeFromParentAndCleanup(bool cleanup)
 
 void Bone::setParentBone(Bone* parent)
 {
-    // Parent links never loop: walks up the chain must end.
-    if (parent != nullptr && parent->isSelfOrAncestor(this))
+    // The parent's child list follows the link: the loop refusal sees every link.
+    if (parent != nullptr)
     {
-        tesmo::log("Bone::setParentBone: \"%s\" cannot go below itself", getName().c_str());
-        return;
+        if (parent->isSelfOrAncestor(this))
+        {
+            tesmo::log("Bone::setParentBone: \"%s\" cannot go below itself", getName().c_str());
+            return;
+        }
+        parent->addChildBone(this);
     }
-    _parentBone = parent;
+    else if (Bone* former = getParentBone())
+    {
+        former->forgetChildBone(this);
+    }
 }
 
 Bone* Bone::getParentBone() const

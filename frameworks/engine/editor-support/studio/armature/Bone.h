@@ -6,6 +6,7 @@
 #include "core/math/Mat4.h"
 
 #include <string>
+#include <vector>
 
 namespace studio
 {
@@ -75,7 +76,8 @@ public:
     virtual FrameData* getTweenData() const { return _tweenData; }
     virtual BaseData* getWorldInfo() const { return _worldInfo; }
 
-    // Refuses null, the bone itself and any bone above it (a loop would never end).
+    // Refuses null, the bone itself and any bone above it (a loop would never end). A bone is on
+    // its parent's child list exactly while its parent link names that parent.
     void addChildBone(Bone* child);
     // Takes a child bone off the list only: its display and grandchildren stay.
     void forgetChildBone(Bone* child);
@@ -85,10 +87,14 @@ public:
     // Leaving the armature node goes through the armature, which forgets the bone too.
     void removeFromParent() override;
     void removeFromParentAndCleanup(bool cleanup) override;
+    // Joins the parent's child list (as addChildBone) or, for null, leaves the current one's.
     void setParentBone(Bone* parent);
     Bone* getParentBone() const;
     // Whether bone is this bone or one of its ancestors.
     bool isSelfOrAncestor(const Bone* bone) const;
+    // Whether node is this bone or lies above it, through node parents and the bones that show
+    // armatures: shown on this bone it would draw and colour itself without end.
+    bool isHeldBy(const tesmo::Node* node) const;
 
     Tween* getTween() const { return _tween; }
     void updateZOrder();
@@ -105,10 +111,16 @@ public:
 
 protected:
     void applyParentTransform(Bone* parent);
+    void placeInParentArmature(const Bone* armatureParentBone, const Armature& armature);
 
 private:
+    // One bone's step of update: true when its transform changed, which its children follow.
+    bool updateSelf(float dt, bool parentMoved);
+    void hideDisplay();
     void refuseChild(const tesmo::Node* child) const;
     void releaseParts();
+    static std::vector<Bone*>& bonesToRelease();
+    static void releasePendingBones();
 
     BoneData* _boneData = nullptr;
     tesmo::WeakRef<Armature> _armature;
@@ -125,6 +137,7 @@ private:
     BaseData* _worldInfo = nullptr;
     tesmo::WeakRef<Bone> _armatureParentBone;
     float _dataVersion = 0.0f;
+    bool _colouringDisplay = false;
     tesmo::Vector<tesmo::Node*> _childBones;
 };
 

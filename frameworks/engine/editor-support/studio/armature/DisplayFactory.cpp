@@ -43,7 +43,8 @@ void addDisplayOfKind(DecorativeDisplay* display, DisplayData* displayData)
     display->setDisplayData(data);
 }
 
-// A collider transform: the display's transform pinned at its anchor, in the armature's parent space.
+// A collider transform: the display's transform pinned at its anchor, in the parent space of the
+// armature the bones are placed in.
 tesmo::Mat4 colliderTransform(Armature* armature, tesmo::Node* node)
 {
     tesmo::Mat4 displayTransform = node->getNodeToParentTransform();
@@ -51,8 +52,8 @@ tesmo::Mat4 colliderTransform(Armature* armature, tesmo::Node* node)
     displayTransform.m[12] = anchor.x;
     displayTransform.m[13] = anchor.y;
     const tesmo::Mat4 armatureTransform =
-        armature != nullptr ? armature->getNodeToParentTransform() : tesmo::Mat4::IDENTITY;
-    return tesmo::TransformConcat(displayTransform, armatureTransform);
+        armature != nullptr ? armature->getOutermostArmature()->getNodeToParentTransform() : tesmo::Mat4::IDENTITY;
+    return tesmo::TransformConcat(armatureTransform, displayTransform);
 }
 
 } // namespace

@@ -16,6 +16,7 @@ class DisplayData;
 class Skin;
 
 // Builds display nodes from display data and has them follow their bone every frame.
+// Particle files stay inside the readable folders (exports come with hot updates).
 class DisplayFactory
 {
 public:

@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 
+#include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/Node.h"
 #include "editor-support/studio/armature/Armature.h"
@@ -124,14 +125,11 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index)
 void DisplayManager::addDisplay(tesmo::Node* display, int index)
 {
     Bone* bone = _bone.get();
-    if (auto* armatureDisplay = dynamic_cast<Armature*>(display))
+    if (bone != nullptr && bone->isHeldBy(display))
     {
-        Armature* owner = bone != nullptr ? bone->getArmature() : nullptr;
-        if (owner != nullptr && owner->isSelfOrAbove(armatureDisplay))
-        {
-            tesmo::log("DisplayManager::addDisplay: refused an armature that holds this bone");
-            return;
-        }
+        tesmo::log("DisplayManager::addDisplay: refused a display that is bone \"%s\" or holds it",
+                   bone->getName().c_str());
+        return;
     }
     const bool replacing = inList(index, static_cast<ssize_t>(_decoDisplayList.size()));
     DecorativeDisplay* entry = entryFor(index);
@@ -188,6 +186,8 @@ void DisplayManager::removeDisplay(int index)
 {
     if (!inList(index, static_cast<ssize_t>(_decoDisplayList.size())))
         return;
+    // The entry may hold the last reference to the bone, and so to this manager.
+    tesmo::KeepAlive keep(this);
     if (index == _displayIndex)
     {
         setCurrentDecorativeDisplay(nullptr);
@@ -239,15 +239,11 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display)
 
     tesmo::Node* newNode = display != nullptr ? display->getDisplay() : nullptr;
     Bone* bone = _bone.get();
-    if (auto* armature = dynamic_cast<Armature*>(newNode))
+    // A node holding this bone would update, draw and colour itself without end.
+    if (bone != nullptr && bone->isHeldBy(newNode))
     {
-        // An armature holding this bone would update and draw itself without end.
-        Armature* owner = bone != nullptr ? bone->getArmature() : nullptr;
-        if (owner != nullptr && owner->isSelfOrAbove(armature))
-        {
-            tesmo::log("DisplayManager: an armature above this bone is not shown on it");
-            newNode = nullptr;
-        }
+        tesmo::log("DisplayManager: a node holding bone \"%s\" is not shown on it", bone->getName().c_str());
+        newNode = nullptr;
     }
     if (_displayRenderNode != nullptr)
     {
@@ -283,6 +279,9 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display)
         newNode->setOpacity(bone->getDisplayedOpacity());
     }
     newNode->setVisible(_visible);
+    // The node may have been placed while the bone stood elsewhere.
+    if (bone != nullptr)
+        bone->setTransformDirty(true);
     DisplayData* data = display->getDisplayData();
     _displayRenderNodeType = data != nullptr ? data->displayType : CS_DISPLAY_MAX;
 }

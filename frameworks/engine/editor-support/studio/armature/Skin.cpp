@@ -117,7 +117,7 @@ void Skin::draw(tesmo::Renderer* renderer, const tesmo::Mat4& /*transform*/, uin
 tesmo::Mat4 Skin::armatureToWorld() const
 {
     const Armature* armature = _armature.get();
-    return armature != nullptr ? armature->getNodeToWorldTransform() : tesmo::Mat4::IDENTITY;
+    return armature != nullptr ? armature->getOutermostArmature()->getNodeToWorldTransform() : tesmo::Mat4::IDENTITY;
 }
 
 tesmo::Mat4 Skin::getNodeToWorldTransform() const

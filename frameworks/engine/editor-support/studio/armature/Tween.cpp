@@ -365,14 +365,15 @@ float Tween::updateFrameData(float currentPercent)
             if (playedTime >= static_cast<float>(from->frameID) && playedTime < static_cast<float>(to->frameID))
                 break;
         }
-        _betweenDuration = to->frameID - from->frameID;
+        _betweenDuration = static_cast<int64_t>(to->frameID) - from->frameID;
         _frameTweenEasing = from->tweenEasing;
         setBetween(from, to, false);
     }
 
-    float progress = _betweenDuration != 0
-                         ? (playedTime - static_cast<float>(_totalDuration)) / static_cast<float>(_betweenDuration)
-                         : 0.0f;
+    float progress = _betweenDuration != 0 ? static_cast<float>((static_cast<double>(playedTime) -
+                                                                  static_cast<double>(_totalDuration)) /
+                                                                 static_cast<double>(_betweenDuration))
+                                           : 0.0f;
     const int easing = _frameTweenEasing != 0 ? _frameTweenEasing : _tweenEasing;
     if (easing != 0 && easing != kNoTweening && !_passLastFrame)
     {

@@ -3,6 +3,8 @@
 #include "core/WeakRef.h"
 #include "editor-support/studio/armature/ProcessBase.h"
 
+#include <cstdint>
+
 namespace studio
 {
 
@@ -60,8 +62,9 @@ private:
     FrameData* _between = nullptr;
     tesmo::WeakRef<Bone> _bone;
     int _frameTweenEasing = 0;
-    int _betweenDuration = 0;
-    int _totalDuration = 0;
+    // Key frame indexes from a file span the whole int range: their differences need 64 bits.
+    int64_t _betweenDuration = 0;
+    int64_t _totalDuration = 0;
     int _fromIndex = 0;
     int _toIndex = 0;
     tesmo::WeakRef<ArmatureAnimation> _animation;

@@ -27,6 +27,9 @@ void foreachNodeDescendant(tesmo::Node* parent, const std::function<void(tesmo::
 // showing for one frame interval; a step past the end frame restarts at the start frame (looping)
 // or stops at the end frame. Event frames reach the frame-event listener. It never finishes by
 // itself.
+// It re-reads its timeline list at each turn, holding what it steps, and keeps the listener in a
+// shared holder: an event handler may add or remove timelines, replace the listener or drop the
+// action meanwhile; timelines added during a pass wait for the next one.
 class ActionTimeline : public tesmo::Action
 {
 public:

@@ -24,9 +24,10 @@ struct ScriptFile
     std::string chunkName;
 };
 
-// The full path and chunk name of the first candidate that exists along the prefixes.
+// The full path and chunk name of the first candidate that exists along the prefixes; the names
+// tried in vain go to `tried` when it is given.
 bool locateScript(const std::string& modulePath, const std::vector<std::string>& prefixes,
-                  std::string& fullPath, std::string& chunkName)
+                  std::string& fullPath, std::string& chunkName, std::vector<std::string>* tried = nullptr)
 {
     FileUtils* files = FileUtils::getInstance();
     if (files == nullptr)
@@ -36,9 +37,14 @@ bool locateScript(const std::string& modulePath, const std::vector<std::string>&
     {
         for (const char* extension : kExtensions)
         {
-            fullPath = files->fullPathForFilename(prefix + modulePath + extension);
+            const std::string candidate = prefix + modulePath + extension;
+            fullPath = files->fullPathForFilename(candidate);
             if (!files->isFileExist(fullPath))
+            {
+                if (tried != nullptr)
+                    tried->push_back(candidate);
                 continue;
+            }
             chunkName = modulePath + extension;
             return true;
         }
@@ -47,10 +53,11 @@ bool locateScript(const std::string& modulePath, const std::vector<std::string>&
 }
 
 // The first candidate that exists along the prefixes, read whole.
-bool findScript(const std::string& modulePath, const std::vector<std::string>& prefixes, ScriptFile& found)
+bool findScript(const std::string& modulePath, const std::vector<std::string>& prefixes, ScriptFile& found,
+                std::vector<std::string>& tried)
 {
     std::string fullPath;
-    if (!locateScript(modulePath, prefixes, fullPath, found.chunkName))
+    if (!locateScript(modulePath, prefixes, fullPath, found.chunkName, &tried))
         return false;
     found.bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
     return !found.bytes.isNull();
@@ -110,28 +117,56 @@ std::vector<std::string> luaSearchPrefixes(std::string_view packagePath)
 
 } // namespace tesmo
 
-int tesmo_lua_loader(lua_State* L)
+namespace tesmo
 {
-    const std::string modulePath = tesmo::luaModulePath(luaL_checkstring(L, 1));
+namespace
+{
 
-    const std::vector<std::string> prefixes = tesmo::searchPrefixesOf(L);
+enum class ScriptLoad
+{
+    Loaded,
+    NotFound,
+    Failed
+};
 
-    tesmo::ScriptFile script;
-    if (!tesmo::findScript(modulePath, prefixes, script))
-        return 0;
-
-    tesmo::LuaStack* stack = tesmo::LuaStack::fromLuaState(L);
+// Leaves the loaded chunk, require's report lines for the names tried, or the load error as Lua's
+// own file searcher words it. Every C++ object is gone when it returns, before an error is raised.
+ScriptLoad loadScript(lua_State* L)
+{
+    const char* moduleName = luaL_checkstring(L, 1);
+    const std::string modulePath = luaModulePath(moduleName);
+    ScriptFile script;
+    std::vector<std::string> tried;
+    if (!findScript(modulePath, searchPrefixesOf(L), script, tried))
+    {
+        std::string report;
+        for (const std::string& name : tried)
+            report += "\n\tno file '" + name + "'";
+        lua_pushlstring(L, report.data(), report.size());
+        return ScriptLoad::NotFound;
+    }
+    LuaStack* stack = LuaStack::fromLuaState(L);
     const auto* bytes = reinterpret_cast<const char*>(script.bytes.getBytes());
     const int status = stack != nullptr
                            ? stack->luaLoadBuffer(L, bytes, script.bytes.getSize(), script.chunkName.c_str())
                            : luaL_loadbuffer(L, bytes, static_cast<size_t>(script.bytes.getSize()),
                                              script.chunkName.c_str());
-    if (status != 0)
-    {
-        // One line of require's report, like the lines of the other searchers.
-        lua_pushliteral(L, "\n\t");
-        lua_insert(L, -2);
-        lua_concat(L, 2);
-    }
+    if (status == 0)
+        return ScriptLoad::Loaded;
+    // A file that exists but does not compile or decipher ends the search: reporting it among the
+    // names not found would hide the real error.
+    const char* error = lua_tostring(L, -1);
+    lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", moduleName, script.chunkName.c_str(),
+                    error != nullptr ? error : "(no message)");
+    return ScriptLoad::Failed;
+}
+
+} // namespace
+} // namespace tesmo
+
+int tesmo_lua_loader(lua_State* L)
+{
+    if (tesmo::loadScript(L) == tesmo::ScriptLoad::Failed)
+        return lua_error(L);
     return 1;
 }

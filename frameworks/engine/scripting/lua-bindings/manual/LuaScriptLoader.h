@@ -8,8 +8,10 @@
 // The searcher that require uses for every script: it turns the module name into file names
 // along package.path, finds and reads them through FileUtils (".luac" before ".lua" under each
 // prefix) and loads the bytes with LuaStack::luaLoadBuffer, which deciphers ciphered files.
-// Returns the loaded chunk; the error message when it does not load; nothing when no file
-// exists, so that require goes on to its next searcher.
+// Returns the loaded chunk; when no file exists, the names it tried as lines of require's report,
+// so that require goes on to its next searcher; a file that exists but does not compile or
+// decipher raises "error loading module '<name>' from file '<file>':" and the error, as Lua's own
+// file searcher does.
 int tesmo_lua_loader(lua_State* L);
 
 namespace tesmo

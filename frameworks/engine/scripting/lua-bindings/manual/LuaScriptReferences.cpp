@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
+#include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -151,17 +152,7 @@ void ScriptReferences::pushCollector(lua_State* L)
 // Weak in its keys, the class tables.
 void ScriptReferences::pushOriginalCollectors(lua_State* L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kOriginalsKey);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kOriginalsKey);
+    tesmo::bindings::pushOrCreateRegistryTable(L, kOriginalsKey, "k");
 }
 
 void ScriptReferences::giveBack(lua_State* L, int handle)

@@ -14,19 +14,7 @@ constexpr const char* kUbox = "tolua_ubox";
 // Pushes the root table, creating it, weak in its values, when missing.
 void pushValueRoot(lua_State* L)
 {
-    lua_pushstring(L, kValueRoot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushstring(L, kValueRoot);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    tesmo::bindings::pushOrCreateRegistryTable(L, kValueRoot, "v");
 }
 
 void pushValueHolds(lua_State* L)
