@@ -8,7 +8,8 @@
 // The clock is stepped and nothing is drawn from outside the input, so an input always takes the
 // same path; what an input leaves (scenes, timers, listeners, retains, caches, settings) is undone
 // before the next. With -print_final_stats=1 the run ends with the share of bound functions it
-// called, per module group.
+// called, per module group. SCRIPT_CALLS_DEEPEST=1 lets its chains of nodes, widgets, sequences,
+// arrays and bones reach 30,000 and 100,000 links, past the 4,000 of a plain run.
 #include "FuzzRequire.h"
 #include "ScriptCallsCatalogue.h"
 #include "core/Director.h"
@@ -201,6 +202,8 @@ void loadDriver(lua_State* L)
     lua_newtable(L);
     lua_pushboolean(L, std::getenv("SCRIPT_CALLS_TRACE") != nullptr);
     lua_setfield(L, -2, "tracing");
+    lua_pushboolean(L, std::getenv("SCRIPT_CALLS_DEEPEST") != nullptr);
+    lua_setfield(L, -2, "deepest");
     lua_pushcfunction(L, hostFrames);
     lua_setfield(L, -2, "frames");
     lua_pushcfunction(L, hostTouch);

@@ -11,7 +11,7 @@
 local catalogue, host = ...
 
 local MAX_STEPS = 400      -- steps per input, handlers included
-local MAX_FRAMES = 24      -- frames per input
+local MAX_FRAMES = 8       -- frames per input: most of an input's time goes to drawing them
 local MAX_HANDLER_DEPTH = 3
 local MAX_LIVE = 48        -- objects the machine keeps handles of
 local MAX_MAKE_DEPTH = 2   -- objects made to serve as arguments of a creator
@@ -786,9 +786,10 @@ local CHAINS = {
 local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones"}
 
 local function deepStep()
-    -- The deepest chains, which take a while to build, only on one choice byte in fifty.
+    -- The deepest chains, which take a while to build, only on one choice byte in fifty, and only
+    -- where the host asks for them (SCRIPT_CALLS_DEEPEST): some engine walks still recurse that deep.
     local kind, choice = pick(CHAIN_KINDS, byte()), byte()
-    local depth = choice >= 250 and DEPTHS[5 + choice % 2] or DEPTHS[choice % 4 + 1]
+    local depth = (choice >= 250 and host.deepest) and DEPTHS[5 + choice % 2] or DEPTHS[choice % 4 + 1]
     trace(string.format("-- a chain of %s %d deep", kind, depth))
     local ok, top = pcall(CHAINS[kind], depth)
     if ok then remember(top) end

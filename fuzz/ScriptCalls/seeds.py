@@ -461,6 +461,20 @@ def _(e):
     e.frames(1)
 
 
+@seed("control-button-own-title-label")
+def _(e):
+    e.create("cc.ControlButton", "create")
+    e.call(Obj("cc.ControlButton"), "setTitleLabel", Obj("cc.ControlButton"))
+    e.frames(1)
+
+
+@seed("edit-box-infinite-height")
+def _(e):
+    e.create("cc.Scale9Sprite", "new")
+    e.create("cc.EditBox", "create", Struct(0, -float("inf")), Obj("cc.Scale9Sprite"))
+    e.frames(1)
+
+
 @seed("view-zero-zoom")
 def _(e):
     e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)
