@@ -729,31 +729,22 @@ end
 -- Chains as deep as scripts and files can make them, each link holding the next: the engine must
 -- build, draw, run and free them without a recursion as deep as the chain.
 local DEPTHS = {3, 40, 400, 4000, 30000, 100000}
+-- Each node the only child of the one before, the first in the running scene.
+local function nestedNodes(class, depth)
+    local top = class:create()
+    local node = top
+    for _ = 1, depth do
+        local child = class:create()
+        node:addChild(child)
+        node = child
+    end
+    local scene = runningScene()
+    if scene then scene:addChild(top) end
+    return top
+end
 local CHAINS = {
-    nodes = function(depth)
-        local top = cc.Node:create()
-        local node = top
-        for _ = 1, depth do
-            local child = cc.Node:create()
-            node:addChild(child)
-            node = child
-        end
-        local scene = runningScene()
-        if scene then scene:addChild(top) end
-        return top
-    end,
-    widgets = function(depth)
-        local top = ccui.Layout:create()
-        local widget = top
-        for _ = 1, depth do
-            local child = ccui.Layout:create()
-            widget:addChild(child)
-            widget = child
-        end
-        local scene = runningScene()
-        if scene then scene:addChild(top) end
-        return top
-    end,
+    nodes = function(depth) return nestedNodes(cc.Node, depth) end,
+    widgets = function(depth) return nestedNodes(ccui.Layout, depth) end,
     sequences = function(depth)
         local action = cc.DelayTime:create(0)
         for _ = 1, depth do action = cc.Sequence:create(action, cc.DelayTime:create(0)) end
