@@ -113,6 +113,14 @@ TEST_F(ScrollViewTest, SetContainerRefusesForeignAndCurrentNodes)
     scroll->setContainer(nullptr);
     EXPECT_EQ(scroll->getContainer(), original);
 
+    // The view itself, and the scene above it, have no parent of their own but would hold the view.
+    for (Node* above : {static_cast<Node*>(scroll), static_cast<Node*>(scene)})
+    {
+        scroll->setContainer(above);
+        EXPECT_EQ(scroll->getContainer(), original);
+        scroll->setContentSize(Size(50.0f, 50.0f));
+    }
+
     Node* fresh = Node::create();
     scroll->setContainer(fresh);
     EXPECT_EQ(scroll->getContainer(), fresh);

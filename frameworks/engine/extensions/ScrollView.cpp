@@ -168,6 +168,16 @@ void ScrollView::setContainer(Node* container)
 {
     if (container == nullptr || container == _container)
         return;
+    // The view itself or the top of its tree would hold the view inside itself: sizing and
+    // drawing would come round to it for ever.
+    for (const Node* above = this; above != nullptr; above = above->getParent())
+    {
+        if (above == container)
+        {
+            log("ScrollView: the view or a node above it cannot be its container");
+            return;
+        }
+    }
     if (container->getParent() != nullptr)
     {
         log("ScrollView: a container that has another parent is refused");
