@@ -475,6 +475,14 @@ def _(e):
     e.frames(1)
 
 
+@seed("scroll-view-own-container")
+def _(e):
+    e.create("cc.ScrollView", "new")
+    e.call(Obj("cc.ScrollView"), "setContainer", Obj("cc.ScrollView"))
+    e.call(Obj("cc.ScrollView"), "setContentSize", Struct(0, 0, 320, 480), form="any")
+    e.frames(1)
+
+
 @seed("view-zero-zoom")
 def _(e):
     e.create("cc.GLView", "createWithRect", "abc", Struct(1, 1, 1, 1), 0)
