@@ -3,6 +3,7 @@
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/stExpCsbNode.h"
 
+#include <cstring>
 #include <vector>
 
 namespace studio
@@ -25,7 +26,6 @@ public:
         : _layout(layout)
         , _tableSize(layout.size - layout.nodeTable)
         , _seen(_tableSize / 64 + 1, 0)
-        , _textsEnd(endOfLastText(layout))
     {
     }
 
@@ -92,23 +92,11 @@ private:
         return nullptr;
     }
 
-    // A text starting in the string pool with a NUL before the block ends. Records may all point
-    // into one long text, so the block is searched once, for its last NUL, not once per record.
+    // A text starting in the string pool with a NUL before the block ends.
     bool isString(uint32_t offset) const
     {
         const uint64_t start = uint64_t(_layout.stringPool) + offset;
-        return start < _textsEnd;
-    }
-
-    // One past the block's last NUL at or after the string pool; the pool's start when there is none.
-    static uint64_t endOfLastText(const CsbLayout& layout)
-    {
-        for (uint64_t end = layout.size; end > layout.stringPool; --end)
-        {
-            if (layout.block[end - 1] == 0)
-                return end;
-        }
-        return layout.stringPool;
+        return start < _layout.size && std::memchr(_layout.block + start, 0, _layout.size - start) != nullptr;
     }
 
     bool markSeen(uint64_t offset)
@@ -125,7 +113,6 @@ private:
     const uint64_t _tableSize;
     // One bit per byte of the node table: whether a record starting there was reached.
     std::vector<uint64_t> _seen;
-    const uint64_t _textsEnd;
     std::vector<PendingRecord> _pending;
 };
 
