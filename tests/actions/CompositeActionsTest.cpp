@@ -4,6 +4,7 @@
 #include "actions/ExtraAction.h"
 #include "actions/FadeOut.h"
 #include "actions/MoveBy.h"
+#include "actions/PairFold.h"
 #include "actions/Repeat.h"
 #include "actions/RepeatForever.h"
 #include "actions/ReverseTime.h"
@@ -219,6 +220,7 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
     // Zero durations and instant calls (duration -1 here) among the intervals, at boundaries and in runs.
     const float durations[] = {0.5f, 0.0f, 0.25f, 1.0f, -1.0f, 0.0f, 0.0f, 0.3f, -1.0f, -1.0f, 0.75f, 0.1f, 0.0f};
     constexpr float kFrame = 0.07f;
+    constexpr float kRounding = 1e-4f;
     struct Part
     {
         std::string name;
@@ -232,7 +234,8 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
         std::vector<Part> expected;
         Vector<FiniteTimeAction*> parts;
         float start = 0.0f;
-        for (int copy = 0; copy < 3; ++copy)
+        // Longer than the lists folded from the left, so that the balanced tree is what runs.
+        for (int copy = 0; copy < 7; ++copy)
             for (size_t i = 0; i < std::size(durations); ++i)
             {
                 const std::string name = std::to_string(copy) + "-" + std::to_string(i);
@@ -247,6 +250,7 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
                 if (!spawn)
                     start += std::max(durations[i], 0.0f);
             }
+        ASSERT_GT(parts.size(), pairfold::kLeftFoldLength);
         FiniteTimeAction* list = spawn ? static_cast<FiniteTimeAction*>(Spawn::create(parts)) : Sequence::create(parts);
         // What each part was handed, frame by frame: its first call and its progress.
         std::map<std::string, int> firstFrame;
@@ -254,7 +258,7 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
         list->startWithTarget(node);
         size_t seen = 0;
         int frames = 0;
-        for (; frames < 200 && !list->isDone(); ++frames)
+        for (; frames < 1000 && !list->isDone(); ++frames)
         {
             list->step(kFrame);
             for (; seen < played.size(); ++seen)
@@ -272,16 +276,17 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
         {
             SCOPED_TRACE(part.name);
             ASSERT_TRUE(firstFrame.contains(part.name));
-            // The first frame whose time reaches the part's start, within float rounding.
+            // The first frame whose time reaches the part's start, within the rounding of a float
+            // clock summed over some twenty seconds of frames.
             const int frame = firstFrame[part.name];
-            EXPECT_LE(static_cast<float>(frame - 1) * kFrame, part.start + 1e-4f);
-            EXPECT_GE(static_cast<float>(frame) * kFrame, part.start - 1e-4f);
+            EXPECT_LE(static_cast<float>(frame - 1) * kFrame, part.start + kRounding);
+            EXPECT_GE(static_cast<float>(frame) * kFrame, part.start - kRounding);
             const auto& handed = progress[part.name];
             for (const auto& [at, time] : handed)
             {
                 const float now = static_cast<float>(at) * kFrame;
-                if (part.duration > 0.0f && now < part.start + part.duration - 1e-4f)
-                    EXPECT_NEAR(time, std::clamp((now - part.start) / part.duration, 0.0f, 1.0f), 1e-4f);
+                if (part.duration > 0.0f && now < part.start + part.duration - kRounding)
+                    EXPECT_NEAR(time, std::clamp((now - part.start) / part.duration, 0.0f, 1.0f), kRounding / part.duration);
             }
             // Each interval ends at its end; an instant call has no progress.
             if (!handed.empty())

@@ -7,11 +7,15 @@
 #include <cstdarg>
 #include <vector>
 
-// Sequence and Spawn build chains of any length the same way: a balanced tree of pairs, so that
-// a list of any length nests only about log2 of its length deep; a single action paired with an
-// ExtraAction, nothing from nothing or from a list holding a null action.
+// Sequence and Spawn build chains of any length the same way: a single action paired with an
+// ExtraAction, nothing from nothing or from a list holding a null action. Lists of the length
+// scripts write by hand are folded from the left, so their parts keep the frames they always ran
+// in; a longer list becomes a balanced tree of pairs, so that it nests only about log2 of its
+// length deep.
 namespace tesmo::pairfold
 {
+
+inline constexpr size_t kLeftFoldLength = 64;
 
 template<class Pair>
 Pair* fold(const std::vector<FiniteTimeAction*>& actions)
@@ -20,6 +24,13 @@ Pair* fold(const std::vector<FiniteTimeAction*>& actions)
         return nullptr;
     if (actions.size() == 1)
         return Pair::createWithTwoActions(actions.front(), ExtraAction::create());
+    if (actions.size() <= kLeftFoldLength)
+    {
+        Pair* chain = Pair::createWithTwoActions(actions[0], actions[1]);
+        for (size_t i = 2; i < actions.size() && chain != nullptr; ++i)
+            chain = Pair::createWithTwoActions(chain, actions[i]);
+        return chain;
+    }
     // Neighbours are paired level by level; an odd one out waits for the next level.
     std::vector<FiniteTimeAction*> level = actions;
     while (level.size() > 1)
