@@ -4,6 +4,7 @@
 #include "actions/ExtraAction.h"
 #include "actions/FadeOut.h"
 #include "actions/MoveBy.h"
+#include "actions/PairFold.h"
 #include "actions/Repeat.h"
 #include "actions/RepeatForever.h"
 #include "actions/ReverseTime.h"
@@ -12,12 +13,19 @@
 #include "actions/TargetedAction.h"
 
 #include "actions/ActionTestSupport.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -206,6 +214,110 @@ TEST_F(CompositeActionsTest, AKeptActionStoppedWithItsNodeRunsAgain)
     node->onExit();
     sequence->release();
 }
+
+TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
+{
+    // Zero durations and instant calls (duration -1 here) among the intervals, at boundaries and in runs.
+    const float durations[] = {0.5f, 0.0f, 0.25f, 1.0f, -1.0f, 0.0f, 0.0f, 0.3f, -1.0f, -1.0f, 0.75f, 0.1f, 0.0f};
+    constexpr float kFrame = 0.07f;
+    constexpr float kRounding = 1e-4f;
+    struct Part
+    {
+        std::string name;
+        float start;
+        float duration;
+    };
+    for (const bool spawn : {false, true})
+    {
+        SCOPED_TRACE(spawn ? "spawn" : "sequence");
+        DriveLog played;
+        std::vector<Part> expected;
+        Vector<FiniteTimeAction*> parts;
+        float start = 0.0f;
+        // Longer than the lists folded from the left, so that the balanced tree is what runs.
+        for (int copy = 0; copy < 7; ++copy)
+            for (size_t i = 0; i < std::size(durations); ++i)
+            {
+                const std::string name = std::to_string(copy) + "-" + std::to_string(i);
+                // Instants beside each other in a spawn are called at each of its updates.
+                if (durations[i] < 0.0f && spawn)
+                    continue;
+                if (durations[i] < 0.0f)
+                    parts.pushBack(CallFunc::create([&played, name] { played.push_back(name + ".call"); }));
+                else
+                    parts.pushBack(DrivenInterval::create(durations[i], &played, name));
+                expected.push_back({name, start, std::max(durations[i], 0.0f)});
+                if (!spawn)
+                    start += std::max(durations[i], 0.0f);
+            }
+        ASSERT_GT(parts.size(), pairfold::kLeftFoldLength);
+        FiniteTimeAction* list = spawn ? static_cast<FiniteTimeAction*>(Spawn::create(parts)) : Sequence::create(parts);
+        // What each part was handed, frame by frame: its first call and its progress.
+        std::map<std::string, int> firstFrame;
+        std::map<std::string, std::vector<std::pair<int, float>>> progress;
+        list->startWithTarget(node);
+        size_t seen = 0;
+        int frames = 0;
+        for (; frames < 1000 && !list->isDone(); ++frames)
+        {
+            list->step(kFrame);
+            for (; seen < played.size(); ++seen)
+            {
+                const size_t dot = played[seen].find('.');
+                const std::string part = played[seen].substr(0, dot);
+                const std::string event = played[seen].substr(dot + 1);
+                firstFrame.emplace(part, frames);
+                if (std::isdigit(static_cast<unsigned char>(event[0])) != 0)
+                    progress[part].emplace_back(frames, std::stof(event));
+            }
+        }
+        EXPECT_TRUE(list->isDone());
+        for (const Part& part : expected)
+        {
+            SCOPED_TRACE(part.name);
+            ASSERT_TRUE(firstFrame.contains(part.name));
+            // The first frame whose time reaches the part's start, within the rounding of a float
+            // clock summed over some twenty seconds of frames.
+            const int frame = firstFrame[part.name];
+            EXPECT_LE(static_cast<float>(frame - 1) * kFrame, part.start + kRounding);
+            EXPECT_GE(static_cast<float>(frame) * kFrame, part.start - kRounding);
+            const auto& handed = progress[part.name];
+            for (const auto& [at, time] : handed)
+            {
+                const float now = static_cast<float>(at) * kFrame;
+                if (part.duration > 0.0f && now < part.start + part.duration - kRounding)
+                    EXPECT_NEAR(time, std::clamp((now - part.start) / part.duration, 0.0f, 1.0f), kRounding / part.duration);
+            }
+            // Each interval ends at its end; an instant call has no progress.
+            if (!handed.empty())
+                EXPECT_EQ(handed.back().second, 1.0f);
+        }
+        endFrame();
+    }
+}
+
+TEST_F(CompositeActionsTest, LongListsNestShallowly)
+{
+    Vector<FiniteTimeAction*> parts;
+    for (int i = 0; i < 20000; ++i)
+        parts.pushBack(DelayTime::create(0.001f));
+    runOnSmallStack(256 * 1024,
+                    [&]
+                    {
+                        for (FiniteTimeAction* list : {static_cast<FiniteTimeAction*>(Sequence::create(parts)),
+                                                       static_cast<FiniteTimeAction*>(Spawn::create(parts))})
+                        {
+                            list->startWithTarget(node);
+                            list->step(0.0f);
+                            list->step(25.0f);
+                            EXPECT_TRUE(list->isDone());
+                            list->stop();
+                            EXPECT_NE(list->clone(), nullptr);
+                        }
+                        endFrame();
+                    });
+}
+
 
 } // namespace
 } // namespace tesmo::test

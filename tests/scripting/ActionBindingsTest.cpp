@@ -10,6 +10,7 @@
 #include "scripting/lua-bindings/manual/LuaCallFunc.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,21 @@ TEST_F(ActionBindingsTest, ANodeAndItsOwnManagerAreFreedWhenTheDirectorEnds)
     director->mainLoop();
     EXPECT_EQ(scene.get(), nullptr);
     EXPECT_EQ(manager.get(), nullptr);
+}
+
+TEST_F(ActionBindingsTest, SequencesNestedByHandAsDeepAsAScriptLikesRunCopyAndFree)
+{
+    runOnSmallStack(4 * 1024 * 1024,
+                    [this]
+                    {
+                        run("fresh() local s = cc.MoveBy:create(1, {x = 1, y = 0}) "
+                            "for i = 1, 20000 do s = cc.Sequence:create(s, cc.DelayTime:create(0)) end "
+                            "copy, reversed = s:clone(), s:reverse() "
+                            "play(s, 0.5, 0.25) play(cc.Sequence:create(s:clone(), s), 0.5)");
+                        EXPECT_EQ("1", eval("return manager:getNumberOfRunningActionsInTarget(node)"));
+                        run("manager:removeAllActions() copy, reversed = nil, nil");
+                        endFrame();
+                    });
 }
 
 } // namespace

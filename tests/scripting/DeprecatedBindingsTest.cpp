@@ -9,12 +9,14 @@
 #include "scripting/lua-bindings/manual/LuaDeprecated.h"
 #include "scripting/lua-bindings/manual/LuaDeprecatedSupport.h"
 #include "sprites-text-menus/SpriteFrame.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace tesmo::test
 {
@@ -231,6 +233,59 @@ TEST_F(DeprecatedBindingsTest, ArrayCreatorsNeedClassesUnderBareNames)
         {"the generated form", "return #Animation:createWithSpriteFrames({frame}, 0.25):getFrames()", "1"},
     });
     endFrame();
+}
+
+TEST_F(DeprecatedBindingsTest, ArraysHoldingThemselvesAreCopiedWithoutThemselves)
+{
+    run("function inner(c, i) return tolua.cast(c:objectAtIndex(i), 'CCArray') end");
+    // Each case breaks its own cycle at the end, since an array holding itself is never freed.
+    expectCases({
+        {"itself", "local a = CCArray:create() a:addObject(a) a:addObject(CCString:create('x')) "
+                   "local c = CCArray:createWithArray(a) a:removeAllObjects() return c:count()",
+         "1"},
+        {"a cycle of two", "local a, b = CCArray:create(), CCArray:create() a:addObject(b) b:addObject(a) "
+                           "local c = CCArray:createWithArray(a) a:removeAllObjects() "
+                           "return c:count() .. inner(c, 0):count()",
+         "10"},
+        {"one array held twice", "local x = CCArray:createWithObject(CCString:create('s')) "
+                                 "local a = CCArray:create() a:addObject(x) a:addObject(x) "
+                                 "local c = CCArray:createWithArray(a) "
+                                 "return c:count() .. inner(c, 0):count() .. inner(c, 1):count() .. "
+                                 "tostring(rawequal(inner(c, 0), inner(c, 1)))",
+         "211false"},
+    });
+    endFrame();
+}
+
+TEST_F(DeprecatedBindingsTest, AnArrayHeldOnlyByItsOwnObjectsOutlivesItsEmptying)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a:addObject(a)", "a:removeAllObjects()"},
+        {"a:addObject(a)", "a:removeObjectsInArray(a)"},
+        {"a:addObject(b) b:addObject(a)", "a:removeAllObjects()"},
+    };
+    for (const auto& [holding, emptying] : cases)
+    {
+        SCOPED_TRACE(std::string(holding) + " " + emptying);
+        run(std::string("a, b = CCArray:create(), CCArray:create() ") + holding);
+        endFrame();
+        run(emptying);
+        run("a, b = nil, nil");
+        endFrame();
+    }
+}
+
+TEST_F(DeprecatedBindingsTest, DeeplyNestedArraysAreCopiedAndFreedWithoutRecursion)
+{
+    runOnSmallStack(256 * 1024,
+                    [this]
+                    {
+                        run("local a = CCArray:create() for i = 1, 20000 do "
+                            "local b = CCArray:create() b:addObject(a) a = b end deep = CCArray:createWithArray(a)");
+                        EXPECT_EQ("1", eval("return deep:count()"));
+                        endFrame();
+                    });
+    run("deep = nil");
 }
 
 TEST_F(DeprecatedBindingsTest, ArrayConversionsKeepElementsOfTheirKind)

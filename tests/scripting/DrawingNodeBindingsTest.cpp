@@ -7,6 +7,8 @@
 #include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
 #include "renderer/DrawNode.h"
+#include "renderer/Renderer.h"
+#include "renderer/SegmentBound.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/ScriptedViewTest.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
@@ -180,6 +182,29 @@ TEST_F(DrawingNodeBindingsTest, DrawPrimitivesTableAndItsArgumentErrors)
     EXPECT_EQ("true", eval("return tostring(pcall(function() cc.DrawPrimitives.drawCatmullRom({}, 4) "
                            "cc.DrawPrimitives.drawCardinalSpline({}, 0.5, 4) "
                            "cc.DrawPrimitives.drawPoints({}, 0) end))"));
+}
+
+TEST_F(DrawingNodeBindingsTest, SegmentCountsFromScriptsAreBounded)
+{
+    // A hundred thousand segments of each kind: each drawn with the bound's count and its ends.
+    run("local c, p = {x = 10, y = 10}, {x = 90, y = 90} points = {c, p, {x = 10, y = 90}} "
+        "shapes = cc.DrawNode:create() scene:addChild(shapes) "
+        "shapes:drawQuadraticBezier(c, p, c, 100000, {r = 1, g = 0, b = 0, a = 1}) "
+        "shapes:drawCubicBezier(c, p, c, p, 100000, {r = 1, g = 0, b = 0, a = 1}) "
+        "glNode = cc.GLNode:create() scene:addChild(glNode) "
+        "glNode:registerScriptDrawHandler(function() "
+        "  cc.DrawPrimitives.drawSolidCircle(c, 10, 0, 100000, 1, 1) "
+        "  cc.DrawPrimitives.drawCircle(c, 10, 0, 100000, true, 1, 1) "
+        "  cc.DrawPrimitives.drawQuadBezier(c, p, c, 100000) "
+        "  cc.DrawPrimitives.drawCubicBezier(c, p, c, p, 100000) "
+        "  cc.DrawPrimitives.drawCatmullRom(points, 100000) "
+        "  cc.DrawPrimitives.drawCardinalSpline(points, 0.5, 100000) "
+        "end)");
+    pass();
+    constexpr ssize_t kMost = segmentbound::kMaxSegments;
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(),
+              2 * (kMost + 1) * 3 + (kMost + 1) + (kMost + 2) + 4 * (kMost + 1));
+    run("glNode:unregisterScriptDrawHandler()");
 }
 
 } // namespace

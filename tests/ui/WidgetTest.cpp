@@ -185,15 +185,16 @@ ui::Widget* halfHeightWidget()
     return widget;
 }
 
-TEST(WidgetDepthTest, ATreeThousandsOfLevelsDeepFitsInOnePass)
+TEST(WidgetDepthTest, ATreeAsDeepAsNodesMayNestFitsInOnePass)
 {
     ui::Widget* root = ui::Widget::create();
     root->ignoreContentAdaptWithSize(false);
     ui::Widget* leaf = root;
-    for (int level = 0; level < 5000; ++level)
+    for (uint32_t level = 1; level < Node::kMaxDepth; ++level)
     {
         ui::Widget* child = halfHeightWidget();
         leaf->addChild(child);
+        ASSERT_EQ(child->getParent(), leaf);
         leaf = child;
     }
     root->setContentSize(Size(300, 200));

@@ -1,12 +1,15 @@
 #include "actions/ActionEase.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 namespace tesmo
 {
 
 ActionEase::~ActionEase()
 {
     if (_inner != nullptr)
-        _inner->release();
+        DeferredRelease::release(_inner);
 }
 
 bool ActionEase::initWithAction(ActionInterval* action)
@@ -24,12 +27,14 @@ bool ActionEase::initWithAction(ActionInterval* action)
 void ActionEase::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    _inner->startWithTarget(target);
+    if (ActionNesting nesting; nesting)
+        _inner->startWithTarget(target);
 }
 
 void ActionEase::stop()
 {
-    _inner->stop();
+    if (ActionNesting nesting; nesting)
+        _inner->stop();
     ActionInterval::stop();
 }
 
@@ -45,17 +50,21 @@ ActionInterval* ActionEase::getInnerAction()
 
 ActionInterval* ActionEase::innerClone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return _inner->clone();
 }
 
 ActionInterval* ActionEase::innerReverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return _inner->reverse();
 }
 
 void ActionEase::updateInner(float easedTime)
 {
-    if (isRunningOnStartTarget())
+    if (ActionNesting nesting; nesting && isRunningOnStartTarget())
         _inner->update(easedTime);
 }
 

@@ -1,5 +1,8 @@
 #include "actions/Repeat.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 #include "actions/ActionInstant.h"
 #include "core/Log.h"
 
@@ -34,7 +37,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 Repeat::~Repeat()
 {
     if (_innerAction != nullptr)
-        _innerAction->release();
+        DeferredRelease::release(_innerAction);
 }
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
@@ -58,11 +61,15 @@ unsigned int Repeat::givenCount() const
 
 Repeat* Repeat::clone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_innerAction->clone(), givenCount());
 }
 
 Repeat* Repeat::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_innerAction->reverse(), givenCount());
 }
 
@@ -75,12 +82,14 @@ void Repeat::startWithTarget(Node* target)
 {
     _total = 0;
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    if (ActionNesting nesting; nesting)
+        _innerAction->startWithTarget(target);
 }
 
 void Repeat::stop()
 {
-    _innerAction->stop();
+    if (ActionNesting nesting; nesting)
+        _innerAction->stop();
     ActionInterval::stop();
 }
 
@@ -112,7 +121,8 @@ void Repeat::finishRunsUpTo(unsigned int runs)
 
 void Repeat::update(float time)
 {
-    if (!isRunningOnStartTarget() || std::isnan(time))
+    ActionNesting nesting;
+    if (!nesting || !isRunningOnStartTarget() || std::isnan(time))
         return;
     finishRunsUpTo(runsEndedAt(time));
     if (_total >= _times || _actionInstant || !isRunningOnStartTarget())

@@ -1,5 +1,8 @@
 #include "actions/RepeatForever.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 #include "core/Log.h"
 
 #include <cmath>
@@ -21,7 +24,7 @@ RepeatForever* RepeatForever::create(ActionInterval* action)
 RepeatForever::~RepeatForever()
 {
     if (_innerAction != nullptr)
-        _innerAction->release();
+        DeferredRelease::release(_innerAction);
 }
 
 void RepeatForever::setInnerAction(ActionInterval* action)
@@ -41,11 +44,15 @@ void RepeatForever::setInnerAction(ActionInterval* action)
 
 RepeatForever* RepeatForever::clone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_innerAction->clone());
 }
 
 RepeatForever* RepeatForever::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_innerAction->reverse());
 }
 
@@ -57,18 +64,21 @@ bool RepeatForever::isDone() const
 void RepeatForever::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    if (ActionNesting nesting; nesting)
+        _innerAction->startWithTarget(target);
 }
 
 void RepeatForever::stop()
 {
-    _innerAction->stop();
+    if (ActionNesting nesting; nesting)
+        _innerAction->stop();
     ActionInterval::stop();
 }
 
 void RepeatForever::step(float dt)
 {
-    if (!isRunningOnStartTarget())
+    ActionNesting nesting;
+    if (!nesting || !isRunningOnStartTarget())
         return;
     _innerAction->step(dt);
     if (!_innerAction->isDone())

@@ -1,11 +1,15 @@
 #include "actions/ReverseTime.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 namespace tesmo
 {
 
 ReverseTime* ReverseTime::create(FiniteTimeAction* action)
 {
-    FiniteTimeAction* copy = action != nullptr ? action->clone() : nullptr;
+    ActionNesting nesting;
+    FiniteTimeAction* copy = nesting && action != nullptr ? action->clone() : nullptr;
     if (copy == nullptr)
         return nullptr;
     auto* reversed = new ReverseTime();
@@ -19,7 +23,7 @@ ReverseTime* ReverseTime::create(FiniteTimeAction* action)
 ReverseTime::~ReverseTime()
 {
     if (_other != nullptr)
-        _other->release();
+        DeferredRelease::release(_other);
 }
 
 ReverseTime* ReverseTime::clone() const
@@ -29,6 +33,8 @@ ReverseTime* ReverseTime::clone() const
 
 ActionInterval* ReverseTime::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     if (dynamic_cast<ActionInterval*>(_other) != nullptr)
         return static_cast<ActionInterval*>(_other->clone());
     return create(const_cast<ReverseTime*>(this));
@@ -37,18 +43,20 @@ ActionInterval* ReverseTime::reverse() const
 void ReverseTime::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    _other->startWithTarget(target);
+    if (ActionNesting nesting; nesting)
+        _other->startWithTarget(target);
 }
 
 void ReverseTime::stop()
 {
-    _other->stop();
+    if (ActionNesting nesting; nesting)
+        _other->stop();
     ActionInterval::stop();
 }
 
 void ReverseTime::update(float time)
 {
-    if (isRunningOnStartTarget())
+    if (ActionNesting nesting; nesting && isRunningOnStartTarget())
         _other->update(1.0f - time);
 }
 

@@ -1,5 +1,6 @@
 #include "actions/ReversibleFade.h"
 
+#include "core/DeferredRelease.h"
 #include "core/Log.h"
 
 namespace tesmo
@@ -7,8 +8,7 @@ namespace tesmo
 
 ReversibleFade::~ReversibleFade()
 {
-    if (_reverseAction != nullptr)
-        _reverseAction->release();
+    DeferredRelease::release(_reverseAction);
 }
 
 void ReversibleFade::setReverseAction(FadeTo* partner)

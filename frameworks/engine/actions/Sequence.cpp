@@ -1,5 +1,8 @@
 #include "actions/Sequence.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 #include "actions/PairFold.h"
 
 namespace tesmo
@@ -47,17 +50,20 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
 Sequence::~Sequence()
 {
     for (FiniteTimeAction* part : _actions)
-        if (part != nullptr)
-            part->release();
+        DeferredRelease::release(part);
 }
 
 Sequence* Sequence::clone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return createWithTwoActions(_actions[0]->clone(), _actions[1]->clone());
 }
 
 Sequence* Sequence::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return createWithTwoActions(_actions[1]->reverse(), _actions[0]->reverse());
 }
 
@@ -71,7 +77,7 @@ void Sequence::startWithTarget(Node* target)
 void Sequence::stop()
 {
     // Also after the sequence was aimed elsewhere: the part lets go of the node it holds.
-    if (_last != -1)
+    if (ActionNesting nesting; nesting && _last != -1)
         _actions[_last]->stop();
     _last = -1;
     ActionInterval::stop();
@@ -79,7 +85,8 @@ void Sequence::stop()
 
 void Sequence::update(float time)
 {
-    if (!isRunningOnStartTarget())
+    ActionNesting nesting;
+    if (!nesting || !isRunningOnStartTarget())
         return;
 
     int found = 0;

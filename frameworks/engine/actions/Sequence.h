@@ -17,7 +17,7 @@ public:
     // Null when either action is null.
     static Sequence* createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
     // A null-terminated list: null for a null first action, a single action paired with an
-    // ExtraAction, more folded from the left.
+    // ExtraAction, more paired into a balanced tree of the same timing.
     static Sequence* create(FiniteTimeAction* first, ...);
     static Sequence* createWithVariableList(FiniteTimeAction* first, va_list rest);
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);

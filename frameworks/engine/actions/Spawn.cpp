@@ -1,5 +1,8 @@
 #include "actions/Spawn.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 #include "actions/DelayTime.h"
 #include "actions/PairFold.h"
 #include "actions/Sequence.h"
@@ -52,9 +55,9 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
     one->retain();
     two->retain();
     if (_one != nullptr)
-        _one->release();
+        DeferredRelease::release(_one);
     if (_two != nullptr)
-        _two->release();
+        DeferredRelease::release(_two);
     _one = one;
     _two = two;
     return true;
@@ -63,38 +66,49 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
 Spawn::~Spawn()
 {
     if (_one != nullptr)
-        _one->release();
+        DeferredRelease::release(_one);
     if (_two != nullptr)
-        _two->release();
+        DeferredRelease::release(_two);
 }
 
 Spawn* Spawn::clone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return createWithTwoActions(_one->clone(), _two->clone());
 }
 
 Spawn* Spawn::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return createWithTwoActions(_one->reverse(), _two->reverse());
 }
 
 void Spawn::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    _one->startWithTarget(target);
-    _two->startWithTarget(target);
+    if (ActionNesting nesting; nesting)
+    {
+        _one->startWithTarget(target);
+        _two->startWithTarget(target);
+    }
 }
 
 void Spawn::stop()
 {
-    _one->stop();
-    _two->stop();
+    if (ActionNesting nesting; nesting)
+    {
+        _one->stop();
+        _two->stop();
+    }
     ActionInterval::stop();
 }
 
 void Spawn::update(float time)
 {
-    if (!isRunningOnStartTarget())
+    ActionNesting nesting;
+    if (!nesting || !isRunningOnStartTarget())
         return;
     _one->update(time);
     _two->update(time);

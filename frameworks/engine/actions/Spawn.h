@@ -16,7 +16,7 @@ public:
     // Null when either action is null.
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     // As Sequence's: null for a null first action, a single action paired with an
-    // ExtraAction, more folded from the left.
+    // ExtraAction, more paired into a balanced tree of the same timing.
     static Spawn* create(FiniteTimeAction* one, ...);
     static Spawn* createWithVariableList(FiniteTimeAction* one, va_list rest);
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);

@@ -1,5 +1,8 @@
 #include "actions/Speed.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 #include "actions/ActionInterval.h"
 #include "core/Log.h"
 
@@ -21,7 +24,7 @@ Speed* Speed::create(ActionInterval* action, float speed)
 Speed::~Speed()
 {
     if (_innerAction != nullptr)
-        _innerAction->release();
+        DeferredRelease::release(_innerAction);
 }
 
 void Speed::setInnerAction(ActionInterval* action)
@@ -46,34 +49,41 @@ void Speed::appendHeldActions(std::vector<const Action*>& held) const
 
 Speed* Speed::clone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_innerAction->clone(), _speed);
 }
 
 Speed* Speed::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_innerAction->reverse(), _speed);
 }
 
 bool Speed::isDone() const
 {
-    return _innerAction->isDone();
+    ActionNesting nesting;
+    return !nesting || _innerAction->isDone();
 }
 
 void Speed::startWithTarget(Node* target)
 {
     Action::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    if (ActionNesting nesting; nesting)
+        _innerAction->startWithTarget(target);
 }
 
 void Speed::stop()
 {
-    _innerAction->stop();
+    if (ActionNesting nesting; nesting)
+        _innerAction->stop();
     Action::stop();
 }
 
 void Speed::step(float dt)
 {
-    if (isRunningOnStartTarget())
+    if (ActionNesting nesting; nesting && isRunningOnStartTarget())
         _innerAction->step(dt * _speed);
 }
 

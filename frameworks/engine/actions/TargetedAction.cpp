@@ -1,5 +1,8 @@
 #include "actions/TargetedAction.h"
 
+#include "actions/ActionNesting.h"
+#include "core/DeferredRelease.h"
+
 #include "core/Node.h"
 
 namespace tesmo
@@ -24,7 +27,7 @@ TargetedAction::~TargetedAction()
     if (_forcedTarget != nullptr)
         _forcedTarget->release();
     if (_action != nullptr)
-        _action->release();
+        DeferredRelease::release(_action);
 }
 
 void TargetedAction::setForcedTarget(Node* forcedTarget)
@@ -41,29 +44,35 @@ void TargetedAction::setForcedTarget(Node* forcedTarget)
 
 TargetedAction* TargetedAction::clone() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_forcedTarget, _action->clone());
 }
 
 TargetedAction* TargetedAction::reverse() const
 {
+    if (ActionNesting nesting; !nesting)
+        return nullptr;
     return create(_forcedTarget, _action->reverse());
 }
 
 void TargetedAction::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
-    _action->startWithTarget(_forcedTarget);
+    if (ActionNesting nesting; nesting)
+        _action->startWithTarget(_forcedTarget);
 }
 
 void TargetedAction::stop()
 {
-    _action->stop();
+    if (ActionNesting nesting; nesting)
+        _action->stop();
     ActionInterval::stop();
 }
 
 void TargetedAction::update(float time)
 {
-    if (isRunningOnStartTarget())
+    if (ActionNesting nesting; nesting && isRunningOnStartTarget())
         _action->update(time);
 }
 

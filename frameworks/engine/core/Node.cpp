@@ -496,14 +496,8 @@ bool Node::canAddChild(const Node* child) const
         log("Node::addChild: a scene transition cannot be a child");
         return false;
     }
-    for (const Node* ancestor = this; ancestor != nullptr; ancestor = ancestor->_parent)
-    {
-        if (ancestor == child)
-        {
-            log("Node::addChild: a node cannot be added below itself");
-            return false;
-        }
-    }
+    if (!canHoldBelow(child, child->_levelsBelow, "Node::addChild"))
+        return false;
     if (ClippingNode::anyHoldsOutsideChildren() && ClippingNode::holdsNode(child, this))
     {
         // The child would hold its own parent (through a clipping stencil or a user object):
@@ -529,10 +523,47 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     adoptChild(child);
 }
 
+uint32_t Node::levelsAbove(const Node* target) const
+{
+    uint32_t levels = 0;
+    for (const Node* ancestor = _parent; ancestor != nullptr; ancestor = ancestor->_parent)
+    {
+        if (ancestor == target || ++levels >= kMaxDepth)
+            return kMaxDepth;
+    }
+    return levels;
+}
+
+bool Node::canHoldBelow(const Node* target, uint32_t levelsBelow, const char* caller) const
+{
+    const uint32_t above = this == target ? kMaxDepth : levelsAbove(target);
+    if (above == kMaxDepth)
+    {
+        // Either the node would lie below itself, or this node is as deep as a tree may go.
+        log("%s: a node cannot be placed below itself or deeper than %u levels", caller, kMaxDepth);
+        return false;
+    }
+    if (above + 1 + levelsBelow >= kMaxDepth)
+    {
+        log("%s: the node's subtree would reach deeper than %u levels; refused", caller, kMaxDepth);
+        return false;
+    }
+    return true;
+}
+
+void Node::noteLevelsBelow(uint32_t childLevelsBelow)
+{
+    uint32_t levels = childLevelsBelow + 1;
+    for (Node* node = this; node != nullptr && node->_levelsBelow < levels; node = node->_parent, ++levels)
+        node->_levelsBelow = levels;
+}
+
 void Node::adoptChild(Node* child)
 {
     _hasChildren = true;
-    child->setParent(this);
+    child->_parent = this;
+    child->markTransformDirty();
+    noteLevelsBelow(child->_levelsBelow);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
     if (_running)
@@ -700,8 +731,12 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node* n
 
 void Node::setParent(Node* parent)
 {
+    if (parent != nullptr && !parent->canHoldBelow(this, _levelsBelow, "Node::setParent"))
+        return;
     _parent = parent;
     markTransformDirty();
+    if (parent != nullptr)
+        parent->noteLevelsBelow(_levelsBelow);
 }
 
 void Node::removeFromParent()

@@ -170,7 +170,8 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return static_cast<ssize_t>(_children.size()); }
-    // Not retained. Marks the transform dirty.
+    // Not retained. Marks the transform dirty. Refused, with a log line, for this node, a node
+    // below it, and a parent that would put the node's subtree deeper than kMaxDepth.
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
@@ -380,8 +381,8 @@ protected:
     Node();
     ~Node() override;
 
-    // False, with a log line, for null, for a child that has a parent, and for this
-    // node or one of its ancestors.
+    // False, with a log line, for null, for a child that has a parent, for this node or one of
+    // its ancestors, and for a child whose subtree would reach deeper than kMaxDepth.
     bool canAddChild(const Node* child) const;
     // The common step of every addChild.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -520,11 +521,30 @@ protected:
     Color3B _realColor = Color3B::WHITE;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+    // How many levels of nodes lie below this one at most: kept on every adoption, never lowered
+    // when a child leaves, so that a tree is bounded without walking it. It fills the gap before
+    // the call-backs, so no subclass's fields move.
+    uint32_t _levelsBelow = 0;
 
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
+
+public:
+    // The deepest a tree of nodes may nest: every walk of the tree (visit, enter and exit, cleanup,
+    // destruction, the cascades) recurses once per level, and no picture needs more.
+    static constexpr uint32_t kMaxDepth = 512;
+
+private:
+    // The levels above this node, counted up to kMaxDepth; a parent chain reaching target (this
+    // node's own, when asked) counts as kMaxDepth.
+    uint32_t levelsAbove(const Node* target) const;
+    // Whether a subtree levelsBelow deep fits under this node, and whether target lies above it;
+    // false with a log line naming the caller.
+    bool canHoldBelow(const Node* target, uint32_t levelsBelow, const char* caller) const;
+    // Raises the levels below this node and its ancestors for a child of levelsBelow levels.
+    void noteLevelsBelow(uint32_t childLevelsBelow);
 };
 
 } // namespace tesmo

@@ -2,6 +2,8 @@
 
 #include "core/DataVisitor.h"
 #include "core/IndexCheck.h"
+#include "core/KeepAlive.h"
+#include "core/LegacyContainerClone.h"
 #include "core/__String.h"
 #include "platform/FileUtils.h"
 
@@ -157,12 +159,18 @@ void __Array::removeObjectAtIndex(ssize_t index, bool releaseObject)
 
 void __Array::removeObjectsInArray(const __Array* other)
 {
-    if (other != nullptr)
-        ccArrayRemoveArray(array, other->array);
+    if (other == nullptr)
+        return;
+    // Either array may be held only by an object that a release frees.
+    KeepAlive keepThis(this);
+    KeepAlive keepOther(const_cast<__Array*>(other));
+    ccArrayRemoveArray(array, other->array);
 }
 
 void __Array::removeAllObjects()
 {
+    // The array may be held only by one of its own objects.
+    KeepAlive keep(this);
     ccArrayRemoveAllObjects(array);
 }
 
@@ -217,16 +225,7 @@ void __Array::acceptVisitor(DataVisitor& visitor)
 
 __Array* __Array::clone() const
 {
-    __Array* copy = createWithCapacity(std::max<ssize_t>(array->count, 1));
-    if (copy == nullptr)
-        return nullptr;
-    for (int32_t i = 0; i < array->count; ++i)
-    {
-        const auto* clonable = dynamic_cast<const Clonable*>(array->items[i]);
-        if (clonable != nullptr)
-            copy->addObject(dynamic_cast<Ref*>(clonable->clone()));
-    }
-    return copy;
+    return LegacyContainerClone::of(*this);
 }
 
 } // namespace tesmo

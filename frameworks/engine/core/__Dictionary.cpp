@@ -4,6 +4,9 @@
 #include "core/__Dictionary.h"
 
 #include "core/DataVisitor.h"
+#include "core/DeferredRelease.h"
+#include "core/KeepAlive.h"
+#include "core/LegacyContainerClone.h"
 #include "core/Log.h"
 
 #include <cstring>
@@ -35,7 +38,8 @@ const char* kindName(__Dictionary::KeyKind kind)
 
 __Dictionary::~__Dictionary()
 {
-    removeAllObjects();
+    while (elements != nullptr)
+        removeObjectForElememt(elements);
 }
 
 __Dictionary* __Dictionary::create()
@@ -204,12 +208,14 @@ void __Dictionary::removeObjectForElememt(DictElement* element)
     Ref* object = element->object;
     delete element;
     // Last, so code run by the release sees a consistent dictionary.
-    object->release();
+    DeferredRelease::release(object);
 }
 
 void __Dictionary::removeAllObjects()
 {
-    // The head is re-read each time: a release may run code that changes this dictionary.
+    // The head is re-read each time: a release may run code that changes this dictionary. The
+    // dictionary may be held only by one of its own objects.
+    KeepAlive keep(this);
     while (elements != nullptr)
         removeObjectForElememt(elements);
 }
@@ -221,22 +227,7 @@ void __Dictionary::acceptVisitor(DataVisitor& visitor)
 
 __Dictionary* __Dictionary::clone() const
 {
-    __Dictionary* copy = create();
-    if (copy == nullptr)
-        return nullptr;
-    copy->keyKind = keyKind;
-    for (const DictElement* element = elements; element != nullptr; element = element->getNext())
-    {
-        const auto* clonable = dynamic_cast<const Clonable*>(element->object);
-        auto* cloned = clonable != nullptr ? dynamic_cast<Ref*>(clonable->clone()) : nullptr;
-        if (cloned == nullptr)
-            continue;
-        if (keyKind == KeyKind::String)
-            copy->setObjectUnSafe(cloned, element->stringKey);
-        else
-            copy->setObjectUnSafe(cloned, element->integerKey);
-    }
-    return copy;
+    return LegacyContainerClone::of(*this);
 }
 
 } // namespace tesmo

@@ -1,6 +1,7 @@
 #include "core/ccArray.h"
 
 #include "core/Constants.h"
+#include "core/DeferredRelease.h"
 #include "core/IndexCheck.h"
 #include "core/Log.h"
 #include "core/Ref.h"
@@ -141,8 +142,7 @@ void ccArrayRemoveAllObjects(ccArray* array)
     while (array->count > 0)
     {
         Ref* last = array->items[--array->count];
-        if (last != nullptr)
-            last->release();
+        DeferredRelease::release(last);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/SegmentBound.h"
 
 #include <climits>
 #include <cmath>
@@ -267,6 +268,7 @@ template<class CurveAt>
 void DrawNode::drawBezierFan(const Vec2& from, const Vec2& to, unsigned int segments, const Color4F& color,
                              CurveAt curveAt, const char* function)
 {
+    segments = segmentbound::bounded(segments, function);
     const int64_t vertexCount = (int64_t{segments} + 1) * 3;
     if (!fitsGLCount(int64_t{_bufferCount} + vertexCount, function) || !ensureCapacity(vertexCount))
         return;

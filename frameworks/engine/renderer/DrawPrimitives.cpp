@@ -9,6 +9,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/SegmentBound.h"
 
 #include <climits>
 #include <cmath>
@@ -170,6 +171,7 @@ void drawSolidPoly(const Vec2* vertices, unsigned int numberOfPoints, Color4F co
 void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                 float scaleX, float scaleY)
 {
+    segments = segmentbound::bounded(segments, "drawCircle");
     VertexArray vertices = circleVertices(center, radius, angle, segments, scaleX, scaleY, "drawCircle");
     if (vertices == nullptr)
         return;
@@ -185,6 +187,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
 void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                      float scaleY)
 {
+    segments = segmentbound::bounded(segments, "drawSolidCircle");
     VertexArray vertices = circleVertices(center, radius, angle, segments, scaleX, scaleY, "drawSolidCircle");
     if (vertices == nullptr)
         return;
@@ -198,6 +201,7 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments)
 {
+    segments = segmentbound::bounded(segments, "drawQuadBezier");
     VertexArray vertices = allocateVertices(uint64_t{segments} + 1, "drawQuadBezier");
     if (vertices == nullptr)
         return;
@@ -216,6 +220,7 @@ void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destina
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments)
 {
+    segments = segmentbound::bounded(segments, "drawCubicBezier");
     VertexArray vertices = allocateVertices(uint64_t{segments} + 1, "drawCubicBezier");
     if (vertices == nullptr)
         return;
@@ -239,6 +244,7 @@ void drawCardinalSpline(PointArray* config, float tension, unsigned int segments
 {
     if (config == nullptr || config->count() == 0 || segments == 0)
         return;
+    segments = segmentbound::bounded(segments, "drawCardinalSpline");
     VertexArray vertices = allocateVertices(uint64_t{segments} + 1, "drawCardinalSpline");
     if (vertices == nullptr)
         return;

@@ -14,7 +14,8 @@ class PointArray;
 // program and queues nothing, so callers use it only while GL drawing is under way (from a
 // custom command or a script's draw handler). A shape whose vertex count does not fit GL's
 // int, or whose vertices cannot be allocated, is refused with a log line; circles and splines
-// of 0 segments, splines without points and polygons under 2 points draw nothing.
+// of 0 segments, splines without points and polygons under 2 points draw nothing; a circle or
+// curve of more than segmentbound::kMaxSegments segments is drawn with that many, with a log line.
 namespace DrawPrimitives
 {
 

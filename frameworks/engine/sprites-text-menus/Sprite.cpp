@@ -450,6 +450,15 @@ std::string Sprite::getDescription() const
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
+    // A batch below the sprite would draw the sprite from inside the sprite's own subtree.
+    for (const Node* node = batchNode; node != nullptr; node = node->getParent())
+    {
+        if (node == this)
+        {
+            log("Sprite::setBatchNode: a batch node below the sprite is refused");
+            return;
+        }
+    }
     if (batchNode != _batchNode)
     {
         if (_batchNode != nullptr)

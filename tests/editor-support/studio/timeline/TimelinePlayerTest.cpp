@@ -317,11 +317,11 @@ TEST(TimelinePlayer, EventHandlersThatAddOrJumpEndTheirPass)
     EXPECT_EQ(log.text(), "a b b a");
 }
 
-// Many nodes sharing a tag bind its timelines to the last one; a chain of nodes deeper than any
-// stack could recurse binds its deepest node.
+// Many nodes sharing a tag bind its timelines to the last one; a chain as deep as nodes may nest
+// binds its deepest node.
 TEST(TimelinePlayer, TreesOfAnyShapeBindTheLastNodeOfATag)
 {
-    constexpr int kDepth = 100000;
+    constexpr int kDepth = static_cast<int>(Node::kMaxDepth) - 1;
     // Built from the bottom up, tags 2, 1, 2 … from the deepest node.
     Node* deepest = taggedNode(2);
     Node* root = deepest;
