@@ -215,6 +215,55 @@ TEST_F(CompositeActionsTest, AKeptActionStoppedWithItsNodeRunsAgain)
     sequence->release();
 }
 
+TEST_F(CompositeActionsTest, InstantsRunOncePerRunInAnyNesting)
+{
+    int calls = 0;
+    const auto call = [&calls] { return CallFunc::create([&calls] { ++calls; }); };
+    const auto move = [] { return MoveBy::create(1.0f, Vec2(1.0f, 0.0f)); };
+    const auto pair = [&call] { return Spawn::createWithTwoActions(call(), call()); };
+    struct Nesting
+    {
+        const char* name;
+        std::function<FiniteTimeAction*()> make;
+        int calls;
+    };
+    const std::vector<Nesting> nestings = {
+        {"two instants and an interval in one spawn", [&] { return Spawn::create(call(), call(), move(), nullptr); }, 2},
+        {"a spawn of instants beside an interval", [&] { return Spawn::createWithTwoActions(pair(), move()); }, 2},
+        {"an interval beside a spawn of instants", [&] { return Spawn::createWithTwoActions(move(), pair()); }, 2},
+        {"a spawn of instants alone", [&] { return pair(); }, 2},
+        {"spawns of instants side by side", [&] { return Spawn::createWithTwoActions(pair(), pair()); }, 4},
+        {"a spawn of instants before an interval", [&] { return Sequence::createWithTwoActions(pair(), move()); }, 2},
+        {"a spawn of instants after an interval", [&] { return Sequence::createWithTwoActions(move(), pair()); }, 2},
+        {"a spawn of instants repeated", [&] { return Repeat::create(pair(), 3); }, 6},
+        {"a sequence of instants beside an interval",
+         [&] { return Spawn::createWithTwoActions(Sequence::createWithTwoActions(call(), pair()), move()); }, 3},
+        {"a long spawn of instants and an interval",
+         [&]
+         {
+             Vector<FiniteTimeAction*> parts;
+             for (size_t i = 0; i <= pairfold::kLeftFoldLength; ++i)
+                 parts.pushBack(call());
+             parts.pushBack(move());
+             return Spawn::create(parts);
+         },
+         static_cast<int>(pairfold::kLeftFoldLength) + 1},
+    };
+    for (const Nesting& nesting : nestings)
+    {
+        SCOPED_TRACE(nesting.name);
+        calls = 0;
+        FiniteTimeAction* action = nesting.make();
+        action->startWithTarget(node);
+        action->step(0.0f);
+        for (int frame = 0; frame < 100 && !action->isDone(); ++frame)
+            action->step(0.07f);
+        EXPECT_TRUE(action->isDone());
+        EXPECT_EQ(calls, nesting.calls);
+        endFrame();
+    }
+}
+
 TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
 {
     // Zero durations and instant calls (duration -1 here) among the intervals, at boundaries and in runs.
@@ -239,9 +288,6 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
             for (size_t i = 0; i < std::size(durations); ++i)
             {
                 const std::string name = std::to_string(copy) + "-" + std::to_string(i);
-                // Instants beside each other in a spawn are called at each of its updates.
-                if (durations[i] < 0.0f && spawn)
-                    continue;
                 if (durations[i] < 0.0f)
                     parts.pushBack(CallFunc::create([&played, name] { played.push_back(name + ".call"); }));
                 else

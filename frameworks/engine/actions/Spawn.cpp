@@ -48,6 +48,7 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
     const float durationOne = one->getDuration();
     const float durationTwo = two->getDuration();
     initWithDuration(std::max(durationOne, durationTwo));
+    _moment = !(durationOne > 0.0f) && !(durationTwo > 0.0f);
     if (durationOne > durationTwo)
         two = Sequence::createWithTwoActions(two, DelayTime::create(durationOne - durationTwo));
     else if (durationTwo > durationOne)
@@ -88,6 +89,7 @@ Spawn* Spawn::reverse() const
 void Spawn::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
+    _momentPassed = false;
     if (ActionNesting nesting; nesting)
     {
         _one->startWithTarget(target);
@@ -110,8 +112,20 @@ void Spawn::update(float time)
     ActionNesting nesting;
     if (!nesting || !isRunningOnStartTarget())
         return;
+    if (_moment)
+    {
+        if (_momentPassed)
+            return;
+        _momentPassed = true;
+        time = 1.0f;
+    }
     _one->update(time);
     _two->update(time);
+}
+
+bool Spawn::isDone() const
+{
+    return _momentPassed || ActionInterval::isDone();
 }
 
 } // namespace tesmo

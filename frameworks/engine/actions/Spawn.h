@@ -9,7 +9,9 @@ namespace tesmo
 {
 
 // Runs two actions side by side for the longer one's duration; the shorter one is padded
-// with a DelayTime. Longer groups nest pairs.
+// with a DelayTime. Longer groups nest pairs. A spawn of two parts without duration is a
+// moment: it hands its parts their end once per run and is then done, so instants in it
+// (which act at any update) are not called again by later updates.
 class Spawn : public ActionInterval
 {
 public:
@@ -29,6 +31,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float time) override;
+    bool isDone() const override;
 
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
 
@@ -42,6 +45,8 @@ protected:
 private:
     FiniteTimeAction* _one = nullptr;
     FiniteTimeAction* _two = nullptr;
+    bool _moment = false;
+    bool _momentPassed = false;
 };
 
 } // namespace tesmo

@@ -144,8 +144,13 @@ void ParticleSystem::numberParticlesForAtlas()
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     FileUtils* files = FileUtils::getInstance();
-    _plistFile = files->fullPathForFilename(plistFile);
-    ValueMap dictionary = files->getValueMapFromFile(_plistFile);
+    ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plistFile));
+    return initWithListDictionary(dictionary, plistFile);
+}
+
+bool ParticleSystem::initWithListDictionary(ValueMap& dictionary, const std::string& plistFile)
+{
+    _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (dictionary.empty())
     {
         log("ParticleSystem: \"%s\" is missing, unreadable or empty", plistFile.c_str());

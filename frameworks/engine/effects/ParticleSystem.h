@@ -73,6 +73,9 @@ public:
     virtual bool initWithTotalParticles(int numberOfParticles);
     // False for a list that is missing, unreadable or empty, and for what initWithDictionary refuses.
     bool initWithFile(const std::string& plistFile);
+    // As initWithFile for the list plistFile names, already read into dictionary, so that one
+    // reading of a list can serve many systems.
+    bool initWithListDictionary(ValueMap& dictionary, const std::string& plistFile);
     bool initWithDictionary(ValueMap& dictionary);
     // Texture names in the dictionary are taken relative to dirname.
     bool initWithDictionary(ValueMap& dictionary, const std::string& dirname);

@@ -75,6 +75,18 @@ ParticleSystemQuad* ParticleSystemQuad::create(ValueMap& dictionary)
     return system;
 }
 
+ParticleSystemQuad* ParticleSystemQuad::create(ValueMap& dictionary, const std::string& filename)
+{
+    auto* system = new ParticleSystemQuad();
+    if (!system->initWithListDictionary(dictionary, filename))
+    {
+        system->release();
+        return nullptr;
+    }
+    system->autorelease();
+    return system;
+}
+
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles)
 {
     auto* system = new ParticleSystemQuad();

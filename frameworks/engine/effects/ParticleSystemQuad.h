@@ -24,6 +24,8 @@ public:
     // Null, with a log line, for a list that is missing, unreadable or empty.
     static ParticleSystemQuad* create(const std::string& filename);
     static ParticleSystemQuad* create(ValueMap& dictionary);
+    // As create(filename) for the list filename names, already read into dictionary.
+    static ParticleSystemQuad* create(ValueMap& dictionary, const std::string& filename);
     static ParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
 
     bool initWithTotalParticles(int numberOfParticles) override;

@@ -237,6 +237,31 @@ TEST(ActionNodeTimeline, ValuesAtTheEndsOfTheFloatRangeKeepTheWidgetFinite)
     }
 }
 
+TEST(ActionNodeTimeline, ExtremeCurveValuesKeepTheWidgetFinite)
+{
+    for (const char* curve : {"[0, 1e30, -1e30, 1]", "[1e38, -1e38, 1e38, -1e38]", "[0, 1e39, 0, 1]", "[-1e39, 0, 1, 1e39]"})
+    {
+        SCOPED_TRACE(curve);
+        ActionWidgetTree tree({1});
+        ui::Widget* widget = tree.child(0);
+        auto document = parsedJson(std::string(R"({"ActionTag": 1, "actionframelist": [
+            {"frameid": 0, "positionx": -1e38, "scalex": -1e38, "rotation": -1e38},
+            {"frameid": 10, "positionx": 1e38, "scalex": 1e38, "rotation": 1e38, "tweenType": -1,
+             "tweenParameter": )") + curve + "}]}");
+        auto* node = new studio::ActionNode();
+        node->autorelease();
+        node->initWithDictionary(*document, tree.root());
+        node->setUnitTime(0.1f);
+        node->playAction();
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            stepFrames(1);
+            for (const float value : {widget->getPositionX(), widget->getScaleX(), widget->getRotation()})
+                EXPECT_TRUE(std::isfinite(value)) << "played " << frame;
+        }
+    }
+}
+
 TEST(ActionNodeTimeline, ADeadWidgetIsNeitherPlayedNorPlacedAndReportsDone)
 {
     auto* tree = new ActionWidgetTree({1});

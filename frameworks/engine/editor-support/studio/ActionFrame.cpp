@@ -33,7 +33,9 @@
 #include "actions/EaseSineOut.h"
 #include "core/Log.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace studio
 {
@@ -86,6 +88,12 @@ constexpr std::array<Wrap, 30> kEases = {
 // The editor's custom curve.
 constexpr int kBezierEasing = -1;
 
+// The curve stays between its lowest and highest control values; key-frame values keep to a
+// quarter of the float range, so a tween overshooting its step by up to one step each way
+// stays finite.
+constexpr float kLowestBezierValue = -1.0f;
+constexpr float kHighestBezierValue = 2.0f;
+
 } // namespace
 
 tesmo::ActionInterval* ActionFrame::getAction(float /*duration*/)
@@ -110,14 +118,16 @@ tesmo::ActionInterval* ActionFrame::getEasingAction(tesmo::ActionInterval* actio
         return nullptr;
     if (_easingType >= 1 && _easingType <= static_cast<int>(kEases.size()))
         return kEases[static_cast<size_t>(_easingType - 1)](action);
-    // A custom curve needs its four control values; without them the action stays as it is.
-    if (_easingType == kBezierEasing && _easingParameter.size() >= 4)
-    {
-        auto* ease = tesmo::EaseBezierAction::create(action);
-        ease->setBezierParamer(_easingParameter[0], _easingParameter[1], _easingParameter[2], _easingParameter[3]);
-        return ease;
-    }
-    return action;
+    // A custom curve needs its four finite control values; without them the action stays as it is.
+    if (_easingType != kBezierEasing || _easingParameter.size() < 4 ||
+        !std::all_of(_easingParameter.begin(), _easingParameter.begin() + 4, [](float value) { return std::isfinite(value); }))
+        return action;
+    std::array<float, 4> bounded{};
+    for (size_t i = 0; i < bounded.size(); ++i)
+        bounded[i] = std::clamp(_easingParameter[i], kLowestBezierValue, kHighestBezierValue);
+    auto* ease = tesmo::EaseBezierAction::create(action);
+    ease->setBezierParamer(bounded[0], bounded[1], bounded[2], bounded[3]);
+    return ease;
 }
 
 } // namespace studio

@@ -3,6 +3,7 @@
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 
 #include "editor-support/studio/GUIReader.h"
+#include "effects/ParticleFixtures.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFixtures.h"
 #include "support/HeadlessGL.h"
@@ -12,6 +13,14 @@
 #include "ui/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace tesmo::test
 {
@@ -291,6 +300,81 @@ TEST_F(NodeReaderTest, SheetsWithoutATextureNameAreSkipped)
     ASSERT_NE(reader()->createNode("ui/sheets.json"), nullptr);
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("from_a"), nullptr);
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("from_b"), nullptr);
+}
+
+// Counts the times a file is opened, for as long as it lives; the file's folder is watched, so
+// that rewriting the file by replacing it keeps being seen, and closings too, since repeated
+// openings not yet taken would arrive as one.
+class FileOpenings
+{
+public:
+    explicit FileOpenings(const std::filesystem::path& path)
+        : _name(path.filename().string()), _queue(inotify_init1(IN_NONBLOCK)),
+          _watch(inotify_add_watch(_queue, path.parent_path().c_str(), IN_OPEN | IN_CLOSE))
+    {
+    }
+    ~FileOpenings() { close(_queue); }
+    FileOpenings(const FileOpenings&) = delete;
+    FileOpenings& operator=(const FileOpenings&) = delete;
+
+    // The openings since the last call.
+    int take()
+    {
+        EXPECT_GE(_watch, 0);
+        int openings = 0;
+        std::array<char, 4096> events{};
+        for (ssize_t got = 0; (got = read(_queue, events.data(), events.size())) > 0;)
+            for (ssize_t at = 0; at < got;)
+            {
+                inotify_event event{};
+                std::memcpy(&event, events.data() + at, sizeof(event));
+                const char* name = events.data() + at + sizeof(event);
+                const bool named = event.len > 0 && _name == name;
+                openings += named && (event.mask & IN_OPEN) != 0 ? 1 : 0;
+                at += static_cast<ssize_t>(sizeof(event) + event.len);
+            }
+        return openings;
+    }
+
+private:
+    std::string _name;
+    int _queue;
+    int _watch;
+};
+
+TEST_F(NodeReaderTest, ParticleNodesNamingOneListShareOneReadingOfItPerRead)
+{
+    writePng("fx/spark.png", 4, 4, kReaderRed);
+    ValueMap list = stillList(20, 2.0f);
+    list["textureFileName"] = Value("spark.png");
+    const std::string listPath = writePlist("fx/fire.plist", list);
+    const std::string particle = nodeJson("Particle", R"({"plistFile":"fx/fire.plist","particleNum":20})");
+    writeText("fx/scene.json", nodeTreeFile(nodeJson("Node", "{}", {particle, particle, particle})));
+    ParticleSystemQuad* alone = ParticleSystemQuad::create("fx/fire.plist");
+    ASSERT_NE(alone, nullptr);
+    FileOpenings openings(listPath);
+
+    for (const float life : {2.0f, 3.0f})
+    {
+        SCOPED_TRACE(life);
+        list["particleLifespan"] = Value(life);
+        writePlist("fx/fire.plist", list);
+        openings.take();
+        Node* root = reader()->createNode("fx/scene.json");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(openings.take(), 1);
+        ASSERT_EQ(root->getChildrenCount(), 3);
+        for (Node* child : root->getChildren())
+        {
+            auto* particles = dynamic_cast<ParticleSystemQuad*>(child);
+            ASSERT_NE(particles, nullptr);
+            EXPECT_EQ(particles->getPlistFile(), alone->getPlistFile());
+            EXPECT_EQ(particles->getTexture(), alone->getTexture());
+            EXPECT_EQ(particles->getTotalParticles(), alone->getTotalParticles());
+            EXPECT_EQ(particles->getStartSize(), alone->getStartSize());
+            EXPECT_EQ(particles->getLife(), life);
+        }
+    }
 }
 
 } // namespace

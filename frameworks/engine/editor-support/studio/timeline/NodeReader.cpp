@@ -88,17 +88,27 @@ private:
     std::vector<std::string>& _names;
 };
 
-// Counts the contents being read for the time of a read.
+// Counts the contents being read for the time of a read; the particle lists read for it go
+// when the outermost one ends.
 class ContentBeingRead
 {
 public:
-    explicit ContentBeingRead(size_t& contents) : _contents(contents) { ++_contents; }
-    ~ContentBeingRead() { --_contents; }
+    ContentBeingRead(size_t& contents, ParticleListCache& particleLists)
+        : _contents(contents), _particleLists(particleLists)
+    {
+        ++_contents;
+    }
+    ~ContentBeingRead()
+    {
+        if (--_contents == 0)
+            _particleLists.clear();
+    }
     ContentBeingRead(const ContentBeingRead&) = delete;
     ContentBeingRead& operator=(const ContentBeingRead&) = delete;
 
 private:
     size_t& _contents;
+    ParticleListCache& _particleLists;
 };
 
 // Which file a name reads, for telling a file being read further up: one full path for every
@@ -175,7 +185,7 @@ tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
         _nestedLoadsReported = false;
         _nodesReported = false;
     }
-    ContentBeingRead reading(_contentsBeingRead);
+    ContentBeingRead reading(_contentsBeingRead, _particleLists);
     rapidjson::Document document;
     if (content.empty() || !parseStudioJson(document, content.data(), content.size()))
         return nullptr;
@@ -404,7 +414,7 @@ tesmo::Node* NodeReader::loadParticle(const rapidjson::Value& options)
     const std::string path = allowedResourcePath({}, plistFile, "NodeReader: Particle");
     if (path.empty())
         return nullptr;
-    tesmo::ParticleSystemQuad* particles = tesmo::ParticleSystemQuad::create(path);
+    tesmo::ParticleSystemQuad* particles = _particleLists.create(path);
     if (particles == nullptr)
         return nullptr;
     particles->setTotalParticles(json().getIntValue_json(options, "particleNum"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor-support/studio/timeline/ParticleListCache.h"
+
 #include <rapidjson/document.h>
 
 #include <functional>
@@ -90,6 +92,7 @@ private:
     size_t _nodesBuilt = 0;
     bool _nestedLoadsReported = false;
     bool _nodesReported = false;
+    ParticleListCache _particleLists;
 };
 
 } // namespace studio::timeline

@@ -1,0 +1,21 @@
+#include "editor-support/studio/timeline/ParticleListCache.h"
+
+#include "effects/ParticleSystemQuad.h"
+#include "platform/FileUtils.h"
+
+namespace studio::timeline
+{
+
+tesmo::ParticleSystemQuad* ParticleListCache::create(const std::string& path)
+{
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
+    auto found = _lists.find(fullPath);
+    if (found == _lists.end())
+        found = _lists.emplace(fullPath, files->getValueMapFromFile(fullPath)).first;
+    // The system may add the settings it misses to what it is given; the cached list stays as read.
+    tesmo::ValueMap list = found->second;
+    return tesmo::ParticleSystemQuad::create(list, path);
+}
+
+} // namespace studio::timeline
