@@ -332,11 +332,15 @@ TEST_F(CompositeActionsTest, LongListsRunEachPartInItsOwnTime)
             {
                 const float now = static_cast<float>(at) * kFrame;
                 if (part.duration > 0.0f && now < part.start + part.duration - kRounding)
+                {
                     EXPECT_NEAR(time, std::clamp((now - part.start) / part.duration, 0.0f, 1.0f), kRounding / part.duration);
+                }
             }
             // Each interval ends at its end; an instant call has no progress.
             if (!handed.empty())
+            {
                 EXPECT_EQ(handed.back().second, 1.0f);
+            }
         }
         endFrame();
     }

@@ -293,7 +293,7 @@ TEST_F(CCBReaderTest, FontAndSoundNamesNamingFilesOutsideTheFoldersAreRefusedAnd
 {
     const std::string outsideFolder = (folder.parent_path() / "beside-the-folder").string();
     std::filesystem::create_directories(outsideFolder);
-    for (const std::string& file : {"font.ttf", "sound.wav"})
+    for (const std::string file : {"font.ttf", "sound.wav"})
     {
         std::ofstream(outsideFolder + "/" + file) << "bytes";
         std::filesystem::create_directories(folder / "inside");

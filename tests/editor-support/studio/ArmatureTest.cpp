@@ -604,8 +604,8 @@ TEST_F(ArmaturePixelsTest, BonePointsAndCollidersLieOnTheSkinsUnderScaleRotation
     auto* texture = studio::TextureData::create();
     texture->addContourData(outline);
     ArmatureDataManager::getInstance()->addTextureData("pair", texture);
-    registerArmature("rig", {{.name = "root", .displays = {"pair.png"}, .x = 10.0f, .y = 5.0f}}, {});
-    registerArmature("inner", {{.name = "only", .displays = {"pair.png"}, .x = 10.0f}}, {});
+    registerArmature("rig", {{.name = "root", .parent = "", .displays = {"pair.png"}, .x = 10.0f, .y = 5.0f}}, {});
+    registerArmature("inner", {{.name = "only", .parent = "", .displays = {"pair.png"}, .x = 10.0f}}, {});
 
     struct Case
     {
