@@ -111,46 +111,52 @@ local function isBoundFunctionName(name)
     return type(name) == "string" and name:sub(1, 2) ~= "__" and name:sub(1, 1) ~= "." and name ~= "tolua_ubox"
 end
 
-local function scanModule(moduleName, group)
-    local module = rawget(_G, moduleName)
-    if type(module) ~= "table" then return end
-    local names = {}
-    for key, value in pairs(module) do
-        if type(key) == "string" and type(value) == "table" and rawget(value, "tolua_ubox") ~= nil then
-            names[#names + 1] = key
-        end
+-- The string keys of tbl whose entries accept takes, sorted, so that every run numbers them alike.
+local function sortedKeys(tbl, accept)
+    local keys = {}
+    for key, value in pairs(tbl) do
+        if type(key) == "string" and accept(key, value) then keys[#keys + 1] = key end
     end
-    table.sort(names)
-    for _, className in ipairs(names) do
-        local luaType = moduleName .. "." .. className
+    table.sort(keys)
+    return keys
+end
+
+local function isClassTable(_, value)
+    return type(value) == "table" and rawget(value, "tolua_ubox") ~= nil
+end
+
+local function isPlainTable(_, value)
+    return type(value) == "table" and rawget(value, "tolua_ubox") == nil
+end
+
+local function isBoundFunction(key, value)
+    return isBoundFunctionName(key) and type(value) == "function"
+end
+
+-- The classes of a module table (or of _G, with no prefix) and their functions.
+local function scanClassesOf(module, prefix, group)
+    for _, className in ipairs(sortedKeys(module, isClassTable)) do
+        local luaType = prefix .. className
         local record = classes[luaType] or addClass(luaType, group, "")
-        local tableOfClass = rawget(module, className)
-        local functionNames = {}
-        for key, value in pairs(tableOfClass) do
-            if isBoundFunctionName(key) and type(value) == "function" then
-                functionNames[#functionNames + 1] = key
-            end
-        end
-        table.sort(functionNames)
-        for _, name in ipairs(functionNames) do
-            if not record.byName[name] then
-                addFunction(record, name, nil, nil)
-            end
+        for _, name in ipairs(sortedKeys(rawget(module, className), isBoundFunction)) do
+            if not record.byName[name] then addFunction(record, name, nil, nil) end
         end
     end
 end
+
+local function scanModule(moduleName, group)
+    local module = rawget(_G, moduleName)
+    if type(module) == "table" then scanClassesOf(module, moduleName .. ".", group) end
+end
+
 -- The functions of a plain table named `luaType`, those `wanted` accepts.
 local function scanPlain(luaType, group, wanted)
     local tableOfFunctions = liveClassTable(luaType)
     if not tableOfFunctions then return end
-    local functionNames = {}
-    for key, value in pairs(tableOfFunctions) do
-        if isBoundFunctionName(key) and type(value) == "function" and (wanted == nil or wanted(key)) then
-            functionNames[#functionNames + 1] = key
-        end
-    end
+    local functionNames = sortedKeys(tableOfFunctions, function(key, value)
+        return isBoundFunction(key, value) and (wanted == nil or wanted(key))
+    end)
     if #functionNames == 0 then return end
-    table.sort(functionNames)
     local record = classes[luaType] or addClass(luaType, group, "", true)
     for _, name in ipairs(functionNames) do
         if not record.byName[name] then addFunction(record, name, true, nil) end
@@ -162,36 +168,12 @@ end
 local function scanPlainTables(moduleName, group)
     local module = rawget(_G, moduleName)
     if type(module) ~= "table" then return end
-    local names = {}
-    for key, value in pairs(module) do
-        if type(key) == "string" and type(value) == "table" and rawget(value, "tolua_ubox") == nil then
-            names[#names + 1] = key
-        end
-    end
-    table.sort(names)
-    for _, name in ipairs(names) do scanPlain(moduleName .. "." .. name, group) end
+    for _, name in ipairs(sortedKeys(module, isPlainTable)) do scanPlain(moduleName .. "." .. name, group) end
 end
 
 -- The global classes of old scripts (CCArray, CCString, CCPoint, ...).
 local function scanGlobalClasses(group)
-    local names = {}
-    for key, value in pairs(_G) do
-        if type(key) == "string" and type(value) == "table" and rawget(value, "tolua_ubox") ~= nil then
-            names[#names + 1] = key
-        end
-    end
-    table.sort(names)
-    for _, luaType in ipairs(names) do
-        local record = classes[luaType] or addClass(luaType, group, "")
-        local functionNames = {}
-        for key, value in pairs(rawget(_G, luaType)) do
-            if isBoundFunctionName(key) and type(value) == "function" then functionNames[#functionNames + 1] = key end
-        end
-        table.sort(functionNames)
-        for _, name in ipairs(functionNames) do
-            if not record.byName[name] then addFunction(record, name, nil, nil) end
-        end
-    end
+    scanClassesOf(_G, "", group)
 end
 
 scanModule("cc", "cc")
