@@ -17,6 +17,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -181,6 +182,32 @@ TEST_F(GLProgramStateTest, AttributesStayUntouchedWhileNoneIsEnabled)
     state->setVertexAttribPointer(GLProgram::ATTRIBUTE_NAME_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0,
                                   kFullViewportTriangle);
     EXPECT_EQ(state->getVertexAttribsFlags(), static_cast<uint32_t>(tesmo::GL::VERTEX_ATTRIB_FLAG_TEX_COORD));
+}
+
+TEST_F(GLProgramStateTest, OffsetsAreFedOnlyWhileAnArrayBufferIsBound)
+{
+    GLProgramState* state = GLProgramState::create(builtin(GLProgram::SHADER_NAME_POSITION_U_COLOR));
+    state->setVertexAttribOffset(GLProgram::ATTRIBUTE_NAME_POSITION, 2, GL_FLOAT, GL_FALSE, 0, 16);
+    auto appliedPosition = [&]
+    {
+        state->applyAttributes(true);
+        GLint enabled = 0;
+        glGetVertexAttribiv(GLProgram::VERTEX_ATTRIB_POSITION, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        void* pointer = nullptr;
+        glGetVertexAttribPointerv(GLProgram::VERTEX_ATTRIB_POSITION, GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        return std::make_pair(enabled != 0, pointer);
+    };
+    // Without a buffer GL would read the offset as an address: the array stays off.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    EXPECT_FALSE(appliedPosition().first);
+
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    EXPECT_EQ(appliedPosition(), std::make_pair(true, reinterpret_cast<void*>(16)));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    tesmo::GL::enableVertexAttribs(0);
 }
 
 TEST_F(GLProgramStateTest, CallbacksSendInsteadOfStoredValues)

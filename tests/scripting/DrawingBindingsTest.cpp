@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/GLCallRecorder.h"
+#include "support/HeadlessGL.h"
 #include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessView.h"
 #include "support/ScopedEnvironment.h"
@@ -77,6 +78,35 @@ TEST_F(DrawingBindingsTest, CapturesOutsideTheAppFoldersCallBackWithFalse)
     run("cc.utils:captureScreen(nil, 'nobody.png') cc.utils:captureScreen()");
     pass();
     pass();
+}
+
+TEST_F(DrawingBindingsTest, SpritesDrawFromTheirOwnQuadsWhateverAttributesTheirStatesHold)
+{
+    // Each sprite's state carries a position setting meant for some other draw: an offset into a
+    // buffer bound only while it was set, or four client-side values. Neither may reach the quads.
+    pass();
+    ASSERT_NE(nullptr, director->getRunningScene());
+    run("local buffer = gl._createBuffer() gl._bindBuffer(0x8892, buffer) "
+        "gl.bufferData(0x8892, 4, {1, 2, 3, 4}, 0x88E4) "
+        "local scene = cc.Director:getInstance():getRunningScene() "
+        "local function square(x, settle) "
+        "  local sprite = cc.Sprite:create() "
+        "  sprite:setTextureRect({x = 0, y = 0, width = 40, height = 40}) "
+        "  sprite:setColor({r = 0, g = 255, b = 0}) sprite:setPosition(x, 100) "
+        "  local state = cc.GLProgramState:create(sprite:getGLProgram()) "
+        "  settle(state) sprite:setGLProgramState(state) scene:addChild(sprite) "
+        "end "
+        "square(100, function(state) state:setVertexAttribPointer('a_position', 2, 0x1406, false, 0, 448) end) "
+        "square(300, function(state) "
+        "  state:setVertexAttribPointer('a_position', 2, 0x1406, false, 0, {0, 0, 1, 1}, 4) end) "
+        "gl._bindBuffer(0x8892, 0) gl._deleteBuffer(buffer)");
+    pass();
+    pass();
+    for (const int x : {100, 300})
+    {
+        SCOPED_TRACE(x);
+        EXPECT_EQ((std::array<std::uint8_t, 4>{0, 255, 0, 255}), HeadlessGL::readPixel(x, 100));
+    }
 }
 
 class VertexAttribBindingsTest : public DrawingBindingsTest

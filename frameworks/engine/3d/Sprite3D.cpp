@@ -199,8 +199,8 @@ void Sprite3D::genGLProgramState()
         const MeshVertexAttrib& attrib = _mesh->getMeshVertexAttribute(i);
         if (attrib.vertexAttrib >= 0 && attrib.vertexAttrib <= 5)
         {
-            state->setVertexAttribPointer(kVertexAttribNames[attrib.vertexAttrib], attrib.size, attrib.type,
-                                          GL_FALSE, stride, reinterpret_cast<const GLvoid*>(offset));
+            state->setVertexAttribOffset(kVertexAttribNames[attrib.vertexAttrib], attrib.size, attrib.type,
+                                         GL_FALSE, stride, static_cast<GLintptr>(offset));
         }
         offset += static_cast<size_t>(attrib.attribSizeBytes);
     }

@@ -188,8 +188,15 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
     resolveRecords();
     if (_vertexAttribsFlags == 0)
         return;
+    uint32_t feedable = _vertexAttribsFlags;
+    for (const auto& [name, value] : _attributes)
+    {
+        // Left switched on, an attribute not fed now would be read through an old pointer.
+        if (value.isEnabled() && value.getVertexAttrib() != nullptr && !value.canFeed())
+            feedable &= ~attributeBit(*value.getVertexAttrib());
+    }
     if (applyAttribFlags)
-        GL::enableVertexAttribs(_vertexAttribsFlags);
+        GL::enableVertexAttribs(feedable);
     for (auto& [name, value] : _attributes)
         value.apply();
 }
@@ -235,6 +242,16 @@ void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size,
     if (value == nullptr || value->getVertexAttrib() == nullptr)
         return;
     value->setValues(size, type, normalized, stride, std::move(values));
+    _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
+}
+
+void GLProgramState::setVertexAttribOffset(const std::string& name, GLint size, GLenum type,
+                                           GLboolean normalized, GLsizei stride, GLintptr offset)
+{
+    VertexAttribValue* value = getVertexAttribValue(name);
+    if (value == nullptr || value->getVertexAttrib() == nullptr)
+        return;
+    value->setBufferOffset(size, type, normalized, stride, offset);
     _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
 }
 

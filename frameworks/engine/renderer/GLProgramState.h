@@ -42,7 +42,8 @@ public:
     void apply(const Mat4& modelView);
     void applyGLProgram(const Mat4& modelView);
     // Nothing at all while no attribute is enabled; otherwise, when asked, enables
-    // exactly the enabled attributes' arrays, then feeds each.
+    // exactly the enabled attributes' arrays that can be fed now, then feeds each. An offset
+    // setting is fed only while an array buffer is bound.
     void applyAttributes(bool applyAttribFlags = true);
     void applyUniforms();
 
@@ -60,6 +61,9 @@ public:
     // is set again or the state is destroyed.
     void setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
                                 GLsizei stride, std::vector<GLfloat> values);
+    // The same with an offset into whatever array buffer is bound when the state is applied.
+    void setVertexAttribOffset(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                               GLsizei stride, GLintptr offset);
     void setVertexAttribCallback(const std::string& name, VertexAttribValue::Callback callback);
 
     // How many user uniforms the program has, set or not; 0 lets quads batch.

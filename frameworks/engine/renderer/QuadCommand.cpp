@@ -47,8 +47,13 @@ void QuadCommand::useMaterial() const
 {
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    if (_glProgramState != nullptr)
-        _glProgramState->apply(*_modelView);
+    if (_glProgramState == nullptr)
+        return;
+    // Batched quads are fed from the renderer's own vertex layout and index buffer: a program
+    // state's attribute settings would switch them off (or unbind the vertex array holding them)
+    // and feed client arrays or offsets sized for another draw.
+    _glProgramState->applyGLProgram(*_modelView);
+    _glProgramState->applyUniforms();
 }
 
 } // namespace tesmo

@@ -61,8 +61,8 @@ public:
             setMaterial(textureId, glProgramState, blendType);
     }
 
-    // Binds the texture, sets the blend factors and applies the program state with
-    // the model-view matrix.
+    // Binds the texture, sets the blend factors and applies the program state's program
+    // (with the model-view matrix) and uniforms; the quads' attributes are the renderer's.
     void useMaterial() const;
 
     // 0 when the program has user uniforms: such a command never shares a draw call.

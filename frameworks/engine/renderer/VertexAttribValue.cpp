@@ -12,7 +12,7 @@ VertexAttribValue::VertexAttribValue(VertexAttrib* vertexAttrib) : _vertexAttrib
 
 void VertexAttribValue::apply()
 {
-    if (!_enabled || _vertexAttrib == nullptr)
+    if (!_enabled || _vertexAttrib == nullptr || !canFeed())
         return;
     if (_useCallback)
     {
@@ -22,6 +22,15 @@ void VertexAttribValue::apply()
     }
     glCalls.vertexAttribPointer(_vertexAttrib->index, _pointer.size, _pointer.type, _pointer.normalized,
                                 _pointer.stride, _ownsValues ? _values.data() : _pointer.pointer);
+}
+
+bool VertexAttribValue::canFeed() const
+{
+    if (!_isBufferOffset || _useCallback)
+        return true;
+    GLint arrayBuffer = 0;
+    glCalls.getIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    return arrayBuffer != 0;
 }
 
 void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
@@ -34,6 +43,7 @@ void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized
     _pointer.pointer = pointer;
     _values = {};
     _ownsValues = false;
+    _isBufferOffset = false;
     _useCallback = false;
     _enabled = true;
 }
@@ -44,6 +54,13 @@ void VertexAttribValue::setValues(GLint size, GLenum type, GLboolean normalized,
     setPointer(size, type, normalized, stride, nullptr);
     _values = std::move(values);
     _ownsValues = true;
+}
+
+void VertexAttribValue::setBufferOffset(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                        GLintptr offset)
+{
+    setPointer(size, type, normalized, stride, reinterpret_cast<const GLvoid*>(offset));
+    _isBufferOffset = true;
 }
 
 void VertexAttribValue::setCallback(Callback callback)

@@ -20,8 +20,11 @@ public:
     VertexAttribValue() = default;
     explicit VertexAttribValue(VertexAttrib* vertexAttrib);
 
-    // Nothing unless enabled; then the callable or glVertexAttribPointer.
+    // Nothing unless enabled and feedable; then the callable or glVertexAttribPointer.
     void apply();
+    // False only for an offset setting while no array buffer is bound: GL would take the
+    // offset for an address.
+    bool canFeed() const;
 
     // Store the setting and enable the attribute. The caller keeps the pointed-to data alive
     // for as long as the setting may be applied.
@@ -29,6 +32,8 @@ public:
     // The same with client-side values that the setting owns until it is replaced or destroyed.
     void setValues(GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                    std::vector<GLfloat> values);
+    // An offset into the array buffer bound when the setting is applied.
+    void setBufferOffset(GLint size, GLenum type, GLboolean normalized, GLsizei stride, GLintptr offset);
     void setCallback(Callback callback);
 
     VertexAttrib* getVertexAttrib() const { return _vertexAttrib; }
@@ -52,6 +57,7 @@ private:
     // its own values along.
     std::vector<GLfloat> _values;
     bool _ownsValues = false;
+    bool _isBufferOffset = false;
     Callback _callback;
 };
 

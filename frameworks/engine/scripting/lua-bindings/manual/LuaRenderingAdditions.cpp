@@ -202,8 +202,7 @@ int lua_tesmo_GLProgramState_setVertexAttribPointer(lua_State* L)
     {
         int offset = 0;
         if (luaval_to_int32(L, 7, &offset) && offset >= 0 && isArrayBufferBound())
-            state->setVertexAttribPointer(layout.name, layout.size, type, normalized, layout.stride,
-                                          reinterpret_cast<const GLvoid*>(static_cast<intptr_t>(offset)));
+            state->setVertexAttribOffset(layout.name, layout.size, type, normalized, layout.stride, offset);
         return 0;
     }
     int count = 0;
