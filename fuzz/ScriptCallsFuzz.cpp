@@ -299,8 +299,13 @@ void restoreEngine()
         director->setOpenGLView(g_harness.view);
     if (director->getScheduler() != g_harness.scheduler)
         director->setScheduler(g_harness.scheduler);
-    if (director->getActionManager() != g_harness.actionManager)
+    if (tesmo::ActionManager* replaced = director->getActionManager(); replaced != g_harness.actionManager)
+    {
+        // Its actions may hold nodes that hold it, out of any later input's reach.
+        if (replaced != nullptr)
+            replaced->removeAllActions();
         director->setActionManager(g_harness.actionManager);
+    }
     if (director->getEventDispatcher() != g_harness.eventDispatcher)
         director->setEventDispatcher(g_harness.eventDispatcher);
     g_harness.eventDispatcher->setEnabled(true);

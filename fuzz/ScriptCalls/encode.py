@@ -275,6 +275,9 @@ class Encoder:
             self.out.extend(b"\0" * reads)
         elif kind in ("string", "cstring"):
             self.byte(string)  # a file of the pool
+        elif kind == "nolua":
+            self.byte(1)
+            self.byte(0)  # no Lua form: the target reads one value of any kind, here nil
         else:
             self.byte(1)  # numbers 1, flags true
 

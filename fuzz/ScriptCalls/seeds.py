@@ -520,6 +520,7 @@ SWEEP_RECIPES = {
     "cc.LayerMultiplex": (["cc.Layer", "cc.Layer"], [Obj("cc.Layer"), Obj("cc.Layer", 1)]),
     "cc.CallFunc": ([], [Handler()]),
     "cc.MenuItemFont": ([], ["abc"]),
+    "CCString": ([], ["abc"]),
 }
 
 

@@ -351,11 +351,15 @@ TEST_F(ActionBindingsTest, ANegativeDurationReachesItsEndAtTheFirstStep)
 }
 
 // A node and the manager it holds as its own hold each other through the node's actions; the
-// Director's end lets the pair go.
-TEST_F(ActionBindingsTest, ANodeAndItsOwnManagerAreFreedWhenTheDirectorEnds)
+// Director's end lets the pair go, also where the manager was the Director's own when the node
+// took it and was replaced afterwards.
+class NodeHoldingItsManagerTest : public ActionBindingsTest, public ::testing::WithParamInterface<const char*>
 {
-    run("own = cc.ActionManager:new() scene = cc.Scene:create() scene:setActionManager(own) "
-        "own:addAction(cc.MoveBy:create(1, {x = 1, y = 1}), scene, false)");
+};
+
+TEST_P(NodeHoldingItsManagerTest, ANodeAndItsOwnManagerAreFreedWhenTheDirectorEnds)
+{
+    run(GetParam());
     lua_getglobal(L, "own");
     WeakRef<Ref> manager = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));
     lua_getglobal(L, "scene");
@@ -369,6 +373,15 @@ TEST_F(ActionBindingsTest, ANodeAndItsOwnManagerAreFreedWhenTheDirectorEnds)
     EXPECT_EQ(scene.get(), nullptr);
     EXPECT_EQ(manager.get(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Managers, NodeHoldingItsManagerTest,
+    ::testing::Values("own = cc.ActionManager:new() scene = cc.Scene:create() scene:setActionManager(own) "
+                      "own:addAction(cc.MoveBy:create(1, {x = 1, y = 1}), scene, false)",
+                      "local director = cc.Director:getInstance() local before = director:getActionManager() "
+                      "own = cc.ActionManager:new() director:setActionManager(own) "
+                      "scene = cc.Scene:create() scene:runAction(cc.MoveBy:create(1, {x = 1, y = 1})) "
+                      "director:setActionManager(before)"));
 
 TEST_F(ActionBindingsTest, SequencesNestedByHandAsDeepAsAScriptLikesRunCopyAndFree)
 {

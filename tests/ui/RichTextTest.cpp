@@ -1,6 +1,9 @@
 #include "ui/RichText.h"
 
 #include "core/LayerColor.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
+#include "core/WeakRef.h"
 #include "platform/FileUtils.h"
 #include "support/FontTestFolder.h"
 #include "ui/RichElementCustomNode.h"
@@ -264,6 +267,25 @@ TEST_F(RichTextTest, InsertAndRemoveOutsideTheListChangeNothing)
     richText->removeElement(0);
     richText->formatText();
     EXPECT_EQ(richTextRows(richText), "bc");
+}
+
+TEST_F(RichTextTest, ElementsShowingTheTextOrANodeAboveItAreRefusedAndTheTextIsFreed)
+{
+    auto* richText = RichTextMeasured::create(100);
+    richText->retain();
+    WeakRef<Ref> watched = richText;
+    Node* parent = Node::create();
+    parent->retain();
+    parent->addChild(richText);
+    richText->pushBackElement(richTextRun("a"));
+    richText->pushBackElement(ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, richText));
+    richText->insertElement(ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, parent), 0);
+    richText->formatText();
+    EXPECT_EQ(richTextRows(richText), "a");
+    richText->release();
+    parent->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(nullptr, watched.get());
 }
 
 TEST_F(RichTextTest, ADisabledRichTextNeitherFormatsNorDrawsNorChangesItsRealSize)

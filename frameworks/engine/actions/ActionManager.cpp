@@ -66,9 +66,8 @@ void ActionManager::noteTargetHoldingThis(Node* target)
     auto* node = dynamic_cast<Node*>(refOf(target));
     if (node == nullptr || node->getActionManager() != this)
         return;
+    // The Director's own manager too: a script may put another in its place later.
     Director* director = Director::getInstance();
-    if (director->getActionManager() == this)
-        return;
     managersHeldByTheirTargets().insert(this);
     if (s_hookedDirector == director)
         return;

@@ -160,6 +160,8 @@ void RichText::insertElement(RichElement* element, int index)
         log("RichText: insert index %d outside 0 to %zu", index, _richElements.size());
         return;
     }
+    if (refusesAsOwnHolder(element))
+        return;
     _richElements.insert(static_cast<size_t>(index), element);
     _formatTextDirty = true;
 }
@@ -171,8 +173,27 @@ void RichText::pushBackElement(RichElement* element)
         log("RichText: no element to append");
         return;
     }
+    if (refusesAsOwnHolder(element))
+        return;
     _richElements.pushBack(element);
     _formatTextDirty = true;
+}
+
+bool RichText::refusesAsOwnHolder(const RichElement* element) const
+{
+    // Such an element would hold this text through its node, a loop that nothing ever frees; the
+    // node could not be shown inside the text either.
+    const auto* custom = dynamic_cast<const RichElementCustomNode*>(element);
+    const Node* customNode = custom != nullptr ? custom->getCustomNode() : nullptr;
+    for (const Node* node = this; customNode != nullptr && node != nullptr; node = node->getParent())
+    {
+        if (node == customNode)
+        {
+            log("RichText: an element's custom node is the text itself or a node above it; not added");
+            return true;
+        }
+    }
+    return false;
 }
 
 void RichText::removeElement(int index)

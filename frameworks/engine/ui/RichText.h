@@ -70,6 +70,8 @@ private:
     void appendToRow(Node* renderer);
     bool isQueued(const Node* renderer) const;
     Node* customRenderer(RichElement* element) const;
+    // Logs and answers true for an element whose custom node is this text or lies above it.
+    bool refusesAsOwnHolder(const RichElement* element) const;
     void formarRenderers();
     void placeOneRow();
     void placeRows();

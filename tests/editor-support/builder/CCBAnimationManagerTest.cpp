@@ -10,6 +10,7 @@
 #include "audio/ios/native/SimpleAudioEngine.h"
 #include "core/Layer.h"
 #include "core/Node.h"
+#include "core/WeakRef.h"
 #include "editor-support/builder/CCBEaseInstant.h"
 #include "editor-support/builder/CCBKeyframe.h"
 #include "editor-support/builder/CCBRotateTo.h"
@@ -270,6 +271,22 @@ TEST_F(CCBAnimationManagerTest, NullNodesAndObjectsAreIgnored)
     EXPECT_EQ(nullptr, manager->getObject(node, "displayFrame"));
     manager->runAnimationsForSequenceNamed("None");
     manager->release();
+}
+
+TEST_F(CCBAnimationManagerTest, AManagerNeverKeepsItselfAsABaseObject)
+{
+    auto* manager = new builder::CCBAnimationManager();
+    WeakRef<Ref> watched = manager;
+    Node* node = Node::create();
+    Node* holder = Node::create();
+    holder->setUserObject(manager);
+    manager->setObject(manager, node, "displayFrame");
+    manager->setObject(holder, node, "visible");
+    EXPECT_EQ(nullptr, manager->getObject(node, "displayFrame"));
+    EXPECT_EQ(nullptr, manager->getObject(node, "visible"));
+    holder->setUserObject(nullptr);
+    manager->release();
+    EXPECT_EQ(nullptr, watched.get());
 }
 
 TEST(CCBTimelineActionTest, RotationsTurnTheLongWayAndEaseInstantClonesItsInnerAction)

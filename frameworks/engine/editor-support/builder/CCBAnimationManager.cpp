@@ -265,6 +265,14 @@ void CCBAnimationManager::setObject(tesmo::Ref* object, tesmo::Node* node, const
 {
     if (object == nullptr || node == nullptr)
         return;
+    // Held here, the manager itself (or a node holding it as its user object) would keep the
+    // manager alive for ever.
+    const auto* holder = dynamic_cast<const tesmo::Node*>(object);
+    if (object == this || (holder != nullptr && holder->getUserObject() == this))
+    {
+        tesmo::log("CCBAnimationManager: an animation manager cannot keep itself as a base object");
+        return;
+    }
     NodeRecord& record = ensureRecord(node);
     tesmo::Ref*& slot = record.baseObjects[propertyName];
     if (slot == object)
