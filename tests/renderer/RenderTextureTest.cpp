@@ -1,6 +1,9 @@
 #include "renderer/RenderTexture.h"
 
+#include "core/AutoreleasePool.h"
+#include "core/EventDispatcher.h"
 #include "core/LayerColor.h"
+#include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "platform/FileUtils.h"
 #include "renderer/ClippingNode.h"
@@ -182,6 +185,33 @@ TEST_F(RenderTextureTest, UnpairedBeginAndEndLeaveTheNextFrameAlone)
     EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), modelView);
     EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), projection);
     EXPECT_EQ(HeadlessGL::readPixel(100, 100), (Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(RenderTextureTest, ATargetOutlivesNoneOfTheListenersItLeftWithTheDispatchers)
+{
+    EventDispatcher* original = director->getEventDispatcher();
+    original->retain();
+    // Every listener dropped, then the target freed.
+    RenderTexture* cleared = RenderTexture::create(8, 8);
+    cleared->retain();
+    cleared->begin();
+    cleared->end();
+    original->removeAllEventListeners();
+    cleared->release();
+    // The dispatcher replaced while the target lives, and put back after it is freed.
+    RenderTexture* replaced = RenderTexture::create(8, 8);
+    replaced->retain();
+    replaced->begin();
+    replaced->end();
+    auto* other = new EventDispatcher();
+    director->setEventDispatcher(other);
+    other->release();
+    replaced->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    director->setEventDispatcher(original);
+    original->release();
+    pass();
+    pass();
 }
 
 TEST_F(RenderTextureTest, ClippingWorksInsideADepthStencilTarget)

@@ -60,7 +60,11 @@ RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelForm
 RenderTexture::~RenderTexture()
 {
     if (_afterVisitListener != nullptr)
-        Director::getInstance()->getEventDispatcher()->removeEventListener(_afterVisitListener);
+    {
+        _afterVisitDispatcher->removeEventListener(_afterVisitListener);
+        _afterVisitListener->release();
+        _afterVisitDispatcher->release();
+    }
     if (_sprite != nullptr)
         _sprite->release();
     if (_texture != nullptr)
@@ -264,8 +268,11 @@ void RenderTexture::begin()
 
     if (_afterVisitListener == nullptr)
     {
-        _afterVisitListener = director->getEventDispatcher()->addCustomEventListener(
+        _afterVisitDispatcher = director->getEventDispatcher();
+        _afterVisitDispatcher->retain();
+        _afterVisitListener = _afterVisitDispatcher->addCustomEventListener(
             Director::EVENT_AFTER_VISIT, [this](EventCustom*) { closeOpenPasses(); });
+        _afterVisitListener->retain();
     }
 }
 

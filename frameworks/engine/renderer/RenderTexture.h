@@ -125,7 +125,10 @@ protected:
 private:
     // Passes begun and not yet ended; closed after the scene's visit when a caller forgot.
     int _openPasses = 0;
+    // Held, with the dispatcher it was added to: a script may remove every listener or put
+    // another dispatcher in the Director's place meanwhile.
     EventListenerCustom* _afterVisitListener = nullptr;
+    EventDispatcher* _afterVisitDispatcher = nullptr;
     // One command per save, so that several saves in one frame each write their file; those
     // that ran are dropped at the next save.
     struct PendingSave
