@@ -111,22 +111,43 @@ TEST_F(GLSurfaceTest, RefusesSizesOutsideTheLimits)
     EXPECT_EQ(surface()->getPixelHeight(), kHeight);
 }
 
-TEST_F(GLSurfaceTest, ASecondSurfaceHasItsOwnContext)
+// Objects outlive the view they were made under (texture caches, nodes' buffers and vertex arrays),
+// so every surface draws with the same objects under the same names, each into its own buffer.
+TEST_F(GLSurfaceTest, ASecondSurfaceDrawsIntoItsOwnBufferWithTheFirstOnesObjects)
 {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const auto genVertexArrays = reinterpret_cast<void (*)(GLsizei, GLuint*)>(
+        SDL_GL_GetProcAddress("glGenVertexArraysOES"));
+    const auto bindVertexArray = reinterpret_cast<void (*)(GLuint)>(SDL_GL_GetProcAddress("glBindVertexArrayOES"));
+    ASSERT_NE(genVertexArrays, nullptr);
+    GLuint vertexArray = 0;
+    genVertexArrays(1, &vertexArray);
+
     SurfaceSettings settings;
     settings.width = 32;
     settings.height = 16;
     std::unique_ptr<GLSurface> second = GLSurface::create(settings);
     ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(glIsTexture(texture));
+    bindVertexArray(vertexArray);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    bindVertexArray(0);
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(readPixel(31, 15), (Pixel{255, 0, 0, 255}));
     second.reset();
 
     ASSERT_TRUE(surface()->makeCurrent());
+    EXPECT_TRUE(glIsTexture(texture));
     glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(readPixel(kWidth - 1, kHeight - 1), (Pixel{0, 0, 255, 255}));
+    glDeleteTextures(1, &texture);
+    const auto deleteVertexArrays = reinterpret_cast<void (*)(GLsizei, const GLuint*)>(
+        SDL_GL_GetProcAddress("glDeleteVertexArraysOES"));
+    deleteVertexArrays(1, &vertexArray);
 }
 
 TEST(SurfaceSettings, ReadsTheRunSettings)

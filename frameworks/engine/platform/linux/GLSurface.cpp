@@ -51,6 +51,22 @@ SDL_Window* openWindow(const std::string& title, int width, int height, bool win
     return window;
 }
 
+// Every surface draws with one context, so that a texture, buffer, program or vertex array made
+// while one view is current stays valid, and keeps its name, under any other: objects that
+// outlive the view they were made under are the engine's caches and nodes. Made with the first
+// surface, deleted with the last.
+struct SharedContext
+{
+    SDL_GLContext context = nullptr;
+    int surfaces = 0;
+};
+
+SharedContext& sharedContext()
+{
+    static SharedContext shared;
+    return shared;
+}
+
 } // namespace
 
 std::unique_ptr<GLSurface> GLSurface::create(const SurfaceSettings& settings)
@@ -68,14 +84,17 @@ std::unique_ptr<GLSurface> GLSurface::create(const SurfaceSettings& settings)
     SDL_Window* window = openWindow(settings.title, settings.width, settings.height, windowed);
     if (window == nullptr)
         return nullptr;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr)
+    SharedContext& shared = sharedContext();
+    if (shared.context == nullptr)
+        shared.context = SDL_GL_CreateContext(window);
+    if (shared.context == nullptr)
     {
         log("OpenGL ES 2.O is required. (%s)", SDL_GetError());
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    std::unique_ptr<GLSurface> surface(new GLSurface(window, context, windowed));
+    ++shared.surfaces;
+    std::unique_ptr<GLSurface> surface(new GLSurface(window, shared.context, windowed));
     surface->title_ = settings.title;
     if (!surface->makeCurrent())
         return nullptr;
@@ -96,10 +115,14 @@ GLSurface::GLSurface(SDL_Window* window, void* context, bool windowed)
 GLSurface::~GLSurface()
 {
     frames_.reset();
-    if (SDL_GL_GetCurrentContext() == context_)
+    if (SDL_GL_GetCurrentWindow() == window_)
         SDL_GL_MakeCurrent(window_, nullptr);
-    SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
+    SharedContext& shared = sharedContext();
+    if (--shared.surfaces > 0)
+        return;
+    SDL_GL_DeleteContext(shared.context);
+    shared.context = nullptr;
 }
 
 bool GLSurface::makeCurrent()

@@ -13,8 +13,8 @@ struct SDL_Window;
 namespace tesmo::platform
 {
 
-// The drawing surface: one SDL window (offscreen or real) with an OpenGL ES 2.0
-// context of RGBA8 colour, 24-bit depth, 8-bit stencil and no multisampling. The
+// The drawing surface: one SDL window (offscreen or real) of RGBA8 colour, 24-bit depth, 8-bit
+// stencil and no multisampling, drawn with the OpenGL ES 2.0 context all surfaces share. The
 // default frame buffer (0) is the surface. Main thread only.
 // The ES profile is asked for before SDL loads the GL library, so only the GLES library is mapped.
 class GLSurface
