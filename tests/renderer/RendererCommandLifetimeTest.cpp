@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 namespace tesmo::test
 {
@@ -97,6 +98,29 @@ TEST_F(RendererCommandLifetimeTest, CommandsOfANodeFreedBeforeTheirPassAreDroppe
         EXPECT_EQ(runs, 2);
         EXPECT_FALSE(director->getRenderer()->isRendering());
     }
+}
+
+// Memory is handed out again at once: a command made where a dropped one lay is queued and drawn,
+// while the dropped one's own entry is still skipped.
+TEST_F(RendererCommandLifetimeTest, ACommandMadeWhereAFreedOneLayIsDrawn)
+{
+    director->runWithScene(Scene::create());
+    pass();
+    Renderer* renderer = director->getRenderer();
+    int runs = 0;
+    alignas(CustomCommand) unsigned char storage[sizeof(CustomCommand)];
+    auto* freed = new (storage) CustomCommand();
+    freed->init(0.0f);
+    freed->func = [&runs] { runs += 100; };
+    renderer->addCommand(freed);
+    freed->~CustomCommand();
+    auto* reborn = new (storage) CustomCommand();
+    reborn->init(0.0f);
+    reborn->func = [&runs] { ++runs; };
+    renderer->addCommand(reborn);
+    pass();
+    EXPECT_EQ(runs, 1);
+    reborn->~CustomCommand();
 }
 
 } // namespace

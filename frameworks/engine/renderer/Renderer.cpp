@@ -334,6 +334,12 @@ void Renderer::purgeDroppedCommands()
     _droppedCommands.clear();
 }
 
+void Renderer::dropEntriesOfAFreedCommandAt(const RenderCommand* command)
+{
+    if (_droppedCommands.count(command) != 0)
+        purgeDroppedCommands();
+}
+
 void Renderer::render()
 {
     _isRendering = true;

@@ -59,6 +59,8 @@ public:
         }
         if (command != nullptr && _currentRenderQueue != nullptr)
         {
+            if (!_droppedCommands.empty()) [[unlikely]]
+                dropEntriesOfAFreedCommandAt(command);
             command->_queuedForPass = static_cast<uint16_t>(_renderPasses + 1);
             _currentRenderQueue->push_back(command);
         }
@@ -159,6 +161,9 @@ protected:
     // Puts a command that draws nothing in each place a dropped command holds in the queues, so that
     // the lists keep their lengths while a pass walks them.
     void purgeDroppedCommands();
+    // A command queued where a freed one lay: the freed one's entries are dropped now, or the
+    // new command would be dropped with them.
+    void dropEntriesOfAFreedCommandAt(const RenderCommand* command);
 
     std::stack<int, std::deque<int>> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
