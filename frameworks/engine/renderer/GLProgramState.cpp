@@ -2,12 +2,14 @@
 
 #include "core/Configuration.h"
 #include "core/Log.h"
+#include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tesmo
@@ -188,17 +190,34 @@ void GLProgramState::applyAttributes(bool applyAttribFlags)
     resolveRecords();
     if (_vertexAttribsFlags == 0)
         return;
+    // Asked of GL at most once, and only for an offset setting.
+    std::optional<bool> arrayBufferBound;
+    auto canFeed = [&arrayBufferBound](const VertexAttribValue& value)
+    {
+        if (!value.readsArrayBuffer())
+            return true;
+        if (!arrayBufferBound)
+        {
+            GLint buffer = 0;
+            glCalls.getIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+            arrayBufferBound = buffer != 0;
+        }
+        return *arrayBufferBound;
+    };
     uint32_t feedable = _vertexAttribsFlags;
     for (const auto& [name, value] : _attributes)
     {
         // Left switched on, an attribute not fed now would be read through an old pointer.
-        if (value.isEnabled() && value.getVertexAttrib() != nullptr && !value.canFeed())
+        if (value.isEnabled() && value.getVertexAttrib() != nullptr && !canFeed(value))
             feedable &= ~attributeBit(*value.getVertexAttrib());
     }
     if (applyAttribFlags)
         GL::enableVertexAttribs(feedable);
     for (auto& [name, value] : _attributes)
-        value.apply();
+    {
+        if (canFeed(value))
+            value.apply();
+    }
 }
 
 void GLProgramState::applyUniforms()
@@ -225,43 +244,40 @@ VertexAttribValue* GLProgramState::getVertexAttribValue(const std::string& attri
     return found != _attributes.end() ? &found->second : nullptr;
 }
 
-void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
-                                            GLboolean normalized, GLsizei stride, const GLvoid* pointer)
+VertexAttribValue* GLProgramState::enabledAttribute(const std::string& name)
 {
     VertexAttribValue* value = getVertexAttribValue(name);
     if (value == nullptr || value->getVertexAttrib() == nullptr)
-        return;
-    value->setPointer(size, type, normalized, stride, pointer);
+        return nullptr;
     _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
+    return value;
+}
+
+void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
+                                            GLboolean normalized, GLsizei stride, const GLvoid* pointer)
+{
+    if (VertexAttribValue* value = enabledAttribute(name))
+        value->setPointer(size, type, normalized, stride, pointer);
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
                                             GLboolean normalized, GLsizei stride, std::vector<GLfloat> values)
 {
-    VertexAttribValue* value = getVertexAttribValue(name);
-    if (value == nullptr || value->getVertexAttrib() == nullptr)
-        return;
-    value->setValues(size, type, normalized, stride, std::move(values));
-    _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
+    if (VertexAttribValue* value = enabledAttribute(name))
+        value->setValues(size, type, normalized, stride, std::move(values));
 }
 
 void GLProgramState::setVertexAttribOffset(const std::string& name, GLint size, GLenum type,
                                            GLboolean normalized, GLsizei stride, GLintptr offset)
 {
-    VertexAttribValue* value = getVertexAttribValue(name);
-    if (value == nullptr || value->getVertexAttrib() == nullptr)
-        return;
-    value->setBufferOffset(size, type, normalized, stride, offset);
-    _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
+    if (VertexAttribValue* value = enabledAttribute(name))
+        value->setBufferOffset(size, type, normalized, stride, offset);
 }
 
 void GLProgramState::setVertexAttribCallback(const std::string& name, VertexAttribValue::Callback callback)
 {
-    VertexAttribValue* value = getVertexAttribValue(name);
-    if (value == nullptr || value->getVertexAttrib() == nullptr)
-        return;
-    value->setCallback(std::move(callback));
-    _vertexAttribsFlags |= attributeBit(*value->getVertexAttrib());
+    if (VertexAttribValue* value = enabledAttribute(name))
+        value->setCallback(std::move(callback));
 }
 
 size_t GLProgramState::getUniformCount() const

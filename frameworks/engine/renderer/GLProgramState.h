@@ -119,6 +119,9 @@ protected:
     // again since they were taken (a rebuilt program may have moved or dropped them).
     void resolveRecords();
     void rebuildRecords();
+    // The named attribute's setting, its array now counted as enabled; null for a name the
+    // program lacks.
+    VertexAttribValue* enabledAttribute(const std::string& name);
 
     // The records must be re-read from the program before they are used.
     bool _uniformAttributeValueDirty = true;

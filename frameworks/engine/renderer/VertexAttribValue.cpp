@@ -12,7 +12,7 @@ VertexAttribValue::VertexAttribValue(VertexAttrib* vertexAttrib) : _vertexAttrib
 
 void VertexAttribValue::apply()
 {
-    if (!_enabled || _vertexAttrib == nullptr || !canFeed())
+    if (!_enabled || _vertexAttrib == nullptr)
         return;
     if (_useCallback)
     {
@@ -22,15 +22,6 @@ void VertexAttribValue::apply()
     }
     glCalls.vertexAttribPointer(_vertexAttrib->index, _pointer.size, _pointer.type, _pointer.normalized,
                                 _pointer.stride, _ownsValues ? _values.data() : _pointer.pointer);
-}
-
-bool VertexAttribValue::canFeed() const
-{
-    if (!_isBufferOffset || _useCallback)
-        return true;
-    GLint arrayBuffer = 0;
-    glCalls.getIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    return arrayBuffer != 0;
 }
 
 void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride,

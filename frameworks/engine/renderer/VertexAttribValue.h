@@ -20,11 +20,11 @@ public:
     VertexAttribValue() = default;
     explicit VertexAttribValue(VertexAttrib* vertexAttrib);
 
-    // Nothing unless enabled and feedable; then the callable or glVertexAttribPointer.
+    // Nothing unless enabled; then the callable or glVertexAttribPointer.
     void apply();
-    // False only for an offset setting while no array buffer is bound: GL would take the
-    // offset for an address.
-    bool canFeed() const;
+    // An offset setting, which the program state feeds only while an array buffer is bound: GL
+    // would take the offset for an address.
+    bool readsArrayBuffer() const { return _isBufferOffset && !_useCallback; }
 
     // Store the setting and enable the attribute. The caller keeps the pointed-to data alive
     // for as long as the setting may be applied.
