@@ -124,6 +124,7 @@ private:
     void startProperty(const ValueMap& attributes);
     void startPoints(const ValueMap& attributes, const char* key);
     void endData();
+    void endCsvData();
 
     // A name from the map resolved as the map's own names are: against the map file's folder, or
     // the resource path of a map read from text. "" when it would leave the readable folders.
@@ -152,6 +153,8 @@ private:
     bool _recordFirstGID = true;
     // Inside a data element whose tiles come as XML elements.
     bool _readingXmlTiles = false;
+    // Inside a data element whose tiles come as comma-separated text.
+    bool _readingCsvTiles = false;
     // Inside an external tileset file, which may not reference further files.
     int _externalTilesetDepth = 0;
     // The cells the layers read so far hold, against kMaxMapCells.
