@@ -105,6 +105,18 @@ void configureSurface(const ClientOptions& options, const std::string& resources
     setenv("TESMO_RESOURCE_ROOT", resources.c_str(), 1);
 }
 
+// The value of "--name=value", leaving "--name" in option; nothing for an argument without one, whose
+// value is the next argument.
+std::optional<std::string> takeAttachedValue(std::string& option)
+{
+    const size_t equals = option.find('=');
+    if (option.rfind("--", 0) != 0 || equals == std::string::npos)
+        return std::nullopt;
+    std::string value = option.substr(equals + 1);
+    option.resize(equals);
+    return value;
+}
+
 bool takesValue(const std::string& option)
 {
     return option == "--size" || option == "--frames" || option == "--seconds" || option == "--screenshot" ||
@@ -135,15 +147,8 @@ std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& 
     bool secondsGiven = false;
     for (size_t index = 0; index < arguments.size(); ++index)
     {
-        // "--name=value" carries its value; "--name value" takes the next argument.
         std::string option = arguments[index];
-        std::optional<std::string> attached;
-        const size_t equals = option.find('=');
-        if (option.rfind("--", 0) == 0 && equals != std::string::npos)
-        {
-            attached = option.substr(equals + 1);
-            option.resize(equals);
-        }
+        const std::optional<std::string> attached = takeAttachedValue(option);
         if (option == "--window" || option == "--help" || option == "-h")
         {
             if (attached)
