@@ -348,6 +348,56 @@ TEST_F(GLModuleBindingsTest, ASpriteDrawsInItsColoursAfterAHandlerBoundItsOwnSta
         "gl._deleteProgram(ownProgram)");
 }
 
+// The engine maps its own buffers and writes a whole batch into them, so scripts may neither give
+// them new storage nor delete them, whether they bound them themselves or found them bound.
+TEST_F(GLModuleBindingsTest, ScriptsChangeOnlyTheBuffersTheyMade)
+{
+    std::vector<unsigned char> pixels(8 * 8 * 4, 0xFF);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    texture->autorelease();
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(Vec2(32, 32));
+    lua_getglobal(L, "scene");
+    auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(scene, nullptr);
+    scene->addChild(sprite, 1);
+    pass();
+    // Names a test before this one made are the scripts' own; the engine's are among the rest.
+    EXPECT_EQ("true", inFrame(R"(
+        local refused = 0
+        for name = 1, 32 do
+            for _, target in ipairs({0x8892, 0x8893}) do
+                gl._bindBuffer(target, name)
+                if not pcall(gl.bufferData, target, 1, {0}, 0x88E8) then refused = refused + 1 end
+                if not pcall(gl.bufferSubData, target, 0, 1, {0}) then refused = refused + 1 end
+                gl._bindBuffer(target, 0)
+            end
+        end
+        result = tostring(refused > 0)
+    )"));
+    pass();
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ("true | true", inFrame(R"(
+        local refused = 0
+        for name = 1, 32 do
+            if not pcall(gl._deleteBuffer, name) then refused = refused + 1 end
+        end
+        local own = gl._createBuffer()
+        gl._bindBuffer(0x8892, own)
+        local ownChanged = pcall(gl.bufferData, 0x8892, 1, {0}, 0x88E8)
+        gl._bindBuffer(0x8892, 0)
+        ownChanged = ownChanged and pcall(gl._deleteBuffer, own)
+        result = tostring(refused > 0) .. ' | ' .. tostring(ownChanged)
+    )"));
+    pass();
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
+
 TEST_F(GLModuleBindingsTest, PrimitivesDrawWhereTheHandlersTransformPutsThem)
 {
     director->setProjection(Director::Projection::_2D);
