@@ -348,6 +348,39 @@ TEST_F(GLModuleBindingsTest, ASpriteDrawsInItsColoursAfterAHandlerBoundItsOwnSta
         "gl._deleteProgram(ownProgram)");
 }
 
+// A GL node drawn before a sprite gives it a new program state every frame: the sprite's command,
+// queued before the handler ran, still draws with the state it was given.
+TEST_F(GLModuleBindingsTest, AHandlerGivingAQueuedSpriteANewProgramStateEveryFrameLeavesItDrawn)
+{
+    std::vector<unsigned char> pixels(8 * 8 * 4, 0xFF);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+    texture->autorelease();
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    sprite->setPosition(Vec2(32, 32));
+    sprite->setTag(7);
+    lua_getglobal(L, "scene");
+    auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(scene, nullptr);
+    scene->addChild(sprite, 1);
+    run(R"(
+        local target = scene:getChildByTag(7)
+        local program = cc.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')
+        stateNode = cc.GLNode:create()
+        scene:addChild(stateNode, 0)
+        stateNode:registerScriptDrawHandler(function()
+            target:setGLProgramState(cc.GLProgramState:create(program))
+            collectgarbage()
+        end)
+    )");
+    for (int frame = 0; frame < 4; ++frame)
+        pass();
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    run("stateNode:unregisterScriptDrawHandler()");
+}
+
 // The engine maps its own buffers and writes a whole batch into them, so scripts may neither give
 // them new storage nor delete them, whether they bound them themselves or found them bound.
 TEST_F(GLModuleBindingsTest, ScriptsChangeOnlyTheBuffersTheyMade)
