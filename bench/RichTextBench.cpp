@@ -91,15 +91,27 @@ void BM_RichTextFormatShortRuns(benchmark::State& state)
         elements.back()->retain();
         richText->pushBackElement(elements.back());
     }
+    tesmo::Node* labels = nullptr;
     for (auto _ : state)
     {
         if (labelsAlone)
         {
-            auto* holder = tesmo::Node::create();
-            holder->setCascadeOpacityEnabled(true);
+            // The labels made before go here as the rich text's go when it formats again.
+            if (labels != nullptr)
+                labels->release();
+            labels = tesmo::Node::create();
+            labels->retain();
+            // Placed by their sizes, as the rich text places its own: a system font label renders
+            // its text to know its size.
+            float y = 0.0f;
             for (const tesmo::ui::RichElementText* element : elements)
-                holder->addChild(tesmo::Label::createWithSystemFont(element->getText(), "", 16));
-            benchmark::DoNotOptimize(holder->getChildrenCount());
+            {
+                tesmo::Label* label = tesmo::Label::createWithSystemFont(element->getText(), "", 16);
+                y -= label->getContentSize().height;
+                label->setPosition(tesmo::Vec2(0.0f, y));
+                labels->addChild(label);
+            }
+            benchmark::DoNotOptimize(labels->getChildrenCount());
         }
         else
         {
@@ -114,6 +126,8 @@ void BM_RichTextFormatShortRuns(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * runs);
+    if (labels != nullptr)
+        labels->release();
     for (tesmo::ui::RichElementText* element : elements)
         element->release();
     richText->release();
