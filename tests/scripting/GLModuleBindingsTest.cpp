@@ -62,6 +62,25 @@ protected:
         ScriptedViewTest::TearDown();
     }
 
+    // A white 8 x 8 sprite at (32, 32) in the scripts' scene, above the nodes they add at 0.
+    Sprite* addWhiteSprite()
+    {
+        const std::vector<unsigned char> pixels(8 * 8 * 4, 0xFF);
+        auto* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                          Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+        texture->autorelease();
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(Vec2(32, 32));
+        lua_getglobal(L, "scene");
+        auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        EXPECT_NE(scene, nullptr);
+        if (scene != nullptr)
+            scene->addChild(sprite, 1);
+        return sprite;
+    }
+
     // Runs `body` inside a drawn frame's handler and gives what it stored in `result`.
     std::string inFrame(const std::string& body)
     {
@@ -352,19 +371,7 @@ TEST_F(GLModuleBindingsTest, ASpriteDrawsInItsColoursAfterAHandlerBoundItsOwnSta
 // queued before the handler ran, still draws with the state it was given.
 TEST_F(GLModuleBindingsTest, AHandlerGivingAQueuedSpriteANewProgramStateEveryFrameLeavesItDrawn)
 {
-    std::vector<unsigned char> pixels(8 * 8 * 4, 0xFF);
-    auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
-                                      Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
-    texture->autorelease();
-    Sprite* sprite = Sprite::createWithTexture(texture);
-    sprite->setPosition(Vec2(32, 32));
-    sprite->setTag(7);
-    lua_getglobal(L, "scene");
-    auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-    lua_pop(L, 1);
-    ASSERT_NE(scene, nullptr);
-    scene->addChild(sprite, 1);
+    addWhiteSprite()->setTag(7);
     run(R"(
         local target = scene:getChildByTag(7)
         local program = cc.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')
@@ -385,18 +392,7 @@ TEST_F(GLModuleBindingsTest, AHandlerGivingAQueuedSpriteANewProgramStateEveryFra
 // them new storage nor delete them, whether they bound them themselves or found them bound.
 TEST_F(GLModuleBindingsTest, ScriptsChangeOnlyTheBuffersTheyMade)
 {
-    std::vector<unsigned char> pixels(8 * 8 * 4, 0xFF);
-    auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
-                                      Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
-    texture->autorelease();
-    Sprite* sprite = Sprite::createWithTexture(texture);
-    sprite->setPosition(Vec2(32, 32));
-    lua_getglobal(L, "scene");
-    auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-    lua_pop(L, 1);
-    ASSERT_NE(scene, nullptr);
-    scene->addChild(sprite, 1);
+    addWhiteSprite();
     pass();
     // Names a test before this one made are the scripts' own; the engine's are among the rest.
     EXPECT_EQ("true", inFrame(R"(
