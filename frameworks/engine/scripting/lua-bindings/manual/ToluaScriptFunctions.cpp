@@ -4,6 +4,8 @@
 
 #include <tolua++.h>
 
+#include <initializer_list>
+
 namespace tesmo::bindings
 {
 
