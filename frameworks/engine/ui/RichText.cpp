@@ -492,10 +492,18 @@ void RichText::dropRows()
 
 void RichText::formarRenderers()
 {
+    // Placed with the container's cascades off and cascaded once after: each add would otherwise
+    // cascade over every renderer placed before it.
+    const bool cascadesOpacity = _elementRenderersContainer->isCascadeOpacityEnabled();
+    const bool cascadesColor = _elementRenderersContainer->isCascadeColorEnabled();
+    _elementRenderersContainer->setCascadeOpacityEnabled(false);
+    _elementRenderersContainer->setCascadeColorEnabled(false);
     if (_ignoreSize)
         placeOneRow();
     else
         placeRows();
+    _elementRenderersContainer->setCascadeOpacityEnabled(cascadesOpacity);
+    _elementRenderersContainer->setCascadeColorEnabled(cascadesColor);
     dropRows();
     const Size containerSize = _elementRenderersContainer->getContentSize();
     updateContentSizeWithTextureSize(_ignoreSize ? containerSize : _customSize);

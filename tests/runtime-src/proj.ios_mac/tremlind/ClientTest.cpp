@@ -571,6 +571,19 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsL
     EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
 }
 
+TEST_F(ClientProcessTest, WhatTheScriptsStillHoldWhenTheRunEndsIsGivenBack)
+{
+    writeScript("src/main.lua", "kept = cc.Node:create() kept:retain()\n"
+                                "local scene = cc.Scene:create() scene:retain()\n"
+                                "scene:scheduleUpdateWithPriorityLua(function() end, 0)\n"
+                                "cc.Director:getInstance():runWithScene(scene)\n");
+    auto child = start({"--frames", "3"});
+    const std::optional<int> status = child->waitFor(90.0);
+    ASSERT_TRUE(status.has_value()) << child->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+    EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+}
+
 TEST_F(ClientProcessTest, AScriptThatDoesNotCompileIsNamedWithItsErrorAndTheRunFails)
 {
     const struct

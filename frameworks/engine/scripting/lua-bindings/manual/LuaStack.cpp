@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
 #include "scripting/lua-bindings/manual/LuaScriptReferences.h"
+#include "scripting/lua-bindings/manual/ScriptLinkSetters.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -156,10 +157,14 @@ LuaStack::~LuaStack()
     cleanupXXTEAKeyAndSign();
     if (_state == nullptr)
         return;
-    if (LuaBridge::getLuaState() == _state)
+    const bool bridged = LuaBridge::getLuaState() == _state;
+    if (bridged)
         LuaBridge::setLuaState(nullptr);
     bindings::ScriptReferences::closing(_state);
     lua_close(_state);
+    // The links the scripts set were set through the bridged state.
+    if (bridged)
+        bindings::ScriptLinkSetters::releaseAll();
 }
 
 bool LuaStack::init()
