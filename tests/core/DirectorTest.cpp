@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,19 @@ TEST_F(DirectorFrameTest, PauseTwiceThenResumeRestoresTheInterval)
     director->resume();
     EXPECT_DOUBLE_EQ(1.0 / 30.0, director->getAnimationInterval());
     EXPECT_FALSE(director->isPaused());
+}
+
+TEST_F(DirectorFrameTest, AnIntervalThatWouldHoldBackEveryFrameIsRefused)
+{
+    director->setAnimationInterval(1.0 / 30.0);
+    for (const double interval : {std::numeric_limits<double>::infinity(), 1.0e9, std::nan(""), -1.0})
+    {
+        SCOPED_TRACE(interval);
+        director->setAnimationInterval(interval);
+        EXPECT_DOUBLE_EQ(1.0 / 30.0, director->getAnimationInterval());
+    }
+    director->setAnimationInterval(1.0);
+    EXPECT_DOUBLE_EQ(1.0, director->getAnimationInterval());
 }
 
 TEST_F(DirectorFrameTest, StoppedAnimationDrawsNothingAndEndReleasesTheDirector)
