@@ -4,16 +4,22 @@
 
 #include "BenchDirector.h"
 
+#include "core/EventDispatcher.h"
+#include "core/EventListenerTouchOneByOne.h"
 #include "core/PoolManager.h"
+#include "core/Scene.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/BoneData.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/armature/DisplayData.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace
@@ -152,5 +158,90 @@ void BM_ArmatureBoneChainByHand(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ArmatureBoneChainByHand)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// Resident memory of the process now, in kilobytes.
+long residentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * 4;
+}
+
+// An armature of n bones each below the last joins a running scene in which one of them listens
+// for touches, then leaves it: every bone entering marks the bones below it.
+void BM_ArmatureBoneChainJoinsScene(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    auto* data = studio::ArmatureData::create();
+    data->name = "joining";
+    for (int i = n; i-- > 0;)
+    {
+        auto* bone = studio::BoneData::create();
+        bone->name = boneName(i);
+        bone->parentName = i > 0 ? boneName(i - 1) : "";
+        data->addBoneData(bone);
+    }
+    studio::ArmatureDataManager::getInstance()->addArmatureData("joining", data);
+    studio::Armature* armature = studio::Armature::create("joining");
+    armature->retain();
+    tesmo::Scene* scene = tesmo::Scene::create();
+    tesmo::bench::showScene(scene);
+    auto* listener = tesmo::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](tesmo::Touch*, tesmo::Event*) { return false; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, armature->getBone(boneName(n - 1)));
+    for (auto _ : state)
+    {
+        scene->addChild(armature);
+        armature->removeFromParent();
+    }
+    armature->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    studio::ArmatureDataManager::destroyInstance();
+}
+BENCHMARK(BM_ArmatureBoneChainJoinsScene)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// Armatures of eight bones each showing the next level's armature, levels deep: 8^levels
+// armatures asked for, at most ArmatureNesting::kMaxBuilt built.
+void BM_ArmatureShownOnEveryBone(benchmark::State& state)
+{
+    const int levels = static_cast<int>(state.range(0));
+    for (int level = 0; level < levels; ++level)
+    {
+        auto* data = studio::ArmatureData::create();
+        data->name = "fan" + std::to_string(level);
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* bone = studio::BoneData::create();
+            bone->name = boneName(i);
+            if (level + 1 < levels)
+            {
+                auto* shown = studio::DisplayData::create();
+                shown->displayType = studio::CS_DISPLAY_ARMATURE;
+                shown->displayName = "fan" + std::to_string(level + 1);
+                bone->addDisplayData(shown);
+            }
+            data->addBoneData(bone);
+        }
+        studio::ArmatureDataManager::getInstance()->addArmatureData(data->name, data);
+    }
+    long builtKb = 0;
+    for (auto _ : state)
+    {
+        const long before = residentKb();
+        studio::Armature* armature = studio::Armature::create("fan0");
+        builtKb = std::max(builtKb, residentKb() - before);
+        benchmark::DoNotOptimize(armature);
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["resident_kb_built"] = static_cast<double>(builtKb);
+    studio::ArmatureDataManager::destroyInstance();
+}
+BENCHMARK(BM_ArmatureShownOnEveryBone)->ArgName("levels")->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "editor-support/studio/armature/ColliderBody.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/ContourData.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/armature/TextureData.h"
@@ -221,6 +222,46 @@ TEST_F(ArmatureTest, ABoneChainJoinsARunningSceneAndTakesTouchesOnAPhonesStack)
                         armature->removeFromParent();
                     });
     EXPECT_EQ(1, began);
+}
+
+TEST_F(ArmatureTest, ArmaturesShownOnEveryBoneStopAtTheBoundOfOneBuild)
+{
+    // Eight bones, each showing the next level's armature, four levels down: 4,681 armatures.
+    constexpr int kLevels = 5;
+    constexpr int kBones = 8;
+    for (int level = 0; level < kLevels; ++level)
+    {
+        std::vector<BoneSpec> bones;
+        for (int bone = 0; bone < kBones; ++bone)
+        {
+            std::vector<std::string> shown;
+            if (level + 1 < kLevels)
+                shown.push_back("fan" + std::to_string(level + 1));
+            bones.push_back({"b" + std::to_string(bone), "", shown, 0.0f, studio::CS_DISPLAY_ARMATURE});
+        }
+        registerArmature("fan" + std::to_string(level), bones, {});
+    }
+    Armature* armature = Armature::create("fan0");
+    ASSERT_NE(nullptr, armature);
+    int built = 0;
+    std::vector<Armature*> pending{armature};
+    while (!pending.empty())
+    {
+        Armature* next = pending.back();
+        pending.pop_back();
+        ++built;
+        for (const auto& entry : next->getBoneDic())
+        {
+            for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+            {
+                if (auto* shown = dynamic_cast<Armature*>(display->getDisplay()))
+                    pending.push_back(shown);
+            }
+        }
+    }
+    EXPECT_EQ(studio::ArmatureNesting::kMaxBuilt, built);
+    // The bound is one build's: the next build makes its armatures afresh.
+    EXPECT_NE(nullptr, Armature::create("fan3"));
 }
 
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
