@@ -33,6 +33,21 @@ std::string boneName(int bone)
     return "b" + std::to_string(bone);
 }
 
+// Registers an armature of n bones listed deepest first, each the parent of the next.
+void registerBoneChain(const std::string& name, int n)
+{
+    auto* data = studio::ArmatureData::create();
+    data->name = name;
+    for (int i = n; i-- > 0;)
+    {
+        auto* bone = studio::BoneData::create();
+        bone->name = boneName(i);
+        bone->parentName = i > 0 ? boneName(i - 1) : "";
+        data->addBoneData(bone);
+    }
+    studio::ArmatureDataManager::getInstance()->addArmatureData(name, data);
+}
+
 void readJson(const std::string& text)
 {
     studio::DataInfo dataInfo;
@@ -118,16 +133,7 @@ void BM_ArmatureBoneChainBuild(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto* data = studio::ArmatureData::create();
-        data->name = "chain";
-        for (int i = n; i-- > 0;)
-        {
-            auto* bone = studio::BoneData::create();
-            bone->name = boneName(i);
-            bone->parentName = i > 0 ? boneName(i - 1) : "";
-            data->addBoneData(bone);
-        }
-        studio::ArmatureDataManager::getInstance()->addArmatureData("chain", data);
+        registerBoneChain("chain", n);
         state.ResumeTiming();
         benchmark::DoNotOptimize(studio::Armature::create("chain"));
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -178,16 +184,7 @@ void BM_ArmatureBoneChainJoinsScene(benchmark::State& state)
         return;
     }
     const int n = static_cast<int>(state.range(0));
-    auto* data = studio::ArmatureData::create();
-    data->name = "joining";
-    for (int i = n; i-- > 0;)
-    {
-        auto* bone = studio::BoneData::create();
-        bone->name = boneName(i);
-        bone->parentName = i > 0 ? boneName(i - 1) : "";
-        data->addBoneData(bone);
-    }
-    studio::ArmatureDataManager::getInstance()->addArmatureData("joining", data);
+    registerBoneChain("joining", n);
     studio::Armature* armature = studio::Armature::create("joining");
     armature->retain();
     tesmo::Scene* scene = tesmo::Scene::create();
