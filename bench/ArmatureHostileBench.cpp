@@ -187,8 +187,10 @@ void BM_ArmatureBoneChainJoinsScene(benchmark::State& state)
     registerBoneChain("joining", n);
     studio::Armature* armature = studio::Armature::create("joining");
     armature->retain();
+    // Running without being the Director's scene, so later benchmarks find none.
     tesmo::Scene* scene = tesmo::Scene::create();
-    tesmo::bench::showScene(scene);
+    scene->retain();
+    scene->onEnter();
     auto* listener = tesmo::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](tesmo::Touch*, tesmo::Event*) { return false; };
     scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, armature->getBone(boneName(n - 1)));
@@ -197,6 +199,8 @@ void BM_ArmatureBoneChainJoinsScene(benchmark::State& state)
         scene->addChild(armature);
         armature->removeFromParent();
     }
+    scene->onExit();
+    scene->release();
     armature->release();
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     studio::ArmatureDataManager::destroyInstance();
