@@ -14,13 +14,17 @@
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/BoneData.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
 #include "editor-support/studio/armature/DisplayData.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
-#include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -165,13 +169,32 @@ void BM_ArmatureBoneChainByHand(benchmark::State& state)
 }
 BENCHMARK(BM_ArmatureBoneChainByHand)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-// Resident memory of the process now, in kilobytes.
-long residentKb()
+// Bytes the C heap holds now (nodes come from their own pool and are not among them).
+size_t heapBytesHeld()
 {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * 4;
+    return mallinfo2().uordblks;
+}
+
+// The armature and those shown on its bones, and on theirs.
+int armaturesIn(studio::Armature* armature)
+{
+    int count = 0;
+    std::vector<studio::Armature*> pending{armature};
+    while (!pending.empty())
+    {
+        studio::Armature* next = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const auto& entry : next->getBoneDic())
+        {
+            for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+            {
+                if (auto* shown = dynamic_cast<studio::Armature*>(display->getDisplay()))
+                    pending.push_back(shown);
+            }
+        }
+    }
+    return count;
 }
 
 // An armature of n bones each below the last joins a running scene in which one of them listens
@@ -231,16 +254,20 @@ void BM_ArmatureShownOnEveryBone(benchmark::State& state)
         }
         studio::ArmatureDataManager::getInstance()->addArmatureData(data->name, data);
     }
-    long builtKb = 0;
+    size_t heldBytes = 0;
+    int built = 0;
     for (auto _ : state)
     {
-        const long before = residentKb();
+        const size_t before = heapBytesHeld();
         studio::Armature* armature = studio::Armature::create("fan0");
-        builtKb = std::max(builtKb, residentKb() - before);
-        benchmark::DoNotOptimize(armature);
+        state.PauseTiming();
+        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        built = armaturesIn(armature);
+        state.ResumeTiming();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    state.counters["resident_kb_built"] = static_cast<double>(builtKb);
+    state.counters["armatures"] = built;
+    state.counters["heap_kb_held"] = static_cast<double>(heldBytes / 1024);
     studio::ArmatureDataManager::destroyInstance();
 }
 BENCHMARK(BM_ArmatureShownOnEveryBone)->ArgName("levels")->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
