@@ -640,6 +640,9 @@ TEST_F(DirectorFrameTest, TransitionCreationRefusesScenesItCannotStandBetween)
     EXPECT_EQ(nullptr, TransitionScene::create(1.0f, a));
     EXPECT_EQ(nullptr, TransitionScene::create(1.0f, running));
     EXPECT_FALSE(running->initWithDuration(1.0f, a));
+    // Input is off while a transition runs: one without end would keep it off for good.
+    for (const float endless : {std::numeric_limits<float>::infinity(), 1.0e9f})
+        EXPECT_EQ(nullptr, TransitionScene::create(endless, scene("D"))) << endless;
 
     // Initialised again, it gives up the scenes it held; running, it refuses.
     Scene* first = running->getInScene();
