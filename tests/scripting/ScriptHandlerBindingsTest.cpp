@@ -7,6 +7,8 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "platform/GLViewProtocol.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,54 @@ TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleane
     EXPECT_EQ("began ended false", eval("local on = tostring(layer:isTouchEnabled()) layer:release() "
                                         "return logged() .. ' ' .. on"));
 }
+
+// Handlers that make the engine call them again, each from inside the last: the nesting stops
+// at the bound with a script error, on a stack as small as a phone's main thread, and the
+// handlers above it return as usual.
+class NestedHandlerTest : public ScriptHandlerBindingsTest,
+                          public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NestedHandlerTest, StopsAtTheBoundWithAScriptError)
+{
+    runOnSmallStack(1024 * 1024,
+                    [this]
+                    {
+                        run("depth, deepest, returned = 0, 0, 0 "
+                            "function enter() depth = depth + 1 deepest = math.max(deepest, depth) end "
+                            "function leave() depth = depth - 1 returned = returned + 1 end "
+                            "dispatcher = cc.Director:getInstance():getEventDispatcher()");
+                        run(GetParam());
+                        const std::string bound = std::to_string(LuaStack::kMaxNestedCalls);
+                        EXPECT_EQ(bound + " 0 " + bound + " true",
+                                  eval("local refused = #log > 0 for _, entry in ipairs(log) do "
+                                       "  refused = refused and entry == 'error: handlers nested too deep' end "
+                                       "return deepest .. ' ' .. depth .. ' ' .. returned .. ' ' .. tostring(refused)"))
+                            << eval("return logged()");
+                        run("dispatcher:removeAllEventListeners()");
+                        endFrame();
+                    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, NestedHandlerTest,
+    ::testing::Values(
+        "local l = cc.EventListenerCustom:create('again', function() enter() "
+        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end) "
+        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
+        "local keys = cc.EventListenerKeyboard:create() "
+        "keys:registerScriptHandler(function() enter() "
+        "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
+        "dispatcher:addEventListenerWithFixedPriority(keys, 1) dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
+        "local s = cc.ControlStepper:create(cc.Sprite:create(), cc.Sprite:create()) s:setMaximumValue(1e6) "
+        "s:registerControlEventHandler(function() enter() s:setValue(s:getValue() + 1) leave() end, 256) "
+        "s:setValue(1)",
+        "local t = cc.TableView:create({width = 200, height = 200}) "
+        "t:registerScriptHandler(function() return 40, 200 end, 6) "
+        "t:registerScriptHandler(function(view) enter() view:reloadData() leave() "
+        "  return view:dequeueCell() or cc.TableViewCell:create() end, 7) "
+        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()"));
 
 } // namespace
 } // namespace tesmo::test

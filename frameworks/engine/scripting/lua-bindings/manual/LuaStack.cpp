@@ -56,6 +56,13 @@ int raiseCompileError(lua_State* L)
     return lua_error(L);
 }
 
+// Stands in for a handler called past that depth, so the error reaches the error handler like
+// any other script error and the native caller goes on.
+int raiseNestedTooDeep(lua_State* L)
+{
+    return luaL_error(L, "handlers nested too deep");
+}
+
 // Scripts print nothing.
 int silentPrint(lua_State* /*L*/)
 {
@@ -424,6 +431,11 @@ int LuaStack::insertErrorHandler(int functionIndex)
 
 int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
 {
+    if (_callFromLua >= kMaxNestedCalls)
+    {
+        lua_pushcfunction(_state, &raiseNestedTooDeep);
+        lua_replace(_state, -(numArgs + 2));
+    }
     ++_callFromLua;
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
     --_callFromLua;
