@@ -348,12 +348,17 @@ void ListView::addChild(Node* child, int localZOrder)
 
 void ListView::addChild(Node* child, int localZOrder, int tag)
 {
+    // The enter handlers may drop the child, or this view, from its only holder.
+    KeepAlive keep(this);
+    KeepAlive keepChild(child);
     ScrollView::addChild(child, localZOrder, tag);
     recordItemIfTaken(child);
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    KeepAlive keep(this);
+    KeepAlive keepChild(child);
     ScrollView::addChild(child, localZOrder, name);
     recordItemIfTaken(child);
 }
@@ -382,6 +387,7 @@ void ListView::removeAllChildren()
 
 void ListView::removeAllChildrenWithCleanup(bool cleanup)
 {
+    KeepAlive keep(this);
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     _items.clear();
 }
