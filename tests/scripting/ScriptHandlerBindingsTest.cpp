@@ -70,7 +70,8 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
         "    c:registerScriptHandler(once(event, leave(p))) end end "
         "function joining(container, child, event) box = container stage:addChild(box) kid = child kid:retain() "
         "  kid:registerScriptHandler(once(event, leave(box))) end "
-        "function joined(container, child) joining(container, child, 'exit') box:addChild(kid) kid:release() end");
+        "function joined(container, child, add) joining(container, child, 'exit') box[add or 'addChild'](box, kid) "
+        "  kid:release() end");
     frames(2);
     struct Case
     {
@@ -142,6 +143,30 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
          "box:removeAllChildren()", "removed 0"},
         {"an enter handler removing the list it joins",
          "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')", addKid, "removed 0"},
+        {"an enter handler removing the list it joins as a pushed item",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')",
+         "box:pushBackCustomItem(kid) kid:release()", "removed 0"},
+        {"an enter handler removing the list it joins as an inserted item",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')",
+         "box:insertCustomItem(kid, 0) kid:release()", "removed 0"},
+        {"an enter handler removing the items before the index its item is inserted at",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter') "
+         "for i = 1, 2 do box:pushBackCustomItem(ccui.Widget:create()) end "
+         "kid:registerScriptHandler(once('enter', function() box:removeItem(0) box:removeItem(0) end))",
+         "box:insertCustomItem(kid, 2) kid:release() note(box:getIndex(kid) .. ' ' .. #box:getItems())",
+         "removed 0 1 1"},
+        {"an exit handler removing the list whose item it is",
+         "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeItem(0)", "removed 0"},
+        {"an enter handler removing the page view it joins as a page",
+         "joining(ccui.PageView:create(), ccui.Layout:create(), 'enter')", "box:addPage(kid) kid:release()",
+         "removed 0"},
+        {"an enter handler removing the page view it joins as an inserted page",
+         "joining(ccui.PageView:create(), ccui.Layout:create(), 'enter') box:addPage(ccui.Layout:create())",
+         "box:insertPage(kid, 0) kid:release()", "removed 0"},
+        {"an exit handler removing the page view whose page it is",
+         "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removePage(kid)", "removed 0"},
+        {"an exit handler removing the page view that removes all pages",
+         "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removeAllPages()", "removed 0"},
         {"an exit handler removing the list that removes all",
          "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeAllChildren()", "removed 0"},
         {"an enter handler removing the sprite batch it joins",
