@@ -169,6 +169,14 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
          "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removeAllPages()", "removed 0"},
         {"an exit handler removing the list that removes all",
          "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeAllChildren()", "removed 0"},
+        {"a custom node's exit handler removing the rich text that formats it again while it is drawn",
+         "box = ccui.RichText:create() stage:addChild(box) stage:addChild(cc.Node:create()) "
+         "local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(box))) "
+         "box:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom))",
+         "director:mainLoop() "
+         "box:pushBackElement(ccui.RichElementCustomNode:create(2, {r = 255, g = 255, b = 255}, 255, "
+         "cc.Node:create()))",
+         "removed 1"},
         {"an enter handler removing the sprite batch it joins",
          "joining(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create(), 'enter')",
          addKid, "removed 0"},

@@ -1039,9 +1039,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     else
     {
         sortAllChildren();
-        const size_t count = _children.size();
+        // The size is read again after each child: a visit may run script handlers (a rich
+        // text's custom nodes leave and enter again as it formats) that remove children.
         size_t i = 0;
-        for (; i < count; ++i)
+        for (; i < _children.size(); ++i)
         {
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0)
@@ -1050,7 +1051,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             child->visit(renderer, _modelViewTransform, flags);
         }
         draw(renderer, _modelViewTransform, flags);
-        for (; i < count; ++i)
+        for (; i < _children.size(); ++i)
         {
             prefetchChild(i);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);

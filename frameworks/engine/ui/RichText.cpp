@@ -241,6 +241,9 @@ void RichText::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 {
     if (!_enabled)
         return;
+    // Formatting takes the custom elements' nodes out and puts them back: their handlers may
+    // drop this text from its only holder.
+    KeepAlive keep(_formatTextDirty ? this : nullptr);
     formatText();
     Widget::visit(renderer, parentTransform, parentFlags);
 }
