@@ -71,7 +71,10 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
         "function joining(container, child, event) box = container stage:addChild(box) kid = child kid:retain() "
         "  kid:registerScriptHandler(once(event, leave(box))) end "
         "function joined(container, child, add) joining(container, child, 'exit') box[add or 'addChild'](box, kid) "
-        "  kid:release() end");
+        "  kid:release() end "
+        "function richText(parent) box = ccui.RichText:create() parent:addChild(box) parent:addChild(cc.Node:create()) "
+        "  local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(box))) "
+        "  box:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom)) end");
     frames(2);
     struct Case
     {
@@ -86,6 +89,8 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
     const std::string dropHolder = "holder:removeFromParent()";
     const std::string addKid = "box:addChild(kid) kid:release()";
     const std::string emptyTexture = "cc.Texture2D:new()";
+    const std::string reformat = "director:mainLoop() box:pushBackElement(ccui.RichElementCustomNode:create(2, "
+                                 "{r = 255, g = 255, b = 255}, 255, cc.Node:create()))";
     const Case cases[] = {
         {"an update removing its node",
          "local b = cc.Node:create() stage:addChild(b) "
@@ -170,12 +175,10 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
         {"an exit handler removing the list that removes all",
          "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeAllChildren()", "removed 0"},
         {"a custom node's exit handler removing the rich text that formats it again while it is drawn",
-         "box = ccui.RichText:create() stage:addChild(box) stage:addChild(cc.Node:create()) "
-         "local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(box))) "
-         "box:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom))",
-         "director:mainLoop() "
-         "box:pushBackElement(ccui.RichElementCustomNode:create(2, {r = 255, g = 255, b = 255}, 255, "
-         "cc.Node:create()))",
+         "richText(stage)", reformat, "removed 1"},
+        {"the same below a clipping node", "local c = cc.ClippingNode:create() stage:addChild(c) richText(c)",
+         reformat, "removed 1"},
+        {"the same below a grid node", "local g = cc.NodeGrid:create() stage:addChild(g) richText(g)", reformat,
          "removed 1"},
         {"an enter handler removing the sprite batch it joins",
          "joining(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create(), 'enter')",
