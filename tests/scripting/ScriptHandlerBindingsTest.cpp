@@ -72,8 +72,9 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
         "  kid:registerScriptHandler(once(event, leave(box))) end "
         "function joined(container, child, add) joining(container, child, 'exit') box[add or 'addChild'](box, kid) "
         "  kid:release() end "
-        "function richText(parent) box = ccui.RichText:create() parent:addChild(box) parent:addChild(cc.Node:create()) "
-        "  local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(box))) "
+        "function richText(parent, victim) box = ccui.RichText:create() parent:addChild(box) "
+        "  parent:addChild(cc.Node:create()) "
+        "  local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(victim or box))) "
         "  box:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom)) end");
     frames(2);
     struct Case
@@ -176,6 +177,8 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
          "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeAllChildren()", "removed 0"},
         {"a custom node's exit handler removing the rich text that formats it again while it is drawn",
          "richText(stage)", reformat, "removed 1"},
+        {"a custom node's exit handler removing the rich text's parent while it is drawn",
+         "local p = cc.Node:create() stage:addChild(p) richText(p, p)", reformat, "removed 0"},
         {"the same below a clipping node", "local c = cc.ClippingNode:create() stage:addChild(c) richText(c)",
          reformat, "removed 1"},
         {"the same below a grid node", "local g = cc.NodeGrid:create() stage:addChild(g) richText(g)", reformat,
