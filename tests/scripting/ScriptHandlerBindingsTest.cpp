@@ -55,6 +55,159 @@ TEST_F(ScriptHandlerBindingsTest, UnregisteredOrReplacedNodeHandlersAreNotCalled
     EXPECT_EQ("a enter a enterTransitionFinish", eval("return logged()"));
 }
 
+TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTreeSound)
+{
+    // Each case builds below a fresh `stage`, gives the frame's pool its references back, then
+    // triggers: the node or parent a handler removes has no holder left but the tree. `family`
+    // hangs `p` below a holder, with two children (protected ones for a protected kind) whose
+    // handlers remove `p` at the event; `joining` puts a container `box` on the stage and holds a
+    // `kid` whose handler removes the container at the event.
+    run("director = cc.Director:getInstance() director:runWithScene(cc.Scene:create()) "
+        "function once(event, act) return function(e) "
+        "  if e == event and not done then done = true act() note('removed') end end end "
+        "function leave(node) return function() node:removeFromParent() end end "
+        "function family(holder, event, kind) p = (kind or cc.Node):create() holder:addChild(p) first = nil "
+        "  for i = 1, 2 do local c = cc.Node:create() first = first or c "
+        "    if kind then p:addProtectedChild(c) else p:addChild(c) end "
+        "    c:registerScriptHandler(once(event, leave(p))) end end "
+        "function joining(container, child, event) box = container stage:addChild(box) kid = child kid:retain() "
+        "  kid:registerScriptHandler(once(event, leave(box))) end "
+        "function joined(container, child, add) joining(container, child, 'exit') box[add or 'addChild'](box, kid) "
+        "  kid:release() end "
+        "function richText(parent, victim) box = ccui.RichText:create() parent:addChild(box) "
+        "  parent:addChild(cc.Node:create()) "
+        "  local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(victim or box))) "
+        "  box:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom)) end");
+    frames(2);
+    struct Case
+    {
+        const char* name;
+        std::string setup;
+        std::string trigger;
+        const char* expected; // the log, then how many children the stage keeps
+    };
+    const std::string entering = "holder = cc.Node:create() holder:retain() ";
+    const std::string leaving = "holder = cc.Node:create() stage:addChild(holder) ";
+    const std::string enterHolder = "stage:addChild(holder) holder:release()";
+    const std::string dropHolder = "holder:removeFromParent()";
+    const std::string addKid = "box:addChild(kid) kid:release()";
+    const std::string emptyTexture = "cc.Texture2D:new()";
+    const std::string reformat = "director:mainLoop() box:pushBackElement(ccui.RichElementCustomNode:create(2, "
+                                 "{r = 255, g = 255, b = 255}, 255, cc.Node:create()))";
+    const Case cases[] = {
+        {"an update removing its node",
+         "local b = cc.Node:create() stage:addChild(b) "
+         "b:scheduleUpdateWithPriorityLua(function() b:removeFromParent() note('removed') end, 0)",
+         "", "removed 0"},
+        {"an update removing its node, which has a component",
+         "local b = cc.Node:create() stage:addChild(b) b:addComponent(cc.Component:create()) "
+         "b:scheduleUpdateWithPriorityLua(function() b:removeFromParent() note('removed') end, 0)",
+         "", "removed 0"},
+        {"an update removing its node's parent",
+         "local p = cc.Node:create() stage:addChild(p) local b = cc.Node:create() p:addChild(b) "
+         "b:scheduleUpdateWithPriorityLua(function() p:removeFromParent() note('removed') end, 0)",
+         "", "removed 0"},
+        {"an exit handler removing the parent that removes all its children", "family(stage, 'exit')",
+         "p:removeAllChildren()", "removed 0"},
+        {"an exit handler removing its own node while the parent removes all its children",
+         "p = cc.Node:create() stage:addChild(p) local a, b = cc.Node:create(), cc.Node:create() "
+         "last = cc.Node:create() last:retain() p:addChild(a) p:addChild(b) p:addChild(last) "
+         "b:registerScriptHandler(once('exit', leave(b)))",
+         "p:removeAllChildren() note(tostring(last:getParent())) last:release()", "removed nil 1"},
+        {"an enter handler removing the node it joins", "joining(cc.Node:create(), cc.Node:create(), 'enter')",
+         addKid, "removed 0"},
+        {"an enter handler releasing and removing the node being added",
+         "c = cc.Node:create() c:retain() c:registerScriptHandler(function(e) "
+         "  if e == 'enter' then c:release() c:removeFromParent() note('removed') end end)",
+         "stage:addChild(c)", "removed 0"},
+        {"an enter handler removing its entering parent", entering + "family(holder, 'enter')", enterHolder,
+         "removed 1"},
+        {"an enter-finished handler removing its parent", entering + "family(holder, 'enterTransitionFinish')",
+         enterHolder, "removed 1"},
+        {"an exit-started handler removing its leaving parent", leaving + "family(holder, 'exitTransitionStart')",
+         dropHolder, "removed 0"},
+        {"an exit handler removing its leaving parent", leaving + "family(holder, 'exit')", dropHolder,
+         "removed 0"},
+        {"a cleanup handler removing its parent", leaving + "family(holder, 'cleanup')", dropHolder, "removed 0"},
+        {"an enter handler removing the protected child it is below",
+         entering + "local p = cc.ProtectedNode:create() holder:addChild(p) local q = cc.ProtectedNode:create() "
+                    "p:addProtectedChild(q) local c = cc.Node:create() q:addChild(c) "
+                    "c:registerScriptHandler(once('enter', function() p:removeProtectedChild(q) end))",
+         enterHolder, "removed 1"},
+        {"a protected child's exit handler removing the parent that removes all its protected children",
+         "family(stage, 'exit', cc.ProtectedNode)", "p:removeAllProtectedChildren()", "removed 0"},
+        {"an exit handler removing its own protected node while the parent removes them all",
+         "p = cc.ProtectedNode:create() stage:addChild(p) local a, b = cc.Node:create(), cc.Node:create() "
+         "last = cc.Node:create() last:retain() p:addProtectedChild(a) p:addProtectedChild(b) "
+         "p:addProtectedChild(last) b:registerScriptHandler(once('exit', function() p:removeProtectedChild(b) end))",
+         "p:removeAllProtectedChildren() note(tostring(last:getParent())) last:release()", "removed nil 1"},
+        {"a protected child's exit handler removing the parent that removes it",
+         "family(stage, 'exit', cc.ProtectedNode)", "p:removeProtectedChild(first)", "removed 0"},
+        {"an enter handler removing the layout it joins",
+         "joining(ccui.Layout:create(), cc.Node:create(), 'enter')", addKid, "removed 0"},
+        {"an exit handler removing the layout it leaves", "joined(ccui.Layout:create(), cc.Node:create())",
+         "box:removeChild(kid)", "removed 0"},
+        {"an exit handler removing the layout that removes all", "joined(ccui.Layout:create(), cc.Node:create())",
+         "box:removeAllChildren()", "removed 0"},
+        {"an enter handler removing the list it joins",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')", addKid, "removed 0"},
+        {"an enter handler removing the list it joins as a pushed item",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')",
+         "box:pushBackCustomItem(kid) kid:release()", "removed 0"},
+        {"an enter handler removing the list it joins as an inserted item",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')",
+         "box:insertCustomItem(kid, 0) kid:release()", "removed 0"},
+        {"an enter handler removing the items before the index its item is inserted at",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter') "
+         "for i = 1, 2 do box:pushBackCustomItem(ccui.Widget:create()) end "
+         "kid:registerScriptHandler(once('enter', function() box:removeItem(0) box:removeItem(0) end))",
+         "box:insertCustomItem(kid, 2) kid:release() note(box:getIndex(kid) .. ' ' .. #box:getItems())",
+         "removed 0 1 1"},
+        {"an exit handler removing the list whose item it is",
+         "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeItem(0)", "removed 0"},
+        {"an enter handler removing the page view it joins as a page",
+         "joining(ccui.PageView:create(), ccui.Layout:create(), 'enter')", "box:addPage(kid) kid:release()",
+         "removed 0"},
+        {"an enter handler removing the page view it joins as an inserted page",
+         "joining(ccui.PageView:create(), ccui.Layout:create(), 'enter') box:addPage(ccui.Layout:create())",
+         "box:insertPage(kid, 0) kid:release()", "removed 0"},
+        {"an exit handler removing the page view whose page it is",
+         "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removePage(kid)", "removed 0"},
+        {"an exit handler removing the page view that removes all pages",
+         "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removeAllPages()", "removed 0"},
+        {"an exit handler removing the list that removes all",
+         "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeAllChildren()", "removed 0"},
+        {"a custom node's exit handler removing the rich text that formats it again while it is drawn",
+         "richText(stage)", reformat, "removed 1"},
+        {"a custom node's exit handler removing the rich text's parent while it is drawn",
+         "local p = cc.Node:create() stage:addChild(p) richText(p, p)", reformat, "removed 0"},
+        {"the same below a clipping node", "local c = cc.ClippingNode:create() stage:addChild(c) richText(c)",
+         reformat, "removed 1"},
+        {"the same below a grid node", "local g = cc.NodeGrid:create() stage:addChild(g) richText(g)", reformat,
+         "removed 1"},
+        {"an enter handler removing the sprite batch it joins",
+         "joining(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create(), 'enter')",
+         addKid, "removed 0"},
+        {"an exit handler removing the sprite batch that removes all",
+         "joined(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create())",
+         "box:removeAllChildren()", "removed 0"},
+        {"an enter handler removing the particle batch it joins",
+         "joining(cc.ParticleBatchNode:createWithTexture(" + emptyTexture +
+             "), cc.ParticleSystemQuad:createWithTotalParticles(4), 'enter')",
+         addKid, "removed 0"},
+    };
+    for (const Case& c : cases)
+    {
+        run("log = {} done = false stage = cc.Node:create() director:getRunningScene():addChild(stage)");
+        run(c.setup);
+        endFrame();
+        run(c.trigger);
+        frames(2);
+        EXPECT_EQ(c.expected, eval("return logged() .. ' ' .. stage:getChildrenCount()")) << c.name;
+        run("stage:removeFromParent()");
+    }
+}
+
 TEST_F(ScriptHandlerBindingsTest, ScheduledFunctionsRunAtTheirIntervalUntilUnscheduled)
 {
     run("scheduler = cc.Director:getInstance():getScheduler() ticks = 0 "

@@ -34,6 +34,17 @@ size_t characterLength(const std::string& text, size_t at)
     return std::min(length, text.size() - at);
 }
 
+// Holds the node and every node above it until the frame's pool drains: their visits are still
+// under way while a handler that runs inside one may drop any of them from its only holder.
+void holdWithAncestorsUntilFrameEnds(Node* node)
+{
+    for (; node != nullptr; node = node->getParent())
+    {
+        node->retain();
+        node->autorelease();
+    }
+}
+
 // Wide characters count twice in the estimate of where a row is full.
 long characterUnits(const std::string& text, size_t at)
 {
@@ -241,6 +252,10 @@ void RichText::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 {
     if (!_enabled)
         return;
+    // Formatting takes the custom elements' nodes out and puts them back: their handlers may
+    // drop this text, or a node above it, from its only holder while it is drawn.
+    if (_formatTextDirty)
+        holdWithAncestorsUntilFrameEnds(this);
     formatText();
     Widget::visit(renderer, parentTransform, parentFlags);
 }
