@@ -261,6 +261,13 @@ const char* meaningfulLine(const char* line)
     return token;
 }
 
+// One material library as a model's first "mtllib" line naming it found it.
+struct LibraryReading
+{
+    ObjLoader::MaterialMap materials;
+    bool read = false;
+};
+
 std::string groupName(const char* token)
 {
     std::istringstream words{std::string(token)};
@@ -388,7 +395,9 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
     std::string name;
     material_t material;
     InitMaterial(material);
-    MaterialMap materials;
+    std::map<std::string, LibraryReading> libraries;
+    const MaterialMap noMaterials;
+    const MaterialMap* materials = &noMaterials;
     VertexCache vertexCache;
     bool corrupt = false;
 
@@ -438,8 +447,8 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
             }
             else if (takeKeyword(token, "usemtl"))
             {
-                const auto found = materials.find(parseName(token));
-                if (found != materials.end())
+                const auto found = materials->find(parseName(token));
+                if (found != materials->end())
                     material = found->second;
                 else
                     InitMaterial(material);
@@ -447,7 +456,12 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
             else if (takeKeyword(token, "mtllib"))
             {
                 const std::string library = parseName(token);
-                if (!LoadMtl(materials, library.c_str(), mtl_basepath).empty())
+                auto [named, first] = libraries.try_emplace(library);
+                LibraryReading& reading = named->second;
+                if (first)
+                    reading.read = LoadMtl(reading.materials, library.c_str(), mtl_basepath).empty();
+                materials = &reading.materials;
+                if (!reading.read)
                     faceGroup.clear();
             }
             else if (takeKeyword(token, "g"))
