@@ -264,6 +264,12 @@ void TMXMapInfo::startExternalTileset(const ValueMap& attributes, const std::str
     const std::string file = resolveReferencedName(source);
     if (file.empty())
         return;
+    if (!_externalTilesetFiles.insert(FileUtils::getInstance()->fullPathForFilename(file)).second)
+    {
+        log("TMXMapInfo: the map names the tileset file \"%s\" again; only its first mention is read",
+            source.c_str());
+        return;
+    }
     _currentFirstGID = std::max(0, intOf(attributes, "firstgid"));
     _recordFirstGID = false;
     ++_externalTilesetDepth;

@@ -10,6 +10,7 @@
 #include "effects/TMXTilesetInfo.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace tesmo
@@ -154,6 +155,8 @@ private:
     bool _readingXmlTiles = false;
     // Inside an external tileset file, which may not reference further files.
     int _externalTilesetDepth = 0;
+    // The tileset files this map has read, each once, however often the map names them.
+    std::set<std::string> _externalTilesetFiles;
     // The cells the layers read so far hold, against kMaxMapCells.
     double _cellsTaken = 0.0;
     bool _layerCapLogged = false;
