@@ -3,6 +3,8 @@
 #include "ContainerFixtures.h"
 #include "platform/FileUtils.h"
 #include "platform/PixelConversions.h"
+#include "platform/WrappedImageBound.h"
+#include "support/HeapAllocationMeter.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -221,6 +223,44 @@ TEST(ImageEnvelope, CorruptEnvelopesFail)
     for (const Bytes& bytes : {ccz, gzip, gzipOfNothing})
     {
         EXPECT_EQ(decodeImage(bytes), nullptr);
+    }
+}
+
+TEST(ImageEnvelope, PackedFilesUnpackOnlyAsFarAsTheirPictureMayTake)
+{
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(1, 1, 4), 1, 1);
+    const Bytes jpeg = tesmo::test::jpegFile(tesmo::test::gradient(1, 1, 3), 1, 1, 3);
+    const std::size_t pastAnnounced = tesmo::WrappedImageBound::kRestOfFileBytes + 28 * kMiB;
+    const std::size_t pastUnannounced = tesmo::WrappedImageBound::kUnannouncedBytes + kMiB;
+    struct Case
+    {
+        const char* name;
+        Bytes packed;
+        bool decodes;
+        // What the attempt may allocate in all; none when zero.
+        std::size_t allocationBound;
+    };
+    const Case cases[] = {
+        {"gzip, a tail within the rest of the file", deflated(withZeroTail(png, 2 * kMiB), 31), true, 0},
+        {"gzip, a tail past it", deflated(withZeroTail(png, pastAnnounced), 31), false, pastAnnounced / 2},
+        {"CCZ, a tail past it, refused before inflating", cczOf(withZeroTail(png, pastAnnounced)), false, kMiB},
+        {"gzip, a JPEG within the bound of pictures without a size up front", deflated(withZeroTail(jpeg, kMiB), 31),
+         true, 0},
+        {"gzip, a JPEG past it", deflated(withZeroTail(jpeg, pastUnannounced), 31), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tesmo::test::HeapAllocationMeter meter;
+        meter.start();
+        const bool decodes = decodeImage(c.packed) != nullptr;
+        const std::size_t allocated = meter.stop();
+        EXPECT_EQ(c.decodes, decodes);
+        if (c.allocationBound > 0 && tesmo::test::HeapAllocationMeter::isAvailable())
+        {
+            EXPECT_LT(allocated, c.allocationBound);
+        }
     }
 }
 
