@@ -186,6 +186,24 @@ TEST_F(ObjLoaderTest, ShapesCopyingAMaterialShareItsUnknownParameters)
     EXPECT_EQ(0u, first.count("extra")) << "a copy that adds a parameter has its own map";
 }
 
+TEST_F(ObjLoaderTest, ShapesCopyingAMaterialOfLongNamesAreBoundedInAll)
+{
+    const std::string longName(8000, 't');
+    std::string mtl = "newmtl m\n";
+    for (const char* texture : {"map_Ka", "map_Kd", "map_Ks", "map_Ns"})
+        mtl += std::string(texture) + " " + longName + "\n";
+    for (const int groups : {1000, 2200})
+    {
+        SCOPED_TRACE(groups);
+        std::string obj = "mtllib m.mtl\n" + std::string(kSquare) + "usemtl m\n";
+        for (int i = 0; i < groups; ++i)
+            obj += "g \nf 1 2 3\n";
+        const bool within = groups * 4 * longName.size() < (size_t(64) << 20);
+        EXPECT_EQ(within, load(obj, {{"model/m.mtl", mtl}}).empty());
+        EXPECT_EQ(within ? size_t(groups) : 0u, shapes.shapes.size());
+    }
+}
+
 TEST_F(ObjLoaderTest, LibrariesThatCannotBeReadLeaveDefaults)
 {
     struct Case

@@ -80,8 +80,9 @@ public:
     using VertexCache = std::map<vertex_index, unsigned int>;
 
     // The error text, empty on success. A file that cannot be read gives no shapes and no error;
-    // a face corner outside its list or more than 65,536 distinct vertices fail the load. Each
-    // material library is read once per model, however many "mtllib" lines name it.
+    // a face corner outside its list, more than 65,536 distinct vertices or shapes whose copies of
+    // their material take more than 64 MiB in all fail the load. Each material library is read
+    // once per model, however many "mtllib" lines name it.
     static std::string LoadObj(shapes_t& shapes, const char* filename, const char* mtl_basepath = nullptr);
     // The error text, empty on success. The library must lie inside the readable folders.
     static std::string LoadMtl(MaterialMap& material_map, const char* filename, const char* mtl_basepath);
