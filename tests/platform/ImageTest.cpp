@@ -264,6 +264,46 @@ TEST(ImageEnvelope, PackedFilesUnpackOnlyAsFarAsTheirPictureMayTake)
     }
 }
 
+TEST(ImageEnvelope, ThePictureHeaderDecidesHowFarItMayUnpack)
+{
+    using tesmo::WrappedImageBound;
+    const auto withSize = [](Bytes header, std::size_t widthAt, std::size_t heightAt, std::uint32_t side, bool big)
+    {
+        for (const std::size_t at : {widthAt, heightAt})
+        {
+            for (int i = 0; i < (big ? 4 : 2); ++i)
+            {
+                const int shift = big ? 8 * (3 - i) : 8 * i;
+                header[at + i] = static_cast<std::uint8_t>(side >> shift);
+            }
+        }
+        return header;
+    };
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(1, 1, 4), 1, 1);
+    Bytes tga(18, 0);
+    tga[2] = 2;
+    tga[16] = 32;
+    const std::size_t rest = WrappedImageBound::kRestOfFileBytes;
+    struct Case
+    {
+        const char* name;
+        Bytes prefix;
+        std::size_t bound;
+    };
+    const Case cases[] = {
+        {"a 1 x 1 PNG", png, rest + 16},
+        {"a 100 x 100 PNG", withSize(png, 16, 20, 100, true), rest + 160000},
+        {"a PNG of more pixels than any reader takes", withSize(png, 16, 20, 16384, true), rest},
+        {"a 4096 x 4096 TGA", withSize(tga, 12, 14, 4096, false), rest + 4096 * 4096 * 16},
+        {"a JPEG", tesmo::test::jpegFile(tesmo::test::gradient(1, 1, 3), 1, 1, 3), WrappedImageBound::kUnannouncedBytes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.bound, WrappedImageBound::bytesFor(c.prefix.data(), c.prefix.size()));
+    }
+}
+
 // ---- Files ----
 
 TEST(ImageFile, ReadsResolvedFilesAndKeepsTheirFullPath)

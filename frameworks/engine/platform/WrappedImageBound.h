@@ -12,9 +12,10 @@ namespace tesmo
 // How far an image packed in a gzip stream or a CCZ container may unpack, decided from the first
 // bytes it unpacks to, before the rest is inflated: a small file must not inflate to gigabytes
 // that its picture could never use. Pictures whose header states their size (PNG, PVR, KTX, DDS,
-// PKM) get room for that many pixels at up to 16 bytes each (deep channels, mipmaps, the
-// stream's own overhead) plus 4 MiB for the rest of the file; the others (JPEG, WebP, TIFF, TGA)
-// compress or may put their size anywhere, and get 64 MiB. Never past the CCZ payload bound.
+// PKM, TGA) get room for that many pixels at up to 16 bytes each (deep channels, mipmaps, the
+// stream's own overhead) plus 4 MiB for the rest of the file, and only the 4 MiB when they
+// claim more pixels than any reader takes; the others (JPEG, WebP, TIFF) compress or may put
+// their size anywhere, and get 64 MiB. Never past the CCZ payload bound.
 class WrappedImageBound
 {
 public:
