@@ -264,10 +264,12 @@ void TMXMapInfo::startExternalTileset(const ValueMap& attributes, const std::str
     const std::string file = resolveReferencedName(source);
     if (file.empty())
         return;
-    if (!_externalTilesetFiles.insert(FileUtils::getInstance()->fullPathForFilename(file)).second)
+    int& mentions = _externalTilesetMentions[FileUtils::getInstance()->fullPathForFilename(file)];
+    if (++mentions > 1)
     {
-        log("TMXMapInfo: the map names the tileset file \"%s\" again; only its first mention is read",
-            source.c_str());
+        if (mentions == 2)
+            log("TMXMapInfo: the map names the tileset file \"%s\" more than once; only its first mention is read",
+                source.c_str());
         return;
     }
     _currentFirstGID = std::max(0, intOf(attributes, "firstgid"));

@@ -10,7 +10,7 @@
 #include "effects/TMXTilesetInfo.h"
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
 
 namespace tesmo
@@ -155,8 +155,8 @@ private:
     bool _readingXmlTiles = false;
     // Inside an external tileset file, which may not reference further files.
     int _externalTilesetDepth = 0;
-    // The tileset files this map has read, each once, however often the map names them.
-    std::set<std::string> _externalTilesetFiles;
+    // How often the map names each tileset file; each is read once, however often it is named.
+    std::map<std::string, int> _externalTilesetMentions;
     // The cells the layers read so far hold, against kMaxMapCells.
     double _cellsTaken = 0.0;
     bool _layerCapLogged = false;
