@@ -1,6 +1,7 @@
 #include "effects/TMXMapInfo.h"
 
 #include "TileMapFixtures.h"
+#include "support/FileOpenings.h"
 
 #include <cstdint>
 #include <string>
@@ -264,6 +265,24 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheMapsFirstGidAndNameNoFurtherFiles)
     EXPECT_EQ(pathOf("outer.png"), outer->_sourceImage);
     EXPECT_EQ("self", info->getTilesets().at(1)->_name);
     EXPECT_EQ(40u, info->getTilesets().at(1)->_firstGid);
+}
+
+TEST_F(TMXMapInfoTest, ATilesetFileNamedManyTimesIsReadAndKeptOnce)
+{
+    const std::string tiles = writeText("tiles.tsx", "<?xml version=\"1.0\"?><tileset name=\"tiles\" tilewidth=\"8\" "
+                                                     "tileheight=\"8\"><tile id=\"0\"><properties><property "
+                                                     "name=\"k\" value=\"v\"/></properties></tile></tileset>");
+    std::string tilesets;
+    for (int i = 0; i < 20; ++i)
+        tilesets += "<tileset firstgid=\"" + std::to_string(1 + 10 * i) + "\" source=\"tiles.tsx\"/>";
+    writeText("map.tmx", mapXml("<tileset firstgid=\"500\" source=\"tiles.tsx\"/>" + tilesets));
+    FileOpenings openings(tiles);
+    TMXMapInfo* info = TMXMapInfo::create("map.tmx");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(1, openings.take());
+    ASSERT_EQ(1u, info->getTilesets().size());
+    EXPECT_EQ(500u, info->getTilesets().at(0)->_firstGid);
+    EXPECT_EQ(1u, info->getTileProperties().size());
 }
 
 TEST_F(TMXMapInfoTest, NamesLeavingTheReadableFoldersLoadNothing)

@@ -300,6 +300,14 @@ void TMXMapInfo::startExternalTileset(const ValueMap& attributes, const std::str
     const std::string file = resolveReferencedName(source);
     if (file.empty())
         return;
+    int& mentions = _externalTilesetMentions[FileUtils::getInstance()->fullPathForFilename(file)];
+    if (++mentions > 1)
+    {
+        if (mentions == 2)
+            log("TMXMapInfo: the map names the tileset file \"%s\" more than once; only its first mention is read",
+                source.c_str());
+        return;
+    }
     _currentFirstGID = std::max(0, intOf(attributes, "firstgid"));
     _recordFirstGID = false;
     ++_externalTilesetDepth;

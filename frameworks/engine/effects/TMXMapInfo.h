@@ -10,6 +10,7 @@
 #include "effects/TMXTilesetInfo.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace tesmo
@@ -157,6 +158,8 @@ private:
     bool _readingCsvTiles = false;
     // Inside an external tileset file, which may not reference further files.
     int _externalTilesetDepth = 0;
+    // How often the map names each tileset file; each is read once, however often it is named.
+    std::map<std::string, int> _externalTilesetMentions;
     // The cells the layers read so far hold, against kMaxMapCells.
     double _cellsTaken = 0.0;
     bool _layerCapLogged = false;
