@@ -3,6 +3,7 @@
 
 #include "editor-support/builder/BuilderFixtures.h"
 
+#include "core/LaidOutTextBudget.h"
 #include "core/Layer.h"
 #include "core/LayerColor.h"
 #include "core/LayerGradient.h"
@@ -406,6 +407,35 @@ TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)
     EXPECT_EQ(first, library->getNodeLoader("CCSprite"));
     EXPECT_EQ(1u, second->getReferenceCount()) << "a loader that is not stored is not held";
     second->release();
+}
+
+TEST_F(CCBReaderTest, APooledTextCountsAtEachUseAgainstWhatOneReadMayLayOut)
+{
+    // One cached string of 60,000 bytes given to many labels: up to the budget the read succeeds,
+    // one label past it breaks the read, logged.
+    const std::string pooled(60000, 'w');
+    const int fitting = static_cast<int>(LaidOutTextBudget::kMaxBytes / pooled.size());
+    for (const int labels : {fitting, fitting + 1})
+    {
+        std::vector<CcbiNode> children;
+        for (int i = 0; i < labels; ++i)
+            children.push_back(ccbiNode("CCLabelTTF", {{ccbi::Text, "string", ccbi::text(pooled)}}));
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {}, children);
+        ::testing::internal::CaptureStdout();
+        Node* root = read(document);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        if (labels == fitting)
+        {
+            ASSERT_NE(nullptr, root);
+            EXPECT_EQ(pooled, dynamic_cast<Label*>(root->getChildren().back())->getString());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, root);
+            EXPECT_NE(std::string::npos, logged.find("lays out at most")) << logged;
+        }
+    }
 }
 
 TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Data.h"
+#include "core/LaidOutTextBudget.h"
 #include "core/Ref.h"
 #include "core/Value.h"
 #include "core/Vector.h"
@@ -44,6 +45,8 @@ struct CCBReadContext
     size_t nestedBytes = 0;                 // their bytes together
     std::vector<std::string> openDocuments; // full paths of the documents being read
     bool broken = false;                    // the whole read yields nothing
+    // Texts handed to labels, across nested documents; past the budget the read is broken.
+    tesmo::LaidOutTextBudget laidOutText{"CCBReader"};
     // Auto-plays of nested documents, started once the whole read succeeded.
     std::vector<std::pair<CCBAnimationManager*, int>> pendingAutoPlays;
 };
@@ -166,6 +169,8 @@ public:
     bool readBool();
     std::string readUTF8();
     std::string readCachedString();
+    // A cached string that a label will lay out, counted at each use against the read's budget.
+    std::string readLaidOutText();
     // An element count that the bytes left can hold, else 0 and the document is broken.
     unsigned int readCount();
     bool readHeader();

@@ -205,6 +205,15 @@ std::string CCBReader::readCachedString()
     return _stringCache[static_cast<size_t>(index)];
 }
 
+std::string CCBReader::readLaidOutText()
+{
+    std::string text = readCachedString();
+    if (isBroken() || _context->laidOutText.take(text.size()))
+        return text;
+    markBroken();
+    return {};
+}
+
 unsigned int CCBReader::readCount()
 {
     const auto count = static_cast<unsigned int>(readInt(false));

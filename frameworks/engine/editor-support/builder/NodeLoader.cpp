@@ -561,12 +561,12 @@ std::string NodeLoader::parsePropTypeFntFile(tesmo::Node* /*node*/, tesmo::Node*
 
 std::string NodeLoader::parsePropTypeString(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
 {
-    return reader->readCachedString();
+    return reader->readLaidOutText();
 }
 
 std::string NodeLoader::parsePropTypeText(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
 {
-    return reader->readCachedString();
+    return reader->readLaidOutText();
 }
 
 std::string NodeLoader::parsePropTypeFontTTF(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LaidOutTextBudget.h"
 #include "editor-support/studio/stExpCsbNode.h"
 
 #include <cstddef>
@@ -42,6 +43,10 @@ public:
     // The first record of the node table; null until a document is open.
     const stExpCsbNode* GetRootNode() const { return _root; }
 
+    // Counts a text of the document that a widget will lay out, at each use; false (logged once)
+    // for this and every later text once the document's texts exceed what one read may lay out.
+    bool mayLayOutText(size_t bytes) { return _laidOutText.take(bytes); }
+
 private:
     friend class stExpCsbNode;
 
@@ -61,6 +66,7 @@ private:
     uint32_t _stringPool = 0;
     // The inflated data block of a compressed document.
     std::unique_ptr<unsigned char[]> _inflated;
+    tesmo::LaidOutTextBudget _laidOutText{"the studio document"};
 };
 
 } // namespace studio
