@@ -409,6 +409,30 @@ TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)
     second->release();
 }
 
+TEST_F(CCBReaderTest, AnAnimationListNamedAgainIsReadOnceARead)
+{
+    // The list names a sheet whose texture lies outside the folders, which is logged each time
+    // the list is read.
+    const std::filesystem::path outside = folder.parent_path() / "outside-ccbi-animations";
+    std::filesystem::create_directories(outside);
+    writePng((outside / "far.png").string(), 8, 8);
+    writePlist("far.plist", sheetOf(2, {{"far", format2Frame("{{0,0},{8,8}}")}}, "../outside-ccbi-animations/far.png"));
+    writePlist("moves.plist",
+               ValueMap{{"animations", Value(ValueMap{})},
+                        {"properties", Value(ValueMap{{"format", Value(2)},
+                                                      {"spritesheets", Value(ValueVector{Value("far.plist")})}})}});
+    std::vector<CcbiNode> sprites(3, ccbiNode("CCSprite", {{ccbi::Animation, "walk", ccbi::animation("moves.plist", "walk")}}));
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {}, sprites);
+    ::testing::internal::CaptureStdout();
+    read(document);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    const size_t first = logged.find("lies outside");
+    ASSERT_NE(std::string::npos, first) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("lies outside", first + 1)) << logged;
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(CCBReaderTest, APooledTextCountsAtEachUseAgainstWhatOneReadMayLayOut)
 {
     // One cached string of 60,000 bytes given to many labels: up to the budget the read succeeds,

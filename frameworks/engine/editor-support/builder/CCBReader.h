@@ -45,6 +45,8 @@ struct CCBReadContext
     size_t nestedBytes = 0;                 // their bytes together
     std::vector<std::string> openDocuments; // full paths of the documents being read
     bool broken = false;                    // the whole read yields nothing
+    // Animation lists read so far: a list named again is not read again.
+    std::set<std::string> animationFilesRead;
     // Texts handed to labels, across nested documents; past the budget the read is broken.
     tesmo::LaidOutTextBudget laidOutText{"CCBReader"};
     // Auto-plays of nested documents, started once the whole read succeeded.
@@ -133,6 +135,11 @@ public:
     // The names of the properties the node being read animates, or null between records.
     const std::set<std::string>* getAnimatedProperties() const { return _animatedProperties.get(); }
     std::set<std::string>& getLoadedSpriteSheet() { return _loadedSpriteSheets; }
+    // True the first time this read names the animation list at path.
+    bool isFirstMentionOfAnimationFile(const std::string& path)
+    {
+        return _context == nullptr || _context->animationFilesRead.insert(path).second;
+    }
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
     void setCCBRootPath(const char* rootPath) { _ccbRootPath = rootPath != nullptr ? rootPath : ""; }
     bool isJSControlled() const { return _jsControlled; }

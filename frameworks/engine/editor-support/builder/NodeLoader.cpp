@@ -493,7 +493,8 @@ tesmo::Animation* NodeLoader::parsePropTypeAnimation(tesmo::Node* /*node*/, tesm
     if (path.empty())
         return nullptr;
     tesmo::AnimationCache* cache = tesmo::AnimationCache::getInstance();
-    cache->addAnimationsWithFile(path);
+    if (reader->isFirstMentionOfAnimationFile(path))
+        cache->addAnimationsWithFile(path);
     return cache->getAnimation(name);
 }
 
