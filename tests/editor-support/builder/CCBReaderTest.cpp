@@ -3,7 +3,7 @@
 
 #include "editor-support/builder/BuilderFixtures.h"
 
-#include "core/LaidOutTextBudget.h"
+#include "core/TextBudget.h"
 #include "core/Layer.h"
 #include "core/LayerColor.h"
 #include "core/LayerGradient.h"
@@ -438,7 +438,7 @@ TEST_F(CCBReaderTest, APooledTextCountsAtEachUseAgainstWhatOneReadMayLayOut)
     // One cached string of 60,000 bytes given to many labels: up to the budget the read succeeds,
     // one label past it breaks the read, logged.
     const std::string pooled(60000, 'w');
-    const int fitting = static_cast<int>(LaidOutTextBudget::kMaxBytes / pooled.size());
+    const int fitting = static_cast<int>(TextBudget::kLaidOutBytes / pooled.size());
     for (const int labels : {fitting, fitting + 1})
     {
         std::vector<CcbiNode> children;
@@ -459,6 +459,27 @@ TEST_F(CCBReaderTest, APooledTextCountsAtEachUseAgainstWhatOneReadMayLayOut)
             EXPECT_EQ(nullptr, root);
             EXPECT_NE(std::string::npos, logged.find("lays out at most")) << logged;
         }
+    }
+}
+
+TEST_F(CCBReaderTest, APooledStringCountsAtEachUseAgainstWhatOneReadMayTake)
+{
+    // Member names of 60,000 bytes, one cached string: a few nodes read, more uses than a few
+    // times the bytes a read may take break it, logged.
+    const std::string pooled(60000, 'm');
+    const int fitting = static_cast<int>(4 * builder::CCBReadContext::kMaxNestedBytes / pooled.size());
+    for (const int nodes : {10, fitting + 1})
+    {
+        CcbiNode named = ccbiNode("CCNode");
+        named.memberTarget = 2;
+        named.memberName = pooled;
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(nodes, named));
+        ::testing::internal::CaptureStdout();
+        Node* root = read(document);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodes == 10, root != nullptr) << nodes;
+        EXPECT_EQ(nodes == 10, logged.find("at most") == std::string::npos) << nodes;
     }
 }
 

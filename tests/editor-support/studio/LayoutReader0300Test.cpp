@@ -8,7 +8,7 @@
 #include "core/Utils.h"
 #include "ui/PageView.h"
 #include "ui/Text.h"
-#include "core/LaidOutTextBudget.h"
+#include "core/TextBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +178,7 @@ TEST_F(LayoutReader0300Test, APooledTextCountsAtEachUseAgainstWhatOneDocumentMay
     // One pooled string of 60,000 bytes used by 25 texts: the first 17 fill what a document may lay
     // out, the rest are left empty with one log line.
     const std::string pooled(60000, 'w');
-    const int fitting = static_cast<int>(LaidOutTextBudget::kMaxBytes / pooled.size());
+    const int fitting = static_cast<int>(TextBudget::kLaidOutBytes / pooled.size());
     std::string texts;
     for (int i = 0; i < fitting + 8; ++i)
         texts += (i > 0 ? "," : "") + widgetOf("Label", R"("name": "t)" + std::to_string(i) + R"(", "text": ")" + pooled + "\"");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Data.h"
-#include "core/LaidOutTextBudget.h"
+#include "core/TextBudget.h"
 #include "core/Ref.h"
 #include "core/Value.h"
 #include "core/Vector.h"
@@ -48,7 +48,9 @@ struct CCBReadContext
     // Animation lists read so far: a list named again is not read again.
     std::set<std::string> animationFilesRead;
     // Texts handed to labels, across nested documents; past the budget the read is broken.
-    tesmo::LaidOutTextBudget laidOutText{"CCBReader"};
+    tesmo::TextBudget laidOutText{"CCBReader", "lays out", tesmo::TextBudget::kLaidOutBytes};
+    // Every cached string the read takes, copied at each use: a few times the bytes it may read.
+    tesmo::TextBudget usedText{"CCBReader", "hands its loaders", 4 * kMaxNestedBytes};
     // Auto-plays of nested documents, started once the whole read succeeded.
     std::vector<std::pair<CCBAnimationManager*, int>> pendingAutoPlays;
 };
