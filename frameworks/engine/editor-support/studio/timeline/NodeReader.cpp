@@ -419,10 +419,10 @@ tesmo::Node* NodeReader::loadParticle(const rapidjson::Value& options)
     const std::string path = allowedResourcePath({}, plistFile, "NodeReader: Particle");
     if (path.empty())
         return nullptr;
-    tesmo::ParticleSystemQuad* particles = _particleLists.create(path);
+    tesmo::ParticleSystemQuad* particles =
+        _particleLists.create(path, json().getIntValue_json(options, "particleNum"));
     if (particles == nullptr)
         return nullptr;
-    particles->setTotalParticles(json().getIntValue_json(options, "particleNum"));
     particles->retain();
     initNode(particles, options);
     return particles;
