@@ -63,7 +63,7 @@ void checkStoreReader(const uint8_t* data, size_t size)
 void checkLegacyReader(const uint8_t* data, size_t size)
 {
     tesmo::UserDefault* defaults = tesmo::UserDefault::getInstance();
-    require(tesmo::FileSystem::writeFileAtomically(tesmo::UserDefault::getXMLFilePath(), data, size));
+    require(tesmo::FileSystem::writeFileAtomically(tesmo::UserDefault::getLegacyXMLFilePath(), data, size));
     defaults->getBoolForKey("a");
     defaults->getIntegerForKey("b", 7);
     defaults->getFloatForKey("volume");

@@ -50,7 +50,7 @@ protected:
     {
         forgetEverything();
         _defaults = UserDefault::getInstance();
-        ASSERT_EQ(UserDefault::getXMLFilePath(), *s_home / "cache/tesmo/UserDefault.xml");
+        ASSERT_EQ(UserDefault::getLegacyXMLFilePath(), *s_home / "cache/tesmo/UserDefault.xml");
     }
     void TearDown() override { forgetEverything(); }
 
@@ -72,9 +72,9 @@ protected:
 
     static void writeLegacy(const std::string& entries)
     {
-        writeBytes(UserDefault::getXMLFilePath(), legacyDocument(entries));
+        writeBytes(UserDefault::getLegacyXMLFilePath(), legacyDocument(entries));
     }
-    static std::string legacyText() { return readBytes(UserDefault::getXMLFilePath()); }
+    static std::string legacyText() { return readBytes(UserDefault::getLegacyXMLFilePath()); }
 
     // The store as a later run finds it on disk.
     static std::unique_ptr<PreferencesStore> storeOnDisk()
@@ -196,6 +196,14 @@ TEST_F(UserDefaultTest, FlushWritesAndTheStoreLivesInASubfolderOfTheWritableFold
     EXPECT_EQ(storeOnDisk()->integerForKey("level"), 8);
 }
 
+TEST_F(UserDefaultTest, TheXMLFilePathNamesTheFileTheValuesAreKeptIn)
+{
+    EXPECT_EQ(UserDefault::getXMLFilePath(), PreferencesStore::standardPath());
+    _defaults->setIntegerForKey("level", 8);
+    _defaults->flush();
+    EXPECT_EQ(PreferencesStore(UserDefault::getXMLFilePath()).integerForKey("level"), 8);
+}
+
 TEST_F(UserDefaultTest, DamagedStoreFileReadsAsEmpty)
 {
     _defaults->setStringForKey("name", "Ann");
@@ -275,6 +283,32 @@ TEST_F(UserDefaultTest, TheFileIsDeletedByTheLookupAfterItsLastEntryLeft)
     EXPECT_EQ(_defaults->getIntegerForKey("a"), 1);
 }
 
+TEST_F(UserDefaultTest, TheLegacyFileIsParsedOnceUntilAnotherWritesIt)
+{
+    // A file that cannot be parsed says so once, however many keys are looked up in it.
+    writeBytes(UserDefault::getLegacyXMLFilePath(), "plain text");
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(_defaults->getIntegerForKey("absent", 7), 7);
+        _defaults->setIntegerForKey("other", i);
+    }
+    std::string logged = ::testing::internal::GetCapturedStdout();
+    const size_t first = logged.find("read root node error");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(logged.find("read root node error", first + 1), std::string::npos) << logged;
+
+    // A file written by another program in between is read again; entries of one name leave in
+    // document order.
+    writeLegacy("<a>1</a><a>2</a><b>3</b>");
+    EXPECT_EQ(_defaults->getIntegerForKey("a"), 1);
+    EXPECT_EQ(_defaults->getIntegerForKey("absent", 7), 7);
+    EXPECT_EQ(_defaults->getIntegerForKey("b"), 3);
+    PreferencesStore::standard()->removeObjectForKey("a");
+    EXPECT_EQ(_defaults->getIntegerForKey("a"), 2) << "the second entry of the name";
+    EXPECT_EQ(legacyText().find("<a>"), std::string::npos);
+}
+
 TEST_F(UserDefaultTest, SettersTakeTheKeyOutOfTheLegacyFile)
 {
     writeLegacy("<level>9</level><name>Ann</name>");
@@ -298,7 +332,7 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesStayAndTheStoreCarriesOn)
     _defaults->setIntegerForKey("level", 4);
     for (const auto& c : cases)
     {
-        writeBytes(UserDefault::getXMLFilePath(), c.contents);
+        writeBytes(UserDefault::getLegacyXMLFilePath(), c.contents);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(_defaults->getIntegerForKey("level", 9), 4) << c.contents;
         _defaults->setIntegerForKey("other", 1);

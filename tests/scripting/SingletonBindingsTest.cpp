@@ -7,6 +7,7 @@
 #include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
+#include "platform/linux/PreferencesStore.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,16 @@ TEST_F(SingletonBindingsTest, UserDefaultsRoundTrip)
                    ".. ',[' .. ud:getStringForKey('absent') .. ']'"));
     // A number is no boolean default.
     EXPECT_EQ("0", eval("return select('#', ud:getBoolForKey('absent', 1))"));
+}
+
+TEST_F(SingletonBindingsTest, UserDefaultStringsKeepTheirZeroBytesAndThePathNamesTheStore)
+{
+    run("ud = cc.UserDefault:getInstance() ud:setStringForKey('saved', 'a\\0b\\0') ud:flush()");
+    EXPECT_EQ("4 true", eval("local s = ud:getStringForKey('saved') return #s .. ' ' .. tostring(s == 'a\\0b\\0')"));
+    EXPECT_EQ("true", eval("return ud:getStringForKey('absent', 'x\\0y') == 'x\\0y'"));
+    const std::string path = eval("return cc.UserDefault:getXMLFilePath()");
+    EXPECT_EQ(PreferencesStore::standardPath(), path);
+    EXPECT_TRUE(std::filesystem::exists(path)) << "the values are in the named file";
 }
 
 TEST_F(SingletonBindingsTest, HandlesOfDestroyedSingletonsReachTheLiveInstance)

@@ -126,6 +126,31 @@ TEST_F(AnimationCacheTest, SheetsOutsideTheResourceFoldersAreNotLoaded)
     std::filesystem::remove_all(outside);
 }
 
+TEST_F(AnimationCacheTest, ASheetNamedAgainInOneListIsNotReadAgain)
+{
+    // A sheet that fails (its texture lies outside the resource folders, which it logs each
+    // time it is read), named five times, and the list naming itself.
+    const std::filesystem::path outside = folder.parent_path() / "outside-repeated";
+    std::filesystem::create_directories(outside);
+    writePng((outside / "far.png").string(), 8, 8);
+    writePlist("anim/failing.plist",
+               sheetOf(2, {{"far", format2Frame("{{0,0},{8,8}}")}}, "../../outside-repeated/far.png"));
+    ValueVector sheets(5, Value("failing.plist"));
+    sheets.insert(sheets.end(), 3, Value("list.plist"));
+    writePlist("anim/list.plist",
+               ValueMap{{"animations", Value(ValueMap{})},
+                        {"properties", Value(ValueMap{{"format", Value(2)}, {"spritesheets", Value(sheets)}})}});
+
+    ::testing::internal::CaptureStdout();
+    animations->addAnimationsWithFile("anim/list.plist");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    const size_t first = logged.find("lies outside");
+    ASSERT_NE(std::string::npos, first) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("lies outside", first + 1)) << logged;
+    EXPECT_EQ(nullptr, frames->getSpriteFrameByName("far"));
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(AnimationCacheTest, ReplacingAnAnimationReleasesTheOldOne)
 {
     Animation* first = Animation::create();

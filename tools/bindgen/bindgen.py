@@ -77,6 +77,8 @@ RESULT_PUSHES = {
     "number": "tolua_pushnumber(tolua_S, tesmo::bindings::toLuaNumber({}));",
     "bool": "tolua_pushboolean(tolua_S, {});",
     "string": "tesmo::bindings::pushText(tolua_S, {});",
+    # A std::string result with all its bytes, zero bytes included (stored values).
+    "whole string": "lua_pushlstring(tolua_S, {0}.data(), {0}.size());",
     "Vec2": "vec2_to_luaval(tolua_S, {});",
     "Vec3": "vec3_to_luaval(tolua_S, {});",
     "Size": "size_to_luaval(tolua_S, {});",

@@ -1,20 +1,36 @@
 #include "3d/SkinData.h"
 
-#include <algorithm>
-
 namespace tesmo
 {
 
-namespace
+int SkinData::NameIndex::positionOf(const std::vector<std::string>& names, const std::string& name)
 {
-
-int positionOf(const std::vector<std::string>& names, const std::string& name)
-{
-    const auto found = std::find(names.begin(), names.end(), name);
-    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+    // A list replaced behind the index's back (shorter, or another name where one was indexed)
+    // is indexed again from the start.
+    if (names.size() < indexed)
+        *this = NameIndex();
+    for (; indexed < names.size(); ++indexed)
+        positions.emplace(names[indexed], static_cast<int>(indexed));
+    const auto found = positions.find(name);
+    if (found == positions.end())
+        return -1;
+    if (names[static_cast<size_t>(found->second)] != name)
+    {
+        *this = NameIndex();
+        return positionOf(names, name);
+    }
+    return found->second;
 }
 
-} // namespace
+int SkinData::skinPositionOf(const std::string& name) const
+{
+    return _skinIndex.positionOf(skinBoneNames, name);
+}
+
+int SkinData::nodePositionOf(const std::string& name) const
+{
+    return _nodeIndex.positionOf(nodeBoneNames, name);
+}
 
 void SkinData::resetData()
 {
@@ -25,31 +41,33 @@ void SkinData::resetData()
     nodeBoneOriginMatrices.clear();
     boneChild.clear();
     rootBoneIndex = -1;
+    _skinIndex = NameIndex();
+    _nodeIndex = NameIndex();
 }
 
 void SkinData::addSkinBoneNames(const std::string& name)
 {
-    if (positionOf(skinBoneNames, name) < 0)
+    if (skinPositionOf(name) < 0)
         skinBoneNames.push_back(name);
 }
 
 void SkinData::addNodeBoneNames(const std::string& name)
 {
-    if (positionOf(nodeBoneNames, name) < 0)
+    if (nodePositionOf(name) < 0)
         nodeBoneNames.push_back(name);
 }
 
 int SkinData::getSkinBoneNameIndex(const std::string& name) const
 {
-    return positionOf(skinBoneNames, name);
+    return skinPositionOf(name);
 }
 
 int SkinData::getBoneNameIndex(const std::string& name) const
 {
-    const int skinIndex = positionOf(skinBoneNames, name);
+    const int skinIndex = skinPositionOf(name);
     if (skinIndex >= 0)
         return skinIndex;
-    const int nodeIndex = positionOf(nodeBoneNames, name);
+    const int nodeIndex = nodePositionOf(name);
     return nodeIndex < 0 ? -1 : static_cast<int>(skinBoneNames.size()) + nodeIndex;
 }
 

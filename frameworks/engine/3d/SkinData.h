@@ -4,13 +4,15 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tesmo
 {
 
 // The skeleton of a skin as read from a bundle. Bone indices count the skin bones first and the
-// node bones after them.
+// node bones after them. The name lists only grow between resetData calls (or are set whole
+// before the first look-up): names are found through an index that follows their growth.
 struct SkinData
 {
     // Deeper hierarchies are refused, so that walking the bones never recurses without bound.
@@ -35,6 +37,22 @@ struct SkinData
     int getOrAddBoneIndex(const std::string& name);
     // Sets the rest pose of a bone by its index: a skin bone's, or a node bone's at its position.
     void setBoneRestPose(int boneIndex, const Mat4& pose);
+
+private:
+    // A name's first position in one of the lists, indexed as far as the list has been seen.
+    struct NameIndex
+    {
+        std::unordered_map<std::string, int> positions;
+        size_t indexed = 0;
+
+        int positionOf(const std::vector<std::string>& names, const std::string& name);
+    };
+
+    int skinPositionOf(const std::string& name) const;
+    int nodePositionOf(const std::string& name) const;
+
+    mutable NameIndex _skinIndex;
+    mutable NameIndex _nodeIndex;
 };
 
 } // namespace tesmo

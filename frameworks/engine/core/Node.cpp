@@ -7,6 +7,7 @@
 #include "core/HugePagePool.h"
 #include "core/KeepAlive.h"
 #include "core/Log.h"
+#include "core/ProtectedNode.h"
 #include "core/Prefetch.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
@@ -559,6 +560,59 @@ void Node::noteLevelsBelow(uint32_t childLevelsBelow)
         node->_levelsBelow = levels;
 }
 
+namespace
+{
+
+uint8_t blendChannel(uint8_t parent, uint8_t real)
+{
+    return static_cast<uint8_t>(static_cast<double>(parent) * static_cast<double>(real) / 255.0);
+}
+
+Color3B blendColor(const Color3B& parent, const Color3B& real)
+{
+    return Color3B(blendChannel(parent.r, real.r), blendChannel(parent.g, real.g), blendChannel(parent.b, real.b));
+}
+
+// What the cascade from the node's parent makes of the node's own values.
+Color3B cascadedColor(const Node& node)
+{
+    const Node* parent = node.getParent();
+    const bool inherits = parent != nullptr && parent->isCascadeColorEnabled();
+    return blendColor(inherits ? parent->getDisplayedColor() : Color3B::WHITE, node.getColor());
+}
+
+uint8_t cascadedOpacity(const Node& node)
+{
+    const Node* parent = node.getParent();
+    const bool inherits = parent != nullptr && parent->isCascadeOpacityEnabled();
+    return blendChannel(inherits ? parent->getDisplayedOpacity() : 255, node.getOpacity());
+}
+
+// A new child needs the parent's displayed values; its siblings already have them, and
+// recolouring them all on every insertion made filling a cascading container quadratic. Only the
+// protected-child nodes (every widget) are known to pass their displayed values on unchanged;
+// other kinds, and a parent whose own values are out of date, recompute the whole subtree.
+void cascadeInto(Node* parent, Node* child)
+{
+    const bool passesOnUnchanged = dynamic_cast<ProtectedNode*>(parent) != nullptr;
+    if (parent->isCascadeColorEnabled())
+    {
+        if (passesOnUnchanged && parent->getDisplayedColor() == cascadedColor(*parent))
+            child->updateDisplayedColor(parent->getDisplayedColor());
+        else
+            parent->updateCascadeColor();
+    }
+    if (parent->isCascadeOpacityEnabled())
+    {
+        if (passesOnUnchanged && parent->getDisplayedOpacity() == cascadedOpacity(*parent))
+            child->updateDisplayedOpacity(parent->getDisplayedOpacity());
+        else
+            parent->updateCascadeOpacity();
+    }
+}
+
+} // namespace
+
 void Node::adoptChild(Node* child)
 {
     _hasChildren = true;
@@ -566,6 +620,8 @@ void Node::adoptChild(Node* child)
     child->markTransformDirty();
     noteLevelsBelow(child->_levelsBelow);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
+    // Before the enter calls, which may take the child away again.
+    cascadeInto(this, child);
 
     // The enter handlers may drop the child, or this node, from their only holders.
     KeepAlive keepThis(this);
@@ -576,10 +632,6 @@ void Node::adoptChild(Node* child)
         if (_isTransitionFinished)
             child->onEnterTransitionDidFinish();
     }
-    if (_cascadeColorEnabled)
-        updateCascadeColor();
-    if (_cascadeOpacityEnabled)
-        updateCascadeOpacity();
 }
 
 void Node::leaveChild(Node* child, bool cleanup)
@@ -1550,16 +1602,6 @@ void Node::removeAllComponents()
 
 // ---- Opacity and colour ----
 
-namespace
-{
-
-uint8_t blendChannel(uint8_t parent, uint8_t real)
-{
-    return static_cast<uint8_t>(static_cast<double>(parent) * static_cast<double>(real) / 255.0);
-}
-
-} // namespace
-
 void Node::setOpacity(uint8_t opacity)
 {
     _displayedOpacity = _realOpacity = opacity;
@@ -1611,9 +1653,7 @@ void Node::setColor(const Color3B& color)
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
-    _displayedColor =
-        Color3B(blendChannel(parentColor.r, _realColor.r), blendChannel(parentColor.g, _realColor.g),
-                blendChannel(parentColor.b, _realColor.b));
+    _displayedColor = blendColor(parentColor, _realColor);
     updateColor();
     if (_cascadeColorEnabled)
     {

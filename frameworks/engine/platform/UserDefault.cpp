@@ -11,11 +11,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace tesmo
 {
@@ -39,12 +43,45 @@ std::shared_ptr<PreferencesStore> preferences()
 
 // ---- the legacy file ----
 
-// A key's element together with the parsed document that owns it.
-struct LegacyEntry
+// What tells one version of the file from another: a file written by someone else in between is
+// parsed again.
+struct FileIdentity
 {
-    std::unique_ptr<tinyxml2::XMLDocument> document;
-    tinyxml2::XMLElement* element = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
 };
+
+std::optional<FileIdentity> identityOf(const std::string& path)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+// The legacy file as last read or written here, parsed once for the run: a read of a key the
+// file does not hold must not parse it again (a large file made every such read cost its size).
+// A file that could not be read or has no root is remembered as such, so it is not read again.
+struct LegacyFile
+{
+    FileIdentity identity;
+    std::unique_ptr<tinyxml2::XMLDocument> document;
+    // The root's child elements by name, in document order: the first is the key's entry.
+    std::unordered_map<std::string, std::deque<tinyxml2::XMLElement*>> entries;
+    size_t entryCount = 0;
+};
+
+std::optional<LegacyFile> s_legacyFile;
 
 std::string readLegacyFile()
 {
@@ -52,17 +89,15 @@ std::string readLegacyFile()
     return files != nullptr ? files->getStringFromFile(s_legacyPath) : std::string();
 }
 
-// The element named key, first of its name, among the root's children. A file whose root has no
-// child element left is deleted on the way.
-std::optional<LegacyEntry> findLegacyEntry(const char* key)
+LegacyFile parseLegacyFile(const FileIdentity& identity)
 {
-    if (key == nullptr || !UserDefault::isXMLFileExist() || s_keysOutOfLegacyFile.count(key) > 0)
-        return std::nullopt;
+    LegacyFile parsed;
+    parsed.identity = identity;
     const std::string text = readLegacyFile();
     if (text.empty())
     {
         log("can not read xml file");
-        return std::nullopt;
+        return parsed;
     }
     auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     BoundedXml::parse(*document, text.data(), text.size(), "\"" + s_legacyPath + "\"");
@@ -70,42 +105,81 @@ std::optional<LegacyEntry> findLegacyEntry(const char* key)
     if (root == nullptr)
     {
         log("read root node error");
-        return std::nullopt;
+        return parsed;
     }
-    tinyxml2::XMLElement* element = root->FirstChildElement();
-    if (element == nullptr)
+    for (tinyxml2::XMLElement* element = root->FirstChildElement(); element != nullptr;
+         element = element->NextSiblingElement())
     {
-        std::remove(s_legacyPath.c_str());
-        return std::nullopt;
+        parsed.entries[element->Name()].push_back(element);
+        ++parsed.entryCount;
     }
-    for (; element != nullptr; element = element->NextSiblingElement())
-    {
-        if (std::strcmp(element->Name(), key) == 0)
-            return LegacyEntry{std::move(document), element};
-    }
-    return std::nullopt;
+    parsed.document = std::move(document);
+    return parsed;
 }
 
-// Takes the element out and writes the rest of the document back, indented, in one atomic step.
-void removeLegacyEntry(LegacyEntry& entry, const char* key)
+// The legacy file as it is on disk now; null when there is none or it holds no document.
+LegacyFile* currentLegacyFile()
 {
-    entry.document->DeleteNode(entry.element);
-    entry.element = nullptr;
+    const std::optional<FileIdentity> identity = UserDefault::isXMLFileExist() ? identityOf(s_legacyPath) : std::nullopt;
+    if (!identity)
+    {
+        s_legacyFile.reset();
+        return nullptr;
+    }
+    if (!s_legacyFile || !(s_legacyFile->identity == *identity))
+        s_legacyFile = parseLegacyFile(*identity);
+    return s_legacyFile->document != nullptr ? &*s_legacyFile : nullptr;
+}
+
+// The element named key, first of its name, among the root's children. A file whose root has no
+// child element left is deleted on the way.
+tinyxml2::XMLElement* findLegacyEntry(const char* key)
+{
+    if (key == nullptr || s_keysOutOfLegacyFile.count(key) > 0)
+        return nullptr;
+    LegacyFile* file = currentLegacyFile();
+    if (file == nullptr)
+        return nullptr;
+    if (file->entryCount == 0)
+    {
+        std::remove(s_legacyPath.c_str());
+        s_legacyFile.reset();
+        return nullptr;
+    }
+    const auto found = file->entries.find(key);
+    return found != file->entries.end() ? found->second.front() : nullptr;
+}
+
+// Takes the key's entry out and writes the rest of the document back, indented, in one atomic
+// step.
+void removeLegacyEntry(tinyxml2::XMLElement* element, const char* key)
+{
+    LegacyFile& file = *s_legacyFile;
+    const auto named = file.entries.find(key);
+    named->second.pop_front();
+    if (named->second.empty())
+        file.entries.erase(named);
+    --file.entryCount;
+    file.document->DeleteNode(element);
     tinyxml2::XMLPrinter printer;
-    entry.document->Print(&printer);
+    file.document->Print(&printer);
     const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
     if (!FileSystem::writeFileAtomically(s_legacyPath, printer.CStr(), size))
     {
         log("can not write xml file %s", s_legacyPath.c_str());
         s_keysOutOfLegacyFile.insert(key);
+        return;
     }
-    entry.document.reset();
+    if (const std::optional<FileIdentity> written = identityOf(s_legacyPath))
+        file.identity = *written;
+    else
+        s_legacyFile.reset();
 }
 
 void dropLegacyEntry(const char* key)
 {
-    if (std::optional<LegacyEntry> entry = findLegacyEntry(key))
-        removeLegacyEntry(*entry, key);
+    if (tinyxml2::XMLElement* entry = findLegacyEntry(key))
+        removeLegacyEntry(entry, key);
 }
 
 bool legacyBool(const char* text)
@@ -139,17 +213,17 @@ std::string legacyString(const char* text)
 template<typename T, typename Keep>
 std::optional<T> migrateLegacyValue(const char* key, T (*parse)(const char*), Keep keep)
 {
-    std::optional<LegacyEntry> entry = findLegacyEntry(key);
-    if (!entry)
+    tinyxml2::XMLElement* entry = findLegacyEntry(key);
+    if (entry == nullptr)
         return std::nullopt;
     std::optional<T> value;
-    if (const tinyxml2::XMLNode* first = entry->element->FirstChild())
+    if (const tinyxml2::XMLNode* first = entry->FirstChild())
     {
         value = parse(first->Value() != nullptr ? first->Value() : "");
         keep(*value);
         preferences()->synchronize();
     }
-    removeLegacyEntry(*entry, key);
+    removeLegacyEntry(entry, key);
     return value;
 }
 
@@ -210,6 +284,7 @@ void UserDefault::destroyInstance()
     s_instance->flush();
     delete s_instance;
     s_instance = nullptr;
+    s_legacyFile.reset();
 }
 
 bool UserDefault::isXMLFileExist()
@@ -224,6 +299,13 @@ bool UserDefault::isXMLFileExist()
 }
 
 const std::string& UserDefault::getXMLFilePath()
+{
+    static std::string storePath;
+    storePath = s_legacyPathSet ? preferences()->path() : std::string();
+    return storePath;
+}
+
+const std::string& UserDefault::getLegacyXMLFilePath()
 {
     return s_legacyPath;
 }

@@ -10,7 +10,9 @@ namespace tesmo
 //
 // The values live in the user's preferences store. Older builds kept them in "UserDefault.xml" in
 // the caches folder; a key still found there moves into the store the first time it is read, and
-// leaves the file whenever it is read or written. The file is deleted once it has no entries.
+// leaves the file whenever it is read or written. The file is deleted once it has no entries. It
+// is parsed once and kept for the run (or until the file on disk changes under it), so that
+// reading keys it does not hold costs no parse.
 //
 // Setters do not write to disk: the store writes itself at flush(), at destroyInstance() and when
 // the process exits. A null key gives the default from every getter and is ignored by setters.
@@ -26,8 +28,12 @@ public:
 
     // Whether the legacy file can be opened for reading.
     static bool isXMLFileExist();
-    // The legacy file path; empty before the first getInstance().
+    // The file the values are kept in: the preferences store's, which exists once values were
+    // written to disk (the legacy file only ever holds values of older builds). Empty before the
+    // first getInstance().
     static const std::string& getXMLFilePath();
+    // The legacy file path; empty before the first getInstance().
+    static const std::string& getLegacyXMLFilePath();
 
     // A stored string reads as true when it starts (after white space, a sign and zeros) with Y,
     // y, T, t or 1 to 9; a legacy entry only when its text is exactly "true".

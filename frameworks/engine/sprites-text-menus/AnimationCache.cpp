@@ -9,6 +9,7 @@
 #include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -102,9 +103,14 @@ void AnimationCache::loadSpriteSheets(const ValueMap& properties, const std::str
     if (sheets == nullptr)
         return;
     FileUtils* files = FileUtils::getInstance();
+    // A sheet named again, read or failed, is not read again: a list naming one large sheet (or
+    // itself) many times would cost the product of both.
+    std::unordered_set<std::string> tried;
     for (const Value& sheet : *sheets)
     {
         const std::string named = plist::stringOf(sheet);
+        if (!tried.insert(named).second)
+            continue;
         const std::string path = files->fullPathFromRelativeFile(named, plist);
         const std::string fullPath = files->fullPathForFilename(path);
         if (!files->isAbsolutePath(fullPath))

@@ -3,6 +3,7 @@
 
 #include "editor-support/builder/BuilderFixtures.h"
 
+#include "core/TextBudget.h"
 #include "core/Layer.h"
 #include "core/LayerColor.h"
 #include "core/LayerGradient.h"
@@ -429,6 +430,80 @@ TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)
     EXPECT_EQ(first, library->getNodeLoader("CCSprite"));
     EXPECT_EQ(1u, second->getReferenceCount()) << "a loader that is not stored is not held";
     second->release();
+}
+
+TEST_F(CCBReaderTest, AnAnimationListNamedAgainIsReadOnceARead)
+{
+    // The list names a sheet whose texture lies outside the folders, which is logged each time
+    // the list is read.
+    const std::filesystem::path outside = folder.parent_path() / "outside-ccbi-animations";
+    std::filesystem::create_directories(outside);
+    writePng((outside / "far.png").string(), 8, 8);
+    writePlist("far.plist", sheetOf(2, {{"far", format2Frame("{{0,0},{8,8}}")}}, "../outside-ccbi-animations/far.png"));
+    writePlist("moves.plist",
+               ValueMap{{"animations", Value(ValueMap{})},
+                        {"properties", Value(ValueMap{{"format", Value(2)},
+                                                      {"spritesheets", Value(ValueVector{Value("far.plist")})}})}});
+    std::vector<CcbiNode> sprites(3, ccbiNode("CCSprite", {{ccbi::Animation, "walk", ccbi::animation("moves.plist", "walk")}}));
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {}, sprites);
+    ::testing::internal::CaptureStdout();
+    read(document);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    const size_t first = logged.find("lies outside");
+    ASSERT_NE(std::string::npos, first) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("lies outside", first + 1)) << logged;
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(CCBReaderTest, APooledTextCountsAtEachUseAgainstWhatOneReadMayLayOut)
+{
+    // One cached string of 60,000 bytes given to many labels: up to the budget the read succeeds,
+    // one label past it breaks the read, logged.
+    const std::string pooled(60000, 'w');
+    const int fitting = static_cast<int>(TextBudget::kLaidOutBytes / pooled.size());
+    for (const int labels : {fitting, fitting + 1})
+    {
+        std::vector<CcbiNode> children;
+        for (int i = 0; i < labels; ++i)
+            children.push_back(ccbiNode("CCLabelTTF", {{ccbi::Text, "string", ccbi::text(pooled)}}));
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {}, children);
+        ::testing::internal::CaptureStdout();
+        Node* root = read(document);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        if (labels == fitting)
+        {
+            ASSERT_NE(nullptr, root);
+            EXPECT_EQ(pooled, dynamic_cast<Label*>(root->getChildren().back())->getString());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, root);
+            EXPECT_NE(std::string::npos, logged.find("lays out at most")) << logged;
+        }
+    }
+}
+
+TEST_F(CCBReaderTest, APooledStringCountsAtEachUseAgainstWhatOneReadMayTake)
+{
+    // Member names of 60,000 bytes, one cached string: a few nodes read, more uses than a few
+    // times the bytes a read may take break it, logged.
+    const std::string pooled(60000, 'm');
+    const int fitting = static_cast<int>(4 * builder::CCBReadContext::kMaxNestedBytes / pooled.size());
+    for (const int nodes : {10, fitting + 1})
+    {
+        CcbiNode named = ccbiNode("CCNode");
+        named.memberTarget = 2;
+        named.memberName = pooled;
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(nodes, named));
+        ::testing::internal::CaptureStdout();
+        Node* root = read(document);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodes == 10, root != nullptr) << nodes;
+        EXPECT_EQ(nodes == 10, logged.find("at most") == std::string::npos) << nodes;
+    }
 }
 
 TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)

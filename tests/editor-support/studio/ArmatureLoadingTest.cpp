@@ -164,6 +164,24 @@ TEST_F(ArmatureLoading, ABinarySheetListStopsAtAnEntryWithoutValue)
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("later_frame"), nullptr);
 }
 
+TEST_F(ArmatureLoading, ASheetListedAgainIsReadOnce)
+{
+    writeSheet("first");
+    std::vector<CsbTreeNode> listed(5, CsbTreeNode::freeValue("", 5, "first.png"));
+    listed.push_back(CsbTreeNode::freeValue("", 5, "missing.png"));
+    listed.push_back(CsbTreeNode::freeValue("", 5, "missing.png"));
+    writeBytes("again.csb", CsbWriter(CsbTreeNode::object("Root", {CsbTreeNode::array("config_file_path", listed)})).file(false));
+    ::testing::internal::CaptureStdout();
+    manager()->addArmatureFileInfo("again.csb");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("first_frame"), nullptr);
+    ASSERT_NE(manager()->getRelativeData("again.csb"), nullptr);
+    EXPECT_EQ(manager()->getRelativeData("again.csb")->plistFiles.size(), 1u);
+    const size_t refused = logged.find("\"missing\"");
+    ASSERT_NE(refused, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("\"missing\"", refused + 1), std::string::npos) << logged;
+}
+
 TEST_F(ArmatureLoading, AsynchronousLoadsReportOnePerFrameWithTheirData)
 {
     writeSheet("one");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +119,29 @@ TEST(CsbLoader, ASecondOpenKeepsTheFirstDocument)
     ASSERT_TRUE(loader.ReadCsbBuff(first.data(), first.size()));
     EXPECT_TRUE(loader.ReadCsbBuff(second.data(), second.size()));
     EXPECT_STREQ(loader.GetRootNode()->GetName(&loader), "first");
+}
+
+TEST(CsbLoader, APooledTextCountsAtEachUseAgainstWhatOneDocumentMayHandOut)
+{
+    // One pooled string of 2 MiB as the value of more free values than the budget covers: the
+    // uses within it read the string, every later one reads as empty, with one log line.
+    const std::string pooled(size_t(2) << 20, 'w');
+    const size_t fitting = studio::kCsbMaxUsedText / pooled.size();
+    std::vector<N> values(fitting + 3, N::freeValue("", 5, pooled));
+    const ExactBuffer buffer(CsbWriter(N::array("", values)).file(false));
+    CsbLoader loader;
+    ASSERT_TRUE(loader.ReadCsbBuff(buffer.data(), buffer.size()));
+    const studio::stExpCsbNode* children = loader.GetRootNode()->GetChildArray(&loader);
+    ::testing::internal::CaptureStdout();
+    size_t whole = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+        whole += std::strlen(children[i].GetValue(&loader)) == pooled.size() ? 1 : 0;
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(whole, fitting);
+    EXPECT_STREQ(children[values.size() - 1].GetValue(&loader), "");
+    const size_t first = logged.find("at most");
+    ASSERT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("at most", first + 1), std::string::npos) << logged;
 }
 
 N nestedArrays(int levels)

@@ -7,6 +7,8 @@
 #include "ui/ListView.h"
 #include "core/Utils.h"
 #include "ui/PageView.h"
+#include "ui/Text.h"
+#include "core/TextBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,30 @@ TEST_F(LayoutReader0300Test, BinaryChildrenThatAreNoArrayOrNoObjectsAddNothing)
         ASSERT_NE(built, nullptr);
         EXPECT_EQ(built->getChildrenCount(), tree == &notArray ? 0 : 1);
     }
+}
+
+TEST_F(LayoutReader0300Test, APooledTextCountsAtEachUseAgainstWhatOneDocumentMayLayOut)
+{
+    // One pooled string of 60,000 bytes used by 25 texts: the first 17 fill what a document may lay
+    // out, the rest are left empty with one log line.
+    const std::string pooled(60000, 'w');
+    const int fitting = static_cast<int>(TextBudget::kLaidOutBytes / pooled.size());
+    std::string texts;
+    for (int i = 0; i < fitting + 8; ++i)
+        texts += (i > 0 ? "," : "") + widgetOf("Label", R"("name": "t)" + std::to_string(i) + R"(", "text": ")" + pooled + "\"");
+    ::testing::internal::CaptureStdout();
+    ui::Widget* root = load(LayoutForm::Binary, layoutOf(widgetOf("Panel", "", texts)));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(root, nullptr);
+    for (int i = 0; i < fitting + 8; ++i)
+    {
+        auto* text = dynamic_cast<ui::Text*>(root->getChildByName("t" + std::to_string(i)));
+        ASSERT_NE(text, nullptr) << i;
+        EXPECT_EQ(text->getString().size(), i < fitting ? pooled.size() : 0u) << i;
+    }
+    const size_t first = logged.find("lays out at most");
+    ASSERT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("lays out at most", first + 1), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Data.h"
+#include "core/TextBudget.h"
 #include "core/Ref.h"
 #include "core/Value.h"
 #include "core/Vector.h"
@@ -49,6 +50,12 @@ struct CCBReadContext
     size_t nestedBytes = 0;                 // their bytes together
     std::vector<std::string> openDocuments; // full paths of the documents being read
     bool broken = false;                    // the whole read yields nothing
+    // Animation lists read so far: a list named again is not read again.
+    std::set<std::string> animationFilesRead;
+    // Texts handed to labels, across nested documents; past the budget the read is broken.
+    tesmo::TextBudget laidOutText{"CCBReader", "lays out", tesmo::TextBudget::kLaidOutBytes};
+    // Every cached string the read takes, copied at each use: a few times the bytes it may read.
+    tesmo::TextBudget usedText{"CCBReader", "hands its loaders", 4 * kMaxNestedBytes};
     // Auto-plays of nested documents, started once the whole read succeeded.
     std::vector<std::pair<CCBAnimationManager*, int>> pendingAutoPlays;
 };
@@ -135,6 +142,11 @@ public:
     // The names of the properties the node being read animates, or null between records.
     const std::set<std::string>* getAnimatedProperties() const { return _animatedProperties.get(); }
     std::set<std::string>& getLoadedSpriteSheet() { return _loadedSpriteSheets; }
+    // True the first time this read names the animation list at path.
+    bool isFirstMentionOfAnimationFile(const std::string& path)
+    {
+        return _context == nullptr || _context->animationFilesRead.insert(path).second;
+    }
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
     void setCCBRootPath(const char* rootPath) { _ccbRootPath = rootPath != nullptr ? rootPath : ""; }
     bool isJSControlled() const { return _jsControlled; }
@@ -171,6 +183,8 @@ public:
     bool readBool();
     std::string readUTF8();
     std::string readCachedString();
+    // A cached string that a label will lay out, counted at each use against the read's budget.
+    std::string readLaidOutText();
     // An element count that the bytes left can hold, else 0 and the document is broken.
     unsigned int readCount();
     bool readHeader();

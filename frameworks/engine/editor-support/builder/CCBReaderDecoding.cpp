@@ -202,7 +202,22 @@ std::string CCBReader::readCachedString()
         markBroken();
         return {};
     }
-    return _stringCache[static_cast<size_t>(index)];
+    const std::string& text = _stringCache[static_cast<size_t>(index)];
+    if (_context != nullptr && !_context->usedText.take(text.size()))
+    {
+        markBroken();
+        return {};
+    }
+    return text;
+}
+
+std::string CCBReader::readLaidOutText()
+{
+    std::string text = readCachedString();
+    if (isBroken() || _context == nullptr || _context->laidOutText.take(text.size()))
+        return text;
+    markBroken();
+    return {};
 }
 
 unsigned int CCBReader::readCount()

@@ -493,7 +493,8 @@ tesmo::Animation* NodeLoader::parsePropTypeAnimation(tesmo::Node* /*node*/, tesm
     if (path.empty())
         return nullptr;
     tesmo::AnimationCache* cache = tesmo::AnimationCache::getInstance();
-    cache->addAnimationsWithFile(path);
+    if (reader->isFirstMentionOfAnimationFile(path))
+        cache->addAnimationsWithFile(path);
     return cache->getAnimation(name);
 }
 
@@ -561,12 +562,12 @@ std::string NodeLoader::parsePropTypeFntFile(tesmo::Node* /*node*/, tesmo::Node*
 
 std::string NodeLoader::parsePropTypeString(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
 {
-    return reader->readCachedString();
+    return reader->readLaidOutText();
 }
 
 std::string NodeLoader::parsePropTypeText(tesmo::Node* /*node*/, tesmo::Node* /*parent*/, CCBReader* reader)
 {
-    return reader->readCachedString();
+    return reader->readLaidOutText();
 }
 
 std::string NodeLoader::parsePropTypeFontTTF(tesmo::Node* /*node*/, tesmo::Node* /*parent*/,

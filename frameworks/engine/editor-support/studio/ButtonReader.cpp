@@ -67,7 +67,7 @@ void ButtonReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, con
                         else if (key == "disabledData")
                             loadResource(button, &ui::Button::loadTextureDisabled, loader, &child);
                         else if (key == "text")
-                            button->setTitleText(value);
+                            button->setTitleText(laidOutText(loader, value));
                         else if (key == "scale9Width")
                             scale9Width = textToFloat(value);
                         else if (key == "scale9Height")

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <new>
 
 namespace studio
@@ -77,7 +78,8 @@ bool CsbLoader::ReadCsbBuff(const unsigned char* buffer, size_t length)
 
 const char* CsbLoader::string(uint32_t offset) const
 {
-    return reinterpret_cast<const char*>(_dataBlock + _stringPool + offset);
+    const char* text = reinterpret_cast<const char*>(_dataBlock + _stringPool + offset);
+    return _usedText.take(std::strlen(text)) ? text : "";
 }
 
 const stExpCsbNode* CsbLoader::nodeAt(uint32_t offset) const

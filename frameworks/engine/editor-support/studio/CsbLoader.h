@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TextBudget.h"
 #include "editor-support/studio/stExpCsbNode.h"
 
 #include <cstddef>
@@ -11,6 +12,8 @@ namespace studio
 
 // The largest data block a compressed document may inflate to.
 constexpr uint32_t kCsbMaxDataSize = 64u * 1024u * 1024u;
+// The text the readers of one document may take, at each use of a pooled string.
+constexpr size_t kCsbMaxUsedText = size_t(4) * kCsbMaxDataSize;
 // Bytes of a document's header; the data block (or its zlib stream) follows it.
 constexpr size_t kCsbHeaderSize = 88;
 
@@ -42,6 +45,11 @@ public:
     // The first record of the node table; null until a document is open.
     const stExpCsbNode* GetRootNode() const { return _root; }
 
+    // Counts a text of the document that a widget will lay out, at each use; false (logged once)
+    // for this and every later text once the document's texts exceed what one read may lay out.
+    // Every text a reader takes is counted too, and reads as empty past what one read may take.
+    bool mayLayOutText(size_t bytes) { return _laidOutText.take(bytes); }
+
 private:
     friend class stExpCsbNode;
 
@@ -61,6 +69,10 @@ private:
     uint32_t _stringPool = 0;
     // The inflated data block of a compressed document.
     std::unique_ptr<unsigned char[]> _inflated;
+    tesmo::TextBudget _laidOutText{"the studio document", "lays out", tesmo::TextBudget::kLaidOutBytes};
+    // Every text the readers take, names and values alike: copying a pooled string at each use
+    // must not cost more than a few times the largest document.
+    mutable tesmo::TextBudget _usedText{"the studio document", "hands its readers", kCsbMaxUsedText};
 };
 
 } // namespace studio

@@ -61,7 +61,7 @@ void TextAtlasReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, 
                               charMapFile = getResourcePath(loader, &child, ui::Widget::TextureResType::LOCAL);
                           }
                           else if (key == "stringValue")
-                              stringValue = value;
+                              stringValue = laidOutText(loader, value);
                           else if (key == "itemWidth")
                               itemWidth = textToFloat(value);
                           else if (key == "itemHeight")

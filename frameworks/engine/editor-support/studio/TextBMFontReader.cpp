@@ -56,7 +56,7 @@ void TextBMFontReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader,
                                   text->setFntFile(fontFile);
                           }
                           else if (key == "text")
-                              text->setString(value);
+                              text->setString(laidOutText(loader, value));
                       });
     endSetBasicProperties(widget);
 }

@@ -64,9 +64,9 @@ void TextFieldReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, 
                       [&](const stExpCsbNode&, const std::string& key, const std::string& value)
                       {
                           if (key == "placeHolder")
-                              field->setPlaceHolder(value);
+                              field->setPlaceHolder(laidOutText(loader, value));
                           else if (key == "text")
-                              field->setText(value);
+                              field->setText(laidOutText(loader, value));
                           else if (key == "fontSize")
                               field->setFontSize(textToInt(value));
                           else if (key == "fontName")

@@ -58,7 +58,7 @@ void TextReader::setPropsFromBinary(ui::Widget* widget, CsbLoader* loader, const
                           if (key == "touchScaleEnable")
                               text->setTouchScaleChangeEnabled(textToBool(value));
                           else if (key == "text")
-                              text->setString(value);
+                              text->setString(laidOutText(loader, value));
                           else if (key == "fontSize")
                               text->setFontSize(textToInt(value));
                           else if (key == "fontName")

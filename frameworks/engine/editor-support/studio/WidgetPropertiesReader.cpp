@@ -23,6 +23,7 @@
 #include "ui/TextField.h"
 
 #include <array>
+#include <unordered_set>
 #include <utility>
 
 namespace studio
@@ -118,9 +119,11 @@ ui::Widget* WidgetPropertiesReader::readJsonDocument(const rapidjson::Value& doc
     const rapidjson::Value& textures = member(document, "textures");
     if (textures.IsArray())
     {
+        // Each sheet once, read or failed, however often the list names it.
+        std::unordered_set<std::string> tried;
         for (const rapidjson::Value& texture : textures.GetArray())
         {
-            if (!texture.IsString())
+            if (!texture.IsString() || !tried.emplace(texture.GetString(), texture.GetStringLength()).second)
                 continue;
             const std::string sheet = layoutResourcePath(_filePath, texture.GetString());
             if (!sheet.empty())

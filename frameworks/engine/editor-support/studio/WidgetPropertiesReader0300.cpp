@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 namespace studio
 {
@@ -115,6 +117,8 @@ ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CsbLoader* loader
     float height = 0.0f;
     ui::Widget* widget = nullptr;
     GUIReader* guiReader = GUIReader::getInstance();
+    // Each sheet once, read or failed, however often the list names it.
+    std::unordered_set<std::string> triedSheets;
     forEachCsbChild(loader, root,
                     [&](const stExpCsbNode& child)
                     {
@@ -126,7 +130,7 @@ ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CsbLoader* loader
                                             {
                                                 const std::string sheet =
                                                     layoutResourcePath("", texture.GetValue(loader));
-                                                if (!sheet.empty())
+                                                if (!sheet.empty() && triedSheets.insert(sheet).second)
                                                     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
                                             });
                         }

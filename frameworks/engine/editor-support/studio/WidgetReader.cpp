@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/NumericConversions.h"
 #include "editor-support/studio/CsbChildren.h"
+#include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
@@ -220,6 +221,11 @@ void WidgetReader::setPropsFromBinary(Widget* widget, CsbLoader* loader, const s
     forEachCsbChild(loader, options,
                     [&](const stExpCsbNode& child) { setBasicPropertyFromBinary(widget, loader, child); });
     endSetBasicProperties(widget);
+}
+
+std::string WidgetReader::laidOutText(CsbLoader* loader, const std::string& value)
+{
+    return loader->mayLayOutText(value.size()) ? value : std::string();
 }
 
 bool WidgetReader::setBasicPropertyFromBinary(Widget* widget, CsbLoader* loader, const stExpCsbNode& child)

@@ -105,6 +105,9 @@ protected:
                         });
     }
 
+    // A text a widget will lay out, or nothing once the document has laid out all it may.
+    static std::string laidOutText(CsbLoader* loader, const std::string& value);
+
     // The binary layout parameter node.
     void setLayoutParameterFromBinary(tesmo::ui::Widget* widget, CsbLoader* loader, const stExpCsbNode* node);
     void setLayoutParameterFromJson(tesmo::ui::Widget* widget, const rapidjson::Value& options);

@@ -297,6 +297,28 @@ TEST_F(NodeReaderTest, SheetsWithoutATextureNameAreSkipped)
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("from_b"), nullptr);
 }
 
+TEST_F(NodeReaderTest, TheParticleSystemsOfOneReadHoldABoundedNumberOfParticles)
+{
+    // Systems of the largest size: those within the bound are built, the rest left out, logged
+    // once; the next read starts afresh.
+    writePlist("fx/big.plist", stillList(ParticleSystem::kMaxParticles, 2.0f));
+    const std::string particle =
+        nodeJson("Particle", R"({"plistFile":"fx/big.plist","particleNum":)" + std::to_string(ParticleSystem::kMaxParticles) + "}");
+    const int fitting = studio::timeline::ParticleListCache::kMaxParticlesPerRead / ParticleSystem::kMaxParticles;
+    writeText("fx/many.json", nodeTreeFile(nodeJson("Node", "{}", std::vector<std::string>(fitting + 2, particle))));
+    for (int read = 0; read < 2; ++read)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* root = reader()->createNode("fx/many.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getChildrenCount(), static_cast<ssize_t>(fitting));
+        const size_t first = logged.find("at most");
+        ASSERT_NE(first, std::string::npos) << logged;
+        EXPECT_EQ(logged.find("at most", first + 1), std::string::npos) << logged;
+    }
+}
+
 TEST_F(NodeReaderTest, ParticleNodesNamingOneListShareOneReadingOfItPerRead)
 {
     writePng("fx/spark.png", 4, 4, kReaderRed);

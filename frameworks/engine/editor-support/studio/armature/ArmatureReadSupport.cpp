@@ -115,6 +115,8 @@ bool autoLoadsSheets(const DataInfo& dataInfo)
 
 void addListedSheet(DataInfo& dataInfo, const std::string& nameWithoutExtension)
 {
+    if (!dataInfo.listedSheets.insert(nameWithoutExtension).second)
+        return;
     if (dataInfo.asyncStruct != nullptr)
     {
         dataInfo.configFileQueue.push_back(nameWithoutExtension);

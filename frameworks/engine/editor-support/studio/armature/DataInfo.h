@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace studio
@@ -61,6 +62,8 @@ struct DataInfo
     std::unique_ptr<AsyncStruct> asyncStruct;
     // Sheet names the readers found on the loader thread, loaded on the main thread.
     std::deque<std::string> configFileQueue;
+    // Every sheet name the file listed, so a name listed again is not read again.
+    std::unordered_set<std::string> listedSheets;
     float contentScale = 0.0f;
     std::string filename;
     std::string baseFilePath;

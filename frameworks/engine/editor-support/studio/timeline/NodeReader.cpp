@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace studio::timeline
 {
@@ -202,7 +205,9 @@ void NodeReader::loadSpriteSheets(const rapidjson::Value& document)
 {
     const auto sheets = elementsOf(json().getSubDictionary_json(document, "textures"));
     const auto textures = elementsOf(json().getSubDictionary_json(document, "texturesPng"));
-    // Sheets without a texture name are skipped.
+    // Sheets without a texture name are skipped; a pair named again, read or failed, is not
+    // read again.
+    std::set<std::pair<std::string, std::string>> tried;
     for (size_t i = 0; i < std::min(sheets.size(), textures.size()); ++i)
     {
         if (!sheets[i].IsString() || !textures[i].IsString())
@@ -211,7 +216,7 @@ void NodeReader::loadSpriteSheets(const rapidjson::Value& document)
         const char* texture = textures[i].GetString();
         const std::string sheetPath = allowedResourcePath(_jsonPath, sheet, "NodeReader: textures");
         const std::string texturePath = allowedResourcePath(_jsonPath, texture, "NodeReader: texturesPng");
-        if (!sheetPath.empty() && !texturePath.empty())
+        if (!sheetPath.empty() && !texturePath.empty() && tried.emplace(sheetPath, texturePath).second)
             tesmo::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPath, texturePath);
     }
 }
@@ -414,10 +419,10 @@ tesmo::Node* NodeReader::loadParticle(const rapidjson::Value& options)
     const std::string path = allowedResourcePath({}, plistFile, "NodeReader: Particle");
     if (path.empty())
         return nullptr;
-    tesmo::ParticleSystemQuad* particles = _particleLists.create(path);
+    tesmo::ParticleSystemQuad* particles =
+        _particleLists.create(path, json().getIntValue_json(options, "particleNum"));
     if (particles == nullptr)
         return nullptr;
-    particles->setTotalParticles(json().getIntValue_json(options, "particleNum"));
     particles->retain();
     initNode(particles, options);
     return particles;
