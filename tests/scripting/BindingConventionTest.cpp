@@ -261,6 +261,10 @@ TEST_F(BindingConventionTest, AnObjectFreedWhileAnArgumentIsConvertedLivesUntilT
          "nil nil"},
         {"MenuItemSprite:create, an earlier object argument", "cc.Sprite:create()",
          "return tolua.type(cc.MenuItemSprite:create(v, I(cc.Sprite:create())))", "cc.MenuItemSprite 1"},
+        {"GLProgram:setUniformLocationWith2iv, a hole in its values", "cc.GLProgram:new()",
+         "local t = setmetatable({0, 0}, {__index = function() drop() return 0 end}) t[1] = nil "
+         "return v:setUniformLocationWith2iv(-1, t, 1)",
+         "nil nil"},
         {"CCBProxy:getNodeTypeName", "cc.CCBProxy:create()", "return v:getNodeTypeName(I(cc.Node:create()))",
          "No Support nil"},
         {"CCBAnimationManager:setCallFuncForLuaCallbackNamed", "cc.CCBAnimationManager:new()",

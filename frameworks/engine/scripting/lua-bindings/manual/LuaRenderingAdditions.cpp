@@ -59,7 +59,8 @@ bool readUniformArray(lua_State* L, unsigned int count, size_t perElement, std::
 template<class Value, size_t PerElement, void (GLProgram::*Setter)(GLint, const Value*, unsigned int)>
 int setUniformArray(lua_State* L)
 {
-    auto* program = selfObject<GLProgram>(L, kProgram);
+    ArgumentHolds holds(L);
+    auto* program = holds.hold(selfObject<GLProgram>(L, kProgram));
     int location = 0;
     unsigned int count = 0;
     std::vector<Value> values;
