@@ -212,6 +212,82 @@ TEST_F(BindingConventionTest, SelfMustBeALiveObjectOfTheClass)
     run("other:release() layer:release() colour:release()");
 }
 
+// Converting a table argument reads it with its metamethods, and the handler may drop the last
+// reference to the object called on or to an object argument read before the table: the binding
+// holds them until it returns, and they go then. In each case the script's own reference to v is
+// its last, and the first read of a table made by T (fields) or I (standing for an object) drops it.
+TEST_F(BindingConventionTest, AnObjectFreedWhileAnArgumentIsConvertedLivesUntilTheCallReturns)
+{
+    struct Case
+    {
+        const char* what;
+        const char* victim;
+        const char* call;
+        // What the call returned and v's reference count afterwards (nil once it is gone).
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"setPosition", "cc.Node:create()", "return v:setPosition(T({x = 1, y = 2}))", "nil nil"},
+        {"convertToWorldSpace", "cc.Node:create()", "return v:convertToWorldSpace(T({x = 1, y = 2})).y", "2 nil"},
+        {"setPosition3D", "cc.Node:create()", "return v:setPosition3D(T({x = 1, y = 2, z = 3}))", "nil nil"},
+        {"setAdditionalTransform", "cc.Node:create()",
+         "return v:setAdditionalTransform(T({a = 1, b = 0, c = 0, d = 1, tx = 5, ty = 0}))", "nil nil"},
+        {"LayerColor:setColor", "cc.LayerColor:create()", "return v:setColor(T({r = 1, g = 2, b = 3}))", "nil nil"},
+        {"Sprite:setTextureRect", "cc.Sprite:create()",
+         "return v:setTextureRect(T({x = 0, y = 0, width = 2, height = 2}))", "nil nil"},
+        {"Label:setTextColor", "cc.Label:create()", "return v:setTextColor(T({r = 1, g = 2, b = 3, a = 4}))",
+         "nil nil"},
+        {"DrawNode:drawDot", "cc.DrawNode:create()",
+         "return v:drawDot(T({x = 1, y = 1}), 2, T({r = 1, g = 1, b = 1, a = 1}))", "nil nil"},
+        {"RenderTexture:setClearColor", "cc.RenderTexture:new()",
+         "return v:setClearColor(T({r = 1, g = 0, b = 0, a = 1}))", "nil nil"},
+        {"Scale9Sprite:setCapInsets", "cc.Scale9Sprite:new()",
+         "return v:setCapInsets(T({x = 0, y = 0, width = 1, height = 1}))", "nil nil"},
+        {"ScrollView:setInnerContainerSize", "ccui.ScrollView:create()",
+         "return v:setInnerContainerSize(T({width = 10, height = 10}))", "nil nil"},
+        {"an object argument read before the table", "cc.Node:create()",
+         "return tolua.type(cc.Follow:create(v, T({x = 0, y = 0, width = 9, height = 9})))", "cc.Follow 1"},
+        {"an instance table freeing the object called on", "cc.Node:create()",
+         "return v:addChild(I(cc.Node:create()))", "nil nil"},
+        {"Node:setContentSize", "cc.Node:create()", "return v:setContentSize(T({width = 1, height = 2}))",
+         "nil nil"},
+        {"Node:setAnchorPoint", "cc.Node:create()", "return v:setAnchorPoint(T({x = 0, y = 0}))", "nil nil"},
+        {"DrawNode:drawPolygon", "cc.DrawNode:create()",
+         "local c = {r = 1, g = 1, b = 1, a = 1} "
+         "return v:drawPolygon({T({x = 0, y = 0}), {x = 4, y = 0}, {x = 4, y = 4}}, 3, c, 1, c)",
+         "nil nil"},
+        {"Menu:alignItemsInColumns", "cc.Menu:create()", "return v:alignItemsInColumns(T({}))", "nil nil"},
+        {"LayoutParameter:setMargin", "ccui.LayoutParameter:create()", "return v:setMargin(T({left = 1}))",
+         "nil nil"},
+        {"MenuItemSprite:create, an earlier object argument", "cc.Sprite:create()",
+         "return tolua.type(cc.MenuItemSprite:create(v, I(cc.Sprite:create())))", "cc.MenuItemSprite 1"},
+        {"GLProgram:setUniformLocationWith2iv, a hole in its values", "cc.GLProgram:new()",
+         "local t = setmetatable({0, 0}, {__index = function() drop() return 0 end}) t[1] = nil "
+         "return v:setUniformLocationWith2iv(-1, t, 1)",
+         "nil nil"},
+        {"CCBProxy:getNodeTypeName", "cc.CCBProxy:create()", "return v:getNodeTypeName(I(cc.Node:create()))",
+         "No Support nil"},
+        {"CCBAnimationManager:setCallFuncForLuaCallbackNamed", "cc.CCBAnimationManager:new()",
+         "return v:setCallFuncForLuaCallbackNamed(I(cc.CallFunc:create(function() end)), 'k')", "nil nil"},
+    };
+    for (const Case& c : cases)
+    {
+        run(std::string("v = ") + c.victim + " v:retain()");
+        endFrame();
+        EXPECT_EQ(c.expected,
+                  eval(std::string("local fired = false "
+                                   "local function drop() if not fired then fired = true v:release() end end "
+                                   "local function T(fields) return setmetatable({}, "
+                                   "{__index = function(_, k) drop() return fields[k] end}) end "
+                                   "local function I(object) return setmetatable({}, "
+                                   "{__index = function(_, k) drop() if k == '.c_instance' then return object end end}) end "
+                                   "local r = (function() ") +
+                       c.call + " end)() return tostring(r) .. ' ' .. tostring((v:getReferenceCount()))"))
+            << c.what;
+        endFrame();
+    }
+}
+
 TEST_F(BindingConventionTest, ResultsWithoutALuaFormAreNil)
 {
     bool called = false;

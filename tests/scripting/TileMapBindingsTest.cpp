@@ -1,5 +1,6 @@
 // Scripts load TMX maps and TGA tile maps through module "cc" and change their cells.
 
+#include "core/PoolManager.h"
 #include "core/ScriptEngineManager.h"
 #include "effects/TMXLayer.h"
 #include "renderer/TextureAtlas.h"
@@ -77,6 +78,16 @@ TEST_F(TileMapBindingsTest, CellsAreReadAndChangedFromScripts)
                    "return tostring(s:isFlippedX()) .. ' ' .. ground:getTileGIDAt({x = 3, y = 3})"));
     run("ground:setTileGID(0, {x = 3, y = 3})");
     EXPECT_EQ("0", eval("return ground:getTileGIDAt({x = 3, y = 3})"));
+}
+
+// The position's read drops the map, the layer's only holder: the layer answers, and goes after.
+TEST_F(TileMapBindingsTest, ALayerFreedWhileItsPositionIsReadAnswersFirst)
+{
+    run("map:retain()");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ("3 nil", eval("local gid = ground:getTileGIDAt(setmetatable({}, {__index = function(_, k) "
+                            "if map then map:release() map = nil end return ({x = 1, y = 2})[k] end})) "
+                            "return gid .. ' ' .. tostring((ground:getLayerName()))"));
 }
 
 TEST_F(TileMapBindingsTest, FlagBitsAloneEmptyACellAndReorderingKeepsTheCellsQuads)

@@ -72,6 +72,12 @@ VALUE_KINDS = {
     "float list": ("std::vector<float>", "luaval_to_std_vector_float", "{}"),
 }
 
+# Value kinds whose conversion reads a table with its metamethods: converting one may run script
+# code, which may drop the last reference to an object the binding has already found.
+TABLE_READ_KINDS = {"Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
+                    "BlendFunc", "FontDefinition", "TTFConfig", "Value", "ValueMap", "ValueMapIntKey",
+                    "ValueVector"}
+
 # Result kinds with a plain push ("{}" is the result).
 RESULT_PUSHES = {
     "number": "tolua_pushnumber(tolua_S, tesmo::bindings::toLuaNumber({}));",
@@ -206,14 +212,21 @@ class Argument:
                    "ssize_t": " = 0", "long": " = 0", "double": " = 0.0", "uint32_t": " = 0"}.get(cpp_type, "")
         return f"{cpp_type} {name}{initial};"
 
-    def conversion(self, name, index):
+    def may_run_script(self):
+        """Its conversion may run script code: a table it reads, or an instance table standing for
+        an object, whose object is read with metamethods too."""
+        return self.kind in TABLE_READ_KINDS or self.object_type is not None
+
+    def conversion(self, name, index, holds=False):
         if self.kind == "callback":
             return None
         if self.kind == "nolua":
             return "tesmo::bindings::noLuaForm()"
         if self.object_type:
             held = "void" if self.incomplete else self.native
-            return f'luaval_to_object<{held}>(tolua_S, {index}, "{self.object_type}", &{name})'
+            conversion = f'luaval_to_object<{held}>(tolua_S, {index}, "{self.object_type}", &{name})'
+            # Held from the moment it is found, since a later argument's conversion may run script code.
+            return f"holds.holdConverted({conversion}, {name})" if holds else conversion
         if self.vector_type:
             return f"luaval_to_ccvector(tolua_S, {index}, &{name})"
         return f"{VALUE_KINDS[self.kind][1]}(tolua_S, {index}, &{name})"
@@ -295,6 +308,9 @@ class Form:
 
     def count(self):
         return len(self.arguments)
+
+    def may_run_script(self):
+        return any(argument.may_run_script() for argument in self.arguments)
 
     def signature(self):
         return tuple(argument.spec for argument in self.arguments)
@@ -391,6 +407,11 @@ class BoundClass:
         wrappers = [function.wrapper for function in self.functions]
         clashes = {name for name in wrappers if wrappers.count(name) > 1}
         require(not clashes, where, f"wrapper names clash, give one a 'wrapper': {sorted(clashes)}")
+
+    def may_run_script(self):
+        """Some argument of a function or constructor may run script code while it is converted."""
+        forms = [form for function in self.functions for form in function.forms] + self.constructor_forms
+        return any(form.may_run_script() for form in forms)
 
     def object_types(self):
         """Every object type its arguments and results name."""
@@ -500,6 +521,19 @@ def order_classes(module, classes, registered_before=frozenset(), types=None):
     return ordered
 
 
+def self_is_held(cls):
+    """The object a method is called on is held by reference count; a shared object's handle is
+    resolved again instead, since script code may have replaced the shared object."""
+    return not (cls.owned_by_new or cls.live_self)
+
+
+def live_self_expression(cls):
+    if cls.owned_by_new:
+        return (f'tesmo::bindings::ownedOrShared<{cls.native}>(tolua_S, "{cls.lua_type}", '
+                f'[] {{ return {cls.live_self}; }})')
+    return cls.live_self
+
+
 def emit_self(w, cls):
     if cls.owned_by_new:
         # Handles of the shared object hold a mark, never its address: they reach whichever
@@ -545,13 +579,14 @@ def call_expression(cls, function, form, names):
     return f"cobj->{form.method}({arguments})"
 
 
-def emit_form(w, cls, function, form, indent):
+def emit_form(w, cls, function, form, indent, holds=False):
+    """holds: the form's group holds its objects in `holds` (see ArgumentHolds)."""
     names = [f"arg{i}" for i in range(form.count())]
     for argument, name in zip(form.arguments, names):
         declaration = argument.declaration(name)
         if declaration:
             w(declaration, indent)
-    conversions = [(argument.conversion(name, index + 2), name, argument)
+    conversions = [(argument.conversion(name, index + 2, holds), name, argument)
                    for index, (argument, name) in enumerate(zip(form.arguments, names))]
     conversions = [c for c in conversions if c[0] is not None]
     required = [f"{name} != nullptr" for _, name, argument in conversions if argument.required]
@@ -564,6 +599,9 @@ def emit_form(w, cls, function, form, indent):
     else:
         conditions = [conversion for conversion, _, _ in conversions]
     conditions += required
+    if holds and not function.static and not self_is_held(cls):
+        # The shared object may have been replaced while the arguments were converted.
+        conditions.append(f"(cobj = {live_self_expression(cls)}) != nullptr")
     if form.guard is not None:
         passed = [argument.passed(name) for argument, name in zip(form.arguments, names)]
         conditions.append(substitute(cls, function, form.guard, passed))
@@ -596,6 +634,7 @@ def group_by_count(forms):
 
 
 CLASS_HEADER = "scripting/lua-bindings/manual/LuaClassRegistration.h"
+HOLDS_HEADER = "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 # The handles of shared objects without Ref that new also makes.
 OWNED_HEADER = "scripting/lua-bindings/manual/LuaOwnedObjects.h"
 
@@ -608,13 +647,18 @@ def emit_function(w, cls, function):
         for count, forms in group_by_count(function.forms):
             w(f"if (argc == {count})", 1)
             w("{", 1)
+            holds = any(form.may_run_script() for form in forms)
+            if holds:
+                w("tesmo::bindings::ArgumentHolds holds(tolua_S);", 2)
+                if not function.static and self_is_held(cls):
+                    w("holds.hold(cobj);", 2)
             for form in forms:
                 if len(forms) > 1:
                     w("{", 2)
-                    emit_form(w, cls, function, form, 3)
+                    emit_form(w, cls, function, form, 3, holds)
                     w("}", 2)
                 else:
-                    emit_form(w, cls, function, form, 2)
+                    emit_form(w, cls, function, form, 2, holds)
             w("}", 1)
         w("return 0;", 1)
 
@@ -624,11 +668,14 @@ def emit_function(w, cls, function):
 def emit_constructor_form(w, cls, form, indent):
     names = [f"arg{i}" for i in range(form.count())]
     conversions = []
+    holds = form.may_run_script()
+    if holds:
+        w("tesmo::bindings::ArgumentHolds holds(tolua_S);", indent)
     for index, (argument, name) in enumerate(zip(form.arguments, names)):
         declaration = argument.declaration(name)
         if declaration:
             w(declaration, indent)
-            conversions.append((argument.conversion(name, index + 2), name))
+            conversions.append((argument.conversion(name, index + 2, holds), name))
     for conversion, name in conversions:
         w(f"const bool {name}Converted = {conversion};", indent)
     if conversions:
@@ -704,6 +751,8 @@ def class_source(module, cls, types):
     type_headers = {types.header(t) for t in cls.object_types() if not types.incomplete(t)}
     type_headers.discard(None)
     support = [SUPPORT_HEADER, CLASS_HEADER] + ([OWNED_HEADER] if cls.owned_by_new else [])
+    if cls.may_run_script():
+        support.append(HOLDS_HEADER)
     for header in sorted(set(module.headers + cls.headers + support) | type_headers):
         w(f'#include "{header}"')
     w()

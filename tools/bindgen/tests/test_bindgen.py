@@ -113,6 +113,34 @@ class TableErrorTest(unittest.TestCase):
         self.assertIn("arg0 < cobj->count()", source)
         self.assertLess(source.index("arg0 < cobj->count()"), source.index("cobj->f(arg0)"))
 
+    def test_objects_are_held_where_converting_an_argument_may_run_script_code(self):
+        source = self.generate({"Ref": REF, "Node": self.node(
+            '[{"lua": "f", "overloaded": True, "forms": [{"args": ["float"]}, {"args": ["cc.Node", "Vec2"]}]},'
+            ' {"lua": "g", "static": True, "forms": [{"args": ["cc.Node!", "Rect"]}]}]')})["lua_tesmo_Node_auto.cpp"]
+        f = source[source.index("int lua_tesmo_Node_f("):source.index("int lua_tesmo_Node_g(")]
+        one_number, two = f[:f.index("if (argc == 2)")], f[f.index("if (argc == 2)"):]
+        # Only the group whose arguments may be tables holds: self from its start, objects as found.
+        self.assertNotIn("holds", one_number)
+        self.assertLess(two.index("ArgumentHolds holds(tolua_S);"), two.index("holds.hold(cobj);"))
+        self.assertLess(two.index("holds.hold(cobj);"), two.index("luaval_to_vec2"))
+        self.assertIn('holds.holdConverted(luaval_to_object<tesmo::Node>(tolua_S, 2, "cc.Node", &arg0), arg0) &&', two)
+        g = source[source.index("int lua_tesmo_Node_g("):]
+        self.assertNotIn("holds.hold(cobj)", g[:g.index("\n}\n")])
+        self.assertIn("holds.holdConverted(luaval_to_object<tesmo::Node>", g)
+        self.assertIn('#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"', source)
+        plain = self.generate({"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["int", "Mat4"]}]}]')})
+        self.assertNotIn("Holds", plain["lua_tesmo_Node_auto.cpp"])
+
+    def test_a_shared_self_is_found_again_after_converting_arguments_that_may_run_script_code(self):
+        reader = ('{"class": "Reader", "native": "tesmo::Reader", "headers": ["core/Reader.h"], "base": "", '
+                  '"ref": False, "self": {"live": "tesmo::Reader::getInstance()"}, '
+                  '"functions": [{"lua": "read", "forms": [{"args": ["Size"], "guard": "$self->ready()"}]}]}')
+        source = self.generate({"Reader": reader})["lua_tesmo_Reader_auto.cpp"]
+        again = "(cobj = tesmo::Reader::getInstance()) != nullptr"
+        self.assertLess(source.index("luaval_to_size"), source.index(again))
+        self.assertLess(source.index(again), source.index("cobj->ready()"))
+        self.assertNotIn("holds.hold(cobj)", source)
+
     def test_a_wrapped_uint_reads_modulo_two_to_the_32(self):
         files = self.generate({"Ref": REF, "Node": self.node(
             '[{"lua": "f", "forms": [{"args": ["wrapped uint"]}]}]')})

@@ -6,6 +6,7 @@
 #include "core/Node.h"
 #include "editor-support/builder/CCBAnimationManager.h"
 #include "editor-support/builder/CCBReader.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
@@ -39,8 +40,10 @@ int tolua_tesmo_CCBReader_load(lua_State* L)
     if (reader == nullptr || arguments < 1 || arguments > 3 || !luaval_to_std_string(L, 2, &file))
         return 0;
     KeepAlive keepReader(reader);
+    ArgumentHolds holds(L);
     Ref* owner = nullptr;
-    if (arguments >= 2 && !lua_isnil(L, 3) && !luaval_to_object<Ref>(L, 3, "cc.Ref", &owner))
+    if (arguments >= 2 && !lua_isnil(L, 3) &&
+        !holds.holdConverted(luaval_to_object<Ref>(L, 3, "cc.Ref", &owner), owner))
         owner = nullptr;
     Node* root = nullptr;
     if (arguments == 1)
@@ -61,11 +64,12 @@ int tolua_tesmo_CCBReader_load(lua_State* L)
 // setCallFuncForLuaCallbackNamed(callFunc, key): the call function runs at the keyframes of the key.
 int tolua_tesmo_CCBAnimationManager_setCallFuncForLuaCallbackNamed(lua_State* L)
 {
-    auto* manager = selfObject<builder::CCBAnimationManager>(L, kManager);
+    ArgumentHolds holds(L);
+    auto* manager = holds.hold(selfObject<builder::CCBAnimationManager>(L, kManager));
     if (manager == nullptr || lua_gettop(L) != 3)
         return 0;
     Ref* object = nullptr;
-    if (!luaval_to_object<Ref>(L, 2, "cc.Ref", &object))
+    if (!holds.holdConverted(luaval_to_object<Ref>(L, 2, "cc.Ref", &object), object))
         return 0;
     auto* callFunc = dynamic_cast<CallFunc*>(object);
     std::string key;

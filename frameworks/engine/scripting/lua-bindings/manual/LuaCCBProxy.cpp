@@ -5,6 +5,7 @@
 #include "editor-support/builder/CCBReader.h"
 #include "extensions/Control.h"
 #include "scripting/lua-bindings/manual/CCBProxy.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
@@ -17,6 +18,7 @@ namespace
 {
 
 using namespace tesmo;
+using tesmo::bindings::ArgumentHolds;
 using tesmo::bindings::guarded;
 using tesmo::bindings::selfObject;
 
@@ -49,14 +51,15 @@ int createCCBReader(lua_State* L)
 
 int readCCBFromFile(lua_State* L)
 {
-    auto* proxy = selfObject<CCBProxy>(L, kProxy);
+    ArgumentHolds holds(L);
+    auto* proxy = holds.hold(selfObject<CCBProxy>(L, kProxy));
     const int count = lua_gettop(L);
     if (proxy == nullptr || count < 3 || count > 4)
         return 0;
     std::string file;
     builder::CCBReader* reader = nullptr;
     if (!luaval_to_std_string(L, 2, &file) ||
-        !luaval_to_object<builder::CCBReader>(L, 3, "cc.CCBReader", &reader))
+        !holds.holdConverted(luaval_to_object<builder::CCBReader>(L, 3, "cc.CCBReader", &reader), reader))
         return 0;
     const bool setOwner = count < 4 || lua_toboolean(L, 4) != 0;
     KeepAlive keepProxy(proxy);
@@ -66,9 +69,11 @@ int readCCBFromFile(lua_State* L)
 
 int getNodeTypeName(lua_State* L)
 {
-    auto* proxy = selfObject<CCBProxy>(L, kProxy);
+    ArgumentHolds holds(L);
+    auto* proxy = holds.hold(selfObject<CCBProxy>(L, kProxy));
     Node* node = nullptr;
-    if (proxy == nullptr || lua_gettop(L) != 2 || !luaval_to_object<Node>(L, 2, "cc.Node", &node))
+    if (proxy == nullptr || lua_gettop(L) != 2 ||
+        !holds.holdConverted(luaval_to_object<Node>(L, 2, "cc.Node", &node), node))
         return 0;
     const char* name = proxy->getNodeTypeName(node);
     if (name == nullptr)
@@ -82,11 +87,12 @@ int getNodeTypeName(lua_State* L)
 // releases its reference) leaves the others working.
 int setCallback(lua_State* L)
 {
-    auto* proxy = selfObject<CCBProxy>(L, kProxy);
+    ArgumentHolds holds(L);
+    auto* proxy = holds.hold(selfObject<CCBProxy>(L, kProxy));
     const int count = lua_gettop(L);
     Node* node = nullptr;
     if (proxy == nullptr || count < 3 || count > 4 || !lua_isfunction(L, 3) ||
-        !luaval_to_object<Node>(L, 2, "cc.Node", &node) || node == nullptr)
+        !holds.holdConverted(luaval_to_object<Node>(L, 2, "cc.Node", &node), node) || node == nullptr)
         return 0;
     const int events = count == 4 ? truncateToInt(lua_tonumber(L, 4)) : 1;
     if (dynamic_cast<MenuItem*>(node) != nullptr)

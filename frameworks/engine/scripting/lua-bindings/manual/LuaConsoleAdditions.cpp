@@ -4,6 +4,7 @@
 #include "core/Console.h"
 #include "core/Director.h"
 #include "core/ScriptEngineManager.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -72,7 +73,8 @@ int lua_tesmo_Console_send(lua_State* L)
 // addCommand({name = ..., help = ...}, function(socket, args) ... end).
 int lua_tesmo_Console_addCommand(lua_State* L)
 {
-    auto* console = selfObject<Console>(L, kConsole);
+    ArgumentHolds holds(L);
+    auto* console = holds.hold(selfObject<Console>(L, kConsole));
     ValueMap description;
     if (console == nullptr || argumentCount(L) != 2 || !luaval_to_ccvaluemap(L, 2, &description))
         return 0;

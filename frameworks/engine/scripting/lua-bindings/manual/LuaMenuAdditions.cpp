@@ -3,6 +3,7 @@
 
 #include "core/Value.h"
 #include "scripting/lua-bindings/manual/EngineValueConversions.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -111,9 +112,11 @@ int tolua_tesmo_MenuItemSprite_create(lua_State* L)
     Node* normal = nullptr;
     Node* selected = nullptr;
     Node* disabled = nullptr;
-    if (argc < 2 || argc > 3 || !luaval_to_object<Node>(L, 2, "cc.Node", &normal) ||
-        !luaval_to_object<Node>(L, 3, "cc.Node", &selected) ||
-        (argc == 3 && !luaval_to_object<Node>(L, 4, "cc.Node", &disabled)))
+    ArgumentHolds holds(L);
+    if (argc < 2 || argc > 3 ||
+        !holds.holdConverted(luaval_to_object<Node>(L, 2, "cc.Node", &normal), normal) ||
+        !holds.holdConverted(luaval_to_object<Node>(L, 3, "cc.Node", &selected), selected) ||
+        (argc == 3 && !holds.holdConverted(luaval_to_object<Node>(L, 4, "cc.Node", &disabled), disabled)))
         return 0;
     object_to_luaval(L, "cc.MenuItemSprite", MenuItemSprite::create(normal, selected, disabled));
     return 1;
@@ -143,7 +146,8 @@ int tolua_tesmo_Menu_create(lua_State* L)
 template<void (Menu::*Align)(const ValueVector&)>
 int alignItemsByCounts(lua_State* L)
 {
-    auto* menu = selfObject<Menu>(L, kMenu);
+    ArgumentHolds holds(L);
+    auto* menu = holds.hold(selfObject<Menu>(L, kMenu));
     ValueVector counts;
     if (menu != nullptr && luavals_variadic_to_ccvaluevector(L, argumentCount(L), &counts))
         (menu->*Align)(counts);

@@ -4,6 +4,7 @@
 
 #include "core/LayerMultiplex.h"
 #include "core/Node.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -52,7 +53,8 @@ int tolua_tesmo_Node_getPosition(lua_State* L)
 
 int tolua_tesmo_Node_setContentSize(lua_State* L)
 {
-    auto* node = selfObject<Node>(L, kNode);
+    ArgumentHolds holds(L);
+    auto* node = holds.hold(selfObject<Node>(L, kNode));
     Size size;
     if (node != nullptr && readPairOrTable(L, &size, luaval_to_size))
         node->setContentSize(size);
@@ -61,7 +63,8 @@ int tolua_tesmo_Node_setContentSize(lua_State* L)
 
 int tolua_tesmo_Node_setAnchorPoint(lua_State* L)
 {
-    auto* node = selfObject<Node>(L, kNode);
+    ArgumentHolds holds(L);
+    auto* node = holds.hold(selfObject<Node>(L, kNode));
     Vec2 point;
     if (node != nullptr && readPairOrTable(L, &point, luaval_to_vec2))
         node->setAnchorPoint(point);

@@ -12,6 +12,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -58,7 +59,8 @@ bool readUniformArray(lua_State* L, unsigned int count, size_t perElement, std::
 template<class Value, size_t PerElement, void (GLProgram::*Setter)(GLint, const Value*, unsigned int)>
 int setUniformArray(lua_State* L)
 {
-    auto* program = selfObject<GLProgram>(L, kProgram);
+    ArgumentHolds holds(L);
+    auto* program = holds.hold(selfObject<GLProgram>(L, kProgram));
     int location = 0;
     unsigned int count = 0;
     std::vector<Value> values;
@@ -191,7 +193,8 @@ bool readAttributeValues(lua_State* L, int count, std::vector<GLfloat>* values)
 // that the program state keeps for as long as it may draw with them.
 int lua_tesmo_GLProgramState_setVertexAttribPointer(lua_State* L)
 {
-    auto* state = selfObject<GLProgramState>(L, "cc.GLProgramState");
+    ArgumentHolds holds(L);
+    auto* state = holds.hold(selfObject<GLProgramState>(L, "cc.GLProgramState"));
     const int argc = argumentCount(L);
     AttributeLayout layout;
     if (state == nullptr || (argc != 6 && argc != 7) || !readAttributeLayout(L, &layout))
@@ -283,7 +286,8 @@ int tolua_tesmo_MotionStreak_setBlendFunc(lua_State* L)
 // before anything is allocated, and draws nothing.
 int tolua_tesmo_DrawNode_drawPolygon(lua_State* L)
 {
-    auto* node = selfObject<DrawNode>(L, "cc.DrawNode");
+    ArgumentHolds holds(L);
+    auto* node = holds.hold(selfObject<DrawNode>(L, "cc.DrawNode"));
     unsigned int count = 0;
     if (node == nullptr || argumentCount(L) != 5 || !lua_istable(L, 2) || !luaval_to_uint32(L, 3, &count) ||
         count == 0)

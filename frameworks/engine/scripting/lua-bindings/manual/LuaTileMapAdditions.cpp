@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "effects/TMXLayer.h"
 #include "effects/TMXTiledMap.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -29,7 +30,8 @@ int argumentCount(lua_State* L)
 // getTileGIDAt(position [, number]): the GID without its flag bits; 0 outside the layer.
 int lua_tesmo_TMXLayer_getTileGIDAt(lua_State* L)
 {
-    auto* layer = selfObject<TMXLayer>(L, kTMXLayer);
+    ArgumentHolds holds(L);
+    auto* layer = holds.hold(selfObject<TMXLayer>(L, kTMXLayer));
     const int argc = argumentCount(L);
     Vec2 position;
     if (layer == nullptr || (argc != 1 && argc != 2) || !luaval_to_vec2(L, 2, &position))

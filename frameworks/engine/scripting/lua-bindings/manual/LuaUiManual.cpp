@@ -2,6 +2,7 @@
 
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEngineProtocol.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaFunctionHold.h"
@@ -134,7 +135,8 @@ float marginField(lua_State* L, const char* key)
 // setMargin({left=, top=, right=, bottom=}): a missing or non-numeric side is 0.
 int lua_tesmo_LayoutParameter_setMargin(lua_State* L)
 {
-    auto* parameter = selfObject<ui::LayoutParameter>(L, kLayoutParameter);
+    ArgumentHolds holds(L);
+    auto* parameter = holds.hold(selfObject<ui::LayoutParameter>(L, kLayoutParameter));
     if (parameter == nullptr || argumentCount(L) != 1)
         return 0;
     const float left = marginField(L, "left");
