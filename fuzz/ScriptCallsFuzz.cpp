@@ -10,6 +10,10 @@
 // before the next. With -print_final_stats=1 the run ends with the share of bound functions it
 // called, per module group. SCRIPT_CALLS_DEEPEST=1 lets its chains of nodes, widgets, sequences,
 // arrays and bones reach 30,000 and 100,000 links, past the 4,000 of a plain run.
+//
+// Everything, from the set-up to the last input, runs on one thread whose stack is as small as a
+// phone's main thread (SCRIPT_CALLS_STACK_KB, 1024 unless set), so a recursion that would end on
+// a desktop's 8 MB shows; the GL context is made there, so all GL work happens there.
 #include "FuzzRequire.h"
 #include "ScriptCallsCatalogue.h"
 #include "core/Director.h"
@@ -37,15 +41,20 @@
 
 #include <GLES2/gl2.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/time.h>
 
 using tesmo::fuzz::require;
@@ -56,6 +65,64 @@ namespace
 constexpr float kViewWidth = 320.0f;
 constexpr float kViewHeight = 480.0f;
 constexpr long long kFrameMicroseconds = 16667;
+constexpr size_t kDefaultStackKilobytes = 1024;
+
+// One long-lived thread of a chosen stack size that runs the jobs handed to it, one at a time,
+// while the caller waits.
+class SmallStackThread
+{
+public:
+    explicit SmallStackThread(size_t stackBytes)
+    {
+        pthread_attr_t attributes;
+        require(pthread_attr_init(&attributes) == 0);
+        require(pthread_attr_setstacksize(&attributes, stackBytes) == 0);
+        pthread_t thread;
+        require(pthread_create(&thread, &attributes, &SmallStackThread::loop, this) == 0);
+        pthread_attr_destroy(&attributes);
+        pthread_detach(thread);
+    }
+
+    void run(const std::function<void()>& job)
+    {
+        std::unique_lock lock(mutex_);
+        job_ = &job;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return job_ == nullptr; });
+    }
+
+private:
+    static void* loop(void* self)
+    {
+        // libFuzzer's unit timer is read on the thread that called it, which waits here meanwhile.
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+        auto* thread = static_cast<SmallStackThread*>(self);
+        std::unique_lock lock(thread->mutex_);
+        for (;;)
+        {
+            thread->changed_.wait(lock, [thread] { return thread->job_ != nullptr; });
+            (*thread->job_)();
+            thread->job_ = nullptr;
+            thread->changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const std::function<void()>* job_ = nullptr;
+};
+
+SmallStackThread* g_thread = nullptr;
+
+size_t stackBytes()
+{
+    const char* kilobytes = std::getenv("SCRIPT_CALLS_STACK_KB");
+    const long chosen = kilobytes != nullptr ? std::strtol(kilobytes, nullptr, 10) : 0;
+    return (chosen > 0 ? static_cast<size_t>(chosen) : kDefaultStackKilobytes) * 1024;
+}
 
 struct Harness
 {
@@ -355,7 +422,7 @@ void restoreEngine()
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-// SCRIPT_CALLS_DUMP=<file>: writes the machine's numbering for the seed encoder and ends.
+// SCRIPT_CALLS_DUMP=<file>: writes the machine's numbering for the seed encoder.
 void dumpNumbering(const char* path)
 {
     lua_State* L = g_harness.L;
@@ -365,7 +432,7 @@ void dumpNumbering(const char* path)
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     std::ofstream(path, std::ios::binary).write(text, static_cast<std::streamsize>(length));
-    std::exit(0);
+    lua_settop(L, 0);
 }
 
 bool wantsFinalStats(int argc, char** argv)
@@ -400,7 +467,8 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+// Runs on the small-stack thread; true when the run ends here (the numbering was asked for).
+static bool initialize(bool finalStats)
 {
     // The headless set-up of the tests, unless the caller chose otherwise.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -442,18 +510,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     loadDriver(g_harness.L);
     setStrings(g_harness.L);
     if (const char* dumpPath = std::getenv("SCRIPT_CALLS_DUMP"))
+    {
         dumpNumbering(dumpPath);
+        return true;
+    }
 
     warmFontLookups();
     g_harness.director->runWithScene(tesmo::Scene::create());
     // The first input starts from the state every later one starts from.
     restoreEngine();
-    if (wantsFinalStats(*argc, *argv))
-        std::atexit(printReport);
-    return 0;
+    if (finalStats)
+        std::atexit([] { g_thread->run(printReport); });
+    return false;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static void runInput(const uint8_t* data, size_t size)
 {
     // Collection happens at the input's own steps and between inputs, never at a moment the
     // allocator's history picks.
@@ -463,5 +534,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_gc(g_harness.L, LUA_GCRESTART, 0);
     restoreEngine();
     lua_gc(g_harness.L, LUA_GCCOLLECT, 0);
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Kept to the end of the process, which ends with it waiting for a job.
+    g_thread = new SmallStackThread(stackBytes());
+    const bool finalStats = wantsFinalStats(*argc, *argv);
+    bool ends = false;
+    g_thread->run([&] { ends = initialize(finalStats); });
+    if (ends)
+        std::exit(0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    g_thread->run([data, size] { runInput(data, size); });
     return 0;
 }

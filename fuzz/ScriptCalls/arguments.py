@@ -16,11 +16,21 @@ class New:
 
 
 class Handler:
-    """A Lua function running `steps` steps when called; answers `answer`: None, True, False, an
-    integer of the pool, or Obj(...) (a live object, counted over every class)."""
+    """A Lua function running `steps` steps of the input when called, or, given a body (a function
+    writing steps to an encoder), those steps at every call (with once, at the first only); answers
+    `answer`: None, True, False, an integer of the pool, or Obj(...) (a live object, counted over
+    every class)."""
 
-    def __init__(self, steps=0, answer=None):
-        self.steps, self.answer = steps, answer
+    def __init__(self, steps=0, answer=None, body=None, once=False):
+        self.steps, self.answer, self.body, self.once = steps, answer, body, once
+
+
+class IndexedTable:
+    """A table argument whose fields are read through an __index handler (a Handler, whose owner is
+    the object called) that answers `value`, a number of the pool."""
+
+    def __init__(self, value, handler):
+        self.value, self.handler = value, handler
 
 
 class Struct:

@@ -37,9 +37,16 @@ def lua_class(group, cls):
     return lines
 
 
-# The argument kinds of plain functions, as the catalogue names the kinds of class functions.
-PLAIN_KINDS = {"enum": "int", "uint": "int", "int": "int", "bitfield": "int", "sizei": "int", "intptr": "int",
+# The argument kinds of plain functions, as the catalogue names the kinds of class functions; GL
+# enumerations and bit masks come from a pool of GL's own values, object names are small numbers.
+PLAIN_KINDS = {"enum": "glenum", "uint": "glname", "int": "int", "bitfield": "glenum", "sizei": "int", "intptr": "int",
                "float": "number", "clampf": "number", "boolean": "bool", "string": "string"}
+
+# The argument kinds of hand-written plain functions that move data in and out of GL's buffers.
+MANUAL_KINDS = {"bufferData": ["glenum", "int", "float list", "glenum"],
+                "bufferSubData": ["glenum", "int", "int", "float list"],
+                "_deleteBuffer": ["glname"], "_deleteFramebuffer": ["glname"], "_deleteRenderbuffer": ["glname"],
+                "_deleteTexture": ["glname"]}
 
 
 def lua_plain_module(functions):
@@ -48,7 +55,8 @@ def lua_plain_module(functions):
     lines.append("    functions = {")
     for function in functions.functions:
         if function.manual is not None:
-            forms = ""
+            kinds = MANUAL_KINDS.get(function.lua) if module == "gl" else None
+            forms = "{" + ", ".join(lua_string(kind) for kind in kinds) + "}" if kinds else ""
         else:
             kinds = [PLAIN_KINDS.get(kind, "int") for kind in function.arguments]
             forms = "{" + ", ".join(lua_string(kind) for kind in kinds) + "}"

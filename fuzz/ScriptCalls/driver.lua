@@ -5,14 +5,23 @@
 -- An input is a sequence of steps, each one byte of kind and a few bytes of choice: make an
 -- object through a creator of its class, call a function of a live object, add or remove a
 -- child, retain or release, run frames, touch the screen, collect garbage, replace the scene,
--- start or stop actions. Lua functions handed to the engine run steps of their own from the same
--- bytes when the engine calls them. Every choice comes from the input, so an input always takes
--- the same path.
+-- start or stop actions. Lua functions handed to the engine run steps of their own when the engine
+-- calls them: either the next bytes of the input, or a body of bytes taken when the function was
+-- made and run again at every call, as a script's handler runs the same code each time. A handler
+-- knows its owner (the object whose function took it) and can act on it, its parents and the
+-- objects it was called with; table arguments may answer their fields through an __index handler
+-- of the same kind. Every choice comes from the input, so an input always takes the same path.
 local catalogue, host = ...
 
 local MAX_STEPS = 400      -- steps per input, handlers included
 local MAX_FRAMES = 8       -- frames per input: most of an input's time goes to drawing them
 local MAX_HANDLER_DEPTH = 3
+-- Handler bodies run at every call, so a body that makes the engine call it again recurses as deep
+-- as the engine lets it; their steps have a budget of their own per input.
+local MAX_BODY_STEPS = 4000
+local MAX_BODY_DEPTH = 10000
+local BODY_MODE = 128      -- a handler's first byte from here on: a body follows, run at every call
+local BODY_ONCE_MODE = 192 -- from here on: a body run at the first call only, as a handler guarded by a flag
 local MAX_LIVE = 48        -- objects the machine keeps handles of
 local MAX_MAKE_DEPTH = 2   -- objects made to serve as arguments of a creator
 
@@ -184,7 +193,7 @@ scanPlainTables("cc", "cc")
 scanPlain("gl", "gl")
 scanGlobalClasses("deprecated")
 scanPlain("_G", "deprecated", function(name) return name:match("^kmGL") ~= nil end)
-scanPlain("tolua", "deprecated", function(name) return name == "cast" end)
+scanPlain("tolua", "tolua")
 table.sort(classNames)
 
 -- Bases of hand-written classes come from their metatables' chain.
@@ -267,8 +276,13 @@ end
 
 local bytes, position, length = "", 1, 0
 local steps, frames, depth = 0, 0, 0
+local bodySteps, inBody = 0, 0 -- steps run from handler bodies, bodies running
 
-local function done() return position > length or steps >= MAX_STEPS end
+local function done()
+    if position > length then return true end
+    if inBody > 0 then return bodySteps >= MAX_BODY_STEPS end
+    return steps >= MAX_STEPS
+end
 local function byte()
     if position > length then return 0 end
     local value = bytes:byte(position)
@@ -281,6 +295,14 @@ local function pick(list, value)
     return list[value % #list + 1]
 end
 
+-- A body: a byte of length and as many bytes, taken from the input where it is made.
+local function readBody()
+    local size = byte()
+    local body = bytes:sub(position, position + size - 1)
+    position = position + size
+    return body
+end
+
 ----------------------------------------------------------------------------------------------------
 -- Live objects, the objects the machine holds a retain on, and what a reset undoes.
 
@@ -288,6 +310,11 @@ local live = {}          -- handles, oldest first
 local held = {}          -- handles retained by the machine, one entry per retain
 local scriptEntries = {} -- ids from Scheduler:scheduleScriptFunc
 local current = nil      -- the call in progress: {entry, self, args, count}
+-- The running handler's subjects: its owner (false when it has none), then the objects it was
+-- called with.
+local subjects = nil
+-- Per handler (or table with an __index handler) the function that tells it its owner.
+local ownerSetters = setmetatable({}, {__mode = "k"})
 
 local function alive(object)
     if type(object) ~= "userdata" then return false end
@@ -393,6 +420,31 @@ local function numbers(names)
     return value
 end
 
+-- A table whose every field is read through __index, which runs a handler (steps from the input,
+-- able to act on the owner of the call the table is an argument of) and answers a number.
+local function tableWithIndexHandler()
+    local handler = makeHandler()
+    local value = number(byte())
+    local tbl = setmetatable({}, {__index = function(_, key)
+        handler(key)
+        return value
+    end})
+    ownerSetters[tbl] = ownerSetters[handler]
+    return tbl
+end
+
+-- The table of named numbers a conversion reads; one choice in sixteen answers through __index.
+local function fields(names)
+    return function(v)
+        if v % 16 == 15 then return tableWithIndexHandler() end
+        return numbers(names)
+    end
+end
+
+-- Enumerations and object names of the "gl" module: the names are small, as the engine's own are.
+local GL_ENUMS = {0, 1, 34962, 34963, 35044, 35048, 35040, 3553, 36160, 36161, 34067, 33984, 5126, 5121, 5123,
+                  4, 5, 770, 771, 3042, 2929, 3089, 2960, 16384, 256, 1024, 6408, 6407, 6406, 35713, 35632, 35633}
+
 local VALUES = {}
 VALUES["int"] = function(v) return integer(v) end
 VALUES["uint"] = VALUES["int"]
@@ -407,16 +459,16 @@ VALUES["float"] = VALUES["number"]
 VALUES["bool"] = function(v) return v % 2 == 1 end
 VALUES["string"] = function(v) return text(v) end
 VALUES["cstring"] = VALUES["string"]
-VALUES["Vec2"] = function() return numbers({"x", "y"}) end
-VALUES["Vec3"] = function() return numbers({"x", "y", "z"}) end
-VALUES["Vec4"] = function() return numbers({"x", "y", "z", "w"}) end
-VALUES["Size"] = function() return numbers({"width", "height"}) end
-VALUES["Rect"] = function() return numbers({"x", "y", "width", "height"}) end
-VALUES["Color3B"] = function() return numbers({"r", "g", "b"}) end
-VALUES["Color4B"] = function() return numbers({"r", "g", "b", "a"}) end
-VALUES["Color4F"] = function() return numbers({"r", "g", "b", "a"}) end
-VALUES["AffineTransform"] = function() return numbers({"a", "b", "c", "d", "tx", "ty"}) end
-VALUES["BlendFunc"] = function() return numbers({"src", "dst"}) end
+VALUES["Vec2"] = fields({"x", "y"})
+VALUES["Vec3"] = fields({"x", "y", "z"})
+VALUES["Vec4"] = fields({"x", "y", "z", "w"})
+VALUES["Size"] = fields({"width", "height"})
+VALUES["Rect"] = fields({"x", "y", "width", "height"})
+VALUES["Color3B"] = fields({"r", "g", "b"})
+VALUES["Color4B"] = fields({"r", "g", "b", "a"})
+VALUES["Color4F"] = fields({"r", "g", "b", "a"})
+VALUES["AffineTransform"] = fields({"a", "b", "c", "d", "tx", "ty"})
+VALUES["BlendFunc"] = fields({"src", "dst"})
 VALUES["Mat4"] = function(v)
     local value = {}
     for i = 1, 16 do value[i] = (i % 5 == 1) and 1 or number(v + i) end
@@ -442,10 +494,13 @@ VALUES["ValueVector"] = function() return {number(byte()), text(byte()), {a = 1}
 VALUES["string list"] = function() return {text(byte()), text(byte())} end
 VALUES["int list"] = function() return {integer(byte()), integer(byte()), integer(byte())} end
 VALUES["float list"] = function() return {number(byte()), number(byte())} end
+VALUES["glenum"] = function(v) return GL_ENUMS[v % #GL_ENUMS + 1] end
+VALUES["glname"] = function(v) return v % 17 end
 
 -- Any value at all: the share of arguments that are not of the kind asked for.
 local function anyValue()
     local v = byte()
+    if v >= 250 then return tableWithIndexHandler() end
     local kind = v % 10
     if kind == 0 then return nil
     elseif kind == 1 then return number(byte())
@@ -454,7 +509,7 @@ local function anyValue()
     elseif kind == 4 then return makeHandler()
     elseif kind == 5 then return pick(liveOf(nil), byte())
     elseif kind == 6 then return byte() -- handler types, event masks, indexes
-    elseif kind == 7 then return VALUES["Rect"]()
+    elseif kind == 7 then return numbers({"x", "y", "width", "height"})
     elseif kind == 8 then return {text(byte()), number(byte())}
     else return makeObject(pick(creatorClasses, word()), 1) end
 end
@@ -524,13 +579,22 @@ local function invoke(entry, self, args, count)
     local fn = classTable and rawget(classTable, entry.name)
     if type(fn) ~= "function" then return false end
     reached[entry.key] = true
+    -- Handlers among the arguments belong to the object called; those given to a creator or a
+    -- plain function, to the object it gives.
+    local setters = {}
+    for i = 1, count do
+        local setter = ownerSetters[args[i]]
+        if setter then setters[#setters + 1] = setter end
+    end
+    local receiver = type(owner) == "userdata" and owner or nil
+    for _, setter in ipairs(setters) do setter(receiver) end
     local previous = current
     current = {entry = entry, self = self, args = args, count = count}
     if tracing then
         local parts = {}
         for i = 1, count do parts[i] = describe(args[i]) end
         local receiver = type(owner) == "table" and entry.class.name or describe(owner)
-        trace(receiver .. ":" .. entry.name .. "(" .. table.concat(parts, ", ") .. ")")
+        trace(receiver .. (entry.class.plain and "." or ":") .. entry.name .. "(" .. table.concat(parts, ", ") .. ")")
     end
     local results
     if entry.class.plain then
@@ -544,6 +608,9 @@ local function invoke(entry, self, args, count)
         trace("  -> " .. (results[1] and "" or "error: ") .. table.concat(parts, ", "))
     end
     current = previous
+    if results[1] and receiver == nil and type(results[2]) == "userdata" then
+        for _, setter in ipairs(setters) do setter(results[2]) end
+    end
     if results[1] then
         for i = 2, #results do
             local result = results[i]
@@ -607,9 +674,8 @@ local function releaseStep(v)
     if alive(object) then pcall(object.release, object) end
 end
 
-local function callStep()
-    local object = pick(liveOf(nil), byte())
-    if object == nil then return end
+-- Bytes: the function (of the object's class, or now and then of any class), its arguments.
+local function callOn(object)
     local luaType = typeOf(object)
     if luaType == nil then return end
     -- Now and then a function of any class, on an object that may not be of it.
@@ -625,6 +691,12 @@ local function callStep()
     end
     local args, count = argumentsFor(entry, 0)
     invoke(entry, object, args, count)
+end
+
+local function callStep()
+    local object = pick(liveOf(nil), byte())
+    if object == nil then return end
+    callOn(object)
 end
 
 local function runningScene()
@@ -695,12 +767,43 @@ local function touchStep()
 end
 
 local function reenterStep()
-    if current and depth <= MAX_HANDLER_DEPTH then
+    if current and depth <= (inBody > 0 and MAX_BODY_DEPTH or MAX_HANDLER_DEPTH) then
         invoke(current.entry, current.self, current.args, current.count)
     end
 end
 
--- A plain function (gl, DrawPrimitives, the old kmGL ones, tolua.cast) with arguments of its kinds.
+-- What a handler does to its owner, its parents and the objects it was called with, as a bullet's
+-- update removes the bullet or a child's exit handler its parent. Bytes: whom (the handler's
+-- subjects: its owner, then its call's objects), how many parents up (0 to 3), what: 0 makes it
+-- the most recent object, so the steps after act on it; 1 removes it from its parent; 2 drops a
+-- retain the machine holds on it; 3 removes its children; 4 calls one of its functions.
+local OWNER_ACTIONS = {"remember", "removeFromParent", "release", "removeAllChildren", "call"}
+local function ownerStep()
+    local whom, up, what = byte(), byte() % 4, OWNER_ACTIONS[byte() % #OWNER_ACTIONS + 1]
+    local object = subjects and pick(subjects, whom) or nil
+    for _ = 1, up do
+        if not alive(object) or type(object.getParent) ~= "function" then return end
+        local ok, parent = pcall(object.getParent, object)
+        object = ok and parent or nil
+    end
+    if not alive(object) then return end
+    remember(object)
+    if what == "remember" then
+        trace("-- acts on " .. describe(object))
+    elseif what == "removeFromParent" or what == "removeAllChildren" then
+        if type(object[what]) ~= "function" then return end
+        trace(describe(object) .. ":" .. what .. "()")
+        pcall(object[what], object)
+    elseif what == "release" then
+        for i = #held, 1, -1 do
+            if rawequal(held[i], object) then releaseStep(i - 1) return end
+        end
+    else
+        callOn(object)
+    end
+end
+
+-- A plain function (gl, DrawPrimitives, the old kmGL ones, the tolua ones) with arguments of its kinds.
 local function plainStep()
     local entry = pick(plainFunctions, word())
     if entry == nil then return end
@@ -761,8 +864,10 @@ local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones"}
 local function deepStep()
     -- The deepest chains, which take a while to build, only on one choice byte in fifty, and only
     -- where the host asks for them (SCRIPT_CALLS_DEEPEST): some engine walks still recurse that deep.
+    -- A handler body, which may run thousands of times, builds short ones.
     local kind, choice = pick(CHAIN_KINDS, byte()), byte()
     local depth = (choice >= 250 and host.deepest) and DEPTHS[5 + choice % 2] or DEPTHS[choice % 4 + 1]
+    if inBody > 0 then depth = DEPTHS[choice % 2 + 1] end
     trace(string.format("-- a chain of %s %d deep", kind, depth))
     local ok, top = pcall(CHAINS[kind], depth)
     if ok then remember(top) end
@@ -782,13 +887,27 @@ local function unretainedReleaseStep()
     end
 end
 
+-- What a script does with `n = nil`: the machine lets go of its handles of a live object, its
+-- retains included (the handle's collection gives those back), so a collection may take the handle.
+local function forgetStep()
+    local object = pick(liveOf(nil), byte())
+    if object == nil then return end
+    trace(describe(object) .. " = nil")
+    for _, list in ipairs({live, held}) do
+        for i = #list, 1, -1 do
+            if rawequal(list[i], object) then table.remove(list, i) end
+        end
+    end
+end
+
 local STEPS = {
     "create", "call", "call", "call", "call", "addChild", "remove", "retain", "release", "frames", "gc",
-    "scene", "action", "touch", "reenter", "create", "call", "plain", "plain", "deep", "unretained",
+    "scene", "action", "touch", "reenter", "create", "call", "plain", "plain", "deep", "unretained", "owner",
+    "forget",
 }
 
 local function runStep(sender)
-    steps = steps + 1
+    if inBody > 0 then bodySteps = bodySteps + 1 else steps = steps + 1 end
     local kind = STEPS[byte() % #STEPS + 1]
     if tracing and kind ~= "call" and kind ~= "create" then trace("-- step " .. kind) end
     if kind == "create" then makeObject(pick(creatorClasses, word()), 0)
@@ -813,6 +932,8 @@ local function runStep(sender)
     elseif kind == "plain" then plainStep()
     elseif kind == "deep" then deepStep()
     elseif kind == "unretained" then unretainedReleaseStep()
+    elseif kind == "owner" then ownerStep()
+    elseif kind == "forget" then forgetStep()
     end
 end
 
@@ -823,25 +944,29 @@ runSteps = function(count, sender)
     end
 end
 
--- A handler runs a few steps when the engine calls it, then answers with a value of the input's
--- choice (handlers that give counts, sizes, cells or "handled" read their answer from it).
+-- Runs a body's steps in place of the input's, then goes on with the input where it was.
+local function runBody(body, sender)
+    local savedBytes, savedPosition, savedLength = bytes, position, length
+    bytes, position, length = body, 1, #body
+    inBody = inBody + 1
+    while not done() do runStep(sender) end
+    inBody = inBody - 1
+    bytes, position, length = savedBytes, savedPosition, savedLength
+end
+
+-- A handler runs steps when the engine calls it, then answers with a value of the input's choice
+-- (handlers that give counts, sizes, cells or "handled" read their answer from it). Bytes: a mode
+-- (below BODY_MODE: the number of steps, mod 4, to take from the input at each call; from it on: a
+-- body follows, run at every call or, from BODY_ONCE_MODE on, at the first), the answer.
 makeHandler = function()
-    local stepsToRun = byte() % 4
+    local mode = byte()
+    local body = mode >= BODY_MODE and readBody() or nil
+    local once = mode >= BODY_ONCE_MODE
+    local stepsToRun = mode % 4
     local answer = byte()
-    return function(...)
-        if done() or depth >= MAX_HANDLER_DEPTH then return nil end
-        depth = depth + 1
-        trace("-- handler called with " .. select("#", ...) .. " arguments")
-        local sender = nil
-        for i = 1, select("#", ...) do
-            local value = select(i, ...)
-            if type(value) == "userdata" then
-                remember(value)
-                if sender == nil then sender = value end
-            end
-        end
-        runSteps(stepsToRun, sender)
-        depth = depth - 1
+    local owner = false
+    local spent = false -- a body run once has run
+    local function answerOf()
         local kind = answer % 6
         if kind == 0 then return nil
         elseif kind == 1 then return true
@@ -850,6 +975,45 @@ makeHandler = function()
         elseif kind == 4 then return pick(liveOf(nil), math.floor(answer / 6))
         else return 40, 40 end
     end
+    local function handler(...)
+        if body then
+            if depth >= MAX_BODY_DEPTH or bodySteps >= MAX_BODY_STEPS then return nil end
+            if once then
+                if spent then return answerOf() end
+                spent = true
+            end
+        elseif done() or depth >= MAX_HANDLER_DEPTH then
+            return nil
+        end
+        depth = depth + 1
+        trace("-- handler called with " .. select("#", ...) .. " arguments")
+        local sender = nil
+        local called = {owner}
+        for i = 1, select("#", ...) do
+            local value = select(i, ...)
+            if type(value) == "userdata" then
+                remember(value)
+                if sender == nil then sender = value end
+                called[#called + 1] = value
+            end
+        end
+        local previous, savedBytes, savedPosition, savedLength, savedInBody = subjects, bytes, position, length, inBody
+        subjects = called
+        -- Protected, so that an error deep in a recursion (Lua's own limits) leaves the machine's
+        -- state as it found it.
+        local ok, message = pcall(function()
+            if body then runBody(body, sender) else runSteps(stepsToRun, sender) end
+        end)
+        if not ok then
+            trace("-- handler raised: " .. tostring(message))
+            if body then bytes, position, length, inBody = savedBytes, savedPosition, savedLength, savedInBody end
+        end
+        subjects = previous
+        depth = depth - 1
+        return answerOf()
+    end
+    ownerSetters[handler] = function(object) owner = object or false end
+    return handler
 end
 
 ----------------------------------------------------------------------------------------------------
@@ -858,7 +1022,8 @@ end
 local function run(input)
     bytes, position, length = input, 1, #input
     steps, frames, depth = 0, 0, 0
-    current = nil
+    bodySteps, inBody = 0, 0
+    current, subjects = nil, nil
     names, nameCount = setmetatable({}, {__mode = "k"}), 0
     trace("-- input of " .. length .. " bytes")
     while not done() do runStep(nil) end
@@ -964,8 +1129,10 @@ local function dump()
     for i, name in ipairs(STEPS) do add("step", i - 1, name) end
     for i, value in ipairs(NUMBERS) do add("number", i - 1, string.format("%.17g", value)) end
     for i, value in ipairs(INTEGERS) do add("integer", i - 1, string.format("%.17g", value)) end
+    for i, value in ipairs(GL_ENUMS) do add("glenum", i - 1, string.format("%.17g", value)) end
     for i, value in ipairs(STRINGS) do add("string", i - 1, (value:gsub("\n", "\\n"))) end
     for i, luaType in ipairs(creatorClasses) do add("creatorClass", i - 1, luaType) end
+    for i, entry in ipairs(plainFunctions) do add("plain", i - 1, entry.key, formsText(entry)) end
     for i, entry in ipairs(allFunctions) do
         add("any", i - 1, entry.key, formsText(entry), tostring(callTarget(entry, nil) ~= nil))
     end

@@ -6,7 +6,11 @@ bytes driver.lua reads. The numbering of steps, pools, classes and functions com
 itself (SCRIPT_CALLS_DUMP), so seeds follow the binding tables as they change: run this again after
 a table changes.
 
+Reproductions (seeds.REPROS) of faults not mended yet are written apart (--repros DIR, with a README
+naming each), so the corpus holds only inputs that run clean.
+
 Usage: encode.py --target build/asan/fuzz/fuzz_ScriptCalls [--out fuzz/corpus/ScriptCalls] [--show NAME]
+                 [--repros DIR]
 """
 
 import argparse
@@ -16,17 +20,23 @@ import sys
 import tempfile
 
 import seeds
-from arguments import NIL, Handler, New, Obj, Struct
+from arguments import NIL, Handler, IndexedTable, New, Obj, Struct
 
 MAX_MODE_WITH_FORMS = 232
 ANY_VALUE = 240
+ANY_INDEXED_TABLE = 250  # an any-value byte from here on: a table with an __index handler
+INDEXED_FIELDS = 15  # a struct argument's choice byte: a table with an __index handler
+BODY_MODE = 128  # a handler's mode byte: a body of steps follows, run at every call
+BODY_ONCE_MODE = 192  # a body run at the first call only
+STRUCT_KINDS = ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform", "BlendFunc")
 
 
 class Numbering:
     """The target's numbering, read from its dump."""
 
     def __init__(self, text):
-        self.steps, self.numbers, self.integers, self.strings = {}, [], [], []
+        self.steps, self.numbers, self.integers, self.strings, self.glenums = {}, [], [], [], []
+        self.plain_functions = []  # (key, forms), in the order a plain step picks from
         self.creator_classes = []
         self.any_functions = []  # every function, in the order a call step's "any function" picks from
         self.on_class = set()  # functions called on their class table (static ones, creators)
@@ -40,6 +50,10 @@ class Numbering:
                 self.numbers.append(float(fields[2]))
             elif kind == "integer":
                 self.integers.append(float(fields[2]))
+            elif kind == "glenum":
+                self.glenums.append(float(fields[2]))
+            elif kind == "plain":
+                self.plain_functions.append((fields[2], parse_forms(fields[3])))
             elif kind == "string":
                 self.strings.append(fields[2].replace("\\n", "\n"))
             elif kind == "creatorClass":
@@ -138,6 +152,17 @@ class Encoder:
             self.handler(value)
         elif kind.startswith("int:"):
             self.byte(int(value))
+        elif kind == "glenum":
+            self.byte(self.index(self.n.glenums, value, "GL enumeration"))
+        elif kind == "glname":
+            self.byte(value)
+        elif kind == "float list":
+            self.byte(0)
+            for item in value:
+                self.byte(self.index(self.n.numbers, item, "number"))
+        elif kind in STRUCT_KINDS and isinstance(value, IndexedTable):
+            self.byte(INDEXED_FIELDS)
+            self.indexed_table(value)
         elif kind.startswith("vector of "):
             raise ValueError("vector arguments are not encoded")
         elif "." in kind:
@@ -157,8 +182,7 @@ class Encoder:
             self.byte(1 if value else 0)
         elif kind in ("string", "cstring"):
             self.byte(self.index(self.n.strings, value, "string"))
-        elif kind in ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform",
-                      "BlendFunc"):
+        elif kind in STRUCT_KINDS:
             self.byte(0)
             for field in value.values:
                 self.byte(self.index(self.n.numbers, field, "number"))
@@ -187,6 +211,9 @@ class Encoder:
         elif isinstance(value, Obj):
             self.byte(5)
             self.byte(self.any_index(value))
+        elif isinstance(value, IndexedTable):
+            self.byte(ANY_INDEXED_TABLE)
+            self.indexed_table(value)
         elif isinstance(value, Struct) and len(value.values) == 4:
             self.byte(7)
             for field in value.values:
@@ -205,7 +232,11 @@ class Encoder:
         raise ValueError(f"no live {obj.lua_type} number {obj.back}")
 
     def handler(self, handler):
-        self.byte(handler.steps)
+        if handler.body is None:
+            self.byte(handler.steps)
+        else:
+            self.byte(BODY_ONCE_MODE if handler.once else BODY_MODE)
+            self.body(handler.body)
         answer = handler.answer
         if answer is None:
             self.byte(0)
@@ -217,6 +248,21 @@ class Encoder:
             self.byte(4 + 6 * self.any_index(answer))
         else:
             self.byte(3 + 6 * self.index(self.n.integers, answer, "integer"))
+
+    def body(self, write):
+        """A handler's body: its steps, written by write(e), behind a byte of length. They run when
+        the handler is called, on the objects live then: name objects through owner steps."""
+        inner = Encoder(self.n, self.makers)
+        inner.live = list(self.live)
+        write(inner)
+        if len(inner.out) > 255:
+            raise ValueError("a handler body is longer than 255 bytes")
+        self.byte(len(inner.out))
+        self.out.extend(inner.out)
+
+    def indexed_table(self, table):
+        self.handler(table.handler)
+        self.byte(self.index(self.n.numbers, table.value, "number"))
 
     def arguments(self, forms, args, form=None):
         if forms is None or form == "any":
@@ -275,6 +321,8 @@ class Encoder:
             self.out.extend(b"\0" * reads)
         elif kind in ("string", "cstring"):
             self.byte(string)  # a file of the pool
+        elif kind == "glname":
+            self.byte(0)  # no object: the engine's own buffers and textures have the small names
         elif kind == "nolua":
             self.byte(1)
             self.byte(0)  # no Lua form: the target reads one value of any kind, here nil
@@ -389,6 +437,12 @@ class Encoder:
         self.step("retain")
         self.byte(self.any_index(obj))
 
+    def drop(self, obj):
+        """The machine lets go of its handles of obj (n = nil), retains included."""
+        self.step("forget")
+        self.byte(self.any_index(obj))
+        self.forget(obj.lua_type, obj.back)
+
     def release(self, held_index=0):
         self.step("release")
         self.byte(held_index)
@@ -437,7 +491,32 @@ class Encoder:
         self.byte(self.index(self.n.numbers, y, "number"))
 
     def reenter(self):
+        """Calls again the call the running handler was called from."""
         self.step("reenter")
+
+    OWNER_ACTIONS = ("remember", "removeFromParent", "release", "removeAllChildren", "call")
+
+    def owner(self, what, whom=0, up=0):
+        """In a handler: acts on its subject `whom` (0 its owner, then the objects it was called
+        with), `up` parents up. what: one of OWNER_ACTIONS; "call" is followed by e.owner_call."""
+        self.step("owner")
+        self.byte(whom)
+        self.byte(up)
+        self.byte(self.OWNER_ACTIONS.index(what))
+
+    def owner_call(self, lua_type, name, *args, form=None):
+        """The call of an owner step: name on the subject, which is of class lua_type."""
+        keys = [key.rsplit(".", 1)[1] for key, _ in self.n.functions[lua_type]]
+        position = keys.index(name)
+        self.word(position)
+        self.arguments(self.n.functions[lua_type][position][1], args, form)
+
+    def plain(self, key, *args, form=None):
+        """Calls a plain function ("gl.bufferData", "tolua.takeownership") by key."""
+        self.step("plain")
+        keys = [k for k, _ in self.n.plain_functions]
+        self.word(keys.index(key))
+        self.arguments(self.n.plain_functions[keys.index(key)][1], args, form)
 
 
 def dump_numbering(target):
@@ -493,11 +572,26 @@ def probe_makers(target, numbering):
     return makers
 
 
+def write_repros(numbering, folder):
+    os.makedirs(folder, exist_ok=True)
+    lines = []
+    for name, what, write in seeds.REPROS:
+        encoder = Encoder(numbering)
+        write(encoder)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bytes(encoder.out))
+        lines.append(f"{name}: {what}")
+    with open(os.path.join(folder, "README"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    print(f"{len(seeds.REPROS)} reproductions written to {folder}")
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--target", required=True)
     parser.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "corpus", "ScriptCalls"))
     parser.add_argument("--show", help="print the numbering's functions of a class and stop")
+    parser.add_argument("--repros", help="write the reproductions of faults not mended yet here and stop")
     options = parser.parse_args(argv)
     numbering = dump_numbering(options.target)
     if options.show:
@@ -505,6 +599,9 @@ def main(argv):
             print(key, forms)
         for name, forms in numbering.creators[options.show]:
             print("creator", name, forms)
+        return 0
+    if options.repros:
+        write_repros(numbering, options.repros)
         return 0
     makers = probe_makers(options.target, numbering)
     print(f"{len(makers)} of {len(numbering.creator_classes)} classes with creators made in a sweep")

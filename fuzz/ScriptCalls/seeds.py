@@ -5,15 +5,26 @@ at the door of a whole family of classes, so the fuzzer starts deep. Objects are
 Obj("cc.Sprite") is the most recent live sprite, Obj("cc.Sprite", 1) the one before.
 """
 
-from arguments import NIL, Handler, New, Obj, Struct
+from arguments import NIL, Handler, IndexedTable, New, Obj, Struct
 
 NAN = float("nan")
+INF = float("inf")
 SEEDS = []
+# Reproductions of faults not mended yet, written apart from the corpus (encode.py --repros): each
+# fails until its mend lands, and then becomes a seed.
+REPROS = []
 
 
 def seed(name):
     def register(write):
         SEEDS.append((name, write))
+        return write
+    return register
+
+
+def repro(name, what):
+    def register(write):
+        REPROS.append((name, what, write))
         return write
     return register
 
@@ -492,6 +503,97 @@ def _(e):
     e.frames(1)
 
 
+# Handlers whose bodies act on their owners, tables read through __index, the tolua functions,
+# GL buffer names and a listener that dispatches its own event: each seed here runs clean and stands
+# a byte away (an action, a number of parents, a name, a handler's mode) from a fault; the same
+# writers with that byte changed are the reproductions at the end.
+
+def update_acting_on_owner(e, action, up=0):
+    """A node's script update acts on the node (or a parent), which its parent alone holds."""
+    in_scene(e, "cc.Node", "create")
+    if up:
+        e.create("cc.Node", "create")
+        e.call(Obj("cc.Node", 1), "addChild", Obj("cc.Node"))
+    e.frames(1)  # the pool lets the nodes go
+    e.call(Obj("cc.Node"), "scheduleUpdateWithPriorityLua", Handler(body=lambda b: b.owner(action, up=up)), 0,
+           form="any")
+    e.frames(2)
+
+
+def exit_handler_acting_on_parent(e, action):
+    """A child's node-event handler acts on its parent once, as the parent's removeAllChildren runs."""
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.Node"))
+    e.call(Obj("cc.Node"), "registerScriptHandler", Handler(body=lambda b: b.owner(action, up=1), once=True),
+           form="any")
+    e.frames(1)  # the pool lets the parent go: the scene alone holds it
+    e.call(Obj("cc.Node", 1), "removeAllChildren")
+    e.frames(1)
+
+
+def enter_handler_acting_on_retained_node(e, actions):
+    """The node-event handler of a node the script alone holds acts on it once, as it is added."""
+    e.create("cc.Node", "create")
+    e.retain(Obj("cc.Node"))
+    e.frames(1)  # the pool lets it go: the script's retain alone holds it
+
+    def body(b):
+        for action in actions:
+            b.owner(action)
+    e.call(Obj("cc.Node"), "registerScriptHandler", Handler(body=body, once=True), form="any")
+    e.add_child(None, Obj("cc.Node"))
+    e.frames(1)
+
+
+def index_handler_acting_on_callee(e, action):
+    """setPosition of a node its parent alone holds, given a table whose reads act on the node."""
+    in_scene(e, "cc.Node", "create")
+    e.frames(1)
+    e.call(Obj("cc.Node"), "setPosition", IndexedTable(10, Handler(body=lambda b: b.owner(action))))
+    e.frames(1)
+
+
+def custom_listener_dispatching_again(e, once):
+    """A custom listener whose handler dispatches its event again: once, or at every call."""
+    e.create("cc.EventListenerCustom", "create", "abc", Handler(body=lambda b: b.reenter(), once=once), form="any")
+    e.create("cc.Director", "getInstance")
+    e.call(Obj("cc.Director"), "getEventDispatcher", result="cc.EventDispatcher")
+    e.call(Obj("cc.EventDispatcher"), "addEventListenerWithFixedPriority", Obj("cc.EventListenerCustom"), 1)
+    e.create("cc.EventCustom", "new", "abc")
+    e.call(Obj("cc.EventDispatcher"), "dispatchEvent", Obj("cc.EventCustom"))
+
+
+def buffer_data_on_bound_name(e, name):
+    """gl.bufferData of 4 bytes into the array buffer of that name while sprites are drawn."""
+    for _ in range(2):
+        in_scene(e, "cc.Sprite", "create", "fuzz.png")
+    e.frames(1)
+    e.plain("gl._bindBuffer", 34962, name)
+    e.plain("gl.bufferData", 34962, 1, [0, 0], 35048)
+    e.frames(2)
+
+
+seed("update-body-acts-on-its-node")(lambda e: update_acting_on_owner(e, "removeAllChildren"))
+seed("exit-handler-body-acts-on-parent")(lambda e: exit_handler_acting_on_parent(e, "remember"))
+seed("enter-handler-body-acts-on-retained-node")(
+    lambda e: enter_handler_acting_on_retained_node(e, ["remember", "removeAllChildren"]))
+seed("index-handler-acts-on-callee")(lambda e: index_handler_acting_on_callee(e, "remember"))
+seed("custom-listener-dispatches-again-once")(lambda e: custom_listener_dispatching_again(e, once=True))
+seed("gl-buffer-data-with-no-buffer-bound")(lambda e: buffer_data_on_bound_name(e, 0))
+
+
+@seed("tolua-ownership-given-and-taken-back")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.plain("tolua.takeownership", Obj("cc.Node"))
+    e.plain("tolua.releaseownership", Obj("cc.Node"))
+    e.plain("tolua.type", Obj("cc.Node"))
+    e.plain("tolua.getpeer", Obj("cc.Node"))
+    e.frames(1)
+    e.gc()
+
+
 # Sweeps: every bound function called once with plain arguments, the instance functions on a new
 # object of the class (or of one deriving from it), so the corpus reaches every bound function from
 # the start. Objects are made the way probing found to work (encode.py probes every creator).
@@ -501,6 +603,7 @@ SWEEP_CALLS_PER_SEED = 150
 # Functions the sweeps leave to the fuzzer, because the plain call trips a fault not mended yet;
 # a sweep seed must run clean, or the corpus would fail every run.
 SWEEP_SKIPS = {
+    "tolua.inherit",  # tolua++'s own inherit crashes on a first argument that is not a table
 }
 
 
@@ -582,3 +685,97 @@ def sweep_seeds(numbering, makers):
                     e.sweep_call(detail)
             e.frames(1)
         yield f"sweep-{start // SWEEP_CALLS_PER_SEED:02d}", write
+
+
+# Handlers that free what the native code calling them still uses, tables whose reads run script
+# code, ownership a script cannot take, GL buffers the renderer owns, time that cannot recover and
+# recursion through the engine deeper than a phone's stack.
+
+repro("update-removes-its-node", "a node's script update removes the node, held only by its parent, inside "
+      "Node::update (use after free)")(lambda e: update_acting_on_owner(e, "removeFromParent"))
+repro("update-removes-its-parent", "a node's script update removes its parent, the node's only holder (use "
+      "after free in Node::update)")(lambda e: update_acting_on_owner(e, "removeFromParent", up=1))
+repro("exit-handler-removes-parent", "a child's exit handler removes its parent while the parent's "
+      "removeAllChildren runs (use after free in Node::leaveChild)")(
+    lambda e: exit_handler_acting_on_parent(e, "removeFromParent"))
+repro("enter-handler-releases-and-removes", "an enter handler drops the script's own retain of the node being "
+      "added and removes it (use after free in Node::adoptChild)")(
+    lambda e: enter_handler_acting_on_retained_node(e, ["release", "removeFromParent"]))
+repro("index-handler-removes-self", "a table argument's __index handler removes the node called, held only by "
+      "its parent, while the binding converts it (use after free in the generated setPosition)")(
+    lambda e: index_handler_acting_on_callee(e, "removeFromParent"))
+repro("gl-buffer-data-on-name-8", "gl.bufferData on the renderer's buffer 8 shrinks it to 4 bytes and the "
+      "renderer writes a batch into it (heap-buffer-overflow in writeVertex)")(
+    lambda e: buffer_data_on_bound_name(e, 8))
+repro("custom-event-recursion", "a custom listener dispatches its own event again from its handler: "
+      "script-engine-script recursion overflows a 1 MB stack")(
+    lambda e: custom_listener_dispatching_again(e, once=False))
+
+
+@repro("enter-handlers-free-parent", "the children's enter handlers remove their parent, held only by the "
+       "script, during its enter loop (use after free in Node::onEnter)")
+def _(e):
+    e.create("cc.Node", "create")
+    e.retain(Obj("cc.Node"))
+    for child in range(2):
+        e.create("cc.Node", "create")
+        e.call(Obj("cc.Node", 1 + child), "addChild", Obj("cc.Node"))
+
+        def body(b):
+            b.owner("release", up=1)
+            b.owner("removeFromParent", up=1)
+        e.call(Obj("cc.Node"), "registerScriptHandler", Handler(body=body, once=True), form="any")
+    e.frames(1)
+    e.add_child(None, Obj("cc.Node", 2))
+    e.frames(1)
+
+
+@repro("index-handler-removes-follow-target", "the rect of cc.Follow:create(target, rect) frees the target "
+       "while it is converted (use after free in the hand-written creator)")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.frames(1)
+    # A creator's handlers have no owner while it runs: the body removes the most recent node.
+    e.create("cc.Follow", "create", Obj("cc.Node"), IndexedTable(10, Handler(body=lambda b: b.remove("self"))))
+    e.frames(1)
+
+
+@repro("tolua-takeownership-node", "tolua.takeownership on a retained node gives it to tolua's collector, "
+       "which free()s it when the script lets the handle go (alloc-dealloc mismatch)")
+def _(e):
+    e.create("cc.Node", "create")
+    e.retain(Obj("cc.Node"))
+    e.plain("tolua.takeownership", Obj("cc.Node"))
+    e.drop(Obj("cc.Node"))
+    e.gc()
+
+
+@repro("tolua-inherit-without-table", "tolua.inherit called with no table (here with no argument at all) "
+       "crashes inside tolua++ (SEGV in tolua_bnd_inherit)")
+def _(e):
+    e.plain("tolua.inherit")
+
+
+@repro("time-scale-nan", "one frame of scheduler:setTimeScale(0/0) leaves every timer and action frozen "
+       "after the scale is 1 again (no crash: the move never happens)")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.MoveBy", "create", 0.25, Struct(100, 0))
+    e.action("run", Obj("cc.Node"), Obj("cc.MoveBy"))
+    e.create("cc.Director", "getInstance")
+    e.call(Obj("cc.Director"), "getScheduler", result="cc.Scheduler")
+    e.call(Obj("cc.Scheduler"), "setTimeScale", NAN)
+    e.frames(1)
+    e.call(Obj("cc.Scheduler"), "setTimeScale", 1)
+    e.frames(4)
+
+
+@repro("endless-delay-then-call", "cc.Sequence of DelayTime(math.huge) and a CallFunc calls the function "
+       "at once (no crash: the handler, which removes the node, runs in the first frame)")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.DelayTime", "create", INF)
+    e.create("cc.CallFunc", "create", Handler(body=lambda b: b.owner("removeFromParent", whom=1)), form="any")
+    e.create("cc.Sequence", "create", Obj("cc.DelayTime"), Obj("cc.CallFunc"), form="any")
+    e.action("run", Obj("cc.Node"), Obj("cc.Sequence"))
+    e.frames(2)
