@@ -35,6 +35,7 @@
 #include "renderer/GLStateCache.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/ScriptLinkSetters.h"
 #include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
@@ -534,6 +535,9 @@ static void runInput(const uint8_t* data, size_t size)
     lua_gc(g_harness.L, LUA_GCRESTART, 0);
     restoreEngine();
     lua_gc(g_harness.L, LUA_GCCOLLECT, 0);
+    // Parents and owners the input set on objects it no longer has are given back now, so no later
+    // input (nor the leak check at the end) finds them held.
+    tesmo::bindings::ScriptLinkSetters::sweep();
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

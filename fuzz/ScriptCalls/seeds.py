@@ -602,9 +602,7 @@ SWEEP_CALLS_PER_SEED = 150
 
 # Functions the sweeps leave to the fuzzer, because the plain call trips a fault not mended yet;
 # a sweep seed must run clean, or the corpus would fail every run.
-SWEEP_SKIPS = {
-    "tolua.inherit",  # tolua++'s own inherit crashes on a first argument that is not a table
-}
+SWEEP_SKIPS = set()
 
 
 # Classes no creator makes, with a class that gives one and the getter that does.
@@ -691,29 +689,35 @@ def sweep_seeds(numbering, makers):
 # code, ownership a script cannot take, GL buffers the renderer owns, time that cannot recover and
 # recursion through the engine deeper than a phone's stack.
 
-repro("update-removes-its-node", "a node's script update removes the node, held only by its parent, inside "
-      "Node::update (use after free)")(lambda e: update_acting_on_owner(e, "removeFromParent"))
-repro("update-removes-its-parent", "a node's script update removes its parent, the node's only holder (use "
-      "after free in Node::update)")(lambda e: update_acting_on_owner(e, "removeFromParent", up=1))
-repro("exit-handler-removes-parent", "a child's exit handler removes its parent while the parent's "
-      "removeAllChildren runs (use after free in Node::leaveChild)")(
+# a node's script update removes the node, held only by its parent, inside Node::update (use after free)
+seed("update-removes-its-node")(lambda e: update_acting_on_owner(e, "removeFromParent"))
+# a node's script update removes its parent, the node's only holder (use after free in Node::update)
+seed("update-removes-its-parent")(lambda e: update_acting_on_owner(e, "removeFromParent", up=1))
+# a child's exit handler removes its parent while the parent's removeAllChildren runs (use after free in
+# Node::leaveChild)
+seed("exit-handler-removes-parent")(
     lambda e: exit_handler_acting_on_parent(e, "removeFromParent"))
-repro("enter-handler-releases-and-removes", "an enter handler drops the script's own retain of the node being "
-      "added and removes it (use after free in Node::adoptChild)")(
+# an enter handler drops the script's own retain of the node being added and removes it (use after free in
+# Node::adoptChild)
+seed("enter-handler-releases-and-removes")(
     lambda e: enter_handler_acting_on_retained_node(e, ["release", "removeFromParent"]))
-repro("index-handler-removes-self", "a table argument's __index handler removes the node called, held only by "
-      "its parent, while the binding converts it (use after free in the generated setPosition)")(
+# a table argument's __index handler removes the node called, held only by its parent, while the binding
+# converts it (use after free in the generated setPosition)
+seed("index-handler-removes-self")(
     lambda e: index_handler_acting_on_callee(e, "removeFromParent"))
-repro("gl-buffer-data-on-name-8", "gl.bufferData on the renderer's buffer 8 shrinks it to 4 bytes and the "
-      "renderer writes a batch into it (heap-buffer-overflow in writeVertex)")(
+# gl.bufferData on the renderer's buffer 8 shrinks it to 4 bytes and the renderer writes a batch into it
+# (heap-buffer-overflow in writeVertex)
+seed("gl-buffer-data-on-name-8")(
     lambda e: buffer_data_on_bound_name(e, 8))
-repro("custom-event-recursion", "a custom listener dispatches its own event again from its handler: "
-      "script-engine-script recursion overflows a 1 MB stack")(
+# a custom listener dispatches its own event again from its handler: script-engine-script recursion
+# overflows a 1 MB stack
+seed("custom-event-recursion")(
     lambda e: custom_listener_dispatching_again(e, once=False))
 
 
-@repro("enter-handlers-free-parent", "the children's enter handlers remove their parent, held only by the "
-       "script, during its enter loop (use after free in Node::onEnter)")
+# the children's enter handlers remove their parent, held only by the script, during its enter loop (use
+# after free in Node::onEnter)
+@seed("enter-handlers-free-parent")
 def _(e):
     e.create("cc.Node", "create")
     e.retain(Obj("cc.Node"))
@@ -730,8 +734,9 @@ def _(e):
     e.frames(1)
 
 
-@repro("index-handler-removes-follow-target", "the rect of cc.Follow:create(target, rect) frees the target "
-       "while it is converted (use after free in the hand-written creator)")
+# the rect of cc.Follow:create(target, rect) frees the target while it is converted (use after free in the
+# hand-written creator)
+@seed("index-handler-removes-follow-target")
 def _(e):
     in_scene(e, "cc.Node", "create")
     e.frames(1)
@@ -740,8 +745,9 @@ def _(e):
     e.frames(1)
 
 
-@repro("tolua-takeownership-node", "tolua.takeownership on a retained node gives it to tolua's collector, "
-       "which free()s it when the script lets the handle go (alloc-dealloc mismatch)")
+# tolua.takeownership on a retained node gives it to tolua's collector, which free()s it when the script
+# lets the handle go (alloc-dealloc mismatch)
+@seed("tolua-takeownership-node")
 def _(e):
     e.create("cc.Node", "create")
     e.retain(Obj("cc.Node"))
@@ -750,14 +756,16 @@ def _(e):
     e.gc()
 
 
-@repro("tolua-inherit-without-table", "tolua.inherit called with no table (here with no argument at all) "
-       "crashes inside tolua++ (SEGV in tolua_bnd_inherit)")
+# tolua.inherit called with no table (here with no argument at all) crashes inside tolua++ (SEGV in
+# tolua_bnd_inherit)
+@seed("tolua-inherit-without-table")
 def _(e):
     e.plain("tolua.inherit")
 
 
-@repro("time-scale-nan", "one frame of scheduler:setTimeScale(0/0) leaves every timer and action frozen "
-       "after the scale is 1 again (no crash: the move never happens)")
+# one frame of scheduler:setTimeScale(0/0) leaves every timer and action frozen after the scale is 1 again
+# (no crash: the move never happens)
+@seed("time-scale-nan")
 def _(e):
     in_scene(e, "cc.Node", "create")
     e.create("cc.MoveBy", "create", 0.25, Struct(100, 0))
@@ -770,8 +778,9 @@ def _(e):
     e.frames(4)
 
 
-@repro("endless-delay-then-call", "cc.Sequence of DelayTime(math.huge) and a CallFunc calls the function "
-       "at once (no crash: the handler, which removes the node, runs in the first frame)")
+# cc.Sequence of DelayTime(math.huge) and a CallFunc calls the function at once (no crash: the handler,
+# which removes the node, runs in the first frame)
+@seed("endless-delay-then-call")
 def _(e):
     in_scene(e, "cc.Node", "create")
     e.create("cc.DelayTime", "create", INF)

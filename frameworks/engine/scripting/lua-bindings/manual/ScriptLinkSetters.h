@@ -29,6 +29,9 @@ public:
     static void setOwner(Component* component, Node* owner);
     // Gives back every hold; called as the script engine closes.
     static void releaseAll();
+    // Gives back the holds of links that no longer stand, as the next hold past the sweep mark does;
+    // for a host that wants them back at a moment of its own (between a fuzzer's inputs).
+    static void sweep();
 
 private:
     struct HeldLink
@@ -39,7 +42,6 @@ private:
     };
 
     static void hold(Ref* from, Ref* to, bool (*stands)(Ref*, Ref*));
-    static void sweep();
 
     static std::vector<HeldLink> s_links;
     static std::size_t s_sweepAt;
