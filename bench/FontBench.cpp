@@ -1,7 +1,8 @@
 // Fonts: distance maps of 50-pixel glyphs, cold preparation of 3,000 distinct DejaVu Sans glyphs
-// (plain, outlined, distance field) with the pages made and bytes uploaded, preparing a text
-// whose glyphs are all defined, and parsing bitmap-font files of 1,000 characters and 1,000
-// kerning pairs in text and binary form. Runs on an offscreen GL surface.
+// (plain, outlined, distance field) with the pages made and bytes uploaded, of distinct letters
+// large enough to take a page each or two, preparing a text whose glyphs are all defined, and
+// parsing bitmap-font files of 1,000 characters and 1,000 kerning pairs in text and binary form.
+// Runs on an offscreen GL surface.
 
 #include "AllocationCounter.h"
 #include "BenchSurface.h"
@@ -156,6 +157,30 @@ BENCHMARK(BM_PrepareThousandsOfGlyphsCold)
     ->Args({0, 1})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+// A text of n distinct letters at 400 pixels, a page for every letter or two: the pages made and
+// the bytes they hold (the atlas's peak) stop growing at FontAtlas::kMaxPages.
+void BM_PrepareLargeDistinctGlyphs(benchmark::State& state)
+{
+    if (tesmo::bench::sharedSurface() == nullptr || fontFile().empty())
+        return state.SkipWithError("no GL surface or no DejaVu Sans");
+    const std::u16string glyphs = distinctGlyphs(static_cast<size_t>(state.range(0)));
+    size_t pages = 0;
+    for (auto _ : state)
+    {
+        FontAtlas* atlas = makeFont(400, 0, false)->createFontAtlas();
+        atlas->prepareLetterDefinitions(glyphs);
+        glFinish();
+        pages = atlas->getTextures().size();
+        state.PauseTiming();
+        atlas->release();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["page_bytes"] =
+        static_cast<double>(pages) * FontAtlas::CacheTextureWidth * FontAtlas::CacheTextureHeight;
+}
+BENCHMARK(BM_PrepareLargeDistinctGlyphs)->Arg(256)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PrepareDefinedText(benchmark::State& state)
 {

@@ -184,6 +184,22 @@ TEST_F(FontAtlasTest, RowsStartBelowTheTallestBoxOfTheRowAbove)
     EXPECT_TRUE(secondRow);
 }
 
+TEST_F(FontAtlasTest, LettersPastTheLastPageAnAtlasMayHoldAreNotDrawn)
+{
+    // Rows of 465 pixels, one to a page: a page for every letter or two.
+    FontAtlas* atlas = freeTypeAtlas(400);
+    ASSERT_NE(atlas, nullptr);
+    const std::u16string text = lettersFrom(u'A', 4 * FontAtlas::kMaxPages);
+    atlas->prepareLetterDefinitions(text);
+    EXPECT_EQ(atlas->getTextures().size(), static_cast<size_t>(FontAtlas::kMaxPages));
+    EXPECT_TRUE(definitionOf(*atlas, text.front()).validDefinition);
+    EXPECT_FALSE(definitionOf(*atlas, text.back()).validDefinition);
+
+    atlas->purgeTexturesAtlas();
+    atlas->prepareLetterDefinitions(text.substr(text.size() - 1));
+    EXPECT_TRUE(definitionOf(*atlas, text.back()).validDefinition) << "a purge makes room again";
+}
+
 // Letters that keep a one-page atlas or fill a second page.
 struct PurgeListener
 {

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/Log.h"
 #include "core/math/Rect.h"
 #include "renderer/Texture2D.h"
 #include "sprites-text-menus/Font.h"
@@ -24,6 +25,14 @@ constexpr int kPageHeight = FontAtlas::CacheTextureHeight;
 Texture2D::PixelFormat pageFormat(const FontFreeType& font)
 {
     return font.getOutlineSize() > 0 ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
+}
+
+// A glyph that gets no place: not valid, and nothing of it is kept but its letter.
+void keepOnlyLetter(FontLetterDefinition& definition)
+{
+    const unsigned short letter = definition.letterCharUTF16;
+    definition = FontLetterDefinition{};
+    definition.letterCharUTF16 = letter;
 }
 
 } // namespace
@@ -159,9 +168,7 @@ void FontAtlas::placeBitmap(FontFreeType& font, const unsigned char* bitmap, lon
     const long slotHeight = std::max(static_cast<long>(definition.height), bitmapHeight + spread);
     if (slotWidth > kPageWidth || slotHeight > kPageHeight)
     {
-        const unsigned short letter = definition.letterCharUTF16;
-        definition = FontLetterDefinition{};
-        definition.letterCharUTF16 = letter;
+        keepOnlyLetter(definition);
         return;
     }
     const int width = static_cast<int>(slotWidth);
@@ -175,7 +182,18 @@ void FontAtlas::placeBitmap(FontFreeType& font, const unsigned char* bitmap, lon
         _currentRowHeight = 0;
     }
     if (_currentPageHasGlyphs && _currentPageOrigY + static_cast<float>(std::max(lineHeight, height)) >= kPageHeight)
+    {
+        if (_currentPage + 1 >= kMaxPages)
+        {
+            if (!_pagesFullLogged)
+                log("FontAtlas: the glyphs of one font fill at most %d pages; letters needing more are not drawn",
+                    kMaxPages);
+            _pagesFullLogged = true;
+            keepOnlyLetter(definition);
+            return;
+        }
         startNewPage();
+    }
 
     font.renderCharAt(_currentPageData.data(), static_cast<int>(_currentPageOrigX),
                       static_cast<int>(_currentPageOrigY), bitmap, bitmapWidth, bitmapHeight);
@@ -248,6 +266,7 @@ void FontAtlas::purgeTexturesAtlas()
     _currentPageOrigY = 0;
     _currentRowHeight = 0;
     _currentPageHasGlyphs = false;
+    _pagesFullLogged = false;
     ++_purgeCount;
 
     // A listener may give back the last hold on this atlas: it stays alive until the dispatch ends.

@@ -25,6 +25,9 @@ class FontAtlas : public Ref
 public:
     static constexpr int CacheTextureWidth = 512;
     static constexpr int CacheTextureHeight = 512;
+    // Pages one FreeType atlas may hold (64 MiB, twice that with an outline): a text of many
+    // distinct letters at a size near a page's would otherwise take a page per letter.
+    static constexpr int kMaxPages = 256;
     static const char* const EVENT_PURGE_TEXTURES;
 
     explicit FontAtlas(Font& theFont);
@@ -64,7 +67,7 @@ private:
 
     void defineGlyph(FontFreeType& font, char16_t letter);
     // Renders the glyph into the page at the pen and fills the definition's box; a glyph larger
-    // than a page stays not valid.
+    // than a page, or one needing a page past kMaxPages, stays not valid.
     void placeBitmap(FontFreeType& font, const unsigned char* bitmap, long bitmapWidth, long bitmapHeight,
                      const Rect& rect, FontLetterDefinition& definition);
     void startNewPage();
@@ -90,6 +93,7 @@ private:
     int _fontAscender = 0;
     bool _antialiasEnabled = true;
     unsigned int _purgeCount = 0;
+    bool _pagesFullLogged = false;
 };
 
 } // namespace tesmo

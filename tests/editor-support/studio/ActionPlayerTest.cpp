@@ -4,6 +4,7 @@
 #include "core/AutoreleasePool.h"
 #include "editor-support/studio/ActionFixtures.h"
 #include "editor-support/studio/ActionMoveFrame.h"
+#include "ui/Helper.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,32 @@ std::string actionJson(const std::string& name, const std::string& members, cons
 {
     return "{\"name\": \"" + name + "\"" + members + ", \"actionnodelist\": [" + nodes + "]}";
 }
+
+// A widget that counts how often its children are listed, as every search of the tree lists them.
+class ChildListingCounter : public ui::Widget
+{
+public:
+    static ChildListingCounter* create(int actionTag)
+    {
+        auto* widget = new ChildListingCounter();
+        widget->init();
+        widget->autorelease();
+        widget->setActionTag(actionTag);
+        return widget;
+    }
+    Vector<Node*>& getChildren() override
+    {
+        ++listings;
+        return Widget::getChildren();
+    }
+    const Vector<Node*>& getChildren() const override
+    {
+        ++listings;
+        return Widget::getChildren();
+    }
+
+    mutable int listings = 0;
+};
 
 class ActionPlayerTest : public ::testing::Test
 {
@@ -328,6 +355,53 @@ TEST_F(ActionPlayerTest, ALayoutReadAgainAfterItsTreeDiedAnimatesItsNewWidgets)
     stepFrames(2);
     EXPECT_FALSE(old->isPlaying()) << "the old list's widget is gone: done at once";
     old->release();
+}
+
+TEST_F(ActionPlayerTest, NodesFindTheHelpersWidgetsInOneWalkOfTheTree)
+{
+    AutoreleasePool pool("tagged tree");
+    // root (5): first (1), second (2) holding inner (3) and again (1), third (3), and a plain
+    // node holding hidden (4), which no search enters.
+    ChildListingCounter* root = ChildListingCounter::create(5);
+    auto widget = [](Node* parent, int tag)
+    {
+        ui::Widget* child = ui::Widget::create();
+        child->setActionTag(tag);
+        parent->addChild(child);
+        return child;
+    };
+    ui::Widget* first = widget(root, 1);
+    ui::Widget* second = widget(root, 2);
+    ui::Widget* inner = widget(second, 3);
+    widget(second, 1);
+    widget(root, 3);
+    Node* plain = Node::create();
+    root->addChild(plain);
+    widget(plain, 4);
+
+    const std::pair<int, Node*> cases[] = {{5, root}, {1, first}, {2, second}, {3, inner}, {4, nullptr}, {9, nullptr}};
+    constexpr int kRepeats = 20;
+    std::string nodes;
+    for (int repeat = 0; repeat < kRepeats; ++repeat)
+    {
+        for (const auto& [tag, expected] : cases)
+            nodes += std::string(nodes.empty() ? "" : ",") + actionNodeJson(tag, 0, 10);
+    }
+    root->listings = 0;
+    fileJson("tagged.json", actionJson("all", ", \"unittime\": 0.1", nodes), root);
+    EXPECT_LE(root->listings, 1) << "the tree is walked once for the whole list, not once per node";
+
+    studio::ActionObject* action = manager()->getActionByName("tagged.json", "all");
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->getActionNodeList().size(), std::size(cases) * kRepeats);
+    size_t index = 0;
+    for (studio::ActionNode* node : action->getActionNodeList())
+    {
+        const auto& [tag, expected] = cases[index++ % std::size(cases)];
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(node->getActionNode(), expected);
+        EXPECT_EQ(node->getActionNode(), ui::Helper::seekActionWidgetByActionTag(root, tag));
+    }
 }
 
 } // namespace

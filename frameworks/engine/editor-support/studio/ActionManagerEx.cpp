@@ -1,5 +1,6 @@
 #include "editor-support/studio/ActionManagerEx.h"
 
+#include "editor-support/studio/ActionWidgetIndex.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
 
@@ -79,6 +80,7 @@ void ActionManagerEx::fileList(const char* path, tesmo::Vector<ActionObject*>&& 
 void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::Value& dictionary, tesmo::Ref* root)
 {
     const DictionaryHelper& json = *DictionaryHelper::getInstance();
+    const ActionWidgetIndex::Reading reading(root);
     tesmo::Vector<ActionObject*> list;
     const int count = json.getArrayCount_json(dictionary, "actionlist");
     const rapidjson::Value& actionList = json.getSubDictionary_json(dictionary, "actionlist");
@@ -94,6 +96,7 @@ void ActionManagerEx::initWithDictionary(const char* jsonName, const rapidjson::
 
 void ActionManagerEx::initWithBinary(const char* file, tesmo::Ref* root, CsbLoader* loader, const stExpCsbNode* node)
 {
+    const ActionWidgetIndex::Reading reading(root);
     tesmo::Vector<ActionObject*> list;
     const stExpCsbNode* actionList = nullptr;
     for (const stExpCsbNode& child : csbChildren(node, loader))

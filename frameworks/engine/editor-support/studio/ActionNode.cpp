@@ -9,11 +9,11 @@
 #include "editor-support/studio/ActionRotationFrame.h"
 #include "editor-support/studio/ActionScaleFrame.h"
 #include "editor-support/studio/ActionTintFrame.h"
+#include "editor-support/studio/ActionWidgetIndex.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/ValueTexts.h"
 #include "editor-support/studio/armature/ProcessBase.h"
-#include "ui/Helper.h"
 #include "ui/Widget.h"
 
 #include <algorithm>
@@ -348,7 +348,7 @@ void ActionNode::initActionNodeFromRoot(tesmo::Ref* root)
     auto* widget = dynamic_cast<tesmo::ui::Widget*>(root);
     if (widget == nullptr)
         return;
-    if (tesmo::ui::Widget* found = tesmo::ui::Helper::seekActionWidgetByActionTag(widget, _actionTag))
+    if (tesmo::ui::Widget* found = ActionWidgetIndex::find(widget, _actionTag))
         setObject(found);
 }
 

@@ -5,6 +5,7 @@
 #include "core/KeepAlive.h"
 #include "core/Scheduler.h"
 #include "core/Timer.h"
+#include "editor-support/studio/ActionWidgetIndex.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/ValueTexts.h"
@@ -64,6 +65,7 @@ void ActionObject::initWithDictionary(const rapidjson::Value& dictionary, tesmo:
     setName(json.getStringValue_json(dictionary, "name"));
     setLoop(json.getBooleanValue_json(dictionary, "loop"));
     setUnitTime(json.getFloatValue_json(dictionary, "unittime"));
+    const ActionWidgetIndex::Reading reading(root);
     int64_t longestSpan = 0;
     const int nodeCount = json.getArrayCount_json(dictionary, "actionnodelist");
     const rapidjson::Value& nodeList = json.getSubDictionary_json(dictionary, "actionnodelist");
@@ -95,6 +97,7 @@ void ActionObject::initWithBinary(CsbLoader* loader, const stExpCsbNode* node, t
     }
     if (nodeList == nullptr)
         return;
+    const ActionWidgetIndex::Reading reading(root);
     int64_t longestSpan = 0;
     for (const stExpCsbNode& entry : csbChildren(nodeList, loader))
     {
