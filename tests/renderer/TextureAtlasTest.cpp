@@ -419,6 +419,25 @@ TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
 }
 
+// A holder given the object it already holds keeps it, even when its hold is the only one.
+TEST_F(TextureAtlasTest, AnObjectSetAgainInItsOwnSlotStaysHeld)
+{
+    RefPtr<TextureAtlas> atlas(new TextureAtlas());
+    auto* texture = new Texture2D();
+    atlas->setTexture(texture);
+    texture->release();
+    atlas->setTexture(texture);
+    EXPECT_EQ(atlas->getTexture(), texture);
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+
+    auto* program = new GLProgram();
+    texture->setGLProgram(program);
+    program->release();
+    texture->setGLProgram(program);
+    EXPECT_EQ(texture->getGLProgram(), program);
+    EXPECT_EQ(program->getReferenceCount(), 1u);
+}
+
 TEST_F(TextureAtlasTest, CreateFromAFileSharesTheDirectorsCachedTexture)
 {
     const std::string path = tesmo::test::tempPath("texture-atlas-file.png");
