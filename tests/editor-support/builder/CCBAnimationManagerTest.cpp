@@ -11,8 +11,13 @@
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/WeakRef.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 #include "editor-support/builder/CCBEaseInstant.h"
+#include "editor-support/builder/CCBAnimationManager.h"
+#include "editor-support/builder/CCBFile.h"
 #include "editor-support/builder/CCBKeyframe.h"
+#include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/CCBRotateTo.h"
 #include "editor-support/builder/CCBRotateXTo.h"
 #include "editor-support/builder/CCBSequence.h"
@@ -376,6 +381,38 @@ TEST_F(CCBAnimationManagerTest, SoundKeyframesPlayWithTheirOwnPitchPanAndGain)
     }
     EXPECT_EQ(playing, 1);
     audio::SimpleAudioEngine::end();
+}
+
+// A holder given the object it alone holds keeps it.
+TEST(CCBHolders, AnObjectSetAgainInItsOwnSlotStaysHeld)
+{
+    auto* keyframe = new builder::CCBKeyframe();
+    auto* value = new builder::CCBSequence();
+    keyframe->setObject(value);
+    value->release();
+    keyframe->setObject(value);
+    EXPECT_EQ(keyframe->getObject(), value);
+    EXPECT_EQ(value->getReferenceCount(), 1u);
+    keyframe->release();
+
+    auto* reader = new builder::CCBReader();
+    auto* manager = new builder::CCBAnimationManager();
+    reader->setAnimationManager(manager);
+    manager->release();
+    reader->setAnimationManager(manager);
+    EXPECT_EQ(reader->getAnimationManager(), manager);
+    EXPECT_EQ(manager->getReferenceCount(), 1u);
+    reader->release();
+
+    builder::CCBFile* file = builder::CCBFile::create();
+    file->retain();
+    Node* node = Node::create();
+    file->setCCBFileNode(node);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    file->setCCBFileNode(node);
+    EXPECT_EQ(file->getCCBFileNode(), node);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    file->release();
 }
 
 } // namespace
