@@ -10,6 +10,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/GLCallRecorder.h"
+#include "support/KeptWhenSetAgain.h"
 #include "support/ScopedCapabilities.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ using tesmo::TextureAtlas;
 using tesmo::V3F_C4B_T2F_Quad;
 using tesmo::Vec3;
 using tesmo::test::Bytes;
+using tesmo::test::expectKeptWhenSetAgain;
 using tesmo::test::GLCallRecorder;
 using tesmo::test::Pixel;
 using tesmo::test::RefPtr;
@@ -423,19 +425,8 @@ TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
 TEST_F(TextureAtlasTest, AnObjectSetAgainInItsOwnSlotStaysHeld)
 {
     RefPtr<TextureAtlas> atlas(new TextureAtlas());
-    auto* texture = new Texture2D();
-    atlas->setTexture(texture);
-    texture->release();
-    atlas->setTexture(texture);
-    EXPECT_EQ(atlas->getTexture(), texture);
-    EXPECT_EQ(texture->getReferenceCount(), 1u);
-
-    auto* program = new GLProgram();
-    texture->setGLProgram(program);
-    program->release();
-    texture->setGLProgram(program);
-    EXPECT_EQ(texture->getGLProgram(), program);
-    EXPECT_EQ(program->getReferenceCount(), 1u);
+    expectKeptWhenSetAgain(new Texture2D(), [&](Texture2D* texture) { atlas->setTexture(texture); });
+    expectKeptWhenSetAgain(new GLProgram(), [&](GLProgram* program) { atlas->getTexture()->setGLProgram(program); });
 }
 
 TEST_F(TextureAtlasTest, CreateFromAFileSharesTheDirectorsCachedTexture)

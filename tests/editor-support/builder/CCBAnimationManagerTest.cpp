@@ -25,6 +25,7 @@
 #include "editor-support/builder/CCBSoundEffect.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrame.h"
+#include "support/KeptWhenSetAgain.h"
 
 #include <AL/al.h>
 
@@ -387,21 +388,11 @@ TEST_F(CCBAnimationManagerTest, SoundKeyframesPlayWithTheirOwnPitchPanAndGain)
 TEST(CCBHolders, AnObjectSetAgainInItsOwnSlotStaysHeld)
 {
     auto* keyframe = new builder::CCBKeyframe();
-    auto* value = new builder::CCBSequence();
-    keyframe->setObject(value);
-    value->release();
-    keyframe->setObject(value);
-    EXPECT_EQ(keyframe->getObject(), value);
-    EXPECT_EQ(value->getReferenceCount(), 1u);
+    expectKeptWhenSetAgain(new builder::CCBSequence(), [&](Ref* value) { keyframe->setObject(value); });
     keyframe->release();
-
     auto* reader = new builder::CCBReader();
-    auto* manager = new builder::CCBAnimationManager();
-    reader->setAnimationManager(manager);
-    manager->release();
-    reader->setAnimationManager(manager);
-    EXPECT_EQ(reader->getAnimationManager(), manager);
-    EXPECT_EQ(manager->getReferenceCount(), 1u);
+    expectKeptWhenSetAgain(new builder::CCBAnimationManager(),
+                           [&](builder::CCBAnimationManager* manager) { reader->setAnimationManager(manager); });
     reader->release();
 
     builder::CCBFile* file = builder::CCBFile::create();
