@@ -111,6 +111,40 @@ TEST_F(ManualAdditionsBindingsTest, HandWrittenFunctionsActOnTheirOwnArgumentCou
     }
 }
 
+// Each hand-written function that answers a value answers with exactly its arguments and answers
+// nothing to a call with one more.
+TEST_F(ManualAdditionsBindingsTest, HandWrittenFunctionsAnswerOnTheirOwnArgumentCount)
+{
+    const struct
+    {
+        const char* call;
+        const char* tooMany;
+    } rows[] = {
+        {"cc.UserDefault:getInstance()", "cc.UserDefault:getInstance(0)"},
+        {"cc.FileUtils:getInstance():getStringFromFile('missing.txt')",
+         "cc.FileUtils:getInstance():getStringFromFile('missing.txt', 0)"},
+        {"cc.MenuItemLabel:create(cc.Node:create())", "cc.MenuItemLabel:create(cc.Node:create(), 0)"},
+        {"cc.MenuItemImage:create('a.png', 'b.png', 'c.png')", "cc.MenuItemImage:create('a.png', 'b.png', 'c.png', 0)"},
+        {"cc.EventListenerFocus:create()", "cc.EventListenerFocus:create(0)"},
+        {"cc.Director:getInstance():getScheduler():scheduleScriptFunc(f, 1, true)",
+         "cc.Director:getInstance():getScheduler():scheduleScriptFunc(f, 1, true, 0)"},
+        {"cc.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0):sphericalRadius(0, 0, 0)",
+         "cc.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0):sphericalRadius(0, 0, 0, 0)"},
+        {"cc.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0):reverse()", "cc.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0):reverse(0)"},
+        {"ccui.LinearLayoutParameter:create():getMargin()", "ccui.LinearLayoutParameter:create():getMargin(0)"},
+        {"(function() local l = cc.Layer:create() l:setTouchEnabled(true) return l:isTouchEnabled() end)()",
+         "(function() local l = cc.Layer:create() l:setTouchEnabled(true, 0) return l:isTouchEnabled() end)()"},
+        {"(function() local l = cc.Layer:create() l:setTouchMode(1) return l:getTouchMode() end)()",
+         "(function() local l = cc.Layer:create() l:setTouchMode(1, 0) return l:getTouchMode() end)()"},
+    };
+    run("f = function() end");
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ("true", eval(std::string("local v = ") + row.call + " return tostring(v ~= nil)")) << row.call;
+        EXPECT_EQ("false", eval(std::string("local v = ") + row.tooMany + " return tostring(v ~= nil)")) << row.tooMany;
+    }
+}
+
 TEST_F(ManualAdditionsBindingsTest, SizesAndPointsComeAsTwoNumbersOrATable)
 {
     run("node = cc.Node:create()");
