@@ -319,13 +319,17 @@ TEST_F(MenuItemToggles, EveryKindReportsTheStatesItWasPutIn)
         item->selected();
         EXPECT_TRUE(item->isSelected());
         if (shown != nullptr)
+        {
             EXPECT_TRUE(shown->isSelected()) << "the shown sub-item follows";
+        }
         item->selected();
         EXPECT_TRUE(item->isSelected()) << "selected twice";
         item->unselected();
         EXPECT_FALSE(item->isSelected());
         if (shown != nullptr)
+        {
             EXPECT_FALSE(shown->isSelected());
+        }
 
         item->setEnabled(false);
         EXPECT_FALSE(item->isEnabled());
