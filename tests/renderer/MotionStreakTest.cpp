@@ -6,6 +6,7 @@
 #include "renderer/TextureCache.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ViewDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -151,15 +152,8 @@ TEST_F(MotionStreakTest, AStreakMadeFromAFileDrawsWithItsTexture)
         ASSERT_NE(trail, nullptr);
         EXPECT_NE(trail->getTexture(), nullptr);
         EXPECT_EQ(trail->getTexture(), director->getTextureCache()->getTextureForKey(path));
-        Scene* scene = Scene::create();
-        scene->addChild(trail);
-        if (director->getRunningScene() == nullptr)
-            director->runWithScene(scene);
-        else
-            director->replaceScene(scene);
+        showInNewScene(director, trail);
         trail->setPosition(Vec2(100, 100));
-        pass();
-        pass();
         pass();
         trail->setPosition(Vec2(300, 100));
         pass();
