@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -153,6 +154,64 @@ TEST_F(ManualAdditionsBindingsTest, HandWrittenFunctionsAnswerOnTheirOwnArgument
     {
         EXPECT_EQ("true", eval(std::string("local v = ") + row.call + " return tostring(v ~= nil)")) << row.call;
         EXPECT_EQ("false", eval(std::string("local v = ") + row.tooMany + " return tostring(v ~= nil)")) << row.tooMany;
+    }
+}
+
+// Each hand-written function that keeps a script's function keeps it when called with exactly its
+// arguments and keeps nothing from a call with one more; the kept functions are the registry's
+// function references. `make` leaves the object in the global `o`.
+TEST_F(ManualAdditionsBindingsTest, HandWrittenFunctionsKeepAFunctionOnTheirOwnArgumentCount)
+{
+    const struct
+    {
+        const char* make;
+        const char* call;
+        const char* tooMany;
+    } rows[] = {
+        {"o = ccui.Button:create()", "o:addTouchEventListener(f)", "o:addTouchEventListener(f, 0)"},
+        {"o = ccui.CheckBox:create()", "o:addEventListener(f)", "o:addEventListener(f, 0)"},
+        {"o = ccui.Slider:create()", "o:addEventListener(f)", "o:addEventListener(f, 0)"},
+        {"o = ccui.TextField:create()", "o:addEventListener(f)", "o:addEventListener(f, 0)"},
+        {"o = ccui.PageView:create()", "o:addEventListener(f)", "o:addEventListener(f, 0)"},
+        {"o = ccui.ScrollView:create()", "o:addEventListener(f)", "o:addEventListener(f, 0)"},
+        {"o = ccui.ListView:create()", "o:addEventListener(f)", "o:addEventListener(f, 0)"},
+        {"o = ccui.ListView:create()", "o:addScrollViewEventListener(f)", "o:addScrollViewEventListener(f, 0)"},
+        {"o = cc.Node:create()", "o:scheduleUpdateWithPriorityLua(f, 0)", "o:scheduleUpdateWithPriorityLua(f, 0, 0)"},
+        {"o = ccs.Armature:create()", "o:getAnimation():setMovementEventCallFunc(f)",
+         "o:getAnimation():setMovementEventCallFunc(f, 0)"},
+        {"o = ccs.Armature:create()", "o:getAnimation():setFrameEventCallFunc(f)",
+         "o:getAnimation():setFrameEventCallFunc(f, 0)"},
+        {"o = ccs.ActionTimeline:create()", "o:setFrameEventCallFunc(f)", "o:setFrameEventCallFunc(f, 0)"},
+    };
+    auto functionReferences = [this]
+    {
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        int count = 0;
+        if (lua_istable(L, -1))
+        {
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0)
+            {
+                ++count;
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+        return count;
+    };
+    run("f = function() end");
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.call);
+        run(row.make);
+        int before = functionReferences();
+        run(row.call);
+        EXPECT_GT(functionReferences(), before) << "with its own count";
+        run(row.make);
+        before = functionReferences();
+        run(row.tooMany);
+        EXPECT_EQ(functionReferences(), before) << "with one argument more";
     }
 }
 
