@@ -182,6 +182,13 @@ TEST_F(ManualAdditionsBindingsTest, HandWrittenFunctionsKeepAFunctionOnTheirOwnA
         {"o = ccs.Armature:create()", "o:getAnimation():setFrameEventCallFunc(f)",
          "o:getAnimation():setFrameEventCallFunc(f, 0)"},
         {"o = ccs.ActionTimeline:create()", "o:setFrameEventCallFunc(f)", "o:setFrameEventCallFunc(f, 0)"},
+        {"o = cc.EditBox:create({width = 10, height = 10}, cc.Scale9Sprite:create())",
+         "o:registerScriptEditBoxHandler(f)", "o:registerScriptEditBoxHandler(f, 0)"},
+        {"o = cc.XMLHttpRequest:new()", "o:registerScriptHandler(f)", "o:registerScriptHandler(f, 0)"},
+        {"o = cc.Director:getInstance():getConsole()", "o:addCommand({name = 'probe', help = 'h'}, f)",
+         "o:addCommand({name = 'probe', help = 'h'}, f, 0)"},
+        {"o = cc.CCBProxy:create()", "o:setCallback(cc.MenuItemLabel:create(cc.Node:create()), f, 1)",
+         "o:setCallback(cc.MenuItemLabel:create(cc.Node:create()), f, 1, 0)"},
     };
     auto functionReferences = [this]
     {
