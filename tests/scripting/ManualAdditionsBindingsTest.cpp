@@ -8,7 +8,6 @@
 #include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 #include <gtest/gtest.h>
 #include <tolua++.h>
@@ -190,35 +189,18 @@ TEST_F(ManualAdditionsBindingsTest, HandWrittenFunctionsKeepAFunctionOnTheirOwnA
         {"o = cc.CCBProxy:create()", "o:setCallback(cc.MenuItemLabel:create(cc.Node:create()), f, 1)",
          "o:setCallback(cc.MenuItemLabel:create(cc.Node:create()), f, 1, 0)"},
     };
-    auto functionReferences = [this]
-    {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        if (lua_istable(L, -1))
-        {
-            lua_pushnil(L);
-            while (lua_next(L, -2) != 0)
-            {
-                ++count;
-                lua_pop(L, 1);
-            }
-        }
-        lua_pop(L, 1);
-        return count;
-    };
     run("f = function() end");
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.call);
         run(row.make);
-        int before = functionReferences();
+        int before = functionReferenceCount(L);
         run(row.call);
-        EXPECT_GT(functionReferences(), before) << "with its own count";
+        EXPECT_GT(functionReferenceCount(L), before) << "with its own count";
         run(row.make);
-        before = functionReferences();
+        before = functionReferenceCount(L);
         run(row.tooMany);
-        EXPECT_EQ(functionReferences(), before) << "with one argument more";
+        EXPECT_EQ(functionReferenceCount(L), before) << "with one argument more";
     }
 }
 
