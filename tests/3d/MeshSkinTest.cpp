@@ -2,6 +2,8 @@
 #include "3d/MeshSkin.h"
 #include "3d/MeshSkinDataCache.h"
 #include "ModelFixtures.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 #include "ModelTest.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,20 @@ TEST_F(MeshSkinTest, ASecondSkinOfABundleComesFromTheCacheWithBonesOfItsOwn)
     EXPECT_EQ(first->getBoneCount(), second->getBoneCount());
     EXPECT_NE(first->getBoneByIndex(0), second->getBoneByIndex(0));
     EXPECT_EQ(nullptr, MeshSkin::create(folder / "none.c3b", ""));
+}
+
+TEST_F(MeshSkinTest, ASkinGivenTheRootBoneItAloneHoldsKeepsIt)
+{
+    MeshSkin* skin = skinOf(chain({"a"}, {}));
+    ASSERT_NE(nullptr, skin);
+    skin->retain();
+    Bone* root = Bone::create("root");
+    skin->setRootBone(root);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    skin->setRootBone(root);
+    EXPECT_EQ(root, skin->getRootBone());
+    EXPECT_EQ(1u, root->getReferenceCount());
+    skin->release();
 }
 
 } // namespace

@@ -256,10 +256,13 @@ TEST_F(ConsoleServerTest, ClientsBeyondTheLimitAreTurnedAway)
     EXPECT_TRUE(refused.waitForHangUp(&before));
     EXPECT_EQ("", before);
 
-    // A place that frees up is taken again once the server has seen the hang-up.
+    // A place that frees up is taken again once the server has seen the hang-up, however long a
+    // loaded machine keeps it from seeing it: a turned-away attempt ends at once, so the retries
+    // are bounded by time, not by their number.
     clients.front()->hangUp();
     bool served = false;
-    for (int attempt = 0; attempt < 50 && !served; ++attempt)
+    const auto deadline = std::chrono::steady_clock::now() + ConsoleLoopbackClient::kWait;
+    while (!served && std::chrono::steady_clock::now() < deadline)
     {
         ConsoleLoopbackClient late(port);
         served = late.readFor(100ms) == kConsolePrompt;

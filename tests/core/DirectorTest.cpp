@@ -5,6 +5,8 @@
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/LegacyMatrixFunctions.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "actions/ActionManager.h"
@@ -453,6 +455,10 @@ TEST_F(DirectorMatrixTest, ServicesAreSharedWithEveryNode)
 
     director->setNotificationNode(node);
     EXPECT_EQ(node, director->getNotificationNode());
+    // Set again while the Director's hold is the only one, the node stays.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    director->setNotificationNode(node);
+    EXPECT_EQ(1u, node->getReferenceCount());
     director->setNotificationNode(nullptr);
 }
 

@@ -507,8 +507,11 @@ TEST_F(SceneGraphPriorityTest, ListenersFollowTheirNodesLife)
     EXPECT_TRUE(ping().empty());
     listenTo(node, "second");
     EXPECT_EQ(ping(), (Log{"node", "second"}));
+    listenTo(node, "third");
+    listenTo(node, "fourth");
+    EXPECT_EQ(ping(), (Log{"node", "second", "third", "fourth"}));
 
-    // Destroying the node removes its listeners.
+    // Destroying the node removes all its listeners.
     node->removeFromParent();
     node->release();
     PoolManager::getInstance()->getCurrentPool()->clear();

@@ -1,6 +1,8 @@
 // NodeGrid: drawing through an active grid, the order it visits in, and what it holds.
 
 #include "effects/GridTestSupport.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 #include "renderer/Renderer.h"
 
 #include <gtest/gtest.h>
@@ -160,11 +162,15 @@ TEST_F(NodeGridTest, SettingWhatTheNodeHoldsKeepsItAlive)
 
     auto* target = Node::create();
     node->setTarget(target);
+    node->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear(); // the node's hold is the target's only one
     node->setTarget(target);
+    EXPECT_EQ(1u, target->getReferenceCount());
     EXPECT_EQ(target, node->getTarget());
     node->setGrid(nullptr);
     node->setTarget(nullptr);
     EXPECT_EQ(nullptr, node->getGrid());
+    node->release();
 }
 
 } // namespace

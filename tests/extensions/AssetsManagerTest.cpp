@@ -73,6 +73,31 @@ TEST(AssetsManagerKeysTest, ConstructionTakesNullAsEmptyAndEndsStoragePathsWithA
     EXPECT_EQ(other.getAssetsManagerLog(), "");
 }
 
+// The install opens the folder it made by its path: a path that ends in a link, even one to a
+// folder, is not a folder it made.
+TEST(UpdateInstallFoldersTest, MakingFoldersAcceptsOnlyARealFolderAtTheEnd)
+{
+    const fs::path root = fs::temp_directory_path() / "tesmo-make-folders";
+    fs::remove_all(root);
+    fs::create_directories(root / "real");
+    std::ofstream(root / "file") << "x";
+    fs::create_directory_symlink(root / "real", root / "folder-link");
+    fs::create_symlink(root / "nowhere", root / "dangling");
+    const struct
+    {
+        const char* path;
+        bool made;
+    } cases[] = {
+        {"new/a/b", true},  {"real", true},     {"real/", true},          {"file", false},
+        {"file/a", false},  {"dangling", false}, {"folder-link", false}, {"folder-link/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extension::UpdateInstallFolders::makeFolders((root / c.path).string()), c.made) << c.path;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(root / "new/a/b")));
+    EXPECT_TRUE(fs::is_empty(root / "real"));
+    fs::remove_all(root);
+}
+
 TEST_F(AssetsManagerTest, InstallsAPackageAheadOfTheShippedFilesAndKeepsEarlierFiles)
 {
     serve("1", makePackage({{"a/b/c.png", "picture"}, {"top.txt", "one"}}));
@@ -238,6 +263,13 @@ TEST_F(AssetsManagerTest, UpdatesThatCannotStartEndWithoutTouchingAnything)
     EXPECT_TRUE(_server.getRequests().empty());
 
     const std::string writable = FileUtils::getInstance()->getWritablePath();
+    // A folder link below the writable folder that leads out of it.
+    const fs::path outside = fs::temp_directory_path() / "tesmo-update-outside";
+    const std::string link = folderWithSuffix("-link");
+    fs::remove(link);
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, link);
     const struct
     {
         const char* name;
@@ -249,6 +281,8 @@ TEST_F(AssetsManagerTest, UpdatesThatCannotStartEndWithoutTouchingAnything)
         {"the preferences", writable + ".preferences/", 0},
         {"inside the preferences", writable + ".preferences/x/", 0},
         {"with dots", writable + "a/../b/", 0},
+        {"through a link leading out", link + "/updates/", 0},
+        {"a link leading out", link + "/", 0},
     };
     for (const auto& refused : cases)
     {
@@ -261,6 +295,9 @@ TEST_F(AssetsManagerTest, UpdatesThatCannotStartEndWithoutTouchingAnything)
         const auto& paths = FileUtils::getInstance()->getSearchPaths();
         EXPECT_EQ(std::count(paths.begin(), paths.end(), manager->getStoragePath()), 0);
     }
+    EXPECT_TRUE(fs::is_empty(outside)) << "nothing was unpacked through the link";
+    fs::remove(link);
+    fs::remove_all(outside);
 
     // http without the deployment setting, and other schemes: network error.
     _settings.unset(AssetsManager::kAllowHttpSetting);

@@ -2,6 +2,7 @@
 
 #include "support/SelfSignedTlsServer.h"
 #include "support/TestCertificateAuthority.h"
+#include "support/KeptWhenSetAgain.h"
 #include "support/TrackedRef.h"
 
 #include <unistd.h>
@@ -373,6 +374,15 @@ TEST_F(HttpClientTest, CertificatesAreVerifiedAgainstTheConfiguredAuthority)
     EXPECT_FALSE(refused.succeeded);
     EXPECT_EQ(refused.code, -1);
     EXPECT_FALSE(exchange(Type::GET, mismatched.url("/")).succeeded);
+}
+
+// A request given again the callback target it alone holds keeps it.
+TEST(HttpRequestTarget, ATargetSetAgainStaysHeld)
+{
+    auto* request = new HttpRequest();
+    expectKeptWhenSetAgain(new TrackedRef(), [&](Ref* target) { request->setResponseCallback(target, nullptr); });
+    EXPECT_NE(request->getTarget(), nullptr);
+    request->release();
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <numeric>
+#include <optional>
 
 namespace
 {
@@ -159,17 +162,58 @@ TEST(PVRv3, RefusesWhatTheGpuOrTheFileCannotBack)
     EXPECT_EQ(image->getRenderFormat(), PixelFormat::PVRTC2);
 }
 
+// The 64-bit version-3 code of an uncompressed layout: up to four channel letters in the low four
+// bytes, the bits of each channel in the high four, as a file stores them.
+constexpr std::uint64_t v3Layout(const char (&letters)[5], std::array<std::uint8_t, 4> bits)
+{
+    std::uint64_t code = 0;
+    for (int i = 3; i >= 0; --i)
+        code = (code << 8) | bits[static_cast<std::size_t>(i)];
+    for (int i = 3; i >= 0; --i)
+        code = (code << 8) | static_cast<std::uint8_t>(letters[i]);
+    return code;
+}
+
 TEST(PVRFormats, TablesMapEveryLayoutWithATextureFormat)
 {
-    EXPECT_EQ(tesmo::pvr2RenderFormat(0x11), PixelFormat::RGB5A1);
-    EXPECT_EQ(tesmo::pvr2RenderFormat(0x18), PixelFormat::PVRTC2A);
-    EXPECT_EQ(tesmo::pvr2RenderFormat(0x14), std::nullopt);
-    EXPECT_EQ(tesmo::pvr2RenderFormat(0x1C), std::nullopt);
-    EXPECT_EQ(tesmo::pvr3RenderFormat(static_cast<std::uint64_t>(tesmo::PVR3TexturePixelFormat::RGB565)),
-              PixelFormat::RGB565);
-    EXPECT_EQ(tesmo::pvr3RenderFormat(static_cast<std::uint64_t>(tesmo::PVR3TexturePixelFormat::L8)),
-              PixelFormat::I8);
-    EXPECT_EQ(tesmo::pvr3RenderFormat(4), std::nullopt);
+    const struct
+    {
+        std::uint32_t code;
+        std::optional<PixelFormat> format;
+    } version2[] = {
+        {0x10, PixelFormat::RGBA4444}, {0x11, PixelFormat::RGB5A1}, {0x12, PixelFormat::RGBA8888},
+        {0x13, PixelFormat::RGB565},   {0x14, std::nullopt},        {0x15, PixelFormat::RGB888},
+        {0x16, PixelFormat::I8},       {0x17, PixelFormat::AI88},   {0x18, PixelFormat::PVRTC2A},
+        {0x19, PixelFormat::PVRTC4A},  {0x1A, PixelFormat::BGRA8888}, {0x1B, PixelFormat::A8},
+        {0x0F, std::nullopt},          {0x1C, std::nullopt},
+    };
+    for (const auto& row : version2)
+        EXPECT_EQ(tesmo::pvr2RenderFormat(row.code), row.format) << std::hex << row.code;
+
+    const struct
+    {
+        std::uint64_t code;
+        std::optional<PixelFormat> format;
+    } version3[] = {
+        {v3Layout("bgra", {8, 8, 8, 8}), PixelFormat::BGRA8888},
+        {v3Layout("rgba", {8, 8, 8, 8}), PixelFormat::RGBA8888},
+        {v3Layout("rgba", {4, 4, 4, 4}), PixelFormat::RGBA4444},
+        {v3Layout("rgba", {5, 5, 5, 1}), PixelFormat::RGB5A1},
+        {v3Layout("rgb\0", {5, 6, 5, 0}), PixelFormat::RGB565},
+        {v3Layout("rgb\0", {8, 8, 8, 0}), PixelFormat::RGB888},
+        {v3Layout("a\0\0\0", {8, 0, 0, 0}), PixelFormat::A8},
+        {v3Layout("l\0\0\0", {8, 0, 0, 0}), PixelFormat::I8},
+        {v3Layout("la\0\0", {8, 8, 0, 0}), PixelFormat::AI88},
+        {0, PixelFormat::PVRTC2},
+        {1, PixelFormat::PVRTC2A},
+        {2, PixelFormat::PVRTC4},
+        {3, PixelFormat::PVRTC4A},
+        {4, std::nullopt},
+        {v3Layout("argb", {8, 8, 8, 8}), std::nullopt},
+        {v3Layout("rgba", {8, 8, 8, 0}), std::nullopt},
+    };
+    for (const auto& row : version3)
+        EXPECT_EQ(tesmo::pvr3RenderFormat(row.code), row.format) << std::hex << row.code;
 }
 
 } // namespace

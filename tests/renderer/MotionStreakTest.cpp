@@ -1,13 +1,22 @@
 #include "renderer/MotionStreak.h"
 
 #include "core/Scene.h"
+#include "platform/ImageFixtures.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureCache.h"
+#include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ViewDriving.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
+#include <string>
 
 namespace tesmo::test
 {
@@ -95,6 +104,68 @@ TEST_F(MotionStreakTest, DrawsOnlyFromTwoPoints)
     pass();
     EXPECT_EQ(trail->getPointCount(), 2u);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+}
+
+// A streak initialised by hand, as a subclass would.
+class BareStreak : public MotionStreak
+{
+public:
+    static BareStreak* make()
+    {
+        auto* streak = new BareStreak();
+        streak->autorelease();
+        return streak;
+    }
+};
+
+// The file's texture colours the strip, whichever way the streak was made from the file: a white
+// streak over a green picture draws green, where a streak without its texture would sample
+// nothing and leave the cleared black.
+TEST_F(MotionStreakTest, AStreakMadeFromAFileDrawsWithItsTexture)
+{
+    Bytes green;
+    for (int i = 0; i < 4 * 4; ++i)
+        green.insert(green.end(), {0, 255, 0, 255});
+    const Bytes png = rgbaPng(green, 4, 4);
+    const std::string path = (std::filesystem::temp_directory_path() / "tesmo-streak-green.png").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const Color3B white(255, 255, 255);
+    const struct
+    {
+        const char* name;
+        std::function<MotionStreak*(const std::string& file)> make;
+    } ways[] = {
+        {"created", [&](const std::string& file) { return MotionStreak::create(10.0f, 1.0f, 40.0f, white, file); }},
+        {"initialised",
+         [&](const std::string& file) -> MotionStreak*
+         {
+             BareStreak* streak = BareStreak::make();
+             return streak->initWithFade(10.0f, 1.0f, 40.0f, white, file) ? streak : nullptr;
+         }},
+    };
+    director->setProjection(Director::Projection::_2D);
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        MotionStreak* trail = way.make(path);
+        ASSERT_NE(trail, nullptr);
+        EXPECT_NE(trail->getTexture(), nullptr);
+        EXPECT_EQ(trail->getTexture(), director->getTextureCache()->getTextureForKey(path));
+        showInNewScene(director, trail);
+        trail->setPosition(Vec2(100, 100));
+        pass();
+        trail->setPosition(Vec2(300, 100));
+        pass();
+        const auto middle = HeadlessGL::readPixel(200, 100);
+        EXPECT_LT(middle[0], 16);
+        EXPECT_GT(middle[1], 200);
+        EXPECT_LT(middle[2], 16);
+        MotionStreak* plain = way.make(std::string());
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->getTexture(), nullptr) << "no file, no texture";
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -16,8 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
+#include <initializer_list>
 #include <new>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -52,18 +53,19 @@ private:
 using RendererCommandLifetimeTest = HeadlessView;
 
 // Each case queues the commands of a node that dies before the pass reaches them; the pass must
-// skip them and still run the commands around them.
+// skip them and still run the commands around them, in each of the lists a global z puts them in.
 TEST_F(RendererCommandLifetimeTest, CommandsOfANodeFreedBeforeTheirPassAreDropped)
 {
     struct Case
     {
         const char* name;
-        // Queues the doomed node's commands and frees it; `before` and `after` are queued around.
-        std::function<void(Node* doomed, Node* before, Node* after)> queueAndFree;
+        // Queues the doomed node's commands and frees it, or has `freer` free it when the pass runs
+        // its command; `before` and `after` are queued around.
+        std::function<void(Node* doomed, Node* before, Node* after, Node* freer)> queueAndFree;
     };
     const Case cases[] = {
         {"visited outside the frame, freed before it",
-         [](Node* doomed, Node* before, Node* after)
+         [](Node* doomed, Node* before, Node* after, Node*)
          {
              before->visit();
              doomed->visit();
@@ -71,7 +73,7 @@ TEST_F(RendererCommandLifetimeTest, CommandsOfANodeFreedBeforeTheirPassAreDroppe
              doomed->release();
          }},
         {"drawn outside the frame, freed before it",
-         [](Node* doomed, Node* before, Node* after)
+         [](Node* doomed, Node* before, Node* after, Node*)
          {
              Renderer* renderer = Director::getInstance()->getRenderer();
              before->visit();
@@ -80,32 +82,38 @@ TEST_F(RendererCommandLifetimeTest, CommandsOfANodeFreedBeforeTheirPassAreDroppe
              doomed->release();
          }},
         {"freed by a command earlier in the same pass",
-         [](Node* doomed, Node* before, Node* after)
+         [](Node* doomed, Node* before, Node* after, Node* freer)
          {
              before->visit();
-             WorkNode::create([doomed] { doomed->release(); })->visit();
+             freer->visit();
              doomed->visit();
              after->visit();
          }},
     };
     director->runWithScene(Scene::create());
     pass();
-    for (const Case& c : cases)
+    for (const float globalZ : {-1.0f, 0.0f, 1.0f})
     {
-        SCOPED_TRACE(c.name);
-        int runs = 0;
-        // A grid node queues a group and two commands of its own, and its child's inside the group;
-        // only the test holds it.
-        NodeGrid* doomed = NodeGrid::create();
-        doomed->addChild(WorkNode::create([&runs] { runs += 100; }));
-        doomed->retain();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        WorkNode* before = WorkNode::create([&runs] { ++runs; });
-        WorkNode* after = WorkNode::create([&runs] { ++runs; });
-        c.queueAndFree(doomed, before, after);
-        pass();
-        EXPECT_EQ(runs, 2);
-        EXPECT_FALSE(director->getRenderer()->isRendering());
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", global z " << globalZ);
+            int runs = 0;
+            // A grid node queues a group and two commands of its own, and its child's inside the
+            // group; only the test holds it.
+            NodeGrid* doomed = NodeGrid::create();
+            doomed->addChild(WorkNode::create([&runs] { runs += 100; }));
+            doomed->retain();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            WorkNode* before = WorkNode::create([&runs] { ++runs; });
+            WorkNode* after = WorkNode::create([&runs] { ++runs; });
+            WorkNode* freer = WorkNode::create([doomed] { doomed->release(); });
+            for (Node* node : std::initializer_list<Node*>{doomed, doomed->getChildren().at(0), before, after, freer})
+                node->setGlobalZOrder(globalZ);
+            c.queueAndFree(doomed, before, after, freer);
+            pass();
+            EXPECT_EQ(runs, 2);
+            EXPECT_FALSE(director->getRenderer()->isRendering());
+        }
     }
 }
 

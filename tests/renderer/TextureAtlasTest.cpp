@@ -10,6 +10,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/GLCallRecorder.h"
+#include "support/KeptWhenSetAgain.h"
 #include "support/ScopedCapabilities.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ using tesmo::TextureAtlas;
 using tesmo::V3F_C4B_T2F_Quad;
 using tesmo::Vec3;
 using tesmo::test::Bytes;
+using tesmo::test::expectKeptWhenSetAgain;
 using tesmo::test::GLCallRecorder;
 using tesmo::test::Pixel;
 using tesmo::test::RefPtr;
@@ -417,6 +419,14 @@ TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
     atlas->drawNumberOfQuads(2, 1);
     atlas->drawNumberOfQuads(-1, 0);
     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+}
+
+// A holder given the object it already holds keeps it, even when its hold is the only one.
+TEST_F(TextureAtlasTest, AnObjectSetAgainInItsOwnSlotStaysHeld)
+{
+    RefPtr<TextureAtlas> atlas(new TextureAtlas());
+    expectKeptWhenSetAgain(new Texture2D(), [&](Texture2D* texture) { atlas->setTexture(texture); });
+    expectKeptWhenSetAgain(new GLProgram(), [&](GLProgram* program) { atlas->getTexture()->setGLProgram(program); });
 }
 
 TEST_F(TextureAtlasTest, CreateFromAFileSharesTheDirectorsCachedTexture)

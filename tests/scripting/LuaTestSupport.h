@@ -12,6 +12,7 @@
 #include "scripting/lua-bindings/manual/LuaHandleLayout.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "support/TrackedRef.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,25 @@ inline void runLua(lua_State* L, const char* code)
     if (luaL_loadstring(L, code) != 0 || lua_pcall(L, 0, 0, 0) != 0)
         ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << code;
     lua_settop(L, top);
+}
+
+// The number of script functions the bindings keep a reference to.
+inline int functionReferenceCount(lua_State* L)
+{
+    lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int count = 0;
+    if (lua_istable(L, -1))
+    {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0)
+        {
+            ++count;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return count;
 }
 
 // Every test gets a fresh Lua engine installed as the script engine, the stand-in classes,

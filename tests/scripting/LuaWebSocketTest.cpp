@@ -61,20 +61,7 @@ protected:
 
     std::string events() { return evalString(L, "return table.concat(events, '|')"); }
 
-    int registeredFunctions()
-    {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0)
-        {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
-    }
+    int registeredFunctions() { return functionReferenceCount(L); }
 };
 
 TEST_F(LuaWebSocketTest, TextAndBinaryTravelBothWays)

@@ -3,7 +3,9 @@
 
 #include "scripting/BindingTestSupport.h"
 
+#include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "support/TrackedRef.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,42 @@ TEST_F(ScrollViewBindingsTest, ScriptDataSourceFillsTheTable)
     run("log = {} t:setContentOffset({x = 0, y = -3760})");
     EXPECT_EQ("scroll cc.TableView recycle 99", eval("return logged()"));
     EXPECT_EQ("cc.TableViewCell", eval("return tolua.type(t:cellAtIndex(93))"));
+}
+
+// A table made bare and sized afterwards gets its data source only from setDataSource.
+TEST_F(ScrollViewBindingsTest, ABareTableTakesItsDataSourceFromTheScript)
+{
+    EXPECT_EQ("true 120",
+              eval("local t = cc.TableView:new() t:initWithViewSize({width = 200, height = 200}) "
+                   "t:setDataSource() "
+                   "t:registerScriptHandler(function(view, idx) return 40, 200 end, 6) "
+                   "t:registerScriptHandler(function(view, idx) return cc.TableViewCell:create() end, 7) "
+                   "t:registerScriptHandler(function(view) return 3 end, 8) "
+                   "t:reloadData() "
+                   "return tostring(t:cellAtIndex(2) ~= nil) .. ' ' .. t:getContainer():getContentSize().height"));
+}
+
+// Holding the object a slot already holds keeps it: the new hold is taken before the old one goes.
+TEST_F(ScrollViewBindingsTest, AnObjectHeldAgainInItsOwnSlotStaysHeld)
+{
+    using Slot = ExtensionScriptObjects::Slot;
+    const int owner = 0;
+    bool destroyed = false;
+    auto* object = new TrackedRef();
+    object->onDestroy = [&destroyed] { destroyed = true; };
+    ExtensionScriptObjects::hold(&owner, Slot::DataSource, object);
+    object->release();
+    ExtensionScriptObjects::hold(&owner, Slot::DataSource, object);
+    ASSERT_FALSE(destroyed) << "the slot's hold was the only one";
+    EXPECT_EQ(ExtensionScriptObjects::held(&owner, Slot::DataSource), object);
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+
+    ExtensionScriptObjects::hold(&owner, Slot::Delegate, object);
+    ExtensionScriptObjects::hold(&owner, Slot::DataSource, nullptr);
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    ExtensionScriptObjects::forget(&owner);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(ExtensionScriptObjects::held(&owner, Slot::Delegate), nullptr);
 }
 
 TEST_F(ScrollViewBindingsTest, SizeHandlerGivesHeightThenWidth)

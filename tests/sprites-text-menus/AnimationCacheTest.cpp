@@ -1,6 +1,9 @@
 #include "sprites-text-menus/AnimationCache.h"
 
 #include "SpriteFixtures.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
+#include "sprites-text-menus/AnimationFrame.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/Animation.h"
 #include "sprites-text-menus/Sprite.h"
@@ -61,6 +64,18 @@ TEST_F(AnimationCacheTest, DurationIsTheDelayUnitsTimesTheDelayPerUnit)
     animations->addAnimationsWithDictionary(list, "list.plist");
     ASSERT_NE(nullptr, animations->getAnimation("run"));
     EXPECT_FLOAT_EQ(0.3f, animations->getAnimation("run")->getDuration());
+}
+
+TEST_F(AnimationCacheTest, AFrameGivenTheSpriteFrameItAloneHoldsKeepsIt)
+{
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8));
+    AnimationFrame* step = AnimationFrame::create(frame, 1.0f, ValueMap());
+    step->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    step->setSpriteFrame(frame);
+    EXPECT_EQ(frame, step->getSpriteFrame());
+    EXPECT_EQ(1u, frame->getReferenceCount());
+    step->release();
 }
 
 TEST_F(AnimationCacheTest, LoopsDefaultToOneAndKeepZero)

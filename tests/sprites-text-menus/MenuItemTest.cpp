@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,65 @@ TEST_F(MenuItemToggles, AnEmptyToggleReachesNoSubItemAndRefusesItselfAndItsAnces
     EXPECT_EQ(toggle->getSelectedItem(), item);
     toggle->setEnabled(false);
     EXPECT_FALSE(item->isEnabled()) << "the sub-items follow the toggle";
+}
+
+// Every kind starts enabled and unselected and reports each flag its menu or a script sets; a
+// label item alone ignores selection while disabled (it would zoom a greyed item).
+TEST_F(MenuItemToggles, EveryKindReportsTheStatesItWasPutIn)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<MenuItem*()> make;
+        bool selectableWhileDisabled;
+    };
+    const Kind kinds[] = {
+        {"plain", [] { return MenuItem::create(); }, true},
+        {"label", [] { return MenuItemLabel::create(Node::create()); }, false},
+        {"font", [] { return MenuItemFont::create("text"); }, false},
+        {"sprite", [] { return MenuItemSprite::create(Node::create(), Node::create(), Node::create()); }, true},
+        {"image without images", [] { return MenuItemImage::create(); }, true},
+        {"toggle", [this] { return MenuItemToggle::createWithCallback(nullptr, {sized(4), sized(8)}); }, true},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        MenuItem* item = kind.make();
+        ASSERT_NE(item, nullptr);
+        auto* toggle = dynamic_cast<MenuItemToggle*>(item);
+        MenuItem* shown = toggle != nullptr ? toggle->getSelectedItem() : nullptr;
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_FALSE(item->isSelected());
+
+        item->selected();
+        EXPECT_TRUE(item->isSelected());
+        if (shown != nullptr)
+        {
+            EXPECT_TRUE(shown->isSelected()) << "the shown sub-item follows";
+        }
+        item->selected();
+        EXPECT_TRUE(item->isSelected()) << "selected twice";
+        item->unselected();
+        EXPECT_FALSE(item->isSelected());
+        if (shown != nullptr)
+        {
+            EXPECT_FALSE(shown->isSelected());
+        }
+
+        item->setEnabled(false);
+        EXPECT_FALSE(item->isEnabled());
+        item->setEnabled(false);
+        EXPECT_FALSE(item->isEnabled()) << "disabled twice";
+        item->selected();
+        EXPECT_EQ(item->isSelected(), kind.selectableWhileDisabled) << "selected while disabled";
+        item->unselected();
+        EXPECT_FALSE(item->isSelected());
+        item->setEnabled(true);
+        EXPECT_TRUE(item->isEnabled());
+        item->activate();
+        EXPECT_TRUE(item->isEnabled()) << "activation changes no state";
+        EXPECT_FALSE(item->isSelected());
+    }
 }
 
 // ---- Labels, fonts and images ----

@@ -1,5 +1,7 @@
 #include "ui/ListView.h"
 
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 #include "ui/LinearLayoutParameter.h"
 #include "ui/RelativeLayoutParameter.h"
 #include "ui/ScrollFixtures.h"
@@ -201,6 +203,12 @@ TEST_F(ListViewTest, ItemsThatAreNullOrHaveAParentAreRefused)
     bare->doLayout();
     EXPECT_TRUE(bare->getItems().empty());
     EXPECT_EQ(item->getParent(), nullptr);
+    // Given again the model it alone holds, the list keeps it.
+    ui::Layout* model = ui::Layout::create();
+    bare->setItemModel(model);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    bare->setItemModel(model);
+    EXPECT_EQ(model->getReferenceCount(), 1u);
     bare->release();
 }
 

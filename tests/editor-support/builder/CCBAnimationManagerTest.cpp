@@ -11,8 +11,13 @@
 #include "core/Layer.h"
 #include "core/Node.h"
 #include "core/WeakRef.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 #include "editor-support/builder/CCBEaseInstant.h"
+#include "editor-support/builder/CCBAnimationManager.h"
+#include "editor-support/builder/CCBFile.h"
 #include "editor-support/builder/CCBKeyframe.h"
+#include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/CCBRotateTo.h"
 #include "editor-support/builder/CCBRotateXTo.h"
 #include "editor-support/builder/CCBSequence.h"
@@ -20,6 +25,7 @@
 #include "editor-support/builder/CCBSoundEffect.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrame.h"
+#include "support/KeptWhenSetAgain.h"
 
 #include <AL/al.h>
 
@@ -376,6 +382,28 @@ TEST_F(CCBAnimationManagerTest, SoundKeyframesPlayWithTheirOwnPitchPanAndGain)
     }
     EXPECT_EQ(playing, 1);
     audio::SimpleAudioEngine::end();
+}
+
+// A holder given the object it alone holds keeps it.
+TEST(CCBHolders, AnObjectSetAgainInItsOwnSlotStaysHeld)
+{
+    auto* keyframe = new builder::CCBKeyframe();
+    expectKeptWhenSetAgain(new builder::CCBSequence(), [&](Ref* value) { keyframe->setObject(value); });
+    keyframe->release();
+    auto* reader = new builder::CCBReader();
+    expectKeptWhenSetAgain(new builder::CCBAnimationManager(),
+                           [&](builder::CCBAnimationManager* manager) { reader->setAnimationManager(manager); });
+    reader->release();
+
+    builder::CCBFile* file = builder::CCBFile::create();
+    file->retain();
+    Node* node = Node::create();
+    file->setCCBFileNode(node);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    file->setCCBFileNode(node);
+    EXPECT_EQ(file->getCCBFileNode(), node);
+    EXPECT_EQ(node->getReferenceCount(), 1u);
+    file->release();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/ios/EditBoxImplIOS.h"
 
+#include "core/LayerColor.h"
 #include "platform/ios/CCCustomUITextField.h"
 #include "platform/ios/CCEditBoxImplIOS_objc.h"
 #include "sprites-text-menus/Label.h"

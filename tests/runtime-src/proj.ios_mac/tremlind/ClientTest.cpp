@@ -131,6 +131,21 @@ protected:
         return status;
     }
 
+    // Ends the next run's Director after `frames` frames, and says so in `ended`.
+    static void endRunAfter(long frames, bool& ended)
+    {
+        auto drawn = std::make_shared<long>(0);
+        Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_DRAW,
+            [drawn, frames, &ended](EventCustom* event)
+            {
+                if (++*drawn != frames)
+                    return;
+                ended = true;
+                static_cast<Director*>(event->getUserData())->end();
+            });
+    }
+
     static size_t occurrences(const std::string& text, const std::string& part)
     {
         size_t count = 0;
@@ -365,12 +380,19 @@ TEST_F(ClientRunTest, AScriptThatEndsTheDirectorEndsTheRunWithOrWithoutAFrameBud
         int endAt;
         long frames;
     };
+    // Without a budget only the script ends the run: should it fail to load, the run is cut here,
+    // as a failure, instead of running until the suite is killed.
+    constexpr long kFramesBeforeGivingUp = 300;
     for (const Case c : {Case{0, 0}, Case{0, 60}, Case{30, 0}, Case{30, 60}})
     {
+        bool gaveUp = false;
+        if (c.frames == 0)
+            endRunAfter(kFramesBeforeGivingUp, gaveUp);
         std::string logged;
         EXPECT_EQ(runScript(scriptEndingAt(c.endAt), optionsFor(c.frames), logged), 0)
             << "end at " << c.endAt << ", frames " << c.frames << "\n"
             << logged;
+        EXPECT_FALSE(gaveUp) << "the script never ended the run\n" << logged;
         EXPECT_NE(logged.find("tesmo: the script ended the run after"), std::string::npos) << logged;
         EXPECT_EQ(Director::getInstanceIfCreated(), nullptr) << "nothing is left running";
     }
