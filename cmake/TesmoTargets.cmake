@@ -44,6 +44,10 @@ endfunction()
 # (anonymous namespaces, static functions, macros) must not clash with those of another source.
 option(TESMO_UNITY_BUILD "Compile the test programs and the generated bindings in batches of sources" ON)
 set(TESMO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Off compiles each test source alone while the generated bindings stay batched: the syntax check
+# uses it to catch a hand-written source that builds only on what an earlier one of its batch
+# included, without paying for every generated binding alone.
+option(TESMO_UNITY_TESTS "Compile the test programs in batches when unity builds are on" ON)
 
 # Adds the sources to the target, in batches of `BATCH_SIZE` when unity builds are on. A batch file
 # names its sources relative to itself, so the compiler cache of a clone in another folder still
