@@ -2,8 +2,9 @@
 // element, each read at two sizes: the time of the larger over the smaller stays near the ratio
 // of their sizes (4), where a reader that reads again or searches again gives 16. An animation
 // list naming one failing sheet n times; a skeleton of n bones under one root; n reads of keys a
-// legacy settings file of n entries does not hold; a binary layout of n texts sharing one pooled
-// 100 KB string (bounded: it grows no further once the budget is spent).
+// legacy settings file of n entries does not hold, and n reads migrating each of them; a binary
+// layout of n texts sharing one pooled 100 KB string (bounded: it grows no further once the
+// budget is spent).
 
 #include "BenchDirector.h"
 
@@ -127,7 +128,9 @@ bool defaultsInScratchFolder()
     return ready;
 }
 
-void BM_ReadsOfKeysALegacyFileDoesNotHold(benchmark::State& state)
+// Runs readKeys(defaults, n) over a fresh legacy file of n entries in each iteration, then flushes.
+template<typename ReadKeys>
+void readLegacyFileOfEntries(benchmark::State& state, ReadKeys readKeys)
 {
     if (!defaultsInScratchFolder())
     {
@@ -144,15 +147,34 @@ void BM_ReadsOfKeysALegacyFileDoesNotHold(benchmark::State& state)
     {
         state.PauseTiming();
         UserDefault::destroyInstance();
+        PreferencesStore::closeStandard();
+        std::filesystem::remove(PreferencesStore::standardPath());
         writeText(path, "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n" + entries + "</userDefaultRoot>\n");
         UserDefault* defaults = UserDefault::getInstance();
         state.ResumeTiming();
-        for (int i = 0; i < n; ++i)
-            benchmark::DoNotOptimize(defaults->getIntegerForKey(("absent" + std::to_string(i)).c_str(), 0));
+        readKeys(defaults, n);
+        defaults->flush();
     }
     std::remove(path.c_str());
 }
+
+void BM_ReadsOfKeysALegacyFileDoesNotHold(benchmark::State& state)
+{
+    readLegacyFileOfEntries(state, [](UserDefault* defaults, int n) {
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(defaults->getIntegerForKey(("absent" + std::to_string(i)).c_str(), 0));
+    });
+}
 BENCHMARK(BM_ReadsOfKeysALegacyFileDoesNotHold)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_MigratingEveryKeyOfALegacyFile(benchmark::State& state)
+{
+    readLegacyFileOfEntries(state, [](UserDefault* defaults, int n) {
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(defaults->getIntegerForKey(("key" + std::to_string(i)).c_str(), 0));
+    });
+}
+BENCHMARK(BM_MigratingEveryKeyOfALegacyFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 void BM_BinaryLayoutOfTextsSharingOnePooledString(benchmark::State& state)
 {

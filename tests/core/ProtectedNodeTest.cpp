@@ -2,10 +2,14 @@
 
 #include "SceneGraphProbes.h"
 #include "core/AutoreleasePool.h"
+#include "core/Layer.h"
+#include "core/LayerColor.h"
 #include "core/PoolManager.h"
+#include "support/CascadeFill.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,76 +241,29 @@ TEST_F(ProtectedNodeTest, ColourAndOpacityCascadeIntoProtectedChildren)
     EXPECT_EQ(128, late->getDisplayedOpacity());
 }
 
-// A node that counts the cascades reaching it.
-class CascadeCounter : public Node
-{
-public:
-    static CascadeCounter* create()
-    {
-        auto* node = new CascadeCounter();
-        node->init();
-        node->autorelease();
-        return node;
-    }
-    void updateDisplayedColor(const Color3B& parentColor) override
-    {
-        ++colours;
-        Node::updateDisplayedColor(parentColor);
-    }
-    void updateDisplayedOpacity(uint8_t parentOpacity) override
-    {
-        ++opacities;
-        Node::updateDisplayedOpacity(parentOpacity);
-    }
-    int colours = 0;
-    int opacities = 0;
-};
-
 TEST_F(ProtectedNodeTest, AddingAChildCascadesIntoItsSubtreeAloneAndShowsTheSame)
 {
-    ProtectedNode* panel = ProtectedNode::create();
-    panel->setCascadeColorEnabled(true);
-    panel->setCascadeOpacityEnabled(true);
-    panel->setColor(Color3B(200, 100, 50));
-    panel->setOpacity(100);
-
-    std::vector<CascadeCounter*> children;
-    for (int i = 0; i < 40; ++i)
+    struct Case
     {
-        CascadeCounter* child = CascadeCounter::create();
-        child->setColor(Color3B(255, 128, 10));
-        child->setOpacity(200);
-        child->colours = child->opacities = 0;
-        if (i % 2 == 0)
-            panel->addChild(child);
-        else
-            panel->addProtectedChild(child);
-        children.push_back(child);
-    }
-    // A child bringing a cascading subtree of its own.
-    Node* group = Node::create();
-    group->setCascadeColorEnabled(true);
-    group->setCascadeOpacityEnabled(true);
-    Node* leaf = Node::create();
-    group->addChild(leaf);
-    panel->addChild(group);
-
-    for (CascadeCounter* child : children)
+        const char* kind;
+        std::function<Node*()> make;
+        std::function<void(Node*, Node*)> add;
+    };
+    const auto addChild = [](Node* parent, Node* child) { parent->addChild(child); };
+    const std::vector<Case> cases = {
+        {"node", [] { return Node::create(); }, addChild},
+        {"layer", [] { return Layer::create(); }, addChild},
+        {"layer colour", [] { return LayerColor::create(Color4B(10, 20, 30, 40)); }, addChild},
+        {"protected node", [] { return ProtectedNode::create(); }, addChild},
+        {"protected node's parts", [] { return ProtectedNode::create(); },
+         [](Node* parent, Node* child) { static_cast<ProtectedNode*>(parent)->addProtectedChild(child); }},
+    };
+    for (const Case& c : cases)
     {
-        EXPECT_EQ(1, child->colours) << "siblings added later leave it alone";
-        EXPECT_EQ(1, child->opacities);
-        EXPECT_EQ(Color3B(200, 50, 1), child->getDisplayedColor());
-        EXPECT_EQ(78, child->getDisplayedOpacity());
+        SCOPED_TRACE(c.kind);
+        Node* parent = c.make();
+        expectFillCascadesIntoEachChildAlone(parent, [&](Node* child) { c.add(parent, child); });
     }
-    EXPECT_EQ(Color3B(200, 100, 50), leaf->getDisplayedColor());
-    EXPECT_EQ(100, leaf->getDisplayedOpacity());
-
-    // The same values as recomputing the whole tree gives.
-    panel->setColor(Color3B(200, 100, 50));
-    panel->setOpacity(100);
-    EXPECT_EQ(Color3B(200, 50, 1), children.back()->getDisplayedColor());
-    EXPECT_EQ(78, children.back()->getDisplayedOpacity());
-    EXPECT_EQ(Color3B(200, 100, 50), leaf->getDisplayedColor());
 }
 
 TEST_F(ProtectedNodeTest, ProtectedChildOutlivingTheNodeKeepsNoLinkToIt)

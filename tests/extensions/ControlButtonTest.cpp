@@ -3,6 +3,7 @@
 #include "extensions/Scale9Sprite.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/SpriteFrame.h"
+#include "support/CascadeFill.h"
 
 #include <vector>
 
@@ -153,6 +154,31 @@ TEST_F(ControlButtonTest, ANodeServingTwoStatesIsOneChildAndStaysShown)
     button->setBackgroundSpriteFrameForState(nullptr, ControlState::HIGHLIGHTED);
     EXPECT_EQ(button->getBackgroundSpriteForState(ControlState::HIGHLIGHTED), before);
     EXPECT_EQ(button->getChildrenCount(), children + 1);
+}
+
+TEST_F(ControlButtonTest, FillingACascadingButtonOrNineSliceCascadesIntoEachChildAloneAndShowsTheSame)
+{
+    const auto addChild = [](Node* parent) { return [parent](Node* child) { parent->addChild(child); }; };
+    Scale9Sprite* sliced = solidBackground();
+    {
+        SCOPED_TRACE("nine-slice");
+        expectFillCascadesIntoEachChildAlone(sliced, addChild(sliced));
+    }
+    ControlButton* button = ControlButton::create(plainTitle(10, 10), solidBackground());
+    expectFillCascadesIntoEachChildAlone(button, addChild(button));
+
+    // A state's new parts take the button's inherited values, as a whole recompute gives them.
+    Node* title = plainTitle(10, 10);
+    title->setColor(Color3B(255, 128, 10));
+    button->setTitleLabelForState(title, ControlState::DISABLED);
+    Scale9Sprite* background = solidBackground();
+    button->setBackgroundSpriteForState(background, ControlState::DISABLED);
+    const Color3B titleShown = title->getDisplayedColor();
+    const uint8_t backgroundShown = background->getDisplayedOpacity();
+    button->updateCascadeColor();
+    button->updateCascadeOpacity();
+    EXPECT_EQ(titleShown, title->getDisplayedColor());
+    EXPECT_EQ(backgroundShown, background->getDisplayedOpacity());
 }
 
 TEST_F(ControlButtonTest, ATitleNodeWithoutTheLabelProtocolGivesNoTitle)

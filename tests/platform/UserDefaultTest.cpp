@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -232,12 +233,55 @@ TEST_F(UserDefaultTest, LegacyValueMovesIntoTheStoreOnItsFirstRead)
     ASSERT_TRUE(UserDefault::isXMLFileExist());
 
     EXPECT_EQ(_defaults->getFloatForKey("volume", 9.0f), 0.5f);
+    _defaults->flush();
     EXPECT_EQ(legacyText().find("volume"), std::string::npos);
     EXPECT_NE(legacyText().find("<name>Ann</name>"), std::string::npos);
-    EXPECT_EQ(storeOnDisk()->floatForKey("volume"), 0.5f) << "a migrated value is written at once";
+    EXPECT_EQ(storeOnDisk()->floatForKey("volume"), 0.5f) << "written with the file";
 
     writeLegacy("<name>Ann</name>");
     EXPECT_EQ(_defaults->getFloatForKey("volume"), 0.5f) << "the second read comes from the store";
+}
+
+TEST_F(UserDefaultTest, EntriesLeaveTheFileTogetherOnceTheStoreOnDiskHoldsThem)
+{
+    writeLegacy("<a>1</a><b>2</b><c>3</c><d>4</d>");
+    const std::string before = legacyText();
+    EXPECT_EQ(_defaults->getIntegerForKey("a"), 1);
+    EXPECT_EQ(_defaults->getIntegerForKey("b"), 2);
+    _defaults->setIntegerForKey("c", 5);
+    EXPECT_EQ(_defaults->getIntegerForKey("a", 9), 1) << "read once";
+    EXPECT_EQ(legacyText(), before) << "a run stopped here finds every value in the file";
+
+    _defaults->flush();
+    const std::unique_ptr<PreferencesStore> store = storeOnDisk();
+    EXPECT_EQ(store->integerForKey("a"), 1);
+    EXPECT_EQ(store->integerForKey("b"), 2);
+    EXPECT_EQ(store->integerForKey("c"), 5);
+    for (const char* gone : {"<a>", "<b>", "<c>"})
+        EXPECT_EQ(legacyText().find(gone), std::string::npos) << gone;
+    EXPECT_NE(legacyText().find("<d>4</d>"), std::string::npos);
+
+    restart();
+    EXPECT_EQ(_defaults->getIntegerForKey("a"), 1);
+    EXPECT_EQ(_defaults->getIntegerForKey("c"), 5);
+    EXPECT_EQ(_defaults->getIntegerForKey("d"), 4);
+}
+
+TEST_F(UserDefaultTest, EntriesThatLeftLeaveTheFileWhenTheProcessExits)
+{
+    writeLegacy("<a>1</a><b>2</b>");
+    EXPECT_EXIT(
+        {
+            UserDefault::getInstance()->getIntegerForKey("a");
+            // The folders outlive this process, for the test to look into.
+            static TempFolder* const kept = s_home.release();
+            static_cast<void>(kept);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(storeOnDisk()->integerForKey("a"), 1);
+    EXPECT_EQ(legacyText().find("<a>"), std::string::npos);
+    EXPECT_NE(legacyText().find("<b>2</b>"), std::string::npos);
 }
 
 TEST_F(UserDefaultTest, LegacyTextsParseByTheGettersKind)
@@ -263,10 +307,12 @@ TEST_F(UserDefaultTest, EmptyLegacyEntryLeavesTheFileAndYieldsTheStoreOrTheDefau
 {
     writeLegacy("<name/><title></title><other>x</other>");
     EXPECT_EQ(_defaults->getStringForKey("name", "dflt"), "dflt");
+    _defaults->flush();
     EXPECT_EQ(legacyText().find("<name"), std::string::npos);
 
     PreferencesStore::standard()->setString("title", "stored");
     EXPECT_EQ(_defaults->getStringForKey("title", "dflt"), "stored");
+    _defaults->flush();
     EXPECT_EQ(legacyText().find("<title"), std::string::npos);
 }
 
@@ -275,6 +321,7 @@ TEST_F(UserDefaultTest, TheFileIsDeletedByTheLookupAfterItsLastEntryLeft)
     writeLegacy("<a>1</a><b>2</b>");
     EXPECT_EQ(_defaults->getIntegerForKey("a"), 1);
     EXPECT_EQ(_defaults->getIntegerForKey("b"), 2);
+    _defaults->flush();
     ASSERT_TRUE(UserDefault::isXMLFileExist()) << "emptied, not yet deleted";
     EXPECT_EQ(legacyText().find("<a>"), std::string::npos);
 
@@ -306,6 +353,7 @@ TEST_F(UserDefaultTest, TheLegacyFileIsParsedOnceUntilAnotherWritesIt)
     EXPECT_EQ(_defaults->getIntegerForKey("b"), 3);
     PreferencesStore::standard()->removeObjectForKey("a");
     EXPECT_EQ(_defaults->getIntegerForKey("a"), 2) << "the second entry of the name";
+    _defaults->flush();
     EXPECT_EQ(legacyText().find("<a>"), std::string::npos);
 }
 
@@ -313,6 +361,7 @@ TEST_F(UserDefaultTest, SettersTakeTheKeyOutOfTheLegacyFile)
 {
     writeLegacy("<level>9</level><name>Ann</name>");
     _defaults->setIntegerForKey("level", 3);
+    _defaults->flush();
     EXPECT_EQ(legacyText().find("level"), std::string::npos);
     EXPECT_NE(legacyText().find("<name>Ann</name>"), std::string::npos);
     EXPECT_EQ(_defaults->getIntegerForKey("level"), 3);
@@ -369,11 +418,15 @@ private:
 TEST_F(UserDefaultTest, AStaleLegacyValueNeverReplacesANewerOneWhenTheFileCannotBeRewritten)
 {
     writeLegacy("<level>9</level>");
+    _defaults->setIntegerForKey("level", 3);
+    PreferencesStore::standard()->synchronize();
     {
         const FileSizeLimit limit(8);
-        _defaults->setIntegerForKey("level", 3);
+        _defaults->flush();
     }
     ASSERT_NE(legacyText().find("<level>9</level>"), std::string::npos) << "the rewrite was meant to fail";
+    EXPECT_EQ(_defaults->getIntegerForKey("level"), 3);
+    restart();
     EXPECT_EQ(_defaults->getIntegerForKey("level"), 3);
 }
 

@@ -69,6 +69,16 @@ TEST_F(SingletonBindingsTest, UserDefaultStringsKeepTheirZeroBytesAndThePathName
     EXPECT_TRUE(std::filesystem::exists(path)) << "the values are in the named file";
 }
 
+TEST_F(SingletonBindingsTest, UserDefaultKeysHoldingAZeroByteAreRefused)
+{
+    ::testing::internal::CaptureStdout();
+    run("ud = cc.UserDefault:getInstance() ud:setStringForKey('zname', 'kept') ud:setStringForKey('zname\\0x', 'cut') "
+        "ud:setIntegerForKey('zlevel\\0', 4)");
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("a key holding a zero byte is refused"), std::string::npos);
+    EXPECT_EQ("kept,0,d,7", eval("return table.concat({ud:getStringForKey('zname'), ud:getIntegerForKey('zlevel'), "
+                                 "ud:getStringForKey('zname\\0x', 'd'), ud:getIntegerForKey('zname\\0', 7)}, ',')"));
+}
+
 TEST_F(SingletonBindingsTest, HandlesOfDestroyedSingletonsReachTheLiveInstance)
 {
     run("ud = cc.UserDefault:getInstance() ud:setIntegerForKey('kept', 5) cc.UserDefault:destroyInstance()");

@@ -50,6 +50,8 @@ VALUE_KINDS = {
     "string": ("std::string", "luaval_to_std_string", "{}"),
     # The characters live in the converted string until the wrapper returns.
     "cstring": ("std::string", "luaval_to_std_string", "{}.c_str()"),
+    # A key as a C string, null (refused, with a log line) when a zero byte would cut it short.
+    "key": ("std::string", "luaval_to_std_string", "tesmo::bindings::keyWithoutZeroByte({})"),
     "Vec2": ("tesmo::Vec2", "luaval_to_vec2", "{}"),
     "Vec3": ("tesmo::Vec3", "luaval_to_vec3", "{}"),
     "Vec4": ("tesmo::Vec4", "luaval_to_vec4", "{}"),

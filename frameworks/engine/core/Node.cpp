@@ -7,7 +7,6 @@
 #include "core/HugePagePool.h"
 #include "core/KeepAlive.h"
 #include "core/Log.h"
-#include "core/ProtectedNode.h"
 #include "core/Prefetch.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
@@ -588,30 +587,29 @@ uint8_t cascadedOpacity(const Node& node)
     return blendChannel(inherits ? parent->getDisplayedOpacity() : 255, node.getOpacity());
 }
 
-// A new child needs the parent's displayed values; its siblings already have them, and
-// recolouring them all on every insertion made filling a cascading container quadratic. Only the
-// protected-child nodes (every widget) are known to pass their displayed values on unchanged;
-// other kinds, and a parent whose own values are out of date, recompute the whole subtree.
-void cascadeInto(Node* parent, Node* child)
+} // namespace
+
+// A new child needs this node's displayed values; its siblings already have them, and
+// recolouring them all on every insertion made filling a cascading container quadratic. A node
+// whose own values are out of date, or whose cascade does more for this child, recomputes whole.
+void Node::cascadeInto(Node* child)
 {
-    const bool passesOnUnchanged = dynamic_cast<ProtectedNode*>(parent) != nullptr;
-    if (parent->isCascadeColorEnabled())
+    const bool plain = cascadesPlainlyInto(child);
+    if (_cascadeColorEnabled)
     {
-        if (passesOnUnchanged && parent->getDisplayedColor() == cascadedColor(*parent))
-            child->updateDisplayedColor(parent->getDisplayedColor());
+        if (plain && _displayedColor == cascadedColor(*this))
+            child->updateDisplayedColor(_displayedColor);
         else
-            parent->updateCascadeColor();
+            updateCascadeColor();
     }
-    if (parent->isCascadeOpacityEnabled())
+    if (_cascadeOpacityEnabled)
     {
-        if (passesOnUnchanged && parent->getDisplayedOpacity() == cascadedOpacity(*parent))
-            child->updateDisplayedOpacity(parent->getDisplayedOpacity());
+        if (plain && _displayedOpacity == cascadedOpacity(*this))
+            child->updateDisplayedOpacity(_displayedOpacity);
         else
-            parent->updateCascadeOpacity();
+            updateCascadeOpacity();
     }
 }
-
-} // namespace
 
 void Node::adoptChild(Node* child)
 {
@@ -621,7 +619,7 @@ void Node::adoptChild(Node* child)
     noteLevelsBelow(child->_levelsBelow);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     // Before the enter calls, which may take the child away again.
-    cascadeInto(this, child);
+    cascadeInto(child);
 
     // The enter handlers may drop the child, or this node, from their only holders.
     KeepAlive keepThis(this);

@@ -395,6 +395,10 @@ protected:
     void adoptChild(Node* child);
     // The exit call-backs while running, and the cleanup when asked.
     void leaveChild(Node* child, bool cleanup);
+    // Whether this node's cascade gives the child its displayed colour and opacity and does
+    // nothing else for it, so a new child can take them alone. A kind whose update passes
+    // other values to some of its parts says false for those parts.
+    virtual bool cascadesPlainlyInto(Node* /*child*/) const { return true; }
     // Marks the list unsorted and gives the child its new z-order and a new arrival order.
     static void reorderWithin(bool& listDirty, Node* child, int localZOrder);
     // Sorts the list by z-order, then arrival, when it is marked unsorted.
@@ -545,6 +549,8 @@ private:
     bool canHoldBelow(const Node* target, uint32_t levelsBelow, const char* caller) const;
     // Raises the levels below this node and its ancestors for a child of levelsBelow levels.
     void noteLevelsBelow(uint32_t childLevelsBelow);
+    // Passes the cascaded colour and opacity into a new child.
+    void cascadeInto(Node* child);
 };
 
 } // namespace tesmo

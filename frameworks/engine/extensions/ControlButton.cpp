@@ -386,6 +386,11 @@ void ControlButton::updateDisplayedColor(const Color3B& parentColor)
         entry.second->updateDisplayedColor(parentColor);
 }
 
+bool ControlButton::cascadesPlainlyInto(Node* child) const
+{
+    return !holdsTitleNode(child) && !holdsBackgroundNode(child);
+}
+
 void ControlButton::setEnabled(bool enabled)
 {
     Control::setEnabled(enabled);

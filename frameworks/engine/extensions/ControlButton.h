@@ -94,6 +94,8 @@ public:
     const std::string& getCurrentTitle() const { return _currentTitle; }
 
 protected:
+    // A state's title or background takes the button's inherited values, not its displayed ones.
+    bool cascadesPlainlyInto(Node* child) const override;
     // Whether any state's entry holds the node.
     bool holdsTitleNode(Node* node) const;
     bool holdsBackgroundNode(Node* node) const;

@@ -467,6 +467,11 @@ void Scale9Sprite::updateDisplayedColor(const Color3B& parentColor)
         child->updateDisplayedColor(parentColor);
 }
 
+bool Scale9Sprite::cascadesPlainlyInto(Node* child) const
+{
+    return _batchNode != nullptr && child != _batchNode;
+}
+
 void Scale9Sprite::setOpacityModifyRGB(bool value)
 {
     if (_batchNode == nullptr)

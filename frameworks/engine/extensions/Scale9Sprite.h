@@ -109,6 +109,8 @@ public:
     Scale9Sprite& operator=(const Scale9Sprite&) = delete;
 
 protected:
+    // Without an image nothing cascades; the image's slices take the inherited values.
+    bool cascadesPlainlyInto(Node* child) const override;
     void updateCapInset();
     void updatePositions();
 

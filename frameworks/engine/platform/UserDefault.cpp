@@ -10,6 +10,7 @@
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -79,6 +81,9 @@ struct LegacyFile
     // The root's child elements by name, in document order: the first is the key's entry.
     std::unordered_map<std::string, std::deque<tinyxml2::XMLElement*>> entries;
     size_t entryCount = 0;
+    // Keys whose entries left the document but are still in the file on disk: the file is
+    // rewritten once for all of them, after the store, rather than once per key.
+    std::vector<std::string> leftKeys;
 };
 
 std::optional<LegacyFile> s_legacyFile;
@@ -142,6 +147,8 @@ tinyxml2::XMLElement* findLegacyEntry(const char* key)
         return nullptr;
     if (file->entryCount == 0)
     {
+        if (!file->leftKeys.empty() && !preferences()->synchronize())
+            return nullptr;
         std::remove(s_legacyPath.c_str());
         s_legacyFile.reset();
         return nullptr;
@@ -150,8 +157,53 @@ tinyxml2::XMLElement* findLegacyEntry(const char* key)
     return found != file->entries.end() ? found->second.front() : nullptr;
 }
 
-// Takes the key's entry out and writes the rest of the document back, indented, in one atomic
-// step.
+// Writes the document, without the entries that left it, back to the file, indented, in one
+// atomic step. Runs after the store was written, so that no value is on disk in neither place.
+void writeLegacyFile()
+{
+    LegacyFile& file = *s_legacyFile;
+    std::vector<std::string> leftKeys = std::move(file.leftKeys);
+    file.leftKeys.clear();
+    tinyxml2::XMLPrinter printer;
+    file.document->Print(&printer);
+    const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
+    if (!FileSystem::writeFileAtomically(s_legacyPath, printer.CStr(), size))
+    {
+        log("can not write xml file %s", s_legacyPath.c_str());
+        s_keysOutOfLegacyFile.insert(leftKeys.begin(), leftKeys.end());
+        return;
+    }
+    if (const std::optional<FileIdentity> written = identityOf(s_legacyPath))
+        file.identity = *written;
+    else
+        s_legacyFile.reset();
+}
+
+// Writes the store, then the legacy file when entries left it since it was last written.
+void settle()
+{
+    if (!preferences()->synchronize())
+        return;
+    if (s_legacyFile && !s_legacyFile->leftKeys.empty())
+        writeLegacyFile();
+}
+
+// The store writes itself when the process exits; the legacy file follows it then too.
+void settleAtExit()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // Opened first, so that the store is still there when the handler runs.
+    preferences();
+    std::atexit([] {
+        if (s_legacyFile && !s_legacyFile->leftKeys.empty())
+            settle();
+    });
+}
+
+// Takes the key's entry out of the document; the file follows at the next flush.
 void removeLegacyEntry(tinyxml2::XMLElement* element, const char* key)
 {
     LegacyFile& file = *s_legacyFile;
@@ -161,19 +213,8 @@ void removeLegacyEntry(tinyxml2::XMLElement* element, const char* key)
         file.entries.erase(named);
     --file.entryCount;
     file.document->DeleteNode(element);
-    tinyxml2::XMLPrinter printer;
-    file.document->Print(&printer);
-    const size_t size = printer.CStrSize() > 0 ? static_cast<size_t>(printer.CStrSize() - 1) : 0;
-    if (!FileSystem::writeFileAtomically(s_legacyPath, printer.CStr(), size))
-    {
-        log("can not write xml file %s", s_legacyPath.c_str());
-        s_keysOutOfLegacyFile.insert(key);
-        return;
-    }
-    if (const std::optional<FileIdentity> written = identityOf(s_legacyPath))
-        file.identity = *written;
-    else
-        s_legacyFile.reset();
+    file.leftKeys.emplace_back(key);
+    settleAtExit();
 }
 
 void dropLegacyEntry(const char* key)
@@ -207,9 +248,9 @@ std::string legacyString(const char* text)
     return text;
 }
 
-// When key still has a legacy entry with a value: the value parsed, kept in the store, which is
-// written before the entry leaves the file so that no crash in between can lose it. An entry
-// without a value just leaves the file.
+// When key still has a legacy entry with a value: the value parsed and kept in the store. The entry
+// leaves the file when the store has been written, so that no crash in between can lose it. An
+// entry without a value just leaves.
 template<typename T, typename Keep>
 std::optional<T> migrateLegacyValue(const char* key, T (*parse)(const char*), Keep keep)
 {
@@ -221,7 +262,6 @@ std::optional<T> migrateLegacyValue(const char* key, T (*parse)(const char*), Ke
     {
         value = parse(first->Value() != nullptr ? first->Value() : "");
         keep(*value);
-        preferences()->synchronize();
     }
     removeLegacyEntry(entry, key);
     return value;
@@ -392,7 +432,7 @@ void UserDefault::setStringForKey(const char* key, const std::string& value)
 
 void UserDefault::flush()
 {
-    preferences()->synchronize();
+    settle();
 }
 
 } // namespace tesmo

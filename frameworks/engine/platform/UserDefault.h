@@ -15,7 +15,9 @@ namespace tesmo
 // reading keys it does not hold costs no parse.
 //
 // Setters do not write to disk: the store writes itself at flush(), at destroyInstance() and when
-// the process exits. A null key gives the default from every getter and is ignored by setters.
+// the process exits, and the legacy file, rewritten once for every entry that left it since, right
+// after it: until then an entry that left stays on disk, so a run stopped midway loses nothing. A
+// null key gives the default from every getter and is ignored by setters.
 //
 // Threads: main thread only.
 class UserDefault

@@ -192,6 +192,8 @@ public:
     Label& operator=(const Label&) = delete;
 
 protected:
+    // Its cascade reaches only the text sprites, so it recomputes whole, which costs the same.
+    bool cascadesPlainlyInto(Node* /*child*/) const override { return false; }
     explicit Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
                    TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false,
                    bool useA8Shader = false);

@@ -12,6 +12,7 @@
 #include "editor-support/builder/CCBKeyframe.h"
 #include "editor-support/builder/CCBSequence.h"
 #include "editor-support/builder/NodeLoader.h"
+#include "effects/ParticleBudget.h"
 #include "effects/ParticleSystemQuad.h"
 #include "extensions/ControlButton.h"
 #include "extensions/Scale9Sprite.h"
@@ -503,6 +504,24 @@ TEST_F(CCBReaderTest, APooledStringCountsAtEachUseAgainstWhatOneReadMayTake)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(nodes == 10, root != nullptr) << nodes;
         EXPECT_EQ(nodes == 10, logged.find("at most") == std::string::npos) << nodes;
+    }
+}
+
+TEST_F(CCBReaderTest, TheParticleSystemsOfOneReadHoldABoundedNumberOfParticles)
+{
+    // Systems of the largest size: as many as the bound holds read, one more breaks the read.
+    const CcbiNode large = ccbiNode(
+        "CCParticleSystemQuad", {{ccbi::Integer, "totalParticles", ccbi::integer(ParticleSystem::kMaxParticles)}});
+    const int fitting = ParticleBudget::kMaxParticlesPerRead / ParticleSystem::kMaxParticles;
+    for (const int systems : {fitting, fitting + 1})
+    {
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(systems, large));
+        ::testing::internal::CaptureStdout();
+        Node* root = read(document);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(systems == fitting, root != nullptr) << systems;
+        EXPECT_EQ(systems == fitting, logged.find("at most") == std::string::npos) << logged;
     }
 }
 

@@ -12,6 +12,9 @@
 #include "editor-support/studio/armature/SpriteContainPoint.h"
 #include "editor-support/studio/armature/TextureData.h"
 #include "editor-support/studio/armature/Tween.h"
+#include "effects/ParticleBudget.h"
+#include "effects/ParticleFixtures.h"
+#include "effects/ParticleSystemQuad.h"
 #include "renderer/TextureAtlas.h"
 #include "sprites-text-menus/Sprite.h"
 
@@ -37,6 +40,33 @@ protected:
         return Armature::create("body");
     }
 };
+
+TEST_F(ArmatureBoneTest, TheParticleDisplaysOfOneBuildHoldABoundedNumberOfParticles)
+{
+    // Displays of the largest size on every bone: those within the bound are built, the rest
+    // left empty, logged once; the next build starts afresh.
+    writePlist("big.plist", stillList(ParticleSystem::kMaxParticles, 2.0f));
+    const int fitting = ParticleBudget::kMaxParticlesPerRead / ParticleSystem::kMaxParticles;
+    std::vector<BoneSpec> bones;
+    for (int i = 0; i < fitting + 2; ++i)
+        bones.push_back({"b" + std::to_string(i), "", {"big.plist"}, 0.0f, studio::CS_DISPLAY_PARTICLE});
+    registerArmature("sparks", bones, {});
+    for (int build = 0; build < 2; ++build)
+    {
+        ::testing::internal::CaptureStdout();
+        Armature* armature = Armature::create("sparks");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(armature, nullptr);
+        int shown = 0;
+        for (const auto& entry : armature->getBoneDic())
+            for (const studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+                shown += dynamic_cast<ParticleSystemQuad*>(display->getDisplay()) != nullptr ? 1 : 0;
+        EXPECT_EQ(shown, fitting);
+        const size_t first = logged.find("at most");
+        ASSERT_NE(first, std::string::npos) << logged;
+        EXPECT_EQ(logged.find("at most", first + 1), std::string::npos) << logged;
+    }
+}
 
 TEST_F(ArmatureBoneTest, BoneCases)
 {

@@ -10,6 +10,7 @@
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "effects/ParticleBudget.h"
 #include "effects/ParticleFixtures.h"
 #include "effects/ParticleSystemQuad.h"
 #include "effects/TMXLayer.h"
@@ -17,6 +18,7 @@
 #include "effects/TileMapFixtures.h"
 #include "platform/linux/PropertyList.h"
 #include "sprites-text-menus/Sprite.h"
+#include "support/FileOpenings.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,55 @@ TEST_F(SceneRenderTest, AParticleSystemEmitsAtItsObjectWhateverItsFileSays)
         EXPECT_GT(particles->getParticleCount(), 0u);
         EXPECT_EQ(HeadlessGL::readPixel(200, 300), kSceneGreen);
         EXPECT_EQ(HeadlessGL::readPixel(360, 540), kSceneBlack);
+    }
+}
+
+TEST_F(SceneRenderTest, ComponentsNamingOneSheetOrParticleListReadItOncePerScene)
+{
+    // A sheet that yields no frames, and a list, each named by many components.
+    writeTwoColourSheet("broken");
+    writeText("broken.plist", "not a property list");
+    writePlistFile("spark.plist", stillList(10, 2.0f));
+    const std::string sheet = R"({"classname": "CCSprite", "name": "CCSprite-name", "fileData": {"path": "red.png",
+                                  "plistFile": "broken.plist", "resourceType": 1}})";
+    std::string objects;
+    for (int i = 0; i < 8; ++i)
+        objects += (i > 0 ? "," : "") +
+                   jsonObject("", sheet + "," + jsonComponent("CCParticleSystemQuad", "spark.plist"));
+    writeText("named.json", jsonObject("", "", objects));
+    FileOpenings sheetOpenings(imageFolder / "broken.plist");
+    FileOpenings listOpenings(imageFolder / "spark.plist");
+    for (int read = 0; read < 2; ++read)
+    {
+        ASSERT_NE(studio::SceneReader::getInstance()->createNodeWithSceneFile("named.json"), nullptr);
+        EXPECT_EQ(sheetOpenings.take(), 1);
+        EXPECT_EQ(listOpenings.take(), 1);
+    }
+}
+
+TEST_F(SceneRenderTest, TheParticleSystemsOfOneSceneHoldABoundedNumberOfParticles)
+{
+    // Systems of the largest size: those within the bound are built, the rest left out, logged
+    // once; the next read starts afresh.
+    writePlistFile("big.plist", stillList(ParticleSystem::kMaxParticles, 2.0f));
+    const int fitting = ParticleBudget::kMaxParticlesPerRead / ParticleSystem::kMaxParticles;
+    std::string objects;
+    for (int i = 0; i < fitting + 2; ++i)
+        objects += (i > 0 ? "," : "") + jsonObject("", jsonComponent("CCParticleSystemQuad", "big.plist"));
+    writeText("many.json", jsonObject("", "", objects));
+    for (int read = 0; read < 2; ++read)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile("many.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(scene, nullptr);
+        int built = 0;
+        for (Node* object : scene->getChildren())
+            built += renderedBy<ParticleSystemQuad>(object, "CCParticleSystemQuad") != nullptr ? 1 : 0;
+        EXPECT_EQ(built, fitting);
+        const size_t first = logged.find("at most");
+        ASSERT_NE(first, std::string::npos) << logged;
+        EXPECT_EQ(logged.find("at most", first + 1), std::string::npos) << logged;
     }
 }
 

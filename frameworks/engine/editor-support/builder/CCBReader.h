@@ -12,6 +12,7 @@
 #include "editor-support/builder/CCBRelativePositioning.h"
 #include "editor-support/builder/CCBSelectorResolver.h"
 #include "editor-support/builder/NodeLoaderListener.h"
+#include "effects/ParticleBudget.h"
 
 #include <memory>
 #include <set>
@@ -52,6 +53,8 @@ struct CCBReadContext
     bool broken = false;                    // the whole read yields nothing
     // Animation lists read so far: a list named again is not read again.
     std::set<std::string> animationFilesRead;
+    // Particles of the systems built, across nested documents; past the budget the read is broken.
+    tesmo::ParticleBudget particles{"CCBReader"};
     // Texts handed to labels, across nested documents; past the budget the read is broken.
     tesmo::TextBudget laidOutText{"CCBReader", "lays out", tesmo::TextBudget::kLaidOutBytes};
     // Every cached string the read takes, copied at each use: a few times the bytes it may read.
@@ -147,6 +150,9 @@ public:
     {
         return _context == nullptr || _context->animationFilesRead.insert(path).second;
     }
+    // True while the particle systems this read built, one of count particles included, fit its
+    // budget; past it the read is broken.
+    bool takeParticles(int count);
     const std::string& getCCBRootPath() const { return _ccbRootPath; }
     void setCCBRootPath(const char* rootPath) { _ccbRootPath = rootPath != nullptr ? rootPath : ""; }
     bool isJSControlled() const { return _jsControlled; }

@@ -58,6 +58,14 @@ void CCBReader::markBroken()
     _broken = true;
 }
 
+bool CCBReader::takeParticles(int count)
+{
+    if (_context == nullptr || _context->particles.take(count, "a particle node"))
+        return true;
+    markBroken();
+    return false;
+}
+
 bool CCBReader::isBroken() const
 {
     return _broken || (_context && _context->broken);

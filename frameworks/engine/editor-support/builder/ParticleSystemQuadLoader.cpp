@@ -1,5 +1,6 @@
 #include "editor-support/builder/ParticleSystemQuadLoader.h"
 
+#include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/NamedProperty.h"
 #include "effects/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
@@ -111,7 +112,11 @@ void ParticleSystemQuadLoader::onHandlePropTypeInteger(tesmo::Node* node, tesmo:
                                                        const char* propertyName, int integer,
                                                        CCBReader* reader)
 {
-    const auto setTotal = [&](ParticleSystemQuad& target) { target.setTotalParticles(integer); };
+    const auto setTotal = [&](ParticleSystemQuad& target) {
+        target.setTotalParticles(integer);
+        if (reader != nullptr)
+            reader->takeParticles(target.getTotalParticles());
+    };
     if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "totalParticles", setTotal))
         NodeLoader::onHandlePropTypeInteger(node, parent, propertyName, integer, reader);
 }

@@ -7,6 +7,8 @@
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/SceneCsbFile.h"
+#include "editor-support/studio/SceneReadFiles.h"
+#include "editor-support/studio/SerializeRecord.h"
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
@@ -155,7 +157,7 @@ bool ComRender::serialize(void* data)
     tesmo::Node* node = nullptr;
     if (fields.resourceType == 1)
     {
-        node = spriteFrameNode(fields);
+        node = spriteFrameNode(fields, record.files);
     }
     else if (fields.resourceType == 0 && fields.path)
     {
@@ -166,7 +168,7 @@ bool ComRender::serialize(void* data)
     return node != nullptr;
 }
 
-tesmo::Node* ComRender::spriteFrameNode(const ComponentFields& fields)
+tesmo::Node* ComRender::spriteFrameNode(const ComponentFields& fields, SceneReadFiles* files)
 {
     if (*fields.className != "CCSprite" || !fields.plistFile || !fields.path)
         return nullptr;
@@ -176,7 +178,8 @@ tesmo::Node* ComRender::spriteFrameNode(const ComponentFields& fields)
     const size_t suffix = plist->find(".plist");
     if (suffix == std::string::npos)
         return nullptr;
-    tesmo::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(*plist, plist->substr(0, suffix) + ".png");
+    if (files == nullptr || files->sheetsNamed.insert(*plist).second)
+        tesmo::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(*plist, plist->substr(0, suffix) + ".png");
     // A frame name is no file: it resolves to itself.
     const std::string frameName = tesmo::FileUtils::getInstance()->fullPathForFilename(*fields.path);
     return tesmo::Sprite::createWithSpriteFrameName(frameName);
@@ -198,7 +201,8 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
     {
         if (!contains(path, ".plist"))
             return nullptr;
-        tesmo::ParticleSystemQuad* particles = tesmo::ParticleSystemQuad::create(path);
+        tesmo::ParticleSystemQuad* particles = record.files != nullptr ? record.files->particleLists.create(path)
+                                                                       : tesmo::ParticleSystemQuad::create(path);
         if (particles != nullptr)
             particles->setPosition(tesmo::Vec2::ZERO);
         return particles;

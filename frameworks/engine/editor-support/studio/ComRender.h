@@ -16,6 +16,7 @@ namespace studio
 {
 
 struct ComponentFields;
+struct SceneReadFiles;
 struct SerializeRecord;
 
 // The component through which a scene object shows something: it holds one node (a sprite, a
@@ -48,7 +49,8 @@ protected:
 private:
     static bool readJson(const std::string& fileName, rapidjson::Document& document);
     tesmo::Node* nodeOfFile(const ComponentFields& fields, const std::string& path, const SerializeRecord& record);
-    tesmo::Node* spriteFrameNode(const ComponentFields& fields);
+    // Reads the sheet unless the scene being read (files, when one is) named it before.
+    tesmo::Node* spriteFrameNode(const ComponentFields& fields, SceneReadFiles* files);
     // The armature an export file describes, or empty (with a log line) when the file does not
     // read or names none.
     static std::string armatureNameOf(const std::string& path);

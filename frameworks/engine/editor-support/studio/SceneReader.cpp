@@ -14,6 +14,7 @@
 #include "editor-support/studio/CsbLoader.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/SceneCsbFile.h"
+#include "editor-support/studio/SceneReadFiles.h"
 #include "editor-support/studio/SerializeRecord.h"
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/TriggerMng.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace studio
 {
@@ -197,12 +199,16 @@ tesmo::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, A
         _nodesBuilt = 0;
         _nodesReported = false;
     }
+    // Each scene, one nested in a trigger's script too, reads its own files.
+    SceneReadFiles files;
+    SceneReadFiles* outerFiles = std::exchange(_files, &files);
     if (extension == ".JSON")
         node = readJsonScene(fileName);
     else if (extension == ".CSB")
         node = readBinaryScene(fileName);
     else
         tesmo::log("read file [%s] error!\n", fileName.c_str());
+    _files = outerFiles;
     --_reading;
     if (_reading == 0 && _destroyWhenReturned)
     {
@@ -264,6 +270,7 @@ tesmo::Node* SceneReader::readBinaryScene(const std::string& fileName)
 void SceneReader::readComponent(const std::string& className, void* record, bool forRoot, ObjectComponents& found)
 {
     tesmo::Component* component = className.empty() ? nullptr : createComponent(className);
+    static_cast<SerializeRecord*>(record)->files = _files;
     if (component != nullptr && component->serialize(record))
     {
         if (auto* render = dynamic_cast<ComRender*>(component))

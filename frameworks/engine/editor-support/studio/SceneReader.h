@@ -22,6 +22,7 @@ namespace studio
 class CsbLoader;
 class ComRender;
 class stExpCsbNode;
+struct SceneReadFiles;
 
 // Turns an editor's scene file (JSON or ".csb") into a node tree: each game object a Node (or,
 // in attach mode 1, the node of its render component) carrying the components created by class
@@ -88,6 +89,8 @@ private:
     tesmo::WeakRef<tesmo::Node> _node;
     AttachComponentType _attachComponentType = AttachComponentType::EMPTY_NODE;
     int _reading = 0;
+    // The files the scene being read has read.
+    SceneReadFiles* _files = nullptr;
     bool _destroyWhenReturned = false;
     // Of the outermost read under way: a small scene may name a large layout for every object.
     std::string _fileBeingRead;

@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/ArmatureNesting.h"
 
 #include "core/Log.h"
+#include "effects/ParticleBudget.h"
 
 namespace studio
 {
@@ -35,10 +36,18 @@ bool admitBuild()
     return false;
 }
 
+tesmo::ParticleBudget& buildParticles()
+{
+    static tesmo::ParticleBudget budget("Armature");
+    return budget;
+}
+
 } // namespace
 
 ArmatureNesting::ArmatureNesting(Kind kind) : _kind(kind), _allowed(openLevels[kind] < kMaxDepth)
 {
+    if (kind == Building && openLevels[kind] == 0)
+        buildParticles().reset();
     const bool counted = kind != Building || admitBuild();
     ++openLevels[kind];
     if (!_allowed && !logged[kind])
@@ -47,6 +56,11 @@ ArmatureNesting::ArmatureNesting(Kind kind) : _kind(kind), _allowed(openLevels[k
         tesmo::log("Armature: armatures nested more than %d deep are not %s", kMaxDepth, kKindNames[kind]);
     }
     _allowed = _allowed && counted;
+}
+
+tesmo::ParticleBudget* ArmatureNesting::particlesOfBuild()
+{
+    return openLevels[Building] > 0 ? &buildParticles() : nullptr;
 }
 
 ArmatureNesting::~ArmatureNesting()

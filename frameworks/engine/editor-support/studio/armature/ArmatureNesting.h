@@ -1,5 +1,10 @@
 #pragma once
 
+namespace tesmo
+{
+class ParticleBudget;
+}
+
 namespace studio
 {
 
@@ -31,6 +36,10 @@ public:
 
     // Whether this level lies within the bound.
     bool allowed() const { return _allowed; }
+
+    // The particle budget of the armature being built, nested ones included, renewed with each
+    // outermost build; null when none is being built.
+    static tesmo::ParticleBudget* particlesOfBuild();
 
 private:
     Kind _kind;

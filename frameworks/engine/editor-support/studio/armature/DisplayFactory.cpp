@@ -7,6 +7,7 @@
 #include "editor-support/studio/armature/ArmatureData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/ArmatureDisplayData.h"
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/BaseData.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/BoneData.h"
@@ -18,6 +19,7 @@
 #include "editor-support/studio/armature/SpriteDisplayData.h"
 #include "editor-support/studio/armature/TextureData.h"
 #include "editor-support/studio/armature/TransformHelp.h"
+#include "effects/ParticleBudget.h"
 #include "effects/ParticleSystemQuad.h"
 #include "platform/FileUtils.h"
 
@@ -208,6 +210,9 @@ void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* displa
         return;
     }
     tesmo::ParticleSystemQuad* system = tesmo::ParticleSystemQuad::create(plist);
+    tesmo::ParticleBudget* budget = ArmatureNesting::particlesOfBuild();
+    if (system != nullptr && budget != nullptr && !budget->take(system->getTotalParticles(), plist))
+        system = nullptr;
     if (system != nullptr)
     {
         system->removeFromParentAndCleanup(true);

@@ -1,6 +1,5 @@
 #include "editor-support/studio/timeline/ParticleListCache.h"
 
-#include "core/Log.h"
 #include "effects/ParticleSystemQuad.h"
 #include "platform/FileUtils.h"
 
@@ -9,7 +8,7 @@
 namespace studio::timeline
 {
 
-tesmo::ParticleSystemQuad* ParticleListCache::create(const std::string& path, int totalParticles)
+tesmo::ParticleSystemQuad* ParticleListCache::create(const std::string& path, std::optional<int> totalParticles)
 {
     tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(path);
@@ -22,19 +21,9 @@ tesmo::ParticleSystemQuad* ParticleListCache::create(const std::string& path, in
     if (system == nullptr)
         return nullptr;
     const int listed = system->getTotalParticles();
-    system->setTotalParticles(totalParticles);
-    const int allocated = std::max(listed, system->getTotalParticles());
-    if (allocated <= kMaxParticlesPerRead - _particles)
-    {
-        _particles += allocated;
-        return system;
-    }
-    if (!_particlesReported)
-        tesmo::log("NodeReader: the particle systems of one read hold at most %d particles; \"%s\" and the "
-                   "systems after it are left out",
-                   kMaxParticlesPerRead, path.c_str());
-    _particlesReported = true;
-    return nullptr;
+    if (totalParticles)
+        system->setTotalParticles(*totalParticles);
+    return _particles.take(std::max(listed, system->getTotalParticles()), path) ? system : nullptr;
 }
 
 } // namespace studio::timeline

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "editor-support/studio/timeline/ParticleListCache.h"
+
+#include <set>
+#include <string>
+
+namespace studio
+{
+
+// What one scene read has read of the files its components name, so that many components naming
+// one file cost one reading of it, and the particle budget their systems share.
+struct SceneReadFiles
+{
+    timeline::ParticleListCache particleLists{"SceneReader"};
+    // Sprite sheets named so far, read or failed: a failed one is not tried again.
+    std::set<std::string> sheetsNamed;
+};
+
+} // namespace studio
