@@ -4,17 +4,27 @@
 
 #include "BenchDirector.h"
 
+#include "core/EventDispatcher.h"
+#include "core/EventListenerTouchOneByOne.h"
 #include "core/PoolManager.h"
+#include "core/Scene.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/BoneData.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
+#include "editor-support/studio/armature/DisplayData.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,6 +35,21 @@ constexpr int kLarge = 20000;
 std::string boneName(int bone)
 {
     return "b" + std::to_string(bone);
+}
+
+// Registers an armature of n bones listed deepest first, each the parent of the next.
+void registerBoneChain(const std::string& name, int n)
+{
+    auto* data = studio::ArmatureData::create();
+    data->name = name;
+    for (int i = n; i-- > 0;)
+    {
+        auto* bone = studio::BoneData::create();
+        bone->name = boneName(i);
+        bone->parentName = i > 0 ? boneName(i - 1) : "";
+        data->addBoneData(bone);
+    }
+    studio::ArmatureDataManager::getInstance()->addArmatureData(name, data);
 }
 
 void readJson(const std::string& text)
@@ -112,16 +137,7 @@ void BM_ArmatureBoneChainBuild(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto* data = studio::ArmatureData::create();
-        data->name = "chain";
-        for (int i = n; i-- > 0;)
-        {
-            auto* bone = studio::BoneData::create();
-            bone->name = boneName(i);
-            bone->parentName = i > 0 ? boneName(i - 1) : "";
-            data->addBoneData(bone);
-        }
-        studio::ArmatureDataManager::getInstance()->addArmatureData("chain", data);
+        registerBoneChain("chain", n);
         state.ResumeTiming();
         benchmark::DoNotOptimize(studio::Armature::create("chain"));
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -152,5 +168,108 @@ void BM_ArmatureBoneChainByHand(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ArmatureBoneChainByHand)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// Bytes the C heap holds now (nodes come from their own pool and are not among them).
+size_t heapBytesHeld()
+{
+    return mallinfo2().uordblks;
+}
+
+// The armature and those shown on its bones, and on theirs.
+int armaturesIn(studio::Armature* armature)
+{
+    int count = 0;
+    std::vector<studio::Armature*> pending{armature};
+    while (!pending.empty())
+    {
+        studio::Armature* next = pending.back();
+        pending.pop_back();
+        ++count;
+        for (const auto& entry : next->getBoneDic())
+        {
+            for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+            {
+                if (auto* shown = dynamic_cast<studio::Armature*>(display->getDisplay()))
+                    pending.push_back(shown);
+            }
+        }
+    }
+    return count;
+}
+
+// An armature of n bones each below the last joins a running scene in which one of them listens
+// for touches, then leaves it: every bone entering marks the bones below it.
+void BM_ArmatureBoneChainJoinsScene(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    registerBoneChain("joining", n);
+    studio::Armature* armature = studio::Armature::create("joining");
+    armature->retain();
+    // Running without being the Director's scene, so later benchmarks find none.
+    tesmo::Scene* scene = tesmo::Scene::create();
+    scene->retain();
+    scene->onEnter();
+    auto* listener = tesmo::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](tesmo::Touch*, tesmo::Event*) { return false; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, armature->getBone(boneName(n - 1)));
+    for (auto _ : state)
+    {
+        scene->addChild(armature);
+        armature->removeFromParent();
+    }
+    scene->onExit();
+    scene->release();
+    armature->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    studio::ArmatureDataManager::destroyInstance();
+}
+BENCHMARK(BM_ArmatureBoneChainJoinsScene)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+
+// Armatures of eight bones each showing the next level's armature, levels deep: 8^levels
+// armatures asked for, at most ArmatureNesting::kMaxBuilt built.
+void BM_ArmatureShownOnEveryBone(benchmark::State& state)
+{
+    const int levels = static_cast<int>(state.range(0));
+    for (int level = 0; level < levels; ++level)
+    {
+        auto* data = studio::ArmatureData::create();
+        data->name = "fan" + std::to_string(level);
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* bone = studio::BoneData::create();
+            bone->name = boneName(i);
+            if (level + 1 < levels)
+            {
+                auto* shown = studio::DisplayData::create();
+                shown->displayType = studio::CS_DISPLAY_ARMATURE;
+                shown->displayName = "fan" + std::to_string(level + 1);
+                bone->addDisplayData(shown);
+            }
+            data->addBoneData(bone);
+        }
+        studio::ArmatureDataManager::getInstance()->addArmatureData(data->name, data);
+    }
+    size_t heldBytes = 0;
+    int built = 0;
+    for (auto _ : state)
+    {
+        const size_t before = heapBytesHeld();
+        studio::Armature* armature = studio::Armature::create("fan0");
+        state.PauseTiming();
+        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        built = armaturesIn(armature);
+        state.ResumeTiming();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["armatures"] = built;
+    state.counters["heap_kb_held"] = static_cast<double>(heldBytes / 1024);
+    studio::ArmatureDataManager::destroyInstance();
+}
+BENCHMARK(BM_ArmatureShownOnEveryBone)->ArgName("levels")->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Builder documents: loading a document of about 2,000 nodes of 12 properties each, with five
 // sequences of four keyframes per animated property, three levels deep (no images), with the
-// allocations it takes; documents fanning out to nested documents and nested roots with many
-// extra properties; and starting a sequence over 500 animated properties, then its frames.
+// allocations it takes; documents fanning out to nested documents, naming a large one many times
+// and nested roots with many extra properties; and starting a sequence over 500 animated properties, then its frames.
 #include "AllocationCounter.h"
 #include "BenchDirector.h"
 
@@ -200,6 +200,28 @@ void BM_CcbiNestedFanOut(benchmark::State& state)
             double(std::min<int64_t>((int64_t(1) << levels) - 2, builder::CCBReadContext::kMaxNestedReads + 1)));
 }
 BENCHMARK(BM_CcbiNestedFanOut)->ArgName("levels")->Arg(8)->Arg(11)->Arg(13)->Arg(18)->Unit(benchmark::kMillisecond);
+
+// A document naming a document of 1,101 nodes n times: the nodes built grow with n up to the
+// bound on the nodes of one read, past which the read stops.
+void BM_CcbiLargeDocumentNamedManyTimes(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int holders = int(state.range(0));
+    const DocumentFolder folder("named-" + std::to_string(holders));
+    CcbiDocument large;
+    large.root.children.assign(1100, CcbiNode{});
+    folder.write("large.ccbi", large);
+    CcbiDocument top;
+    top.root.children.assign(size_t(holders), holderOf("large"));
+    folder.write("top.ccbi", top);
+    readFileRepeatedly(state, "top");
+    perUnit(state, "nodes", double(std::min<size_t>(size_t(holders) * 1101 + 1, builder::CCBReadContext::kMaxNodes + 1)));
+}
+BENCHMARK(BM_CcbiLargeDocumentNamedManyTimes)->ArgName("holders")->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // A nested root declaring n extra properties under a holder that sets n of them.
 void BM_CcbiNestedExtraProperties(benchmark::State& state)

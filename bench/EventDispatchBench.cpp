@@ -142,6 +142,35 @@ void BM_TouchAfterZOrderChange(benchmark::State& state)
 }
 BENCHMARK(BM_TouchAfterZOrderChange)->Unit(benchmark::kMicrosecond);
 
+// n nodes in chains 400 deep join the running scene of TouchScene and leave it: each node entering
+// marks the listening nodes below it, at a cost that stays linear in n.
+void BM_DeepTreesJoinAListeningScene(benchmark::State& state)
+{
+    TouchScene scene;
+    const int n = static_cast<int>(state.range(0));
+    Node* trees = Node::create();
+    trees->retain();
+    for (int chain = 0; chain < n / 400; ++chain)
+    {
+        Node* below = trees;
+        for (int i = 0; i < 400; ++i)
+        {
+            Node* node = Node::create();
+            below->addChild(node);
+            below = node;
+        }
+    }
+    Scene* running = Director::getInstance()->getRunningScene();
+    for (auto _ : state)
+    {
+        running->addChild(trees);
+        trees->removeFromParent();
+    }
+    trees->release();
+    benchmark::DoNotOptimize(scene.asked());
+}
+BENCHMARK(BM_DeepTreesJoinAListeningScene)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 // One custom event to N fixed-priority listeners.
 void BM_CustomEventDispatch(benchmark::State& state)
 {

@@ -50,5 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (unpacked >= 0 && !tesmo::ZipUtils::isCCZBuffer(data, length))
         __builtin_trap();
     checkOutput(out, unpacked, unpacked >= 0);
+
+    // Limits decided from a few first bytes, each read, so that a prefix shorter than it claims shows.
+    const size_t prefixLength = size > 1 ? data[1] % 64 : 0;
+    const auto limitOf = [prefixLength](const unsigned char* prefix, size_t prefixBytes)
+    {
+        if (prefixBytes > prefixLength)
+            __builtin_trap();
+        size_t sum = 0;
+        for (size_t i = 0; i < prefixBytes; ++i)
+            sum += prefix[i];
+        return sum * 64;
+    };
+    const ssize_t limited = tesmo::ZipUtils::inflateMemoryWithLimitOf(data, length, &out, prefixLength, limitOf);
+    checkOutput(out, limited, limited > 0);
+    const ssize_t limitedCcz = tesmo::ZipUtils::inflateCCZBufferWithLimitOf(data, length, &out, prefixLength, limitOf);
+    checkOutput(out, limitedCcz, limitedCcz >= 0);
     return 0;
 }

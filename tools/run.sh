@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client (release preset) and runs the sample game headless
-# for a few seconds, leaving a screenshot of its last frame in build/screenshot.png.
-# Extra arguments go to the client, e.g. tools/run.sh --window --seconds 30.
+# Installs what is missing, builds the client (release preset) and runs the sample game (or the game
+# that --resources names) headless for a few seconds, leaving a screenshot of its last frame in
+# build/screenshot.png. Extra arguments go to the client, e.g. tools/run.sh --window --seconds 30.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,9 +12,16 @@ cmake --build --preset release -j "$(nproc)" --target tesmo
 
 screenshot="$PWD/build/screenshot.png"
 rm -f "$screenshot"
-MESA_SHADER_CACHE_DISABLE=true build/release/frameworks/tesmo --seconds 3 --screenshot "$screenshot" "$@"
+# Three seconds unless the arguments give a length of their own (--frames and --seconds exclude each other).
+length=(--seconds 3)
+for argument in "$@"; do
+  case "$argument" in
+    --frames | --frames=* | --seconds | --seconds=*) length=() ;;
+  esac
+done
+MESA_SHADER_CACHE_DISABLE=true build/release/frameworks/tesmo "${length[@]}" --screenshot "$screenshot" "$@"
 if [[ -f "$screenshot" ]]; then
-  echo "The sample's last frame is in $screenshot"
+  echo "The game's last frame is in $screenshot"
 else
   echo "No screenshot was written" >&2
   exit 1

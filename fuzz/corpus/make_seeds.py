@@ -64,3 +64,5 @@ write("SaxParser", "map", b'<?xml version="1.0" encoding="UTF-8"?>\n<map version
       b'<layer name="l"><data encoding="base64" compression="zlib">eJxjYGBgAAAABAAB</data></layer></map>\n')
 write("SaxParser", "entities", b"<a x='&lt;&amp;&#65;'><![CDATA[raw <b>]]>t &gt; u</a>")
 write("SaxParser", "plist", b'<plist version="1.0"><dict><key>k</key><string>v</string><array/></dict></plist>')
+write("SaxParser", "many-attributes",
+      b"<map" + b"".join(b' a%d="%d"' % (i, i) for i in range(300)) + b"><layer q='=>'/></map>")

@@ -1,5 +1,6 @@
 #include "3d/ObjLoader.h"
 #include "ModelTest.h"
+#include "support/FileOpenings.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,66 @@ TEST_F(ObjLoaderTest, MaterialLibrariesGiveShapesTheirMaterial)
     EXPECT_EQ("3 4", glass.unknown_parameter.at("sharpness"));
     EXPECT_EQ("", shapes.shapes[2].material.name);
     EXPECT_EQ(1.0f, shapes.shapes[2].material.dissolve);
+}
+
+TEST_F(ObjLoaderTest, ALibraryNamedOnManyLinesIsReadOncePerModel)
+{
+    const std::string library = write("model/m.mtl", "newmtl red\nKd 1 0 0\n");
+    write("model/other.mtl", "newmtl blue\nKd 0 0 1\n");
+    std::string obj = kSquare;
+    for (int i = 0; i < 50; ++i)
+        obj += "mtllib m.mtl\ng g" + std::to_string(i) + "\nusemtl red\nf 1 2 3\n";
+    obj += "mtllib other.mtl\ng blue\nusemtl red\nf 1 2 3\nmtllib m.mtl\ng red\nusemtl red\nf 1 2 3\n";
+    FileOpenings openings(library);
+    for (int model = 0; model < 2; ++model)
+    {
+        SCOPED_TRACE(model);
+        ASSERT_EQ("", load(obj));
+        EXPECT_EQ(1, openings.take());
+        ASSERT_EQ(52u, shapes.shapes.size());
+        EXPECT_EQ(1.0f, shapes.shapes[49].material.diffuse[0]);
+        EXPECT_EQ("", shapes.shapes[50].material.name) << "the last library named holds";
+        EXPECT_EQ("red", shapes.shapes[51].material.name);
+    }
+}
+
+TEST_F(ObjLoaderTest, ShapesCopyingAMaterialShareItsUnknownParameters)
+{
+    std::string mtl = "newmtl m\n";
+    for (int i = 0; i < 100; ++i)
+        mtl += "p" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    mtl += "p0 again\n";
+    ASSERT_EQ("", load("mtllib m.mtl\n" + std::string(kSquare) + "usemtl m\nf 1 2 3\ng b\nf 1 2 3\n",
+                       {{"model/m.mtl", mtl}}));
+    ASSERT_EQ(2u, shapes.shapes.size());
+    const ObjMaterialParameters& first = shapes.shapes[0].material.unknown_parameter;
+    const ObjMaterialParameters& second = shapes.shapes[1].material.unknown_parameter;
+    ASSERT_EQ(100u, second.size());
+    EXPECT_EQ("0", second.at("p0"));
+    EXPECT_EQ(&first.at("p99"), &second.at("p99")) << "one map, however many copies";
+
+    ObjLoader::material_t copy = shapes.shapes[0].material;
+    copy.unknown_parameter.emplace("extra", "1");
+    EXPECT_EQ(101u, copy.unknown_parameter.size());
+    EXPECT_EQ(0u, first.count("extra")) << "a copy that adds a parameter has its own map";
+}
+
+TEST_F(ObjLoaderTest, ShapesCopyingAMaterialOfLongNamesAreBoundedInAll)
+{
+    const std::string longName(8000, 't');
+    std::string mtl = "newmtl m\n";
+    for (const char* texture : {"map_Ka", "map_Kd", "map_Ks", "map_Ns"})
+        mtl += std::string(texture) + " " + longName + "\n";
+    for (const int groups : {1000, 2200})
+    {
+        SCOPED_TRACE(groups);
+        std::string obj = "mtllib m.mtl\n" + std::string(kSquare) + "usemtl m\n";
+        for (int i = 0; i < groups; ++i)
+            obj += "g \nf 1 2 3\n";
+        const bool within = groups * 4 * longName.size() < (size_t(64) << 20);
+        EXPECT_EQ(within, load(obj, {{"model/m.mtl", mtl}}).empty());
+        EXPECT_EQ(within ? size_t(groups) : 0u, shapes.shapes.size());
+    }
 }
 
 TEST_F(ObjLoaderTest, LibrariesThatCannotBeReadLeaveDefaults)

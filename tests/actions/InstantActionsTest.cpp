@@ -3,10 +3,12 @@
 #include "actions/CallFuncN.h"
 #include "actions/DelayTime.h"
 #include "actions/Hide.h"
+#include "actions/MoveBy.h"
 #include "actions/Place.h"
 #include "actions/RemoveSelf.h"
 #include "actions/Sequence.h"
 #include "actions/Show.h"
+#include "actions/Spawn.h"
 #include "actions/TargetedAction.h"
 #include "actions/ToggleVisibility.h"
 
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <typeinfo>
 #include <vector>
 
@@ -46,6 +49,26 @@ TEST_F(InstantActionsTest, EdgeCases)
              EXPECT_EQ(calls, 1);
              sequence->step(0.5f);
              EXPECT_EQ(calls, 1);
+         }},
+        {"an endless or absurdly long delay never ends, in a sequence or beside a move",
+         [&]
+         {
+             for (const float endless : {std::numeric_limits<float>::infinity(), 1.0e30f})
+             {
+                 SCOPED_TRACE(endless);
+                 int calls = 0;
+                 auto* sequence =
+                     Sequence::create(DelayTime::create(endless), CallFunc::create([&] { ++calls; }), nullptr);
+                 play(sequence, node, {0.0f, 0.5f, 1000.0f});
+                 EXPECT_EQ(calls, 0);
+                 EXPECT_FALSE(sequence->isDone());
+                 node->setPosition(Vec2::ZERO);
+                 auto* spawn = Spawn::createWithTwoActions(DelayTime::create(endless),
+                                                           MoveBy::create(1.0f, Vec2(100.0f, 0.0f)));
+                 play(spawn, node, {0.0f, 0.5f});
+                 EXPECT_FLOAT_EQ(node->getPositionX(), 50.0f);
+                 EXPECT_FALSE(spawn->isDone());
+             }
          }},
         {"toggling twice leaves a visible node visible",
          [&]

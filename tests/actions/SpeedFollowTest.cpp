@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tesmo::test
 {
 namespace
@@ -63,6 +66,22 @@ TEST_F(SpeedFollowTest, SpeedScalesTheFrameTime)
         varied->step(1.0f);
         EXPECT_FLOAT_EQ(node->getPositionX(), c.endX) << c.factor;
     }
+}
+
+TEST_F(SpeedFollowTest, ASpeedTimeCannotRecoverFromIsRefused)
+{
+    node->setPosition(Vec2::ZERO);
+    Speed* speed = Speed::create(MoveBy::create(2.0f, Vec2(100.0f, 0.0f)), 1.0f);
+    play(speed, node, {0.0f, 0.5f});
+    for (const float factor : {std::nanf(""), std::numeric_limits<float>::infinity(), -1.0e30f, 1.0e30f})
+    {
+        SCOPED_TRACE(factor);
+        EXPECT_EQ(nullptr, Speed::create(MoveBy::create(2.0f, Vec2(100.0f, 0.0f)), factor));
+        speed->setSpeed(factor);
+        EXPECT_EQ(1.0f, speed->getSpeed());
+    }
+    speed->step(0.5f);
+    EXPECT_FLOAT_EQ(node->getPositionX(), 50.0f);
 }
 
 TEST_F(SpeedFollowTest, FollowCentresTheNodeWithinTheWorld)

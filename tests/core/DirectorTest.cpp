@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,19 @@ TEST_F(DirectorFrameTest, PauseTwiceThenResumeRestoresTheInterval)
     director->resume();
     EXPECT_DOUBLE_EQ(1.0 / 30.0, director->getAnimationInterval());
     EXPECT_FALSE(director->isPaused());
+}
+
+TEST_F(DirectorFrameTest, AnIntervalThatWouldHoldBackEveryFrameIsRefused)
+{
+    director->setAnimationInterval(1.0 / 30.0);
+    for (const double interval : {std::numeric_limits<double>::infinity(), 1.0e9, std::nan(""), -1.0})
+    {
+        SCOPED_TRACE(interval);
+        director->setAnimationInterval(interval);
+        EXPECT_DOUBLE_EQ(1.0 / 30.0, director->getAnimationInterval());
+    }
+    director->setAnimationInterval(1.0);
+    EXPECT_DOUBLE_EQ(1.0, director->getAnimationInterval());
 }
 
 TEST_F(DirectorFrameTest, StoppedAnimationDrawsNothingAndEndReleasesTheDirector)
@@ -626,6 +640,9 @@ TEST_F(DirectorFrameTest, TransitionCreationRefusesScenesItCannotStandBetween)
     EXPECT_EQ(nullptr, TransitionScene::create(1.0f, a));
     EXPECT_EQ(nullptr, TransitionScene::create(1.0f, running));
     EXPECT_FALSE(running->initWithDuration(1.0f, a));
+    // Input is off while a transition runs: one without end would keep it off for good.
+    for (const float endless : {std::numeric_limits<float>::infinity(), 1.0e9f})
+        EXPECT_EQ(nullptr, TransitionScene::create(endless, scene("D"))) << endless;
 
     // Initialised again, it gives up the scenes it held; running, it refuses.
     Scene* first = running->getInScene();

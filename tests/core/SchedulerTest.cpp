@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -408,6 +410,28 @@ TEST_F(SchedulerTest, TimeScaleScalesEveryDeltaTime)
     EXPECT_EQ(probe.times, (std::vector<float>{0.1f, 0.1f, 0.1f}));
     ASSERT_EQ(engine->firings.size(), 1u);
     EXPECT_FLOAT_EQ(engine->firings[0].elapsed, 0.1f);
+}
+
+TEST_F(SchedulerTest, ATimeScaleTimeCannotRecoverFromIsRefusedAndLeavesTimersTicking)
+{
+    ScheduledProbe probe("p", &log);
+    scheduler.schedule(kTick, &probe, 0.1f, false);
+    frame();
+    for (const float scale : {std::nanf(""), std::numeric_limits<float>::infinity(), -1.0e30f, 1.0e30f})
+    {
+        SCOPED_TRACE(scale);
+        scheduler.setTimeScale(scale);
+        EXPECT_EQ(1.0f, scheduler.getTimeScale());
+        frame();
+        scheduler.setTimeScale(1.0f);
+        EXPECT_EQ(Log{"p.tick"}, frame(0.2f));
+    }
+    // Sound scales, slow, backwards or fast, are kept.
+    for (const float scale : {0.0f, -2.0f, 100.0f})
+    {
+        scheduler.setTimeScale(scale);
+        EXPECT_EQ(scale, scheduler.getTimeScale());
+    }
 }
 
 // ---- script timers

@@ -48,6 +48,7 @@ std::vector<Seed> seeds()
         {"base64", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Base64), 3, 3)},
         {"gzip", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Gzip), 3, 3)},
         {"zlib", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Zlib) + objects, 3, 3)},
+        {"csv", mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Csv), 3, 3)},
         {"external-isometric", mapXml("<tileset firstgid=\"1\" source=\"tiles.tsx\"/>" +
                                           layerXml("l", 3, 3, gids, LayerEncoding::Zlib),
                                       3, 3, 8, 8, "isometric")},

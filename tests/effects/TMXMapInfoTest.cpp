@@ -1,6 +1,7 @@
 #include "effects/TMXMapInfo.h"
 
 #include "TileMapFixtures.h"
+#include "support/FileOpenings.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +40,7 @@ TEST_F(TMXMapInfoTest, EveryEncodingGivesTheSameCellsInRowOrder)
 {
     const std::vector<uint32_t> gids = countingGids(80);
     for (LayerEncoding encoding :
-         {LayerEncoding::Zlib, LayerEncoding::Gzip, LayerEncoding::Base64, LayerEncoding::Xml})
+         {LayerEncoding::Zlib, LayerEncoding::Gzip, LayerEncoding::Base64, LayerEncoding::Xml, LayerEncoding::Csv})
     {
         TMXMapInfo* info = read(layerXml("ground", 10, 8, gids, encoding));
         ASSERT_NE(nullptr, info) << static_cast<int>(encoding);
@@ -68,6 +69,39 @@ TEST_F(TMXMapInfoTest, EachLayerReadsItsOwnEncodingAndABadLayerSpoilsNoOther)
     EXPECT_EQ(std::vector<uint32_t>(80, 0), cellsOf(layers.at(3), 80));
     EXPECT_EQ(second, cellsOf(layers.at(4), 80));
     EXPECT_EQ("", info->getCurrentString());
+}
+
+TEST_F(TMXMapInfoTest, CsvDataReadsAsTheXmlFormAndAnUnknownEncodingIsNamed)
+{
+    struct Case
+    {
+        const char* data;
+        std::vector<uint32_t> cells;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"<data encoding=\"csv\"> 1 ,\t2,\r\n3,4, </data>", {1, 2, 3, 4}, ""},
+        {"<data encoding=\"csv\">5,2147483653,4294967296,-3</data>", {5, 2147483653u, 0xFFFFFFFFu, 0}, ""},
+        {"<data encoding=\"csv\">7</data>", {7, 0, 0, 0}, ""},
+        {"<data encoding=\"csv\">1,2,3,4,5,6</data>", {1, 2, 3, 4}, ""},
+        {"<data encoding=\"csv\"></data>", {0, 0, 0, 0}, ""},
+        {"<data encoding=\"hex\">01020304</data>", {0, 0, 0, 0},
+         "tesmo: TMXMapInfo: the layer \"l\" is stored in the encoding \"hex\", which is not read; it is read "
+         "empty\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.data);
+        ::testing::internal::CaptureStdout();
+        TMXMapInfo* info = read(std::string("<layer name=\"l\" width=\"2\" height=\"2\">") + c.data + "</layer>" +
+                                layerXml("after", 2, 2, {8, 8, 8, 8}, LayerEncoding::Xml));
+        EXPECT_EQ(c.logged, ::testing::internal::GetCapturedStdout());
+        ASSERT_NE(nullptr, info);
+        ASSERT_EQ(2u, info->getLayers().size());
+        EXPECT_EQ(c.cells, cellsOf(info->getLayers().at(0), 4));
+        EXPECT_EQ(std::vector<uint32_t>(4, 8), cellsOf(info->getLayers().at(1), 4));
+        EXPECT_EQ("", info->getCurrentString());
+    }
 }
 
 TEST_F(TMXMapInfoTest, XmlTilesKeepTheirFlipsAndStopAtTheLastCell)
@@ -231,6 +265,24 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheMapsFirstGidAndNameNoFurtherFiles)
     EXPECT_EQ(pathOf("outer.png"), outer->_sourceImage);
     EXPECT_EQ("self", info->getTilesets().at(1)->_name);
     EXPECT_EQ(40u, info->getTilesets().at(1)->_firstGid);
+}
+
+TEST_F(TMXMapInfoTest, ATilesetFileNamedManyTimesIsReadAndKeptOnce)
+{
+    const std::string tiles = writeText("tiles.tsx", "<?xml version=\"1.0\"?><tileset name=\"tiles\" tilewidth=\"8\" "
+                                                     "tileheight=\"8\"><tile id=\"0\"><properties><property "
+                                                     "name=\"k\" value=\"v\"/></properties></tile></tileset>");
+    std::string tilesets;
+    for (int i = 0; i < 20; ++i)
+        tilesets += "<tileset firstgid=\"" + std::to_string(1 + 10 * i) + "\" source=\"tiles.tsx\"/>";
+    writeText("map.tmx", mapXml("<tileset firstgid=\"500\" source=\"tiles.tsx\"/>" + tilesets));
+    FileOpenings openings(tiles);
+    TMXMapInfo* info = TMXMapInfo::create("map.tmx");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(1, openings.take());
+    ASSERT_EQ(1u, info->getTilesets().size());
+    EXPECT_EQ(500u, info->getTilesets().at(0)->_firstGid);
+    EXPECT_EQ(1u, info->getTileProperties().size());
 }
 
 TEST_F(TMXMapInfoTest, NamesLeavingTheReadableFoldersLoadNothing)

@@ -18,6 +18,7 @@ enum class LayerEncoding
     Base64,
     Gzip,
     Zlib,
+    Csv,
 };
 
 // GIDs in the file's byte order (little-endian).
@@ -48,6 +49,14 @@ inline std::string dataXml(const std::vector<uint32_t>& gids, LayerEncoding enco
     case LayerEncoding::Zlib:
         return "<data encoding=\"base64\" compression=\"zlib\">" + base64Of(deflated(gidBytes(gids), 15)) +
                "</data>";
+    case LayerEncoding::Csv:
+    {
+        // As the map editor writes it: a line of numbers at a time, each line but the last ending in a comma.
+        std::string text = "<data encoding=\"csv\">";
+        for (size_t i = 0; i < gids.size(); ++i)
+            text += (i % 8 == 0 ? "\n" : "") + std::to_string(gids[i]) + (i + 1 < gids.size() ? "," : "\n");
+        return text + "</data>";
+    }
     }
     return {};
 }

@@ -160,6 +160,14 @@ inline std::string base64Of(const Bytes& bytes)
     return text;
 }
 
+// The file followed by `zeros` zero bytes, which readers of the picture pass over after its end:
+// a packed file that unpacks far past what its picture needs.
+inline Bytes withZeroTail(Bytes file, std::size_t zeros)
+{
+    file.resize(file.size() + zeros, 0);
+    return file;
+}
+
 inline Bytes cczOf(const Bytes& plain)
 {
     Bytes ccz = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};

@@ -3,6 +3,8 @@
 #include "ContainerFixtures.h"
 #include "platform/FileUtils.h"
 #include "platform/PixelConversions.h"
+#include "platform/WrappedImageBound.h"
+#include "support/HeapAllocationMeter.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -221,6 +223,84 @@ TEST(ImageEnvelope, CorruptEnvelopesFail)
     for (const Bytes& bytes : {ccz, gzip, gzipOfNothing})
     {
         EXPECT_EQ(decodeImage(bytes), nullptr);
+    }
+}
+
+TEST(ImageEnvelope, PackedFilesUnpackOnlyAsFarAsTheirPictureMayTake)
+{
+    constexpr std::size_t kMiB = std::size_t(1) << 20;
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(1, 1, 4), 1, 1);
+    const Bytes jpeg = tesmo::test::jpegFile(tesmo::test::gradient(1, 1, 3), 1, 1, 3);
+    const std::size_t pastAnnounced = tesmo::WrappedImageBound::kRestOfFileBytes + 28 * kMiB;
+    const std::size_t pastUnannounced = tesmo::WrappedImageBound::kUnannouncedBytes + kMiB;
+    struct Case
+    {
+        const char* name;
+        Bytes packed;
+        bool decodes;
+        // What the attempt may allocate in all; none when zero.
+        std::size_t allocationBound;
+    };
+    const Case cases[] = {
+        {"gzip, a tail within the rest of the file", deflated(withZeroTail(png, 2 * kMiB), 31), true, 0},
+        {"gzip, a tail past it", deflated(withZeroTail(png, pastAnnounced), 31), false, pastAnnounced / 2},
+        {"CCZ, a tail past it, refused before inflating", cczOf(withZeroTail(png, pastAnnounced)), false, kMiB},
+        {"gzip, a JPEG within the bound of pictures without a size up front", deflated(withZeroTail(jpeg, kMiB), 31),
+         true, 0},
+        {"gzip, a JPEG past it", deflated(withZeroTail(jpeg, pastUnannounced), 31), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tesmo::test::HeapAllocationMeter meter;
+        meter.start();
+        const bool decodes = decodeImage(c.packed) != nullptr;
+        const std::size_t allocated = meter.stop();
+        EXPECT_EQ(c.decodes, decodes);
+        if (c.allocationBound > 0 && tesmo::test::HeapAllocationMeter::isAvailable())
+        {
+            EXPECT_LT(allocated, c.allocationBound);
+        }
+    }
+}
+
+TEST(ImageEnvelope, ThePictureHeaderDecidesHowFarItMayUnpack)
+{
+    using tesmo::WrappedImageBound;
+    const auto withSize = [](Bytes header, std::size_t widthAt, std::size_t heightAt, std::uint32_t side, bool big)
+    {
+        for (const std::size_t at : {widthAt, heightAt})
+        {
+            for (int i = 0; i < (big ? 4 : 2); ++i)
+            {
+                const int shift = big ? 8 * (3 - i) : 8 * i;
+                header[at + i] = static_cast<std::uint8_t>(side >> shift);
+            }
+        }
+        return header;
+    };
+    const Bytes png = tesmo::test::rgbaPng(tesmo::test::gradient(1, 1, 4), 1, 1);
+    Bytes tga(18, 0);
+    tga[2] = 2;
+    tga[16] = 32;
+    const std::size_t rest = WrappedImageBound::kRestOfFileBytes;
+    struct Case
+    {
+        const char* name;
+        Bytes prefix;
+        std::size_t bound;
+    };
+    const Case cases[] = {
+        {"a 1 x 1 PNG", png, rest + 16},
+        {"a 100 x 100 PNG", withSize(png, 16, 20, 100, true), rest + 160000},
+        {"a PNG of more pixels than any reader takes", withSize(png, 16, 20, 16384, true), rest},
+        {"a 4096 x 4096 TGA", withSize(tga, 12, 14, 4096, false), rest + 4096 * 4096 * 16},
+        {"a JPEG", tesmo::test::jpegFile(tesmo::test::gradient(1, 1, 3), 1, 1, 3), WrappedImageBound::kUnannouncedBytes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.bound, WrappedImageBound::bytesFor(c.prefix.data(), c.prefix.size()));
     }
 }
 

@@ -132,6 +132,18 @@ TEST_P(MeshCommandTest, AQuadBetweenMeshesEndsTheMeshBatch)
     EXPECT_EQ(readPixel(25, 5), kGreen);
 }
 
+// Its node may give the mesh another state between the visit and the draw.
+TEST_P(MeshCommandTest, AQueuedMeshHoldsItsProgramStateUntilItIsDrawn)
+{
+    queueMesh(0, 0, Vec4(1, 0, 0, 1));
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    mesh.state->release();
+    mesh.state = nullptr;
+    GL::blendFunc(GL_ONE, GL_ZERO);
+    renderer->render();
+    EXPECT_EQ(readPixel(5, 5), kRed);
+}
+
 TEST_P(MeshCommandTest, RebuiltBuffersAreCapturedAgainInVertexArrayMode)
 {
     if (!GetParam())

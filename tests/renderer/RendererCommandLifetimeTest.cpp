@@ -1,13 +1,22 @@
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
 #include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "effects/NodeGrid.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteBatchNode.h"
 #include "support/HeadlessView.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <new>
 
 namespace tesmo::test
@@ -121,6 +130,62 @@ TEST_F(RendererCommandLifetimeTest, ACommandMadeWhereAFreedOneLayIsDrawn)
     pass();
     EXPECT_EQ(runs, 1);
     reborn->~CustomCommand();
+}
+
+// A handler running after the visit queued the frame and before it is drawn replaces what a node's
+// queued command reads, every frame: what it replaced lives until the command is drawn.
+TEST_F(RendererCommandLifetimeTest, WhatAQueuedCommandReadsLivesUntilItIsDrawn)
+{
+    const std::vector<unsigned char> white(2 * 2 * 4, 255);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    const auto newState = []
+    {
+        return GLProgramState::create(GLProgram::createWithByteArrays(
+            "attribute vec4 a_position; attribute vec2 a_texCoord; varying vec2 v_texCoord; "
+            "void main() { gl_Position = CC_PMatrix * a_position; v_texCoord = a_texCoord; }",
+            "uniform sampler2D CC_Texture0; varying vec2 v_texCoord; "
+            "void main() { gl_FragColor = texture2D(CC_Texture0, v_texCoord); }"));
+    };
+    const auto batchOfOne = [texture]
+    {
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture);
+        batch->addChild(Sprite::createWithTexture(texture));
+        return batch;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<Node*()> make;
+        std::function<void(Node*)> replace;
+    };
+    const Case cases[] = {
+        {"a sprite's program state", [texture] { return Sprite::createWithTexture(texture); },
+         [&newState](Node* node) { node->setGLProgramState(newState()); }},
+        {"a sprite batch's program", batchOfOne, [&newState](Node* node) { node->setGLProgramState(newState()); }},
+        {"a sprite batch's atlas", batchOfOne,
+         [texture](Node* node)
+         { static_cast<SpriteBatchNode*>(node)->setTextureAtlas(TextureAtlas::createWithTexture(texture, 4)); }},
+    };
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    pass();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* node = c.make();
+        node->setPosition(Vec2(100, 100));
+        scene->addChild(node);
+        EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+            Director::EVENT_AFTER_VISIT, [&c, node](EventCustom*) { c.replace(node); });
+        for (int frame = 0; frame < 3; ++frame)
+            pass();
+        director->getEventDispatcher()->removeEventListener(listener);
+        node->removeFromParent();
+        pass();
+    }
+    texture->release();
 }
 
 } // namespace

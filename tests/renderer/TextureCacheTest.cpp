@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/ContainerFixtures.h"
 #include "platform/ImageFixtures.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/ScopedCapabilities.h"
@@ -204,6 +205,22 @@ TEST_F(TextureCacheTest, TexturesThatFailAreNeverCached)
     EXPECT_EQ(_cache->getTextureForKey(large), nullptr);
     EXPECT_EQ(_cache->getTextureForKey(garbage), nullptr);
     EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, PackedPicturesUnpackingPastTheirSizeAreRefusedLoadedEitherWay)
+{
+    const Bytes png = tesmo::test::rgbaPng(Bytes{200, 10, 20, 255}, 1, 1);
+    const std::string packed = writeFile("packed.png", tesmo::test::deflated(png, 31));
+    const std::string bomb =
+        writeFile("bomb.png", tesmo::test::deflated(tesmo::test::withZeroTail(png, std::size_t(32) << 20), 31));
+
+    EXPECT_EQ(_cache->addImage(bomb), nullptr);
+    _cache->addImageAsync(bomb, recorder("bomb"));
+    _cache->addImageAsync(packed, recorder("packed"));
+    ASSERT_TRUE(runFramesUntil(2));
+    EXPECT_EQ(_deliveries[0].texture, nullptr);
+    ASSERT_NE(_deliveries[1].texture, nullptr);
+    EXPECT_EQ(_deliveries[1].texture->getPixelsWide(), 1);
 }
 
 TEST_F(TextureCacheTest, TwoRequestsForOneFileDecodeOnceAndShareTheTexture)

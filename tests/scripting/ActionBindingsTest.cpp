@@ -145,6 +145,11 @@ TEST_F(ActionBindingsTest, CreatorsAndTheirConversions)
          "cc.Repeat:create(move(), 2), cc.TargetedAction:create(node, move())}) do "
          "a:update(0.5) a:step(1) a:setTarget(node) a:update(1) a:step(0) a:step(1) end return at(node)",
          "0,0"},
+        {"an endless or absurdly long delay before a function never ends",
+         "local calls = 0 for _, d in ipairs({math.huge, 1e30, 1e300}) do fresh() "
+         "play(cc.Sequence:create(cc.DelayTime:create(d), cc.CallFunc:create(function() calls = calls + 1 end)), "
+         "0.5, 1000) end return calls",
+         "0"},
         {"script call-function actions without a handler have no copy",
          "return tostring(cc.CallFunc:create(nil):clone()) .. ' ' .. "
          "tostring(cc.Sequence:create(cc.DelayTime:create(1), cc.CallFunc:create(nil)):clone())",

@@ -23,6 +23,8 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -62,6 +64,27 @@ TEST_F(DrawingNodeBindingsTest, RenderTextureSavesByFormatOrFlagAndHandsOutImage
     EXPECT_EQ("nil false", eval("local rt = cc.RenderTexture:create(2, 2) rt:endToLua() local blank = cc.RenderTexture:new() blank:begin() blank:endToLua() "
                                 "return tostring(blank:newImage()) .. ' ' .. tostring(blank:saveToFile('x.png'))"));
     pass();
+}
+
+// A zero byte would cut the name the system sees: "x\0y.png" would write or read "x".
+TEST_F(DrawingNodeBindingsTest, ANameHoldingAZeroByteNamesNoFile)
+{
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    std::ofstream(writable + "x") << "seen";
+    run("rt = cc.RenderTexture:create(8, 4) scene:addChild(rt) files = cc.FileUtils:getInstance() "
+        "writable = files:getWritablePath()");
+    for (const char* call : {"rt:saveToFile('x\\0y.png')", "rt:saveToFile('x\\0y.png', true)",
+                             "rt:saveToFile('x\\0y.png', 1)", "files:isFileExist(writable .. 'x\\0y')",
+                             "files:getStringFromFile(writable .. 'x\\0y') ~= ''",
+                             "files:fullPathForFilename('x\\0y') ~= ''"})
+    {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(eval(std::string("return tostring(") + call + ")"), "false");
+    }
+    run("rt:removeFromParent()");
+    pass();
+    std::ifstream written(writable + "x");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "seen");
 }
 
 // The image is the script's own: dropping its last Lua reference frees it.

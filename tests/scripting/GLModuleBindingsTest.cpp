@@ -62,6 +62,25 @@ protected:
         ScriptedViewTest::TearDown();
     }
 
+    // A white 8 x 8 sprite at (32, 32) in the scripts' scene, above the nodes they add at 0.
+    Sprite* addWhiteSprite()
+    {
+        const std::vector<unsigned char> pixels(8 * 8 * 4, 0xFF);
+        auto* texture = new Texture2D();
+        EXPECT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                          Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+        texture->autorelease();
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(Vec2(32, 32));
+        lua_getglobal(L, "scene");
+        auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        EXPECT_NE(scene, nullptr);
+        if (scene != nullptr)
+            scene->addChild(sprite, 1);
+        return sprite;
+    }
+
     // Runs `body` inside a drawn frame's handler and gives what it stored in `result`.
     std::string inFrame(const std::string& body)
     {
@@ -346,6 +365,66 @@ TEST_F(GLModuleBindingsTest, ASpriteDrawsInItsColoursAfterAHandlerBoundItsOwnSta
     EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
     run("stateNode:unregisterScriptDrawHandler() gl._deleteTexture(ownTexture) gl._deleteBuffer(ownBuffer) "
         "gl._deleteProgram(ownProgram)");
+}
+
+// A GL node drawn before a sprite gives it a new program state every frame: the sprite's command,
+// queued before the handler ran, still draws with the state it was given.
+TEST_F(GLModuleBindingsTest, AHandlerGivingAQueuedSpriteANewProgramStateEveryFrameLeavesItDrawn)
+{
+    addWhiteSprite()->setTag(7);
+    run(R"(
+        local target = scene:getChildByTag(7)
+        local program = cc.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor_noMVP')
+        stateNode = cc.GLNode:create()
+        scene:addChild(stateNode, 0)
+        stateNode:registerScriptDrawHandler(function()
+            target:setGLProgramState(cc.GLProgramState:create(program))
+            collectgarbage()
+        end)
+    )");
+    for (int frame = 0; frame < 4; ++frame)
+        pass();
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    run("stateNode:unregisterScriptDrawHandler()");
+}
+
+// The engine maps its own buffers and writes a whole batch into them, so scripts may neither give
+// them new storage nor delete them, whether they bound them themselves or found them bound.
+TEST_F(GLModuleBindingsTest, ScriptsChangeOnlyTheBuffersTheyMade)
+{
+    addWhiteSprite();
+    pass();
+    // Names a test before this one made are the scripts' own; the engine's are among the rest.
+    EXPECT_EQ("true", inFrame(R"(
+        local refused = 0
+        for name = 1, 32 do
+            for _, target in ipairs({0x8892, 0x8893}) do
+                gl._bindBuffer(target, name)
+                if not pcall(gl.bufferData, target, 1, {0}, 0x88E8) then refused = refused + 1 end
+                if not pcall(gl.bufferSubData, target, 0, 1, {0}) then refused = refused + 1 end
+                gl._bindBuffer(target, 0)
+            end
+        end
+        result = tostring(refused > 0)
+    )"));
+    pass();
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ("true | true", inFrame(R"(
+        local refused = 0
+        for name = 1, 32 do
+            if not pcall(gl._deleteBuffer, name) then refused = refused + 1 end
+        end
+        local own = gl._createBuffer()
+        gl._bindBuffer(0x8892, own)
+        local ownChanged = pcall(gl.bufferData, 0x8892, 1, {0}, 0x88E8)
+        gl._bindBuffer(0x8892, 0)
+        ownChanged = ownChanged and pcall(gl._deleteBuffer, own)
+        result = tostring(refused > 0) .. ' | ' .. tostring(ownChanged)
+    )"));
+    pass();
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(32, 32), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
 }
 
 TEST_F(GLModuleBindingsTest, PrimitivesDrawWhereTheHandlersTransformPutsThem)

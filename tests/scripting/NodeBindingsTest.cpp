@@ -1,6 +1,7 @@
 #include "scripting/BindingTestSupport.h"
 
 #include "core/Node.h"
+#include "core/WeakRef.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "support/SmallStack.h"
 
@@ -32,6 +33,37 @@ TEST_F(NodeBindingsTest, AParentBelowTheNodeIsRefused)
                                "s:addChild(batch) s:setBatchNode(batch) "
                                "return tostring(batch:getParent() == s) .. ' ' .. tostring(s:getBatchNode())"));
     endFrame();
+}
+
+struct ScriptLink
+{
+    const char* made;
+    const char* read;
+};
+
+TEST_F(NodeBindingsTest, ALinkSetToAnObjectThatDoesNotHoldItKeepsThatObjectUntilTheScriptsEnd)
+{
+    for (const ScriptLink& link :
+         {ScriptLink{"linked = cc.Node:create() linked:setParent(cc.Node:create())", "linked:getParent()"},
+          ScriptLink{"linked = cc.Component:create() linked:setOwner(cc.Node:create())", "linked:getOwner()"}})
+    {
+        SCOPED_TRACE(link.made);
+        run(std::string(link.made) + " linked:retain()");
+        endFrame();
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        run(std::string("other = ") + link.read);
+        lua_getglobal(L, "other");
+        Node* other = nullptr;
+        luaval_to_object(L, -1, "cc.Node", &other);
+        lua_pop(L, 1);
+        ASSERT_NE(other, nullptr);
+        WeakRef<Node> watched = other;
+        EXPECT_EQ(eval(std::string("local o = ") + link.read + " o:setTag(7) return o:getTag()"), "7");
+        run("other = nil");
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        EXPECT_EQ(watched.get(), nullptr);
+        SetUp();
+    }
 }
 
 TEST_F(NodeBindingsTest, TreesGrowNoDeeperThanTheirWalksCanGo)

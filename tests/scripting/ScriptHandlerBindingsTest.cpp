@@ -7,6 +7,8 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "platform/GLViewProtocol.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,159 @@ TEST_F(ScriptHandlerBindingsTest, UnregisteredOrReplacedNodeHandlersAreNotCalled
         "cc.Director:getInstance():runWithScene(scene)");
     frames(2);
     EXPECT_EQ("a enter a enterTransitionFinish", eval("return logged()"));
+}
+
+TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTreeSound)
+{
+    // Each case builds below a fresh `stage`, gives the frame's pool its references back, then
+    // triggers: the node or parent a handler removes has no holder left but the tree. `family`
+    // hangs `p` below a holder, with two children (protected ones for a protected kind) whose
+    // handlers remove `p` at the event; `joining` puts a container `box` on the stage and holds a
+    // `kid` whose handler removes the container at the event.
+    run("director = cc.Director:getInstance() director:runWithScene(cc.Scene:create()) "
+        "function once(event, act) return function(e) "
+        "  if e == event and not done then done = true act() note('removed') end end end "
+        "function leave(node) return function() node:removeFromParent() end end "
+        "function family(holder, event, kind) p = (kind or cc.Node):create() holder:addChild(p) first = nil "
+        "  for i = 1, 2 do local c = cc.Node:create() first = first or c "
+        "    if kind then p:addProtectedChild(c) else p:addChild(c) end "
+        "    c:registerScriptHandler(once(event, leave(p))) end end "
+        "function joining(container, child, event) box = container stage:addChild(box) kid = child kid:retain() "
+        "  kid:registerScriptHandler(once(event, leave(box))) end "
+        "function joined(container, child, add) joining(container, child, 'exit') box[add or 'addChild'](box, kid) "
+        "  kid:release() end "
+        "function richText(parent, victim) box = ccui.RichText:create() parent:addChild(box) "
+        "  parent:addChild(cc.Node:create()) "
+        "  local custom = cc.Node:create() custom:registerScriptHandler(once('exit', leave(victim or box))) "
+        "  box:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom)) end");
+    frames(2);
+    struct Case
+    {
+        const char* name;
+        std::string setup;
+        std::string trigger;
+        const char* expected; // the log, then how many children the stage keeps
+    };
+    const std::string entering = "holder = cc.Node:create() holder:retain() ";
+    const std::string leaving = "holder = cc.Node:create() stage:addChild(holder) ";
+    const std::string enterHolder = "stage:addChild(holder) holder:release()";
+    const std::string dropHolder = "holder:removeFromParent()";
+    const std::string addKid = "box:addChild(kid) kid:release()";
+    const std::string emptyTexture = "cc.Texture2D:new()";
+    const std::string reformat = "director:mainLoop() box:pushBackElement(ccui.RichElementCustomNode:create(2, "
+                                 "{r = 255, g = 255, b = 255}, 255, cc.Node:create()))";
+    const Case cases[] = {
+        {"an update removing its node",
+         "local b = cc.Node:create() stage:addChild(b) "
+         "b:scheduleUpdateWithPriorityLua(function() b:removeFromParent() note('removed') end, 0)",
+         "", "removed 0"},
+        {"an update removing its node, which has a component",
+         "local b = cc.Node:create() stage:addChild(b) b:addComponent(cc.Component:create()) "
+         "b:scheduleUpdateWithPriorityLua(function() b:removeFromParent() note('removed') end, 0)",
+         "", "removed 0"},
+        {"an update removing its node's parent",
+         "local p = cc.Node:create() stage:addChild(p) local b = cc.Node:create() p:addChild(b) "
+         "b:scheduleUpdateWithPriorityLua(function() p:removeFromParent() note('removed') end, 0)",
+         "", "removed 0"},
+        {"an exit handler removing the parent that removes all its children", "family(stage, 'exit')",
+         "p:removeAllChildren()", "removed 0"},
+        {"an exit handler removing its own node while the parent removes all its children",
+         "p = cc.Node:create() stage:addChild(p) local a, b = cc.Node:create(), cc.Node:create() "
+         "last = cc.Node:create() last:retain() p:addChild(a) p:addChild(b) p:addChild(last) "
+         "b:registerScriptHandler(once('exit', leave(b)))",
+         "p:removeAllChildren() note(tostring(last:getParent())) last:release()", "removed nil 1"},
+        {"an enter handler removing the node it joins", "joining(cc.Node:create(), cc.Node:create(), 'enter')",
+         addKid, "removed 0"},
+        {"an enter handler releasing and removing the node being added",
+         "c = cc.Node:create() c:retain() c:registerScriptHandler(function(e) "
+         "  if e == 'enter' then c:release() c:removeFromParent() note('removed') end end)",
+         "stage:addChild(c)", "removed 0"},
+        {"an enter handler removing its entering parent", entering + "family(holder, 'enter')", enterHolder,
+         "removed 1"},
+        {"an enter-finished handler removing its parent", entering + "family(holder, 'enterTransitionFinish')",
+         enterHolder, "removed 1"},
+        {"an exit-started handler removing its leaving parent", leaving + "family(holder, 'exitTransitionStart')",
+         dropHolder, "removed 0"},
+        {"an exit handler removing its leaving parent", leaving + "family(holder, 'exit')", dropHolder,
+         "removed 0"},
+        {"a cleanup handler removing its parent", leaving + "family(holder, 'cleanup')", dropHolder, "removed 0"},
+        {"an enter handler removing the protected child it is below",
+         entering + "local p = cc.ProtectedNode:create() holder:addChild(p) local q = cc.ProtectedNode:create() "
+                    "p:addProtectedChild(q) local c = cc.Node:create() q:addChild(c) "
+                    "c:registerScriptHandler(once('enter', function() p:removeProtectedChild(q) end))",
+         enterHolder, "removed 1"},
+        {"a protected child's exit handler removing the parent that removes all its protected children",
+         "family(stage, 'exit', cc.ProtectedNode)", "p:removeAllProtectedChildren()", "removed 0"},
+        {"an exit handler removing its own protected node while the parent removes them all",
+         "p = cc.ProtectedNode:create() stage:addChild(p) local a, b = cc.Node:create(), cc.Node:create() "
+         "last = cc.Node:create() last:retain() p:addProtectedChild(a) p:addProtectedChild(b) "
+         "p:addProtectedChild(last) b:registerScriptHandler(once('exit', function() p:removeProtectedChild(b) end))",
+         "p:removeAllProtectedChildren() note(tostring(last:getParent())) last:release()", "removed nil 1"},
+        {"a protected child's exit handler removing the parent that removes it",
+         "family(stage, 'exit', cc.ProtectedNode)", "p:removeProtectedChild(first)", "removed 0"},
+        {"an enter handler removing the layout it joins",
+         "joining(ccui.Layout:create(), cc.Node:create(), 'enter')", addKid, "removed 0"},
+        {"an exit handler removing the layout it leaves", "joined(ccui.Layout:create(), cc.Node:create())",
+         "box:removeChild(kid)", "removed 0"},
+        {"an exit handler removing the layout that removes all", "joined(ccui.Layout:create(), cc.Node:create())",
+         "box:removeAllChildren()", "removed 0"},
+        {"an enter handler removing the list it joins",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')", addKid, "removed 0"},
+        {"an enter handler removing the list it joins as a pushed item",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')",
+         "box:pushBackCustomItem(kid) kid:release()", "removed 0"},
+        {"an enter handler removing the list it joins as an inserted item",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter')",
+         "box:insertCustomItem(kid, 0) kid:release()", "removed 0"},
+        {"an enter handler removing the items before the index its item is inserted at",
+         "joining(ccui.ListView:create(), ccui.Widget:create(), 'enter') "
+         "for i = 1, 2 do box:pushBackCustomItem(ccui.Widget:create()) end "
+         "kid:registerScriptHandler(once('enter', function() box:removeItem(0) box:removeItem(0) end))",
+         "box:insertCustomItem(kid, 2) kid:release() note(box:getIndex(kid) .. ' ' .. #box:getItems())",
+         "removed 0 1 1"},
+        {"an exit handler removing the list whose item it is",
+         "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeItem(0)", "removed 0"},
+        {"an enter handler removing the page view it joins as a page",
+         "joining(ccui.PageView:create(), ccui.Layout:create(), 'enter')", "box:addPage(kid) kid:release()",
+         "removed 0"},
+        {"an enter handler removing the page view it joins as an inserted page",
+         "joining(ccui.PageView:create(), ccui.Layout:create(), 'enter') box:addPage(ccui.Layout:create())",
+         "box:insertPage(kid, 0) kid:release()", "removed 0"},
+        {"an exit handler removing the page view whose page it is",
+         "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removePage(kid)", "removed 0"},
+        {"an exit handler removing the page view that removes all pages",
+         "joined(ccui.PageView:create(), ccui.Layout:create(), 'addPage')", "box:removeAllPages()", "removed 0"},
+        {"an exit handler removing the list that removes all",
+         "joined(ccui.ListView:create(), ccui.Widget:create())", "box:removeAllChildren()", "removed 0"},
+        {"a custom node's exit handler removing the rich text that formats it again while it is drawn",
+         "richText(stage)", reformat, "removed 1"},
+        {"a custom node's exit handler removing the rich text's parent while it is drawn",
+         "local p = cc.Node:create() stage:addChild(p) richText(p, p)", reformat, "removed 0"},
+        {"the same below a clipping node", "local c = cc.ClippingNode:create() stage:addChild(c) richText(c)",
+         reformat, "removed 1"},
+        {"the same below a grid node", "local g = cc.NodeGrid:create() stage:addChild(g) richText(g)", reformat,
+         "removed 1"},
+        {"an enter handler removing the sprite batch it joins",
+         "joining(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create(), 'enter')",
+         addKid, "removed 0"},
+        {"an exit handler removing the sprite batch that removes all",
+         "joined(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create())",
+         "box:removeAllChildren()", "removed 0"},
+        {"an enter handler removing the particle batch it joins",
+         "joining(cc.ParticleBatchNode:createWithTexture(" + emptyTexture +
+             "), cc.ParticleSystemQuad:createWithTotalParticles(4), 'enter')",
+         addKid, "removed 0"},
+    };
+    for (const Case& c : cases)
+    {
+        run("log = {} done = false stage = cc.Node:create() director:getRunningScene():addChild(stage)");
+        run(c.setup);
+        endFrame();
+        run(c.trigger);
+        frames(2);
+        EXPECT_EQ(c.expected, eval("return logged() .. ' ' .. stage:getChildrenCount()")) << c.name;
+        run("stage:removeFromParent()");
+    }
 }
 
 TEST_F(ScriptHandlerBindingsTest, ScheduledFunctionsRunAtTheirIntervalUntilUnscheduled)
@@ -217,6 +372,54 @@ TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleane
     EXPECT_EQ("began ended false", eval("local on = tostring(layer:isTouchEnabled()) layer:release() "
                                         "return logged() .. ' ' .. on"));
 }
+
+// Handlers that make the engine call them again, each from inside the last: the nesting stops
+// at the bound with a script error, on a stack as small as a phone's main thread, and the
+// handlers above it return as usual.
+class NestedHandlerTest : public ScriptHandlerBindingsTest,
+                          public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(NestedHandlerTest, StopsAtTheBoundWithAScriptError)
+{
+    runOnSmallStack(1024 * 1024,
+                    [this]
+                    {
+                        run("depth, deepest, returned = 0, 0, 0 "
+                            "function enter() depth = depth + 1 deepest = math.max(deepest, depth) end "
+                            "function leave() depth = depth - 1 returned = returned + 1 end "
+                            "dispatcher = cc.Director:getInstance():getEventDispatcher()");
+                        run(GetParam());
+                        const std::string bound = std::to_string(LuaStack::kMaxNestedCalls);
+                        EXPECT_EQ(bound + " 0 " + bound + " true",
+                                  eval("local refused = #log > 0 for _, entry in ipairs(log) do "
+                                       "  refused = refused and entry == 'error: handlers nested too deep' end "
+                                       "return deepest .. ' ' .. depth .. ' ' .. returned .. ' ' .. tostring(refused)"))
+                            << eval("return logged()");
+                        run("dispatcher:removeAllEventListeners()");
+                        endFrame();
+                    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, NestedHandlerTest,
+    ::testing::Values(
+        "local l = cc.EventListenerCustom:create('again', function() enter() "
+        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end) "
+        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
+        "local keys = cc.EventListenerKeyboard:create() "
+        "keys:registerScriptHandler(function() enter() "
+        "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
+        "dispatcher:addEventListenerWithFixedPriority(keys, 1) dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
+        "local s = cc.ControlStepper:create(cc.Sprite:create(), cc.Sprite:create()) s:setMaximumValue(1e6) "
+        "s:registerControlEventHandler(function() enter() s:setValue(s:getValue() + 1) leave() end, 256) "
+        "s:setValue(1)",
+        "local t = cc.TableView:create({width = 200, height = 200}) "
+        "t:registerScriptHandler(function() return 40, 200 end, 6) "
+        "t:registerScriptHandler(function(view) enter() view:reloadData() leave() "
+        "  return view:dequeueCell() or cc.TableViewCell:create() end, 7) "
+        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()"));
 
 } // namespace
 } // namespace tesmo::test

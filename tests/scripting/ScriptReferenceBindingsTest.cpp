@@ -137,5 +137,47 @@ TEST_F(ScriptReferenceBindingsTest, ClosingTheScriptEngineGivesBackWhatScriptsSt
     EXPECT_EQ(child.get(), nullptr);
 }
 
+TEST_F(ScriptReferenceBindingsTest, NoScriptHandsAnEngineObjectToTheCollector)
+{
+    for (const char* handle :
+         {"cc.Node:create()", "cc.Image:new()", "CCArray:create()", "cc.FileUtils:getInstance()",
+          "cc.Director:getInstance()", "cc.UserDefault:getInstance()", "cc.SimpleAudioEngine:getInstance()",
+          "ccs.SceneReader:getInstance()", "ccs.ActionTimelineCache:getInstance()"})
+    {
+        SCOPED_TRACE(handle);
+        const std::string said = logged(std::string("local object = ") + handle +
+                                        " if object.retain then object:retain() end taken = tolua.takeownership(object) "
+                                        "released = tolua.releaseownership(object) object = nil "
+                                        "collectgarbage() collectgarbage()");
+        EXPECT_NE(said.find(") refused: only Lua's own objects are collected"), std::string::npos) << said;
+        EXPECT_EQ(eval("return tostring(taken) .. ' ' .. tostring(released)"), "false false");
+        endFrame();
+    }
+}
+
+TEST_F(ScriptReferenceBindingsTest, WhatTheCollectorOwnsStaysItsOwn)
+{
+    const std::string said = logged("reader = ccs.NodeReader:new() taken = tolua.takeownership(reader) "
+                                    "released = tolua.releaseownership(reader)");
+    EXPECT_EQ(said, "tesmo: tolua.releaseownership(ccs.NodeReader) refused: nothing else would free it\n");
+    EXPECT_EQ(eval("return tostring(taken) .. ' ' .. tostring(released)"), "true false");
+    run("reader = nil collectgarbage() collectgarbage()");
+}
+
+TEST_F(ScriptReferenceBindingsTest, TheToluaFunctionsTakeAnyArguments)
+{
+    run("node = cc.Node:create() holder = {}");
+    for (const char* call : {"tolua.type()", "tolua.getpeer()", "tolua.inherit(5, node)", "tolua.inherit(holder, node, 5)",
+                             "tolua.inherit(holder, 5)", "tolua.takeownership()", "tolua.releaseownership(5)",
+                             "tolua.setpeer(node, 5)", "tolua.cast()"})
+    {
+        SCOPED_TRACE(call);
+        run(std::string("pcall(function() return ") + call + " end)");
+    }
+    EXPECT_EQ(eval("tolua.inherit(holder, node) return tolua.type(holder.__index) .. ' ' .. "
+                   "tostring(rawget(holder, '.c_instance') == node) .. ' ' .. tolua.type()"),
+              "nil true nil");
+}
+
 } // namespace
 } // namespace tesmo::test

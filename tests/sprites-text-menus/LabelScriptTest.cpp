@@ -167,6 +167,25 @@ TEST_F(LabelScriptTest, LettersPastAFullGlyphPageAreLoggedOncePerLayout)
     EXPECT_NE(std::string::npos, output.find("40 letters")) << output.substr(0, 400);
 }
 
+TEST_F(LabelScriptTest, AnUnsupportedTrueTypeSizeIsRefusedNamingTheSizeGiven)
+{
+    struct Case
+    {
+        const char* size;
+        const char* named;
+    };
+    for (const Case c : {Case{"5000", "not 5000 and 0"}, Case{"-10", "not -10 and 0"}, Case{"0.5", "not 0.5 and 0"},
+                         Case{"1e12", "not 1e+12 and 0"}})
+    {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ("nil", eval(std::string("return tostring(cc.Label:createWithTTF('x', font, ") + c.size + "))"));
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, output.find("a TrueType font size must be 1 to 1024")) << c.size << output;
+        EXPECT_NE(std::string::npos, output.find(c.named)) << c.size << output;
+    }
+    EXPECT_NE("nil", eval("return tostring(cc.Label:createWithTTF('x', font, 20.5))"));
+}
+
 TEST_F(LabelScriptTest, AFontItemReportsTheSizeItsLabelUses)
 {
     EXPECT_EQ("32 32 32 20 20", eval("node = cc.MenuItemFont:create('Go')\n"

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -180,6 +181,61 @@ TEST_F(RichTextTest, RowsStackDownFromTheTopWithTheVerticalSpace)
     EXPECT_EQ(richTextRowHeights(richText), (std::vector<float>{75, 40}));
     EXPECT_EQ(richText->getRealSize(), Size(60, 60));
     EXPECT_EQ(richText->getContentSize(), Size(100, 100));
+}
+
+// Counts the cascades of colour and opacity that reach it.
+class CascadeCountingNode : public Node
+{
+public:
+    static CascadeCountingNode* create()
+    {
+        auto* node = new CascadeCountingNode();
+        node->init();
+        node->autorelease();
+        node->setContentSize(Size(10, 10));
+        return node;
+    }
+    void updateDisplayedOpacity(uint8_t parentOpacity) override
+    {
+        ++cascades;
+        Node::updateDisplayedOpacity(parentOpacity);
+    }
+    void updateDisplayedColor(const Color3B& parentColor) override
+    {
+        ++cascades;
+        Node::updateDisplayedColor(parentColor);
+    }
+
+    int cascades = 0;
+};
+
+// A chat log of many short runs is formatted in time linear in their number: placing one renderer
+// does not cascade over those placed before it.
+TEST_F(RichTextTest, EachPlacedRendererIsCascadedToAFewTimesAndEndsInItsParentsOpacity)
+{
+    for (const bool oneRow : {false, true})
+    {
+        SCOPED_TRACE(oneRow ? "one row" : "rows");
+        auto* richText = RichTextMeasured::create(100, 100);
+        richText->ignoreContentAdaptWithSize(oneRow);
+        richText->setCascadeOpacityEnabled(true);
+        richText->setOpacity(100);
+        std::vector<CascadeCountingNode*> nodes;
+        for (int i = 0; i < 200; ++i)
+        {
+            nodes.push_back(CascadeCountingNode::create());
+            richText->pushBackElement(ui::RichElementCustomNode::create(0, Color3B::WHITE, 255, nodes.back()));
+        }
+        richText->formatText();
+        const uint8_t containerOpacity = richTextContainer(richText)->getDisplayedOpacity();
+        int most = 0;
+        for (const CascadeCountingNode* node : nodes)
+        {
+            most = std::max(most, node->cascades);
+            EXPECT_EQ(node->getDisplayedOpacity(), containerOpacity);
+        }
+        EXPECT_LE(most, 4);
+    }
 }
 
 TEST_F(RichTextTest, TheVerticalSpaceAloneDoesNotReformat)

@@ -19,6 +19,9 @@ namespace
 constexpr size_t kMaxLineLength = 8191;
 constexpr size_t kMaxNameLength = 4095;
 constexpr unsigned int kMaxPoolVertices = 65536;
+// What the shapes' copies of their materials may take in all: a line or two of a model exports a
+// shape, and each copies names that may be lines long.
+constexpr size_t kMaxMaterialCopyBytes = size_t(64) << 20;
 
 bool isSpaceOrTab(char c)
 {
@@ -261,6 +264,20 @@ const char* meaningfulLine(const char* line)
     return token;
 }
 
+// What a copy of the material takes, its unknown parameters aside, which copies share.
+size_t copyBytesOf(const ObjLoader::material_t& material)
+{
+    return sizeof(material) + material.name.size() + material.ambient_texname.size() +
+           material.diffuse_texname.size() + material.specular_texname.size() + material.normal_texname.size();
+}
+
+// One material library as a model's first "mtllib" line naming it found it.
+struct LibraryReading
+{
+    ObjLoader::MaterialMap materials;
+    bool read = false;
+};
+
 std::string groupName(const char* token)
 {
     std::istringstream words{std::string(token)};
@@ -388,13 +405,19 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
     std::string name;
     material_t material;
     InitMaterial(material);
-    MaterialMap materials;
+    std::map<std::string, LibraryReading> libraries;
+    const MaterialMap noMaterials;
+    const MaterialMap* materials = &noMaterials;
     VertexCache vertexCache;
     bool corrupt = false;
+    size_t materialCopyBytes = 0;
 
     const auto exportGroup = [&]
     {
-        corrupt = !exportFaceGroupToShape(vertexCache, shapes, positions, normals, texcoords, faceGroup, material,
+        if (!faceGroup.empty())
+            materialCopyBytes += copyBytesOf(material);
+        corrupt = materialCopyBytes > kMaxMaterialCopyBytes ||
+                  !exportFaceGroupToShape(vertexCache, shapes, positions, normals, texcoords, faceGroup, material,
                                           name);
         faceGroup.clear();
         return !corrupt;
@@ -438,8 +461,8 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
             }
             else if (takeKeyword(token, "usemtl"))
             {
-                const auto found = materials.find(parseName(token));
-                if (found != materials.end())
+                const auto found = materials->find(parseName(token));
+                if (found != materials->end())
                     material = found->second;
                 else
                     InitMaterial(material);
@@ -447,7 +470,12 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
             else if (takeKeyword(token, "mtllib"))
             {
                 const std::string library = parseName(token);
-                if (!LoadMtl(materials, library.c_str(), mtl_basepath).empty())
+                auto [named, first] = libraries.try_emplace(library);
+                LibraryReading& reading = named->second;
+                if (first)
+                    reading.read = LoadMtl(reading.materials, library.c_str(), mtl_basepath).empty();
+                materials = &reading.materials;
+                if (!reading.read)
                     faceGroup.clear();
             }
             else if (takeKeyword(token, "g"))
@@ -469,7 +497,7 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
     if (corrupt)
     {
         shapes.reset();
-        return "Face addresses no vertex, or too many vertices, in [" + file + "]\n";
+        return "Face addresses no vertex, or too many vertices or shapes, in [" + file + "]\n";
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "3d/ObjMaterialParameters.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -43,7 +45,7 @@ public:
         std::string diffuse_texname;
         std::string specular_texname;
         std::string normal_texname;
-        std::map<std::string, std::string> unknown_parameter;
+        ObjMaterialParameters unknown_parameter;
     };
 
     struct mesh_t
@@ -78,7 +80,9 @@ public:
     using VertexCache = std::map<vertex_index, unsigned int>;
 
     // The error text, empty on success. A file that cannot be read gives no shapes and no error;
-    // a face corner outside its list or more than 65,536 distinct vertices fail the load.
+    // a face corner outside its list, more than 65,536 distinct vertices or shapes whose copies of
+    // their material take more than 64 MiB in all fail the load. Each material library is read
+    // once per model, however many "mtllib" lines name it.
     static std::string LoadObj(shapes_t& shapes, const char* filename, const char* mtl_basepath = nullptr);
     // The error text, empty on success. The library must lie inside the readable folders.
     static std::string LoadMtl(MaterialMap& material_map, const char* filename, const char* mtl_basepath);

@@ -9,6 +9,7 @@ namespace tesmo
 
 bool ActionInterval::initWithDuration(float duration)
 {
+    duration = boundedDuration(duration);
     if (duration < 0.0f)
         _duration = 0.0f;
     else

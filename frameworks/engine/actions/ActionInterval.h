@@ -26,7 +26,8 @@ public:
     ActionInterval* reverse() const override = 0;
 
     // A duration of 0 becomes FLT_EPSILON so that progress never divides by zero; a negative
-    // one counts as none at all: done at the first step, which reaches the end.
+    // one counts as none at all: done at the first step, which reaches the end. One beyond
+    // kLongestDuration becomes that.
     bool initWithDuration(float duration);
 
 protected:

@@ -5,13 +5,14 @@
 
 #include "actions/ActionInterval.h"
 #include "core/Log.h"
+#include "core/TimeFactor.h"
 
 namespace tesmo
 {
 
 Speed* Speed::create(ActionInterval* action, float speed)
 {
-    if (action == nullptr)
+    if (action == nullptr || !TimeFactor::accept(speed, "Speed::create"))
         return nullptr;
     auto* wrapper = new Speed();
     action->retain();
@@ -25,6 +26,12 @@ Speed::~Speed()
 {
     if (_innerAction != nullptr)
         DeferredRelease::release(_innerAction);
+}
+
+void Speed::setSpeed(float speed)
+{
+    if (TimeFactor::accept(speed, "Speed::setSpeed"))
+        _speed = speed;
 }
 
 void Speed::setInnerAction(ActionInterval* action)

@@ -12,13 +12,15 @@ class ActionInterval;
 class Speed : public Action
 {
 public:
-    // Null for a null action.
+    // Null for a null action, and for a speed that is not finite or beyond
+    // TimeFactor::kLargest either way (logged).
     static Speed* create(ActionInterval* action, float speed);
 
     ~Speed() override;
 
     float getSpeed() const { return _speed; }
-    void setSpeed(float speed) { _speed = speed; }
+    // Keeps the speed it has when given one create would refuse (logged).
+    void setSpeed(float speed);
     ActionInterval* getInnerAction() const { return _innerAction; }
     // Null is ignored.
     void setInnerAction(ActionInterval* action);

@@ -73,7 +73,8 @@ public:
     // Takes the frame rate, statistics display, projection and texture defaults from the
     // Configuration.
     void setDefaultValues();
-    // Seconds per frame asked of the display link.
+    // Seconds per frame asked of the display link; one that is not from 0 to 1 s is refused with
+    // a log line.
     virtual void setAnimationInterval(double interval) = 0;
     virtual void stopAnimation() = 0;
     virtual void startAnimation() = 0;

@@ -1,14 +1,29 @@
 #include "core/DisplayLinkDirector.h"
 
 #include "core/AutoreleasePool.h"
+#include "core/Log.h"
 #include "core/PoolManager.h"
 #include "platform/Application.h"
 
 namespace tesmo
 {
 
+namespace
+{
+
+// A frame at least every second: a longer interval holds back every frame and all input with it.
+constexpr double kLongestAnimationInterval = 1.0;
+
+} // namespace
+
 void DisplayLinkDirector::setAnimationInterval(double interval)
 {
+    if (!(interval >= 0.0 && interval <= kLongestAnimationInterval))
+    {
+        log("Director::setAnimationInterval: an interval of %g s is refused (0 to %g s)", interval,
+            kLongestAnimationInterval);
+        return;
+    }
     _animationInterval = interval;
     if (!_invalid)
     {

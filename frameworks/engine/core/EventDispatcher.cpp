@@ -29,6 +29,36 @@ const std::string CONTROLLER_LISTENER_ID = "__cc_controller";
 constexpr size_t kMaxKeptBuckets = 16;
 const std::string NO_LISTENER_ID;
 
+// Whether a child that the node lists is held by the node's own parent, and so reached through
+// that parent: an armature holds all its bones and each bone lists its child bones too, which a
+// walk taking both roads would visit once for every bone above them.
+bool reachedThroughParent(const Node* node, const Node* child)
+{
+    const Node* holder = child->getParent();
+    return holder != node && holder != nullptr && holder == node->getParent();
+}
+
+// The node and every node below it, each before its children. Bones nest as deep as a file makes
+// them, so the walk keeps its own stack.
+std::vector<Node*> subtreeOf(Node* root)
+{
+    std::vector<Node*> subtree;
+    std::vector<Node*> pending{root};
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        subtree.push_back(node);
+        const Vector<Node*>& children = node->getChildren();
+        for (size_t i = children.size(); i-- > 0;)
+        {
+            if (!reachedThroughParent(node, children.at(i)))
+                pending.push_back(children.at(i));
+        }
+    }
+    return subtree;
+}
+
 const std::string& listenerIdOf(Event* event)
 {
     switch (event->getType())
@@ -481,6 +511,12 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 {
     if (target == nullptr)
         return;
+    if (recursive)
+    {
+        for (Node* node : subtreeOf(target))
+            removeEventListenersForTarget(node, false);
+        return;
+    }
 
     _nodePriorityMap.erase(target);
     _dirtyNodes.erase(target);
@@ -506,12 +542,6 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
                                      });
     _toAddedListeners.erase(pendingEnd, _toAddedListeners.end());
     releaseAll(released);
-
-    if (recursive)
-    {
-        for (Node* child : target->getChildren())
-            removeEventListenersForTarget(child, true);
-    }
 }
 
 // ----- pausing -----
@@ -520,6 +550,12 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 {
     if (target == nullptr)
         return;
+    if (recursive)
+    {
+        for (Node* node : subtreeOf(target))
+            pauseEventListenersForTarget(node, false);
+        return;
+    }
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end())
     {
@@ -531,17 +567,18 @@ void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
         if (listener->getAssociatedNode() == target)
             listener->setPaused(true);
     }
-    if (recursive)
-    {
-        for (Node* child : target->getChildren())
-            pauseEventListenersForTarget(child, true);
-    }
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
     if (target == nullptr)
         return;
+    if (recursive)
+    {
+        for (Node* node : subtreeOf(target))
+            resumeEventListenersForTarget(node, false);
+        return;
+    }
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end())
     {
@@ -554,11 +591,6 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
             listener->setPaused(false);
     }
     setDirtyForNode(target);
-    if (recursive)
-    {
-        for (Node* child : target->getChildren())
-            resumeEventListenersForTarget(child, true);
-    }
 }
 
 // ----- priorities -----
@@ -587,12 +619,45 @@ void EventDispatcher::setPriority(EventListener* listener, int32_t fixedPriority
 
 void EventDispatcher::setDirtyForNode(Node* node)
 {
-    if (node == nullptr)
+    if (node == nullptr || _nodeListenersMap.empty())
         return;
     if (_nodeListenersMap.count(node) != 0)
         _dirtyNodes.insert(node);
-    for (Node* child : node->getChildren())
-        setDirtyForNode(child);
+    if (node->getChildren().empty())
+        return;
+    // Every node of a tree entering the stage asks for its own subtree, so walking each whole
+    // would cost the square of a deep tree's size. Past a few nodes for each node that listens,
+    // the walk gives up and marks every node that listens: more than needed, which costs no
+    // more than a sort of their lists at the next dispatch.
+    const size_t budget = 4 * _nodeListenersMap.size() + 64;
+    std::vector<Node*> pending;
+    size_t walked = 0;
+    for (Node* next = node; next != nullptr;)
+    {
+        const Vector<Node*>& children = next->getChildren();
+        walked += children.size();
+        if (walked > budget)
+        {
+            for (const auto& listening : _nodeListenersMap)
+                _dirtyNodes.insert(listening.first);
+            return;
+        }
+        for (Node* child : children)
+        {
+            if (reachedThroughParent(next, child))
+                continue;
+            if (_nodeListenersMap.count(child) != 0)
+                _dirtyNodes.insert(child);
+            if (!child->getChildren().empty())
+                pending.push_back(child);
+        }
+        next = nullptr;
+        if (!pending.empty())
+        {
+            next = pending.back();
+            pending.pop_back();
+        }
+    }
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph()
@@ -683,22 +748,34 @@ void EventDispatcher::sortEventListenersOfSceneGraphPriority(const EventListener
 
 void EventDispatcher::visitTarget(Node* node, bool isRootNode)
 {
-    const Vector<Node*>& children = node->getChildren();
-    const size_t childCount = children.size();
-    size_t i = 0;
-    for (; i < childCount; ++i)
+    // In drawing order: the children below zero, the node, the rest. Bones nest as deep as a file
+    // makes them, so the walk keeps its own stack, and visits each bone once, through its armature.
+    struct Level
     {
-        Node* child = children.at(i);
-        if (child->getLocalZOrder() >= 0)
-            break;
-        visitTarget(child, false);
+        Node* node;
+        size_t next;
+        bool placed;
+    };
+    std::vector<Level> levels{{node, 0, false}};
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        const Vector<Node*>& children = level.node->getChildren();
+        if (!level.placed && (level.next == children.size() || children.at(level.next)->getLocalZOrder() >= 0))
+        {
+            level.placed = true;
+            if (_nodeListenersMap.count(level.node) != 0)
+                _globalZOrderNodeMap[level.node->getGlobalZOrder()].push_back(level.node);
+        }
+        if (level.next < children.size())
+        {
+            Node* child = children.at(level.next++);
+            if (!reachedThroughParent(level.node, child))
+                levels.push_back({child, 0, false});
+            continue;
+        }
+        levels.pop_back();
     }
-
-    if (_nodeListenersMap.count(node) != 0)
-        _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
-
-    for (; i < childCount; ++i)
-        visitTarget(children.at(i), false);
 
     if (isRootNode)
     {

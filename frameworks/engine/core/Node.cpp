@@ -5,6 +5,7 @@
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/HugePagePool.h"
+#include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/Prefetch.h"
 #include "core/Scene.h"
@@ -566,6 +567,9 @@ void Node::adoptChild(Node* child)
     noteLevelsBelow(child->_levelsBelow);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
 
+    // The enter handlers may drop the child, or this node, from their only holders.
+    KeepAlive keepThis(this);
+    KeepAlive keepChild(child);
     if (_running)
     {
         child->onEnter();
@@ -762,7 +766,7 @@ void Node::detachChild(Node* child, bool cleanup)
 {
     // The exit call-backs may change the child list, so the child is kept alive and
     // erased by identity at the end.
-    child->retain();
+    KeepAlive keep(child);
     leaveChild(child, cleanup);
     if (child->_parent == this)
     {
@@ -770,7 +774,6 @@ void Node::detachChild(Node* child, bool cleanup)
         _children.eraseObject(child);
         _hasChildren = !_children.empty();
     }
-    child->release();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup)
@@ -792,11 +795,20 @@ void Node::removeAllChildren()
 
 void Node::removeAllChildrenWithCleanup(bool cleanup)
 {
-    for (size_t i = 0; i < _children.size(); ++i)
+    // The exit call-backs may drop this node or any child from its only holder, and take
+    // children out of the list or add some: whatever is listed at the end leaves with it.
+    KeepAlive keep(this);
+    KeepAlive::forEachHeld(_children,
+                           [this, cleanup](Node* child)
+                           {
+                               leaveChild(child, cleanup);
+                               if (child->_parent == this)
+                                   child->setParent(nullptr);
+                           });
+    for (Node* child : _children)
     {
-        Node* child = _children.at(i);
-        leaveChild(child, cleanup);
-        child->setParent(nullptr);
+        if (child->_parent == this)
+            child->setParent(nullptr);
     }
     _children.clear();
     _hasChildren = false;
@@ -865,13 +877,16 @@ void Node::sendScriptNodeEvent(ScriptNodeAction action)
         ScriptEngineManager::sendNodeEventToLua(this, action);
 }
 
+// Each step below may run script handlers (its own, its callback's, its children's) that drop
+// this node or a child from its only holder: both are held until the step is done.
+
 void Node::onEnter()
 {
+    KeepAlive keep(this);
     if (_onEnterCallback)
         _onEnterCallback();
     _isTransitionFinished = false;
-    for (size_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onEnter();
+    KeepAlive::forEachHeld(_children, [](Node* child) { child->onEnter(); });
     resume();
     _running = true;
     sendScriptNodeEvent(ScriptNodeAction::Enter);
@@ -879,42 +894,42 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
+    KeepAlive keep(this);
     if (_onEnterTransitionDidFinishCallback)
         _onEnterTransitionDidFinishCallback();
     _isTransitionFinished = true;
-    for (size_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onEnterTransitionDidFinish();
+    KeepAlive::forEachHeld(_children, [](Node* child) { child->onEnterTransitionDidFinish(); });
     sendScriptNodeEvent(ScriptNodeAction::EnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart()
 {
+    KeepAlive keep(this);
     if (_onExitTransitionDidStartCallback)
         _onExitTransitionDidStartCallback();
-    for (size_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onExitTransitionDidStart();
+    KeepAlive::forEachHeld(_children, [](Node* child) { child->onExitTransitionDidStart(); });
     sendScriptNodeEvent(ScriptNodeAction::ExitTransitionDidStart);
 }
 
 void Node::onExit()
 {
+    KeepAlive keep(this);
     if (_onExitCallback)
         _onExitCallback();
     pause();
     _running = false;
-    for (size_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->onExit();
+    KeepAlive::forEachHeld(_children, [](Node* child) { child->onExit(); });
     sendScriptNodeEvent(ScriptNodeAction::Exit);
 }
 
 void Node::cleanup()
 {
+    KeepAlive keep(this);
     stopAllActions();
     unscheduleAllSelectors();
     if (_scriptType != ScriptType::None)
         ScriptEngineManager::sendNodeEventToLua(this, ScriptNodeAction::Cleanup);
-    for (size_t i = 0; i < _children.size(); ++i)
-        _children.at(i)->cleanup();
+    KeepAlive::forEachHeld(_children, [](Node* child) { child->cleanup(); });
 }
 
 void Node::resume()
@@ -1024,9 +1039,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     else
     {
         sortAllChildren();
-        const size_t count = _children.size();
+        // The size is read again after each child: a visit may run script handlers (a rich
+        // text's custom nodes leave and enter again as it formats) that remove children.
         size_t i = 0;
-        for (; i < count; ++i)
+        for (; i < _children.size(); ++i)
         {
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0)
@@ -1035,7 +1051,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             child->visit(renderer, _modelViewTransform, flags);
         }
         draw(renderer, _modelViewTransform, flags);
-        for (; i < count; ++i)
+        for (; i < _children.size(); ++i)
         {
             prefetchChild(i);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
@@ -1103,6 +1119,9 @@ void Node::setScheduler(Scheduler* scheduler)
 
 void Node::update(float delta)
 {
+    // The script may drop this node from its only holder (a bullet leaving the screen); without
+    // a script update nothing is held.
+    KeepAlive keep(_updateScriptHandler != 0 ? this : nullptr);
     if (_updateScriptHandler != 0)
     {
         if (ScriptEngineProtocol* engine = scriptEngine())

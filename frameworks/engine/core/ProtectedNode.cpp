@@ -1,6 +1,7 @@
 #include "core/ProtectedNode.h"
 
 #include "core/Director.h"
+#include "core/KeepAlive.h"
 #include "core/Log.h"
 
 namespace tesmo
@@ -98,18 +99,21 @@ Node* ProtectedNode::getProtectedChildByTag(int tag)
 void ProtectedNode::detachProtectedChild(Node* child, bool cleanup)
 {
     leaveChild(child, cleanup);
-    child->setParent(nullptr);
+    // Unless an exit handler moved it on meanwhile.
+    if (child->getParent() == this)
+        child->setParent(nullptr);
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
 {
     if (child == nullptr || !_protectedChildren.contains(child))
         return;
-    // The exit call-backs may change the list, so the child is erased by identity afterwards.
-    child->retain();
+    // The exit call-backs may change the list, so the child is erased by identity afterwards;
+    // they may also drop the child or this node from its only holder.
+    KeepAlive keepThis(this);
+    KeepAlive keepChild(child);
     detachProtectedChild(child, cleanup);
     _protectedChildren.eraseObject(child);
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
@@ -125,8 +129,15 @@ void ProtectedNode::removeAllProtectedChildren()
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        detachProtectedChild(_protectedChildren.at(i), cleanup);
+    // As for the ordinary children: whatever is listed at the end leaves with it.
+    KeepAlive keep(this);
+    KeepAlive::forEachHeld(_protectedChildren, [this, cleanup](Node* child)
+                           { detachProtectedChild(child, cleanup); });
+    for (Node* child : _protectedChildren)
+    {
+        if (child->getParent() == this)
+            child->setParent(nullptr);
+    }
     _protectedChildren.clear();
 }
 
@@ -169,39 +180,41 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 
 // ---- Life cycle ----
 
+// As in Node, each step holds this node and each protected child while their handlers run.
+
 void ProtectedNode::onEnter()
 {
+    KeepAlive keep(this);
     Node::onEnter();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        _protectedChildren.at(i)->onEnter();
+    KeepAlive::forEachHeld(_protectedChildren, [](Node* child) { child->onEnter(); });
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
+    KeepAlive keep(this);
     Node::onEnterTransitionDidFinish();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        _protectedChildren.at(i)->onEnterTransitionDidFinish();
+    KeepAlive::forEachHeld(_protectedChildren, [](Node* child) { child->onEnterTransitionDidFinish(); });
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
+    KeepAlive keep(this);
     Node::onExitTransitionDidStart();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        _protectedChildren.at(i)->onExitTransitionDidStart();
+    KeepAlive::forEachHeld(_protectedChildren, [](Node* child) { child->onExitTransitionDidStart(); });
 }
 
 void ProtectedNode::onExit()
 {
+    KeepAlive keep(this);
     Node::onExit();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        _protectedChildren.at(i)->onExit();
+    KeepAlive::forEachHeld(_protectedChildren, [](Node* child) { child->onExit(); });
 }
 
 void ProtectedNode::cleanup()
 {
+    KeepAlive keep(this);
     Node::cleanup();
-    for (size_t i = 0; i < _protectedChildren.size(); ++i)
-        _protectedChildren.at(i)->cleanup();
+    KeepAlive::forEachHeld(_protectedChildren, [](Node* child) { child->cleanup(); });
 }
 
 // ---- Colour and opacity ----

@@ -1,5 +1,6 @@
 #include "core/SAXParser.h"
 
+#include "core/BoundedXml.h"
 #include "platform/FileUtils.h"
 
 #include <tinyxml2.h>
@@ -66,10 +67,15 @@ void SAXParser::setDelegator(SAXDelegator* delegator)
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength)
 {
+    return parseNamed(xmlData, dataLength, "an XML text");
+}
+
+bool SAXParser::parseNamed(const char* xmlData, size_t dataLength, const std::string& source)
+{
     if (xmlData == nullptr || dataLength == 0)
         return false;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS)
+    if (!BoundedXml::parse(document, xmlData, dataLength, source))
         return false;
     XmlSaxHander handler(this);
     return document.Accept(&handler);
@@ -83,7 +89,8 @@ bool SAXParser::parse(const std::string& filename)
     const Data data = files->getDataFromFile(filename);
     if (data.isNull())
         return false;
-    return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    return parseNamed(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
+                      "\"" + filename + "\"");
 }
 
 } // namespace tesmo

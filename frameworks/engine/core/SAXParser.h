@@ -31,14 +31,18 @@ public:
     bool init(const char* encoding);
     // Not owned; may be null.
     void setDelegator(SAXDelegator* delegator);
-    // Returns false for malformed XML; the delegator then hears nothing. A delegator may
-    // start another parse from inside its callbacks.
+    // Returns false for malformed XML, or an element carrying more attributes than
+    // BoundedXml allows; the delegator then hears nothing. A delegator may start another parse
+    // from inside its callbacks.
     bool parse(const char* xmlData, size_t dataLength);
     // Parses a whole file read through FileUtils; false when it is missing or empty.
     bool parse(const std::string& filename);
 
 private:
     friend class XmlSaxHander;
+
+    // The source names the document in log lines.
+    bool parseNamed(const char* xmlData, size_t dataLength, const std::string& source);
 
     SAXDelegator* _delegator = nullptr;
 };

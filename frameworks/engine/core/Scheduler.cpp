@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/SchedulerScriptHandlerEntry.h"
+#include "core/TimeFactor.h"
 #include "core/TimerScriptHandler.h"
 #include "core/TimerTargetSelector.h"
 #include "core/ccArray.h"
@@ -506,6 +507,12 @@ void Scheduler::performFunctionInMainThread(const std::function<void()>& functio
 }
 
 // ---- the frame
+
+void Scheduler::setTimeScale(float timeScale)
+{
+    if (TimeFactor::accept(timeScale, "Scheduler::setTimeScale"))
+        _timeScale = timeScale;
+}
 
 void Scheduler::update(float dt)
 {

@@ -36,9 +36,10 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // Multiplies every delta time that update() hands on; 1 by default.
+    // Multiplies every delta time that update() hands on; 1 by default. A scale that is not
+    // finite or beyond TimeFactor::kLargest either way is refused with a log line.
     float getTimeScale() const { return _timeScale; }
-    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+    void setTimeScale(float timeScale);
 
     // One frame; dt in seconds.
     void update(float dt);

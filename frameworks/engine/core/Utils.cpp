@@ -193,7 +193,8 @@ bool saveDrawnFrame(const std::string& outputFile)
 
 bool isInsideWritableFolders(const std::string& path)
 {
-    if (path.empty())
+    // A zero byte would cut the name the system sees short of the one that was checked.
+    if (path.empty() || path.find('\0') != std::string::npos)
         return false;
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(fs::path(path), error);

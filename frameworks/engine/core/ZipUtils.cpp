@@ -252,6 +252,25 @@ int inflateInto(const unsigned char* in, size_t inLength, MallocBuffer& output, 
     }
 }
 
+// The first bytes, at most prefixLength, that the stream inflates to; `whole` tells whether
+// they are the whole stream. False when the stream fails before yielding them.
+bool inflatePrefix(const unsigned char* in, size_t inLength, size_t prefixLength, MallocBuffer& prefix,
+                   size_t& produced, bool& whole)
+{
+    const size_t capacity = prefixLength < SIZE_MAX / 2 ? prefixLength + 1 : SIZE_MAX / 2;
+    prefix = allocate(capacity);
+    if (!prefix)
+        return false;
+    const int status = inflateInto(in, inLength, prefix, capacity, produced, prefixLength);
+    whole = status == Z_OK;
+    if (status == Z_BUF_ERROR && produced > prefixLength)
+    {
+        produced = prefixLength;
+        return true;
+    }
+    return whole;
+}
+
 // The whole file through FileUtils; the null Data when it is missing, empty or unreadable.
 Data readWholeFile(const char* path)
 {
@@ -310,6 +329,27 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
 ssize_t ZipUtils::inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out)
 {
     return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint);
+}
+
+ssize_t ZipUtils::inflateMemoryWithLimitOf(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                           size_t prefixLength, const InflateLimit& limitOf)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    if (in == nullptr || inLength <= 0 || out == nullptr || !limitOf)
+        return 0;
+    MallocBuffer prefix;
+    size_t produced = 0;
+    bool whole = false;
+    if (!inflatePrefix(in, static_cast<size_t>(inLength), prefixLength, prefix, produced, whole))
+        return 0;
+    const size_t limit = limitOf(prefix.get(), produced);
+    if (!whole)
+        return inflateMemoryWithHint(in, inLength, out, kDefaultInflateHint, limit);
+    if (produced == 0 || produced > limit || produced > static_cast<size_t>(SSIZE_MAX))
+        return 0;
+    *out = prefix.release();
+    return static_cast<ssize_t>(produced);
 }
 
 // ---- gzip files -----------------------------------------------------------------------------
@@ -389,6 +429,12 @@ bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t length)
 
 ssize_t ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out)
 {
+    return inflateCCZBufferWithLimitOf(buffer, length, out, 0, nullptr);
+}
+
+ssize_t ZipUtils::inflateCCZBufferWithLimitOf(const unsigned char* buffer, ssize_t length, unsigned char** out,
+                                              size_t prefixLength, const InflateLimit& limitOf)
+{
     if (out == nullptr)
         return -1;
     *out = nullptr;
@@ -420,6 +466,15 @@ ssize_t ZipUtils::inflateCCZBuffer(const unsigned char* buffer, ssize_t length, 
     const size_t streamLength = size - kCCZHeaderSize;
     if (announced > kMaxCCZLength || announced > maxInflatedSize(streamLength))
         return -1;
+    if (limitOf)
+    {
+        MallocBuffer prefix;
+        size_t produced = 0;
+        bool whole = false;
+        if (!inflatePrefix(stream, streamLength, std::min<size_t>(prefixLength, announced), prefix, produced, whole) ||
+            announced > limitOf(prefix.get(), produced))
+            return -1;
+    }
 
     MallocBuffer output = allocate(std::max<size_t>(announced, 1));
     if (!output)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tesmo
 {
@@ -24,6 +25,9 @@ public:
     static constexpr size_t kMaxGZipFileLength = kMaxCCZLength;
     static constexpr size_t kNoOutputLimit = SIZE_MAX;
 
+    // The most a whole stream may inflate to, decided from the first bytes it inflates to.
+    using InflateLimit = std::function<size_t(const unsigned char* prefix, size_t prefixLength)>;
+
     // Inflates a zlib or gzip stream (the header decides). Returns the output length, or 0
     // with *out null on any failure.
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
@@ -36,6 +40,11 @@ public:
     static int inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                      ssize_t* outLength, ssize_t outLengthHint,
                                      size_t outLengthLimit = kNoOutputLimit);
+    // inflateMemory whose output limit limitOf decides from the first prefixLength bytes (all
+    // of them when the stream is shorter) before the rest is inflated, so what the stream holds
+    // may bound it. Returns the output length, or 0 with *out null.
+    static ssize_t inflateMemoryWithLimitOf(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                            size_t prefixLength, const InflateLimit& limitOf);
 
     // Reads a whole gzip file (a plain file is read as it is). Returns the byte count, or -1,
     // also for a file inflating to more than kMaxGZipFileLength bytes.
@@ -54,6 +63,10 @@ public:
     // Unpacks a whole CCZ file held in memory ("CCZ!" plain or "CCZp" enciphered); the input
     // is left untouched. Returns the uncompressed length, or -1.
     static ssize_t inflateCCZBuffer(const unsigned char* buffer, ssize_t length, unsigned char** out);
+    // inflateCCZBuffer refusing, before it allocates or inflates the payload, a length announced
+    // past what limitOf allows for the payload's first prefixLength bytes.
+    static ssize_t inflateCCZBufferWithLimitOf(const unsigned char* buffer, ssize_t length, unsigned char** out,
+                                               size_t prefixLength, const InflateLimit& limitOf);
     // inflateCCZBuffer on a file read whole through FileUtils; -1 when it cannot be read.
     static ssize_t inflateCCZFile(const char* path, unsigned char** out);
 

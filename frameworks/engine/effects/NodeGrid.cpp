@@ -130,12 +130,12 @@ void NodeGrid::visitContent(Renderer* renderer, uint32_t flags)
         return;
     }
     sortAllChildren();
-    const size_t count = _children.size();
+    // As in Node::visit, the size is read again after each child.
     size_t i = 0;
-    for (; i < count && _children.at(i)->getLocalZOrder() < 0; ++i)
+    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
         _children.at(i)->visit(renderer, _modelViewTransform, flags);
     draw(renderer, _modelViewTransform, flags);
-    for (; i < count; ++i)
+    for (; i < _children.size(); ++i)
         _children.at(i)->visit(renderer, _modelViewTransform, flags);
 }
 

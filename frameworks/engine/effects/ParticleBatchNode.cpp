@@ -1,6 +1,7 @@
 #include "effects/ParticleBatchNode.h"
 
 #include "core/Director.h"
+#include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "effects/ParticleSystemQuad.h"
@@ -148,7 +149,14 @@ void ParticleBatchNode::addSystem(ParticleSystemQuad* system, int z, int tag, co
     }
     if (_children.empty())
         setBlendFunc(system->getBlendFunc());
-    const int position = placeChild(system, z, tag, name, setTag);
+    // The enter handlers may drop the system or this node from its only holder, take the
+    // system out again or change the list: the system joins the atlas where it now stands.
+    KeepAlive keep(this);
+    KeepAlive keepSystem(system);
+    placeChild(system, z, tag, name, setTag);
+    const ssize_t position = system->getParent() == this ? _children.getIndex(system) : -1;
+    if (position < 0)
+        return;
     int atlasIndex = 0;
     if (position > 0)
     {

@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 #include "core/ZipUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -46,12 +47,17 @@ int intOf(const ValueMap& attributes, const char* name)
 }
 
 // GIDs carry their flags in the top bit, so they read as unsigned 32-bit numbers.
-uint32_t gidOf(const ValueMap& attributes, const char* name)
+uint32_t gidOfText(const char* text)
 {
-    const double value = parseDouble(textOf(attributes, name).c_str());
+    const double value = parseDouble(text);
     if (!(value > 0.0))
         return 0;
     return value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
+}
+
+uint32_t gidOf(const ValueMap& attributes, const char* name)
+{
+    return gidOfText(textOf(attributes, name).c_str());
 }
 
 bool boolOf(const ValueMap& attributes, const char* name)
@@ -79,6 +85,30 @@ void copyCells(TMXLayerInfo* layer, int cells, const unsigned char* bytes, size_
         return;
     const size_t room = static_cast<size_t>(cells) * sizeof(uint32_t);
     std::memcpy(layer->_tiles, bytes, std::min(room, length));
+}
+
+// The cells of the last layer from data stored as CSV: the GIDs of the XML form, as text between
+// commas, each read as a tile element's "gid" is. Shorter data leaves the rest empty, longer data is
+// cut, and white space around the numbers and a trailing comma count for nothing.
+void copyCsvCells(TMXLayerInfo* layer, int cells, const std::string& text)
+{
+    if (layer->_tiles == nullptr || cells <= 0)
+        return;
+    int cell = 0;
+    size_t start = 0;
+    std::string number;
+    while (start < text.size() && cell < cells)
+    {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const size_t first = text.find_first_not_of(" \t\r\n", start);
+        if (first < comma)
+        {
+            const size_t last = text.find_last_not_of(" \t\r\n", comma - 1);
+            number.assign(text, first, last - first + 1);
+            layer->_tiles[cell++] = gidOfText(number.c_str());
+        }
+        start = comma + 1;
+    }
 }
 
 int cellsOf(const TMXLayerInfo* layer)
@@ -160,7 +190,13 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
-    return parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename));
+    if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
+        return true;
+    // A file read while inside the map is one of its tilesets.
+    MissingFileLog::reportIfMissing(xmlFilename, _externalTilesetDepth > 0
+                                                     ? "TMXMapInfo, a tileset of \"" + _TMXFileName + "\""
+                                                     : std::string("TMXMapInfo"));
+    return false;
 }
 
 std::string TMXMapInfo::resolveReferencedName(const std::string& name) const
@@ -264,6 +300,14 @@ void TMXMapInfo::startExternalTileset(const ValueMap& attributes, const std::str
     const std::string file = resolveReferencedName(source);
     if (file.empty())
         return;
+    int& mentions = _externalTilesetMentions[FileUtils::getInstance()->fullPathForFilename(file)];
+    if (++mentions > 1)
+    {
+        if (mentions == 2)
+            log("TMXMapInfo: the map names the tileset file \"%s\" more than once; only its first mention is read",
+                source.c_str());
+        return;
+    }
     _currentFirstGID = std::max(0, intOf(attributes, "firstgid"));
     _recordFirstGID = false;
     ++_externalTilesetDepth;
@@ -364,6 +408,7 @@ void TMXMapInfo::startData(const ValueMap& attributes)
     // Each data element says for itself how it is stored.
     _layerAttribs = kLayerAttribNone;
     _readingXmlTiles = false;
+    _readingCsvTiles = false;
     _storingCharacters = false;
     _currentString.clear();
     if (_layers.empty())
@@ -387,6 +432,16 @@ void TMXMapInfo::startData(const ValueMap& attributes)
             _layerAttribs |= kLayerAttribGzip;
         else if (compression == "zlib")
             _layerAttribs |= kLayerAttribZlib;
+    }
+    else if (encoding == "csv")
+    {
+        _readingCsvTiles = true;
+        _storingCharacters = true;
+    }
+    else
+    {
+        log("TMXMapInfo: the layer \"%s\" is stored in the encoding \"%s\", which is not read; it is read empty",
+            layer->_name.c_str(), encoding.c_str());
     }
 }
 
@@ -513,6 +568,11 @@ void TMXMapInfo::endData()
 {
     _readingXmlTiles = false;
     _xmlTileIndex = 0;
+    if (_readingCsvTiles)
+    {
+        endCsvData();
+        return;
+    }
     if ((_layerAttribs & kLayerAttribBase64) == 0)
         return;
     _storingCharacters = false;
@@ -553,6 +613,16 @@ void TMXMapInfo::endData()
     }
     copyCells(layer, cells, inflated, static_cast<size_t>(inflatedLength));
     std::free(inflated);
+}
+
+void TMXMapInfo::endCsvData()
+{
+    _readingCsvTiles = false;
+    _storingCharacters = false;
+    const std::string text = std::move(_currentString);
+    _currentString.clear();
+    if (!_layers.empty())
+        copyCsvCells(_layers.back(), cellsOf(_layers.back()), text);
 }
 
 void TMXMapInfo::textHandler(void* /*ctx*/, const char* text, size_t length)

@@ -10,6 +10,7 @@
 #include "effects/TMXTilesetInfo.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace tesmo
@@ -124,6 +125,7 @@ private:
     void startProperty(const ValueMap& attributes);
     void startPoints(const ValueMap& attributes, const char* key);
     void endData();
+    void endCsvData();
 
     // A name from the map resolved as the map's own names are: against the map file's folder, or
     // the resource path of a map read from text. "" when it would leave the readable folders.
@@ -152,8 +154,12 @@ private:
     bool _recordFirstGID = true;
     // Inside a data element whose tiles come as XML elements.
     bool _readingXmlTiles = false;
+    // Inside a data element whose tiles come as comma-separated text.
+    bool _readingCsvTiles = false;
     // Inside an external tileset file, which may not reference further files.
     int _externalTilesetDepth = 0;
+    // How often the map names each tileset file; each is read once, however often it is named.
+    std::map<std::string, int> _externalTilesetMentions;
     // The cells the layers read so far hold, against kMaxMapCells.
     double _cellsTaken = 0.0;
     bool _layerCapLogged = false;

@@ -16,6 +16,15 @@
 namespace tesmo
 {
 
+namespace
+{
+
+// Input is off while a transition runs: a longer one, or an endless one, would hold it off for
+// good.
+constexpr float kLongestTransition = 600.0f;
+
+} // namespace
+
 TransitionScene* TransitionScene::create(float duration, Scene* scene)
 {
     return initialised(new TransitionScene(), duration, scene);
@@ -64,6 +73,12 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
     if (isRunning())
     {
         log("TransitionScene: a running transition cannot be initialised again");
+        return false;
+    }
+    if (duration > kLongestTransition)
+    {
+        log("TransitionScene: a duration of %g s is refused (at most %g s)", static_cast<double>(duration),
+            static_cast<double>(kLongestTransition));
         return false;
     }
     if (!Scene::init())

@@ -28,7 +28,8 @@ public:
     };
 
     // Null (logged) for a null incoming scene, the running scene, a scene held as a child or a
-    // transition.
+    // transition, and for a duration beyond 600 s, infinity among them, which would keep input
+    // off for as long.
     static TransitionScene* create(float duration, Scene* scene);
 
     // The running scene becomes the outgoing one (a new empty scene when none runs). False

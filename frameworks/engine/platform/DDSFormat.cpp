@@ -51,6 +51,13 @@ bool isDdsData(const unsigned char* bytes, std::size_t length)
     return bytes != nullptr && binary::hasTag(bytes, length, 0, "DDS");
 }
 
+std::optional<AnnouncedSize> ddsAnnouncedSize(const unsigned char* bytes, std::size_t length)
+{
+    if (!isDdsData(bytes, length) || length < kDDSHeaderSize)
+        return std::nullopt;
+    return AnnouncedSize{binary::readLittleEndian32(bytes + kWidthOffset), binary::readLittleEndian32(bytes + kHeightOffset)};
+}
+
 std::optional<DecodedImage> readDDS(const unsigned char* bytes, std::size_t length,
                                     const ImageGpuSupport& gpu)
 {

@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 
+#include "core/Log.h"
 #include "platform/ios/FileUtilsApple.h"
 
 #include <minizip/unzip.h>
@@ -130,6 +131,16 @@ unsigned char* readCurrentZipEntry(unzFile archive, size_t* length)
     return buffer;
 }
 
+// A name holding a zero byte would reach the system cut short there: another file than the one
+// named. Such a name names no file (one log line).
+bool namesNoFile(const std::string& filename)
+{
+    if (filename.find('\0') == std::string::npos)
+        return false;
+    log("FileUtils: a file name holding a zero byte names no file");
+    return true;
+}
+
 } // namespace
 
 FileUtils* FileUtils::getInstance()
@@ -241,6 +252,8 @@ std::string FileUtils::searchAlongPaths(const std::string& filename)
 
 std::string FileUtils::fullPathForFilename(const std::string& filename)
 {
+    if (namesNoFile(filename))
+        return {};
     if (filename.empty() || isAbsolutePath(filename))
         return filename;
     std::shared_lock settings(_settingsMutex);
@@ -257,7 +270,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename)
 bool FileUtils::isFileExist(const std::string& filename)
 {
     // An empty name would otherwise match the search path's folder itself.
-    if (filename.empty())
+    if (filename.empty() || namesNoFile(filename))
         return false;
     if (isAbsolutePath(filename))
         return isFileExistInternal(filename);

@@ -1,5 +1,6 @@
 #include "platform/Image.h"
 
+#include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "platform/DDSFormat.h"
 #include "platform/FileUtils.h"
@@ -14,6 +15,7 @@
 #include "platform/TGALoader.h"
 #include "platform/TIFFDecoder.h"
 #include "platform/WebPDecoder.h"
+#include "platform/WrappedImageBound.h"
 #include "platform/linux/FileSystem.h"
 
 #include <algorithm>
@@ -157,23 +159,28 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     {
         return false;
     }
-    unsigned char* unpacked = nullptr;
-    ssize_t unpackedLen = 0;
-    if (ZipUtils::isCCZBuffer(data, dataLen))
-    {
-        unpackedLen = ZipUtils::inflateCCZBuffer(data, dataLen, &unpacked);
-    }
-    else if (ZipUtils::isGZipBuffer(data, dataLen))
-    {
-        unpackedLen = ZipUtils::inflateMemory(data, dataLen, &unpacked);
-    }
-    else
+    const bool ccz = ZipUtils::isCCZBuffer(data, dataLen);
+    if (!ccz && !ZipUtils::isGZipBuffer(data, dataLen))
     {
         return decodeByFormat(data, dataLen);
     }
+    size_t bound = 0;
+    const auto limitOf = [&bound](const unsigned char* prefix, size_t length)
+    { return bound = WrappedImageBound::bytesFor(prefix, length); };
+    unsigned char* unpacked = nullptr;
+    const ssize_t unpackedLen =
+        ccz ? ZipUtils::inflateCCZBufferWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
+            : ZipUtils::inflateMemoryWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
     // The unwrapped copy lives only while it is decoded.
     const MallocBytes owned(unpacked);
-    return unpacked != nullptr && unpackedLen >= 1 && decodeByFormat(unpacked, unpackedLen);
+    if (unpacked == nullptr || unpackedLen < 1)
+    {
+        if (bound > 0)
+            log("Image: \"%s\" is damaged or unpacks past the %zu bytes its picture may take; it is not read",
+                _filePath.empty() ? "(from memory)" : _filePath.c_str(), bound);
+        return false;
+    }
+    return decodeByFormat(unpacked, unpackedLen);
 }
 
 bool Image::decodeByFormat(const unsigned char* data, ssize_t dataLen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace tesmo
@@ -9,6 +10,13 @@ namespace tesmo
 // Largest picture any reader accepts (8192 × 8192): a few header bytes must not be able to
 // claim gigabytes of pixels.
 constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
+
+// The width and height a file's header announces, before anything else of it is read.
+struct AnnouncedSize
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
 
 // width × height × bytesPerPixel, or nothing when the product overflows or the picture has more
 // than kMaxImagePixels pixels.

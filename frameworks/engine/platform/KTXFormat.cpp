@@ -55,6 +55,13 @@ bool isKtxData(const unsigned char* bytes, std::size_t length)
     return bytes != nullptr && binary::hasTag(bytes, length, 1, "KTX");
 }
 
+std::optional<AnnouncedSize> ktxAnnouncedSize(const unsigned char* bytes, std::size_t length)
+{
+    if (!isKtxData(bytes, length) || length < kKTXHeaderSize)
+        return std::nullopt;
+    return AnnouncedSize{binary::readLittleEndian32(bytes + kWidthOffset), binary::readLittleEndian32(bytes + kHeightOffset)};
+}
+
 std::optional<DecodedImage> readKTX(const unsigned char* bytes, std::size_t length,
                                     const ImageGpuSupport& gpu)
 {

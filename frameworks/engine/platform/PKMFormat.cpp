@@ -55,6 +55,13 @@ bool isPkmData(const unsigned char* bytes, std::size_t length)
     return bytes != nullptr && length >= ETC_PKM_HEADER_SIZE && etc1_pkm_is_valid(bytes);
 }
 
+std::optional<AnnouncedSize> pkmAnnouncedSize(const unsigned char* bytes, std::size_t length)
+{
+    if (!isPkmData(bytes, length))
+        return std::nullopt;
+    return AnnouncedSize{etc1_pkm_get_width(bytes), etc1_pkm_get_height(bytes)};
+}
+
 std::optional<DecodedImage> readPKM(const unsigned char* bytes, std::size_t length,
                                     const ImageGpuSupport& gpu)
 {

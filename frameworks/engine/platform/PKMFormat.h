@@ -2,6 +2,7 @@
 
 #include "platform/DecodedImage.h"
 #include "platform/ETC1Decoder.h"
+#include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
 
 #include <cstddef>
@@ -22,6 +23,8 @@ etc1_uint32 etc1_pkm_get_width(const etc1_byte* header);
 etc1_uint32 etc1_pkm_get_height(const etc1_byte* header);
 
 bool isPkmData(const unsigned char* bytes, std::size_t length);
+// The size a PKM header announces; nothing for other bytes.
+std::optional<AnnouncedSize> pkmAnnouncedSize(const unsigned char* bytes, std::size_t length);
 
 // Decodes a PKM file to RGB888. The GPU's ETC1 support is never used: such data is always
 // decoded, and a GPU that claims it is refused, as nothing can upload it compressed.

@@ -1,5 +1,6 @@
 #include "platform/PNGCodec.h"
 
+#include "platform/BinaryFields.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/PixelConversions.h"
 
@@ -220,6 +221,17 @@ bool writePng(PngWriter& writer, int width, int height, bool withAlpha)
 }
 
 } // namespace
+
+std::optional<AnnouncedSize> pngAnnouncedSize(const unsigned char* bytes, std::size_t length)
+{
+    // The signature, then the header chunk's length and type, then its width and height.
+    constexpr std::size_t kTypeOffset = kSignatureBytes + 4;
+    constexpr std::size_t kWidthOffset = kTypeOffset + 4;
+    if (bytes == nullptr || length < kWidthOffset + 8 || png_sig_cmp(bytes, 0, kSignatureBytes) != 0 ||
+        !binary::hasTag(bytes, length, kTypeOffset, "IHDR"))
+        return std::nullopt;
+    return AnnouncedSize{binary::readBigEndian32(bytes + kWidthOffset), binary::readBigEndian32(bytes + kWidthOffset + 4)};
+}
 
 std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length)
 {

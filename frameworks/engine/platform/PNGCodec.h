@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DecodedImage.h"
+#include "platform/ImageBufferSize.h"
 
 #include <cstddef>
 #include <optional>
@@ -20,6 +21,9 @@ struct EncodedBytes
 // RGBA8888 colours come premultiplied by alpha (as premultiplyRgba does), the others as stored.
 // Nothing for a damaged or oversized file.
 std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length);
+
+// The size in the header chunk that opens a PNG file; nothing when the bytes do not start so.
+std::optional<AnnouncedSize> pngAnnouncedSize(const unsigned char* bytes, std::size_t length);
 
 // Encodes width × height pixels of RGBA8888 (withAlpha) or RGB888 rows as an 8-bit PNG file.
 std::optional<EncodedBytes> encodePng(const unsigned char* pixels, int width, int height, bool withAlpha);

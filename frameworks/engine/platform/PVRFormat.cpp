@@ -207,6 +207,17 @@ bool isPvrData(const unsigned char* bytes, std::size_t length)
            std::memcmp(bytes, kV3Magic.data(), kV3Magic.size()) == 0;
 }
 
+std::optional<AnnouncedSize> pvrAnnouncedSize(const unsigned char* bytes, std::size_t length)
+{
+    if (!isPvrData(bytes, length))
+        return std::nullopt;
+    if (binary::hasTag(bytes, length, kV2TagOffset, "PVR!"))
+        return AnnouncedSize{binary::readLittleEndian32(bytes + kV2WidthOffset),
+                             binary::readLittleEndian32(bytes + kV2HeightOffset)};
+    return AnnouncedSize{binary::readLittleEndian32(bytes + kV3WidthOffset),
+                         binary::readLittleEndian32(bytes + kV3HeightOffset)};
+}
+
 std::optional<DecodedImage> readPVRv2(const unsigned char* bytes, std::size_t length,
                                       const ImageGpuSupport& gpu)
 {

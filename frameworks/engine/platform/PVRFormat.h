@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DecodedImage.h"
+#include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
 #include "renderer/Texture2D.h"
 
@@ -57,6 +58,8 @@ std::optional<Texture2D::PixelFormat> pvr3RenderFormat(std::uint64_t pixelFormat
 // A PVR header: "PVR!" at offset 44 (version 2) or the version-3 magic at offset 0, in at least
 // kPVRHeaderSize bytes.
 bool isPvrData(const unsigned char* bytes, std::size_t length);
+// The size a version-2 or version-3 header announces; nothing for other bytes.
+std::optional<AnnouncedSize> pvrAnnouncedSize(const unsigned char* bytes, std::size_t length);
 
 // Reads a version-2 PVR file. The levels follow from the header's data length down to 1 × 1; the
 // file does not say whether its colours are premultiplied. Nothing when the tag, the size, the

@@ -1,5 +1,6 @@
 #include "platform/UserDefault.h"
 
+#include "core/BoundedXml.h"
 #include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "platform/FileUtils.h"
@@ -64,7 +65,7 @@ std::optional<LegacyEntry> findLegacyEntry(const char* key)
         return std::nullopt;
     }
     auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    document->Parse(text.data(), text.size());
+    BoundedXml::parse(*document, text.data(), text.size(), "\"" + s_legacyPath + "\"");
     tinyxml2::XMLElement* root = document->RootElement();
     if (root == nullptr)
     {

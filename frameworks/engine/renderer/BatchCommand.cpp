@@ -13,15 +13,19 @@ BatchCommand::BatchCommand()
     _type = Type::BATCH_COMMAND;
 }
 
-BatchCommand::~BatchCommand() = default;
+BatchCommand::~BatchCommand()
+{
+    holdInstead(_shader, static_cast<GLProgram*>(nullptr));
+    holdInstead(_textureAtlas, static_cast<TextureAtlas*>(nullptr));
+}
 
 void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& blendType,
                         TextureAtlas* textureAtlas, const Mat4& modelViewTransform)
 {
     _globalOrder = globalOrder;
-    _shader = shader;
+    holdInstead(_shader, shader);
     _blendType = blendType;
-    _textureAtlas = textureAtlas;
+    holdInstead(_textureAtlas, textureAtlas);
     _mv = modelViewTransform;
     Texture2D* texture = textureAtlas != nullptr ? textureAtlas->getTexture() : nullptr;
     _textureID = texture != nullptr ? texture->getName() : 0;

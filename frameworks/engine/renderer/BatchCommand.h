@@ -18,9 +18,12 @@ class BatchCommand : public RenderCommand
 public:
     BatchCommand();
     ~BatchCommand() override;
+    // A copy would give back what the original holds.
+    BatchCommand(const BatchCommand&) = delete;
+    BatchCommand& operator=(const BatchCommand&) = delete;
 
-    // Takes the GL name of the atlas's texture as it is now. The atlas and the shader
-    // must live until the frame is rendered.
+    // Takes the GL name of the atlas's texture as it is now. The atlas and the shader are
+    // held until the next init or the command's end, so they live until the frame is rendered.
     void init(float globalOrder, GLProgram* shader, const BlendFunc& blendType, TextureAtlas* textureAtlas,
               const Mat4& modelViewTransform);
     void execute();

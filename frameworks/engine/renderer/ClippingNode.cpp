@@ -214,9 +214,9 @@ void ClippingNode::visitChildrenAndDraw(Renderer* renderer, uint32_t flags)
         return;
     }
     sortAllChildren();
-    const size_t count = _children.size();
+    // As in Node::visit, the size is read again after each child.
     size_t i = 0;
-    for (; i < count; ++i)
+    for (; i < _children.size(); ++i)
     {
         Node* child = _children.at(i);
         if (child == nullptr || child->getLocalZOrder() >= 0)
@@ -224,7 +224,7 @@ void ClippingNode::visitChildrenAndDraw(Renderer* renderer, uint32_t flags)
         child->visit(renderer, _modelViewTransform, flags);
     }
     draw(renderer, _modelViewTransform, flags);
-    for (; i < count; ++i)
+    for (; i < _children.size(); ++i)
     {
         if (Node* child = _children.at(i))
             child->visit(renderer, _modelViewTransform, flags);

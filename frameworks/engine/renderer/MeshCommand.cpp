@@ -41,6 +41,7 @@ MeshCommand::MeshCommand()
 MeshCommand::~MeshCommand()
 {
     releaseVAO();
+    holdInstead(_glProgramState, static_cast<GLProgramState*>(nullptr));
 }
 
 void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState,
@@ -51,7 +52,7 @@ void MeshCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
         _vaoStale = true;
     _globalOrder = globalOrder;
     _textureID = textureID;
-    _glProgramState = glProgramState;
+    holdInstead(_glProgramState, glProgramState);
     _blendType = blendType;
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;

@@ -18,13 +18,16 @@ QuadCommand::QuadCommand()
     _type = Type::QUAD_COMMAND;
 }
 
-QuadCommand::~QuadCommand() = default;
+QuadCommand::~QuadCommand()
+{
+    holdInstead(_glProgramState, static_cast<GLProgramState*>(nullptr));
+}
 
 void QuadCommand::setMaterial(GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType)
 {
     _textureID = textureId;
     _blendType = blendType;
-    _glProgramState = glProgramState;
+    holdInstead(_glProgramState, glProgramState);
     _glProgramStateGeneration = glProgramState != nullptr ? glProgramState->getGeneration() : 0;
     generateMaterialID();
 }

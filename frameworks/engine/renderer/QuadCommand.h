@@ -34,7 +34,8 @@ public:
     QuadCommand& operator=(const QuadCommand&) = delete;
 
     // The quads stay the caller's and must live until the frame is rendered; at most
-    // Renderer::VBO_SIZE quads. The material id is computed again only when the
+    // Renderer::VBO_SIZE quads. The program state is held until another replaces it or the
+    // command ends. The material id is computed again only when the
     // texture, the blend factors, the program state, or that state's program or
     // uniforms changed since the last call. The model-view is copied.
     void init(float globalOrder, GLuint textureId, GLProgramState* glProgramState, const BlendFunc& blendType,

@@ -34,6 +34,20 @@ protected:
     RenderCommand(const RenderCommand&) = default;
     RenderCommand& operator=(const RenderCommand&) = default;
 
+    // Holds `next` in `held`'s place (a Ref): what a queued command reads when it is drawn lives
+    // until then, whatever its node or a script gives up meanwhile. Called where it changes.
+    template<class T>
+    static void holdInstead(T*& held, T* next)
+    {
+        if (held == next)
+            return;
+        if (next != nullptr)
+            next->retain();
+        if (held != nullptr)
+            held->release();
+        held = next;
+    }
+
     Type _type = Type::UNKNOWN_COMMAND;
 
 private:

@@ -5,6 +5,7 @@
 #include "core/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdio>
@@ -79,6 +80,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
             texture->release();
             texture = nullptr;
         }
+    }
+    else
+    {
+        MissingFileLog::reportIfMissing(path, "TextureCache");
     }
     image->release();
     return texture;
@@ -256,6 +261,8 @@ Texture2D* TextureCache::textureForResult(const ImageInfo& result)
         // Removed from the cache since the loader looked.
         return addImage(filename);
     case Outcome::Failed:
+        MissingFileLog::reportIfMissing(filename, "TextureCache");
+        break;
     case Outcome::SkippedWaiting:
         break;
     }

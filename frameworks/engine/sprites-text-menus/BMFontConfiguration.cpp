@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 
 #include <cerrno>
 #include <cmath>
@@ -132,7 +133,8 @@ bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull())
     {
-        log("BMFontConfiguration: '%s' is missing or empty", controlFile.c_str());
+        if (!MissingFileLog::reportIfMissing(controlFile, "BMFontConfiguration"))
+            log("BMFontConfiguration: '%s' is empty or unreadable", controlFile.c_str());
         return false;
     }
     const auto size = static_cast<size_t>(data.getSize());

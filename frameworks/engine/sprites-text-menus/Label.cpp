@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "core/StringUtils.h"
-#include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -34,6 +34,17 @@ namespace
 constexpr int kMaxTTFFontSize = 2 * FontAtlas::CacheTextureHeight;
 constexpr int kMaxOutlineSize = FontAtlas::CacheTextureHeight / 2;
 constexpr ssize_t kLabelAtlasCapacity = 30;
+
+// Whether FreeType may render the size and outline; a log line names the values given when not. A
+// size counts by its whole part, as it reaches the font.
+bool usableTTFSizes(double fontSize, int outlineSize)
+{
+    if (fontSize >= 1.0 && fontSize < kMaxTTFFontSize + 1.0 && outlineSize >= 0 && outlineSize <= kMaxOutlineSize)
+        return true;
+    log("Label: a TrueType font size must be 1 to %d and an outline 0 to %d, not %g and %d", kMaxTTFFontSize,
+        kMaxOutlineSize, fontSize, outlineSize);
+    return false;
+}
 
 Label* finished(Label* label, bool succeeded)
 {
@@ -160,11 +171,12 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
     auto* label = new Label(nullptr, hAlignment, vAlignment);
-    if (!FileUtils::getInstance()->isFileExist(fontFilePath))
+    if (MissingFileLog::reportIfMissing(fontFilePath, "Label"))
         return finished(label, false);
-    const float size = std::isfinite(fontSize) ? std::clamp(fontSize, -1.0f, static_cast<float>(kMaxTTFFontSize + 1))
-                                               : 0.0f;
-    if (!label->setTTFConfig(TTFConfig(fontFilePath, static_cast<int>(size))))
+    // Judged as given: sizes beyond an int would not survive the conversion.
+    if (!usableTTFSizes(fontSize, 0))
+        return finished(label, false);
+    if (!label->setTTFConfig(TTFConfig(fontFilePath, static_cast<int>(fontSize))))
         return finished(label, false);
     label->setDimensions(truncateToUnsigned(dimensions.width), truncateToUnsigned(dimensions.height));
     label->setString(text);
@@ -175,7 +187,7 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
                             int maxLineWidth)
 {
     auto* label = new Label(nullptr, alignment);
-    if (!FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath) || !label->setTTFConfig(ttfConfig))
+    if (MissingFileLog::reportIfMissing(ttfConfig.fontFilePath, "Label") || !label->setTTFConfig(ttfConfig))
         return finished(label, false);
     label->setMaxLineWidth(static_cast<unsigned int>(std::max(maxLineWidth, 0)));
     label->setString(text);
@@ -251,14 +263,12 @@ void Label::reset()
 
 FontAtlas* Label::usableTTFAtlas(const TTFConfig& ttfConfig)
 {
-    if (ttfConfig.fontSize < 1 || ttfConfig.fontSize > kMaxTTFFontSize || ttfConfig.outlineSize < 0 ||
-        ttfConfig.outlineSize > kMaxOutlineSize)
-    {
-        log("Label: a TrueType font size must be 1 to %d and an outline 0 to %d, not %d and %d", kMaxTTFFontSize,
-            kMaxOutlineSize, ttfConfig.fontSize, ttfConfig.outlineSize);
+    if (!usableTTFSizes(ttfConfig.fontSize, ttfConfig.outlineSize))
         return nullptr;
-    }
-    return FontAtlasCache::getFontAtlasTTF(ttfConfig);
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(ttfConfig);
+    if (atlas == nullptr)
+        MissingFileLog::reportIfMissing(ttfConfig.fontFilePath, "Label");
+    return atlas;
 }
 
 bool Label::setTTFConfig(const TTFConfig& ttfConfig)

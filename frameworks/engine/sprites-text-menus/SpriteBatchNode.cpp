@@ -1,6 +1,7 @@
 #include "sprites-text-menus/SpriteBatchNode.h"
 
 #include "core/Director.h"
+#include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/Prefetch.h"
 #include "core/StringUtils.h"
@@ -182,6 +183,9 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
 {
     if (!canTakeChild(child))
         return;
+    // The enter handlers may drop the child, or this node, from its only holder.
+    KeepAlive keep(this);
+    KeepAlive keepChild(child);
     Node::addChild(child, localZOrder, tag);
     appendChild(static_cast<Sprite*>(child));
 }
@@ -190,6 +194,8 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
 {
     if (!canTakeChild(child))
         return;
+    KeepAlive keep(this);
+    KeepAlive keepChild(child);
     Node::addChild(child, localZOrder, name);
     appendChild(static_cast<Sprite*>(child));
 }
@@ -278,6 +284,8 @@ void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup)
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
+    // The exit handlers may drop this node from its only holder.
+    KeepAlive keep(this);
     for (Sprite* sprite : _descendants)
         sprite->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(cleanup);

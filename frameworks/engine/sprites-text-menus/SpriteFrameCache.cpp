@@ -5,6 +5,7 @@
 #include "core/Utils.h"
 #include "core/math/GeometryStrings.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/PropertyListReading.h"
@@ -108,7 +109,10 @@ bool SpriteFrameCache::init()
 ValueMap SpriteFrameCache::readSheet(const std::string& plist)
 {
     FileUtils* files = FileUtils::getInstance();
-    return files->getValueMapFromFile(files->fullPathForFilename(plist));
+    ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    if (sheet.empty())
+        MissingFileLog::reportIfMissing(plist, "SpriteFrameCache");
+    return sheet;
 }
 
 void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture)

@@ -113,6 +113,8 @@ void Layout::addChild(Node* child, int localZOrder)
 
 void Layout::addChild(Node* child, int localZOrder, int tag)
 {
+    // The children's enter or exit handlers may drop this node from its only holder.
+    KeepAlive keep(this);
     if (auto* widget = dynamic_cast<Widget*>(child))
         supplyMissingLayoutParameter(widget);
     Widget::addChild(child, localZOrder, tag);
@@ -121,6 +123,7 @@ void Layout::addChild(Node* child, int localZOrder, int tag)
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    KeepAlive keep(this);
     if (auto* widget = dynamic_cast<Widget*>(child))
         supplyMissingLayoutParameter(widget);
     Widget::addChild(child, localZOrder, name);
@@ -129,18 +132,21 @@ void Layout::addChild(Node* child, int localZOrder, const std::string& name)
 
 void Layout::removeChild(Node* child, bool cleanup)
 {
+    KeepAlive keep(this);
     Widget::removeChild(child, cleanup);
     _doLayoutDirty = true;
 }
 
 void Layout::removeAllChildren()
 {
+    KeepAlive keep(this);
     Widget::removeAllChildren();
     _doLayoutDirty = true;
 }
 
 void Layout::removeAllChildrenWithCleanup(bool cleanup)
 {
+    KeepAlive keep(this);
     Widget::removeAllChildrenWithCleanup(cleanup);
     _doLayoutDirty = true;
 }

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "ui/LinearLayoutParameter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -154,6 +155,8 @@ void ListView::pushBackCustomItem(Widget* item)
     if (!acceptsNewItem(item, "pushBackCustomItem"))
         return;
     remedyLayoutParameter(item);
+    // The item's enter handlers may drop this list from its only holder.
+    KeepAlive keep(this);
     addChild(item);
     _refreshViewDirty = true;
 }
@@ -172,11 +175,15 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
 
 void ListView::insertItemAt(Widget* item, ssize_t index)
 {
+    // The item's enter handlers may drop the item or this list from its only holder, or remove
+    // other items: the item goes where the index still reaches.
+    KeepAlive keep(this);
+    KeepAlive keepItem(item);
     // The scroll view's own form: the list's forms would append the item as well.
     ScrollView::addChild(item, item->getLocalZOrder(), item->getTag());
     if (item->getParent() != _innerContainer)
         return;
-    _items.insert(static_cast<size_t>(index), item);
+    _items.insert(static_cast<size_t>(std::min(index, countOf(_items))), item);
     remedyLayoutParameter(item);
     _refreshViewDirty = true;
 }
@@ -200,6 +207,8 @@ void ListView::removeItem(ssize_t index)
     Widget* item = getItem(index);
     if (item == nullptr)
         return;
+    // The item's exit handlers may drop this list from its only holder.
+    KeepAlive keep(this);
     removeChild(item, true);
     _refreshViewDirty = true;
 }
@@ -348,12 +357,17 @@ void ListView::addChild(Node* child, int localZOrder)
 
 void ListView::addChild(Node* child, int localZOrder, int tag)
 {
+    // The enter handlers may drop the child, or this view, from its only holder.
+    KeepAlive keep(this);
+    KeepAlive keepChild(child);
     ScrollView::addChild(child, localZOrder, tag);
     recordItemIfTaken(child);
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    KeepAlive keep(this);
+    KeepAlive keepChild(child);
     ScrollView::addChild(child, localZOrder, name);
     recordItemIfTaken(child);
 }
@@ -382,6 +396,7 @@ void ListView::removeAllChildren()
 
 void ListView::removeAllChildrenWithCleanup(bool cleanup)
 {
+    KeepAlive keep(this);
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     _items.clear();
 }

@@ -89,6 +89,9 @@ void PageView::addPage(Layout* page)
 {
     if (!isPageAcceptable(page, "addPage"))
         return;
+    // The page's enter handlers may drop the page or this view from its only holder.
+    KeepAlive keep(this);
+    KeepAlive keepPage(page);
     addChild(page);
     _pages.pushBack(page);
     updateBoundaryPages();
@@ -104,6 +107,7 @@ void PageView::insertPage(Layout* page, int index)
         addPage(page);
         return;
     }
+    KeepAlive keep(this);
     _pages.insert(static_cast<size_t>(index), page);
     addChild(page);
     updateBoundaryPages();
@@ -114,6 +118,8 @@ void PageView::removePage(Layout* page)
 {
     if (page == nullptr)
         return;
+    // The page's exit handlers may drop this view from its only holder.
+    KeepAlive keep(this);
     removeChild(page, true);
     _pages.eraseObject(page);
     updateBoundaryPages();
@@ -130,7 +136,9 @@ void PageView::removePageAtIndex(ssize_t index)
 
 void PageView::removeAllPages()
 {
-    // A copy: the pages stay retained by it until every one has left the tree.
+    // A copy: the pages stay retained by it until every one has left the tree, as this view
+    // does, whatever their exit handlers drop.
+    KeepAlive keep(this);
     const Vector<Layout*> pages = _pages;
     for (Layout* page : pages)
         removeChild(page, true);

@@ -34,6 +34,17 @@ size_t characterLength(const std::string& text, size_t at)
     return std::min(length, text.size() - at);
 }
 
+// Holds the node and every node above it until the frame's pool drains: their visits are still
+// under way while a handler that runs inside one may drop any of them from its only holder.
+void holdWithAncestorsUntilFrameEnds(Node* node)
+{
+    for (; node != nullptr; node = node->getParent())
+    {
+        node->retain();
+        node->autorelease();
+    }
+}
+
 // Wide characters count twice in the estimate of where a row is full.
 long characterUnits(const std::string& text, size_t at)
 {
@@ -241,6 +252,10 @@ void RichText::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 {
     if (!_enabled)
         return;
+    // Formatting takes the custom elements' nodes out and puts them back: their handlers may
+    // drop this text, or a node above it, from its only holder while it is drawn.
+    if (_formatTextDirty)
+        holdWithAncestorsUntilFrameEnds(this);
     formatText();
     Widget::visit(renderer, parentTransform, parentFlags);
 }
@@ -492,10 +507,18 @@ void RichText::dropRows()
 
 void RichText::formarRenderers()
 {
+    // Placed with the container's cascades off and cascaded once after: each add would otherwise
+    // cascade over every renderer placed before it.
+    const bool cascadesOpacity = _elementRenderersContainer->isCascadeOpacityEnabled();
+    const bool cascadesColor = _elementRenderersContainer->isCascadeColorEnabled();
+    _elementRenderersContainer->setCascadeOpacityEnabled(false);
+    _elementRenderersContainer->setCascadeColorEnabled(false);
     if (_ignoreSize)
         placeOneRow();
     else
         placeRows();
+    _elementRenderersContainer->setCascadeOpacityEnabled(cascadesOpacity);
+    _elementRenderersContainer->setCascadeColorEnabled(cascadesColor);
     dropRows();
     const Size containerSize = _elementRenderersContainer->getContentSize();
     updateContentSizeWithTextureSize(_ignoreSize ? containerSize : _customSize);

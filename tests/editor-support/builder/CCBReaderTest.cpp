@@ -390,6 +390,29 @@ TEST_F(CCBReaderTest, DocumentsNamingNestedDocumentsManyTimesOverLoadNothing)
     drainPool();
 }
 
+TEST_F(CCBReaderTest, DocumentsNamingALargeDocumentManyTimesOverBuildNothing)
+{
+    // 64 reads of a document of 1,101 nodes: few reads, but more nodes than one read may build.
+    CcbiDocument large;
+    large.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(1100, ccbiNode("CCNode")));
+    writeDocument("wide/large.ccbi", large);
+    for (const char* name : {"wide/middle", "wide/top"})
+    {
+        const std::string named = std::string(name) == "wide/middle" ? "wide/large" : "wide/middle";
+        CcbiDocument document;
+        document.root = ccbiNode("CCNode", {},
+                                 std::vector<CcbiNode>(8, ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text(named)}})));
+        writeDocument(std::string(name) + ".ccbi", document);
+    }
+    ::testing::internal::CaptureStdout();
+    Node* root = newReader()->readNodeGraphFromFile("wide/top");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nullptr, root);
+    EXPECT_NE(std::string::npos, log.find("build more than")) << log.substr(0, 300);
+    EXPECT_NE(nullptr, newReader()->readNodeGraphFromFile("wide/middle")) << "8,817 nodes stay within the bound";
+    drainPool();
+}
+
 TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)
 {
     builder::NodeLoaderLibrary* library = builder::NodeLoaderLibrary::getInstance();

@@ -3,11 +3,17 @@
 
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
+#include "core/EventDispatcher.h"
+#include "core/EventListenerTouchOneByOne.h"
+#include "core/EventTouch.h"
+#include "core/Scene.h"
+#include "core/Touch.h"
 #include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/BatchNode.h"
 #include "editor-support/studio/armature/ColliderBody.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/ContourData.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/armature/TextureData.h"
@@ -16,6 +22,7 @@
 #include "renderer/DrawPrimitives.h"
 #include "renderer/Renderer.h"
 #include "support/HeadlessGL.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +181,87 @@ TEST_F(ArmatureTest, ArmaturesNestedByAFileStopAtTheNestingBound)
     }
     EXPECT_EQ(studio::ArmatureNesting::kMaxDepth + 1, levels);
     armature->update(0.0f);
+}
+
+TEST_F(ArmatureTest, ABoneChainJoinsARunningSceneAndTakesTouchesOnAPhonesStack)
+{
+    constexpr int kDepth = 20000;
+    std::vector<BoneSpec> chain;
+    for (int i = kDepth; i-- > 0;)
+        chain.push_back({"b" + std::to_string(i), i > 0 ? "b" + std::to_string(i - 1) : "", {}});
+    registerArmature("chain", chain, {});
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    pass();
+    pass();
+    ASSERT_EQ(scene, director->getRunningScene());
+    Armature* armature = Armature::create("chain");
+    ASSERT_NE(nullptr, armature);
+    int began = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*)
+    {
+        ++began;
+        return false;
+    };
+    EventDispatcher* dispatcher = director->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, armature->getBone("b" + std::to_string(kDepth - 1)));
+    // Each bone entering the stage marks the bones below it, and a touch sorts the listeners by
+    // a walk of the scene: neither may recurse or repeat along the chain.
+    runOnSmallStack(1024 * 1024,
+                    [&]
+                    {
+                        scene->addChild(armature);
+                        Touch touch;
+                        touch.setTouchInfo(0, 1.0f, 1.0f);
+                        std::vector<Touch*> touches{&touch};
+                        EventTouch event;
+                        event.setEventCode(EventTouch::EventCode::BEGAN);
+                        event.setTouches(touches);
+                        dispatcher->dispatchEvent(&event);
+                        armature->removeFromParent();
+                    });
+    EXPECT_EQ(1, began);
+}
+
+TEST_F(ArmatureTest, ArmaturesShownOnEveryBoneStopAtTheBoundOfOneBuild)
+{
+    // Eight bones, each showing the next level's armature, four levels down: 4,681 armatures.
+    constexpr int kLevels = 5;
+    constexpr int kBones = 8;
+    for (int level = 0; level < kLevels; ++level)
+    {
+        std::vector<BoneSpec> bones;
+        for (int bone = 0; bone < kBones; ++bone)
+        {
+            std::vector<std::string> shown;
+            if (level + 1 < kLevels)
+                shown.push_back("fan" + std::to_string(level + 1));
+            bones.push_back({"b" + std::to_string(bone), "", shown, 0.0f, studio::CS_DISPLAY_ARMATURE});
+        }
+        registerArmature("fan" + std::to_string(level), bones, {});
+    }
+    Armature* armature = Armature::create("fan0");
+    ASSERT_NE(nullptr, armature);
+    int built = 0;
+    std::vector<Armature*> pending{armature};
+    while (!pending.empty())
+    {
+        Armature* next = pending.back();
+        pending.pop_back();
+        ++built;
+        for (const auto& entry : next->getBoneDic())
+        {
+            for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+            {
+                if (auto* shown = dynamic_cast<Armature*>(display->getDisplay()))
+                    pending.push_back(shown);
+            }
+        }
+    }
+    EXPECT_EQ(studio::ArmatureNesting::kMaxBuilt, built);
+    // The bound is one build's: the next build makes its armatures afresh.
+    EXPECT_NE(nullptr, Armature::create("fan3"));
 }
 
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)

@@ -195,5 +195,25 @@ TEST_F(SceneReaderTest, ComponentsAreSeenByTheTargetAndCreatedByClassName)
     EXPECT_STREQ(studio::SceneReader::sceneReaderVersion(), "1.0.0.0");
 }
 
+TEST_F(SceneReaderTest, ASceneNamingALargeExportForEveryObjectStopsAtTheNodeBound)
+{
+    // 70 objects, each showing an armature of 1,000 bones: more nodes than one read may build.
+    std::string bones;
+    for (int i = 0; i < 1000; ++i)
+        bones += std::string(i > 0 ? "," : "") + "{\"name\": \"b" + std::to_string(i) + "\"}";
+    writeText("large.ExportJson", "{\"armature_data\": [{\"name\": \"large\", \"bone_data\": [" + bones + "]}]}");
+    std::string objects;
+    for (int i = 0; i < 70; ++i)
+        objects += std::string(i > 0 ? "," : "") + jsonObject("", jsonComponent("CCArmature", "large.ExportJson"));
+    writeText("wide.json", jsonObject("", "", objects));
+    ::testing::internal::CaptureStdout();
+    Node* root = reader()->createNodeWithSceneFile("wide.json");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(root->getChildrenCount(), 0);
+    EXPECT_LT(root->getChildrenCount(), 70);
+    EXPECT_NE(std::string::npos, log.find("builds at most")) << log.substr(0, 300);
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -1,6 +1,7 @@
 #include "platform/linux/PropertyList.h"
 
 #include "../FileFixtures.h"
+#include "support/XmlAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,13 @@ TEST(PropertyList, DeepNestingIsRefusedWithoutExhaustingTheStack)
     for (int i = 0; i < 5000; ++i)
         deep += "<array>";
     EXPECT_TRUE(parseText(plist(deep)).isNull());
+}
+
+TEST(PropertyList, ElementsWithTooManyAttributesAreRefused)
+{
+    const std::string body = "><key>a</key><integer>1</integer></dict>";
+    EXPECT_EQ(Value::Type::MAP, parseText(plist("<dict" + test::xmlAttributes(256) + body)).getType());
+    EXPECT_TRUE(parseText(plist("<dict" + test::xmlAttributes(257) + body)).isNull());
 }
 
 // What the writer leaves out, and how floats and booleans come back.

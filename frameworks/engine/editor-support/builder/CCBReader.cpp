@@ -378,6 +378,12 @@ tesmo::Node* CCBReader::readNodeGraph(tesmo::Node* parent)
         _context->broken = true;
         return nullptr;
     }
+    if (++_context->nodes > CCBReadContext::kMaxNodes)
+    {
+        tesmo::log("CCBReader: the document and those it names build more than %zu nodes", CCBReadContext::kMaxNodes);
+        _context->broken = true;
+        return nullptr;
+    }
     ++_context->depth;
     tesmo::Node* node = readNodeRecord(parent);
     --_context->depth;

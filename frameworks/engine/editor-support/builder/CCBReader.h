@@ -5,6 +5,7 @@
 #include "core/Value.h"
 #include "core/Vector.h"
 #include "core/math/Size.h"
+#include "editor-support/NodeBuildBound.h"
 #include "editor-support/builder/CCBAnimationManagerList.h"
 #include "editor-support/builder/CCBMemberVariableAssigner.h"
 #include "editor-support/builder/CCBRelativePositioning.h"
@@ -38,8 +39,12 @@ struct CCBReadContext
     // Nested documents are bounded in breadth too: each may name others many times over.
     static constexpr int kMaxNestedReads = 4096;
     static constexpr size_t kMaxNestedBytes = size_t(64) << 20;
+    // And the nodes they build: a small document naming a large one many times over builds its
+    // nodes each time.
+    static constexpr size_t kMaxNodes = tesmo::kMaxNodesOneReadBuilds;
 
     int depth = 0;                          // node records open, across nested documents
+    size_t nodes = 0;                       // node records read, across nested documents
     int nestedReads = 0;                    // nested documents read so far
     size_t nestedBytes = 0;                 // their bytes together
     std::vector<std::string> openDocuments; // full paths of the documents being read

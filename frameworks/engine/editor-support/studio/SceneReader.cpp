@@ -18,6 +18,7 @@
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/ValueTexts.h"
+#include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/ProcessBase.h"
 #include "platform/FileUtils.h"
 
@@ -69,6 +70,23 @@ std::string upperExtension(const std::string& fileName)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return extension;
+}
+
+// The nodes of the tree below and with the node. A bone's children are its child bones, which
+// are its armature's children too: they are counted there.
+size_t nodesIn(tesmo::Node* root)
+{
+    size_t count = 0;
+    std::vector<tesmo::Node*> pending{root};
+    while (!pending.empty())
+    {
+        tesmo::Node* node = pending.back();
+        pending.pop_back();
+        ++count;
+        if (dynamic_cast<Bone*>(node) == nullptr)
+            pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
+    }
+    return count;
 }
 
 } // namespace
@@ -173,7 +191,12 @@ tesmo::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, A
     _attachComponentType = attachComponent;
     const std::string extension = upperExtension(fileName);
     tesmo::Node* node = nullptr;
-    ++_reading;
+    if (++_reading == 1)
+    {
+        _fileBeingRead = fileName;
+        _nodesBuilt = 0;
+        _nodesReported = false;
+    }
     if (extension == ".JSON")
         node = readJsonScene(fileName);
     else if (extension == ".CSB")
@@ -245,6 +268,8 @@ void SceneReader::readComponent(const std::string& className, void* record, bool
     {
         if (auto* render = dynamic_cast<ComRender*>(component))
         {
+            if (render->getNode() != nullptr)
+                _nodesBuilt += nodesIn(render->getNode());
             found.render.clear();
             if (!forRoot)
                 found.render.pushBack(render);
@@ -260,6 +285,20 @@ void SceneReader::readComponent(const std::string& className, void* record, bool
         auto* serialized = static_cast<SerializeRecord*>(record);
         _fnSelector(component, serialized->json != nullptr ? nullptr : record);
     }
+}
+
+bool SceneReader::mayBuildObject()
+{
+    if (_nodesBuilt < kMaxNodes)
+    {
+        ++_nodesBuilt;
+        return true;
+    }
+    if (!_nodesReported)
+        tesmo::log("SceneReader: one read builds at most %zu nodes; the rest of \"%s\" is left out", kMaxNodes,
+                   _fileBeingRead.c_str());
+    _nodesReported = true;
+    return false;
 }
 
 tesmo::Node* SceneReader::objectNode(ObjectComponents& found, tesmo::Node* parent)
@@ -287,7 +326,7 @@ tesmo::Node* SceneReader::createObject(const rapidjson::Value& dict, tesmo::Node
 {
     const DictionaryHelper& json = *DictionaryHelper::getInstance();
     const char* className = json.getStringValue_json(dict, "classname");
-    if (className == nullptr || std::strcmp(className, "CCNode") != 0 || depth > kMaxObjectDepth)
+    if (className == nullptr || std::strcmp(className, "CCNode") != 0 || depth > kMaxObjectDepth || !mayBuildObject())
         return nullptr;
     tesmo::Node* node = parent == nullptr ? tesmo::Node::create() : nullptr;
     ObjectComponents found;
@@ -324,7 +363,7 @@ tesmo::Node* SceneReader::createObject(CsbLoader* loader, const stExpCsbNode* ob
 {
     const stExpCsbNode* className = csbChildAt(object, loader, kClassNamePosition);
     if (className == nullptr || !csbNameIs(*className, loader, "classname") ||
-        std::strcmp(csbValue(*className, loader), "CCNode") != 0 || depth > kMaxObjectDepth)
+        std::strcmp(csbValue(*className, loader), "CCNode") != 0 || depth > kMaxObjectDepth || !mayBuildObject())
         return nullptr;
     ObjectComponents found;
     if (const stExpCsbNode* list = csbChildAt(object, loader, kObjectComponentsPosition);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WeakRef.h"
+#include "editor-support/NodeBuildBound.h"
 
 #include <rapidjson/document.h>
 
@@ -47,7 +48,10 @@ public:
     SceneReader(const SceneReader&) = delete;
     SceneReader& operator=(const SceneReader&) = delete;
 
-    // The root of the built tree (the caller owns it), or null.
+    // The root of the built tree (the caller owns it), or null. One read builds at most
+    // kMaxNodes nodes, its components' included; the objects after that are left out, with a log
+    // line naming the file.
+    static constexpr size_t kMaxNodes = tesmo::kMaxNodesOneReadBuilds;
     tesmo::Node* createNodeWithSceneFile(const std::string& fileName,
                                          AttachComponentType attachComponent = AttachComponentType::EMPTY_NODE);
     // Called for every component a file names, created or not.
@@ -75,6 +79,8 @@ private:
     tesmo::Node* createObject(CsbLoader* loader, const stExpCsbNode* object, tesmo::Node* parent, int depth);
     void readComponent(const std::string& className, void* record, bool forRoot, ObjectComponents& found);
     tesmo::Node* objectNode(ObjectComponents& found, tesmo::Node* parent);
+    // Whether the read may build one more object: false, logged once, past kMaxNodes.
+    bool mayBuildObject();
     static void setPropertyFromJsonDict(const rapidjson::Value& dict, tesmo::Node* node);
     static void setPropertyFromBinary(CsbLoader* loader, const stExpCsbNode* object, tesmo::Node* node);
 
@@ -83,6 +89,10 @@ private:
     AttachComponentType _attachComponentType = AttachComponentType::EMPTY_NODE;
     int _reading = 0;
     bool _destroyWhenReturned = false;
+    // Of the outermost read under way: a small scene may name a large layout for every object.
+    std::string _fileBeingRead;
+    size_t _nodesBuilt = 0;
+    bool _nodesReported = false;
 };
 
 } // namespace studio

@@ -1,5 +1,6 @@
 #include "platform/linux/PropertyList.h"
 
+#include "core/BoundedXml.h"
 #include "platform/linux/FileSystem.h"
 
 #include <tinyxml2.h>
@@ -344,7 +345,7 @@ Value parse(const char* bytes, size_t size)
     if (bytes == nullptr || size == 0)
         return Value::Null;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(bytes, size) != tinyxml2::XML_SUCCESS || document.RootElement() == nullptr)
+    if (!BoundedXml::parse(document, bytes, size, "a property list") || document.RootElement() == nullptr)
         return Value::Null;
     const tinyxml2::XMLElement* top = document.RootElement();
     if (std::strcmp(top->Name(), "plist") == 0)

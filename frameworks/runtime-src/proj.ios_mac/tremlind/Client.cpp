@@ -5,9 +5,6 @@
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/DrawRehearsal.h"
-#include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
-#include "core/EventListenerCustom.h"
 #include "core/Log.h"
 #include "core/StatsImageAhead.h"
 #include "core/Utils.h"
@@ -108,6 +105,24 @@ void configureSurface(const ClientOptions& options, const std::string& resources
     setenv("TESMO_RESOURCE_ROOT", resources.c_str(), 1);
 }
 
+// The value of "--name=value", leaving "--name" in option; nothing for an argument without one, whose
+// value is the next argument.
+std::optional<std::string> takeAttachedValue(std::string& option)
+{
+    const size_t equals = option.find('=');
+    if (option.rfind("--", 0) != 0 || equals == std::string::npos)
+        return std::nullopt;
+    std::string value = option.substr(equals + 1);
+    option.resize(equals);
+    return value;
+}
+
+bool takesValue(const std::string& option)
+{
+    return option == "--size" || option == "--frames" || option == "--seconds" || option == "--screenshot" ||
+           option == "--resources";
+}
+
 long framesToRun(const ClientOptions& options)
 {
     if (options.frames > 0)
@@ -128,25 +143,33 @@ long framesToRun(const ClientOptions& options)
 std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& arguments, std::string& error)
 {
     ClientOptions options;
+    bool framesGiven = false;
+    bool secondsGiven = false;
     for (size_t index = 0; index < arguments.size(); ++index)
     {
-        const std::string& option = arguments[index];
-        if (option == "--window")
+        std::string option = arguments[index];
+        const std::optional<std::string> attached = takeAttachedValue(option);
+        if (option == "--window" || option == "--help" || option == "-h")
         {
-            options.window = true;
+            if (attached)
+            {
+                error = option + " takes no value";
+                return std::nullopt;
+            }
+            (option == "--window" ? options.window : options.help) = true;
             continue;
         }
-        if (option == "--help" || option == "-h")
+        if (!takesValue(option))
         {
-            options.help = true;
-            continue;
-        }
-        if (index + 1 >= arguments.size())
-        {
-            error = option + (option.rfind("--", 0) == 0 ? " needs a value" : ": unknown option");
+            error = option + ": unknown option";
             return std::nullopt;
         }
-        const std::string& value = arguments[++index];
+        if (!attached && index + 1 >= arguments.size())
+        {
+            error = option + " needs a value";
+            return std::nullopt;
+        }
+        const std::string value = attached ? *attached : arguments[++index];
         bool valid = true;
         if (option == "--size")
             valid = parseSize(value, options.width, options.height);
@@ -156,18 +179,20 @@ std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& 
             valid = parseNumber(value, options.seconds) && options.seconds > 0.0 && options.seconds < 1e6;
         else if (option == "--screenshot")
             options.screenshot = value;
-        else if (option == "--resources")
-            options.resources = value;
         else
-        {
-            error = option + ": unknown option";
-            return std::nullopt;
-        }
+            options.resources = value;
         if (!valid || value.empty())
         {
             error = option + ": invalid value \"" + value + "\"";
             return std::nullopt;
         }
+        framesGiven = framesGiven || option == "--frames";
+        secondsGiven = secondsGiven || option == "--seconds";
+    }
+    if (framesGiven && secondsGiven)
+    {
+        error = "--frames and --seconds are alternatives: give one of them";
+        return std::nullopt;
     }
     return options;
 }
@@ -178,7 +203,8 @@ std::string clientUsage()
            "[--window]\n"
            "             [--resources DIR] [--help]\n"
            "Runs the game's scripts (\"src/main.lua\" in the resource folder, by default \"res\" beside the\n"
-           "program). Without --window it draws offscreen; --frames or --seconds end the run by itself.\n";
+           "program). Without --window it draws offscreen; --frames or --seconds end the run by itself.\n"
+           "A value follows its option as the next argument or after \"=\" (--frames=10).\n";
 }
 
 namespace
@@ -194,8 +220,9 @@ int runFrames(const ClientOptions& options, AppController& controller, const App
     DrawRehearsal::drawNextFrame(*director);
     const long frames = framesToRun(options);
     const unsigned int first = director->getTotalFrames();
-    // The capture is requested one frame ahead and drawn last in the final frame, before it is
-    // shown. Its state outlives this scope in case a request is still queued when the run ends.
+    // The capture is requested between the last frame but one and the last, from the run loop's own
+    // count: whatever dispatches the Director's events may be off then (a transition disables it).
+    // Its state outlives this scope in case a request is still queued when the run ends.
     auto shot = std::make_shared<ScreenshotState>(options.screenshot.empty() ? ScreenshotState::Saved
                                                                              : ScreenshotState::None);
     auto requestShot = [shot, file = options.screenshot]
@@ -205,23 +232,6 @@ int runFrames(const ClientOptions& options, AppController& controller, const App
                             { *shot = saved ? ScreenshotState::Saved : ScreenshotState::Failed; },
                             file);
     };
-    if (*shot == ScreenshotState::None && frames == 1)
-    {
-        requestShot();
-    }
-    else if (*shot == ScreenshotState::None && frames > 1)
-    {
-        // Left to go with the Director's dispatcher, which may be gone before the loop returns.
-        director->getEventDispatcher()->addCustomEventListener(
-            Director::EVENT_AFTER_DRAW,
-            [shot, requestShot, first, frames](EventCustom* event)
-            {
-                const auto* drawing = static_cast<const Director*>(event->getUserData());
-                const long drawn = static_cast<long>(drawing->getTotalFrames() - first) + 1;
-                if (*shot == ScreenshotState::None && drawn + 1 >= frames)
-                    requestShot();
-            });
-    }
     long drawn = 0;
     bool directorGone = false;
     controller.runUntil(
@@ -233,6 +243,8 @@ int runFrames(const ClientOptions& options, AppController& controller, const App
             if (directorGone)
                 return true;
             drawn = static_cast<long>(current->getTotalFrames() - first);
+            if (*shot == ScreenshotState::None && frames > 0 && drawn + 1 >= frames)
+                requestShot();
             return frames > 0 && drawn >= frames;
         });
 

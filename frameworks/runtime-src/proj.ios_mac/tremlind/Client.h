@@ -23,7 +23,8 @@ struct ClientOptions
     bool help = false;
 };
 
-// The options of argv[1..]; nothing, with a message in `error`, for an unknown or malformed one.
+// The options of argv[1..], each value as the next argument or after "=" ("--frames=10"); nothing,
+// with a message in `error`, for an unknown or malformed option, or for --frames with --seconds.
 std::optional<ClientOptions> parseClientOptions(const std::vector<std::string>& arguments,
                                                 std::string& error);
 

@@ -1,4 +1,5 @@
 #include "Client.h"
+#include "core/ScriptEngineManager.h"
 #include "network/WebSocket.h"
 
 #include <cstdio>
@@ -29,5 +30,9 @@ int main(int argc, char* argv[])
         std::fflush(nullptr);
         std::_Exit(status);
     }
+    // The run has ended its Director; closing the scripts' state gives back what they still hold
+    // before the exit handlers and static destructors run. (runClient leaves it open for whoever
+    // ran it in process.)
+    tesmo::ScriptEngineManager::destroyInstance();
     return status;
 }

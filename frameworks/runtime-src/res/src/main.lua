@@ -1,16 +1,17 @@
 -- The sample game: it stands in for a game's scripts and grows as scripts can reach more of the engine.
 
-print("tesmo sample: started")
+-- print writes nothing: messages go out with io.write.
+io.write("tesmo sample: started\n")
 
 local activations = 0
 
 function applicationOnActive()
     activations = activations + 1
-    print("tesmo sample: active again (" .. activations .. ")")
+    io.write("tesmo sample: active again (" .. activations .. ")\n")
 end
 
 function applicationOnDeactive()
-    print("tesmo sample: going to the background")
+    io.write("tesmo sample: going to the background\n")
 end
 
 local director = cc.Director:getInstance()
@@ -80,7 +81,7 @@ local tapItem = cc.MenuItemFont:create("Tap me")
 tapItem:registerScriptTapHandler(function()
     taps = taps + 1
     tapsLabel:setString("taps: " .. taps)
-    print("tesmo sample: tapped " .. taps)
+    io.write("tesmo sample: tapped " .. taps .. "\n")
 end)
 local turnItem = cc.MenuItemImage:create("images/button.png", "images/button-pressed.png")
 turnItem:registerScriptTapHandler(function()

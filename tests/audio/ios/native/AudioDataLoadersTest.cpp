@@ -119,4 +119,40 @@ TEST(AudioDataLoaders, WaveDataIsTheFileInWholeFrames)
     EXPECT_EQ(empty.size, 0);
 }
 
+// Silence compresses to almost nothing, so a small file may decode to gigabytes: an effect is
+// refused past the bound, before decoding where the file announces its length.
+TEST(AudioDataLoaders, SoundsDecodingPastTheEffectBoundAreRefused)
+{
+    TempFolder folder;
+    const int channels = 2;
+    const size_t framesAtBound = audio::native::kMaxEffectBytes / (channels * sizeof(int16_t));
+    const std::vector<int16_t> pastBound((framesAtBound + 1) * channels, 0);
+    const std::vector<int16_t> tenthOfASecond(4800 * channels, 0);
+    struct Case
+    {
+        const char* name;
+        int format;
+        const std::vector<int16_t>& samples;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"short.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, tenthOfASecond, true},
+        {"long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, pastBound, false},
+        {"short.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, tenthOfASecond, true},
+        {"long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, pastBound, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.path(c.name);
+        ASSERT_TRUE(writeSoundFile(path, c.format, channels, 48000, c.samples));
+        const Decoded decoded = decode(path);
+        EXPECT_EQ(c.loads, decoded.data != nullptr);
+        if (c.loads)
+        {
+            EXPECT_EQ(static_cast<size_t>(decoded.size), c.samples.size() * sizeof(int16_t));
+        }
+    }
+}
+
 } // namespace

@@ -68,6 +68,45 @@ TEST(ClientOptionsTest, ReadsEveryOptionAndRefusesBadOnes)
     }
 }
 
+TEST(ClientOptionsTest, ValuesMayFollowAnEqualsSign)
+{
+    std::string error;
+    const auto options = parseClientOptions(
+        {"--resources=game", "--size=320x480", "--frames=5", "--screenshot=a=b.png", "--window"}, error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->resources, "game");
+    EXPECT_EQ(options->width, 320);
+    EXPECT_EQ(options->frames, 5);
+    EXPECT_EQ(options->screenshot, "a=b.png");
+    EXPECT_TRUE(options->window);
+}
+
+TEST(ClientOptionsTest, RefusalsSayWhatIsWrong)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frames", "5", "--fullscreen"}, "--fullscreen: unknown option"},
+        {{"--fullscreen"}, "--fullscreen: unknown option"},
+        {{"--fullscreen=1"}, "--fullscreen: unknown option"},
+        {{"-x"}, "-x: unknown option"},
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames="}, "--frames: invalid value \"\""},
+        {{"--window=1"}, "--window takes no value"},
+        {{"--frames", "5", "--seconds", "1"}, "--frames and --seconds are alternatives: give one of them"},
+        {{"--seconds=1", "--frames=5"}, "--frames and --seconds are alternatives: give one of them"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(parseClientOptions(c.arguments, error).has_value()) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 class ClientRunTest : public RuntimeFixture
 {
 protected:
@@ -213,7 +252,12 @@ TEST_F(ClientRunTest, TheShippedSampleDrawsItsSkyGroundAndBlock)
     options.frames = 10;
     options.resources = TESMO_SAMPLE_RESOURCES;
     options.screenshot = (root / "sample.png").string();
-    ASSERT_EQ(runClient(options, "/nowhere/tesmo"), 0);
+    ::testing::internal::CaptureStdout();
+    const int status = runClient(options, "/nowhere/tesmo");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << output;
+    // Its messages are written, not printed: a script's print writes nothing.
+    EXPECT_NE(output.find("tesmo sample: started\n"), std::string::npos) << output;
 
     Image* image = new Image();
     ASSERT_TRUE(image->initWithImageFile(options.screenshot));
@@ -347,6 +391,34 @@ TEST_F(ClientRunTest, AFrameBudgetRunThatTheScriptEndsEarlierSaysSoAndWhetherThe
     options.frames = 3;
     EXPECT_EQ(runScript(scriptEndingAt(2), options, logged), 0) << logged;
     EXPECT_TRUE(std::filesystem::exists(options.screenshot));
+}
+
+TEST_F(ClientRunTest, TheScreenshotIsTakenWhateverTheDispatcherIsDoing)
+{
+    const std::string start = "local director = cc.Director:getInstance()\n"
+                              "director:runWithScene(cc.Scene:create())\n";
+    struct Case
+    {
+        const char* what;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"during a transition", start + "director:replaceScene(cc.TransitionFade:create(2, cc.Scene:create()))\n"},
+        {"with the dispatcher disabled", start + "director:getEventDispatcher():setEnabled(false)\n"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const long frames : {2L, 5L})
+        {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(frames) + " frames");
+            ClientOptions options = optionsFor(frames);
+            options.screenshot = (root / ("during" + std::to_string(frames) + ".png")).string();
+            std::filesystem::remove(options.screenshot);
+            std::string logged;
+            EXPECT_EQ(runScript(c.script, options, logged), 0) << logged;
+            EXPECT_TRUE(std::filesystem::exists(options.screenshot)) << logged;
+        }
+    }
 }
 
 TEST_F(ClientRunTest, TheFirstViewKeepsDrawingAfterAScriptMadeASecondView)
@@ -493,6 +565,19 @@ TEST_F(ClientProcessTest, AScriptThatEndsTheDirectorEndsTheProcessRightAfterItsL
 
     writeScript("src/main.lua", scriptEndingAt(0));
     auto child = start({});
+    const std::optional<int> status = child->waitFor(90.0);
+    ASSERT_TRUE(status.has_value()) << child->output();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();
+    EXPECT_EQ(child->output().find("Sanitizer"), std::string::npos) << child->output();
+}
+
+TEST_F(ClientProcessTest, WhatTheScriptsStillHoldWhenTheRunEndsIsGivenBack)
+{
+    writeScript("src/main.lua", "kept = cc.Node:create() kept:retain()\n"
+                                "local scene = cc.Scene:create() scene:retain()\n"
+                                "scene:scheduleUpdateWithPriorityLua(function() end, 0)\n"
+                                "cc.Director:getInstance():runWithScene(scene)\n");
+    auto child = start({"--frames", "3"});
     const std::optional<int> status = child->waitFor(90.0);
     ASSERT_TRUE(status.has_value()) << child->output();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << "\n" << child->output();

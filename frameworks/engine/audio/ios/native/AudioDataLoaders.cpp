@@ -1,5 +1,6 @@
 #include "audio/ios/native/AudioDataLoaders.h"
 
+#include "core/Log.h"
 #include "platform/linux/ExtendedAudioFile.h"
 #include "platform/linux/WaveFile.h"
 
@@ -20,8 +21,8 @@ namespace
 {
 
 constexpr ALenum kFormatMono8 = AL_FORMAT_MONO8; // 0x1100; +2 for stereo, +1 for 16 bits
-// OpenAL takes buffer sizes as ALsizei.
-constexpr uint64_t kMaxBufferBytes = static_cast<uint64_t>(std::numeric_limits<ALsizei>::max());
+static_assert(kMaxEffectBytes <= static_cast<uint64_t>(std::numeric_limits<ALsizei>::max()),
+              "OpenAL takes buffer sizes as ALsizei");
 constexpr int64_t kDecodeStepFrames = 65536;
 
 void clearOutputs(ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency)
@@ -50,15 +51,27 @@ bool isPlayableWaveFormat(const tesmo::WaveFormat& format)
            (format.bitsPerSample == 8 || format.bitsPerSample == 16);
 }
 
+void logTooLong(const std::string& path)
+{
+    tesmo::log("SimpleAudioEngine: the sound \"%s\" decodes past %zu bytes; it is not loaded as an effect (play "
+               "it as background music)",
+               path.c_str(), kMaxEffectBytes);
+}
+
 // Decodes the whole file, growing as frames arrive rather than trusting the length the header
-// announces; stops at the announced length when there is one.
-bool decodeAll(tesmo::ExtendedAudioFile& file, std::vector<int16_t>& samples)
+// announces; stops at the announced length when there is one. False past kMaxEffectBytes, found
+// from the announced length before decoding, or else by decoding one frame more.
+bool decodeAll(tesmo::ExtendedAudioFile& file, std::vector<int16_t>& samples, const std::string& path)
 {
     const auto channels = static_cast<size_t>(file.channelCount());
-    const uint64_t maxFrames = kMaxBufferBytes / static_cast<uint64_t>(file.bytesPerFrame());
-    const uint64_t wanted = file.frameLength() == tesmo::ExtendedAudioFile::kUnknownLength
-                                ? maxFrames
-                                : std::min<uint64_t>(static_cast<uint64_t>(file.frameLength()), maxFrames);
+    const uint64_t maxFrames = kMaxEffectBytes / static_cast<uint64_t>(file.bytesPerFrame());
+    const bool announced = file.frameLength() != tesmo::ExtendedAudioFile::kUnknownLength;
+    if (announced && static_cast<uint64_t>(file.frameLength()) > maxFrames)
+    {
+        logTooLong(path);
+        return false;
+    }
+    const uint64_t wanted = announced ? static_cast<uint64_t>(file.frameLength()) : maxFrames + 1;
     uint64_t decoded = 0;
     while (decoded < wanted)
     {
@@ -70,6 +83,11 @@ bool decodeAll(tesmo::ExtendedAudioFile& file, std::vector<int16_t>& samples)
         decoded += static_cast<uint64_t>(got);
         if (got < step)
             break;
+    }
+    if (decoded > maxFrames)
+    {
+        logTooLong(path);
+        return false;
     }
     samples.resize(static_cast<size_t>(decoded) * channels);
     return true;
@@ -89,9 +107,13 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* out
 {
     clearOutputs(outSize, outFormat, outFrequency);
     auto wave = tesmo::WaveFile::openFile(path);
-    if (!wave || !isPlayableWaveFormat(wave->format()) || wave->dataByteCount() > kMaxBufferBytes ||
-        wave->format().sampleRate > static_cast<uint32_t>(INT_MAX))
+    if (!wave || !isPlayableWaveFormat(wave->format()) || wave->format().sampleRate > static_cast<uint32_t>(INT_MAX))
         return nullptr;
+    if (wave->dataByteCount() > kMaxEffectBytes)
+    {
+        logTooLong(path);
+        return nullptr;
+    }
 
     const auto byteCount = static_cast<size_t>(wave->dataByteCount());
     // calloc(1) for an empty file still gives bytes to hand over.
@@ -113,7 +135,7 @@ void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outF
         return nullptr;
 
     std::vector<int16_t> samples;
-    if (!decodeAll(*file, samples))
+    if (!decodeAll(*file, samples, path))
         return nullptr;
     const size_t byteCount = samples.size() * sizeof(int16_t);
     void* data = std::calloc(std::max<size_t>(byteCount, 1), 1);

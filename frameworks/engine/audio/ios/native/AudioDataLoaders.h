@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 
+#include <cstddef>
 #include <string>
 
 // Decoders from audio files to the PCM the sound engine hands to OpenAL. Each returns the bytes,
@@ -10,10 +11,17 @@
 namespace audio::native
 {
 
+// The most PCM bytes a whole-file load hands over (about 3 minutes of 16-bit 44.1 kHz stereo): an
+// effect is decoded whole on the caller's thread and kept, so a file of silence that decodes to
+// gigabytes is refused, with a log line naming it, before that; long sounds are played as music,
+// which streams.
+constexpr size_t kMaxEffectBytes = size_t(32) << 20;
+
 // The file's extension chooses: "wav" (in any case) or none reads the wave loader, anything else the
 // extended loader.
 void* CDGetOpenALAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
                            ALsizei* outFrequency);
+// Each loader refuses a file past kMaxEffectBytes.
 // Linear PCM wave files only: one or two channels of 8 or 16 bits, little-endian.
 void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
                           ALsizei* outFrequency);

@@ -2,6 +2,7 @@
 
 #include "audio/ios/native/CDAudioManager.h"
 #include "audio/ios/native/CDUtilities.h"
+#include "platform/MissingFileLog.h"
 
 namespace audio::native
 {
@@ -21,14 +22,18 @@ void CDLongAudioSource::load(const std::string& filePath)
     {
         _player.reset();
         _filePath = filePath;
-        _player =
-            tesmo::AudioPlayer::createWithContentsOfFile(CDUtilities::fullPathFromRelativePath(filePath));
+        const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
+        _player = tesmo::AudioPlayer::createWithContentsOfFile(path);
         if (_player)
         {
             _player->prepareToPlay();
             _player->setDelegate(this);
             if (_delegate)
                 _delegate->cdAudioSourceFileDidChange(this);
+        }
+        else
+        {
+            tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (music)");
         }
     }
     if (_player)

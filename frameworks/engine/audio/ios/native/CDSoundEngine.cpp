@@ -2,6 +2,7 @@
 
 #include "audio/ios/native/AudioDataLoaders.h"
 #include "audio/ios/native/CDUtilities.h"
+#include "platform/MissingFileLog.h"
 #include "platform/linux/AudioOutputDevice.h"
 #include "platform/linux/NotificationCenter.h"
 
@@ -120,6 +121,8 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     ALenum format = 0;
     ALsizei frequency = 0;
     void* data = CDGetOpenALAudioData(path, &size, &format, &frequency);
+    if (data == nullptr)
+        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (effect)");
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
     std::free(data);
     return loaded;

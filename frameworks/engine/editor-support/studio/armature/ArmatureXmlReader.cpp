@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/ArmatureXmlReader.h"
 
+#include "core/BoundedXml.h"
 #include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "editor-support/studio/ValueTexts.h"
@@ -380,7 +381,7 @@ void ArmatureXmlReader::read(const std::string& text, DataInfo& dataInfo)
 {
     tinyxml2::XMLDocument document;
     // A malformed document loads nothing: the parser keeps nothing of a failed parse.
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    if (!tesmo::BoundedXml::parse(document, text.data(), text.size(), "\"" + dataInfo.filename + "\""))
     {
         tesmo::log("DataReaderHelper: \"%s\" is not a well-formed XML document; nothing of it is loaded",
                    dataInfo.filename.c_str());

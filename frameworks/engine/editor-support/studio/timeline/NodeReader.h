@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor-support/NodeBuildBound.h"
 #include "editor-support/studio/timeline/ParticleListCache.h"
 
 #include <rapidjson/document.h>
@@ -29,7 +30,7 @@ public:
     // and nodes. A file read again at other places of a tree counts each time. Beyond either the
     // rest is left out, with a log line naming the file.
     static constexpr size_t kMaxNestedLoads = 256;
-    static constexpr size_t kMaxNodes = 1 << 16;
+    static constexpr size_t kMaxNodes = tesmo::kMaxNodesOneReadBuilds;
 
     static NodeReader* getInstance();
     static void destroyInstance();

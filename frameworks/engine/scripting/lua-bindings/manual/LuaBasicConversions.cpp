@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
+#include <string>
+
 using namespace tesmo;
 
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def)
@@ -65,10 +67,33 @@ void pushPlainObject(lua_State* L, void* object, const char* type)
     tolua_pushusertype_checked(L, object, type);
 }
 
+namespace
+{
+
+// How far up a conversion looks for the script line behind it: the binding and whatever native
+// call (a pcall, a handler) stands between them take a level each.
+constexpr int kLevelsToScriptLine = 16;
+
+// "file:line: " of the innermost level running script code, or "" when none is near.
+std::string scriptPosition(lua_State* L)
+{
+    lua_Debug frame{};
+    for (int level = 0; level < kLevelsToScriptLine && lua_getstack(L, level, &frame) == 1; ++level)
+    {
+        if (lua_getinfo(L, "Sl", &frame) != 0 && frame.currentline > 0)
+            return std::string(frame.short_src) + ":" + std::to_string(frame.currentline) + ": ";
+    }
+    return {};
+}
+
+} // namespace
+
 void logInvalidNativeObject(lua_State* L, int slot)
 {
+    const std::string position = scriptPosition(L);
     tolua_typename(L, slot);
-    log("lua: ERROR: luaval_to_object: Invalid Native Object, a %s that no longer exists", lua_tostring(L, -1));
+    log("lua: ERROR: %sluaval_to_object: Invalid Native Object, a %s that no longer exists", position.c_str(),
+        lua_tostring(L, -1));
     lua_pop(L, 1);
 }
 

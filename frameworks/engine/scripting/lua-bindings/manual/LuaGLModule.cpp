@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <unordered_set>
 
 namespace tesmo::bindings::gl
 {
@@ -37,6 +38,35 @@ int createOne(lua_State* L, const char* kinds, const char* message)
     Generate(1, &name);
     lua_pushnumber(L, static_cast<lua_Number>(name));
     return 1;
+}
+
+// The buffers scripts made: the only ones whose storage a script may give anew, write or delete.
+// The engine's own are sized for what it maps and writes into them.
+std::unordered_set<GLuint>& scriptBuffers()
+{
+    static std::unordered_set<GLuint> names;
+    return names;
+}
+
+// True when the buffer bound to the target is none or one a script made; other targets GL refuses.
+bool scriptBufferBound(GLenum target)
+{
+    GLenum binding = 0;
+    if (target == GL_ARRAY_BUFFER)
+        binding = GL_ARRAY_BUFFER_BINDING;
+    else if (target == GL_ELEMENT_ARRAY_BUFFER)
+        binding = GL_ELEMENT_ARRAY_BUFFER_BINDING;
+    else
+        return true;
+    GLint bound = 0;
+    glGetIntegerv(binding, &bound);
+    return bound == 0 || scriptBuffers().contains(static_cast<GLuint>(bound));
+}
+
+void checkScriptBufferBound(lua_State* L, const char* message)
+{
+    if (!scriptBufferBound(integerAt<GLenum>(L, 1)))
+        raiseArgumentError(L, message, 1, "a target whose bound buffer a script made");
 }
 
 template<void (*Delete)(GLsizei, const GLuint*)>
@@ -248,6 +278,7 @@ int bufferData(lua_State* L)
 {
     constexpr const char* kMessage = "#ferror in function 'glBufferData'.";
     checkArguments(L, "nntn", kMessage);
+    checkScriptBufferBound(L, kMessage);
     const size_t count = checkedCount(L, 2, 0, kMessage);
     const std::vector<GLfloat> values = floatEntries(L, 3, count);
     glBufferData(integerAt<GLenum>(L, 1), static_cast<GLsizeiptr>(count * sizeof(GLfloat)), values.data(),
@@ -259,6 +290,7 @@ int bufferSubData(lua_State* L)
 {
     constexpr const char* kMessage = "#ferror in function 'glBufferSubData'.";
     checkArguments(L, "nnnt", kMessage);
+    checkScriptBufferBound(L, kMessage);
     const size_t count = checkedCount(L, 3, 0, kMessage);
     const std::vector<GLfloat> values = floatEntries(L, 4, count);
     glBufferSubData(integerAt<GLenum>(L, 1), static_cast<GLintptr>(countAt(L, 2) * 4),
@@ -298,7 +330,12 @@ int compressedTexSubImage2D(lua_State* L)
 
 int deleteBuffer(lua_State* L)
 {
-    return deleteOne<glDeleteBuffers>(L, "#ferror in function 'glDeleteBuffers'.");
+    constexpr const char* kMessage = "#ferror in function 'glDeleteBuffers'.";
+    checkArguments(L, "n", kMessage);
+    const auto name = integerAt<GLuint>(L, 1);
+    if (name != 0 && scriptBuffers().erase(name) == 0)
+        raiseArgumentError(L, kMessage, 1, "a buffer a script made");
+    return deleteOne<glDeleteBuffers>(L, kMessage);
 }
 
 int deleteFramebuffer(lua_State* L)
@@ -379,7 +416,9 @@ int drawElements(lua_State* L)
 
 int createBuffer(lua_State* L)
 {
-    return createOne<glGenBuffers>(L, "", "#ferror in function 'glGenBuffers'.");
+    const int results = createOne<glGenBuffers>(L, "", "#ferror in function 'glGenBuffers'.");
+    scriptBuffers().insert(static_cast<GLuint>(lua_tonumber(L, -1)));
+    return results;
 }
 
 int createFramebuffer(lua_State* L)

@@ -4,7 +4,8 @@
 // out GL outputs, create or delete single objects, or draw. The generated entry
 // `register_gl_module` registers them among the plain ones, in the module's order. Every
 // array handed to GL holds at least what GL reads or writes; a count that falls short raises
-// the argument error naming the GL entry point.
+// the argument error naming the GL entry point. Only buffers a script made take new storage, writes
+// or deletion: the engine maps its own at the size it gave them.
 
 #include <lua.hpp>
 

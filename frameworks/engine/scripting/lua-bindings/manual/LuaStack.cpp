@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
 #include "scripting/lua-bindings/manual/LuaScriptReferences.h"
+#include "scripting/lua-bindings/manual/ScriptLinkSetters.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -53,6 +54,13 @@ int raiseCompileError(lua_State* L)
 {
     lua_pushvalue(L, lua_upvalueindex(1));
     return lua_error(L);
+}
+
+// Stands in for a handler called past that depth, so the error reaches the error handler like
+// any other script error and the native caller goes on.
+int raiseNestedTooDeep(lua_State* L)
+{
+    return luaL_error(L, "handlers nested too deep");
 }
 
 // Scripts print nothing.
@@ -156,10 +164,14 @@ LuaStack::~LuaStack()
     cleanupXXTEAKeyAndSign();
     if (_state == nullptr)
         return;
-    if (LuaBridge::getLuaState() == _state)
+    const bool bridged = LuaBridge::getLuaState() == _state;
+    if (bridged)
         LuaBridge::setLuaState(nullptr);
     bindings::ScriptReferences::closing(_state);
     lua_close(_state);
+    // The links the scripts set were set through the bridged state.
+    if (bridged)
+        bindings::ScriptLinkSetters::releaseAll();
 }
 
 bool LuaStack::init()
@@ -419,6 +431,11 @@ int LuaStack::insertErrorHandler(int functionIndex)
 
 int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
 {
+    if (_callFromLua >= kMaxNestedCalls)
+    {
+        lua_pushcfunction(_state, &raiseNestedTooDeep);
+        lua_replace(_state, -(numArgs + 2));
+    }
     ++_callFromLua;
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
     --_callFromLua;

@@ -15,10 +15,16 @@ class __Array;
 // The process's Lua virtual machine and the push and call operations through which the
 // engine talks to it. Every call into Lua is protected: errors reach the scripts' global
 // __G__TRACKBACK__ when they define one and never propagate into native code. Main thread
-// only; calls may nest, and callers empty the shared Lua stack after each call.
+// only; calls may nest, to a bounded depth, and callers empty the shared Lua stack after each
+// call.
 class LuaStack : public Ref
 {
 public:
+    // Native calls into scripts nested deeper than this are refused: each level (the VM, a
+    // binding, the engine's dispatch, the call back) costs a few kilobytes of native stack, and a
+    // phone's main thread has 1 MB of it.
+    static constexpr int kMaxNestedCalls = 100;
+
     // A prepared stack, autoreleased.
     static LuaStack* create();
 
@@ -113,7 +119,8 @@ protected:
     bool init();
 
 private:
-    // Raises the call depth around one protected call.
+    // Raises the call depth around one protected call. Past the deepest nesting a native stack
+    // affords, the function is not called: the call fails with "handlers nested too deep".
     int protectedCall(int numArgs, int numResults, int errorHandlerIndex);
     // Pushes the error handler below the function at functionIndex (a negative index):
     // __G__TRACKBACK__ when the scripts define it, else one that logs the message with a

@@ -6,6 +6,7 @@
 #include "scripting/lua-bindings/manual/LuaRegistryTable.h"
 #include "scripting/lua-bindings/manual/LuaScriptReferences.h"
 #include "scripting/lua-bindings/manual/LuaTypeNames.h"
+#include "scripting/lua-bindings/manual/ToluaScriptFunctions.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
 #include <cstdio>
@@ -116,6 +117,7 @@ void takeRefidEntry(lua_State* L, const char* table, int refid)
 void toluafix_open(lua_State* L)
 {
     tolua_open(L);
+    tesmo::bindings::ToluaScriptFunctions::install(L);
     tolua_value_root_open(L);
     for (const char* table :
          {TOLUA_REFID_PTR_MAPPING, TOLUA_REFID_TYPE_MAPPING, TOLUA_REFID_FUNCTION_MAPPING})

@@ -1,0 +1,200 @@
+// The guide to the script API (docs/scripting.md) as a game developer reads it: every Lua example
+// runs as a game's "src/main.lua" in the client and writes the lines shown under it, every command
+// line is one the client takes, and every number in its tables is the engine's.
+
+#include "Client.h"
+#include "runtime-src/RuntimeFixture.h"
+#include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "ui/Layout.h"
+#include "ui/LinearLayoutParameter.h"
+#include "ui/Widget.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+struct Block
+{
+    std::string language;
+    std::string text;
+};
+
+std::string guideText()
+{
+    std::ifstream file(std::string(TESMO_SOURCE_DIR) + "/docs/scripting.md");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The fenced blocks in order, with the word after the opening fence.
+std::vector<Block> fencedBlocks(const std::string& markdown)
+{
+    std::vector<Block> blocks;
+    std::istringstream lines(markdown);
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("```", 0) == 0)
+        {
+            inside = !inside;
+            if (inside)
+                blocks.push_back({line.substr(3), {}});
+            continue;
+        }
+        if (inside)
+            blocks.back().text += line + "\n";
+    }
+    EXPECT_FALSE(inside) << "a fence is left open";
+    return blocks;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line))
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    std::string word;
+    while (stream >> word)
+        words.push_back(word);
+    return words;
+}
+
+class ScriptingGuideTest : public RuntimeFixture
+{
+protected:
+    // Runs the script as the game's start script for a short headless run; its status and output.
+    int runGame(const std::string& script, std::string& output)
+    {
+        forgetModule("src/main.lua");
+        writeScript("src/main.lua", script);
+        ClientOptions options;
+        options.width = 64;
+        options.height = 96;
+        options.frames = 20;
+        options.resources = root.string();
+        ::testing::internal::CaptureStdout();
+        const int status = runClient(options, "/nowhere/tesmo");
+        output = ::testing::internal::GetCapturedStdout();
+        return status;
+    }
+};
+
+TEST_F(ScriptingGuideTest, EveryLuaExampleRunsAndWritesTheLinesShownUnderIt)
+{
+    const std::vector<Block> blocks = fencedBlocks(guideText());
+    int examples = 0;
+    for (size_t index = 0; index < blocks.size(); ++index)
+    {
+        if (blocks[index].language != "lua")
+            continue;
+        ++examples;
+        SCOPED_TRACE("example " + std::to_string(examples) + ":\n" + blocks[index].text);
+        std::string output;
+        EXPECT_EQ(runGame(blocks[index].text, output), 0) << output;
+        EXPECT_EQ(output.find("failed to load or run"), std::string::npos) << output;
+        const bool linesShown = index + 1 < blocks.size() && blocks[index + 1].language == "text";
+        for (const std::string& line : linesShown ? linesOf(blocks[index + 1].text) : std::vector<std::string>())
+            EXPECT_NE(output.find(line), std::string::npos) << "missing: " << line << "\n" << output;
+    }
+    EXPECT_GE(examples, 4);
+}
+
+TEST_F(ScriptingGuideTest, EveryCommandLineIsOneTheClientTakes)
+{
+    int commands = 0;
+    for (const Block& block : fencedBlocks(guideText()))
+    {
+        if (block.language != "sh")
+            continue;
+        for (const std::string& line : linesOf(block.text))
+        {
+            std::vector<std::string> words = wordsOf(line);
+            ASSERT_FALSE(words.empty());
+            // tools/run.sh hands its arguments to the client.
+            ASSERT_TRUE(words.front() == "tools/run.sh" || words.front() == "build/release/frameworks/tesmo") << line;
+            words.erase(words.begin());
+            std::string error;
+            EXPECT_TRUE(parseClientOptions(words, error).has_value()) << line << ": " << error;
+            ++commands;
+        }
+    }
+    EXPECT_GE(commands, 2);
+}
+
+TEST_F(ScriptingGuideTest, EveryNumberInTheTablesIsTheEngines)
+{
+    using Handler = ScriptHandlerMgr::HandlerType;
+    using Layout = ui::Layout::Type;
+    using Gravity = ui::LinearLayoutParameter::LinearGravity;
+    using Phase = ui::Widget::TouchEventType;
+    std::map<std::string, int> live;
+    auto add = [&live](const std::string& prefix, std::initializer_list<std::pair<const char*, int>> values)
+    {
+        for (const auto& [name, value] : values)
+            live[prefix + name] = value;
+    };
+#define TESMO_VALUE(enumeration, name) {#name, static_cast<int>(enumeration::name)}
+    add("HandlerType::",
+        {TESMO_VALUE(Handler, ControlTouchDown), TESMO_VALUE(Handler, ControlDragInside),
+         TESMO_VALUE(Handler, ControlDragOutside), TESMO_VALUE(Handler, ControlDragEnter),
+         TESMO_VALUE(Handler, ControlDragExit), TESMO_VALUE(Handler, ControlTouchUpInside),
+         TESMO_VALUE(Handler, ControlTouchUpOutside), TESMO_VALUE(Handler, ControlTouchCancel),
+         TESMO_VALUE(Handler, ControlValueChanged), TESMO_VALUE(Handler, WebSocketOpen),
+         TESMO_VALUE(Handler, WebSocketMessage), TESMO_VALUE(Handler, WebSocketClose),
+         TESMO_VALUE(Handler, WebSocketError), TESMO_VALUE(Handler, ScrollViewScroll),
+         TESMO_VALUE(Handler, ScrollViewZoom), TESMO_VALUE(Handler, TableCellTouched),
+         TESMO_VALUE(Handler, TableCellHighlight), TESMO_VALUE(Handler, TableCellUnhighlight),
+         TESMO_VALUE(Handler, TableCellWillRecycle), TESMO_VALUE(Handler, TableCellSizeForIndex),
+         TESMO_VALUE(Handler, TableCellAtIndex), TESMO_VALUE(Handler, TableViewNumberOfCells),
+         TESMO_VALUE(Handler, AssetsManagerProgress), TESMO_VALUE(Handler, AssetsManagerSuccess),
+         TESMO_VALUE(Handler, AssetsManagerError), TESMO_VALUE(Handler, EventAcceleration),
+         TESMO_VALUE(Handler, EventCustom), TESMO_VALUE(Handler, EventKeyboardPressed),
+         TESMO_VALUE(Handler, EventKeyboardReleased), TESMO_VALUE(Handler, EventTouchBegan),
+         TESMO_VALUE(Handler, EventTouchMoved), TESMO_VALUE(Handler, EventTouchEnded),
+         TESMO_VALUE(Handler, EventTouchCancelled), TESMO_VALUE(Handler, EventTouchesBegan),
+         TESMO_VALUE(Handler, EventTouchesMoved), TESMO_VALUE(Handler, EventTouchesEnded),
+         TESMO_VALUE(Handler, EventTouchesCancelled), TESMO_VALUE(Handler, EventMouseDown),
+         TESMO_VALUE(Handler, EventMouseUp), TESMO_VALUE(Handler, EventMouseMove),
+         TESMO_VALUE(Handler, EventMouseScroll), TESMO_VALUE(Handler, EventFocus)});
+    add("Layout::Type::", {TESMO_VALUE(Layout, ABSOLUTE), TESMO_VALUE(Layout, VERTICAL),
+                           TESMO_VALUE(Layout, HORIZONTAL), TESMO_VALUE(Layout, RELATIVE)});
+    add("LinearGravity::", {TESMO_VALUE(Gravity, NONE), TESMO_VALUE(Gravity, LEFT), TESMO_VALUE(Gravity, TOP),
+                            TESMO_VALUE(Gravity, RIGHT), TESMO_VALUE(Gravity, BOTTOM),
+                            TESMO_VALUE(Gravity, CENTER_VERTICAL), TESMO_VALUE(Gravity, CENTER_HORIZONTAL)});
+    add("TouchEventType::", {TESMO_VALUE(Phase, BEGAN), TESMO_VALUE(Phase, MOVED), TESMO_VALUE(Phase, ENDED),
+                             TESMO_VALUE(Phase, CANCELED)});
+#undef TESMO_VALUE
+
+    // Table cells "| `Enumeration::NAME` | number |", two to a row.
+    const std::string guide = guideText();
+    const std::regex cell("`((?:HandlerType|Layout::Type|LinearGravity|TouchEventType)::\\w+)` \\| (\\d+) \\|");
+    std::map<std::string, int> documented;
+    for (auto match = std::sregex_iterator(guide.begin(), guide.end(), cell); match != std::sregex_iterator(); ++match)
+        documented[(*match)[1]] = std::stoi((*match)[2]);
+    EXPECT_EQ(documented, live);
+}
+
+} // namespace
+} // namespace tesmo::test

@@ -1,0 +1,80 @@
+// A script that asks for a file that is not there hears of it once per name, with the name and
+// what asked for it, however often it asks again.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "audio/ios/SimpleAudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+class MissingFileBindingsTest : public BindingTest
+{
+protected:
+    void TearDown() override
+    {
+        audio::SimpleAudioEngine::end();
+        BindingTest::TearDown();
+    }
+
+    static size_t occurrences(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt)
+{
+    // A map whose tileset file is missing.
+    testing::writeBytes(_root / "tiled.tmx",
+                        "<?xml version=\"1.0\"?>\n"
+                        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"1\" height=\"1\" "
+                        "tilewidth=\"8\" tileheight=\"8\">\n"
+                        " <tileset firstgid=\"1\" source=\"gone.tsx\"/>\n"
+                        "</map>\n");
+    struct Case
+    {
+        const char* call;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"cc.Sprite:create('gone.png')", "TextureCache: the file \"gone.png\" is missing\n"},
+        {"ccui.ImageView:create('gone-widget.png')", "TextureCache: the file \"gone-widget.png\" is missing\n"},
+        {"cc.Label:createWithTTF('x', 'fonts/gone.ttf', 20)", "Label: the file \"fonts/gone.ttf\" is missing\n"},
+        {"cc.Label:createWithTTF({fontFilePath = 'gone-config.ttf', fontSize = 20}, 'x')",
+         "Label: the file \"gone-config.ttf\" is missing\n"},
+        {"cc.Label:createWithBMFont('gone.fnt', 'x')", "BMFontConfiguration: the file \"gone.fnt\" is missing\n"},
+        {"cc.SpriteFrameCache:getInstance():addSpriteFrames('gone.plist')",
+         "SpriteFrameCache: the file \"gone.plist\" is missing\n"},
+        {"cc.TMXTiledMap:create('gone.tmx')", "TMXMapInfo: the file \"gone.tmx\" is missing\n"},
+        {"cc.TMXTiledMap:create('tiled.tmx')", "TMXMapInfo, a tileset of \"" + (_root / "tiled.tmx") +
+                                                   "\": the file \"" + (_root / "gone.tsx") + "\" is missing\n"},
+        {"cc.SimpleAudioEngine:getInstance():playEffect('sounds/gone.wav')",
+         "SimpleAudioEngine (effect): the file \"sounds/gone.wav\" is missing\n"},
+        {"cc.SimpleAudioEngine:getInstance():playMusic('sounds/gone.ogg')",
+         "SimpleAudioEngine (music): the file \"sounds/gone.ogg\" is missing\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        ::testing::internal::CaptureStdout();
+        // Asked for every frame: one line all the same.
+        run(std::string("for frame = 1, 3 do ") + c.call + " end");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(occurrences(logged, c.logged), 1u) << logged;
+        EXPECT_EQ(occurrences(logged, "is missing"), 1u) << logged;
+        endFrame();
+    }
+}
+
+} // namespace
+} // namespace tesmo::test
