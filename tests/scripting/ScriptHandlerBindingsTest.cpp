@@ -373,6 +373,31 @@ TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleane
                                         "return logged() .. ' ' .. on"));
 }
 
+// A script calling a node's cleanup itself holds the node by nothing but its own reference, which
+// the node's "cleanup" handler drops: the class's own steps after the node's run on a live node.
+TEST_F(ScriptHandlerBindingsTest, ACleanupCalledFromAScriptWhoseHandlerFreesTheNodeFinishes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* node;
+    };
+    const Case cases[] = {
+        {"a layer with a touch priority",
+         "local l = cc.Layer:create() l:registerScriptTouchHandler(function() return true end, false, -2) "
+         "l:setTouchEnabled(true) return l"},
+        {"a transition", "return cc.TransitionFade:create(1, cc.Scene:create())"},
+    };
+    for (const Case& c : cases)
+    {
+        run(std::string("victim = (function() ") + c.node + " end)() victim:retain()");
+        endFrame();
+        run("victim:registerScriptHandler(function(e) if e == 'cleanup' then note(e) victim:release() end end) "
+            "victim:cleanup() victim = nil");
+        EXPECT_EQ("cleanup", eval("local text = logged() log = {} return text")) << c.what;
+    }
+}
+
 // Handlers that make the engine call them again, each from inside the last: the nesting stops
 // at the bound with a script error, on a stack as small as a phone's main thread, and the
 // handlers above it return as usual.
