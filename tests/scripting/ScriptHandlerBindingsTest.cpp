@@ -444,7 +444,22 @@ INSTANTIATE_TEST_SUITE_P(
         "t:registerScriptHandler(function() return 40, 200 end, 6) "
         "t:registerScriptHandler(function(view) enter() view:reloadData() leave() "
         "  return view:dequeueCell() or cc.TableViewCell:create() end, 7) "
-        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()"));
+        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()",
+        // A table argument whose read calls its binding again, through a generated binding and
+        // a hand-written one, and alternating with a handler: one depth counts both.
+        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+        "local v, t = cc.Node:create() "
+        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() again(v.setPosition, v, t) "
+        "  leave() end return 0 end}) v:setPosition(t)",
+        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+        "local v, t = cc.Node:create() "
+        "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() again(v.setContentSize, v, t) "
+        "  leave() end return 0 end}) v:setContentSize(t)",
+        "local v, t = cc.Node:create() "
+        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
+        "local l = cc.EventListenerCustom:create('again', function() enter() v:setPosition(t) leave() end) "
+        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))"));
 
 } // namespace
 } // namespace tesmo::test
