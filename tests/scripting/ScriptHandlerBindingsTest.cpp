@@ -455,6 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
         "local v, t = cc.Node:create() "
         "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() again(v.setContentSize, v, t) "
         "  leave() end return 0 end}) v:setContentSize(t)",
+        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+        "local t, points t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+        "  again(cc.BezierBy.create, cc.BezierBy, 1, points) leave() end return 0 end}) "
+        "points = {t, {x = 0, y = 0}, {x = 0, y = 0}} cc.BezierBy:create(1, points)",
         "local v, t = cc.Node:create() "
         "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
         "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
