@@ -13,13 +13,24 @@ public:
     static constexpr int kMaxNested = 100;
 
     // Enters one level; false, with nothing entered, at the bound.
-    static bool enter();
-    static void leave();
+    static bool enter()
+    {
+        if (s_depth >= kMaxNested)
+            return false;
+        ++s_depth;
+        return true;
+    }
+    static void leave() { --s_depth; }
     // Whether any level is entered.
-    static bool inside();
+    static bool inside() { return s_depth > 0; }
 
     // The error a refused level raises in the script that asked for it.
     static constexpr const char* kRefusedMessage = "handlers nested too deep";
+
+private:
+    // Every handler call passes here: kept inline, it costs a handler call no more than the
+    // count the stack kept before.
+    inline static int s_depth = 0;
 };
 
 } // namespace tesmo::bindings
