@@ -5,6 +5,8 @@
 
 #include "core/Node.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +288,27 @@ TEST_F(BindingConventionTest, AnObjectFreedWhileAnArgumentIsConvertedLivesUntilT
             << c.what;
         endFrame();
     }
+}
+
+// A table argument whose read calls its binding again, uncaught: the refusal at the bound unwinds
+// every binding it passed, which give back what they held and the depth they entered.
+TEST_F(BindingConventionTest, ARefusedNestingUnwindsEveryBindingItPassed)
+{
+    runOnSmallStack(1024 * 1024,
+                    [this]
+                    {
+                        run("v = cc.Node:create() v:retain() "
+                            "t = setmetatable({}, {__index = function(_, k) "
+                            "  if k == 'x' then deepest = deepest + 1 v:setPosition(t) end return 0 end}) "
+                            "function attempt() deepest = 0 local ok, e = pcall(v.setPosition, v, t) "
+                            "  return tostring(ok) .. ' ' .. e .. ' ' .. deepest .. ' ' .. v:getReferenceCount() end");
+                        endFrame();
+                        const std::string refused =
+                            "false handlers nested too deep " + std::to_string(LuaStack::kMaxNestedCalls) + " 1";
+                        EXPECT_EQ(refused, eval("return attempt()"));
+                        EXPECT_EQ(refused, eval("return attempt()"));
+                        run("v:release()");
+                    });
 }
 
 TEST_F(BindingConventionTest, ResultsWithoutALuaFormAreNil)

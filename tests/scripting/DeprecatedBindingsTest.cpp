@@ -198,6 +198,11 @@ TEST_F(DeprecatedBindingsTest, CastRetypesOnlyObjectsOfTheNamedClass)
         {"empty rest", "return tostring(tolua.cast(node, 'CC'))", "nil"},
         {"kept whole", "return tostring(tolua.cast(node, 'CCString'))", "nil"},
         {"no name", "return tostring(tolua.cast(node))", "nil"},
+        {"an instance table, read once",
+         "local reads = 0 local t = setmetatable({}, {__index = function() reads = reads + 1 "
+         "  if reads == 1 then return sprite end return node end}) "
+         "return tolua.type(tolua.cast(t, 'Sprite')) .. reads",
+         "cc.Sprite1"},
     });
     endFrame();
 }

@@ -74,10 +74,12 @@ TEST_F(DrawingBindingsTest, CapturesOutsideTheAppFoldersCallBackWithFalse)
     EXPECT_EQ("false false true", eval("return logged()"));
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_FALSE(fs::exists(root / "data" / "escaped.png"));
-    // No function, or no name: nothing to call, nothing written, nothing breaks.
-    run("cc.utils:captureScreen(nil, 'nobody.png') cc.utils:captureScreen()");
+    // No function, no name or a name that is no text: nothing called, nothing written, nothing breaks.
+    run("cc.utils:captureScreen(nil, 'nobody.png') cc.utils:captureScreen() "
+        "cc.utils:captureScreen(function(ok) note(ok) end, {})");
     pass();
     pass();
+    EXPECT_EQ("false false true", eval("return logged()"));
 }
 
 TEST_F(DrawingBindingsTest, SpritesDrawFromTheirOwnQuadsWhateverAttributesTheirStatesHold)

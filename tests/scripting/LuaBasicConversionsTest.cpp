@@ -187,6 +187,15 @@ TEST_F(ObjectConversionTest, ReadingObjectsChecksTheirLuaType)
     EXPECT_TRUE(lua_istable(L, table));
     lua_settop(L, 0);
 
+    // The instance is read once: a table answering an object of the type, then one of another
+    // class, stands for the first, also for a class that is no Ref and so cannot be checked later.
+    FileUtils* utilities = nullptr;
+    runLua(L, "reads = 0 shifting = setmetatable({}, {__index = function(_, k) reads = reads + 1 "
+        "  if reads == 1 then return fileUtils end return sprite end})");
+    EXPECT_TRUE(readObject("shifting", "cc.FileUtils", &utilities));
+    EXPECT_EQ(utilities, FileUtils::getInstance());
+    EXPECT_EQ(evalString(L, "return reads"), "1");
+
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(luaval_to_object(L, 1, "cc.Node", &node));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

@@ -267,8 +267,9 @@ TEST_F(ManualAdditionsBindingsTest, UtilsFindChildrenListsTheMatchesInOrder)
     EXPECT_EQ("2 1 3", eval("local found = cc.utils:findChildren(root, 'a') "
                             "return #found .. ' ' .. found[1]:getTag() .. ' ' .. found[2]:getTag()"));
     EXPECT_EQ(
-        "0 0",
-        eval("return #cc.utils:findChildren(root, 'zzz') .. ' ' .. count(cc.utils:findChildren(5, 'a'))"));
+        "0 0 0",
+        eval("return #cc.utils:findChildren(root, 'zzz') .. ' ' .. count(cc.utils:findChildren(5, 'a')) .. ' ' .. "
+             "count(cc.utils:findChildren(root, {}))"));
 }
 
 TEST_F(ManualAdditionsBindingsTest, ProgramsThatFailToInitialiseAreNil)

@@ -373,6 +373,31 @@ TEST_F(ScriptHandlerBindingsTest, AFixedPriorityLayerHearsTouchesUntilItIsCleane
                                         "return logged() .. ' ' .. on"));
 }
 
+// A script calling a node's cleanup itself holds the node by nothing but its own reference, which
+// the node's "cleanup" handler drops: the class's own steps after the node's run on a live node.
+TEST_F(ScriptHandlerBindingsTest, ACleanupCalledFromAScriptWhoseHandlerFreesTheNodeFinishes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* node;
+    };
+    const Case cases[] = {
+        {"a layer with a touch priority",
+         "local l = cc.Layer:create() l:registerScriptTouchHandler(function() return true end, false, -2) "
+         "l:setTouchEnabled(true) return l"},
+        {"a transition", "return cc.TransitionFade:create(1, cc.Scene:create())"},
+    };
+    for (const Case& c : cases)
+    {
+        run(std::string("victim = (function() ") + c.node + " end)() victim:retain()");
+        endFrame();
+        run("victim:registerScriptHandler(function(e) if e == 'cleanup' then note(e) victim:release() end end) "
+            "victim:cleanup() victim = nil");
+        EXPECT_EQ("cleanup", eval("local text = logged() log = {} return text")) << c.what;
+    }
+}
+
 // Handlers that make the engine call them again, each from inside the last: the nesting stops
 // at the bound with a script error, on a stack as small as a phone's main thread, and the
 // handlers above it return as usual.
@@ -419,7 +444,26 @@ INSTANTIATE_TEST_SUITE_P(
         "t:registerScriptHandler(function() return 40, 200 end, 6) "
         "t:registerScriptHandler(function(view) enter() view:reloadData() leave() "
         "  return view:dequeueCell() or cc.TableViewCell:create() end, 7) "
-        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()"));
+        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()",
+        // A table argument whose read calls its binding again, through a generated binding and
+        // a hand-written one, and alternating with a handler: one depth counts both.
+        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+        "local v, t = cc.Node:create() "
+        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() again(v.setPosition, v, t) "
+        "  leave() end return 0 end}) v:setPosition(t)",
+        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+        "local v, t = cc.Node:create() "
+        "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() again(v.setContentSize, v, t) "
+        "  leave() end return 0 end}) v:setContentSize(t)",
+        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+        "local t, points t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+        "  again(cc.BezierBy.create, cc.BezierBy, 1, points) leave() end return 0 end}) "
+        "points = {t, {x = 0, y = 0}, {x = 0, y = 0}} cc.BezierBy:create(1, points)",
+        "local v, t = cc.Node:create() "
+        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
+        "local l = cc.EventListenerCustom:create('again', function() enter() v:setPosition(t) leave() end) "
+        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))"));
 
 } // namespace
 } // namespace tesmo::test

@@ -7,6 +7,7 @@
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouchAllAtOnce.h"
 #include "core/EventListenerTouchOneByOne.h"
+#include "core/KeepAlive.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "platform/Device.h"
@@ -116,6 +117,8 @@ void Layer::restartTouchListener()
 
 void Layer::cleanup()
 {
+    // A script may call this directly, with no caller holding the layer across its handlers.
+    KeepAlive keep(this);
     Node::cleanup();
     if (_touchListener != nullptr && _touchPriority != 0)
     {

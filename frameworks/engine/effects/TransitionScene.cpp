@@ -6,6 +6,7 @@
 #include "actions/Sequence.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/Timer.h"
 #include "effects/NodeGrid.h"
@@ -247,6 +248,8 @@ void TransitionScene::onExit()
 
 void TransitionScene::cleanup()
 {
+    // A script may call this directly, with no caller holding the transition across its handlers.
+    KeepAlive keep(this);
     PassGuard guard(_cleaningUp);
     if (!guard.entered())
         return;

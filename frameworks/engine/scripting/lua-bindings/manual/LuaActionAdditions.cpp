@@ -7,6 +7,7 @@
 #include "actions/Sequence.h"
 #include "actions/Spawn.h"
 #include "core/Node.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaCallFunc.h"
@@ -71,6 +72,7 @@ int tolua_tesmo_Spawn_create(lua_State* L)
 template<class Curve>
 int createCurve(lua_State* L, const char* type)
 {
+    ArgumentHolds holds(L);
     if (lua_gettop(L) - 1 != 2)
         return 0;
     double duration = 0.0;

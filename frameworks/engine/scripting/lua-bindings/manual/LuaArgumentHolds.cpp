@@ -1,7 +1,18 @@
 #include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 
+#include "scripting/lua-bindings/manual/LuaCallDepth.h"
+
 namespace tesmo::bindings
 {
+
+void ArgumentHolds::enterNesting(lua_State* L)
+{
+    if (LuaCallDepth::enter())
+        return;
+    // Raised as it stands, without the calling script's position, as a refused handler call is.
+    lua_pushstring(L, LuaCallDepth::kRefusedMessage);
+    lua_error(L);
+}
 
 void ArgumentHolds::holdRef(Ref* object)
 {
@@ -14,12 +25,13 @@ void ArgumentHolds::holdRef(Ref* object)
         _more.push_back(object);
 }
 
-void ArgumentHolds::releaseAll()
+void ArgumentHolds::releaseAllAndLeave()
 {
     for (auto object = _more.rbegin(); object != _more.rend(); ++object)
         (*object)->release();
     while (_inPlaceCount > 0)
         _inPlace[--_inPlaceCount]->release();
+    LuaCallDepth::leave();
 }
 
 } // namespace tesmo::bindings

@@ -15,16 +15,22 @@ namespace tesmo::bindings
 // binding whose arguments may be tables holds the object it is called on and each object
 // argument, from the moment it has them until it returns. Only script code can free them, and
 // only a table argument runs any: when no argument is a table, nothing is held, and the call
-// pays one look at its arguments' kinds.
+// pays one look at its arguments' kinds. A binding with a table argument is also a level of
+// nesting, as a handler call is: its conversions may call back into script code that calls it
+// again, and past the bound the call raises the script error "handlers nested too deep".
 class ArgumentHolds
 {
 public:
     // The arguments are the values from firstArgument to the top of the stack.
-    explicit ArgumentHolds(lua_State* L, int firstArgument = 2) : _active(anyTable(L, firstArgument)) {}
+    explicit ArgumentHolds(lua_State* L, int firstArgument = 2) : _active(anyTable(L, firstArgument))
+    {
+        if (_active)
+            enterNesting(L);
+    }
     ~ArgumentHolds()
     {
         if (_active)
-            releaseAll();
+            releaseAllAndLeave();
     }
     ArgumentHolds(const ArgumentHolds&) = delete;
     ArgumentHolds& operator=(const ArgumentHolds&) = delete;
@@ -64,8 +70,10 @@ private:
         return false;
     }
 
+    // Raises the script error, without entering, at the bound.
+    static void enterNesting(lua_State* L);
     void holdRef(Ref* object);
-    void releaseAll();
+    void releaseAllAndLeave();
 
     static constexpr int kInPlace = 6;
     Ref* _inPlace[kInPlace];

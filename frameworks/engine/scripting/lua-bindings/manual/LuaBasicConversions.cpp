@@ -14,16 +14,7 @@ bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def)
     const int slot = luaconv::stackSlot(L, lo);
     if (slot == 0)
         return def != 0 && lo > lua_gettop(L);
-    if (lua_isnil(L, slot))
-        return true;
-    if (type == nullptr)
-        return false;
-    // tolua++ puts the instance in place of a table standing for one: test a copy.
-    lua_pushvalue(L, slot);
-    tolua_Error error{};
-    const bool matches = tolua_isusertype(L, lua_gettop(L), type, 0, &error) != 0;
-    lua_pop(L, 1);
-    return matches;
+    return luaconv::handleOfType(L, slot, type, nullptr);
 }
 
 namespace tesmo::luaconv
@@ -42,6 +33,41 @@ void* heldAddress(lua_State* L, int slot)
         address = tolua_tousertype(L, copy, nullptr);
     lua_pop(L, 1);
     return address;
+}
+
+void pushHandle(lua_State* L, int slot)
+{
+    lua_pushvalue(L, slot);
+    if (!lua_istable(L, -1))
+        return;
+    lua_pushliteral(L, ".c_instance");
+    lua_gettable(L, -2);
+    if (!lua_isuserdata(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_pushboolean(L, 0);
+    }
+    lua_replace(L, -2);
+}
+
+bool handleOfType(lua_State* L, int slot, const char* type, void** address)
+{
+    if (lua_isnil(L, slot))
+    {
+        if (address != nullptr)
+            *address = nullptr;
+        return true;
+    }
+    if (type == nullptr)
+        return false;
+    pushHandle(L, slot);
+    const int handle = lua_gettop(L);
+    tolua_Error error{};
+    const bool matches = tolua_isusertype(L, handle, type, 0, &error) != 0;
+    if (matches && address != nullptr)
+        *address = heldAddress(L, handle);
+    lua_pop(L, 1);
+    return matches;
 }
 
 Ref* heldObjectOfType(lua_State* L, int slot, const char* type)

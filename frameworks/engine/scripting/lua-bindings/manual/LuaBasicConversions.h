@@ -38,6 +38,16 @@ const char* boundTypeName()
 // user data whose object is gone. The slot is left as it was.
 void* heldAddress(lua_State* L, int slot);
 
+// Pushes the handle the value at the slot is: the value itself, or for a table standing for an
+// instance the instance it names (false when it names none). The table's read may run script
+// code, which may answer differently a second time, so it is read once and the handle used after.
+void pushHandle(lua_State* L, int slot);
+
+// Whether the value at the slot is nil or user data of the type (or one derived from it), or a
+// table standing for such user data; when it is, stores the address it holds (null for nil and
+// for an object that is gone). The instance a table stands for is read once.
+bool handleOfType(lua_State* L, int slot, const char* type, void** address);
+
 // The engine object that the value at the slot holds when it is full user data of the Lua
 // type or one derived from it and its object is alive; else null.
 Ref* heldObjectOfType(lua_State* L, int slot, const char* type);
@@ -125,10 +135,11 @@ bool luaval_to_object(lua_State* L, int lo, const char* type, T** ret)
     if (L == nullptr || ret == nullptr)
         return false;
     const int slot = stackSlot(L, lo);
-    if (slot == 0 || !luaval_is_usertype(L, slot, type, 0))
+    void* address = nullptr;
+    if (slot == 0 || !handleOfType(L, slot, type, &address))
         return false;
     T* object = nullptr;
-    if (!objectAt(heldAddress(L, slot), &object))
+    if (!objectAt(address, &object))
         return false;
     *ret = object;
     if (object == nullptr && !lua_isnil(L, slot))

@@ -77,6 +77,9 @@ int castObject(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
+    // Everything below reads the handle, so a table standing for one is read once, here.
+    tesmo::luaconv::pushHandle(L, 1);
+    lua_replace(L, 1);
     size_t length = 0;
     const char* name = lua_tolstring(L, 2, &length);
     const std::string type = castType(L, std::string_view(name, length));

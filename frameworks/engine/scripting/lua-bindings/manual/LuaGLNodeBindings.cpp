@@ -5,6 +5,7 @@
 #include "renderer/GLProgram.h"
 #include "scripting/lua-bindings/auto/gl/lua_gl_auto.hpp"
 #include "scripting/lua-bindings/manual/GLNode.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaToEngineConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -20,6 +21,7 @@ namespace
 {
 
 using tesmo::GLNode;
+using tesmo::bindings::ArgumentHolds;
 using tesmo::Vec2;
 namespace DrawPrimitives = tesmo::DrawPrimitives;
 
@@ -159,6 +161,7 @@ int collectGLNode(lua_State* /*L*/)
 
 int drawPoint(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !tolua_isnoobj(L, 2, &error))
         return raise(L, "#ferror in function 'drawPoint'.", &error);
@@ -170,6 +173,7 @@ int drawPoint(lua_State* L)
 
 int drawPoints(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !tolua_isnoobj(L, 3, &error))
         return raise(L, "#ferror in function 'drawPoints'.", &error);
@@ -191,6 +195,7 @@ int drawPoints(lua_State* L)
 template<void (*Draw)(const Vec2&, const Vec2&)>
 int drawTwoPoints(lua_State* L, const char* message)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isTable(L, 2, &error) || !tolua_isnoobj(L, 3, &error))
         return raise(L, message, &error);
@@ -218,6 +223,7 @@ int drawRect(lua_State* L)
 
 int drawSolidRect(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isTable(L, 2, &error) || !isTable(L, 3, &error) || !tolua_isnoobj(L, 4, &error))
         return raise(L, "#ferror in function 'drawSolidRect'.", &error);
@@ -231,6 +237,7 @@ int drawSolidRect(lua_State* L)
 
 int drawPoly(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !tolua_isboolean(L, 3, 0, &error) ||
         !tolua_isnoobj(L, 4, &error))
@@ -252,6 +259,7 @@ int drawPoly(lua_State* L)
 
 int drawSolidPoly(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !isTable(L, 3, &error) || !tolua_isnoobj(L, 4, &error))
         return raise(L, "#ferror in function 'drawSolidPoly'.", &error);
@@ -274,6 +282,7 @@ int drawSolidPoly(lua_State* L)
 
 int drawCircle(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !isNumber(L, 3, &error) || !isNumber(L, 4, &error) ||
         !tolua_isboolean(L, 5, 0, &error) || !isOptionalNumber(L, 6, &error) || !isOptionalNumber(L, 7, &error) ||
@@ -288,6 +297,7 @@ int drawCircle(lua_State* L)
 
 int drawSolidCircle(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !isNumber(L, 3, &error) || !isNumber(L, 4, &error) ||
         !isOptionalNumber(L, 5, &error) || !isOptionalNumber(L, 6, &error) || !tolua_isnoobj(L, 7, &error))
@@ -301,6 +311,7 @@ int drawSolidCircle(lua_State* L)
 
 int drawQuadBezier(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isTable(L, 2, &error) || !isTable(L, 3, &error) || !isNumber(L, 4, &error) ||
         !tolua_isnoobj(L, 5, &error))
@@ -315,6 +326,7 @@ int drawQuadBezier(lua_State* L)
 
 int drawCubicBezier(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isTable(L, 2, &error) || !isTable(L, 3, &error) || !isTable(L, 4, &error) ||
         !isNumber(L, 5, &error) || !tolua_isnoobj(L, 6, &error))
@@ -350,6 +362,7 @@ tesmo::PointArray* controlPoints(lua_State* L)
 
 int drawCatmullRom(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !tolua_isnoobj(L, 3, &error))
         return raise(L, "#ferror in function 'drawCatmullRom'.", &error);
@@ -360,6 +373,7 @@ int drawCatmullRom(lua_State* L)
 
 int drawCardinalSpline(lua_State* L)
 {
+    ArgumentHolds holds(L, 1);
     tolua_Error error;
     if (!isTable(L, 1, &error) || !isNumber(L, 2, &error) || !isNumber(L, 3, &error) || !tolua_isnoobj(L, 4, &error))
         return raise(L, "#ferror in function 'drawCardinalSpline'.", &error);

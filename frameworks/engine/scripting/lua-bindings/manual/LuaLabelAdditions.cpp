@@ -1,6 +1,7 @@
 // "createWithTTF" of "cc.Label": a font file with a size, or a TrueType configuration table.
 
 #include "core/NumericConversions.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaManualAdditions.h"
@@ -34,6 +35,7 @@ int numberAt(lua_State* L, int index, int fallback)
 // font-file form does not apply. The alignment defaults to centre here.
 int lua_tesmo_Label_createWithTTF00(lua_State* L)
 {
+    ArgumentHolds holds(L);
     const int argc = lua_gettop(L) - 1;
     if (argc < 2 || argc > 4 || !lua_istable(L, 2))
         return 0;
@@ -53,6 +55,7 @@ int lua_tesmo_Label_createWithTTF00(lua_State* L)
 // cc.Label:createWithTTF(text, font file, size [, dimensions [, horizontal [, vertical]]]).
 int lua_tesmo_Label_createWithTTF01(lua_State* L)
 {
+    ArgumentHolds holds(L);
     tolua_Error error{};
     const int argc = lua_gettop(L) - 1;
     const bool applies = tolua_isusertable(L, 1, kLabel, 0, &error) != 0 && argc >= 3 && argc <= 6 &&

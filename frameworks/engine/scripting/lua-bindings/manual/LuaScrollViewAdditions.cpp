@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
 #include "scripting/lua-bindings/manual/LUA_TableViewDataSource.h"
 #include "scripting/lua-bindings/manual/LUA_TableViewDelegate.h"
+#include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaScrollViewDelegate.h"
@@ -109,6 +110,7 @@ int lua_tesmo_TableView_setDataSource(lua_State* L)
 
 int lua_tesmo_TableView_create(lua_State* L)
 {
+    ArgumentHolds holds(L);
     const int count = lua_gettop(L);
     if (count != 2 && count != 3)
         return 0;

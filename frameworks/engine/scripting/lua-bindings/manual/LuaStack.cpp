@@ -60,7 +60,7 @@ int raiseCompileError(lua_State* L)
 // any other script error and the native caller goes on.
 int raiseNestedTooDeep(lua_State* L)
 {
-    return luaL_error(L, "handlers nested too deep");
+    return luaL_error(L, "%s", bindings::LuaCallDepth::kRefusedMessage);
 }
 
 // Scripts print nothing.
@@ -431,14 +431,14 @@ int LuaStack::insertErrorHandler(int functionIndex)
 
 int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
 {
-    if (_callFromLua >= kMaxNestedCalls)
+    if (!bindings::LuaCallDepth::enter())
     {
         lua_pushcfunction(_state, &raiseNestedTooDeep);
         lua_replace(_state, -(numArgs + 2));
+        return lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
     }
-    ++_callFromLua;
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
-    --_callFromLua;
+    bindings::LuaCallDepth::leave();
     return error;
 }
 
@@ -554,7 +554,7 @@ int LuaStack::executeFunction(int handler, int numArgs, int numResults,
 
 bool LuaStack::handleAssert(const char* msg)
 {
-    if (_callFromLua == 0)
+    if (!bindings::LuaCallDepth::inside())
         return false;
     luaL_error(_state, "ASSERT FAILED ON LUA EXECUTE: %s", msg != nullptr ? msg : "unknown");
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaCallDepth.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/SecretBytes.h"
 
@@ -22,8 +23,8 @@ class LuaStack : public Ref
 public:
     // Native calls into scripts nested deeper than this are refused: each level (the VM, a
     // binding, the engine's dispatch, the call back) costs a few kilobytes of native stack, and a
-    // phone's main thread has 1 MB of it.
-    static constexpr int kMaxNestedCalls = 100;
+    // phone's main thread has 1 MB of it. Bindings reading table arguments count in the same depth.
+    static constexpr int kMaxNestedCalls = bindings::LuaCallDepth::kMaxNested;
 
     // A prepared stack, autoreleased.
     static LuaStack* create();
@@ -130,7 +131,6 @@ private:
     int executeFunctionReportingFailure(int numArgs, bool& failed);
 
     lua_State* _state = nullptr;
-    int _callFromLua = 0;
     bool _xxteaEnabled = false;
     bool _lastScriptFileFailed = false;
     SecretBytes _xxteaKey;

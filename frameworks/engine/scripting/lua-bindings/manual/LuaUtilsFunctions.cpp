@@ -32,13 +32,22 @@ void finishCapture(int handler, bool succeeded, const std::string& outputFile)
     engine->removeScriptHandler(handler);
 }
 
+// The text (or number) argument at the index, empty when the argument is absent or nil; false for
+// any other value, which has no text to read.
+bool textArgument(lua_State* L, int index, std::string* text)
+{
+    return lua_isnone(L, index) || luaval_to_std_string(L, index, text);
+}
+
 // utils:captureScreen(function, fileName): the next frame is saved under the name, inside the
 // app's writable or caches folder, and the function learns whether it was and where. Each
 // capture calls its own function, also when several are asked for in one frame.
 int tolua_tesmo_utils_captureScreen(lua_State* L)
 {
+    std::string fileName;
+    if (!textArgument(L, 3, &fileName))
+        return 0;
     const int handler = toluafix_ref_function(L, 2, 0);
-    const std::string fileName = tolua_tostring(L, 3, "");
     utils::captureScreen([handler](bool succeeded, const std::string& outputFile)
                          { finishCapture(handler, succeeded, outputFile); },
                          fileName);
@@ -51,7 +60,9 @@ int tolua_tesmo_utils_findChildren(lua_State* L)
     Node* node = nullptr;
     if (!luaval_to_object(L, 2, "cc.Node", &node) || node == nullptr)
         return 0;
-    const std::string pattern = tolua_tostring(L, 3, "");
+    std::string pattern;
+    if (!textArgument(L, 3, &pattern))
+        return 0;
     lua_newtable(L);
     int index = 1;
     for (Node* found : utils::findChildren(*node, pattern))
