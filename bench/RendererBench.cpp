@@ -9,6 +9,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/GroupCommandManager.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/VertexTypes.h"
@@ -250,5 +251,22 @@ void BM_RenderOnly(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Taking and giving back a render queue while many groups (layouts, clipping nodes) live: the
+// cost must not grow with their number.
+void BM_GroupIDWithLiveGroups(benchmark::State& state)
+{
+    tesmo::Renderer renderer;
+    tesmo::GroupCommandManager* manager = renderer.getGroupCommandManager();
+    for (int64_t i = 0; i < state.range(0); ++i)
+        manager->getGroupID();
+    for (auto _ : state)
+    {
+        const int groupID = manager->getGroupID();
+        benchmark::DoNotOptimize(groupID);
+        manager->releaseGroupID(groupID);
+    }
+}
+BENCHMARK(BM_GroupIDWithLiveGroups)->Arg(1000)->Arg(64000);
 
 } // namespace

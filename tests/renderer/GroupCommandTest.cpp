@@ -52,10 +52,14 @@ TEST(GroupCommandManager, CreatesQueuesOnlyWhileItsRendererLives)
     EXPECT_EQ(renderer->getRenderQueueCount(), 4u);
     manager->releaseGroupID(2);
     manager->releaseGroupID(99);
+    // Released twice, an id is still handed to one group only.
+    manager->releaseGroupID(2);
     EXPECT_EQ(manager->getGroupID(), 2);
+    EXPECT_EQ(manager->getGroupID(), 4);
 
     renderer.reset();
     EXPECT_EQ(manager->getGroupID(), -1);
+    manager->releaseGroupID(4);
     manager->releaseGroupID(1);
     EXPECT_EQ(manager->getGroupID(), 1);
     manager->release();

@@ -11,13 +11,12 @@ GroupCommandManager::~GroupCommandManager() = default;
 
 int GroupCommandManager::getGroupID()
 {
-    for (auto& [groupID, inUse] : _groupMapping)
+    if (!_freeGroupIDs.empty())
     {
-        if (!inUse)
-        {
-            inUse = true;
-            return groupID;
-        }
+        const int groupID = _freeGroupIDs.back();
+        _freeGroupIDs.pop_back();
+        _groupMapping[groupID] = true;
+        return groupID;
     }
     if (_renderer == nullptr)
         return -1;
@@ -29,8 +28,11 @@ int GroupCommandManager::getGroupID()
 void GroupCommandManager::releaseGroupID(int groupID)
 {
     const auto found = _groupMapping.find(groupID);
-    if (found != _groupMapping.end())
+    if (found != _groupMapping.end() && found->second)
+    {
         found->second = false;
+        _freeGroupIDs.push_back(groupID);
+    }
 }
 
 void GroupCommandManager::detachRenderer()

@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -28,7 +29,10 @@ public:
 
 private:
     Renderer* _renderer;
+    // Every id handed out, and whether a live group holds it.
     std::unordered_map<int, bool> _groupMapping;
+    // The ids no live group holds, so taking one costs the same however many groups live.
+    std::vector<int> _freeGroupIDs;
 };
 
 } // namespace tesmo
