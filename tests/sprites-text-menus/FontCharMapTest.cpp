@@ -126,6 +126,18 @@ TEST_F(FontCharMapTest, UnusableCellSizesGiveNoFont)
     EXPECT_EQ(FontCharMap::create(folder.string() + "/cells.png", 0, 16, 48), nullptr);
     Texture2D* texture = director->getTextureCache()->addImage(folder.string() + "/cells.png");
     EXPECT_EQ(FontCharMap::create(texture, 16, -1, 48), nullptr);
+    EXPECT_EQ(FontCharMap::create(texture, std::numeric_limits<int>::max(), 16, 48), nullptr);
+}
+
+TEST_F(FontCharMapTest, AnExtremeContentScaleLeavesNoCellsAndNoOverflow)
+{
+    Texture2D* texture = director->getTextureCache()->addImage(writePng("cells.png", 64, 64));
+    director->setContentScaleFactor(1e30f);
+    FontCharMap* font = FontCharMap::create(texture, 16, 16, 65);
+    ASSERT_NE(font, nullptr);
+    atlas = font->createFontAtlas();
+    FontLetterDefinition definition;
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(u'A', definition));
 }
 
 TEST_F(FontCharMapTest, CodesOutsideUtf16CodeUnitsAreNotDefined)

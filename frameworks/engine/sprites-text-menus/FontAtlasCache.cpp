@@ -1,6 +1,7 @@
 #include "sprites-text-menus/FontAtlasCache.h"
 
 #include "core/Director.h"
+#include "core/NumericConversions.h"
 #include "core/StringUtils.h"
 #include "renderer/Texture2D.h"
 #include "sprites-text-menus/FontAtlas.h"
@@ -77,8 +78,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 {
     const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize < 1;
     const float scale = Director::getInstance()->getContentScaleFactor();
-    const int fontSize =
-        useDistanceField ? static_cast<int>(static_cast<float>(DistanceFieldFontSize) / scale) : config.fontSize;
+    const int fontSize = useDistanceField ? truncateToInt(static_cast<double>(DistanceFieldFontSize) / scale)
+                                          : config.fontSize;
     const std::string name = generateFontName(config.fontFilePath, fontSize, GlyphCollection::DYNAMIC,
                                               useDistanceField) +
                              "_outline_" + std::to_string(config.outlineSize);

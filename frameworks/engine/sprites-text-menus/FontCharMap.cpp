@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/NumericConversions.h"
 #include "core/Utils.h"
 #include "core/Value.h"
 #include "platform/FileUtils.h"
@@ -47,7 +48,8 @@ std::optional<int> itemSizeInPoints(const Value& pixels)
 
 bool isUsableItemSize(int itemWidth, int itemHeight)
 {
-    return itemWidth >= 1 && itemHeight >= 1;
+    const auto usable = [](int size) { return size >= 1 && static_cast<float>(size) <= kLargestItemSize; };
+    return usable(itemWidth) && usable(itemHeight);
 }
 
 } // namespace
@@ -100,7 +102,8 @@ FontCharMap* FontCharMap::create(Texture2D* texture, int itemWidth, int itemHeig
 {
     if (texture == nullptr || !isUsableItemSize(itemWidth, itemHeight))
     {
-        log("FontCharMap: a char map needs a texture and cells of at least 1 x 1 point");
+        log("FontCharMap: a char map needs a texture and cells of 1 to %g points a side",
+            static_cast<double>(kLargestItemSize));
         return nullptr;
     }
     auto* font = new FontCharMap(texture, itemWidth, itemHeight, startCharMap);
@@ -127,7 +130,7 @@ FontAtlas* FontCharMap::createFontAtlas()
     definition.width = static_cast<float>(_itemWidth);
     definition.height = static_cast<float>(_itemHeight);
     definition.validDefinition = true;
-    definition.xAdvance = static_cast<int>(static_cast<float>(_itemWidth) * scale);
+    definition.xAdvance = truncateToInt(static_cast<double>(_itemWidth) * scale);
 
     // Only cells whose code is a UTF-16 code unit are defined.
     const long long cells = static_cast<long long>(rows) * columns;

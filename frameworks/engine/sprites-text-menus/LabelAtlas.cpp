@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/NumericConversions.h"
 #include "core/StringUtils.h"
 #include "core/Value.h"
 #include "platform/FileUtils.h"
@@ -97,8 +98,8 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& fn
         return false;
     }
     const float scale = Director::getInstance()->getContentScaleFactor();
-    const int itemWidth = static_cast<int>(static_cast<float>(width->asInt()) / scale);
-    const int itemHeight = static_cast<int>(static_cast<float>(height->asInt()) / scale);
+    const int itemWidth = truncateToInt(static_cast<double>(width->asInt()) / scale);
+    const int itemHeight = truncateToInt(static_cast<double>(height->asInt()) / scale);
     return initWithString(string, directoryOf(fullPath) + textureFilename->asString(), itemWidth, itemHeight,
                           firstChar->asInt());
 }
