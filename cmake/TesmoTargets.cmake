@@ -44,6 +44,9 @@ endfunction()
 # (anonymous namespaces, static functions, macros) must not clash with those of another source.
 option(TESMO_UNITY_BUILD "Compile the engine, the shell, the test programs and the generated bindings in batches of sources" ON)
 set(TESMO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Empty takes TESMO_UNITY_BATCH_SIZE. The syntax check, which writes no code, reads the bindings in
+# larger batches: their shared headers are then parsed fewer times.
+set(TESMO_BINDING_BATCH_SIZE "" CACHE STRING "Sources per batch of the generated bindings")
 # Off compiles each hand-written source (engine, shell, tests) alone while the generated bindings
 # stay batched: the syntax check uses it to catch a source that builds only on what an earlier one
 # of its batch included, without paying for every generated binding alone.
