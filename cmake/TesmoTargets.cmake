@@ -42,26 +42,40 @@ endfunction()
 # the templates they instantiate and the inline code generated from them are paid once per batch
 # instead of once per source. Sources of one batch share a translation unit: names local to a source
 # (anonymous namespaces, static functions, macros) must not clash with those of another source.
-option(TESMO_UNITY_BUILD "Compile the test programs and the generated bindings in batches of sources" ON)
+option(TESMO_UNITY_BUILD "Compile the engine, the shell, the test programs and the generated bindings in batches of sources" ON)
 set(TESMO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
-# Off compiles each test source alone while the generated bindings stay batched: the syntax check
-# uses it to catch a hand-written source that builds only on what an earlier one of its batch
-# included, without paying for every generated binding alone.
-option(TESMO_UNITY_TESTS "Compile the test programs in batches when unity builds are on" ON)
+# Empty takes TESMO_UNITY_BATCH_SIZE. The syntax check, which writes no code, reads the bindings in
+# larger batches: their shared headers are then parsed fewer times.
+set(TESMO_BINDING_BATCH_SIZE "" CACHE STRING "Sources per batch of the generated bindings")
+# Off compiles each hand-written source (engine, shell, tests) alone while the generated bindings
+# stay batched: the syntax check uses it to catch a source that builds only on what an earlier one
+# of its batch included, without paying for every generated binding alone.
+option(TESMO_UNITY_HAND_WRITTEN "Compile the hand-written sources in batches when unity builds are on" ON)
 
 # Adds the sources to the target, in batches of `BATCH_SIZE` when unity builds are on. A batch file
 # names its sources relative to itself, so the compiler cache of a clone in another folder still
-# hits (CMake's own unity files name them by absolute path). Sources are batched in path order.
+# hits (CMake's own unity files name them by absolute path). Sources are batched in path order;
+# HAND_WRITTEN sources stay alone when TESMO_UNITY_HAND_WRITTEN is off, and a source whose
+# SKIP_UNITY_BUILD_INCLUSION property is set (in the calling directory) always compiles alone, with
+# its own compile settings.
 function(tesmo_unity_sources target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH_SIZE" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "HAND_WRITTEN" "BATCH_SIZE" "SOURCES")
   if(NOT arg_BATCH_SIZE)
     set(arg_BATCH_SIZE ${TESMO_UNITY_BATCH_SIZE})
   endif()
-  if(NOT TESMO_UNITY_BUILD OR arg_BATCH_SIZE LESS_EQUAL 1)
+  if(NOT TESMO_UNITY_BUILD OR arg_BATCH_SIZE LESS_EQUAL 1 OR (arg_HAND_WRITTEN AND NOT TESMO_UNITY_HAND_WRITTEN))
     target_sources(${target} PRIVATE ${arg_SOURCES})
     return()
   endif()
-  set(sources ${arg_SOURCES})
+  set(sources "")
+  foreach(source IN LISTS arg_SOURCES)
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      target_sources(${target} PRIVATE ${source})
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
   list(SORT sources)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
   set(batch 0)

@@ -2,10 +2,10 @@
 # Compiles every engine, shell and test source with GCC as far as its front end goes (-fsyntax-only):
 # GCC's warnings, errors under -Werror, are not all clang's, and the ThreadSanitizer preset builds
 # with GCC. The bindings and the precompiled headers (the standard library's and GoogleTest's, as in
-# every build) are made first; no object is written and nothing is linked. Test sources compile
-# alone, as the engine's always do, so one that builds only on a project header an earlier source of
-# its batch included is caught; the generated bindings stay in their batches, their includes coming
-# from the generator.
+# every build) are made first; no object is written and nothing is linked. Engine, shell and test
+# sources compile alone, though the builds batch them, so one that builds only on a project header an
+# earlier source of its batch included is caught; the generated bindings are read in batches of 48,
+# their includes coming from the generator.
 # Usage: tools/gcc-syntax-check.sh [build folder, default build/gcc-syntax] [jobs, default nproc]
 #        [path part: only the sources whose path holds it]
 set -euo pipefail
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/gcc-syntax}
 jobs=${2:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DTESMO_WERROR=ON -DTESMO_UPDATE_FAULTS=ON -DTESMO_UNITY_TESTS=OFF \
+  -DTESMO_WERROR=ON -DTESMO_UPDATE_FAULTS=ON -DTESMO_UNITY_HAND_WRITTEN=OFF -DTESMO_BINDING_BATCH_SIZE=48 \
   > "$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
 mapfile -t precompiled < <(ninja -C "$build" -t targets all | sed -n 's/^\([^:]*\.gch\): .*/\1/p')
