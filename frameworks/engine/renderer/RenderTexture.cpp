@@ -1,5 +1,6 @@
 #include "renderer/RenderTexture.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/DrawRehearsal.h"
@@ -65,6 +66,7 @@ RenderTexture::~RenderTexture()
         _afterVisitListener->release();
         _afterVisitDispatcher->release();
     }
+    StrongHolds::noteHeldOutsideChildren(_sprite, nullptr);
     if (_sprite != nullptr)
         _sprite->release();
     if (_texture != nullptr)
@@ -198,6 +200,14 @@ void RenderTexture::setSprite(Sprite* sprite)
 {
     if (sprite == _sprite)
         return;
+    if (sprite != nullptr && StrongHolds::holds(sprite, this))
+    {
+        // A sprite with this texture below it: the two would keep each other alive, and drawing
+        // would go round without end.
+        log("RenderTexture: a sprite that holds the render texture is refused");
+        return;
+    }
+    StrongHolds::noteHeldOutsideChildren(_sprite, sprite);
     if (sprite != nullptr)
         sprite->retain();
     if (_sprite != nullptr)
