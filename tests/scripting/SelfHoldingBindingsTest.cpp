@@ -101,11 +101,14 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "return first .. ' ' .. tostring(b:getOriginalTarget()) .. ' ' .. tolua.type(t:getForcedTarget()) .. ' ' "
          ".. tostring(c:getTargetCallback()) .. ' ' .. (o:getReferenceCount() - co)",
          "0 nil cc.Node nil 1"},
-        {"a render texture below the sprite it shows, either way round, the sprite a skin too",
+        {"a render texture or progress timer below the sprite it shows, either way round, the sprite a skin too",
          "local rt, s = cc.RenderTexture:new(), cc.Sprite:create() rt:setSprite(s) s:addChild(rt) "
          "local first = tostring(rt:getParent()) local rt2, s2 = cc.RenderTexture:new(), ccs.Skin:create() "
-         "s2:addChild(rt2) rt2:setSprite(s2) return first .. ' ' .. tostring(rt2:getSprite() == s2)",
-         "nil false"},
+         "s2:addChild(rt2) rt2:setSprite(s2) local p = cc.ProgressTimer:create(ccs.Skin:create()) "
+         "p:getSprite():addChild(p) local s3 = cc.Sprite:create() s3:addChild(p) p:setSprite(s3) "
+         "return first .. ' ' .. tostring(rt2:getSprite() == s2) .. ' ' .. tostring(p:getParent() == s3) .. ' ' "
+         ".. tostring(p:getSprite() == s3)",
+         "nil false true false"},
         {"an array in itself or in an array it holds, directly or through a node; arrays of arrays are taken",
          "local a, b, c = CCArray:create(), CCArray:create(), CCArray:create() a:addObject(a) "
          "a:insertObject(a, 0) b:addObject(a) a:addObject(b) a:addObjectsFromArray(b) "
@@ -119,8 +122,11 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "r:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 0, g = 0, b = 0}, 255, w)) "
          "local v = cc.Node:create() r:pushBackElement(ccui.RichElementCustomNode:create(2, {r = 0, g = 0, b = 0}, 255, v)) "
          "v:addChild(r) local u = cc.Node:create() u:addChild(r) local cu = u:getReferenceCount() r:setUserObject(u) "
-         "return tostring(r:getParent() == u) .. ' ' .. (u:getReferenceCount() - cu)",
-         "true 0"},
+         "local e = ccui.RichElementCustomNode:create(3, {r = 0, g = 0, b = 0}, 255, cc.Node:create()) "
+         "r:pushBackElement(e) "
+         "return tostring(r:getParent() == u) .. ' ' .. (u:getReferenceCount() - cu) .. ' ' "
+         ".. tostring(e:init(0, {r = 0, g = 0, b = 0}, 0, r))",
+         "true 0 false"},
         {"a call action as its own callback target",
          "local a = cc.CallFunc:create(function() end) local n = a:getReferenceCount() "
          "a:setTargetCallback(a) return a:getReferenceCount() - n",

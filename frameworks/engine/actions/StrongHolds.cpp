@@ -8,6 +8,7 @@
 #include "core/Reaches.h"
 #include "core/__Array.h"
 #include "renderer/ClippingNode.h"
+#include "renderer/ProgressTimer.h"
 #include "renderer/RenderTexture.h"
 #include "sprites-text-menus/Sprite.h"
 
@@ -31,6 +32,8 @@ void appendHeldByNode(const Node& node, std::vector<const Ref*>& held)
         held.push_back(clipper->getStencil());
     if (const auto* canvas = dynamic_cast<const RenderTexture*>(&node))
         held.push_back(canvas->getSprite());
+    if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node))
+        held.push_back(timer->getSprite());
     held.push_back(node.getUserObject());
 }
 

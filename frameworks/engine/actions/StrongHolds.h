@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Log.h"
+
 #include <vector>
 
 namespace tesmo
@@ -8,7 +10,8 @@ namespace tesmo
 class Ref;
 
 // Whether one object holds another through the strong references scripts can link: a node's
-// children, protected children, clipping stencil, user object and render texture sprite; an
+// children, protected children, clipping stencil, user object and the sprite a render texture
+// or progress timer shows; an
 // action's targets, inner actions, forced target and callback target; a legacy array's
 // elements. A setter that would make an object hold another asks first and refuses a link
 // that closes a loop: nothing would ever free the objects on it.
@@ -33,6 +36,29 @@ public:
     static void noteHeldOutsideChildren(const Ref* before, const Ref* after)
     {
         s_heldOutsideChildren += (after != nullptr) - (before != nullptr);
+    }
+
+    // Points slot, a node's hold on an object outside its children, at held: retained, the
+    // object before let go, the link counted. One that is or holds holder is refused with
+    // the refusal as log line, and false answered.
+    template<class T>
+    static bool linkOutsideChildren(const Ref* holder, T*& slot, T* held, const char* refusal)
+    {
+        if (held == slot)
+            return true;
+        if (held != nullptr && holds(held, holder))
+        {
+            log("%s", refusal);
+            return false;
+        }
+        noteHeldOutsideChildren(slot, held);
+        if (held != nullptr)
+            held->retain();
+        T* before = slot;
+        slot = held;
+        if (before != nullptr)
+            before->release();
+        return true;
     }
 
 private:

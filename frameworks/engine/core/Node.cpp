@@ -907,17 +907,9 @@ void Node::setUserObject(Ref* userObject)
         log("Node: a node cannot be its own user object; refused");
         return;
     }
-    if (userObject != nullptr && StrongHolds::holds(userObject, this))
-    {
-        // An ancestor, or an action on this node, say: the two would keep each other alive, and
-        // freeing one would free the other in the middle of its own call.
-        log("Node: a user object that holds this node is refused");
-        return;
-    }
-    StrongHolds::noteHeldOutsideChildren(_userObject, userObject);
-    retainIfSet(userObject);
-    releaseIfSet(_userObject);
-    _userObject = userObject;
+    // Nor one that holds it (an ancestor, an action on this node, say): the two would keep each
+    // other alive, and freeing one would free the other in the middle of its own call.
+    StrongHolds::linkOutsideChildren<Ref>(this, _userObject, userObject, "Node: a user object that holds this node is refused");
 }
 
 // ---- Life cycle ----

@@ -76,19 +76,8 @@ bool ClippingNode::init(Node* stencil)
 
 void ClippingNode::setStencil(Node* stencil)
 {
-    if (stencil == _stencil)
-        return;
-    if (stencil != nullptr && StrongHolds::holds(stencil, this))
-    {
-        log("ClippingNode: a stencil that is or holds the clipping node itself is refused");
-        return;
-    }
-    if (stencil != nullptr)
-        stencil->retain();
-    if (_stencil != nullptr)
-        _stencil->release();
-    StrongHolds::noteHeldOutsideChildren(_stencil, stencil);
-    _stencil = stencil;
+    StrongHolds::linkOutsideChildren<Node>(this, _stencil, stencil,
+                                           "ClippingNode: a stencil that is or holds the clipping node itself is refused");
 }
 
 bool ClippingNode::stencilIsOutsideThis() const

@@ -198,21 +198,9 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
 
 void RenderTexture::setSprite(Sprite* sprite)
 {
-    if (sprite == _sprite)
-        return;
-    if (sprite != nullptr && StrongHolds::holds(sprite, this))
-    {
-        // A sprite with this texture below it: the two would keep each other alive, and drawing
-        // would go round without end.
-        log("RenderTexture: a sprite that holds the render texture is refused");
-        return;
-    }
-    StrongHolds::noteHeldOutsideChildren(_sprite, sprite);
-    if (sprite != nullptr)
-        sprite->retain();
-    if (_sprite != nullptr)
-        _sprite->release();
-    _sprite = sprite;
+    // A sprite with this texture below it would keep it alive, and drawing would go round.
+    StrongHolds::linkOutsideChildren<Sprite>(this, _sprite, sprite,
+                                             "RenderTexture: a sprite that holds the render texture is refused");
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
