@@ -98,9 +98,9 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local c = cc.CallFunc:create(function() end) n:setUserObject(c) c:setTargetCallback(m) "
          "local o = cc.FadeOut:create(1) o:setTarget(cc.Node:create()) local co = o:getReferenceCount() "
          "n:setUserObject(o) "
-         "return first .. ' ' .. tostring(b:getOriginalTarget()) .. ' ' .. tolua.type(t:getForcedTarget()) .. ' ' "
+         "return first .. ' ' .. tostring(b:getOriginalTarget()) .. ' ' .. tostring(t:getForcedTarget() == m) .. ' ' "
          ".. tostring(c:getTargetCallback()) .. ' ' .. (o:getReferenceCount() - co)",
-         "0 nil cc.Node nil 1"},
+         "0 nil false nil 1"},
         {"a render texture or progress timer below the sprite it shows, either way round, the sprite a skin too",
          "local rt, s = cc.RenderTexture:new(), cc.Sprite:create() rt:setSprite(s) s:addChild(rt) "
          "local first = tostring(rt:getParent()) local rt2, s2 = cc.RenderTexture:new(), ccs.Skin:create() "
