@@ -11,10 +11,9 @@ class Ref;
 
 // Whether one object holds another through the strong references scripts can link: a node's
 // children, protected children, clipping stencil, user object and the sprite a render texture
-// or progress timer shows; an
-// action's targets, inner actions, forced target and callback target; a legacy array's
-// elements. A setter that would make an object hold another asks first and refuses a link
-// that closes a loop: nothing would ever free the objects on it.
+// or progress timer shows; an action's targets, inner actions, forced target and callback
+// target; a legacy array's elements. A setter that would make an object hold another asks
+// first and refuses a link that closes a loop: nothing would ever free the objects on it.
 class StrongHolds
 {
 public:
@@ -30,7 +29,7 @@ public:
     static bool addHolderKind(AppendHeld appendHeld);
 
     // Whether any node holds an object outside its children (a stencil, a user object, a
-    // render texture's sprite): without one, no child can hold its parent.
+    // sprite it shows, a rich text's elements): without one, no child can hold its parent.
     static bool anyHeldOutsideChildren() { return s_heldOutsideChildren > 0; }
     // Counts those objects as a node's link to one changes from before to after (either null).
     static void noteHeldOutsideChildren(const Ref* before, const Ref* after)
