@@ -788,3 +788,55 @@ def _(e):
     e.create("cc.Sequence", "create", Obj("cc.DelayTime"), Obj("cc.CallFunc"), form="any")
     e.action("run", Obj("cc.Node"), Obj("cc.Sequence"))
     e.frames(2)
+
+
+# Loops of holds a script can link, each of which once leaked every object on it (LeakSanitizer at exit).
+
+# a node whose user object is a fade holding the node as its target
+@seed("user-object-action-holding-its-node")
+def _(e):
+    e.create("cc.FadeOut", "create", 0)
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.FadeOut"), "setTarget", Obj("cc.Node"))
+    e.call(Obj("cc.Node"), "setUserObject", Obj("cc.FadeOut"))
+
+
+# a render texture added below the sprite (a plain one, then a skin) it shows
+@seed("render-texture-below-its-sprite")
+def _(e):
+    for sprite_type in ("cc.Sprite", "ccs.Skin"):
+        e.create("cc.RenderTexture", "new")
+        e.create(sprite_type, "create")
+        e.call(Obj("cc.RenderTexture"), "setSprite", Obj(sprite_type))
+        e.add_child(Obj(sprite_type), Obj("cc.RenderTexture"))
+
+
+# an array in itself, and two arrays each in the other
+@seed("arrays-holding-themselves")
+def _(e):
+    e.create("CCArray", "create")
+    e.call(Obj("CCArray"), "addObject", Obj("CCArray"))
+    e.call(Obj("CCArray"), "insertObject", Obj("CCArray"), 0)
+    e.create("CCArray", "create")
+    e.call(Obj("CCArray"), "addObject", Obj("CCArray", 1))
+    e.call(Obj("CCArray", 1), "addObject", Obj("CCArray"))
+    e.call(Obj("CCArray", 1), "addObjectsFromArray", Obj("CCArray"))
+
+
+# a rich text's custom element made again with the text itself as its node
+@seed("rich-text-element-holding-the-text")
+def _(e):
+    e.create("ccui.RichText", "create")
+    e.create("cc.Node", "create")
+    e.create("ccui.RichElementCustomNode", "create", 1, Struct(0, 0, 0), 255, Obj("cc.Node"))
+    e.call(Obj("ccui.RichText"), "insertElement", Obj("ccui.RichElementCustomNode"), 0)
+    e.add_child(Obj("cc.Node"), Obj("ccui.RichText"))
+    e.call(Obj("ccui.RichElementCustomNode"), "init", 0, Struct(0, 0, 0), 0, Obj("ccui.RichText"))
+
+
+# a progress timer added below the skin it shows
+@seed("progress-timer-below-its-sprite")
+def _(e):
+    e.create("ccs.Skin", "new")
+    e.create("cc.ProgressTimer", "create", Obj("ccs.Skin"))
+    e.add_child(Obj("ccs.Skin"), Obj("cc.ProgressTimer"))

@@ -262,6 +262,8 @@ TEST_F(DeprecatedBindingsTest, ArraysHoldingThemselvesAreCopiedWithoutThemselves
     endFrame();
 }
 
+// An array cannot be made to hold itself (the link is refused), so the script keeps it alive
+// itself; emptying it then frees nothing halfway.
 TEST_F(DeprecatedBindingsTest, AnArrayHeldOnlyByItsOwnObjectsOutlivesItsEmptying)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -272,10 +274,11 @@ TEST_F(DeprecatedBindingsTest, AnArrayHeldOnlyByItsOwnObjectsOutlivesItsEmptying
     for (const auto& [holding, emptying] : cases)
     {
         SCOPED_TRACE(std::string(holding) + " " + emptying);
-        run(std::string("a, b = CCArray:create(), CCArray:create() ") + holding);
+        run(std::string("a, b = CCArray:create(), CCArray:create() a:retain() b:retain() ") + holding);
         endFrame();
+        EXPECT_EQ("false", eval("return tostring(a:containsObject(a) or b:containsObject(a))"));
         run(emptying);
-        run("a, b = nil, nil");
+        run("a:release() b:release() a, b = nil, nil");
         endFrame();
     }
 }

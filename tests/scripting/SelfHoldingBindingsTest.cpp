@@ -89,6 +89,44 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local v = cc.ProtectedNode:create() local d = cc.ClippingNode:create(v) v:addProtectedChild(d) "
          "return tostring(c:getStencil()) .. ' ' .. tostring(d:getParent())",
          "nil nil"},
+        {"an action that holds a node as that node's user object, either way round; another node's is taken",
+         "local n, m = cc.Node:create(), cc.Node:create() local a, b = cc.FadeOut:create(1), cc.FadeOut:create(1) "
+         "a:setTarget(n) local ca = a:getReferenceCount() n:setUserObject(a) local first = a:getReferenceCount() - ca "
+         "m:setUserObject(b) b:setOriginalTarget(m) "
+         "local t = cc.TargetedAction:create(cc.Node:create(), cc.DelayTime:create(1)) m:addChild(n) "
+         "n:setUserObject(t) t:setForcedTarget(m) "
+         "local c = cc.CallFunc:create(function() end) n:setUserObject(c) c:setTargetCallback(m) "
+         "local o = cc.FadeOut:create(1) o:setTarget(cc.Node:create()) local co = o:getReferenceCount() "
+         "n:setUserObject(o) "
+         "return first .. ' ' .. tostring(b:getOriginalTarget()) .. ' ' .. tostring(t:getForcedTarget() == m) .. ' ' "
+         ".. tostring(c:getTargetCallback()) .. ' ' .. (o:getReferenceCount() - co)",
+         "0 nil false nil 1"},
+        {"a render texture or progress timer below the sprite it shows, either way round, the sprite a skin too",
+         "local rt, s = cc.RenderTexture:new(), cc.Sprite:create() rt:setSprite(s) s:addChild(rt) "
+         "local first = tostring(rt:getParent()) local rt2, s2 = cc.RenderTexture:new(), ccs.Skin:create() "
+         "s2:addChild(rt2) rt2:setSprite(s2) local p = cc.ProgressTimer:create(ccs.Skin:create()) "
+         "p:getSprite():addChild(p) local s3 = cc.Sprite:create() s3:addChild(p) p:setSprite(s3) "
+         "return first .. ' ' .. tostring(rt2:getSprite() == s2) .. ' ' .. tostring(p:getParent() == s3) .. ' ' "
+         ".. tostring(p:getSprite() == s3)",
+         "nil false true false"},
+        {"an array in itself or in an array it holds, directly or through a node; arrays of arrays are taken",
+         "local a, b, c = CCArray:create(), CCArray:create(), CCArray:create() a:addObject(a) "
+         "a:insertObject(a, 0) b:addObject(a) a:addObject(b) a:addObjectsFromArray(b) "
+         "local n = cc.Node:create() n:setUserObject(c) c:addObject(n) c:addObject(b) c:replaceObjectAtIndex(0, n) "
+         "local counts = a:count() .. ' ' .. c:count() local d = CCArray:create() d:addObject(b) d:addObject(b) "
+         "d:addObjectsFromArray(d) local e = CCArray:create() e:addObject(d) "
+         "return counts .. ' ' .. d:count() .. ' ' .. e:count()",
+         "0 1 4 1"},
+        {"a rich text holding itself through an element's node or its user object",
+         "local r, w = ccui.RichText:create(), cc.Node:create() w:setUserObject(r) "
+         "r:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 0, g = 0, b = 0}, 255, w)) "
+         "local v = cc.Node:create() r:pushBackElement(ccui.RichElementCustomNode:create(2, {r = 0, g = 0, b = 0}, 255, v)) "
+         "v:addChild(r) local u = cc.Node:create() u:addChild(r) local cu = u:getReferenceCount() r:setUserObject(u) "
+         "local e = ccui.RichElementCustomNode:create(3, {r = 0, g = 0, b = 0}, 255, cc.Node:create()) "
+         "r:pushBackElement(e) "
+         "return tostring(r:getParent() == u) .. ' ' .. (u:getReferenceCount() - cu) .. ' ' "
+         ".. tostring(e:init(0, {r = 0, g = 0, b = 0}, 0, r))",
+         "true 0 false"},
         {"a call action as its own callback target",
          "local a = cc.CallFunc:create(function() end) local n = a:getReferenceCount() "
          "a:setTargetCallback(a) return a:getReferenceCount() - n",

@@ -1,6 +1,8 @@
 #include "actions/Action.h"
 
 #include "actions/NodeRef.h"
+#include "actions/StrongHolds.h"
+#include "core/Log.h"
 #include "core/Reaches.h"
 
 #include <cstdio>
@@ -28,6 +30,8 @@ Action::~Action()
 
 void Action::setTarget(Node* target)
 {
+    if (refusesAsHolder(target, "setTarget"))
+        return;
     if (target != _target)
         _runningOnStartTarget = false;
     noderef::hold(_target, target);
@@ -35,7 +39,18 @@ void Action::setTarget(Node* target)
 
 void Action::setOriginalTarget(Node* originalTarget)
 {
+    if (refusesAsHolder(originalTarget, "setOriginalTarget"))
+        return;
     noderef::hold(_originalTarget, originalTarget);
+}
+
+bool Action::refusesAsHolder(Node* target, const char* setter) const
+{
+    if (target == nullptr || !StrongHolds::holds(noderef::refOf(target), this))
+        return false;
+    // A node whose user object is this action, say: the two would keep each other alive.
+    log("Action::%s: a node that holds the action is refused", setter);
+    return true;
 }
 
 void Action::startWithTarget(Node* target)

@@ -42,11 +42,11 @@ public:
 
     Node* getTarget() const { return _target; }
     // Holds the node; another node than the one the action started on ends the run, since
-    // it has no start values to work from.
+    // it has no start values to work from. A node that holds this action is refused (log line).
     void setTarget(Node* target);
     // The node of the running start; the action manager finds the action's owner through it.
     Node* getOriginalTarget() const { return _originalTarget; }
-    // Holds the node.
+    // Holds the node; a node that holds this action is refused likewise.
     void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
@@ -55,12 +55,15 @@ public:
     // this action hold another refuses one that holds this action, since the two would keep
     // each other alive (and run each other without end).
     bool holds(const Action* action) const;
+    // Appends the actions this one holds directly; the wrappers override it.
+    virtual void appendHeldActions(std::vector<const Action*>& /*held*/) const {}
 
 protected:
     Action() = default;
 
-    // Appends the actions this one holds directly; the wrappers override it.
-    virtual void appendHeldActions(std::vector<const Action*>& /*held*/) const {}
+    // Logs and answers true when the node holds this action, so that holding it would close a
+    // loop; setter names the caller in the log line.
+    bool refusesAsHolder(Node* target, const char* setter) const;
 
     // True from startWithTarget until stop while the target is still the node the action
     // started on.

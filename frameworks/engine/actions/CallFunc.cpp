@@ -1,5 +1,6 @@
 #include "actions/CallFunc.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 
 namespace tesmo
@@ -29,10 +30,10 @@ void CallFunc::setTargetCallback(Ref* selectorTarget)
 {
     if (selectorTarget == _selectorTarget)
         return;
-    // Held by itself, the action would never be freed.
-    if (selectorTarget == this)
+    // Held by itself, or by a target that holds it, the action would never be freed.
+    if (selectorTarget != nullptr && StrongHolds::holds(selectorTarget, this))
     {
-        log("CallFunc::setTargetCallback: an action cannot be its own callback target; refused");
+        log("CallFunc::setTargetCallback: a callback target that is or holds the action is refused");
         return;
     }
     if (selectorTarget != nullptr)

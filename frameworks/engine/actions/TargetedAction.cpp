@@ -32,7 +32,7 @@ TargetedAction::~TargetedAction()
 
 void TargetedAction::setForcedTarget(Node* forcedTarget)
 {
-    if (forcedTarget == nullptr || forcedTarget == _forcedTarget)
+    if (forcedTarget == nullptr || forcedTarget == _forcedTarget || refusesAsHolder(forcedTarget, "setForcedTarget"))
         return;
     forcedTarget->retain();
     // The held action must not go on working on a node this action may have kept alive.

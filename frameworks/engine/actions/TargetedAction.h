@@ -16,7 +16,7 @@ public:
     ~TargetedAction() override;
 
     Node* getForcedTarget() const { return _forcedTarget; }
-    // Null is ignored.
+    // Null is ignored; a node that holds this action is refused (log line).
     void setForcedTarget(Node* forcedTarget);
 
     // Null when the action clones or reverses to null.

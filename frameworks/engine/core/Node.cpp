@@ -1,6 +1,7 @@
 #include "core/Node.h"
 
 #include "actions/ActionManager.h"
+#include "actions/StrongHolds.h"
 #include "core/ComponentContainer.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -17,7 +18,6 @@
 #include "core/math/MathConstants.h"
 #include "core/math/ScaleTranslation.h"
 #include "effects/TransitionScene.h"
-#include "renderer/ClippingNode.h"
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>
@@ -154,7 +154,7 @@ Node::~Node()
         _updateScriptHandler = 0;
     }
 
-    ClippingNode::noteUserObject(_userObject, nullptr);
+    StrongHolds::noteHeldOutsideChildren(_userObject, nullptr);
     releaseIfSet(_userObject);
     _userObject = nullptr;
     releaseIfSet(_glProgramState);
@@ -499,11 +499,12 @@ bool Node::canAddChild(const Node* child) const
     }
     if (!canHoldBelow(child, child->_levelsBelow, "Node::addChild"))
         return false;
-    if (ClippingNode::anyHoldsOutsideChildren() && ClippingNode::holdsNode(child, this))
+    if (StrongHolds::anyHeldOutsideChildren() && StrongHolds::holds(child, this))
     {
-        // The child would hold its own parent (through a clipping stencil or a user object):
-        // neither would be freed, and drawing would go round without end.
-        log("Node::addChild: the child holds this node through a stencil or a user object; refused");
+        // The child would hold its own parent (through a clipping stencil, a user object, an
+        // action or array it holds, a render texture's sprite): neither would be freed, and
+        // drawing would go round without end.
+        log("Node::addChild: the child holds this node through what it holds beside its children; refused");
         return false;
     }
     return true;
@@ -906,17 +907,9 @@ void Node::setUserObject(Ref* userObject)
         log("Node: a node cannot be its own user object; refused");
         return;
     }
-    if (auto* node = dynamic_cast<Node*>(userObject); node != nullptr && ClippingNode::holdsNode(node, this))
-    {
-        // An ancestor, say: the two would keep each other alive, and freeing one would free the
-        // other in the middle of its own call.
-        log("Node: a user object that holds this node is refused");
-        return;
-    }
-    ClippingNode::noteUserObject(_userObject, userObject);
-    retainIfSet(userObject);
-    releaseIfSet(_userObject);
-    _userObject = userObject;
+    // Nor one that holds it (an ancestor, an action on this node, say): the two would keep each
+    // other alive, and freeing one would free the other in the middle of its own call.
+    StrongHolds::linkOutsideChildren<Ref>(this, _userObject, userObject, "Node: a user object that holds this node is refused");
 }
 
 // ---- Life cycle ----

@@ -1,9 +1,8 @@
 #include "renderer/ClippingNode.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/Log.h"
-#include "core/ProtectedNode.h"
-#include "core/Reaches.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
@@ -52,14 +51,11 @@ ClippingNode* ClippingNode::create(Node* stencil)
     return node;
 }
 
-int ClippingNode::s_holdingStencil = 0;
-int ClippingNode::s_holdingUserNode = 0;
-
 ClippingNode::~ClippingNode()
 {
     if (_stencil != nullptr)
     {
-        --s_holdingStencil;
+        StrongHolds::noteHeldOutsideChildren(_stencil, nullptr);
         _stencil->stopAllActions();
         _stencil->release();
     }
@@ -80,41 +76,8 @@ bool ClippingNode::init(Node* stencil)
 
 void ClippingNode::setStencil(Node* stencil)
 {
-    if (stencil == _stencil)
-        return;
-    if (stencil != nullptr && holdsNode(stencil, this))
-    {
-        log("ClippingNode: a stencil that is or holds the clipping node itself is refused");
-        return;
-    }
-    if (stencil != nullptr)
-        stencil->retain();
-    if (_stencil != nullptr)
-        _stencil->release();
-    s_holdingStencil += (stencil != nullptr) - (_stencil != nullptr);
-    _stencil = stencil;
-}
-
-bool ClippingNode::holdsNode(const Node* from, const Node* target)
-{
-    return reaches<Node>(from, target, [](const Node* node, std::vector<const Node*>& pending)
-                         {
-                             for (const Node* child : node->getChildren())
-                                 pending.push_back(child);
-                             if (const auto* parts = dynamic_cast<const ProtectedNode*>(node))
-                             {
-                                 for (const Node* child : parts->getProtectedChildren())
-                                     pending.push_back(child);
-                             }
-                             if (const auto* clipper = dynamic_cast<const ClippingNode*>(node))
-                                 pending.push_back(clipper->_stencil);
-                             pending.push_back(dynamic_cast<const Node*>(node->getUserObject()));
-                         });
-}
-
-void ClippingNode::noteUserObject(const Ref* before, const Ref* after)
-{
-    s_holdingUserNode += (dynamic_cast<const Node*>(after) != nullptr) - (dynamic_cast<const Node*>(before) != nullptr);
+    StrongHolds::linkOutsideChildren<Node>(this, _stencil, stencil,
+                                           "ClippingNode: a stencil that is or holds the clipping node itself is refused");
 }
 
 bool ClippingNode::stencilIsOutsideThis() const

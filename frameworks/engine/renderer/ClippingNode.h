@@ -25,18 +25,10 @@ public:
     virtual bool init(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
-    // A stencil that is this node, or that holds it through children and stencils (an
-    // ancestor, say), is refused with a log line: the two would keep each other alive.
+    // A stencil that is this node, or that holds it (an ancestor, say), is refused with a log
+    // line: the two would keep each other alive.
     void setStencil(Node* stencil);
 
-    // True when target is from, or is held by it through children, protected children,
-    // clipping stencils and user objects that are nodes.
-    static bool holdsNode(const Node* from, const Node* target);
-    // Whether any node holds a node outside its children (a stencil, a user object): without
-    // one, no child can hold its parent.
-    static bool anyHoldsOutsideChildren() { return s_holdingStencil + s_holdingUserNode > 0; }
-    // Counts the user objects that are nodes, as a node changes its user object.
-    static void noteUserObject(const Ref* before, const Ref* after);
     float getAlphaThreshold() const { return _alphaThreshold; }
     void setAlphaThreshold(float alphaThreshold) { _alphaThreshold = alphaThreshold; }
     bool isInverted() const { return _inverted; }
@@ -77,10 +69,6 @@ protected:
     CustomCommand _afterVisitCmd;
 
 private:
-    // The clipping nodes now holding a stencil.
-    static int s_holdingStencil;
-    static int s_holdingUserNode;
-
     // Set while this node's visit runs, so that meeting it again in its own stencil stops there.
     bool _visiting = false;
 };

@@ -1,5 +1,6 @@
 #include "renderer/ProgressTimer.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
@@ -39,6 +40,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite)
 ProgressTimer::~ProgressTimer()
 {
     discardVertexData();
+    StrongHolds::noteHeldOutsideChildren(_sprite, nullptr);
     if (_sprite != nullptr)
         _sprite->release();
 }
@@ -72,13 +74,11 @@ void ProgressTimer::setMidpoint(const Vec2& midpoint)
 
 void ProgressTimer::setSprite(Sprite* sprite)
 {
-    if (sprite == _sprite)
+    // A sprite with this timer below it would keep it alive, and drawing would go round.
+    if (sprite == _sprite ||
+        !StrongHolds::linkOutsideChildren<Sprite>(this, _sprite, sprite,
+                                                  "ProgressTimer: a sprite that holds the progress timer is refused"))
         return;
-    if (sprite != nullptr)
-        sprite->retain();
-    if (_sprite != nullptr)
-        _sprite->release();
-    _sprite = sprite;
     setContentSize(sprite != nullptr ? sprite->getContentSize() : Size::ZERO);
     discardVertexData();
 }

@@ -1,5 +1,6 @@
 #include "renderer/RenderTexture.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/DrawRehearsal.h"
@@ -65,6 +66,7 @@ RenderTexture::~RenderTexture()
         _afterVisitListener->release();
         _afterVisitDispatcher->release();
     }
+    StrongHolds::noteHeldOutsideChildren(_sprite, nullptr);
     if (_sprite != nullptr)
         _sprite->release();
     if (_texture != nullptr)
@@ -196,13 +198,9 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
 
 void RenderTexture::setSprite(Sprite* sprite)
 {
-    if (sprite == _sprite)
-        return;
-    if (sprite != nullptr)
-        sprite->retain();
-    if (_sprite != nullptr)
-        _sprite->release();
-    _sprite = sprite;
+    // A sprite with this texture below it would keep it alive, and drawing would go round.
+    StrongHolds::linkOutsideChildren<Sprite>(this, _sprite, sprite,
+                                             "RenderTexture: a sprite that holds the render texture is refused");
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)

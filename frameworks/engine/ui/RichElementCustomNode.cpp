@@ -1,5 +1,7 @@
 #include "ui/RichElementCustomNode.h"
 
+#include "actions/StrongHolds.h"
+#include "core/Log.h"
 #include "core/Node.h"
 
 namespace tesmo::ui
@@ -31,6 +33,12 @@ RichElementCustomNode::~RichElementCustomNode()
 
 bool RichElementCustomNode::init(int tag, const Color3B& color, uint8_t opacity, Node* customNode)
 {
+    // A node that holds this element already (the rich text it sits in, say) would keep it alive.
+    if (customNode != nullptr && StrongHolds::holds(customNode, this))
+    {
+        log("RichElementCustomNode: a node that holds the element is refused");
+        return false;
+    }
     if (!RichElement::init(tag, color, opacity))
         return false;
     // Retain first: the new node may be the one already held.

@@ -19,6 +19,7 @@ public:
     RichElementCustomNode();
     ~RichElementCustomNode() override;
 
+    // False, changing nothing, for a node that holds this element (log line).
     bool init(int tag, const Color3B& color, uint8_t opacity, Node* customNode);
 
     Node* getCustomNode() const { return _customNode; }

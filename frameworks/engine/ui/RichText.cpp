@@ -1,5 +1,6 @@
 #include "ui/RichText.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
@@ -128,10 +129,16 @@ RichText* RichText::create()
     return nullptr;
 }
 
-RichText::RichText() = default;
+// Its elements are held outside its children, so while a rich text lives a child added
+// anywhere may hold its parent through one.
+RichText::RichText()
+{
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 RichText::~RichText()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     dropRows();
     if (_elementRenderersContainer != nullptr)
         _elementRenderersContainer->release();
@@ -196,15 +203,20 @@ bool RichText::refusesAsOwnHolder(const RichElement* element) const
     // node could not be shown inside the text either.
     const auto* custom = dynamic_cast<const RichElementCustomNode*>(element);
     const Node* customNode = custom != nullptr ? custom->getCustomNode() : nullptr;
-    for (const Node* node = this; customNode != nullptr && node != nullptr; node = node->getParent())
-    {
-        if (node == customNode)
-        {
-            log("RichText: an element's custom node is the text itself or a node above it; not added");
-            return true;
-        }
-    }
-    return false;
+    if (customNode == nullptr || !StrongHolds::holds(customNode, this))
+        return false;
+    log("RichText: an element's custom node is or holds the text itself; not added");
+    return true;
+}
+
+const bool RichText::s_holdsNamed = StrongHolds::addHolderKind(&RichText::appendHeld);
+
+void RichText::appendHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* text = dynamic_cast<const RichText*>(holder))
+        held.insert(held.end(), text->_richElements.begin(), text->_richElements.end());
+    else if (const auto* custom = dynamic_cast<const RichElementCustomNode*>(holder))
+        held.push_back(custom->getCustomNode());
 }
 
 void RichText::removeElement(int index)

@@ -70,8 +70,12 @@ private:
     void appendToRow(Node* renderer);
     bool isQueued(const Node* renderer) const;
     Node* customRenderer(RichElement* element) const;
-    // Logs and answers true for an element whose custom node is this text or lies above it.
+    // Logs and answers true for an element whose custom node is or holds this text.
     bool refusesAsOwnHolder(const RichElement* element) const;
+    // What a rich text (its elements) or a custom element (its node) holds, for the walks
+    // that refuse links closing a loop of holds.
+    static void appendHeld(const Ref* holder, std::vector<const Ref*>& held);
+    static const bool s_holdsNamed;
     void formarRenderers();
     void placeOneRow();
     void placeRows();

@@ -1,6 +1,9 @@
 // "CCArray": the legacy array for scripts, over __Array. Indices and objects are checked here,
-// so no call from a script reaches the array with an index outside it or a null object.
+// so no call from a script reaches the array with an index outside it, a null object or an
+// object that holds the array.
 
+#include "actions/StrongHolds.h"
+#include "core/Log.h"
 #include "core/__Array.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
@@ -36,6 +39,16 @@ void pushArray(lua_State* L, __Array* array)
 void pushElement(lua_State* L, Ref* element)
 {
     object_to_luaval<Ref>(L, "cc.Ref", element);
+}
+
+// True, with a log line, when the object is or holds the array (a node whose user object it is,
+// an array it sits in): holding it, the array would keep itself alive.
+bool refusesAsHolder(const __Array* array, const Ref* object, const char* function)
+{
+    if (!StrongHolds::holds(object, array))
+        return false;
+    log("CCArray:%s: an object that is or holds the array is refused", function);
+    return true;
 }
 
 bool releaseFlagAt(lua_State* L, int position)
@@ -151,7 +164,7 @@ int addObject(lua_State* L)
 {
     ToluaArguments(L, "addObject").self(kArray).object().require();
     __Array* array = selfArray(L, "addObject");
-    if (Ref* object = objectAt(L, 2))
+    if (Ref* object = objectAt(L, 2); object != nullptr && !refusesAsHolder(array, object, "addObject"))
         array->addObject(object);
     return 0;
 }
@@ -160,7 +173,9 @@ int addObjectsFromArray(lua_State* L)
 {
     ToluaArguments(L, "addObjectsFromArray").self(kArray).object(kArray).require();
     __Array* array = selfArray(L, "addObjectsFromArray");
-    if (__Array* other = arrayAt(L, 2))
+    // An array's own objects never hold it, so taking them again is no loop.
+    if (__Array* other = arrayAt(L, 2);
+        other != nullptr && (other == array || !refusesAsHolder(array, other, "addObjectsFromArray")))
         array->addObjectsFromArray(other);
     return 0;
 }
@@ -170,7 +185,7 @@ int insertObject(lua_State* L)
     ToluaArguments(L, "insertObject").self(kArray).object().number().require();
     __Array* array = selfArray(L, "insertObject");
     Ref* object = objectAt(L, 2);
-    if (object == nullptr)
+    if (object == nullptr || refusesAsHolder(array, object, "insertObject"))
         return 0;
     // The count itself is a place too: the end.
     if (const auto index = indexBelow(L, 3, array->count() + 1, "CCArray:insertObject"))
@@ -278,7 +293,7 @@ int replaceObjectAtIndex(lua_State* L)
     ToluaArguments(L, "replaceObjectAtIndex").self(kArray).number().object().optionalBoolean().require();
     __Array* array = selfArray(L, "replaceObjectAtIndex");
     Ref* object = objectAt(L, 3);
-    if (object == nullptr)
+    if (object == nullptr || refusesAsHolder(array, object, "replaceObjectAtIndex"))
         return 0;
     if (const auto index = indexBelow(L, 2, array->count(), "CCArray:replaceObjectAtIndex"))
         array->replaceObjectAtIndex(*index, object, releaseFlagAt(L, 4));

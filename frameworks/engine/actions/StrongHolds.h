@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/Log.h"
+
+#include <vector>
+
+namespace tesmo
+{
+
+class Ref;
+
+// Whether one object holds another through the strong references scripts can link: a node's
+// children, protected children, clipping stencil, user object and the sprite a render texture
+// or progress timer shows; an action's targets, inner actions, forced target and callback
+// target; a legacy array's elements. A setter that would make an object hold another asks
+// first and refuses a link that closes a loop: nothing would ever free the objects on it.
+class StrongHolds
+{
+public:
+    // True when target is from, or is held by it however deeply. Each object from holds is
+    // visited once, without recursion, so a walk costs what from holds.
+    static bool holds(const Ref* from, const Ref* target);
+
+    // Appends what a holder of a kind known above this layer holds directly, and nothing for
+    // other objects.
+    using AppendHeld = void (*)(const Ref* holder, std::vector<const Ref*>& held);
+    // Lets a layer above name what its kinds hold (the widgets' rich text its elements, say);
+    // called from static initialisers, it answers true so that one can be a constant.
+    static bool addHolderKind(AppendHeld appendHeld);
+
+    // Whether any node holds an object outside its children (a stencil, a user object, a
+    // sprite it shows, a rich text's elements): without one, no child can hold its parent.
+    static bool anyHeldOutsideChildren() { return s_heldOutsideChildren > 0; }
+    // Counts those objects as a node's link to one changes from before to after (either null).
+    static void noteHeldOutsideChildren(const Ref* before, const Ref* after)
+    {
+        s_heldOutsideChildren += (after != nullptr) - (before != nullptr);
+    }
+
+    // Points slot, a node's hold on an object outside its children, at held: retained, the
+    // object before let go, the link counted. One that is or holds holder is refused with
+    // the refusal as log line, and false answered.
+    template<class T>
+    static bool linkOutsideChildren(const Ref* holder, T*& slot, T* held, const char* refusal)
+    {
+        if (held == slot)
+            return true;
+        if (held != nullptr && holds(held, holder))
+        {
+            log("%s", refusal);
+            return false;
+        }
+        noteHeldOutsideChildren(slot, held);
+        if (held != nullptr)
+            held->retain();
+        T* before = slot;
+        slot = held;
+        if (before != nullptr)
+            before->release();
+        return true;
+    }
+
+private:
+    static int s_heldOutsideChildren;
+};
+
+} // namespace tesmo
