@@ -840,3 +840,28 @@ def _(e):
     e.create("ccs.Skin", "new")
     e.create("cc.ProgressTimer", "create", Obj("ccs.Skin"))
     e.add_child(Obj("ccs.Skin"), Obj("cc.ProgressTimer"))
+
+
+# a node running the repeating action that is its user object
+@seed("node-runs-its-user-object")
+def _(e):
+    e.create("cc.Node", "create")
+    e.create("cc.MoveBy", "create", 1, Struct(1, 0))
+    e.create("cc.RepeatForever", "create", Obj("cc.MoveBy"))
+    e.call(Obj("cc.Node"), "setUserObject", Obj("cc.RepeatForever"))
+    e.action("run", Obj("cc.Node"), Obj("cc.RepeatForever"))
+
+
+# a render component showing the node it is added to
+@seed("render-component-showing-its-owner")
+def _(e):
+    e.create("cc.Node", "create")
+    e.create("ccs.ComRender", "create", Obj("cc.Node"), "fuzz.png")
+    e.call(Obj("cc.Node"), "addComponent", Obj("ccs.ComRender"))
+
+
+# a char map whose cells are wider than any texture
+@seed("char-map-past-the-int-range")
+def _(e):
+    e.create("cc.Texture2D", "new")
+    e.create("cc.Label", "createWithCharMap", Obj("cc.Texture2D"), 2147483647, 65535, 0)

@@ -127,6 +127,20 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "return tostring(r:getParent() == u) .. ' ' .. (u:getReferenceCount() - cu) .. ' ' "
          ".. tostring(e:init(0, {r = 0, g = 0, b = 0}, 0, r))",
          "true 0 false"},
+        {"a node running the action that is its user object; another node runs one",
+         "local move = function() return cc.RepeatForever:create(cc.MoveBy:create(1, {x = 1, y = 0})) end "
+         "local n, a = cc.Node:create(), move() n:setUserObject(a) local c = n:getReferenceCount() "
+         "n:runAction(a) local m = cc.Node:create() m:runAction(move()) "
+         "return (n:getReferenceCount() - c) .. ' ' .. n:getNumberOfRunningActions() .. ' ' "
+         ".. m:getNumberOfRunningActions()",
+         "0 0 1"},
+        {"a component showing its owner or a node above it, either way round; another node is taken",
+         "local p, n = cc.Node:create(), cc.Node:create() p:addChild(n) "
+         "local up = tostring(n:addComponent(ccs.ComRender:create(p, 'up'))) "
+         "local c = ccs.ComRender:create(cc.Node:create(), 'own') local own = tostring(n:addComponent(c)) "
+         "c:setNode(p) "
+         "return up .. ' ' .. own .. ' ' .. tostring(c:getNode() ~= p)",
+         "false true true"},
         {"a call action as its own callback target",
          "local a = cc.CallFunc:create(function() end) local n = a:getReferenceCount() "
          "a:setTargetCallback(a) return a:getReferenceCount() - n",

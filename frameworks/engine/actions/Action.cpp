@@ -46,7 +46,8 @@ void Action::setOriginalTarget(Node* originalTarget)
 
 bool Action::refusesAsHolder(Node* target, const char* setter) const
 {
-    if (target == nullptr || !StrongHolds::holds(noderef::refOf(target), this))
+    if (target == nullptr || !StrongHolds::anyUserObjectBesideNodes() ||
+        !StrongHolds::holds(noderef::refOf(target), this))
         return false;
     // A node whose user object is this action, say: the two would keep each other alive.
     log("Action::%s: a node that holds the action is refused", setter);

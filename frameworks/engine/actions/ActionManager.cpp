@@ -2,6 +2,7 @@
 
 #include "actions/Action.h"
 #include "actions/NodeRef.h"
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Node.h"
@@ -119,6 +120,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     if (holds(action, target))
     {
         log("ActionManager: the action is running already; it is not added twice");
+        return;
+    }
+    if (StrongHolds::anyUserObjectBesideNodes() && StrongHolds::holds(noderef::refOf(target), action))
+    {
+        // A node whose user object is the action, say: running would make the two hold each other.
+        log("ActionManager: a target that holds the action is refused");
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "actions/Action.h"
 #include "actions/CallFunc.h"
 #include "actions/TargetedAction.h"
+#include "core/ComponentContainer.h"
 #include "core/Node.h"
 #include "core/ProtectedNode.h"
 #include "core/Reaches.h"
@@ -35,6 +36,8 @@ void appendHeldByNode(const Node& node, std::vector<const Ref*>& held)
     if (const auto* timer = dynamic_cast<const ProgressTimer*>(&node))
         held.push_back(timer->getSprite());
     held.push_back(node.getUserObject());
+    if (const ComponentContainer* components = node.getComponentContainer())
+        components->appendComponents(held);
 }
 
 void appendHeldByAction(const Action& action, std::vector<const Ref*>& held)
@@ -64,6 +67,14 @@ std::vector<StrongHolds::AppendHeld>& holderKinds()
 } // namespace
 
 int StrongHolds::s_heldOutsideChildren = 0;
+int StrongHolds::s_userObjectsBesideNodes = 0;
+
+void StrongHolds::noteUserObject(const Ref* before, const Ref* after)
+{
+    const auto besideNodes = [](const Ref* object)
+    { return object != nullptr && dynamic_cast<const Node*>(object) == nullptr; };
+    s_userObjectsBesideNodes += besideNodes(after) - besideNodes(before);
+}
 
 bool StrongHolds::addHolderKind(AppendHeld appendHeld)
 {

@@ -37,6 +37,12 @@ public:
         s_heldOutsideChildren += (after != nullptr) - (before != nullptr);
     }
 
+    // Whether any node's user object is something other than a node (an action, an array): only
+    // through one can a node hold an action, so a target need not be walked before then.
+    static bool anyUserObjectBesideNodes() { return s_userObjectsBesideNodes > 0; }
+    // Counts those as a node's user object changes from before to after (either null).
+    static void noteUserObject(const Ref* before, const Ref* after);
+
     // Points slot, a node's hold on an object outside its children, at held: retained, the
     // object before let go, the link counted. One that is or holds holder is refused with
     // the refusal as log line, and false answered.
@@ -62,6 +68,7 @@ public:
 
 private:
     static int s_heldOutsideChildren;
+    static int s_userObjectsBesideNodes;
 };
 
 } // namespace tesmo

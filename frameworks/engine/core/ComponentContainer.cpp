@@ -34,6 +34,14 @@ Component* ComponentContainer::get(const std::string& name) const
     return _components != nullptr ? _components->at(name) : nullptr;
 }
 
+void ComponentContainer::appendComponents(std::vector<const Ref*>& held) const
+{
+    if (_components == nullptr)
+        return;
+    for (const auto& [name, component] : *_components)
+        held.push_back(component);
+}
+
 bool ComponentContainer::add(Component* component)
 {
     if (component == nullptr)

@@ -3,11 +3,13 @@
 #include "core/Map.h"
 
 #include <string>
+#include <vector>
 
 namespace tesmo
 {
 
 class Component;
+class Ref;
 class Node;
 
 // The components of one node, by name; owned by that node. Components are
@@ -35,6 +37,8 @@ public:
     virtual void visit(float delta);
 
     bool isEmpty() const { return _components == nullptr || _components->empty(); }
+    // Appends every component to held.
+    void appendComponents(std::vector<const Ref*>& held) const;
 
 private:
     using ComponentMap = Map<std::string, Component*>;

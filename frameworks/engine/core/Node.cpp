@@ -2,6 +2,7 @@
 
 #include "actions/ActionManager.h"
 #include "actions/StrongHolds.h"
+#include "core/Component.h"
 #include "core/ComponentContainer.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -155,6 +156,7 @@ Node::~Node()
     }
 
     StrongHolds::noteHeldOutsideChildren(_userObject, nullptr);
+    StrongHolds::noteUserObject(_userObject, nullptr);
     releaseIfSet(_userObject);
     _userObject = nullptr;
     releaseIfSet(_glProgramState);
@@ -909,7 +911,10 @@ void Node::setUserObject(Ref* userObject)
     }
     // Nor one that holds it (an ancestor, an action on this node, say): the two would keep each
     // other alive, and freeing one would free the other in the middle of its own call.
-    StrongHolds::linkOutsideChildren<Ref>(this, _userObject, userObject, "Node: a user object that holds this node is refused");
+    const Ref* before = _userObject;
+    if (StrongHolds::linkOutsideChildren<Ref>(this, _userObject, userObject,
+                                              "Node: a user object that holds this node is refused"))
+        StrongHolds::noteUserObject(before, _userObject);
 }
 
 // ---- Life cycle ----
@@ -1570,6 +1575,12 @@ void Node::unscheduleAllSelectors()
 
 bool Node::addComponent(Component* component)
 {
+    if (component != nullptr && StrongHolds::anyHeldOutsideChildren() && StrongHolds::holds(component, this))
+    {
+        // A component showing this node or one above it: the two would keep each other alive.
+        log("Node::addComponent: a component that holds this node is refused");
+        return false;
+    }
     if (_componentContainer == nullptr)
         _componentContainer = new ComponentContainer(this);
     return _componentContainer->add(component);

@@ -346,6 +346,8 @@ public:
     void pause();
 
     Component* getComponent(const std::string& name);
+    // Null until the first component is added.
+    const ComponentContainer* getComponentContainer() const { return _componentContainer; }
 
     // Call-backs run first by the life-cycle operations of the same name.
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }

@@ -1,5 +1,6 @@
 #include "editor-support/studio/ComRender.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "core/Node.h"
 #include "editor-support/studio/ComponentFields.h"
@@ -130,15 +131,17 @@ tesmo::Node* ComRender::getNode()
 
 void ComRender::setNode(tesmo::Node* node)
 {
-    if (node == _render)
-        return;
-    if (node != nullptr)
-        node->retain();
-    tesmo::Node* old = _render;
-    _render = node;
-    if (old != nullptr)
-        old->release();
+    tesmo::StrongHolds::linkOutsideChildren<tesmo::Node>(this, _render, node,
+                                                         "ComRender: a node that holds the component is refused");
 }
+
+void ComRender::appendHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held)
+{
+    if (const auto* component = dynamic_cast<const ComRender*>(holder))
+        held.push_back(component->_render);
+}
+
+const bool ComRender::s_holdsNamed = tesmo::StrongHolds::addHolderKind(&ComRender::appendHeld);
 
 bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
 {

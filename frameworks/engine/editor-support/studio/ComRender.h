@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include <string>
+#include <vector>
 
 namespace tesmo
 {
@@ -40,7 +41,8 @@ public:
     // not fit or does not load, and the component then holds no node.
     bool serialize(void* record) override;
     virtual tesmo::Node* getNode();
-    // Lets go of the held node and holds this one; null leaves the component empty.
+    // Lets go of the held node and holds this one; null leaves the component empty. A node that
+    // holds the component (its owner or one above it) is refused with a log line.
     virtual void setNode(tesmo::Node* node);
 
 protected:
@@ -58,6 +60,10 @@ private:
     tesmo::Node* armatureNode(const std::string& path, const SerializeRecord& record);
     // The widget tree of a layout file; the layout readers fill it in.
     tesmo::Node* widgetNode(const std::string& path);
+
+    // The node it shows, for the walk that keeps scripts from linking loops of holds.
+    static void appendHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held);
+    static const bool s_holdsNamed;
 
     tesmo::Node* _render = nullptr;
 };
