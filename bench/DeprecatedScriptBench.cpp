@@ -1,5 +1,5 @@
 // The older script interface from Lua: tolua.cast with its class check against a plain push
-// of the same object, and "CCArray" filled and read against the children of a node.
+// of the same object, and "CCArray" filled and read against the children of a node, and nested.
 
 #include "core/Node.h"
 #include "core/PoolManager.h"
@@ -121,6 +121,19 @@ BENCHMARK_F(DeprecatedScriptFixture, ArrayAddThenObjectAtIndex)(benchmark::State
                 "for i = 1, n do a:addObject(node) end for i = 0, n - 1 do local o = a:objectAtIndex(i) end end",
             2 * kElements);
 }
+
+// Each array added to a new one that then holds it, as a script nests data: checking each link
+// for a loop of holds must not walk what the array added already holds.
+BENCHMARK_DEFINE_F(DeprecatedScriptFixture, ArraysNestedFromTheInsideOut)(benchmark::State& state)
+{
+    const auto depth = state.range(0);
+    runLoop(state,
+            "local n = " + std::to_string(depth) +
+                " return function() local a = CCArray:create() for i = 1, n do local b = CCArray:create() "
+                "b:addObject(a) a = b end end",
+            depth);
+}
+BENCHMARK_REGISTER_F(DeprecatedScriptFixture, ArraysNestedFromTheInsideOut)->Arg(2000)->Arg(20000);
 
 BENCHMARK_F(DeprecatedScriptFixture, NodeChildrenOfAsMany)(benchmark::State& state)
 {

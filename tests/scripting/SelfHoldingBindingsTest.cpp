@@ -145,6 +145,11 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local a = cc.CallFunc:create(function() end) local n = a:getReferenceCount() "
          "a:setTargetCallback(a) return a:getReferenceCount() - n",
          "0"},
+        {"the innermost of arrays nested from the inside out, or a child a script took off, closing a loop",
+         "local a = CCArray:create() local inner = a for i = 1, 50 do local b = CCArray:create() b:addObject(a) "
+         "a = b end inner:addObject(a) local p, c = cc.Node:create(), cc.Node:create() p:addChild(c) "
+         "c:setParent(nil) c:addChild(p) return inner:count() .. ' ' .. tostring(p:getParent())",
+         "0 nil"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;

@@ -37,7 +37,10 @@ void CallFunc::setTargetCallback(Ref* selectorTarget)
         return;
     }
     if (selectorTarget != nullptr)
+    {
         selectorTarget->retain();
+        selectorTarget->markLinked();
+    }
     if (_selectorTarget != nullptr)
         _selectorTarget->release();
     _selectorTarget = selectorTarget;

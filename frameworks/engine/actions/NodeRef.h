@@ -28,7 +28,10 @@ inline void hold(Node*& slot, Node* node)
     if (slot == node)
         return;
     if (node != nullptr)
+    {
         refOf(node)->retain();
+        refOf(node)->markLinked();
+    }
     Node* old = slot;
     slot = node;
     if (old != nullptr)

@@ -58,6 +58,18 @@ void appendHeldByArray(const __Array& array, std::vector<const Ref*>& held)
     held.insert(held.end(), array.array->items, array.array->items + array.count());
 }
 
+// False only when nothing can hold object through the links walked here: a node holds its
+// children through their parent pointer, and every other link to a node or an array marks it.
+// Other kinds are not marked by every holder, so they are always walked to.
+bool mayBeHeld(const Ref& object)
+{
+    if (object.isEverLinked())
+        return true;
+    if (const auto* node = dynamic_cast<const Node*>(&object))
+        return node->getParent() != nullptr;
+    return dynamic_cast<const __Array*>(&object) == nullptr;
+}
+
 std::vector<StrongHolds::AppendHeld>& holderKinds()
 {
     static std::vector<StrongHolds::AppendHeld> kinds;
@@ -84,6 +96,8 @@ bool StrongHolds::addHolderKind(AppendHeld appendHeld)
 
 bool StrongHolds::holds(const Ref* from, const Ref* target)
 {
+    if (from != target && target != nullptr && !mayBeHeld(*target))
+        return false;
     return reaches<Ref>(from, target, [](const Ref* current, std::vector<const Ref*>& held)
                         {
                             if (const auto* node = dynamic_cast<const Node*>(current))

@@ -18,7 +18,9 @@ class StrongHolds
 {
 public:
     // True when target is from, or is held by it however deeply. Each object from holds is
-    // visited once, without recursion, so a walk costs what from holds.
+    // visited once, without recursion, so a walk costs what from holds; none is needed for a
+    // node without a parent or an array that nothing ever linked, which is how trees and nested
+    // arrays are mostly built.
     static bool holds(const Ref* from, const Ref* target);
 
     // Appends what a holder of a kind known above this layer holds directly, and nothing for
@@ -58,7 +60,10 @@ public:
         }
         noteHeldOutsideChildren(slot, held);
         if (held != nullptr)
+        {
             held->retain();
+            held->markLinked();
+        }
         T* before = slot;
         slot = held;
         if (before != nullptr)

@@ -15,6 +15,7 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action)
     auto* targeted = new TargetedAction();
     targeted->initWithDuration(action->getDuration());
     target->retain();
+    target->markLinked();
     action->retain();
     targeted->_forcedTarget = target;
     targeted->_action = action;
@@ -35,6 +36,7 @@ void TargetedAction::setForcedTarget(Node* forcedTarget)
     if (forcedTarget == nullptr || forcedTarget == _forcedTarget || refusesAsHolder(forcedTarget, "setForcedTarget"))
         return;
     forcedTarget->retain();
+    forcedTarget->markLinked();
     // The held action must not go on working on a node this action may have kept alive.
     if (_action->getTarget() == _forcedTarget)
         _action->stop();

@@ -26,6 +26,12 @@ public:
     unsigned int getScriptReferenceCount() const { return _scriptReferenceCount; }
     void setScriptReferenceCount(unsigned int count) { _scriptReferenceCount = count; }
 
+    // Whether the object was ever held through a link other than a node's parent: an array's
+    // slot, a user object, an action's target and the like. Only set, never cleared, so that a
+    // check for loops of holds may skip an object nothing ever linked.
+    bool isEverLinked() const { return _everLinked != 0; }
+    void markLinked() const { _everLinked = 1; }
+
     // What a WeakRef reads: whether the object still lives. Made on first use; shared by every
     // WeakRef of the object and by the object itself, and freed when the last of them lets go.
     struct Watch
@@ -48,7 +54,8 @@ private:
 
     unsigned int _referenceCount = 1;
     // In the padding after the count, so that a Ref stays five words.
-    unsigned int _scriptReferenceCount = 0;
+    unsigned int _scriptReferenceCount : 31 = 0;
+    mutable unsigned int _everLinked : 1 = 0;
     mutable Watch* _watch = nullptr;
 
 public:

@@ -203,6 +203,7 @@ void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool releaseObjec
         return;
     // Retained before the old one goes, so replacing an object with itself keeps it alive.
     object->retain();
+    object->markLinked();
     Ref* replaced = std::exchange(array->items[index], object);
     if (releaseObject && replaced != nullptr)
         replaced->release();

@@ -115,6 +115,7 @@ void storeLast(ccArray* array, Ref* object)
 {
     array->items[array->count++] = object;
     object->retain();
+    object->markLinked();
 }
 
 } // namespace
@@ -231,6 +232,7 @@ bool ccArrayInsertObjectAtIndex(ccArray* array, Ref* object, ssize_t index)
     openGap(array->items, array->count, index);
     array->items[index] = object;
     object->retain();
+    object->markLinked();
     return true;
 }
 

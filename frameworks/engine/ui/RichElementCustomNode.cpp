@@ -43,7 +43,10 @@ bool RichElementCustomNode::init(int tag, const Color3B& color, uint8_t opacity,
         return false;
     // Retain first: the new node may be the one already held.
     if (customNode != nullptr)
+    {
         customNode->retain();
+        customNode->markLinked();
+    }
     if (_customNode != nullptr)
         _customNode->release();
     _customNode = customNode;

@@ -32,6 +32,8 @@ void ScriptLinkSetters::setParent(Node* node, Node* parent)
 {
     const bool needsHold =
         parent != nullptr && parent != node->getParent() && !parent->getChildren().contains(node);
+    // A parent set by a script need not be the node that holds it as a child.
+    node->markLinked();
     node->setParent(parent);
     if (needsHold && node->getParent() == parent)
         hold(node, parent, parentStands);
