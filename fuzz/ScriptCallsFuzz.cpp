@@ -52,6 +52,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -136,6 +137,8 @@ struct Harness
     lua_State* L = nullptr;
     int driver = LUA_NOREF;
     long long clockMicroseconds = 1000000;
+    bool finalStats = false;
+    bool runEnded = false;
 };
 
 Harness g_harness;
@@ -468,6 +471,31 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libfontconfig.so\n";
 }
 
+// The process ends as a game's run does: the Director ends, then the scripts' state closes. What
+// a script loop keeps alive until then (a timeline whose handler names it, a node and the action
+// manager it holds) is given back, so the leak check at exit finds only what the engine lost.
+static void endRun()
+{
+    if (g_harness.finalStats)
+        printReport();
+    g_harness.director->end();
+    g_harness.director->mainLoop();
+    tesmo::ScriptEngineManager::destroyInstance();
+}
+
+// The end of the run must come before the destructors of the statics an input made first (the
+// engine's registries and caches), and exit handlers run in the reverse order of their
+// registration: so it is registered again after every input, and runs once.
+static void registerEndOfRun()
+{
+    std::atexit(
+        []
+        {
+            if (!std::exchange(g_harness.runEnded, true))
+                g_thread->run(endRun);
+        });
+}
+
 // Runs on the small-stack thread; true when the run ends here (the numbering was asked for).
 static bool initialize(bool finalStats)
 {
@@ -520,8 +548,8 @@ static bool initialize(bool finalStats)
     g_harness.director->runWithScene(tesmo::Scene::create());
     // The first input starts from the state every later one starts from.
     restoreEngine();
-    if (finalStats)
-        std::atexit([] { g_thread->run(printReport); });
+    g_harness.finalStats = finalStats;
+    registerEndOfRun();
     return false;
 }
 
@@ -538,6 +566,7 @@ static void runInput(const uint8_t* data, size_t size)
     // Parents and owners the input set on objects it no longer has are given back now, so no later
     // input (nor the leak check at the end) finds them held.
     tesmo::bindings::ScriptLinkSetters::sweep();
+    registerEndOfRun();
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

@@ -852,6 +852,16 @@ def _(e):
     e.action("run", Obj("cc.Node"), Obj("cc.RepeatForever"))
 
 
+# a node taking as its own the action manager that already runs its action
+@seed("node-takes-the-manager-running-it")
+def _(e):
+    e.create("cc.ActionManager", "new")
+    e.create("cc.Node", "create")
+    e.create("cc.MoveBy", "create", 1, Struct(1, 0))
+    e.call(Obj("cc.ActionManager"), "addAction", Obj("cc.MoveBy"), Obj("cc.Node"), False)
+    e.call(Obj("cc.Node"), "setActionManager", Obj("cc.ActionManager"))
+
+
 # a render component showing the node it is added to
 @seed("render-component-showing-its-owner")
 def _(e):

@@ -357,7 +357,7 @@ TEST_F(ActionBindingsTest, ANegativeDurationReachesItsEndAtTheFirstStep)
 
 // A node and the manager it holds as its own hold each other through the node's actions; the
 // Director's end lets the pair go, also where the manager was the Director's own when the node
-// took it and was replaced afterwards.
+// took it and was replaced afterwards, or ran the node's actions before the node took it.
 class NodeHoldingItsManagerTest : public ActionBindingsTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -386,7 +386,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "local director = cc.Director:getInstance() local before = director:getActionManager() "
                       "own = cc.ActionManager:new() director:setActionManager(own) "
                       "scene = cc.Scene:create() scene:runAction(cc.MoveBy:create(1, {x = 1, y = 1})) "
-                      "director:setActionManager(before)"));
+                      "director:setActionManager(before)",
+                      "own = cc.ActionManager:new() scene = cc.Scene:create() "
+                      "own:addAction(cc.MoveBy:create(1, {x = 1, y = 1}), scene, false) scene:setActionManager(own)"));
 
 TEST_F(ActionBindingsTest, SequencesNestedByHandAsDeepAsAScriptLikesRunCopyAndFree)
 {

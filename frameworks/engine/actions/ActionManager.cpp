@@ -76,6 +76,12 @@ void ActionManager::noteTargetHoldingThis(Node* target)
     director->addShutdownHook(&ActionManager::dropActionsOfManagersHeldByTheirTargets);
 }
 
+void ActionManager::noteTakenBy(Node* target)
+{
+    if (findElement(target) != nullptr)
+        noteTargetHoldingThis(target);
+}
+
 void ActionManager::dropActionsOfManagersHeldByTheirTargets()
 {
     s_hookedDirector = nullptr;

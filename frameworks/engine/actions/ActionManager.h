@@ -71,6 +71,10 @@ public:
             resumeTarget(nodeOf(target));
     }
 
+    // For a node that has just taken this manager as its own: if this runs the node's actions
+    // already, the two now hold each other, and the Director's end must drop those actions.
+    void noteTakenBy(Node* target);
+
     // One frame of dt seconds. Entered again from inside its own update (a script's action
     // calling it), it does nothing: the walk in progress owns the lists.
     void update(float dt);

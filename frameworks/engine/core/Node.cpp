@@ -1151,6 +1151,8 @@ void Node::setActionManager(ActionManager* actionManager)
     retainIfSet(actionManager);
     releaseIfSet(_actionManager);
     _actionManager = actionManager;
+    if (actionManager != nullptr)
+        actionManager->noteTakenBy(this);
     release();
 }
 
