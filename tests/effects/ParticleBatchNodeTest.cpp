@@ -215,13 +215,22 @@ TEST_F(ParticleBatchNodeTest, OnlyQuadSystemsThatFitTheAtlasJoin)
     batch->addChild(Node::create());
     batch->addChild(ParticleSystem::createWithTotalParticles(5));
     EXPECT_EQ(0, batch->getChildrenCount());
+    // Past the 16384 quads one draw reaches, as far as memory allows.
     batch->addChild(OpenSystem::create(16000));
     batch->addChild(OpenSystem::create(385));
-    EXPECT_EQ(1, batch->getChildrenCount());
+    EXPECT_EQ(2, batch->getChildrenCount());
+    EXPECT_EQ(16385, batch->getTextureAtlas()->getTotalQuads());
+    // Filled up to one system short of the largest capacity.
+    ASSERT_TRUE(batch->getTextureAtlas()->resizeCapacity(TextureAtlas::kMaxCapacity));
+    batch->getTextureAtlas()->increaseTotalQuadsWith(TextureAtlas::kMaxCapacity - 16385 - 384);
+    batch->addChild(OpenSystem::create(385));
+    EXPECT_EQ(2, batch->getChildrenCount());
     batch->addChild(OpenSystem::create(384));
-    EXPECT_EQ(16384, batch->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(3, batch->getChildrenCount());
+    EXPECT_EQ(TextureAtlas::kMaxCapacity, batch->getTextureAtlas()->getTotalQuads());
 
-    EXPECT_EQ(nullptr, ParticleBatchNode::createWithTexture(whiteTexture(), 20000));
+    EXPECT_NE(nullptr, ParticleBatchNode::createWithTexture(whiteTexture(), 20000));
+    EXPECT_EQ(nullptr, ParticleBatchNode::createWithTexture(whiteTexture(), TextureAtlas::kMaxCapacity + 1));
     ParticleBatchNode* missing = ParticleBatchNode::create("missing.png");
     ASSERT_NE(nullptr, missing);
     EXPECT_EQ(500, missing->getTextureAtlas()->getCapacity());

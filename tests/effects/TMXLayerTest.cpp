@@ -4,6 +4,7 @@
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
 #include "effects/TMXTiledMap.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/GLCallRecorder.h"
@@ -366,6 +367,32 @@ TEST_F(TMXLayerTest, CellsReadBackInOneDrawCall)
     pass();
     EXPECT_EQ(std::make_pair(clear, clear), halvesAt(0, 0));
     EXPECT_EQ(std::make_pair(kBlue, kWhite), halvesAt(1, 1));
+}
+
+// A 200 × 200 ground layer holds 40,000 tiles, more than one draw's 16,384: the rows in view at
+// the bottom of the screen (rows 80 to 199, from cell 16,000 on) show their tiles, not black.
+TEST_F(TMXLayerTest, EveryCellOfALayerPastWhatOneDrawReachesIsDrawn)
+{
+    constexpr int kSide = 200;
+    TMXTiledMap* map = makeMap(allTiles(kSide * kSide), kSide, kSide);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(kSide * kSide, map->getLayer("ground")->getTextureAtlas()->getTotalQuads());
+    show(map);
+    const std::vector<std::pair<Rgba, Rgba>> tiles = {
+        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+    struct Cell
+    {
+        int x;
+        int y;
+    };
+    // 8-pixel tiles at scale 1: row y has its bottom at (199 - y) × 8.
+    for (const Cell& cell : {Cell{0, 199}, Cell{79, 199}, Cell{1, 82}, Cell{37, 150}, Cell{78, 81}, Cell{50, 120}})
+    {
+        const int bottom = (kSide - 1 - cell.y) * 8;
+        const std::pair<Rgba, Rgba> seen{HeadlessGL::readPixel(cell.x * 8 + 2, bottom + 4),
+                                         HeadlessGL::readPixel(cell.x * 8 + 6, bottom + 4)};
+        EXPECT_EQ(tiles[static_cast<size_t>((cell.x + cell.y * kSide) % 4)], seen) << cell.x << "," << cell.y;
+    }
 }
 
 } // namespace

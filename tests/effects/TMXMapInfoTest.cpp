@@ -4,6 +4,7 @@
 #include "support/FileOpenings.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,17 +147,22 @@ TEST_F(TMXMapInfoTest, LayersHoldExactlyTheirCells)
 
 TEST_F(TMXMapInfoTest, AMapHoldsAtMostItsCellAndLayerBounds)
 {
-    // Four layers of 2^20 cells fill the map's cells: a fifth reads empty, and so does a small one after it.
+    // One layer of 2^20 cells fills the map's cells: the next reads empty, and so does a small one
+    // after it, with one line for both.
     std::string big;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 2; ++i)
         big += layerXml("big" + std::to_string(i), 1024, 1024, {});
+    ::testing::internal::CaptureStdout();
     TMXMapInfo* cells = read(big + layerXml("small", 2, 2, {1, 2, 3, 4}, LayerEncoding::Base64));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(nullptr, cells);
-    ASSERT_EQ(6u, cells->getLayers().size());
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_NE(nullptr, cells->getLayers().at(i)->_tiles) << i;
-    EXPECT_EQ(nullptr, cells->getLayers().at(4)->_tiles);
-    EXPECT_EQ(nullptr, cells->getLayers().at(5)->_tiles);
+    ASSERT_EQ(3u, cells->getLayers().size());
+    EXPECT_NE(nullptr, cells->getLayers().at(0)->_tiles);
+    EXPECT_EQ(nullptr, cells->getLayers().at(1)->_tiles);
+    EXPECT_EQ(nullptr, cells->getLayers().at(2)->_tiles);
+    EXPECT_EQ("tesmo: TMXMapInfo: the layer \"big1\" would take the map (text in \"" + folder.string() +
+                  "\") past 1048576 cells; it and every later layer that does are read empty\n",
+              logged);
 
     std::string many;
     for (size_t i = 0; i <= TMXMapInfo::kMaxLayers; ++i)
@@ -166,6 +172,31 @@ TEST_F(TMXMapInfoTest, AMapHoldsAtMostItsCellAndLayerBounds)
     ASSERT_EQ(TMXMapInfo::kMaxLayers + 1, layers->getLayers().size());
     EXPECT_EQ(std::vector<uint32_t>{1}, cellsOf(layers->getLayers().at(TMXMapInfo::kMaxLayers - 1), 1));
     EXPECT_EQ(nullptr, layers->getLayers().at(TMXMapInfo::kMaxLayers)->_tiles);
+}
+
+// 57 KB of text asking for 256 layers of 128 × 128 cells of one tile: 4.2 million quads. The map
+// holds the first 2^20 cells (64 layers) and names itself once for the rest.
+TEST_F(TMXMapInfoTest, AHostileMapOfManyFullLayersIsHeldToTheMapsBoundWithOneLine)
+{
+    const std::string layer = layerXml("L", 128, 128, std::vector<uint32_t>(128 * 128, 1));
+    std::string body = tilesetXml(1, "tiles.png");
+    for (size_t i = 0; i < TMXMapInfo::kMaxLayers; ++i)
+        body += layer;
+    const std::string path = writeText("hostile.tmx", mapXml(body, 128, 128, 8, 8));
+    EXPECT_LT(std::filesystem::file_size(path), 64u * 1024u);
+    ::testing::internal::CaptureStdout();
+    TMXMapInfo* info = TMXMapInfo::create(path);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, info);
+    ASSERT_EQ(TMXMapInfo::kMaxLayers, info->getLayers().size());
+    size_t held = 0;
+    for (const TMXLayerInfo* read : info->getLayers())
+        held += read->_tiles != nullptr ? 1 : 0;
+    EXPECT_EQ(64u, held);
+    EXPECT_EQ(1u, info->getLayers().at(63)->_tiles[128 * 128 - 1]);
+    EXPECT_EQ("tesmo: TMXMapInfo: the layer \"L\" would take the map \"" + path +
+                  "\" past 1048576 cells; it and every later layer that does are read empty\n",
+              logged);
 }
 
 TEST_F(TMXMapInfoTest, ZlibDataInflatingPastTheLayerLeaveItEmpty)

@@ -5,7 +5,6 @@
 #include "effects/TMXMapInfo.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
-#include "support/GLCallRecorder.h"
 
 #include <string>
 #include <vector>
@@ -118,32 +117,20 @@ TEST_F(TMXTiledMapTest, AMapThatCannotBeReadIsNull)
     EXPECT_EQ(16, map->getLayer("ground")->getTextureAtlas()->getTotalQuads());
 }
 
-TEST_F(TMXTiledMapTest, AFullAtlasDrawsInOneCallAndLaterCellsKeepTheirGids)
+TEST_F(TMXTiledMapTest, ALayerPastWhatOneDrawReachesHoldsAQuadForEveryCell)
 {
-    TMXTiledMap* full = build(tilesetXml(1, "tiles.png", 8, 8) +
-                                  layerXml("ground", 128, 128, std::vector<uint32_t>(128 * 128, 1)),
-                              128, 128, 8);
-    ASSERT_NE(nullptr, full);
-    TMXLayer* layer = full->getLayer("ground");
-    EXPECT_EQ(TextureAtlas::kMaxCapacity, layer->getTextureAtlas()->getTotalQuads());
-    show(full);
-    GLCallRecorder calls;
-    pass();
-    EXPECT_EQ(1, calls.count(&GLCallTable::drawElements));
-    EXPECT_EQ(98304, director->getRenderer()->getDrawnVertices());
-
     TMXTiledMap* over = build(tilesetXml(1, "tiles.png", 8, 8) +
                                   layerXml("ground", 129, 128, std::vector<uint32_t>(129 * 128, 3)),
                               129, 128, 8);
     ASSERT_NE(nullptr, over);
-    TMXLayer* overLayer = over->getLayer("ground");
-    EXPECT_EQ(TextureAtlas::kMaxCapacity, overLayer->getTextureAtlas()->getTotalQuads());
-    EXPECT_EQ(3u, overLayer->getTileGIDAt(Vec2(128, 127)));
-    EXPECT_EQ(nullptr, overLayer->getTileAt(Vec2(128, 127)));
-    EXPECT_NE(nullptr, overLayer->getTileAt(Vec2(0, 0)));
-    // Without a quad the cell cannot change either.
-    overLayer->setTileGID(2, Vec2(128, 127));
-    EXPECT_EQ(3u, overLayer->getTileGIDAt(Vec2(128, 127)));
+    TMXLayer* layer = over->getLayer("ground");
+    EXPECT_EQ(129 * 128, layer->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(3u, layer->getTileGIDAt(Vec2(128, 127)));
+    EXPECT_NE(nullptr, layer->getTileAt(Vec2(128, 127)));
+    layer->setTileGID(2, Vec2(128, 126));
+    EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(128, 126)));
+    layer->removeTileAt(Vec2(127, 127));
+    EXPECT_EQ(129 * 128 - 1, layer->getTextureAtlas()->getTotalQuads());
 }
 
 } // namespace

@@ -133,8 +133,13 @@ TEST_F(TileMapAtlasTest, MapsThatCannotBeDrawnAreRefused)
     EXPECT_EQ(nullptr, TileMapAtlas::create("missing.png", "map.tga", 16, 16));
     EXPECT_EQ(nullptr, TileMapAtlas::create("tiles.png", "shallow.tga", 16, 16));
     EXPECT_EQ(nullptr, TileMapAtlas::create("narrow.png", "map.tga", 16, 16));
+    // Past the 16384 quads one draw reaches every cell has its quad; past what memory allows, none.
     writeTga("full.tga", 129, 128, std::vector<RgbPixel>(129 * 128, RgbPixel{1, 0, 0}));
-    EXPECT_EQ(nullptr, TileMapAtlas::create("tiles.png", "full.tga", 16, 16));
+    TileMapAtlas* full = TileMapAtlas::create("tiles.png", "full.tga", 16, 16);
+    ASSERT_NE(nullptr, full);
+    EXPECT_EQ(129 * 128, full->getTextureAtlas()->getTotalQuads());
+    writeTga("huge.tga", 1025, 1024, std::vector<RgbPixel>(1025 * 1024, RgbPixel{1, 0, 0}));
+    EXPECT_EQ(nullptr, TileMapAtlas::create("tiles.png", "huge.tga", 16, 16));
     writeTga("wide.tga", 20, 10, std::vector<RgbPixel>(200, RgbPixel{0, 0, 0}));
     TileMapAtlas* empty = TileMapAtlas::create("tiles.png", "wide.tga", 16, 16);
     ASSERT_NE(nullptr, empty);

@@ -242,8 +242,9 @@ TEST_F(TextureAtlasTest, ResizeKeepsWhatFitsAndZeroesTheRest)
     EXPECT_EQ(lettersOf(atlas.get(), 4), "AB00");
 }
 
-TEST_F(TextureAtlasTest, CapacityStopsAtWhatSixteenBitIndicesReach)
+TEST_F(TextureAtlasTest, CapacityStopsAtTheBoundOfMemory)
 {
+    EXPECT_EQ(TextureAtlas::kMaxCapacity, 1048576);
     EXPECT_EQ(TextureAtlas::createWithTexture(_white.get(), TextureAtlas::kMaxCapacity + 1), nullptr);
     RefPtr<TextureAtlas> atlas(new TextureAtlas());
     EXPECT_FALSE(atlas->initWithTexture(_white.get(), TextureAtlas::kMaxCapacity + 1));
@@ -255,6 +256,71 @@ TEST_F(TextureAtlasTest, CapacityStopsAtWhatSixteenBitIndicesReach)
     EXPECT_FALSE(growing->resizeCapacity(TextureAtlas::kMaxCapacity + 1));
     EXPECT_EQ(growing->getCapacity(), 2) << "a refused resize changes nothing";
     EXPECT_EQ(lettersOf(growing.get(), 2), "AB");
+}
+
+// 16-bit indices reach 16384 quads in one draw: an atlas holding more draws them in several, each
+// range from its own first quad, whatever range is asked for.
+TEST_F(TextureAtlasTest, QuadsPastWhatOneDrawReachesAreDrawnInEveryRangeInBothLayouts)
+{
+    constexpr ssize_t kOneDraw = 16384;
+    constexpr ssize_t kCapacity = 2 * kOneDraw + 8;
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const Pixel black{0, 0, 0, 0};
+    struct Marked
+    {
+        ssize_t index;
+        V3F_C4B_T2F_Quad quad;
+    };
+    // The last quad of the first draw's reach, the first past it, one inside the second and the last.
+    const Marked marks[] = {
+        {kOneDraw - 1, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
+        {kOneDraw, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
+        {kOneDraw + 3000, coloured(-1, 0, 0, 1, Color4B(0, 0, 255, 255))},
+        {kCapacity - 1, coloured(0, 1, 0, 1, Color4B(255, 255, 255, 255))},
+    };
+    struct Range
+    {
+        ssize_t count;
+        ssize_t start;
+        int draws;
+        Pixel bottomLeft, bottomRight, topLeft, topRight;
+    };
+    const Range ranges[] = {
+        {kCapacity, 0, 3, red, green, blue, white},
+        {2, kOneDraw - 1, 1, red, green, black, black},
+        {kOneDraw + 7, kOneDraw + 1, 2, black, black, blue, white},
+        {1, kCapacity - 1, 1, black, black, black, white},
+        {kOneDraw, kOneDraw - 1, 1, red, green, blue, black},
+    };
+    inEachLayout(kCapacity,
+                 [&](TextureAtlas* atlas)
+                 {
+                     ASSERT_EQ(atlas->getCapacity(), kCapacity);
+                     atlas->increaseTotalQuadsWith(kCapacity);
+                     for (const Marked& mark : marks)
+                         atlas->updateQuad(&mark.quad, mark.index);
+                     usePrograms();
+                     GLCallRecorder calls;
+                     for (const Range& range : ranges)
+                     {
+                         SCOPED_TRACE(testing::Message() << range.count << " from " << range.start);
+                         glClear(GL_COLOR_BUFFER_BIT);
+                         calls.resetCounts();
+                         atlas->drawNumberOfQuads(range.count, range.start);
+                         EXPECT_EQ(calls.count(&GLCallTable::drawElements), range.draws);
+                         EXPECT_EQ(pixelAtQuarter(0, 0), range.bottomLeft);
+                         EXPECT_EQ(pixelAtQuarter(1, 0), range.bottomRight);
+                         EXPECT_EQ(pixelAtQuarter(0, 1), range.topLeft);
+                         EXPECT_EQ(pixelAtQuarter(1, 1), range.topRight);
+                     }
+                     // An edit past the first draw's reach shows in the next whole draw.
+                     const V3F_C4B_T2F_Quad moved = coloured(-1, 0, 0, 1, Color4B(0, 255, 0, 255));
+                     atlas->updateQuadInUse(moved, kOneDraw + 3000);
+                     glClear(GL_COLOR_BUFFER_BIT);
+                     atlas->drawQuads();
+                     EXPECT_EQ(pixelAtQuarter(0, 1), green);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
 }
 
 // Drawing part of a dirty atlas must not leave the rest of the edits behind, nor shrink the

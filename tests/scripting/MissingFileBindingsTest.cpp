@@ -41,6 +41,15 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
                         "tilewidth=\"8\" tileheight=\"8\">\n"
                         " <tileset firstgid=\"1\" source=\"gone.tsx\"/>\n"
                         "</map>\n");
+    // A map whose tileset image is missing, drawn by a layer.
+    testing::writeBytes(_root / "imaged.tmx",
+                        "<?xml version=\"1.0\"?>\n"
+                        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"1\" height=\"1\" "
+                        "tilewidth=\"8\" tileheight=\"8\">\n"
+                        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+                        "<image source=\"gone-tiles.png\"/></tileset>\n"
+                        " <layer name=\"ground\" width=\"1\" height=\"1\"><data><tile gid=\"1\"/></data></layer>\n"
+                        "</map>\n");
     struct Case
     {
         const char* call;
@@ -58,6 +67,8 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
         {"cc.TMXTiledMap:create('gone.tmx')", "TMXMapInfo: the file \"gone.tmx\" is missing\n"},
         {"cc.TMXTiledMap:create('tiled.tmx')", "TMXMapInfo, a tileset of \"" + (_root / "tiled.tmx") +
                                                    "\": the file \"" + (_root / "gone.tsx") + "\" is missing\n"},
+        {"cc.TMXTiledMap:create('imaged.tmx')", "TMXLayer, a tileset image of \"" + (_root / "imaged.tmx") +
+                                                    "\": the file \"" + (_root / "gone-tiles.png") + "\" is missing\n"},
         {"cc.SimpleAudioEngine:getInstance():playEffect('sounds/gone.wav')",
          "SimpleAudioEngine (effect): the file \"sounds/gone.wav\" is missing\n"},
         {"cc.SimpleAudioEngine:getInstance():playMusic('sounds/gone.ogg')",

@@ -154,17 +154,14 @@ TEST_F(LabelScriptTest, CharMapLinesAreOneCellApartAtAnyContentScale)
     director->setContentScaleFactor(1.0f);
 }
 
-TEST_F(LabelScriptTest, LettersPastAFullGlyphPageAreLoggedOncePerLayout)
+TEST_F(LabelScriptTest, LettersPastWhatOneDrawReachesAreAllPlacedOnTheirGlyphPage)
 {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ("ok", eval("node = cc.Label:createWithBMFont(fnt, string.rep('a', 16384 + 40))\n"
-                         "node:getContentSize() return 'ok'"));
+    EXPECT_EQ("16424 true", eval("node = cc.Label:createWithBMFont(fnt, string.rep('a', 16384 + 40))\n"
+                                 "node:getContentSize()\n"
+                                 "return node:getStringLength() .. ' ' .. tostring(node:getLetter(16423) ~= nil)"));
     const std::string output = ::testing::internal::GetCapturedStdout();
-    size_t lines = 0;
-    for (char c : output)
-        lines += c == '\n' ? 1 : 0;
-    EXPECT_EQ(1u, lines) << output.substr(0, 400);
-    EXPECT_NE(std::string::npos, output.find("40 letters")) << output.substr(0, 400);
+    EXPECT_EQ(std::string::npos, output.find("do not fit")) << output.substr(0, 400);
 }
 
 TEST_F(LabelScriptTest, AnUnsupportedTrueTypeSizeIsRefusedNamingTheSizeGiven)

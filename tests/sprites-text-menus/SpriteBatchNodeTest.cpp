@@ -67,17 +67,23 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsByAThirdUpToItsLargestCapacity)
     batch->addChild(sprite());
     EXPECT_EQ(40, atlas->getCapacity());
 
-    while (batch->getChildrenCount() < TextureAtlas::kMaxCapacity)
+    // Past the 16384 quads one draw reaches, as far as memory allows.
+    while (batch->getChildrenCount() < 16384 + 100)
         batch->addChild(sprite());
-    EXPECT_EQ(TextureAtlas::kMaxCapacity, atlas->getCapacity());
-    EXPECT_EQ(TextureAtlas::kMaxCapacity, atlas->getTotalQuads());
+    EXPECT_GE(atlas->getCapacity(), 16384 + 100);
+    EXPECT_EQ(16384 + 100, atlas->getTotalQuads());
 
+    // A full atlas at the largest capacity takes no more.
+    SpriteBatchNode* full = SpriteBatchNode::createWithTexture(texture, TextureAtlas::kMaxCapacity);
+    ASSERT_NE(nullptr, full);
+    full->getTextureAtlas()->increaseTotalQuadsWith(TextureAtlas::kMaxCapacity);
     Sprite* refused = sprite();
-    batch->addChild(refused);
+    full->addChild(refused);
     EXPECT_EQ(nullptr, refused->getParent());
     EXPECT_EQ(nullptr, refused->getBatchNode());
-    EXPECT_EQ(TextureAtlas::kMaxCapacity, batch->getChildrenCount());
-    EXPECT_FALSE(batch->appendChild(refused));
+    EXPECT_EQ(0, full->getChildrenCount());
+    EXPECT_FALSE(full->appendChild(refused));
+    EXPECT_EQ(TextureAtlas::kMaxCapacity, full->getTextureAtlas()->getCapacity());
 }
 
 TEST_F(SpriteBatchNodeTest, ACapacityTheAtlasRefusesGivesNoBatchNode)

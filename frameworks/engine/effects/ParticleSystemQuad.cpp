@@ -29,7 +29,6 @@ namespace
 {
 
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
-constexpr size_t kIndicesPerQuad = 6;
 
 template<class T>
 T* zeroedArray(int count)
@@ -153,17 +152,7 @@ void ParticleSystemQuad::freeMemory()
 
 void ParticleSystemQuad::initIndices()
 {
-    for (int i = 0; i < _allocatedParticles; ++i)
-    {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* slot = _indices + static_cast<size_t>(i) * kIndicesPerQuad;
-        slot[0] = first;
-        slot[1] = static_cast<GLushort>(first + 1);
-        slot[2] = static_cast<GLushort>(first + 2);
-        slot[3] = static_cast<GLushort>(first + 3);
-        slot[4] = static_cast<GLushort>(first + 2);
-        slot[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_indices, static_cast<size_t>(std::max(_allocatedParticles, 0)));
 }
 
 void ParticleSystemQuad::setupBuffers()

@@ -6,6 +6,7 @@
 #include "core/StringUtils.h"
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -20,6 +21,10 @@
 
 namespace tesmo
 {
+
+// Every cell a layer may hold finds room in one atlas.
+static_assert(TMXLayerInfo::kMaxCells <= static_cast<double>(TextureAtlas::kMaxCapacity));
+
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
@@ -57,13 +62,14 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (layerInfo == nullptr || mapInfo == nullptr)
         return false;
     TMXLayerInfo::cellGrid(layerInfo->_layerSize, &_gridWidth, &_gridHeight);
-    // The atlas starts with room for the filled cells only (an empty layer costs next to nothing),
-    // and never more than its index type addresses.
+    // The atlas starts with room for the filled cells only (an empty layer costs next to nothing).
     const ssize_t filled = filledCells(layerInfo->_ownTiles ? layerInfo->_tiles : nullptr);
     const ssize_t capacity = std::clamp<ssize_t>(filled, 1, TextureAtlas::kMaxCapacity);
     Texture2D* texture = nullptr;
     TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (tilesetInfo != nullptr && cache != nullptr && !tilesetInfo->_sourceImage.empty())
+    // A missing image is named with the map that asked for it, once, before the cache would name it alone.
+    if (tilesetInfo != nullptr && cache != nullptr && !tilesetInfo->_sourceImage.empty() &&
+        !MissingFileLog::reportIfMissing(tilesetInfo->_sourceImage, "TMXLayer, a tileset image of " + mapInfo->mapName()))
         texture = cache->addImage(tilesetInfo->_sourceImage);
     if (!SpriteBatchNode::initWithTexture(texture, capacity))
         return false;
@@ -360,8 +366,9 @@ bool TMXLayer::roomForQuad()
         return true;
     if (!_atlasFullLogged)
     {
-        log("TMXLayer: the layer \"%s\" draws at most %ld tiles; the others keep their GIDs without a quad",
-            _layerName.c_str(), static_cast<long>(TextureAtlas::kMaxCapacity));
+        log("TMXLayer: the layer \"%s\" finds no room for more than %ld tiles; the others keep their GIDs "
+            "without a quad",
+            _layerName.c_str(), static_cast<long>(atlas->getCapacity()));
         _atlasFullLogged = true;
     }
     return false;

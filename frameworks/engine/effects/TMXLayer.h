@@ -23,8 +23,8 @@ class TMXMapInfo;
 //
 // The layer owns its GID array, sized for the grid it was made with; positions outside that grid
 // are ignored. A layer without tileset, texture or GIDs draws nothing and its cell operations do
-// nothing. It draws at most TextureAtlas::kMaxCapacity tiles; cells past that keep their GIDs but
-// have no quad.
+// nothing. Every filled cell has a quad (a layer holds at most TMXLayerInfo::kMaxCells cells, which
+// one atlas holds); only when memory runs out do later cells keep their GIDs without one.
 class TMXLayer : public SpriteBatchNode
 {
 public:

@@ -193,10 +193,16 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
         return true;
     // A file read while inside the map is one of its tilesets.
-    MissingFileLog::reportIfMissing(xmlFilename, _externalTilesetDepth > 0
-                                                     ? "TMXMapInfo, a tileset of \"" + _TMXFileName + "\""
-                                                     : std::string("TMXMapInfo"));
+    MissingFileLog::reportIfMissing(xmlFilename, _externalTilesetDepth > 0 ? "TMXMapInfo, a tileset of " + mapName()
+                                                                            : std::string("TMXMapInfo"));
     return false;
+}
+
+std::string TMXMapInfo::mapName() const
+{
+    if (!_TMXFileName.empty() || _resources.empty())
+        return "\"" + _TMXFileName + "\"";
+    return "(text in \"" + _resources + "\")";
 }
 
 std::string TMXMapInfo::resolveReferencedName(const std::string& name) const
@@ -369,15 +375,18 @@ bool TMXMapInfo::withinMapBounds(const std::string& layerName, double cells)
     if (_layers.size() >= kMaxLayers)
     {
         if (!_layerCapLogged)
-            log("TMXMapInfo: the map has more than %zu layers; the later ones are read empty and not drawn",
-                kMaxLayers);
+            log("TMXMapInfo: the map %s has more than %zu layers; the later ones are read empty and not drawn",
+                mapName().c_str(), kMaxLayers);
         _layerCapLogged = true;
         return false;
     }
     if (_cellsTaken + cells > kMaxMapCells)
     {
-        log("TMXMapInfo: the layer \"%s\" would take the map past %.0f cells; it is read empty",
-            layerName.c_str(), kMaxMapCells);
+        if (!_cellCapLogged)
+            log("TMXMapInfo: the layer \"%s\" would take the map %s past %.0f cells; it and every later layer "
+                "that does are read empty",
+                layerName.c_str(), mapName().c_str(), kMaxMapCells);
+        _cellCapLogged = true;
         return false;
     }
     _cellsTaken += cells;

@@ -50,9 +50,10 @@ public:
     };
 
     // What one map may cost, as maps arrive with updates: layers past the first kMaxLayers, and
-    // layers that would take the map past kMaxMapCells cells in all, are read without cells.
+    // layers that would take the map past kMaxMapCells cells in all, are read without cells. Each
+    // cell may become a quad of 96 bytes; a 256 × 256 map of 8 layers holds half the bound.
     static constexpr size_t kMaxLayers = 256;
-    static constexpr double kMaxMapCells = 4194304.0;
+    static constexpr double kMaxMapCells = 1048576.0;
 
     // Null when the file cannot be read.
     static TMXMapInfo* create(const std::string& tmxFile);
@@ -105,6 +106,8 @@ public:
     const ValueMapIntKey& getTileProperties() const { return _tileProperties; }
     ValueMapIntKey& getTileProperties() { return _tileProperties; }
     void setTileProperties(const ValueMapIntKey& properties) { _tileProperties = properties; }
+    // The map as log lines name it: its file quoted, or the resource path of a map read from text.
+    std::string mapName() const;
 
 protected:
     void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
@@ -115,8 +118,8 @@ private:
     void startExternalTileset(const ValueMap& attributes, const std::string& source);
     void startTile(const ValueMap& attributes);
     void startLayer(const ValueMap& attributes);
-    // Whether a layer of that many cells may hold them: false, with a log line, past the map's
-    // layer or cell bounds.
+    // Whether a layer of that many cells may hold them: false past the map's layer or cell bounds,
+    // with one log line a map for each bound.
     bool withinMapBounds(const std::string& layerName, double cells);
     void startObjectGroup(const ValueMap& attributes);
     void startImage(const ValueMap& attributes);
@@ -163,6 +166,7 @@ private:
     // The cells the layers read so far hold, against kMaxMapCells.
     double _cellsTaken = 0.0;
     bool _layerCapLogged = false;
+    bool _cellCapLogged = false;
 };
 
 } // namespace tesmo

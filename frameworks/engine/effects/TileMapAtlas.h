@@ -14,7 +14,7 @@ struct sImageTGA;
 // A tile map whose cells are the pixels of a TGA image: the red byte of each pixel is the number
 // of the tile drawn there (0 leaves the cell empty). Row 0 of the image is the bottom row. Map
 // images are 24-bit, or 32-bit read four bytes per pixel; every filled cell is one quad, so a map
-// may fill at most TextureAtlas::kMaxCapacity cells.
+// may fill at most TextureAtlas::kMaxCapacity cells, the bound of memory.
 class TileMapAtlas : public AtlasNode
 {
 public:

@@ -7,15 +7,30 @@
 namespace tesmo
 {
 
-void setQuadVertexAttribPointers()
+void setQuadVertexAttribPointers(size_t firstVertexByte)
 {
     constexpr auto kStride = static_cast<GLsizei>(sizeof(V3F_C4B_T2F));
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                                bufferOffset(offsetof(V3F_C4B_T2F, vertices)));
+                                bufferOffset(firstVertexByte + offsetof(V3F_C4B_T2F, vertices)));
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                                bufferOffset(offsetof(V3F_C4B_T2F, colors)));
+                                bufferOffset(firstVertexByte + offsetof(V3F_C4B_T2F, colors)));
     glCalls.vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                                bufferOffset(offsetof(V3F_C4B_T2F, texCoords)));
+                                bufferOffset(firstVertexByte + offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+void fillQuadIndices(GLushort* indices, size_t quads)
+{
+    for (size_t quad = 0; quad < quads; ++quad)
+    {
+        const auto first = static_cast<GLushort>(quad * 4);
+        GLushort* six = indices + quad * kIndicesPerQuad;
+        six[0] = first;
+        six[1] = static_cast<GLushort>(first + 1);
+        six[2] = static_cast<GLushort>(first + 2);
+        six[3] = static_cast<GLushort>(first + 3);
+        six[4] = static_cast<GLushort>(first + 2);
+        six[5] = static_cast<GLushort>(first + 1);
+    }
 }
 
 } // namespace tesmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <GLES2/gl2.h>
+
 #include <cstddef>
 
 namespace tesmo
@@ -11,8 +13,17 @@ inline const void* bufferOffset(size_t bytes)
     return reinterpret_cast<const void*>(bytes);
 }
 
+// Quads one indexed draw reaches: 16-bit indices address 4 × 16384 vertices.
+constexpr size_t kQuadsPerDraw = 16384;
+constexpr size_t kIndicesPerQuad = 6;
+
 // Points the position, colour and texture-coordinate attributes at V3F_C4B_T2F vertices packed
-// from the start of the bound array buffer.
-void setQuadVertexAttribPointers();
+// from `firstVertexByte` of the bound array buffer on.
+void setQuadVertexAttribPointers(size_t firstVertexByte = 0);
+
+// Writes the six indices of each of `quads` quads (at most kQuadsPerDraw) counted from vertex 0:
+// quad i takes 4i, 4i+1, 4i+2, 4i+3, 4i+2, 4i+1, the triangles (top-left, bottom-left, top-right)
+// and (bottom-right, top-right, bottom-left).
+void fillQuadIndices(GLushort* indices, size_t quads);
 
 } // namespace tesmo

@@ -30,7 +30,6 @@ namespace
 {
 
 constexpr GLsizeiptr kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
-constexpr ssize_t kIndicesPerQuad = 6;
 
 // How far ahead the walks over commands ask for memory: enough to cover a miss to main memory at the
 // time one command takes.
@@ -210,17 +209,7 @@ void Renderer::initGLView()
     // The buffers belong to the context they were made in; one set for the renderer's life.
     if (_glViewAssigned)
         return;
-    for (ssize_t quad = 0; quad < VBO_SIZE; ++quad)
-    {
-        const auto vertex = static_cast<GLushort>(quad * 4);
-        GLushort* indices = &_indices[static_cast<size_t>(quad * kIndicesPerQuad)];
-        indices[0] = vertex;
-        indices[1] = static_cast<GLushort>(vertex + 1);
-        indices[2] = static_cast<GLushort>(vertex + 2);
-        indices[3] = static_cast<GLushort>(vertex + 3);
-        indices[4] = static_cast<GLushort>(vertex + 2);
-        indices[5] = static_cast<GLushort>(vertex + 1);
-    }
+    fillQuadIndices(_indices.data(), VBO_SIZE);
     setupBuffers();
     _glViewAssigned = true;
 }
@@ -644,10 +633,11 @@ void Renderer::uploadPendingQuads()
 
 void Renderer::drawRun(ssize_t start, ssize_t quads)
 {
-    glCalls.drawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * kIndicesPerQuad), GL_UNSIGNED_SHORT,
-                         bufferOffset(static_cast<size_t>(start * kIndicesPerQuad) * sizeof(GLushort)));
+    constexpr auto kIndices = static_cast<ssize_t>(kIndicesPerQuad);
+    glCalls.drawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * kIndices), GL_UNSIGNED_SHORT,
+                         bufferOffset(static_cast<size_t>(start * kIndices) * sizeof(GLushort)));
     ++_drawnBatches;
-    _drawnVertices += quads * kIndicesPerQuad;
+    _drawnVertices += quads * kIndices;
 }
 
 void Renderer::drawBatchedQuads()

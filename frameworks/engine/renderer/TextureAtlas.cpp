@@ -25,8 +25,8 @@ namespace
 {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
-constexpr size_t kIndicesPerQuad = 6;
 constexpr size_t kIndexBytesPerQuad = kIndicesPerQuad * sizeof(GLushort);
+constexpr auto kQuadsInOneDraw = static_cast<ssize_t>(kQuadsPerDraw);
 
 size_t count(ssize_t quads)
 {
@@ -88,7 +88,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
     if (capacity > 0)
     {
         quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(count(capacity), kQuadBytes));
-        indices = static_cast<GLushort*>(std::calloc(count(capacity), kIndexBytesPerQuad));
+        indices = static_cast<GLushort*>(std::calloc(count(std::min(capacity, kQuadsInOneDraw)), kIndexBytesPerQuad));
         if (quads == nullptr || indices == nullptr)
         {
             std::free(quads);
@@ -125,17 +125,12 @@ bool TextureAtlas::initWithFile(const std::string& file, ssize_t capacity)
 
 void TextureAtlas::setupIndices()
 {
-    for (size_t quad = 0; quad < count(_capacity); ++quad)
-    {
-        const auto first = static_cast<GLushort>(quad * 4);
-        GLushort* six = _indices + quad * kIndicesPerQuad;
-        six[0] = first;
-        six[1] = static_cast<GLushort>(first + 1);
-        six[2] = static_cast<GLushort>(first + 2);
-        six[3] = static_cast<GLushort>(first + 3);
-        six[4] = static_cast<GLushort>(first + 2);
-        six[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_indices, count(indexedQuads()));
+}
+
+ssize_t TextureAtlas::indexedQuads() const
+{
+    return std::min(_capacity, kQuadsInOneDraw);
 }
 
 void TextureAtlas::setupBuffers()
@@ -150,7 +145,7 @@ void TextureAtlas::mapBuffers()
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                       static_cast<GLsizeiptr>(count(_capacity) * kIndexBytesPerQuad), _indices,
+                       static_cast<GLsizeiptr>(count(indexedQuads()) * kIndexBytesPerQuad), _indices,
                        GL_STATIC_DRAW);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     _vertices.reset(static_cast<GLsizeiptr>(count(_capacity) * kQuadBytes), _quads, _usesVAO, _indexBuffer,
@@ -332,7 +327,7 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
     if (newCapacity > 0)
     {
         quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(count(newCapacity), kQuadBytes));
-        indices = static_cast<GLushort*>(std::calloc(count(newCapacity), kIndexBytesPerQuad));
+        indices = static_cast<GLushort*>(std::calloc(count(std::min(newCapacity, kQuadsInOneDraw)), kIndexBytesPerQuad));
         if (quads == nullptr || indices == nullptr)
         {
             std::free(quads);
@@ -372,14 +367,23 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
         return;
     }
     GL::bindTexture2D(_texture->getName());
-    const auto indexCount = static_cast<GLsizei>(count(quadCount) * kIndicesPerQuad);
+    uploadDirtyQuads();
+    for (ssize_t drawn = 0; drawn < quadCount; drawn += kQuadsInOneDraw)
+        drawRange(start + drawn, std::min(quadCount - drawn, kQuadsInOneDraw));
+}
+
+void TextureAtlas::drawRange(ssize_t first, ssize_t quads)
+{
+    const auto indexCount = static_cast<GLsizei>(count(quads) * kIndicesPerQuad);
     // Batch commands draw here rather than through the renderer's own quad batches.
     Renderer::recordDraw(static_cast<ssize_t>(indexCount));
-    const void* firstIndex = bufferOffset(count(start) * kIndexBytesPerQuad);
-    uploadDirtyQuads();
-    _vertices.bindForDrawing(_usesVAO);
+    // A range the indices reach draws through their offset; a later one restarts them at its first quad.
+    const bool indexed = first + quads <= indexedQuads();
+    const bool vertexArray = _usesVAO && indexed;
+    const void* firstIndex = bufferOffset(indexed ? count(first) * kIndexBytesPerQuad : 0);
+    _vertices.bindForDrawing(vertexArray, indexed ? 0 : count(first) * kQuadBytes);
     glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
-    _vertices.unbindAfterDrawing(_usesVAO);
+    _vertices.unbindAfterDrawing(vertexArray);
 }
 
 // Whole uploads go to a buffer no recent draw reads; partial ones replace just their range in the

@@ -17,15 +17,19 @@ namespace tesmo
 class Texture2D;
 
 // The quads of one texture, mirrored in a GL vertex buffer of the atlas's full capacity (one of a
-// few, taken in turn when the quads are rewritten whole) and drawn with one indexed call. Edits
-// record the range of quads they change; a draw uploads exactly that range, so the buffer always
-// holds what any later draw may read. With shareable vertex array objects the layout lives in one;
-// otherwise it is set at every draw. Main thread only, with the GL context current.
+// few, taken in turn when the quads are rewritten whole) and drawn with indexed calls of at most
+// kQuadsPerDraw quads each, which 16-bit indices reach: quads within the first kQuadsPerDraw are
+// drawn through the index buffer's offset, later ones with the vertex attributes pointed at the
+// range's first quad. Edits record the range of quads they change; a draw uploads exactly that
+// range, so the buffer always holds what any later draw may read. With shareable vertex array
+// objects the layout of the first kQuadsPerDraw quads lives in one; otherwise, and for later
+// ranges, it is set at every draw. Main thread only, with the GL context current.
 class TextureAtlas : public Ref
 {
 public:
-    // 16-bit indices address 4 × 16384 vertices.
-    static constexpr ssize_t kMaxCapacity = 16384;
+    // Memory is the bound: 2^20 quads are 96 MiB, and as much again in each vertex buffer. No real
+    // batch or map comes near; hostile content stops here.
+    static constexpr ssize_t kMaxCapacity = 1048576;
 
     // Autoreleased; null when initWithFile fails.
     static TextureAtlas* create(const std::string& file, ssize_t capacity);
@@ -86,8 +90,8 @@ public:
 
     // Binds the texture on unit 0 and draws; the caller has set program, uniforms and blending.
     void drawQuads();
-    // Draws count quads from start; nothing for count 0 or without a texture, and a log line
-    // for a range beyond the capacity.
+    // Draws count quads from start, in as many calls as it takes; nothing for count 0 or without a
+    // texture, and a log line for a range beyond the capacity.
     void drawNumberOfQuads(ssize_t count, ssize_t start = 0);
 
     ssize_t getTotalQuads() const { return _totalQuads; }
@@ -118,7 +122,12 @@ private:
         _dirty = true;
     }
     void uploadDirtyQuads();
+    // One call of at most kQuadsPerDraw quads from first.
+    void drawRange(ssize_t first, ssize_t quads);
+    // The quads the index buffer holds indices for: the capacity, up to kQuadsPerDraw.
+    ssize_t indexedQuads() const;
 
+    // The index pattern of indexedQuads() quads.
     GLushort* _indices = nullptr;
     // One written whole a frame, while its last ones may still be drawn from.
     static constexpr size_t kVertexBuffers = VertexBufferRing::kPassesBeforeReuse;

@@ -128,7 +128,7 @@ void VertexBufferRing::writeLast(GLintptr offset, GLsizeiptr bytes, const void* 
     glCalls.bufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
 }
 
-void VertexBufferRing::bindForDrawing(bool vertexArray) const
+void VertexBufferRing::bindForDrawing(bool vertexArray, size_t firstVertexByte) const
 {
     const Buffer& buffer = _buffers[_last];
     if (vertexArray && buffer.vertexArray != 0)
@@ -140,7 +140,7 @@ void VertexBufferRing::bindForDrawing(bool vertexArray) const
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, buffer.name);
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    setQuadVertexAttribPointers();
+    setQuadVertexAttribPointers(firstVertexByte);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
 }
 

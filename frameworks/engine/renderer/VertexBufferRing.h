@@ -44,8 +44,9 @@ public:
     void writeLast(GLintptr offset, GLsizeiptr bytes, const void* data);
 
     // Binds the buffer written last for drawing: its vertex array when asked for and made, else the
-    // buffer, quad attributes and index buffer; unbindAfterDrawing, asked alike, undoes either.
-    void bindForDrawing(bool vertexArray) const;
+    // buffer, quad attributes (from `firstVertexByte` on) and index buffer; unbindAfterDrawing, asked
+    // alike, undoes either.
+    void bindForDrawing(bool vertexArray, size_t firstVertexByte = 0) const;
     void unbindAfterDrawing(bool vertexArray) const;
 
     size_t getBufferCount() const { return _buffers.size(); }
