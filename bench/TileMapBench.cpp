@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -52,11 +54,11 @@ std::string base64Of(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-// A layer's GIDs as base64 of a zlib stream; every `gap`-th cell is empty.
-std::string zlibLayer(const std::string& name, int gap)
+// A width × height layer's GIDs as base64 of a zlib stream; every `gap`-th cell is empty.
+std::string zlibLayer(const std::string& name, int gap, int width = kSide, int height = kSide)
 {
     std::vector<unsigned char> raw;
-    for (int i = 0; i < kSide * kSide; ++i)
+    for (int i = 0; i < width * height; ++i)
     {
         const uint32_t gid = gap > 0 && i % gap == 0 ? 0 : static_cast<uint32_t>(i % 4 + 1);
         for (int shift = 0; shift < 32; shift += 8)
@@ -66,10 +68,9 @@ std::string zlibLayer(const std::string& name, int gap)
     std::vector<unsigned char> packed(length);
     compress2(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_SPEED);
     packed.resize(length);
-    return "<layer name=\"" + name +
-           "\" width=\"128\" height=\"128\"><data encoding=\"base64\" "
-           "compression=\"zlib\">" +
-           base64Of(packed) + "</data></layer>";
+    return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\"><data encoding=\"base64\" compression=\"zlib\">" + base64Of(packed) +
+           "</data></layer>";
 }
 
 // The map text and the folder holding its tileset image.
@@ -106,6 +107,19 @@ const MapSource& mapSource()
 tesmo::TMXTiledMap* buildMap()
 {
     return tesmo::TMXTiledMap::createWithXML(mapSource().text, mapSource().folder);
+}
+
+// A width × height map of six layers of 16-point tiles, the upper ones sparser, as a role-playing
+// game's ground, paths, walls, decoration, roofs and shadows.
+tesmo::TMXTiledMap* buildLayeredMap(int width, int height)
+{
+    std::string text = "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"" + std::to_string(width) +
+                       "\" height=\"" + std::to_string(height) +
+                       "\" tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" "
+                       "tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/></tileset>";
+    for (const int gap : {0, 0, 2, 3, 5, 7})
+        text += zlibLayer("layer" + std::to_string(gap), gap, width, height);
+    return tesmo::TMXTiledMap::createWithXML(text + "</map>", mapSource().folder);
 }
 
 // Parse, inflate and setupTiles of a 128 × 128 map of two zlib layers.
@@ -169,6 +183,99 @@ void BM_TileMapFrame(benchmark::State& state)
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_TileMapFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame (visit plus render, the driver's draw calls left out) of a six-layer map scrolled across
+// the 640 × 960 screen a few points a frame, diagonally, wrapping at the map's far edge. Argument 0
+// is a map of the screen's size (40 × 60 tiles), the cost to come near; the others are square maps
+// of that side. Counters: quads drawn and skipped a frame, and the quads the map holds.
+void BM_TileMapScroll(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    mapSource();
+    const int side = static_cast<int>(state.range(0));
+    const int width = side > 0 ? side : 40;
+    const int height = side > 0 ? side : 60;
+    tesmo::TMXTiledMap* map = buildLayeredMap(width, height);
+    if (map == nullptr || map->getChildrenCount() != 6)
+    {
+        state.SkipWithError("the map did not build");
+        return;
+    }
+    map->retain();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    size_t held = 0;
+    for (tesmo::Node* layer : map->getChildren())
+        held += static_cast<size_t>(static_cast<tesmo::TMXLayer*>(layer)->getTextureAtlas()->getTotalQuads());
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    const float rangeX = std::max(0.0f, static_cast<float>(width * 16 - 640));
+    const float rangeY = std::max(0.0f, static_cast<float>(height * 16 - 960));
+    const tesmo::GLCallTable driver = tesmo::glCalls;
+    tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    float travelled = 0.0f;
+    double drawn = 0.0;
+    size_t frames = 0;
+    for (auto _ : state)
+    {
+        travelled += 7.0f;
+        map->setPosition(-(rangeX > 0.0f ? std::fmod(travelled, rangeX) : 0.0f),
+                         -(rangeY > 0.0f ? std::fmod(travelled * 1.5f, rangeY) : 0.0f));
+        map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        renderer->render();
+        drawn += static_cast<double>(renderer->getDrawnVertices()) / 6.0;
+        ++frames;
+    }
+    tesmo::glCalls = driver;
+    const double perFrame = frames > 0 ? drawn / static_cast<double>(frames) : 0.0;
+    state.counters["quads_drawn"] = perFrame;
+    state.counters["quads_skipped"] = static_cast<double>(held) - perFrame;
+    state.counters["quads_held"] = static_cast<double>(held);
+    map->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_TileMapScroll)->Arg(0)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// Building and drawing one frame of a few dozen KB of text asking for 256 filled layers of 128 × 128
+// cells, 4.2 million quads: the map holds its first 2^20 cells (64 layers) and reads the rest empty.
+void BM_TileMapHostileBuildAndFrame(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    mapSource();
+    std::string text = "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"128\" height=\"128\" "
+                       "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" "
+                       "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>";
+    const std::string layer = zlibLayer("L", -1);
+    for (int i = 0; i < 256; ++i)
+        text += layer;
+    text += "</map>";
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    const tesmo::GLCallTable driver = tesmo::glCalls;
+    tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    for (auto _ : state)
+    {
+        tesmo::TMXTiledMap* map = tesmo::TMXTiledMap::createWithXML(text, mapSource().folder);
+        if (map == nullptr)
+        {
+            state.SkipWithError("the map did not build");
+            break;
+        }
+        map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        renderer->render();
+        state.PauseTiming();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    tesmo::glCalls = driver;
+    state.counters["text_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_TileMapHostileBuildAndFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // setTileGID per second: changing a filled cell (0) or filling and emptying a cell (1).
 void BM_TileMapSetTileGID(benchmark::State& state)

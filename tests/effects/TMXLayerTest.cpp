@@ -395,5 +395,141 @@ TEST_F(TMXLayerTest, EveryCellOfALayerPastWhatOneDrawReachesIsDrawn)
     }
 }
 
+// A map taller and wider than the screen, scrolled and zoomed: the pixels at every edge of the screen
+// show the tile the map's formula puts there, and only the rows in view (with a row of margin each
+// way) are drawn. Cell (x, y) holds tile (x + 161 y) % 4 + 1, so rows differ from their neighbours.
+TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyTheRowsInView)
+{
+    constexpr int kWide = 161;
+    constexpr int kHigh = 300;
+    TMXTiledMap* map = makeMap(allTiles(kWide * kHigh), kWide, kHigh);
+    ASSERT_NE(nullptr, map);
+    show(map);
+    const std::vector<std::pair<Rgba, Rgba>> tiles = {
+        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+    // The colour the map shows at a screen pixel's centre, from the map's position and scale alone.
+    const auto expectedAt = [&](float px, float py, const Vec2& position, float scale)
+    {
+        const double localX = (px + 0.5 - position.x) / scale;
+        const double localY = (py + 0.5 - position.y) / scale;
+        const int cellX = static_cast<int>(std::floor(localX / 8));
+        const int row = kHigh - 1 - static_cast<int>(std::floor(localY / 8));
+        const std::pair<Rgba, Rgba>& tile = tiles[static_cast<size_t>((cellX + row * kWide) % 4)];
+        return std::fmod(localX, 8.0) < 4.0 ? tile.first : tile.second;
+    };
+    struct View
+    {
+        Vec2 position;
+        float scale;
+        int rowsInView;
+    };
+    // The map is 1288 × 2400 points at scale 1, the screen 640 × 960.
+    const View views[] = {
+        {Vec2(0, 0), 1.0f, 120},
+        {Vec2(-648, -1440), 1.0f, 120},
+        {Vec2(-301, -1037), 1.0f, 121},
+        {Vec2(-700, -2901), 2.0f, 61},
+        {Vec2(-3, -3), 0.5f, 240},
+    };
+    const int total = kWide * kHigh;
+    for (const View& view : views)
+    {
+        SCOPED_TRACE(testing::Message() << view.position.x << ", " << view.position.y << " at " << view.scale);
+        map->setPosition(view.position);
+        map->setScale(view.scale);
+        pass();
+        for (const float px : {0.0f, 1.0f, 6.0f, 319.0f, 633.0f, 638.0f, 639.0f})
+        {
+            for (const float py : {0.0f, 1.0f, 6.0f, 477.0f, 953.0f, 958.0f, 959.0f})
+            {
+                const Rgba seen = HeadlessGL::readPixel(static_cast<int>(px), static_cast<int>(py));
+                EXPECT_EQ(expectedAt(px, py, view.position, view.scale), seen) << px << ", " << py;
+            }
+        }
+        const ssize_t drawn = director->getRenderer()->getDrawnVertices() / 6;
+        EXPECT_GE(drawn, view.rowsInView * kWide);
+        EXPECT_LE(drawn, (view.rowsInView + 3) * kWide);
+        EXPECT_LT(drawn, total);
+    }
+    // Scrolled off the screen, the map draws nothing.
+    map->setScale(1.0f);
+    map->setPosition(Vec2(0, 1000));
+    pass();
+    EXPECT_EQ(0, director->getRenderer()->getDrawnVertices());
+}
+
+// Whatever the orientation and the transform (moved, zoomed, turned, flipped), every quad that meets
+// the screen lies in the range the layer draws, and the range stays near what the screen shows.
+TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientation)
+{
+    struct Case
+    {
+        const char* orientation;
+        Vec2 position;
+        float scaleX;
+        float scaleY;
+        float rotation;
+    };
+    const Case cases[] = {
+        {"orthogonal", Vec2(-300, -500), 1.0f, 1.0f, 0.0f},
+        {"orthogonal", Vec2(300, -200), 1.5f, 0.75f, 30.0f},
+        {"orthogonal", Vec2(900, 100), -1.0f, 1.0f, 0.0f},
+        {"orthogonal", Vec2(320, 480), 1.0f, 1.0f, 90.0f},
+        {"isometric", Vec2(-1500, -300), 1.0f, 1.0f, 0.0f},
+        {"isometric", Vec2(-900, -100), 2.0f, 2.0f, -20.0f},
+        {"hexagonal", Vec2(-200, -700), 1.0f, 1.0f, 0.0f},
+        {"hexagonal", Vec2(100, -300), 1.25f, 1.0f, 45.0f},
+    };
+    constexpr int kWide = 150;
+    constexpr int kHigh = 230;
+    // The screen's 640 × 960 points are its window in the map's world.
+    director->setProjection(Director::Projection::_2D);
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(testing::Message() << item.orientation << " at " << item.position.x << ", " << item.position.y
+                                        << " turned " << item.rotation);
+        TMXTiledMap* map = makeMap(allTiles(kWide * kHigh), kWide, kHigh, {}, item.orientation, 16, 8);
+        ASSERT_NE(nullptr, map);
+        map->setPosition(item.position);
+        map->setScaleX(item.scaleX);
+        map->setScaleY(item.scaleY);
+        map->setRotation(item.rotation);
+        TMXLayer* layer = map->getLayer("ground");
+        const Mat4 toWorld = layer->getNodeToWorldTransform();
+        const auto [first, count] = layer->quadsInView(toWorld);
+        const V3F_C4B_T2F_Quad* quads = layer->getTextureAtlas()->getQuads();
+        const ssize_t total = layer->getTextureAtlas()->getTotalQuads();
+        ssize_t meeting = 0;
+        ssize_t missed = 0;
+        ssize_t firstMissed = -1;
+        for (ssize_t i = 0; i < total; ++i)
+        {
+            float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+            for (const V3F_C4B_T2F* corner : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br})
+            {
+                Vec3 world = corner->vertices;
+                toWorld.transformPoint(&world);
+                left = std::min(left, world.x);
+                right = std::max(right, world.x);
+                bottom = std::min(bottom, world.y);
+                top = std::max(top, world.y);
+            }
+            if (right <= 0 || left >= kWidth || top <= 0 || bottom >= kHeight)
+                continue;
+            ++meeting;
+            if (i < first || i >= first + count)
+            {
+                firstMissed = missed == 0 ? i : firstMissed;
+                ++missed;
+            }
+        }
+        EXPECT_EQ(0, missed) << "first missed: " << firstMissed << " of " << total << ", drawn " << first << " + "
+                             << count;
+        EXPECT_GT(meeting, 0);
+        EXPECT_LT(count, total);
+        drainPool();
+    }
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -25,6 +25,27 @@ namespace tesmo
 // Every cell a layer may hold finds room in one atlas.
 static_assert(TMXLayerInfo::kMaxCells <= static_cast<double>(TextureAtlas::kMaxCapacity));
 
+namespace
+{
+
+// Narrows [*first, *last] to the rows r whose extent on one axis, [low + r × step, high + r × step],
+// meets the view's [viewLow, viewHigh] on that axis.
+void narrowRows(double low, double high, double step, double viewLow, double viewHigh, double* first,
+                double* last)
+{
+    if (step == 0.0)
+    {
+        if (low > viewHigh || high < viewLow)
+            *last = -1.0;
+        return;
+    }
+    const double lowInView = (viewHigh - low) / step;
+    const double highInView = (viewLow - high) / step;
+    *first = std::max(*first, step > 0.0 ? highInView : lowInView);
+    *last = std::min(*last, step > 0.0 ? lowInView : highInView);
+}
+
+} // namespace
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
@@ -602,8 +623,102 @@ void TMXLayer::removeAllChildrenWithCleanup(bool cleanup)
 
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (getTextureAtlas() != nullptr)
-        SpriteBatchNode::draw(renderer, transform, flags);
+    if (getTextureAtlas() == nullptr)
+        return;
+    SpriteBatchNode::draw(renderer, transform, flags);
+    // A large map costs what the screen shows of it, not what it holds.
+    const auto [first, count] = quadsInView(transform);
+    _batchCommand.drawOnly(first, count);
+}
+
+std::pair<ssize_t, ssize_t> TMXLayer::quadsInView(const Mat4& transform) const
+{
+    const ssize_t total = getTextureAtlas() != nullptr ? getTextureAtlas()->getTotalQuads() : 0;
+    const std::optional<std::pair<int, int>> rows = canHoldQuads() ? rowsInView(transform) : std::nullopt;
+    if (!rows)
+        return {0, total};
+    // The quads lie in cell order, row after row: the rows' cells are one range of them.
+    ssize_t first = total;
+    ssize_t end = 0;
+    if (rows->first <= rows->second)
+    {
+        const int firstCell = rows->first * _gridWidth;
+        const int endCell = (rows->second + 1) * _gridWidth;
+        first = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), firstCell) -
+                _atlasIndexArray.begin();
+        end = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), endCell) -
+              _atlasIndexArray.begin();
+    }
+    // A tile sprite may have been moved anywhere: its quad is drawn wherever its cell lies.
+    for (const Sprite* sprite : _descendants)
+    {
+        const ssize_t index = sprite->getAtlasIndex();
+        if (index < 0 || index >= total)
+            continue;
+        first = std::min(first, index);
+        end = std::max(end, index + 1);
+    }
+    end = std::min(end, total);
+    if (first >= end)
+        return {0, 0};
+    return {first, end - first};
+}
+
+std::optional<std::pair<int, int>> TMXLayer::rowsInView(const Mat4& transform) const
+{
+    // Vertex z moves tiles off the layer's plane, where the view's outline no longer bounds them.
+    if (_useAutomaticVertexZ || _vertexZvalue != 0 || _gridWidth <= 0 || _gridHeight <= 0)
+        return std::nullopt;
+    if (_layerOrientation != TMXOrientationOrtho && _layerOrientation != TMXOrientationIso &&
+        _layerOrientation != TMXOrientationHex)
+        return std::nullopt;
+    const Mat4 toClip =
+        Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform;
+    const float* e = toClip.m;
+    // A point (x, y) of the layer reaches clip space as (A (x, y) + t, w); only while w is the same
+    // everywhere on the layer (nothing tilts it) is the view a parallelogram there.
+    const double w = e[15];
+    const double determinant = static_cast<double>(e[0]) * e[5] - static_cast<double>(e[4]) * e[1];
+    if (e[3] != 0.0f || e[7] != 0.0f || !(w > 0.0) || !std::isfinite(determinant) || determinant == 0.0)
+        return std::nullopt;
+    double viewLow[2] = {INFINITY, INFINITY};
+    double viewHigh[2] = {-INFINITY, -INFINITY};
+    for (const double cornerX : {-w, w})
+    {
+        for (const double cornerY : {-w, w})
+        {
+            const double cx = cornerX - e[12];
+            const double cy = cornerY - e[13];
+            const double local[2] = {(e[5] * cx - e[4] * cy) / determinant, (e[0] * cy - e[1] * cx) / determinant};
+            for (int axis = 0; axis < 2; ++axis)
+            {
+                viewLow[axis] = std::min(viewLow[axis], local[axis]);
+                viewHigh[axis] = std::max(viewHigh[axis], local[axis]);
+            }
+        }
+    }
+    // Row 0's extent from its ends (and a hexagonal map's lowered odd column), widened by the largest
+    // tile, which a flipped tile turns about its centre; each later row lies one step further on.
+    const Vec2 start = getPositionAt(Vec2::ZERO);
+    const Vec2 end = getPositionAt(Vec2(static_cast<float>(_gridWidth - 1), 0.0f));
+    const Vec2 odd = getPositionAt(Vec2(_gridWidth > 1 ? 1.0f : 0.0f, 0.0f));
+    const Vec2 step = getPositionAt(Vec2(0.0f, 1.0f)) - start;
+    const double extent = std::max({_tileSet->_tileSize.width, _tileSet->_tileSize.height, _mapTileSize.width,
+                                    _mapTileSize.height}) /
+                          std::min(_contentScaleFactor, Director::getInstance()->getContentScaleFactor());
+    double first = 0.0;
+    double last = _gridHeight - 1;
+    narrowRows(std::min({start.x, end.x, odd.x}) - extent, std::max({start.x, end.x, odd.x}) + extent, step.x,
+               viewLow[0], viewHigh[0], &first, &last);
+    narrowRows(std::min({start.y, end.y, odd.y}) - extent, std::max({start.y, end.y, odd.y}) + extent, step.y,
+               viewLow[1], viewHigh[1], &first, &last);
+    if (std::isnan(first) || std::isnan(last))
+        return std::nullopt;
+    first = std::ceil(first);
+    last = std::floor(last);
+    if (first > last)
+        return std::make_pair(0, -1);
+    return std::make_pair(static_cast<int>(first), static_cast<int>(last));
 }
 
 std::string TMXLayer::getDescription() const

@@ -7,7 +7,9 @@
 #include "sprites-text-menus/SpriteBatchNode.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo
@@ -92,8 +94,15 @@ public:
     void sortAllChildren() override;
     // Tile sprites take no children: their quads would shift the cells' quads.
     bool letsSpritesTakeChildren() override;
-    // A layer made without initialising has no atlas and draws nothing.
+    // A layer made without initialising has no atlas and draws nothing. Otherwise it draws only the
+    // quads of the rows that may show in the view (see quadsInView).
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+    // The atlas range [first, first + count) of the rows whose tiles may show through the model-view
+    // transform and the Director's projection, with the quads of the tile sprites wherever they are.
+    // The whole atlas where rows cannot be bounded cheaply: vertex z on the tiles, a transform that
+    // tilts the layer out of the screen's plane, or an orientation without row geometry.
+    std::pair<ssize_t, ssize_t> quadsInView(const Mat4& transform) const;
 
     TMXLayer(const TMXLayer&) = delete;
     TMXLayer& operator=(const TMXLayer&) = delete;
@@ -107,6 +116,9 @@ private:
     int cellIndexAt(const Vec2& tileCoordinate) const;
     // The atlas position of the cell's quad, else -1.
     ssize_t atlasIndexOfCell(int cell) const;
+    // The rows [first, last] whose tiles may show in the view, or {0, -1} for none; nullopt where
+    // they cannot be bounded.
+    std::optional<std::pair<int, int>> rowsInView(const Mat4& transform) const;
     // Whether one more quad fits the atlas, growing it; logs once per layer when it does not.
     bool roomForQuad();
     Vec2 calculateLayerOffset(const Vec2& offset) const;

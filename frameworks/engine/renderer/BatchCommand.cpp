@@ -5,6 +5,8 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
+
 namespace tesmo
 {
 
@@ -29,6 +31,14 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
     _mv = modelViewTransform;
     Texture2D* texture = textureAtlas != nullptr ? textureAtlas->getTexture() : nullptr;
     _textureID = texture != nullptr ? texture->getName() : 0;
+    _firstQuad = 0;
+    _quadCount = -1;
+}
+
+void BatchCommand::drawOnly(ssize_t start, ssize_t count)
+{
+    _firstQuad = std::max<ssize_t>(start, 0);
+    _quadCount = std::max<ssize_t>(count, 0);
 }
 
 void BatchCommand::execute()
@@ -39,7 +49,15 @@ void BatchCommand::execute()
     _shader->setUniformsForBuiltins(_mv);
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    _textureAtlas->drawQuads();
+    if (_quadCount < 0)
+    {
+        _textureAtlas->drawQuads();
+        return;
+    }
+    // Edits after the frame was visited may have taken quads away.
+    const ssize_t total = _textureAtlas->getTotalQuads();
+    const ssize_t start = std::min(_firstQuad, total);
+    _textureAtlas->drawNumberOfQuads(std::min(_quadCount, total - start), start);
 }
 
 } // namespace tesmo

@@ -6,13 +6,15 @@
 
 #include <GLES2/gl2.h>
 
+#include <sys/types.h>
+
 namespace tesmo
 {
 
 class GLProgram;
 class TextureAtlas;
 
-// Draws a whole texture atlas with one program, texture and blend function.
+// Draws a texture atlas, whole or a range of its quads, with one program, texture and blend function.
 class BatchCommand : public RenderCommand
 {
 public:
@@ -24,8 +26,11 @@ public:
 
     // Takes the GL name of the atlas's texture as it is now. The atlas and the shader are
     // held until the next init or the command's end, so they live until the frame is rendered.
+    // The command draws the whole atlas until drawOnly narrows it.
     void init(float globalOrder, GLProgram* shader, const BlendFunc& blendType, TextureAtlas* textureAtlas,
               const Mat4& modelViewTransform);
+    // Until the next init, draws only count quads from start, of those in use when it executes.
+    void drawOnly(ssize_t start, ssize_t count);
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
@@ -33,6 +38,9 @@ public:
     BlendFunc getBlendType() const { return _blendType; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     const Mat4& getModelView() const { return _mv; }
+    // The range drawOnly set; a count of -1 for the whole atlas.
+    ssize_t getFirstQuad() const { return _firstQuad; }
+    ssize_t getQuadCount() const { return _quadCount; }
 
 protected:
     GLuint _textureID = 0;
@@ -40,6 +48,8 @@ protected:
     BlendFunc _blendType = BlendFunc::DISABLE;
     TextureAtlas* _textureAtlas = nullptr;
     Mat4 _mv;
+    ssize_t _firstQuad = 0;
+    ssize_t _quadCount = -1;
 };
 
 } // namespace tesmo
