@@ -58,6 +58,10 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
         {"cc.TMXTiledMap:create('gone.tmx')", "TMXMapInfo: the file \"gone.tmx\" is missing\n"},
         {"cc.TMXTiledMap:create('tiled.tmx')", "TMXMapInfo, a tileset of \"" + (_root / "tiled.tmx") +
                                                    "\": the file \"" + (_root / "gone.tsx") + "\" is missing\n"},
+        {"cc.Sprite3D:create('models/gone.obj')", "Sprite3D: the file \"models/gone.obj\" is missing\n"},
+        {"cc.Sprite3D:create('models/gone.c3b', 'gone-skin.png')",
+         "Sprite3D: the file \"models/gone.c3b\" is missing\n"},
+        {"cc.Animation3D:getOrCreate('models/gone.c3t')", "Animation3D: the file \"models/gone.c3t\" is missing\n"},
         {"cc.SimpleAudioEngine:getInstance():playEffect('sounds/gone.wav')",
          "SimpleAudioEngine (effect): the file \"sounds/gone.wav\" is missing\n"},
         {"cc.SimpleAudioEngine:getInstance():playMusic('sounds/gone.ogg')",
