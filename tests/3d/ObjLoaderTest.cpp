@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace tesmo::test
 {
 namespace
@@ -215,7 +217,9 @@ TEST_F(ObjLoaderTest, LibrariesThatCannotBeReadLeaveDefaults)
         {"missing", "missing.mtl"},
         {"leaving the readable folders", "../../x.mtl"},
         {"absolute", "/etc/passwd"},
+        {"a folder", "folder.mtl"},
     };
+    std::filesystem::create_directories(folder.path() + "model/folder.mtl");
     // Beside the search path's folder, where "../../x.mtl" from the model's folder leads.
     testing::writeBytes(folder.path() + "../x.mtl", "newmtl red\nKd 1 0 0\n");
     for (const Case& c : cases)
@@ -230,6 +234,9 @@ TEST_F(ObjLoaderTest, LibrariesThatCannotBeReadLeaveDefaults)
     ObjLoader::MaterialMap materials;
     EXPECT_EQ("Cannot open file [" + folder.path() + "model/missing.mtl]\n",
               ObjLoader::LoadMtl(materials, "missing.mtl", (folder.path() + "model/").c_str()));
+    EXPECT_TRUE(materials.empty());
+    EXPECT_EQ("Cannot open file [" + folder.path() + "model/folder.mtl]\n",
+              ObjLoader::LoadMtl(materials, "folder.mtl", (folder.path() + "model/").c_str()));
     EXPECT_TRUE(materials.empty());
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace tesmo::test
 {
 namespace
@@ -125,6 +128,26 @@ TEST_F(Sprite3DBindingsTest, AnimationsPlayOnTheSkin)
     EXPECT_NEAR(4.0f, sprite->getSkin()->getMatrixPalette()[3].w, 1e-4f);
     lua_pushnil(L);
     lua_setglobal(L, "sprite");
+}
+
+TEST_F(Sprite3DBindingsTest, ABadReferenceOrARefusedModelGivesAResultAndALine)
+{
+    std::filesystem::create_directories(folder / "lua-folder.mtl");
+    write("lua-foldered.obj", "mtllib lua-folder.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    write("lua-range.obj", "v 0 0 0\nf 1 2 3\n");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ("cc.Sprite3D", eval("return tolua.type(cc.Sprite3D:create('lua-foldered.obj'))"));
+    EXPECT_EQ("true", eval("return tostring(cc.Sprite3D:create('lua-range.obj') == nil)"));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("Model: \"lua-folder.mtl\" of \"" + folder.path() +
+                          "\" is no file that can be read; it is not loaded\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Sprite3D: the file \"lua-range.obj\" is refused: Face addresses no vertex, or too many "
+                          "vertices or shapes, in [" +
+                          folder.path() + "lua-range.obj]\n"),
+              std::string::npos)
+        << logged;
 }
 
 } // namespace

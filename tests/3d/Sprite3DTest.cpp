@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace tesmo::test
 {
 namespace
@@ -152,6 +156,114 @@ TEST_F(Sprite3DTest, MalformedModelsAreHandledAsSettled)
         EXPECT_EQ(c.textured, sprite->getTexture() != nullptr);
         EXPECT_EQ(c.skinned, sprite->getSkin() != nullptr);
     }
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// An OBJ of more than 65,536 distinct corners: a strip of triangles over 65,540 positions.
+std::string objOfTooManyCorners()
+{
+    constexpr int kPositions = 65540;
+    std::string text;
+    text.reserve(kPositions * 20);
+    for (int i = 0; i < kPositions; ++i)
+        text += "v " + std::to_string(i) + " 0 0\n";
+    for (int i = 1; i + 2 <= kPositions; i += 3)
+        text += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    return text;
+}
+
+TEST_F(Sprite3DTest, EveryRefusedModelIsNamedOnceWithTheReason)
+{
+    TestModel negativeSize = skinnedQuad();
+    std::string negativeJson = c3t(negativeSize);
+    negativeJson.replace(negativeJson.find("\"vertexsize\":52"), 15, "\"vertexsize\":-1");
+    const std::string mesh = meshRecord(skinnedQuad());
+    std::filesystem::create_directories(folder / "refused-folder.obj");
+    std::filesystem::create_directories(folder / "refused-folder.c3b");
+    struct Case
+    {
+        const char* name;
+        std::string bytes; // none: the file is not written
+        std::string line;  // after "Sprite3D: the file "<name>" "
+    };
+    const std::string full = folder.path();
+    const Case cases[] = {
+        {"refused-many.obj", objOfTooManyCorners(),
+         "is refused: Face addresses no vertex, or too many vertices or shapes, in [" + full +
+             "refused-many.obj]\n"},
+        {"refused-range.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n",
+         "is refused: Face addresses no vertex, or too many vertices or shapes, in [" + full +
+             "refused-range.obj]\n"},
+        {"refused-faceless.obj", "v 0 0 0\n", "is refused: it cannot be read, or no face of it has a vertex\n"},
+        {"refused-folder.obj", "", "is refused: it cannot be read, or no face of it has a vertex\n"},
+        {"refused-mixed.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3\n",
+         "is refused: its faces mix corners with and without normals or texture coordinates\n"},
+        {"refused-missing.obj", "", "is missing\n"},
+        {"refused-missing.c3t", "", "is missing\n"},
+        {"refused-model.fbx", kTriangle, "is refused: its name ends in neither \".obj\", \".c3b\" nor \".c3t\"\n"},
+        {"refused-signature.c3b", "C3X" + mesh,
+         "is refused: it does not start with the \".c3b\" signature\n"},
+        {"refused-version.c3b", assembleC3b({{"m", kRecordMesh, mesh}}, 1, 1),
+         "is refused: its version is neither 0.1 nor 0.2\n"},
+        {"refused-folder.c3b", "", "is refused: it cannot be read, or it is empty\n"},
+        {"refused-count.c3b",
+         assembleC3b({{"m", kRecordMesh, ByteWriter().u32(1).u32(0).u32(3).u32(1000000).data()}}),
+         "is refused: its mesh record is cut short or counts more than the file holds\n"},
+        {"refused-meshless.c3b", assembleC3b({{"t", kRecordMaterial, materialRecord("skin.png")}}),
+         "is refused: it has no mesh record\n"},
+        {"refused-text.c3t", "{\"mesh\": [", "is refused: it is no JSON document ("},
+        {"refused-negative.c3t", negativeJson,
+         "is refused: its mesh's \"vertexsize\" or \"indexnum\" is negative or more than its array holds\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty())
+            write(c.name, c.bytes);
+        ::testing::internal::CaptureStdout();
+        // Asked for every frame: one line all the same.
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(Sprite3D::create(c.name), nullptr);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(occurrences(logged, std::string("Sprite3D: the file \"") + c.name + "\" " + c.line), 1u) << logged;
+        EXPECT_EQ(occurrences(logged, "\n"), 1u) << logged;
+    }
+}
+
+TEST_F(Sprite3DTest, AMaterialLibraryThatIsAFolderIsABadReferenceAndTheModelLoads)
+{
+    std::filesystem::create_directories(folder / "library.mtl");
+    ::testing::internal::CaptureStdout();
+    Sprite3D* sprite = Sprite3D::create(write("foldered.obj", std::string("mtllib library.mtl\nusemtl skin\n") + kTriangle));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture(), nullptr);
+    EXPECT_EQ(logged, "tesmo: Model: \"library.mtl\" of \"" + folder.path() +
+                          "\" is no file that can be read; it is not loaded\n");
+}
+
+TEST_F(Sprite3DTest, ABrokenSkinIsNamedAndTheModelDrawsUnskinned)
+{
+    std::string skin = skinRecord(skinnedQuad());
+    skin.resize(skin.size() - 70);
+    writeTexture("skin.png");
+    const std::string path = write("refused-skin.c3b", assembleC3b({{"m", kRecordMesh, meshRecord(skinnedQuad())},
+                                                                    {"s", kRecordSkin, skin},
+                                                                    {"t", kRecordMaterial, materialRecord("skin.png")}}));
+    ::testing::internal::CaptureStdout();
+    Sprite3D* sprite = Sprite3D::create(path);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getSkin(), nullptr);
+    EXPECT_EQ(logged, "tesmo: MeshSkin: the file \"" + path +
+                          "\" is refused: its skin record is cut short or counts more than the file holds\n");
 }
 
 } // namespace

@@ -69,6 +69,10 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
                                                    "\": the file \"" + (_root / "gone.tsx") + "\" is missing\n"},
         {"cc.TMXTiledMap:create('imaged.tmx')", "TMXLayer, a tileset image of \"" + (_root / "imaged.tmx") +
                                                     "\": the file \"" + (_root / "gone-tiles.png") + "\" is missing\n"},
+        {"cc.Sprite3D:create('models/gone.obj')", "Sprite3D: the file \"models/gone.obj\" is missing\n"},
+        {"cc.Sprite3D:create('models/gone.c3b', 'gone-skin.png')",
+         "Sprite3D: the file \"models/gone.c3b\" is missing\n"},
+        {"cc.Animation3D:getOrCreate('models/gone.c3t')", "Animation3D: the file \"models/gone.c3t\" is missing\n"},
         {"cc.SimpleAudioEngine:getInstance():playEffect('sounds/gone.wav')",
          "SimpleAudioEngine (effect): the file \"sounds/gone.wav\" is missing\n"},
         {"cc.SimpleAudioEngine:getInstance():playMusic('sounds/gone.ogg')",

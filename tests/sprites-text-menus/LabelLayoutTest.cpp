@@ -82,6 +82,10 @@ const std::vector<LayoutCase> kLayoutCases = {
     {"additional kerning widens every advance", "cde", [](Label* l) { l->setAdditionalKerning(2); }, 3, 1, 3,
      Size(36, 12), {{1, 12, 11}, {2, 24, 11}}, ""},
     {"a missing letter takes no room", "c~d", kNoSettings, 3, 1, 3, Size(20, 12), {{2, 10, 11}}, ""},
+    {"a trailing space takes its advance", "cd ", kNoSettings, 3, 1, 3, Size(30, 12), {{2, 20, 11}}, ""},
+    {"a space alone takes its advance", " ", kNoSettings, 1, 1, 1, Size(10, 12), {{0, 0, 11}}, ""},
+    {"the last line of a wrapped text keeps its trailing space", "cd ee ", [](Label* l) { l->setMaxLineWidth(35); },
+     6, 2, 6, Size(30, 24), {{3, 0, 11}, {5, 20, 11}}, "cd\nee "},
 };
 
 class LabelLayoutTest : public LabelTest
@@ -295,6 +299,55 @@ TEST_F(LabelLayoutTest, SuffixWidthsAreTheWidthsOfTheSuffixesOwnLabels)
     Label* kerned = Label::createWithTTF("ab", kFontFile, 20);
     kerned->setAdditionalKerning(1.5f);
     EXPECT_TRUE(LabelTextFormatter::suffixWidths(kerned).empty());
+}
+
+TEST_F(LabelLayoutTest, TrailingSpacesTakeTheirAdvanceInEveryFontKind)
+{
+    // 16 x 6 cells of 8 x 12 from " " on.
+    writePng("cells.png", 128, 72);
+    const std::string fontPath = (folder / kFontFile).string();
+    const float trueTypeSpace = advanceInFont(' ', 24);
+    ASSERT_GT(trueTypeSpace, 1.0f);
+    struct Case
+    {
+        const char* kind;
+        std::function<Label*(const std::string&)> make;
+        std::string text;
+        float space;
+        // TrueType glyphs advance by whole pixels, each rounded; a system-font bitmap is whole
+        // pixels wide, rounded once.
+        float roundingPerSpace;
+        float roundingOnce;
+    };
+    const Case cases[] = {
+        {"TrueType", [&](const std::string& t) { return Label::createWithTTF(t, kFontFile, 24); }, "Alice:",
+         trueTypeSpace, 0.5f, 0},
+        {"system font", [&](const std::string& t) { return Label::createWithSystemFont(t, fontPath, 24); }, "Alice:",
+         trueTypeSpace, 0, 1.0f},
+        {"bitmap font", [&](const std::string& t) { return Label::createWithBMFont(fntFile, t); }, "alice", 10, 0, 0},
+        {"char map", [&](const std::string&) { return Label::createWithCharMap("cells.png", 8, 12, ' '); },
+         "Alice:", 8, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const auto widthOf = [&](const std::string& text)
+        {
+            Label* label = c.make(text);
+            EXPECT_NE(label, nullptr);
+            if (label == nullptr)
+                return -1.0f;
+            label->setString(text);
+            return label->getContentSize().width;
+        };
+        const auto within = [&](int spaces) { return c.roundingPerSpace * static_cast<float>(spaces) + c.roundingOnce; };
+        const float bare = widthOf(c.text);
+        EXPECT_GT(bare, 0.0f);
+        EXPECT_NEAR(widthOf(c.text + " ") - bare, c.space, within(1));
+        EXPECT_NEAR(widthOf(c.text + "   ") - bare, 3 * c.space, within(3));
+        EXPECT_NEAR(widthOf(" "), c.space, within(1)) << "a space alone";
+        EXPECT_NEAR(widthOf(c.text + " \n" + c.text) - bare, c.space, within(1)) << "before a line feed";
+    }
 }
 
 } // namespace

@@ -142,6 +142,16 @@ TEST_F(LabelScriptTest, TheFontScaleLeavesWithTheDistanceField)
                           "return node:getScaleX() .. ' ' .. node:getScaleY()"));
 }
 
+TEST_F(LabelScriptTest, ASystemFontLabelKeepsItsTrailingSpace)
+{
+    // Its bitmap is whole pixels wide: within a pixel of "Alice:" and a space measured alone.
+    EXPECT_EQ("true", eval("local function width(text)\n"
+                           "  return cc.Label:createWithSystemFont(text, '', 24):getContentSize().width\n"
+                           "end\n"
+                           "local grown = width('Alice: ') - width('Alice:')\n"
+                           "return tostring(grown > 1 and math.abs(grown - width(' ')) <= 1)"));
+}
+
 TEST_F(LabelScriptTest, CharMapLinesAreOneCellApartAtAnyContentScale)
 {
     director->setContentScaleFactor(2.0f);

@@ -8,6 +8,8 @@
 #include "support/HeadlessGL.h"
 
 #include <GLES2/gl2.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <fstream>
 
@@ -143,6 +145,22 @@ std::vector<std::uint8_t> FontTestFolder::readPage(Texture2D* page, int x, int y
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = rgba[i * 4 + static_cast<size_t>(channel)];
     return values;
+}
+
+float FontTestFolder::advanceInFont(char32_t character, float pixelSize) const
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    float advance = -1.0f;
+    const std::string file = (folder / kFontFile).string();
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
+        FT_Load_Char(face, character, FT_LOAD_NO_SCALE) == 0)
+        advance = static_cast<float>(face->glyph->advance.x) * pixelSize / static_cast<float>(face->units_per_EM);
+    if (face != nullptr)
+        FT_Done_Face(face);
+    if (library != nullptr)
+        FT_Done_FreeType(library);
+    return advance;
 }
 
 } // namespace tesmo::test

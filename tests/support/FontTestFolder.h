@@ -31,6 +31,10 @@ protected:
     // Writes an RGBA PNG of width x height opaque white pixels; returns its full path.
     std::string writePng(const std::string& name, int width, int height) const;
 
+    // The advance of the character in kFontFile at that pixel size, from the font's own units: what
+    // the font says, not what a rasteriser made of it. Below 0 when the font cannot say.
+    float advanceInFont(char32_t character, float pixelSize) const;
+
     // Coverage of a rectangle of an A8 or AI88 page, read back through a shader that shows it
     // on screen: one value per pixel, rows from the page's top. For A8 pages channel 0 is the
     // coverage; for AI88 pages channel 0 is the glyph (alpha) and channel 1 the outline.

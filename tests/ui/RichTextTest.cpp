@@ -5,15 +5,20 @@
 #include "core/PoolManager.h"
 #include "core/WeakRef.h"
 #include "platform/FileUtils.h"
+#include "renderer/Renderer.h"
+#include "sprites-text-menus/Label.h"
 #include "support/FontTestFolder.h"
+#include "support/HeadlessGL.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
 #include "ui/RichElementText.h"
 #include "ui/UiFixtures.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -499,6 +504,64 @@ TEST_F(RichTextFontTest, ALongMixedTextKeepsItsBreaks)
         38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 39, 35, 36, 38, 35, 35,
         38, 32, 40, 164, 326, 195, 117, 69, 76, 32};
     EXPECT_EQ(richTextRowBytes(richText), expected);
+}
+
+// Which columns of the bottom-left 320 x 40 pixels a node drawn alone at the origin lights.
+std::vector<bool> inkColumns(Node* node)
+{
+    Director* director = Director::getInstance();
+    director->setProjection(Director::Projection::_2D);
+    node->setAnchorPoint(Vec2::ZERO);
+    node->setPosition(Vec2::ZERO);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    node->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    director->getRenderer()->render();
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 40;
+    const std::vector<std::uint8_t> rgba = HeadlessGL::readPixels(0, 0, kWidth, kHeight);
+    std::vector<bool> columns(kWidth, false);
+    for (size_t pixel = 0; pixel * 4 < rgba.size(); ++pixel)
+    {
+        if (rgba[pixel * 4] > 100)
+            columns[pixel % kWidth] = true;
+    }
+    return columns;
+}
+
+// The first lit column after `after`; -1 when none.
+int firstInkAfter(const std::vector<bool>& columns, int after)
+{
+    for (size_t x = static_cast<size_t>(after + 1); x < columns.size(); ++x)
+    {
+        if (columns[x])
+            return static_cast<int>(x);
+    }
+    return -1;
+}
+
+TEST_F(RichTextFontTest, ASpaceEndingATextElementShowsBeforeTheNextOne)
+{
+    // A family name, no file: system-font labels of the machine's DejaVu Sans.
+    const char* const family = "DejaVu Sans";
+    const std::vector<bool> name = inkColumns(Label::createWithSystemFont("Alice:", family, 24));
+    int colonEnd = -1;
+    for (size_t x = 0; x < name.size(); ++x)
+        colonEnd = name[x] ? static_cast<int>(x) : colonEnd;
+    ASSERT_GT(colonEnd, 0);
+
+    auto* richText = ui::RichText::create();
+    richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, "Alice: ", family, 24));
+    richText->pushBackElement(ui::RichElementText::create(1, Color3B::WHITE, 255, "hello", family, 24));
+    // The container follows the anchor when the text is formatted.
+    richText->setAnchorPoint(Vec2::ZERO);
+    richText->formatText();
+    const int helloInRichText = firstInkAfter(inkColumns(richText), colonEnd);
+    const int helloInOneLabel =
+        firstInkAfter(inkColumns(Label::createWithSystemFont("Alice: hello", family, 24)), colonEnd);
+    ASSERT_GT(helloInRichText, 0);
+    EXPECT_GE(helloInRichText - colonEnd, advanceInFont(' ', 24)) << "the space lies between the ink";
+    EXPECT_NEAR(helloInRichText, helloInOneLabel, 1) << "as one label shows the line";
 }
 
 TEST_F(RichTextTest, AFontNameThatIsNoFileMakesASystemFontLabel)

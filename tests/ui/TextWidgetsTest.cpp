@@ -303,6 +303,17 @@ TEST_F(TextWidgetsTest, ASizedTextDrawsInsideItsBox)
     EXPECT_EQ(litInside(0, 200, 640, 400), 0);
 }
 
+TEST_F(TextWidgetsTest, ATrailingSpaceWidensASystemFontText)
+{
+    // A family name, no file: the machine's DejaVu Sans, of which kFontFile is a copy.
+    const float bare = ui::Text::create("Alice:", "DejaVu Sans", 24)->getContentSize().width;
+    ASSERT_GT(bare, 0.0f);
+    const float space = advanceInFont(' ', 24);
+    // The text's bitmap is whole pixels wide.
+    EXPECT_NEAR(ui::Text::create("Alice: ", "DejaVu Sans", 24)->getContentSize().width - bare, space, 1.0f);
+    EXPECT_NEAR(ui::Text::create("Alice:  ", "DejaVu Sans", 24)->getContentSize().width - bare, 2 * space, 1.0f);
+}
+
 TEST_F(TextWidgetsTest, ASystemFontTextIsLaidOutOnceWhenFirstMeasuredOrDrawn)
 {
     // Each system-font layout renders a new text sprite.

@@ -3,6 +3,7 @@
 #include "3d/Animation3DCache.h"
 #include "3d/Bundle3D.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 
 #include <vector>
 
@@ -71,7 +72,13 @@ Animation3D* Animation3D::getOrCreate(const std::string& filename, const std::st
     Bundle3D* bundle = Bundle3D::getInstance();
     Animation3DData data;
     if (!bundle->load(fullPath) || !bundle->loadAnimationData(animationName, &data))
+    {
+        if (!MissingFileLog::reportIfMissing(filename, "Animation3D"))
+            MissingFileLog::reportRefused(filename, "Animation3D",
+                                          bundle->getError().empty() ? "it has no animation record"
+                                                                     : bundle->getError());
         return nullptr;
+    }
     auto* animation = new Animation3D();
     animation->init(data);
     Animation3DCache::getInstance()->addAnimation(key, animation);

@@ -26,6 +26,11 @@ constexpr size_t kStringBytes = 4;
 // A key time, a rotation, a scale and a translation.
 constexpr size_t kKeyFrameBytes = 4 * (1 + 4 + 3 + 3);
 
+std::string cutShort(const char* record)
+{
+    return std::string("its ") + record + " record is cut short or counts more than the file holds";
+}
+
 Bundle3D* instance = nullptr;
 
 // 4 × the component count, without overflowing for counts no layout can have.
@@ -75,6 +80,7 @@ bool Bundle3D::load(const std::string& path)
     if (!path.empty() && path == _path)
         return true;
     getModelRelativePath(path);
+    _error = "its name ends in neither \".c3b\" nor \".c3t\"";
 
     const std::string ending = model_path::lowerCaseEnding(path);
     bool loaded = false;
@@ -116,31 +122,43 @@ std::string Bundle3D::texturePathOf(const std::string& name) const
     return _modelRelativePath + name;
 }
 
+bool Bundle3D::fail(std::string reason)
+{
+    _error = std::move(reason);
+    return false;
+}
+
+bool Bundle3D::noRecord()
+{
+    _error.clear();
+    return false;
+}
+
 bool Bundle3D::loadMeshData(const std::string& /*id*/, MeshData* meshdata)
 {
     if (meshdata == nullptr)
-        return false;
+        return fail("no mesh data to fill");
     return _isBinary ? loadMeshDataBinary(meshdata) : loadMeshDataJson(meshdata);
 }
 
 bool Bundle3D::loadSkinData(const std::string& /*id*/, SkinData* skindata)
 {
     if (skindata == nullptr)
-        return false;
+        return fail("no skin data to fill");
     return _isBinary ? loadSkinDataBinary(skindata) : loadSkinDataJson(skindata);
 }
 
 bool Bundle3D::loadMaterialData(const std::string& /*id*/, MaterialData* materialdata)
 {
     if (materialdata == nullptr)
-        return false;
+        return fail("no material data to fill");
     return _isBinary ? loadMaterialDataBinary(materialdata) : loadMaterialDataJson(materialdata);
 }
 
 bool Bundle3D::loadAnimationData(const std::string& /*id*/, Animation3DData* animationdata)
 {
     if (animationdata == nullptr)
-        return false;
+        return fail("no animation data to fill");
     return _isBinary ? loadAnimationDataBinary(animationdata) : loadAnimationDataJson(animationdata);
 }
 
@@ -172,31 +190,31 @@ bool Bundle3D::loadBinary(const std::string& path)
 {
     clear();
     _binaryBuffer = FileUtils::getInstance()->getDataFromFile(path);
-    const auto failed = [this]
+    const auto failed = [this](const char* reason)
     {
         clear();
-        return false;
+        return fail(reason);
     };
     if (_binaryBuffer.isNull() || _binaryBuffer.getSize() == 0)
-        return failed();
+        return failed("it cannot be read, or it is empty");
     _binaryReader.init(reinterpret_cast<char*>(_binaryBuffer.getBytes()), _binaryBuffer.getSize());
 
     char signature[4] = {};
     if (_binaryReader.read(signature, 1, 4) != 4 || std::memcmp(signature, "C3B\0", 4) != 0)
-        return failed();
+        return failed("it does not start with the \".c3b\" signature");
     unsigned char version[2] = {};
     if (_binaryReader.read(version, 1, 2) == 2 && (version[0] != 0 || (version[1] != 1 && version[1] != 2)))
-        return failed();
+        return failed("its version is neither 0.1 nor 0.2");
 
     uint32_t referenceCount = 0;
     if (!readCount(&referenceCount, kStringBytes + 8))
-        return failed();
+        return failed("its reference table is cut short or counts more than the file holds");
     _references.resize(referenceCount);
     for (Reference& reference : _references)
     {
         reference.id = _binaryReader.readString();
         if (reference.id.empty() || !_binaryReader.read(&reference.type) || !_binaryReader.read(&reference.offset))
-            return failed();
+            return failed("its reference table is cut short or names a record without an id");
     }
     return true;
 }
@@ -206,25 +224,28 @@ bool Bundle3D::readCount(uint32_t* count, size_t minElementBytes)
     return _binaryReader.read(count) && static_cast<size_t>(*count) * minElementBytes <= _binaryReader.remaining();
 }
 
-bool Bundle3D::seekToFirstType(uint32_t type)
+bool Bundle3D::seekToFirstType(uint32_t type, const char* record)
 {
     for (const Reference& reference : _references)
     {
         if (reference.type == type)
-            return _binaryReader.seek(static_cast<long>(reference.offset), 0);
+            return _binaryReader.seek(static_cast<long>(reference.offset), 0) ||
+                   fail(std::string("its ") + record + " record lies past the end of the file");
     }
-    return false;
+    return noRecord();
 }
 
 bool Bundle3D::loadMeshDataBinary(MeshData* meshdata)
 {
-    if (!seekToFirstType(kTypeMesh))
+    if (!seekToFirstType(kTypeMesh, "mesh"))
         return false;
     meshdata->resetData();
 
     uint32_t attribCount = 0;
-    if (!readCount(&attribCount, 8) || attribCount < 1)
-        return false;
+    if (!readCount(&attribCount, 8))
+        return fail(cutShort("mesh"));
+    if (attribCount < 1)
+        return fail("its mesh record has no vertex attribute");
     meshdata->attribCount = static_cast<int>(attribCount);
     meshdata->attribs.resize(attribCount);
     for (MeshVertexAttrib& attrib : meshdata->attribs)
@@ -232,7 +253,7 @@ bool Bundle3D::loadMeshDataBinary(MeshData* meshdata)
         uint32_t usage = 0;
         uint32_t size = 0;
         if (!_binaryReader.read(&usage) || !_binaryReader.read(&size))
-            return false;
+            return fail(cutShort("mesh"));
         attrib.vertexAttrib = static_cast<int>(usage);
         attrib.size = static_cast<GLint>(size);
         attrib.type = GL_FLOAT;
@@ -240,24 +261,27 @@ bool Bundle3D::loadMeshDataBinary(MeshData* meshdata)
     }
 
     uint32_t vertexFloats = 0;
-    if (!readCount(&vertexFloats, 4) || vertexFloats == 0)
-        return false;
+    if (!readCount(&vertexFloats, 4))
+        return fail(cutShort("mesh"));
+    if (vertexFloats == 0)
+        return fail("its mesh record has no vertex");
     meshdata->vertexSizeInFloat = static_cast<int>(vertexFloats);
     meshdata->vertex.resize(vertexFloats);
     if (_binaryReader.read(meshdata->vertex.data(), 4, vertexFloats) != static_cast<ssize_t>(vertexFloats))
-        return false;
+        return fail(cutShort("mesh"));
 
     uint32_t indexCount = 0;
     if (!readCount(&indexCount, 2))
-        return false;
+        return fail(cutShort("mesh"));
     meshdata->numIndex = static_cast<int>(indexCount);
     meshdata->indices.resize(indexCount);
-    return _binaryReader.read(meshdata->indices.data(), 2, indexCount) == static_cast<ssize_t>(indexCount);
+    return _binaryReader.read(meshdata->indices.data(), 2, indexCount) == static_cast<ssize_t>(indexCount) ||
+           fail(cutShort("mesh"));
 }
 
 bool Bundle3D::loadSkinDataBinary(SkinData* skindata)
 {
-    if (!seekToFirstType(kTypeMeshSkin))
+    if (!seekToFirstType(kTypeMeshSkin, "skin"))
         return false;
     skindata->resetData();
 
@@ -265,12 +289,12 @@ bool Bundle3D::loadSkinDataBinary(SkinData* skindata)
     _binaryReader.readString();
     uint32_t skinBoneCount = 0;
     if (!_binaryReader.readMatrix(matrix.m) || !readCount(&skinBoneCount, kStringBytes + kMatrixBytes))
-        return false;
+        return fail(cutShort("skin"));
     for (uint32_t i = 0; i < skinBoneCount; ++i)
     {
         skindata->skinBoneNames.push_back(_binaryReader.readString());
         if (!_binaryReader.readMatrix(matrix.m))
-            return false;
+            return fail(cutShort("skin"));
         skindata->inverseBindPoseMatrices.push_back(matrix);
     }
     skindata->skinBoneOriginMatrices.resize(skindata->skinBoneNames.size(), Mat4::IDENTITY);
@@ -285,13 +309,13 @@ bool Bundle3D::loadSkinDataBinary(SkinData* skindata)
     if (!_binaryReader.read(&linkCount))
         return true;
     if (static_cast<size_t>(linkCount) * (2 * kStringBytes + kMatrixBytes) > _binaryReader.remaining())
-        return false;
+        return fail(cutShort("skin"));
     for (uint32_t i = 0; i < linkCount; ++i)
     {
         const std::string boneName = _binaryReader.readString();
         const std::string parentName = _binaryReader.readString();
         if (!_binaryReader.readMatrix(matrix.m))
-            return false;
+            return fail(cutShort("skin"));
         const int boneIndex = skindata->getOrAddBoneIndex(boneName);
         skindata->setBoneRestPose(boneIndex, matrix);
         const int parentIndex = skindata->getOrAddBoneIndex(parentName);
@@ -302,31 +326,31 @@ bool Bundle3D::loadSkinDataBinary(SkinData* skindata)
 
 bool Bundle3D::loadMaterialDataBinary(MaterialData* materialdata)
 {
-    if (!seekToFirstType(kTypeMaterial))
+    if (!seekToFirstType(kTypeMaterial, "material"))
         return false;
     const std::string texturePath = texturePathOf(_binaryReader.readString());
     if (texturePath.empty())
-        return false;
+        return fail("its material names no texture inside the resource folders");
     materialdata->texturePath = texturePath;
     return true;
 }
 
 bool Bundle3D::loadAnimationDataBinary(Animation3DData* animationdata)
 {
-    if (!seekToFirstType(kTypeAnimations))
+    if (!seekToFirstType(kTypeAnimations, "animation"))
         return false;
     animationdata->resetData();
     _binaryReader.readString();
 
     uint32_t boneAnimationCount = 0;
     if (!_binaryReader.read(&animationdata->_totalTime) || !readCount(&boneAnimationCount, kStringBytes + 4))
-        return false;
+        return fail(cutShort("animation"));
     for (uint32_t i = 0; i < boneAnimationCount; ++i)
     {
         const std::string boneName = _binaryReader.readString();
         uint32_t keyFrameCount = 0;
         if (!readCount(&keyFrameCount, kKeyFrameBytes))
-            return false;
+            return fail(cutShort("animation"));
         auto& rotations = animationdata->_rotationKeys[boneName];
         auto& scales = animationdata->_scaleKeys[boneName];
         auto& translations = animationdata->_translationKeys[boneName];
@@ -338,7 +362,7 @@ bool Bundle3D::loadAnimationDataBinary(Animation3DData* animationdata)
             float translation[3];
             if (!_binaryReader.read(&keyTime) || _binaryReader.read(rotation, 4, 4) != 4 ||
                 _binaryReader.read(scale, 4, 3) != 3 || _binaryReader.read(translation, 4, 3) != 3)
-                return false;
+                return fail(cutShort("animation"));
             rotations.push_back({keyTime, Quaternion(rotation)});
             scales.push_back({keyTime, Vec3(scale[0], scale[1], scale[2])});
             translations.push_back({keyTime, Vec3(translation[0], translation[1], translation[2])});

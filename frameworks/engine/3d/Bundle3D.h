@@ -20,7 +20,7 @@ namespace tesmo
 // Opens one 3D bundle at a time (".c3b" binary or ".c3t" JSON) and reads its mesh, skin,
 // material and animation on request; the first record of each kind is read whatever id is
 // asked. Every count in a file is checked against what the file still holds before anything
-// is allocated. Main thread only.
+// is allocated. A failed request leaves its reason in getError(). Main thread only.
 class Bundle3D
 {
 public:
@@ -34,6 +34,10 @@ public:
     bool loadMaterialData(const std::string& id, MaterialData* materialdata);
     bool loadAnimationData(const std::string& id, Animation3DData* animationdata);
     void clear();
+
+    // Why the last failed request failed, in words that follow the file's name ("its mesh record
+    // ..."); empty when the bundle simply has no record of the kind asked for.
+    const std::string& getError() const { return _error; }
 
     const std::string& getModelRelativePath() const { return _modelRelativePath; }
 
@@ -60,7 +64,13 @@ protected:
     bool loadSkinDataBinary(SkinData* skindata);
     bool loadMaterialDataBinary(MaterialData* materialdata);
     bool loadAnimationDataBinary(Animation3DData* animationdata);
-    bool seekToFirstType(uint32_t type);
+    // False, with the reason, when the bundle has no record of the type (the reason then empty)
+    // or its offset lies outside the file.
+    bool seekToFirstType(uint32_t type, const char* record);
+    // Sets the reason and returns false.
+    bool fail(std::string reason);
+    // No record of the kind asked for: false with an empty reason.
+    bool noRecord();
     // Reads a count of elements of at least minElementBytes each; false when the rest of the
     // file cannot hold that many.
     bool readCount(uint32_t* count, size_t minElementBytes);
@@ -78,6 +88,7 @@ protected:
     std::string _modelRelativePath;
     std::string _modelDirectory;
     std::string _path;
+    std::string _error;
 
     std::unique_ptr<char[]> _jsonBuffer;
     rapidjson::Document _jsonReader;

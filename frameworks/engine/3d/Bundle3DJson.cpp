@@ -4,6 +4,8 @@
 
 #include "platform/FileUtils.h"
 
+#include <rapidjson/error/en.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -148,8 +150,12 @@ bool Bundle3D::loadJson(const std::string& path)
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
     if (_jsonReader.ParseInsitu<kFlags>(_jsonBuffer.get()).HasParseError())
     {
+        std::string reason = data.isNull() ? "it cannot be read, or it is empty"
+                                           : "it is no JSON document (" +
+                                                 std::string(rapidjson::GetParseError_En(_jsonReader.GetParseError())) +
+                                                 " at byte " + std::to_string(_jsonReader.GetErrorOffset()) + ")";
         clear();
-        return false;
+        return fail(std::move(reason));
     }
     return true;
 }
@@ -166,7 +172,7 @@ bool Bundle3D::loadMeshDataJson(MeshData* meshdata)
     size_t indexCount = 0;
     if (!countWithin(member(body, "vertexsize"), vertices, &vertexCount) ||
         !countWithin(member(body, "indexnum"), indices, &indexCount))
-        return false;
+        return fail("its mesh's \"vertexsize\" or \"indexnum\" is negative or more than its array holds");
 
     meshdata->vertexSizeInFloat = static_cast<int>(vertexCount);
     meshdata->vertex.resize(vertexCount);
@@ -196,11 +202,11 @@ bool Bundle3D::loadSkinDataJson(SkinData* skindata)
 {
     const JsonValue* skin = member(&_jsonReader, "skin");
     if (skin == nullptr)
-        return false;
+        return noRecord();
     skindata->resetData();
     const JsonValue* bones = member(element(skin, 0), "bones");
     if (bones == nullptr)
-        return false;
+        return fail("its skin has no \"bones\"");
     for (rapidjson::SizeType i = 0; i < arraySize(bones); ++i)
     {
         const JsonValue* bone = element(bones, i);
@@ -208,14 +214,15 @@ bool Bundle3D::loadSkinDataJson(SkinData* skindata)
         skindata->inverseBindPoseMatrices.push_back(matrixOf(member(bone, "bindshape")));
     }
     skindata->skinBoneOriginMatrices.resize(skindata->skinBoneNames.size(), Mat4::IDENTITY);
-    return getChildMap(skindata, element(skin, 1));
+    return getChildMap(skindata, element(skin, 1)) ||
+           fail("its skin's bone hierarchy is deeper than " + std::to_string(SkinData::kMaxBoneDepth) + " levels");
 }
 
 bool Bundle3D::loadMaterialDataJson(MaterialData* materialdata)
 {
     const JsonValue* material = member(&_jsonReader, "material");
     if (material == nullptr)
-        return false;
+        return noRecord();
     const JsonValue* base = element(member(element(material, 0), "base"), 0);
     const std::string filename = textOf(member(base, "filename"));
     if (filename.empty())
@@ -225,7 +232,7 @@ bool Bundle3D::loadMaterialDataJson(MaterialData* materialdata)
     }
     const std::string texturePath = texturePathOf(filename);
     if (texturePath.empty())
-        return false;
+        return fail("its material names no texture inside the resource folders");
     materialdata->texturePath = texturePath;
     return true;
 }
@@ -234,11 +241,11 @@ bool Bundle3D::loadAnimationDataJson(Animation3DData* animationdata)
 {
     const JsonValue* animations = member(&_jsonReader, "animation");
     if (animations == nullptr)
-        return false;
+        return noRecord();
     animationdata->resetData();
     const JsonValue* animation = element(animations, 0);
     if (animation == nullptr)
-        return false;
+        return fail("its \"animation\" array is empty");
 
     animationdata->_totalTime = floatOf(member(animation, "length"));
     const JsonValue* bones = member(animation, "bones");

@@ -4,6 +4,9 @@
 #include "3d/MeshSkinDataCache.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
+
+#include <string>
 
 namespace tesmo
 {
@@ -54,13 +57,20 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
         Bundle3D* bundle = Bundle3D::getInstance();
         if (!bundle->load(FileUtils::getInstance()->fullPathForFilename(filename)) ||
             !bundle->loadSkinData(name, &loaded))
+        {
+            // A bundle without a skin record is a model that is not skinned.
+            if (!bundle->getError().empty())
+                MissingFileLog::reportRefused(filename, "MeshSkin", bundle->getError());
             return nullptr;
+        }
     }
     const SkinData& data = cached != nullptr ? *cached : loaded;
     if (data.skinBoneNames.size() > static_cast<size_t>(kMaxSkinBones))
     {
-        log("MeshSkin: %s has %zu skin bones, more than the %d the skinning shader addresses", filename.c_str(),
-            data.skinBoneNames.size(), kMaxSkinBones);
+        MissingFileLog::reportRefused(filename, "MeshSkin",
+                                      "it has " + std::to_string(data.skinBoneNames.size()) +
+                                          " skin bones, more than the " + std::to_string(kMaxSkinBones) +
+                                          " the skinning shader addresses");
         return nullptr;
     }
     auto* skin = new MeshSkin();

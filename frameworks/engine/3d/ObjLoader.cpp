@@ -6,8 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <sstream>
 
 namespace tesmo
@@ -170,6 +169,11 @@ void forEachLine(const std::string& text, OnLine onLine)
     }
 }
 
+struct FreeBytes
+{
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+
 std::string cannotOpen(const std::string& path)
 {
     return "Cannot open file [" + path + "]\n";
@@ -309,12 +313,18 @@ std::string ObjLoader::LoadMtl(MaterialMap& material_map, const char* filename, 
     const std::string base = mtl_basepath != nullptr ? mtl_basepath : "";
     const std::string path = base + name;
     const std::string allowed = utils::resolveInsideReadableFolders(base, name);
-    std::ifstream in;
-    if (!allowed.empty())
-        in.open(allowed, std::ios::binary);
-    if (!in.is_open())
+    if (allowed.empty())
         return cannotOpen(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read through FileUtils, which refuses a folder, or a file it cannot read, with a null result
+    // where a stream would throw.
+    int32_t size = 0;
+    const std::unique_ptr<unsigned char, FreeBytes> bytes(FileUtils::getInstance()->getFileData(allowed, "rb", &size));
+    if (bytes == nullptr)
+    {
+        utils::logUnloadedReference(base, name, "is no file that can be read");
+        return cannotOpen(path);
+    }
+    const std::string text(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size));
 
     material_t material;
     InitMaterial(material);

@@ -10,6 +10,7 @@
 #include "core/Director.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -31,6 +32,14 @@ namespace
 const char* const kVertexAttribNames[] = {"a_position", "a_color",       "a_texCoord",
                                           "a_normal",   "a_blendWeight", "a_blendIndex"};
 constexpr int kTexCoordAttrib = 2;
+constexpr const char* kAskedBy = "Sprite3D";
+
+// A model that cannot be shown is named once, with the reason.
+bool refuse(const std::string& path, const std::string& reason)
+{
+    MissingFileLog::reportRefused(path, kAskedBy, reason);
+    return false;
+}
 
 template <typename T>
 void replaceRetained(T*& slot, T* value)
@@ -82,7 +91,7 @@ bool Sprite3D::initWithFile(const std::string& path)
         return loadFromObj(path);
     if (ending == ".c3b" || ending == ".c3t")
         return loadFromC3x(path);
-    return false;
+    return refuse(path, "its name ends in neither \".obj\", \".c3b\" nor \".c3t\"");
 }
 
 void Sprite3D::setMesh(Mesh* mesh)
@@ -107,17 +116,21 @@ bool Sprite3D::loadFromObj(const std::string& path)
         return true;
     }
 
+    if (MissingFileLog::reportIfMissing(path, kAskedBy))
+        return false;
     const std::string directory = model_path::directoryOf(fullPath);
     ObjLoader::shapes_t shapes;
-    if (!ObjLoader::LoadObj(shapes, fullPath.c_str(), directory.c_str()).empty())
-        return false;
+    if (const std::string error = ObjLoader::LoadObj(shapes, fullPath.c_str(), directory.c_str()); !error.empty())
+        return refuse(path, error);
 
     std::vector<uint16_t> indices;
     for (const ObjLoader::shape_t& shape : shapes.shapes)
         indices.insert(indices.end(), shape.mesh.indices.begin(), shape.mesh.indices.end());
     Mesh* mesh = Mesh::create(shapes.positions, shapes.normals, shapes.texcoords, indices);
     if (mesh == nullptr)
-        return false;
+        return refuse(path, shapes.positions.empty()
+                                ? "it cannot be read, or no face of it has a vertex"
+                                : "its faces mix corners with and without normals or texture coordinates");
     setMesh(mesh);
 
     // Only the first shape's texture is used, for the whole mesh.
@@ -150,16 +163,19 @@ bool Sprite3D::loadFromC3x(const std::string& path)
         return true;
     }
 
+    if (MissingFileLog::reportIfMissing(path, kAskedBy))
+        return false;
     Bundle3D* bundle = Bundle3D::getInstance();
     if (!bundle->load(fullPath))
-        return false;
+        return refuse(path, bundle->getError());
     MeshData meshData;
     if (!bundle->loadMeshData("", &meshData))
-        return false;
+        return refuse(path, bundle->getError().empty() ? "it has no mesh record" : bundle->getError());
     Mesh* mesh = Mesh::create(meshData.vertex, meshData.vertexSizeInFloat, meshData.indices, meshData.numIndex,
                               meshData.attribs);
     if (mesh == nullptr)
-        return false;
+        return refuse(path, "its vertex attributes are not 1 to 4 floats each or do not divide its vertices, or an "
+                                "index addresses no vertex");
     setMesh(mesh);
     setSkin(MeshSkin::create(fullPath, ""));
 

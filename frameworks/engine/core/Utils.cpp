@@ -266,9 +266,13 @@ std::string resolveInsideReadableFolders(const std::string& folder, const std::s
     std::string path = folder + name;
     if (isReferencedFileAllowed(name, path))
         return path;
-    log("Model: \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), folder.c_str(),
-        referencedFileRefusal(name, path));
+    logUnloadedReference(folder, name, referencedFileRefusal(name, path));
     return {};
+}
+
+void logUnloadedReference(const std::string& folder, const std::string& name, const char* reason)
+{
+    log("Model: \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), folder.c_str(), reason);
 }
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)

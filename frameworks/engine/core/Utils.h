@@ -50,6 +50,9 @@ const char* referencedFileRefusal(const std::string& referencedName, const std::
 // folder + name when isReferencedFileAllowed allows it (a model's texture or material library),
 // else "" with a log line.
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name);
+// The log line of a model's reference that is not loaded: "Model: "<name>" of "<folder>" <reason>;
+// it is not loaded".
+void logUnloadedReference(const std::string& folder, const std::string& name, const char* reason);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.

@@ -15,7 +15,8 @@ namespace
 struct Reported
 {
     std::mutex mutex;
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> missing;
+    std::unordered_set<std::string> refused;
 };
 
 Reported& reported()
@@ -24,21 +25,32 @@ Reported& reported()
     return state;
 }
 
+// True the first time the name is added to that set of reported names.
+bool firstReport(std::unordered_set<std::string> Reported::*names, const std::string& name)
+{
+    Reported& state = reported();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return (state.*names).insert(name).second;
+}
+
 } // namespace
 
 bool MissingFileLog::reportIfMissing(const std::string& name, const std::string& askedBy)
 {
     if (FileUtils::getInstance()->isFileExist(name))
         return false;
-    Reported& state = reported();
-    bool first = false;
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        first = state.names.insert(name).second;
-    }
-    if (first)
+    if (firstReport(&Reported::missing, name))
         log("%s: the file \"%s\" is missing", askedBy.c_str(), name.c_str());
     return true;
+}
+
+void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason)
+{
+    if (!firstReport(&Reported::refused, name))
+        return;
+    const size_t end = reason.find_last_not_of("\r\n");
+    const std::string said = end == std::string::npos ? std::string() : reason.substr(0, end + 1);
+    log("%s: the file \"%s\" is refused: %s", askedBy.c_str(), name.c_str(), said.c_str());
 }
 
 } // namespace tesmo

@@ -5,15 +5,18 @@
 namespace tesmo
 {
 
-// The one word a developer gets when a loader asks for a file that is not there: a log line naming
-// the file and what asked for it, once per name, so that a game asking for a missing file every
-// frame does not flood the log. Any thread.
+// The one word a developer gets when a loader asks for a file that is not there, or that is there
+// but cannot be used: a log line naming the file, what asked for it and why, once per name, so
+// that a game asking for such a file every frame does not flood the log. Any thread.
 class MissingFileLog
 {
 public:
     // Whether name resolves to no file (FileUtils' search); the first time for that name it also
     // logs "<askedBy>: the file "<name>" is missing".
     static bool reportIfMissing(const std::string& name, const std::string& askedBy);
+    // The first time for that name, logs "<askedBy>: the file "<name>" is refused: <reason>" (the
+    // reason without its trailing line ends).
+    static void reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason);
 };
 
 } // namespace tesmo

@@ -60,8 +60,11 @@ TEST(DeploymentSettings, AnUnreadableOrOversizedFileGivesNothingAndNoValueIsLogg
     EXPECT_EQ(readDeploymentSetting("TESMO_TEST_KEY"), std::nullopt);
     environment.set(kDeploymentSettingsFileVariable, folder / "missing");
     EXPECT_EQ(readDeploymentSetting("TESMO_TEST_KEY"), std::nullopt);
+    environment.set(kDeploymentSettingsFileVariable, folder.path());
+    EXPECT_EQ(readDeploymentSetting("TESMO_TEST_KEY"), std::nullopt);
     const std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 3) << output;
+    EXPECT_NE(output.find("Cannot read the deployment settings file " + folder.path()), std::string::npos) << output;
     EXPECT_EQ(output.find("s3cr3t"), std::string::npos);
 }
 

@@ -38,7 +38,9 @@ TEST(TextWrapping, BreaksAtNewlinesAndWordBoundaries)
         {"a\nb", 0, {"a", "b"}},
         {"a\r\nb\rc", 0, {"a", "b", "c"}},
         {"a\n", 0, {"a", ""}},
-        {"hello world  ", 0, {"hello world"}},
+        {"hello world  ", 0, {"hello world  "}},
+        {"a \nb", 0, {"a ", "b"}},
+        {"  ", 0, {"  "}},
         {"hello world", 50, {"hello", "world"}},
         {"hello world", 110, {"hello world"}},
         {"hi you all", 70, {"hi you", "all"}},
@@ -48,6 +50,22 @@ TEST(TextWrapping, BreaksAtNewlinesAndWordBoundaries)
         {"ab cdefghij", 40, {"ab", "cdef", "ghij"}},
         {"abc", 5, {"a", "b", "c"}},
         {"one\n\ntwo three", 50, {"one", "", "two", "three"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wrapText(c.text, c.maxWidth, tenPerCharacter), c.lines)
+            << c.text << " within " << c.maxWidth;
+}
+
+TEST(TextWrapping, SpacesEndingAParagraphStayAsFarAsTheyFit)
+{
+    const Case cases[] = {
+        {"ab  ", 40, {"ab  "}},
+        {"ab   ", 40, {"ab  "}},
+        {"a b ", 20, {"a", "b "}},
+        {"hello world  ", 50, {"hello", "world"}},
+        {"ab \ncd ", 30, {"ab ", "cd "}},
+        {"   ", 20, {"  "}},
+        {"ab\xE3\x80\x80", 30, {"ab\xE3\x80\x80"}}, // ideographic space
     };
     for (const Case& c : cases)
         EXPECT_EQ(wrapText(c.text, c.maxWidth, tenPerCharacter), c.lines)

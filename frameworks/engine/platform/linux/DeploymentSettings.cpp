@@ -30,6 +30,12 @@ std::optional<std::string> readSettingsFile(const std::string& path)
     }
     std::string text(kMaxDeploymentSettingsBytes + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // A folder opens as a stream and fails only when read.
+    if (in.bad())
+    {
+        log("Cannot read the deployment settings file %.300s", path.c_str());
+        return std::nullopt;
+    }
     const auto length = static_cast<size_t>(in.gcount());
     if (length > kMaxDeploymentSettingsBytes)
     {

@@ -106,6 +106,24 @@ std::size_t fittingPrefix(std::string_view text, std::size_t start, std::size_t 
     return fitting;
 }
 
+// Where the paragraph's last line ends: its trailing spaces take their advance, as far as they fit.
+std::size_t keptTrailingSpaces(std::string_view paragraph, std::size_t lineStart, const Piece& last,
+                               float maxWidth, const LineWidthMeasure& measure)
+{
+    if (measure(paragraph.substr(lineStart, last.end - lineStart)) <= maxWidth + kWidthTolerance)
+        return last.end;
+    // Too many to fit: the line is full after a few, so this walk stays short.
+    std::size_t end = last.inkEnd;
+    for (std::size_t offset = end; offset < last.end;)
+    {
+        decodeUtf8At(paragraph, offset);
+        if (measure(paragraph.substr(lineStart, offset - lineStart)) > maxWidth + kWidthTolerance)
+            break;
+        end = offset;
+    }
+    return end;
+}
+
 void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMeasure& measure,
                    std::vector<std::string>& lines)
 {
@@ -135,17 +153,14 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMe
         std::size_t last = index;
         while (last + 1 < pieces.size() && fits(lineStart, pieces[last + 1].inkEnd))
             ++last;
-        lines.emplace_back(paragraph.substr(lineStart, pieces[last].inkEnd - lineStart));
+        std::size_t lineEnd = pieces[last].inkEnd;
+        if (last + 1 == pieces.size())
+            lineEnd = keptTrailingSpaces(paragraph, lineStart, pieces[last], maxWidth, measure);
+        lines.emplace_back(paragraph.substr(lineStart, lineEnd - lineStart));
         index = last + 1;
         if (index < pieces.size())
             lineStart = pieces[index].start;
     }
-}
-
-void appendUnwrapped(std::string_view paragraph, std::vector<std::string>& lines)
-{
-    std::vector<Piece> pieces = splitIntoPieces(paragraph);
-    lines.emplace_back(paragraph.substr(0, pieces.empty() ? 0 : pieces.back().inkEnd));
 }
 
 } // namespace
@@ -161,7 +176,7 @@ std::vector<std::string> wrapText(std::string_view text, float maxWidth, const L
         if (maxWidth > 0.0f)
             wrapParagraph(paragraph, maxWidth, measure, lines);
         else
-            appendUnwrapped(paragraph, lines);
+            lines.emplace_back(paragraph);
         if (end == std::string_view::npos)
             break;
         start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);

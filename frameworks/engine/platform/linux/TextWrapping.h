@@ -17,8 +17,10 @@ using LineWidthMeasure = std::function<float(std::string_view)>;
 // maxWidth: after spaces, and around each CJK character (closing punctuation
 // stays with what precedes it, opening punctuation with what follows). A word
 // wider than maxWidth alone is cut between characters, at least one per line.
-// Spaces at a break and at the end of a line are left out of the line; spaces
-// that start a paragraph stay. maxWidth <= 0 breaks at newlines only.
+// Spaces at a break are left out of the line; spaces that start or end a
+// paragraph stay, those at its end as far as they fit within maxWidth, so a
+// trailing space takes its advance as in atlas labels. maxWidth <= 0 breaks at
+// newlines only.
 std::vector<std::string> wrapText(std::string_view text, float maxWidth, const LineWidthMeasure& measure);
 
 } // namespace tesmo::platform
