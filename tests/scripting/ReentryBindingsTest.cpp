@@ -110,6 +110,25 @@ TEST_F(ReentryBindingsTest, AProjectionSetByItsChangeListenerIsAppliedOnceAfterT
     EXPECT_EQ(Director::Projection::_3D, director->getProjection());
 }
 
+// A listener that raises its own event twice, which no guard knows: past the bound the nesting
+// fails once and every call below it is refused quietly, so the work is the depth times two, not
+// two to the power of the depth.
+TEST_F(ReentryBindingsTest, AHandlerAskingForItselfTwiceFailsOnceAtTheBound)
+{
+    run("calls = 0 dispatcher = director:getEventDispatcher() "
+        "listener = cc.EventListenerCustom:create('twice', function() calls = calls + 1 "
+        "  dispatcher:dispatchEvent(cc.EventCustom:new('twice')) dispatcher:dispatchEvent(cc.EventCustom:new('twice')) end) "
+        "dispatcher:addEventListenerWithFixedPriority(listener, 1) "
+        "dispatcher:dispatchEvent(cc.EventCustom:new('twice')) dispatcher:removeEventListener(listener)");
+    EXPECT_EQ(std::to_string(LuaStack::kMaxNestedCalls) + " error: handlers nested too deep",
+              eval("return calls .. ' ' .. logged()"));
+    // The refusal ends with the outermost handler: the next dispatch nests to the bound again.
+    run("calls = 0 log = {} dispatcher:addEventListenerWithFixedPriority(listener, 1) "
+        "dispatcher:dispatchEvent(cc.EventCustom:new('twice')) dispatcher:removeEventListener(listener)");
+    EXPECT_EQ(std::to_string(LuaStack::kMaxNestedCalls) + " error: handlers nested too deep",
+              eval("return calls .. ' ' .. logged()"));
+}
+
 // Each shape calls, from a handler, the call that raised it; `heard` counts the handler's calls.
 struct Shape
 {
