@@ -437,14 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         "keys:registerScriptHandler(function() enter() "
         "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
         "dispatcher:addEventListenerWithFixedPriority(keys, 1) dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
-        "local s = cc.ControlStepper:create(cc.Sprite:create(), cc.Sprite:create()) s:setMaximumValue(1e6) "
-        "s:registerControlEventHandler(function() enter() s:setValue(s:getValue() + 1) leave() end, 256) "
-        "s:setValue(1)",
-        "local t = cc.TableView:create({width = 200, height = 200}) "
-        "t:registerScriptHandler(function() return 40, 200 end, 6) "
-        "t:registerScriptHandler(function(view) enter() view:reloadData() leave() "
-        "  return view:dequeueCell() or cc.TableViewCell:create() end, 7) "
-        "t:registerScriptHandler(function() return 1 end, 8) t:reloadData()",
+        // (A stepper's value handler and a table view's cell handler calling their own call again
+        // stop at the first level now: ReentryBindingsTest.)
         // A table argument whose read calls its binding again, through a generated binding and
         // a hand-written one, and alternating with a handler: one depth counts both.
         "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "

@@ -13,6 +13,7 @@
 #include "core/EventDispatcher.h"
 #include "core/Log.h"
 #include "core/PoolManager.h"
+#include "core/ReentryGuard.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "core/StatsImageAhead.h"
@@ -352,6 +353,11 @@ void Director::drawScene()
         ~FrameDepth() { --_depth; }
         unsigned int& _depth;
     } frameDepth(_frameDepth);
+    // A handler of the frame (an update, a frame event's listener) drawing a frame inside it would
+    // draw over the frame under way, its handlers raised again inside themselves.
+    ReentryGuard guard(this, kFrameCalls, "Director::drawScene");
+    if (!guard.entered())
+        return;
 
     calculateDeltaTime();
     if (_deltaTime < FLT_EPSILON)
@@ -782,6 +788,20 @@ void Director::setDepthTest(bool on)
 }
 
 void Director::setProjection(Projection projection)
+{
+    ReentryGuard guard(this, "Director projection", "Director::setProjection", ReentryGuard::Nested::RunsOnceMore);
+    if (!guard.entered())
+    {
+        if (guard.deferred())
+            _projectionAskedAgain = projection;
+        return;
+    }
+    applyProjection(projection);
+    while (guard.runsOnceMore())
+        applyProjection(_projectionAskedAgain);
+}
+
+void Director::applyProjection(Projection projection)
 {
     const float width = _winSizeInPoints.width;
     const float height = _winSizeInPoints.height;

@@ -173,9 +173,13 @@ public:
 
     // Projection, GL state and sizes
     Projection getProjection() const { return _projection; }
-    // Announces "director_projection_changed" once per call.
+    // Announces "director_projection_changed" once per call. Asked for again from inside a
+    // listener of that event, it applies the last kind asked for once after the current call.
     void setProjection(Projection projection);
     float getZEye() const;
+    // The group of ReentryGuard marks of a frame (mainLoop, drawScene): neither runs inside the
+    // other from a handler the frame raised.
+    static constexpr const char* kFrameCalls = "Director frame";
     // Premultiplied alpha blending on, depth test off, the current projection,
     // clear colour opaque black.
     void setGLDefaultValues();
@@ -227,6 +231,8 @@ protected:
     // Null scenes and transitions never initialised are refused, with a log line.
     static bool isUsableScene(Scene* scene, const char* caller);
     void calculateDeltaTime();
+    // One pass of setProjection.
+    void applyProjection(Projection projection);
     void purgeDirector();
     void showStats();
     void releaseStatsLabels();
@@ -288,6 +294,8 @@ protected:
     bool _nextDeltaTimeZero = false;
 
     Projection _projection = Projection::DEFAULT;
+    // The kind a listener of the projection's change asked for, applied after the change.
+    Projection _projectionAskedAgain = Projection::DEFAULT;
     Size _winSizeInPoints;
     // Set by a new window size, cleared by the next frame's visit.
     bool _winSizeChanged = false;

@@ -3,6 +3,7 @@
 #include "core/AutoreleasePool.h"
 #include "core/Log.h"
 #include "core/PoolManager.h"
+#include "core/ReentryGuard.h"
 #include "platform/Application.h"
 
 namespace tesmo
@@ -48,6 +49,11 @@ void DisplayLinkDirector::startAnimation()
 
 void DisplayLinkDirector::mainLoop()
 {
+    // Not from a handler of the frame under way: purging, or clearing the pool, there would free
+    // what the frame still uses.
+    ReentryGuard guard(this, kFrameCalls, "Director::mainLoop");
+    if (!guard.entered())
+        return;
     if (_purgeDirectorInNextLoop)
     {
         _purgeDirectorInNextLoop = false;

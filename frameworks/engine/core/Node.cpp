@@ -2,6 +2,7 @@
 
 #include "actions/ActionManager.h"
 #include "actions/StrongHolds.h"
+#include "core/CallNesting.h"
 #include "core/Component.h"
 #include "core/ComponentContainer.h"
 #include "core/Director.h"
@@ -926,10 +927,13 @@ void Node::sendScriptNodeEvent(ScriptNodeAction action)
 }
 
 // Each step below may run script handlers (its own, its callback's, its children's) that drop
-// this node or a child from its only holder: both are held until the step is done.
+// this node or a child from its only holder: both are held until the step is done. Handlers may
+// also add deep trees whose steps run handlers again: a step stops where the stack runs short.
 
 void Node::onEnter()
 {
+    if (CallNesting::walkRefused())
+        return;
     KeepAlive keep(this);
     if (_onEnterCallback)
         _onEnterCallback();
@@ -942,6 +946,8 @@ void Node::onEnter()
 
 void Node::onEnterTransitionDidFinish()
 {
+    if (CallNesting::walkRefused())
+        return;
     KeepAlive keep(this);
     if (_onEnterTransitionDidFinishCallback)
         _onEnterTransitionDidFinishCallback();
@@ -952,6 +958,8 @@ void Node::onEnterTransitionDidFinish()
 
 void Node::onExitTransitionDidStart()
 {
+    if (CallNesting::walkRefused())
+        return;
     KeepAlive keep(this);
     if (_onExitTransitionDidStartCallback)
         _onExitTransitionDidStartCallback();
@@ -961,6 +969,8 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
+    if (CallNesting::walkRefused())
+        return;
     KeepAlive keep(this);
     if (_onExitCallback)
         _onExitCallback();
@@ -972,6 +982,8 @@ void Node::onExit()
 
 void Node::cleanup()
 {
+    if (CallNesting::walkRefused())
+        return;
     KeepAlive keep(this);
     stopAllActions();
     unscheduleAllSelectors();
@@ -1066,7 +1078,7 @@ void Node::prefetchChild(size_t index) const
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
 {
-    if (!_visible)
+    if (!_visible || CallNesting::walkRefused())
         return;
 
     // Nothing above or in a node of a still scene changed since its last visit: processParentFlags

@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchOneByOne.h"
+#include "core/ReentryGuard.h"
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEvent.h"
 #include "core/Touch.h"
@@ -110,6 +111,11 @@ void Control::setHighlighted(bool highlighted)
 void Control::sendActionsForControlEvents(EventType events)
 {
     KeepAlive keep(this);
+    // A handler setting its own control's value (a stepper's, a slider's) keeps the value it set,
+    // but its events are not raised again inside it.
+    ReentryGuard guard(this, "Control events", "Control::sendActionsForControlEvents");
+    if (!guard.entered())
+        return;
     int mask = static_cast<int>(events);
     for (int bit = 0; bit < kControlEventBitCount; ++bit)
     {

@@ -51,7 +51,8 @@ public:
     virtual bool isHighlighted() const { return _highlighted; }
     virtual void needsLayout() {}
     // Each bit's invocations run on a retained snapshot of its list, so they may add or
-    // remove invocations; the control lives until the call returns.
+    // remove invocations; the control lives until the call returns. Events raised from inside
+    // its own handlers are not sent (ReentryGuard), so a handler may set its control's value.
     virtual void sendActionsForControlEvents(EventType events);
     virtual void addTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);
     virtual void removeTargetWithActionForControlEvents(Ref* target, Handler action, EventType events);

@@ -7,6 +7,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/KeepAlive.h"
+#include "core/ReentryGuard.h"
 #include "platform/Device.h"
 #include "platform/GLViewProtocol.h"
 #include "platform/ios/GLView.h"
@@ -290,8 +291,7 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated)
         offset.y = clampAxis(offset.y, low.y, high.y);
     }
     _container->setPosition(offset);
-    if (_delegate != nullptr)
-        _delegate->scrollViewDidScroll(this);
+    notifyScrolled();
 }
 
 void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
@@ -310,6 +310,26 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
     schedule(scheduleSelector(&ScrollView::performedAnimatedScroll));
 }
 
+// A delegate's handler moving or zooming its own view keeps the offset or scale it set, but is
+// not told of it again inside itself.
+void ScrollView::notifyScrolled()
+{
+    if (_delegate == nullptr)
+        return;
+    ReentryGuard guard(this, "ScrollView notices", "ScrollView scroll notice");
+    if (guard.entered())
+        _delegate->scrollViewDidScroll(this);
+}
+
+void ScrollView::notifyZoomed()
+{
+    if (_delegate == nullptr)
+        return;
+    ReentryGuard guard(this, "ScrollView notices", "ScrollView zoom notice");
+    if (guard.entered())
+        _delegate->scrollViewDidZoom(this);
+}
+
 void ScrollView::performedAnimatedScroll(float /*dt*/)
 {
     if (_dragging)
@@ -317,15 +337,13 @@ void ScrollView::performedAnimatedScroll(float /*dt*/)
         unschedule(scheduleSelector(&ScrollView::performedAnimatedScroll));
         return;
     }
-    if (_delegate != nullptr)
-        _delegate->scrollViewDidScroll(this);
+    notifyScrolled();
 }
 
 void ScrollView::stoppedAnimatedScroll(Node* /*node*/)
 {
     unschedule(scheduleSelector(&ScrollView::performedAnimatedScroll));
-    if (_delegate != nullptr)
-        _delegate->scrollViewDidScroll(this);
+    notifyScrolled();
 }
 
 Vec2 ScrollView::minContainerOffset() const
@@ -413,8 +431,7 @@ void ScrollView::setZoomScale(float scale)
     const Vec2 old = _container->convertToNodeSpace(centre);
     _container->setScale(std::max(_minScale, std::min(_maxScale, scale)));
     const Vec2 moved = _container->convertToWorldSpace(old);
-    if (_delegate != nullptr)
-        _delegate->scrollViewDidZoom(this);
+    notifyZoomed();
     setContentOffset(_container->getPosition() + (centre - moved), false);
 }
 

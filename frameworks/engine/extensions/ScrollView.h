@@ -112,6 +112,9 @@ public:
     void updateInset();
 
 protected:
+    // Tell the delegate, unless one of its handlers on this view is under way.
+    void notifyScrolled();
+    void notifyZoomed();
     void relocateContainer(bool animated);
     void deaccelerateScrolling(float dt);
     void performedAnimatedScroll(float dt);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/KeepAlive.h"
+#include "core/ReentryGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,9 @@ namespace tesmo::extension
 {
 namespace
 {
+
+// The calls that ask the data source again, one group per table.
+constexpr const char* kDataCalls = "TableView data";
 
 float sanitisedLength(float length)
 {
@@ -111,6 +115,16 @@ float TableView::positionAt(ssize_t idx) const
 void TableView::reloadData()
 {
     KeepAlive keep(this);
+    ReentryGuard guard(this, kDataCalls, "TableView::reloadData", ReentryGuard::Nested::RunsOnceMore);
+    if (!guard.entered())
+        return;
+    do
+        reloadOnce();
+    while (guard.runsOnceMore());
+}
+
+void TableView::reloadOnce()
+{
     _oldDirection = -1;
     // Taken out first: a recycle notice may call back into the table.
     Vector<TableViewCell*> used;
@@ -149,6 +163,9 @@ void TableView::updateCellAtIndex(ssize_t idx)
     if (idx < 0 || idx >= cellCount())
         return;
     KeepAlive keep(this);
+    ReentryGuard guard(this, kDataCalls, "TableView::updateCellAtIndex");
+    if (!guard.entered())
+        return;
     if (TableViewCell* current = cellAtIndex(idx))
         _moveCellOutOfSight(current);
     if (_dataSource == nullptr)
@@ -161,6 +178,9 @@ void TableView::insertCellAtIndex(ssize_t idx)
     if (idx < 0 || idx >= cellCount())
         return;
     KeepAlive keep(this);
+    ReentryGuard guard(this, kDataCalls, "TableView::insertCellAtIndex");
+    if (!guard.entered())
+        return;
     sortUsedCellsIfDirty();
     if (TableViewCell* current = cellAtIndex(idx))
     {
@@ -186,6 +206,9 @@ void TableView::removeCellAtIndex(ssize_t idx)
     if (removed == nullptr)
         return;
     KeepAlive keep(this);
+    ReentryGuard guard(this, kDataCalls, "TableView::removeCellAtIndex");
+    if (!guard.entered())
+        return;
     sortUsedCellsIfDirty();
     Vector<TableViewCell*> followers;
     const ssize_t from = _cellsUsed.getIndex(removed);

@@ -40,6 +40,9 @@ public:
     void setVerticalFillOrder(VerticalFillOrder order);
     VerticalFillOrder getVerticalFillOrder() const { return _vordering; }
 
+    // The four calls below ask the data source again, so none of them runs inside another on the
+    // same table from the data source's or the delegate's handlers (ReentryGuard): a reload asked
+    // for there runs once more after the current one, the others are refused.
     void reloadData();
     TableViewCell* cellAtIndex(ssize_t idx);
     void updateCellAtIndex(ssize_t idx);
@@ -80,6 +83,8 @@ protected:
     float positionAt(ssize_t idx) const;
     ssize_t indexFromOffsetWithin(Vec2 offset, ssize_t count) const;
     void placeCell(TableViewCell* cell, ssize_t idx);
+    // One pass of reloadData.
+    void reloadOnce();
     void sortUsedCellsIfDirty();
     void rebuildIndices();
     bool hasIndex(ssize_t idx) const;

@@ -1,6 +1,7 @@
 #include "ui/WidgetEventQueue.h"
 
 #include "core/Director.h"
+#include "core/ReentryGuard.h"
 #include "core/Scheduler.h"
 #include "ui/Widget.h"
 
@@ -84,6 +85,11 @@ void WidgetEventQueue::send(Widget* sender, std::function<void()> event)
         scheduleFlush();
         return;
     }
+    // A handler making its own widget raise an event again (a slider's setting its percent, a
+    // scroll view's jumping) is not called inside itself; what it set stays.
+    ReentryGuard guard(sender, "Widget events", "Widget: an event");
+    if (!guard.entered())
+        return;
     sender->retain();
     event();
     sender->release();

@@ -1,16 +1,16 @@
 #include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 
-#include "scripting/lua-bindings/manual/LuaCallDepth.h"
+#include "core/CallNesting.h"
 
 namespace tesmo::bindings
 {
 
 void ArgumentHolds::enterNesting(lua_State* L)
 {
-    if (LuaCallDepth::enter())
+    if (CallNesting::enterConversion())
         return;
     // Raised as it stands, without the calling script's position, as a refused handler call is.
-    lua_pushstring(L, LuaCallDepth::kRefusedMessage);
+    lua_pushstring(L, CallNesting::kRefusedMessage);
     lua_error(L);
 }
 
@@ -31,7 +31,7 @@ void ArgumentHolds::releaseAllAndLeave()
         (*object)->release();
     while (_inPlaceCount > 0)
         _inPlace[--_inPlaceCount]->release();
-    LuaCallDepth::leave();
+    CallNesting::leave();
 }
 
 } // namespace tesmo::bindings

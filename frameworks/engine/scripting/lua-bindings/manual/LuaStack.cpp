@@ -60,7 +60,7 @@ int raiseCompileError(lua_State* L)
 // any other script error and the native caller goes on.
 int raiseNestedTooDeep(lua_State* L)
 {
-    return luaL_error(L, "%s", bindings::LuaCallDepth::kRefusedMessage);
+    return luaL_error(L, "%s", CallNesting::kRefusedMessage);
 }
 
 // Scripts print nothing.
@@ -431,14 +431,22 @@ int LuaStack::insertErrorHandler(int functionIndex)
 
 int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
 {
-    if (!bindings::LuaCallDepth::enter())
+    switch (CallNesting::enterHandler())
     {
+    case CallNesting::Entry::Entered:
+        break;
+    case CallNesting::Entry::Refused:
         lua_pushcfunction(_state, &raiseNestedTooDeep);
         lua_replace(_state, -(numArgs + 2));
         return lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
+    case CallNesting::Entry::RefusedAgain:
+        // Reported once already: left as a failed call leaves its stack, without the report.
+        lua_pop(_state, numArgs + 1);
+        lua_pushstring(_state, CallNesting::kRefusedMessage);
+        return LUA_ERRRUN;
     }
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
-    bindings::LuaCallDepth::leave();
+    CallNesting::leave();
     return error;
 }
 
@@ -554,7 +562,7 @@ int LuaStack::executeFunction(int handler, int numArgs, int numResults,
 
 bool LuaStack::handleAssert(const char* msg)
 {
-    if (!bindings::LuaCallDepth::inside())
+    if (!CallNesting::inside())
         return false;
     luaL_error(_state, "ASSERT FAILED ON LUA EXECUTE: %s", msg != nullptr ? msg : "unknown");
     return true;

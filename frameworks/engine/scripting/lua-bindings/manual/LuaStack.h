@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/CallNesting.h"
 #include "core/Ref.h"
-#include "scripting/lua-bindings/manual/LuaCallDepth.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/SecretBytes.h"
 
@@ -21,10 +21,11 @@ class __Array;
 class LuaStack : public Ref
 {
 public:
-    // Native calls into scripts nested deeper than this are refused: each level (the VM, a
-    // binding, the engine's dispatch, the call back) costs a few kilobytes of native stack, and a
-    // phone's main thread has 1 MB of it. Bindings reading table arguments count in the same depth.
-    static constexpr int kMaxNestedCalls = bindings::LuaCallDepth::kMaxNested;
+    // Native calls into scripts nested deeper than this are refused, as is one made when the stack
+    // left is short (CallNesting): each level (the VM, a binding, the engine's dispatch, the call
+    // back) costs a few kilobytes of native stack, and a phone's main thread has 1 MB of it.
+    // Bindings reading table arguments count in the same depth.
+    static constexpr int kMaxNestedCalls = CallNesting::kMaxHandlers;
 
     // A prepared stack, autoreleased.
     static LuaStack* create();
