@@ -738,6 +738,132 @@ TEST_F(NodeTest, NormalizedPositionFollowsTheParentSize)
     EXPECT_VEC2_NEAR(Vec2(1, 1), child->getPosition());
 }
 
+// Draws a node it does not hold as a child, with its own matrix and flags, as an armature draws
+// the displays of its bones.
+class CarrierNode : public Node
+{
+public:
+    static CarrierNode* create()
+    {
+        auto* node = new CarrierNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        if (carried != nullptr)
+            carried->visit(renderer, transform, flags);
+    }
+    Node* carried = nullptr;
+};
+
+// Where a point of the moved node's content lands on the screen, worked out by hand from the
+// placements below.
+struct ReparentCase
+{
+    const char* name;
+    // Moves `node` from `from` to `to`; the carrier draws whatever it is handed.
+    void (*move)(Node* node, Node* from, CarrierNode* to);
+    Vec2 origin;
+    Vec2 corner;
+};
+
+TEST_F(NodeTest, ANodeMovedToAnotherParentIsDrawnWithThatParentsTransformAndBackAgain)
+{
+    // The node: 10 x 6, anchor (0.2, 0.7), at (5, 8), scale (1.5, 2). Its content (x, y) lies at
+    // (2 + 1.5 x, -0.4 + 2 y) in its parent: (2, -0.4) and (17, 11.6) for the two corners.
+    // Parent A at (30, 20) adds (30, 20): (32, 19.6) and (47, 31.6).
+    // Parent B: 40 x 20, anchor (0.25, 0.25) = (10, 5) points, scale (2, 0.5), turned 90 degrees
+    // clockwise, at (100, 50): q goes to (0.5 (q.y - 5) + 100, -2 (q.x - 10) + 50), which is
+    // (97.3, 66) and (103.3, 36) for the corners.
+    const Vec2 originInA(32.0f, 19.6f);
+    const Vec2 cornerInA(47.0f, 31.6f);
+    const ReparentCase cases[] = {
+        {"removed and added", [](Node* node, Node* from, CarrierNode* to) {
+             from->removeChild(node, false);
+             to->addChild(node);
+         }, Vec2(97.3f, 66.0f), Vec2(103.3f, 36.0f)},
+        {"given as a parent to a node that draws it", [](Node* node, Node* from, CarrierNode* to) {
+             from->removeChild(node, false);
+             node->setParent(to);
+             to->carried = node;
+         }, Vec2(97.3f, 66.0f), Vec2(103.3f, 36.0f)},
+    };
+    for (const ReparentCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        Node* a = Node::create();
+        a->setPosition(Vec2(30, 20));
+        CarrierNode* b = CarrierNode::create();
+        b->setContentSize(Size(40, 20));
+        b->setAnchorPoint(Vec2(0.25f, 0.25f));
+        b->setScale(2.0f, 0.5f);
+        b->setRotation(90.0f);
+        b->setPosition(Vec2(100, 50));
+        root->addChild(a);
+        root->addChild(b);
+        Node* node = Node::create();
+        node->setContentSize(Size(10, 6));
+        node->setAnchorPoint(Vec2(0.2f, 0.7f));
+        node->setPosition(Vec2(5, 8));
+        node->setScale(1.5f, 2.0f);
+        a->addChild(node);
+        root->visit(nullptr, Mat4::IDENTITY, 0);
+        root->visit(nullptr, Mat4::IDENTITY, 0);
+        EXPECT_VEC2_NEAR(originInA, apply(node->getModelViewTransform(), Vec2(0, 0)));
+
+        // Nothing above the node moves: only the move itself can tell the visit to recompute.
+        node->retain();
+        c.move(node, a, b);
+        root->visit(nullptr, Mat4::IDENTITY, 0);
+        EXPECT_VEC2_NEAR(c.origin, apply(node->getModelViewTransform(), Vec2(0, 0)));
+        EXPECT_VEC2_NEAR(c.corner, apply(node->getModelViewTransform(), Vec2(10, 6)));
+        EXPECT_VEC2_NEAR(c.corner, apply(node->getNodeToWorldTransform(), Vec2(10, 6)));
+
+        // And back again.
+        if (node->getParent() == b && b->getChildren().contains(node))
+            b->removeChild(node, false);
+        b->carried = nullptr;
+        node->setParent(nullptr);
+        a->addChild(node);
+        node->release();
+        root->visit(nullptr, Mat4::IDENTITY, 0);
+        EXPECT_VEC2_NEAR(originInA, apply(node->getModelViewTransform(), Vec2(0, 0)));
+        EXPECT_VEC2_NEAR(cornerInA, apply(node->getModelViewTransform(), Vec2(10, 6)));
+    }
+}
+
+TEST_F(NodeTest, ANodeAtANormalizedPositionTakesItFromEachNewParentsSize)
+{
+    Node* root = Node::create();
+    Node* wide = Node::create();
+    wide->setContentSize(Size(200, 40));
+    Node* tall = Node::create();
+    tall->setContentSize(Size(30, 120));
+    root->addChild(wide);
+    root->addChild(tall);
+    Node* node = Node::create();
+    node->setNormalizedPosition(Vec2(0.25f, 0.75f));
+    wide->addChild(node);
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(50, 30), node->getPosition());
+
+    node->retain();
+    wide->removeChild(node, false);
+    tall->addChild(node);
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(7.5f, 90), node->getPosition());
+    EXPECT_VEC2_NEAR(Vec2(7.5f, 90), apply(node->getModelViewTransform(), Vec2(0, 0)));
+
+    tall->removeChild(node, false);
+    wide->addChild(node);
+    node->release();
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_VEC2_NEAR(Vec2(50, 30), node->getPosition());
+}
+
 // ---- Hierarchy ----
 
 TEST_F(NodeTest, AddChildRefusesNullParentedAndCyclicChildren)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -38,6 +39,103 @@ protected:
         return grid;
     }
 };
+
+// One step of each deterministic effect against its formula, on a grid of 4 x 3 cells over the
+// 256 x 256 window: the undeformed vertex (i, j) lies at (64 i, 256 j / 3, 0), so a grid read
+// across instead of down shows. The phase P is pi t count 2 and A the amplitude (rate 1).
+struct VertexFormulaCase
+{
+    const char* name;
+    std::function<Grid3DAction*()> create;
+    // The deformed vertex (i, j) at time t, from the undeformed one.
+    std::function<Vec3(Vec3 v, int i, int j, float t)> expected;
+};
+
+float phaseOf(float t, float count)
+{
+    return static_cast<float>(M_PI) * t * count * 2.0f;
+}
+
+TEST_F(Grid3DEffectsTest, EachStepDeformsTheUndeformedMeshAsTheFormulaSays)
+{
+    const Size cells(4, 3);
+    const std::vector<VertexFormulaCase> cases = {
+        {"waves 3D", [&] { return Waves3D::create(1.0f, cells, 2, 12.0f); },
+         [](Vec3 v, int, int, float t)
+         {
+             v.z += std::sin(phaseOf(t, 2) + (v.x + v.y) * 0.01f) * 12.0f;
+             return v;
+         }},
+        {"liquid", [&] { return Liquid::create(1.0f, cells, 2, 12.0f); },
+         [](Vec3 v, int i, int j, float t)
+         {
+             if (i == 0 || j == 0 || i == 4 || j == 3)
+                 return v;
+             const float y = v.y;
+             v.x += std::sin(phaseOf(t, 2) + v.x * 0.01f) * 12.0f;
+             v.y += std::sin(phaseOf(t, 2) + y * 0.01f) * 12.0f;
+             return v;
+         }},
+        {"waves", [&] { return Waves::create(1.0f, cells, 2, 12.0f, true, true); },
+         [](Vec3 v, int, int, float t)
+         {
+             v.x += std::sin(phaseOf(t, 2) + v.y * 0.01f) * 12.0f;
+             v.y += std::sin(phaseOf(t, 2) + v.x * 0.01f) * 12.0f;
+             return v;
+         }},
+        {"ripple", [&] { return Ripple3D::create(1.0f, cells, Vec2(100, 90), 150.0f, 2, 12.0f); },
+         [](Vec3 v, int, int, float t)
+         {
+             const float r = Vec2(v.x - 100.0f, v.y - 90.0f).length();
+             if (r < 150.0f)
+             {
+                 const float d = 150.0f - r;
+                 v.z += std::sin(phaseOf(t, 2) + d * 0.1f) * 12.0f * (d / 150.0f) * (d / 150.0f);
+             }
+             return v;
+         }},
+        {"twirl", [&] { return Twirl::create(1.0f, cells, Vec2(128, 100), 2, 1.0f); },
+         [](Vec3 v, int i, int j, float t)
+         {
+             // Measured in cells from the grid's middle, (2, 1.5).
+             const float r = Vec2(i - 2.0f, j - 1.5f).length();
+             const float a = r * std::cos(static_cast<float>(M_PI) / 2.0f + phaseOf(t, 2)) * 0.1f * 1.0f;
+             const float dx = v.x - 128.0f;
+             const float dy = v.y - 100.0f;
+             return Vec3(128.0f + std::sin(a) * dy + std::cos(a) * dx, 100.0f + std::cos(a) * dy - std::sin(a) * dx,
+                         v.z);
+         }},
+    };
+    for (const VertexFormulaCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Grid3DAction* action = c.create();
+        Grid3D* grid = start(action);
+        ASSERT_NE(nullptr, grid);
+        // A second step after the first: each starts again from the undeformed mesh.
+        for (const float t : {0.3f, 0.55f, 0.55f})
+        {
+            action->update(t);
+            for (int i = 0; i <= 4; ++i)
+            {
+                for (int j = 0; j <= 3; ++j)
+                {
+                    const Vec2 position(static_cast<float>(i), static_cast<float>(j));
+                    const Vec3 flat(64.0f * i, 256.0f * j / 3.0f, 0.0f);
+                    EXPECT_NEAR(flat.x, action->getOriginalVertex(position).x, 1e-3) << i << ", " << j;
+                    EXPECT_NEAR(flat.y, action->getOriginalVertex(position).y, 1e-3) << i << ", " << j;
+                    EXPECT_EQ(flat.z, action->getOriginalVertex(position).z) << i << ", " << j;
+                    const Vec3 expected = c.expected(flat, i, j, t);
+                    const Vec3 actual = action->getVertex(position);
+                    EXPECT_EQ(grid->getVertex(position), actual);
+                    EXPECT_NEAR(expected.x, actual.x, 1e-3) << "t " << t << " at " << i << ", " << j;
+                    EXPECT_NEAR(expected.y, actual.y, 1e-3) << "t " << t << " at " << i << ", " << j;
+                    EXPECT_NEAR(expected.z, actual.z, 1e-3) << "t " << t << " at " << i << ", " << j;
+                }
+            }
+        }
+    }
+}
 
 TEST_F(Grid3DEffectsTest, WavesDeformAlreadyAtTheStart)
 {

@@ -139,6 +139,54 @@ TEST_F(ParticleSystemTest, RadiusModePlacesParticlesOppositeTheirAngle)
     }
 }
 
+TEST_F(ParticleSystemTest, OneStepOfGravityModeMovesByEachAccelerationWithItsSign)
+{
+    struct Case
+    {
+        const char* name;
+        Vec2 source;
+        float radial, tangential;
+        Vec2 gravity;
+        float flip;
+        Vec2 expected;
+    };
+    // Born at the source with direction (10, 0), then one step of 0.5 s: the direction gains
+    // (radial * r + tangential * (-r.y, r.x) + gravity) * 0.5, r the position made unit, and the
+    // position gains the new direction * 0.5 * flip. From (30, 40) r is (0.6, 0.8) and the turn
+    // of r a quarter anticlockwise (-0.8, 0.6).
+    const Case cases[] = {
+        {"speed alone", Vec2(30, 40), 0, 0, Vec2::ZERO, 1, Vec2(35, 40)},
+        {"outwards", Vec2(30, 40), 20, 0, Vec2::ZERO, 1, Vec2(38, 44)},
+        {"inwards", Vec2(30, 40), -20, 0, Vec2::ZERO, 1, Vec2(32, 36)},
+        {"anticlockwise", Vec2(30, 40), 0, 20, Vec2::ZERO, 1, Vec2(31, 43)},
+        {"clockwise", Vec2(30, 40), 0, -20, Vec2::ZERO, 1, Vec2(39, 37)},
+        {"falling", Vec2(30, 40), 0, 0, Vec2(0, -30), 1, Vec2(35, 32.5f)},
+        {"blown right", Vec2(30, 40), 0, 0, Vec2(8, 0), 1, Vec2(37, 40)},
+        {"all three", Vec2(30, 40), 20, 20, Vec2(0, -30), 1, Vec2(34, 39.5f)},
+        {"flipped", Vec2(30, 40), 0, 0, Vec2(0, -30), -1, Vec2(25, 47.5f)},
+        {"at the centre only gravity acts", Vec2::ZERO, 20, 20, Vec2(0, -30), 1, Vec2(5, -7.5f)},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        RecordingSystem* system = RecordingSystem::create(1);
+        system->setPositionType(ParticleSystem::PositionType::GROUPED);
+        system->setLife(10.0f);
+        system->setAngle(0.0f);
+        system->setSpeed(10.0f);
+        system->setSourcePosition(item.source);
+        system->setRadialAccel(item.radial);
+        system->setTangentialAccel(item.tangential);
+        system->setGravity(item.gravity);
+        system->setFlip(item.flip);
+        ASSERT_TRUE(system->addParticle());
+        system->update(0.5f);
+        ASSERT_EQ(1u, system->positions.size());
+        EXPECT_NEAR(item.expected.x, system->positions[0].x, 1e-4);
+        EXPECT_NEAR(item.expected.y, system->positions[0].y, 1e-4);
+    }
+}
+
 TEST_F(ParticleSystemTest, PositionTypesKeepParticlesInWorldParentOrEmitterSpace)
 {
     struct Case

@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <set>
 #include <utility>
 #include <vector>
@@ -256,6 +258,93 @@ TEST_F(TiledEffectsTest, WavingTilesStayFlatAndJumpingNeighboursMoveApart)
     jump->update(0.25f);
     EXPECT_NEAR(10.0f, jumpGrid->getTile(Vec2(0, 0)).bl.z, 1e-4);
     EXPECT_NEAR(-10.0f, jumpGrid->getTile(Vec2(0, 1)).bl.z, 1e-4);
+}
+
+// One step of each deterministic tiled effect against its formula, on 4 x 3 tiles over the
+// 256 x 256 window: tile (i, j) spans x from 64 i to 64 (i + 1) and y from 256 j / 3 to
+// 256 (j + 1) / 3, flat.
+struct TileFormulaCase
+{
+    const char* name;
+    std::function<TiledGrid3DAction*()> create;
+    // The corner, at time t, of tile (i, j) from its undeformed place.
+    std::function<Vec3(Vec3 corner, const Vec3& bottomLeft, int i, int j, float t)> expected;
+};
+
+TEST_F(TiledEffectsTest, EachStepMovesTheUndeformedTilesAsTheFormulaSays)
+{
+    const Size tiles(4, 3);
+    const float pi = static_cast<float>(M_PI);
+    const std::vector<TileFormulaCase> cases = {
+        {"waving tiles", [&] { return WavesTiles3D::create(1.0f, tiles, 2, 12.0f); },
+         [pi](Vec3 c, const Vec3& bl, int, int, float t)
+         {
+             c.z = std::sin(pi * t * 2 * 2 + (bl.x + bl.y) * 0.01f) * 12.0f;
+             return c;
+         }},
+        {"jumping tiles", [&] { return JumpTiles3D::create(1.0f, tiles, 2, 12.0f); },
+         [pi](Vec3 c, const Vec3&, int i, int j, float t)
+         {
+             c.z += (i + j) % 2 == 0 ? std::sin(pi * t * 2 * 2) * 12.0f : std::sin(pi * (t * 2 * 2 + 1)) * 12.0f;
+             return c;
+         }},
+        {"split rows", [&] { return SplitRows::create(1.0f, 3); },
+         [](Vec3 c, const Vec3&, int, int j, float t)
+         {
+             c.x += (j % 2 == 0 ? -1.0f : 1.0f) * kSide * t;
+             return c;
+         }},
+        {"split columns", [&] { return SplitCols::create(1.0f, 4); },
+         [](Vec3 c, const Vec3&, int i, int, float t)
+         {
+             c.y += (i % 2 == 0 ? -1.0f : 1.0f) * kSide * t;
+             return c;
+         }},
+    };
+    for (const TileFormulaCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TiledGrid3DAction* action = c.create();
+        TiledGrid3D* grid = start(action);
+        ASSERT_NE(nullptr, grid);
+        const int columns = static_cast<int>(action->getGridSize().width);
+        const int rows = static_cast<int>(action->getGridSize().height);
+        // A second step after the first: each starts again from the undeformed tiles.
+        for (const float t : {0.3f, 0.55f, 0.55f})
+        {
+            action->update(t);
+            for (int i = 0; i < columns; ++i)
+            {
+                for (int j = 0; j < rows; ++j)
+                {
+                    const Vec2 position(static_cast<float>(i), static_cast<float>(j));
+                    const float left = kSide * i / columns;
+                    const float right = kSide * (i + 1) / columns;
+                    const float bottom = kSide * j / rows;
+                    const float top = kSide * (j + 1) / rows;
+                    const Vec3 flat[4] = {Vec3(left, bottom, 0), Vec3(right, bottom, 0), Vec3(left, top, 0),
+                                          Vec3(right, top, 0)};
+                    const Quad3 original = action->getOriginalTile(position);
+                    const Quad3 tile = action->getTile(position);
+                    EXPECT_TRUE(sameTile(grid->getTile(position), tile));
+                    const Vec3 originalCorners[4] = {original.bl, original.br, original.tl, original.tr};
+                    const Vec3 corners[4] = {tile.bl, tile.br, tile.tl, tile.tr};
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        SCOPED_TRACE("t " + std::to_string(t) + " tile " + std::to_string(i) + ", " +
+                                     std::to_string(j) + " corner " + std::to_string(k));
+                        EXPECT_NEAR(flat[k].x, originalCorners[k].x, 1e-3);
+                        EXPECT_NEAR(flat[k].y, originalCorners[k].y, 1e-3);
+                        EXPECT_EQ(0.0f, originalCorners[k].z);
+                        const Vec3 expected = c.expected(flat[k], flat[0], i, j, t);
+                        EXPECT_NEAR(expected.x, corners[k].x, 1e-3);
+                        EXPECT_NEAR(expected.y, corners[k].y, 1e-3);
+                        EXPECT_NEAR(expected.z, corners[k].z, 1e-3);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TiledEffectsTest, SplitsSlideAlternateRowsAndColumnsByTheWindow)

@@ -207,6 +207,62 @@ TEST_F(DrawingNodeBindingsTest, DrawPrimitivesTableAndItsArgumentErrors)
                            "cc.DrawPrimitives.drawPoints({}, 0) end))"));
 }
 
+TEST_F(DrawingNodeBindingsTest, EveryPrimitiveAndGLNodeFunctionRefusesOneArgumentTooManyOrTooFew)
+{
+    struct Case
+    {
+        const char* name;
+        // The name the argument error gives.
+        const char* reported;
+        // A whole call's arguments, then those of its shortest form less the last.
+        const char* arguments;
+        const char* tooFew;
+    };
+    run("p = {x = 1, y = 2} q = {x = 5, y = 6} colour = {r = 1, g = 0, b = 0, a = 1} "
+        "points = {p, q, {x = 3, y = 9}} node = cc.GLNode:create() "
+        "program = cc.GLProgramCache:getInstance():getGLProgram('ShaderPositionColor')");
+    const Case cases[] = {
+        {"cc.DrawPrimitives.drawPoint", "drawPoint", "p", ""},
+        {"cc.DrawPrimitives.drawPoints", "drawPoints", "points, 3", "points"},
+        {"cc.DrawPrimitives.drawLine", "drawLine", "p, q", "p"},
+        {"cc.DrawPrimitives.drawRect", "drawRect", "p, q", "p"},
+        {"cc.DrawPrimitives.drawSolidRect", "drawSolidRect", "p, q, colour", "p, q"},
+        {"cc.DrawPrimitives.drawPoly", "ccDrawPoly", "points, 3, true", "points, 3"},
+        {"cc.DrawPrimitives.drawSolidPoly", "drawSolidPoly", "points, 3, colour", "points, 3"},
+        {"cc.DrawPrimitives.drawCircle", "drawCircle", "p, 10, 0, 8, true, 1, 1", "p, 10, 0, 8"},
+        {"cc.DrawPrimitives.drawSolidCircle", "drawSolidCircle", "p, 10, 0, 8, 1, 1", "p, 10, 0"},
+        {"cc.DrawPrimitives.drawQuadBezier", "drawQuadBezier", "p, q, p, 8", "p, q, p"},
+        {"cc.DrawPrimitives.drawCubicBezier", "drawCubicBezier", "p, q, p, q, 8", "p, q, p, q"},
+        {"cc.DrawPrimitives.drawCatmullRom", "drawCatmullRom", "points, 8", "points"},
+        {"cc.DrawPrimitives.drawCardinalSpline", "drawCardinalSpline", "points, 0.5, 8", "points, 0.5"},
+        {"cc.DrawPrimitives.drawColor4B", "drawColor4B", "255, 0, 0, 255", "255, 0, 0"},
+        {"cc.DrawPrimitives.drawColor4F", "drawColor4F", "1, 0, 0, 1", "1, 0, 0"},
+        {"cc.DrawPrimitives.setPointSize", "setPointSize", "3", ""},
+        {"cc.GLNode.create", "create", "cc.GLNode", ""},
+        {"node.setShaderProgram", "setShaderProgram", "node, program", "node"},
+        {"node.registerScriptDrawHandler", "registerScriptDrawHandler", "node, function() end", "node"},
+        {"node.unregisterScriptDrawHandler", "unregisterScriptDrawHandler", "node", ""},
+    };
+    const auto call = [this](const std::string& function, const std::string& arguments)
+    {
+        return eval("local ok, message = pcall(function() " + function + "(" + arguments +
+                    ") end) return tostring(ok) .. ' ' .. tostring(message)");
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ("true nil", call(c.name, c.arguments));
+        const std::string error = std::string("error in function '") + c.reported + "'.";
+        for (const std::string& wrong : {std::string(c.arguments) + ", 1", std::string(c.tooFew)})
+        {
+            const std::string message = call(c.name, wrong);
+            EXPECT_EQ(message.rfind("false ", 0), 0u) << wrong << ": " << message;
+            EXPECT_NE(message.find(error), std::string::npos) << wrong << ": " << message;
+        }
+    }
+    run("node:unregisterScriptDrawHandler()");
+}
+
 TEST_F(DrawingNodeBindingsTest, SegmentCountsFromScriptsAreBounded)
 {
     // A hundred thousand segments of each kind: each drawn with the bound's count and its ends.

@@ -214,6 +214,47 @@ TEST_F(SpriteBatchNodeTest, ADescendantOutlivingItsBatchRendersItself)
     told->release();
 }
 
+TEST_F(SpriteBatchNodeTest, AnEnterHandlerMayTakeAwayOrFreeTheChildOrTheBatchItIsAddedTo)
+{
+    Node* root = Node::create();
+    root->addChild(batch);
+    show(root);
+    ASSERT_TRUE(batch->isRunning());
+
+    // Taken away again by its own handler: not the batch's, so not drawn by it.
+    Sprite* leaving = sprite(1);
+    leaving->setOnEnterCallback([this, leaving] { batch->removeChild(leaving, false); });
+    batch->addChild(leaving);
+    EXPECT_EQ(nullptr, leaving->getParent());
+    EXPECT_EQ(nullptr, leaving->getBatchNode());
+    EXPECT_TRUE(batch->getDescendants().empty());
+    EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+
+    // Freed by its handler, the batch having been its last holder.
+    Sprite* freed = sprite(2);
+    freed->retain();
+    drainPool();
+    freed->setOnEnterCallback(
+        [this, freed]
+        {
+            batch->removeChild(freed, true);
+            freed->release();
+        });
+    batch->addChild(freed, 0, "freed");
+    EXPECT_TRUE(batch->getDescendants().empty());
+    EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+
+    // The batch freed by the handler of the child it takes, its parent having been its last holder.
+    Sprite* child = sprite(3);
+    SpriteBatchNode* doomed = batch;
+    batch = nullptr;
+    child->setOnEnterCallback([root, doomed] { root->removeChild(doomed, true); });
+    doomed->addChild(child, 0, 3);
+    EXPECT_EQ(0, root->getChildrenCount());
+    EXPECT_EQ(nullptr, child->getParent());
+    pass();
+}
+
 TEST_F(SpriteBatchNodeTest, ASpriteMovesFromOneBatchToAnother)
 {
     batch->retain();

@@ -41,6 +41,13 @@ ui::RelativeLayoutParameter* relativeOf(ui::Widget* widget)
     return static_cast<ui::RelativeLayoutParameter*>(widget->getLayoutParameter());
 }
 
+// Positions worked out by hand in decimals, which single precision keeps within a thousandth.
+void expectAt(const Vec2& actual, const Vec2& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-3) << "x";
+    EXPECT_NEAR(actual.y, expected.y, 1e-3) << "y";
+}
+
 struct ColumnCase
 {
     const char* name;
@@ -93,6 +100,112 @@ TEST(LinearLayoutManagerTest, RowsRunFromTheLeftAndBottomGravityStillTakesTheTop
     EXPECT_EQ(second->getPosition(), Vec2(120, -8));
 }
 
+// Two children whose anchors, sizes and margins all differ in x and y, so that a swapped axis,
+// field or sign moves one of them: a 40 x 30 child anchored at (0.2, 0.7) with margins left 3,
+// top 5, right 7, bottom 11, then a 60 x 20 child anchored at (0.9, 0.1) with margins 2, 4, 6, 8.
+struct LinearCase
+{
+    const char* name;
+    ui::LinearLayoutParameter::LinearGravity gravity;
+    Vec2 first;
+    Vec2 second;
+};
+
+void layOutTwoChildren(ui::Layout::Type type, float w, float h, const LinearCase& each)
+{
+    SCOPED_TRACE(each.name);
+    ui::Layout* layout = layoutOf(type, w, h);
+    ui::Widget* first = sizedChild(40, 30, Vec2(0.2f, 0.7f));
+    ui::Widget* second = sizedChild(60, 20, Vec2(0.9f, 0.1f));
+    layout->addChild(first);
+    layout->addChild(second);
+    linearOf(first)->setMargin(ui::Margin(3, 5, 7, 11));
+    linearOf(second)->setMargin(ui::Margin(2, 4, 6, 8));
+    linearOf(first)->setGravity(each.gravity);
+    linearOf(second)->setGravity(each.gravity);
+    layout->doLayout();
+    expectAt(first->getPosition(), each.first);
+    expectAt(second->getPosition(), each.second);
+}
+
+TEST(LinearLayoutManagerTest, RowsPlaceAnchorsSizesAndMarginsOfEachGravity)
+{
+    using Gravity = ui::LinearLayoutParameter::LinearGravity;
+    // In a 300 x 200 row. x: 0 + 0.2 * 40 + 3 = 11; the line goes on at 11 - 8 + 40 + 7 = 50, so
+    // 50 + 0.9 * 60 + 2 = 106. y, less the top margin: top 200 - 0.3 * 30 = 191 and 200 - 0.9 * 20
+    // = 182; bottom 0.7 * 30 = 21 and 0.1 * 20 = 2; centred 100 - 30 * (0.5 - 0.7) = 106 and
+    // 100 - 20 * (0.5 - 0.1) = 92.
+    const std::vector<LinearCase> cases = {
+        {"none", Gravity::NONE, Vec2(11, 186), Vec2(106, 178)},
+        {"top", Gravity::TOP, Vec2(11, 186), Vec2(106, 178)},
+        {"left, a column's gravity", Gravity::LEFT, Vec2(11, 186), Vec2(106, 178)},
+        {"right, a column's gravity", Gravity::RIGHT, Vec2(11, 186), Vec2(106, 178)},
+        {"centred horizontally, a column's gravity", Gravity::CENTER_HORIZONTAL, Vec2(11, 186), Vec2(106, 178)},
+        {"bottom", Gravity::BOTTOM, Vec2(11, 16), Vec2(106, -2)},
+        {"centred vertically", Gravity::CENTER_VERTICAL, Vec2(11, 101), Vec2(106, 88)},
+    };
+    for (const LinearCase& each : cases)
+        layOutTwoChildren(ui::Layout::Type::HORIZONTAL, 300, 200, each);
+}
+
+TEST(LinearLayoutManagerTest, ColumnsPlaceAnchorsSizesAndMarginsOfEachGravity)
+{
+    using Gravity = ui::LinearLayoutParameter::LinearGravity;
+    // In a 200 x 300 column. y: 300 - 0.3 * 30 - 5 = 286; the line goes on at 286 - 21 - 11 = 254,
+    // so 254 - 0.9 * 20 - 4 = 232. x, plus the left margin: left 0.2 * 40 = 8 and 0.9 * 60 = 54;
+    // right 200 - 0.8 * 40 = 168 and 200 - 0.1 * 60 = 194; centred 100 - 40 * (0.5 - 0.2) = 88
+    // and 100 - 60 * (0.5 - 0.9) = 124.
+    const std::vector<LinearCase> cases = {
+        {"none", Gravity::NONE, Vec2(11, 286), Vec2(56, 232)},
+        {"left", Gravity::LEFT, Vec2(11, 286), Vec2(56, 232)},
+        {"top, a row's gravity", Gravity::TOP, Vec2(11, 286), Vec2(56, 232)},
+        {"bottom, a row's gravity", Gravity::BOTTOM, Vec2(11, 286), Vec2(56, 232)},
+        {"centred vertically, a row's gravity", Gravity::CENTER_VERTICAL, Vec2(11, 286), Vec2(56, 232)},
+        {"right", Gravity::RIGHT, Vec2(171, 286), Vec2(196, 232)},
+        {"centred horizontally", Gravity::CENTER_HORIZONTAL, Vec2(91, 286), Vec2(126, 232)},
+    };
+    for (const LinearCase& each : cases)
+        layOutTwoChildren(ui::Layout::Type::VERTICAL, 200, 300, each);
+}
+
+TEST(LinearLayoutManagerTest, AChildAddedOrRemovedAfterALayoutPassIsPlacedAtTheNext)
+{
+    using Add = void (*)(ui::Layout*, ui::Widget*);
+    struct Case
+    {
+        const char* name;
+        Add add;
+    };
+    const Case cases[] = {
+        {"child", [](ui::Layout* l, ui::Widget* w) { l->addChild(w); }},
+        {"child and order", [](ui::Layout* l, ui::Widget* w) { l->addChild(w, 0); }},
+        {"child, order and tag", [](ui::Layout* l, ui::Widget* w) { l->addChild(w, 0, 7); }},
+        {"child, order and name", [](ui::Layout* l, ui::Widget* w) { l->addChild(w, 0, "second"); }},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        // The column of the test above, the second child coming after a pass.
+        ui::Layout* layout = layoutOf(ui::Layout::Type::VERTICAL, 200, 300);
+        ui::Widget* first = sizedChild(40, 30, Vec2(0.2f, 0.7f));
+        layout->addChild(first);
+        linearOf(first)->setMargin(ui::Margin(3, 5, 7, 11));
+        layout->doLayout();
+        expectAt(first->getPosition(), Vec2(11, 286));
+
+        ui::Widget* second = sizedChild(60, 20, Vec2(0.9f, 0.1f));
+        each.add(layout, second);
+        linearOf(second)->setMargin(ui::Margin(2, 4, 6, 8));
+        layout->doLayout();
+        expectAt(second->getPosition(), Vec2(56, 232));
+
+        // Without the first, the second moves up to the top: 300 - 0.9 * 20 - 4 = 278.
+        layout->removeChild(first);
+        layout->doLayout();
+        expectAt(second->getPosition(), Vec2(56, 278));
+    }
+}
+
 TEST(LinearLayoutManagerTest, ChildrenWithoutALinearParameterStayPut)
 {
     ui::Layout* layout = layoutOf(ui::Layout::Type::VERTICAL, 200, 300);
@@ -139,6 +252,61 @@ TEST(RelativeLayoutManagerTest, ParentAlignsPlaceAgainstTheEdges)
         relativeOf(child)->setMargin(ui::Margin(1, 2, 3, 4));
         layout->doLayout();
         EXPECT_EQ(child->getPosition(), test.position);
+    }
+}
+
+TEST(RelativeLayoutManagerTest, EveryAlignPlacesAnAnchoredChildWithItsMargins)
+{
+    using Align = ui::RelativeLayoutParameter::RelativeAlign;
+    struct AlignCase
+    {
+        Align align;
+        Vec2 position;
+    };
+    // In a 300 x 200 layout, a 40 x 30 child anchored at (0.2, 0.7), margins left 3, top 5,
+    // right 7, bottom 11: ap.x * w = 8, (1 - ap.x) * w = 32, ap.y * h = 21, (1 - ap.y) * h = 9.
+    // The sibling: 60 x 20 anchored at (0.9, 0.1), centred at (174, 92), so left 120, right 180,
+    // bottom 90, top 110. Positions from the align table, then the margins.
+    const std::vector<AlignCase> cases = {
+        {Align::NONE, Vec2(11, 186)},
+        {Align::PARENT_TOP_LEFT, Vec2(11, 186)},
+        {Align::PARENT_TOP_CENTER_HORIZONTAL, Vec2(138, 186)},
+        {Align::PARENT_TOP_RIGHT, Vec2(261, 186)},
+        {Align::PARENT_LEFT_CENTER_VERTICAL, Vec2(11, 106)},
+        {Align::CENTER_IN_PARENT, Vec2(138, 106)},
+        {Align::PARENT_RIGHT_CENTER_VERTICAL, Vec2(261, 106)},
+        {Align::PARENT_LEFT_BOTTOM, Vec2(11, 32)},
+        {Align::PARENT_BOTTOM_CENTER_HORIZONTAL, Vec2(138, 32)},
+        {Align::PARENT_RIGHT_BOTTOM, Vec2(261, 32)},
+        {Align::LOCATION_ABOVE_LEFTALIGN, Vec2(131, 142)},
+        {Align::LOCATION_ABOVE_CENTER, Vec2(138, 142)},
+        {Align::LOCATION_ABOVE_RIGHTALIGN, Vec2(141, 142)},
+        {Align::LOCATION_LEFT_OF_TOPALIGN, Vec2(81, 96)},
+        {Align::LOCATION_LEFT_OF_CENTER, Vec2(81, 106)},
+        {Align::LOCATION_LEFT_OF_BOTTOMALIGN, Vec2(81, 122)},
+        {Align::LOCATION_RIGHT_OF_TOPALIGN, Vec2(191, 96)},
+        {Align::LOCATION_RIGHT_OF_CENTER, Vec2(191, 106)},
+        {Align::LOCATION_RIGHT_OF_BOTTOMALIGN, Vec2(191, 122)},
+        {Align::LOCATION_BELOW_LEFTALIGN, Vec2(131, 76)},
+        {Align::LOCATION_BELOW_CENTER, Vec2(138, 76)},
+        {Align::LOCATION_BELOW_RIGHTALIGN, Vec2(141, 76)},
+    };
+    for (const AlignCase& test : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(test.align));
+        ui::Layout* layout = layoutOf(ui::Layout::Type::RELATIVE, 300, 200);
+        ui::Widget* child = sizedChild(40, 30, Vec2(0.2f, 0.7f));
+        ui::Widget* sibling = sizedChild(60, 20, Vec2(0.9f, 0.1f));
+        layout->addChild(child);
+        layout->addChild(sibling);
+        relativeOf(sibling)->setAlign(Align::CENTER_IN_PARENT);
+        relativeOf(sibling)->setRelativeName("sibling");
+        relativeOf(child)->setAlign(test.align);
+        relativeOf(child)->setRelativeToWidgetName("sibling");
+        relativeOf(child)->setMargin(ui::Margin(3, 5, 7, 11));
+        layout->doLayout();
+        expectAt(sibling->getPosition(), Vec2(174, 92));
+        expectAt(child->getPosition(), test.position);
     }
 }
 

@@ -186,6 +186,128 @@ TEST_F(ScrollViewGeometryTest, JumpsAndZeroTimeScrollsPlaceTheContainerAtOnce)
     }
 }
 
+TEST_F(ScrollViewGeometryTest, EveryJumpAndScrollEndsWhereItsEdgeOrPercentPutsTheContainer)
+{
+    using Direction = ui::ScrollView::Direction;
+    using Operation = void (*)(ui::ScrollView*);
+    struct Case
+    {
+        const char* name;
+        Direction direction;
+        std::vector<Operation> operations;
+        Vec2 expected;
+    };
+    // A view of 100 x 60 over a container of 250 x 180 standing at (-70, -50): x runs from
+    // w - cw = -150 (right edge shown) to 0 (left edge), y from h - ch = -120 (top shown) to 0
+    // (bottom). A vertical percent p gives -120 + 1.2 p, a horizontal one -1.5 p. Scrolled in both
+    // directions, a container moving down or left alone is tested by its far edge and so runs on
+    // to the limit: the cases of both directions scroll up or right, or along both axes.
+    const Direction both = Direction::BOTH;
+    const std::vector<Case> cases = {
+        {"bottom", both, {[](ui::ScrollView* v) { v->jumpToBottom(); }}, Vec2(-70, 0)},
+        {"top", both, {[](ui::ScrollView* v) { v->jumpToTop(); }}, Vec2(-70, -120)},
+        {"left", both, {[](ui::ScrollView* v) { v->jumpToLeft(); }}, Vec2(0, -50)},
+        {"right", both, {[](ui::ScrollView* v) { v->jumpToRight(); }}, Vec2(-150, -50)},
+        {"top left", both, {[](ui::ScrollView* v) { v->jumpToTopLeft(); }}, Vec2(0, -120)},
+        {"top right", both, {[](ui::ScrollView* v) { v->jumpToTopRight(); }}, Vec2(-150, -120)},
+        {"bottom left", both, {[](ui::ScrollView* v) { v->jumpToBottomLeft(); }}, Vec2(0, 0)},
+        {"bottom right", both, {[](ui::ScrollView* v) { v->jumpToBottomRight(); }}, Vec2(-150, 0)},
+        {"vertical 25 %", both, {[](ui::ScrollView* v) { v->jumpToPercentVertical(25); }}, Vec2(-70, -90)},
+        {"horizontal 40 %", both, {[](ui::ScrollView* v) { v->jumpToPercentHorizontal(40); }}, Vec2(-60, -50)},
+        {"both 40 %, 25 %", both, {[](ui::ScrollView* v) { v->jumpToPercentBothDirection(Vec2(40, 25)); }},
+         Vec2(-60, -90)},
+        {"top, then bottom", both,
+         {[](ui::ScrollView* v) { v->jumpToTop(); }, [](ui::ScrollView* v) { v->jumpToBottom(); }}, Vec2(-70, 0)},
+        {"bottom, then top", both,
+         {[](ui::ScrollView* v) { v->jumpToBottom(); }, [](ui::ScrollView* v) { v->jumpToTop(); }},
+         Vec2(-70, -120)},
+        {"right, then left", both,
+         {[](ui::ScrollView* v) { v->jumpToRight(); }, [](ui::ScrollView* v) { v->jumpToLeft(); }}, Vec2(0, -50)},
+        {"left, then right", both,
+         {[](ui::ScrollView* v) { v->jumpToLeft(); }, [](ui::ScrollView* v) { v->jumpToRight(); }},
+         Vec2(-150, -50)},
+        {"bottom right, then top left", both,
+         {[](ui::ScrollView* v) { v->jumpToBottomRight(); }, [](ui::ScrollView* v) { v->jumpToTopLeft(); }},
+         Vec2(0, -120)},
+        {"top left, then bottom right", both,
+         {[](ui::ScrollView* v) { v->jumpToTopLeft(); }, [](ui::ScrollView* v) { v->jumpToBottomRight(); }},
+         Vec2(-150, 0)},
+        {"top right, then bottom left", both,
+         {[](ui::ScrollView* v) { v->jumpToTopRight(); }, [](ui::ScrollView* v) { v->jumpToBottomLeft(); }},
+         Vec2(0, 0)},
+        {"bottom left, then top right", both,
+         {[](ui::ScrollView* v) { v->jumpToBottomLeft(); }, [](ui::ScrollView* v) { v->jumpToTopRight(); }},
+         Vec2(-150, -120)},
+        {"vertical 0 % and 100 %", both,
+         {[](ui::ScrollView* v) { v->jumpToPercentVertical(100); }, [](ui::ScrollView* v) { v->jumpToPercentVertical(0); }},
+         Vec2(-70, -120)},
+        {"horizontal 100 % and 0 %", both,
+         {[](ui::ScrollView* v) { v->jumpToPercentHorizontal(100); },
+          [](ui::ScrollView* v) { v->jumpToPercentHorizontal(0); }},
+         Vec2(0, -50)},
+        {"scroll to the top", both, {[](ui::ScrollView* v) { v->scrollToTop(0.5f, false); }}, Vec2(-70, -120)},
+        {"scroll to the bottom", both, {[](ui::ScrollView* v) { v->scrollToBottom(0.5f, false); }}, Vec2(-70, 0)},
+        {"scroll to the left", both, {[](ui::ScrollView* v) { v->scrollToLeft(0.5f, false); }}, Vec2(0, -50)},
+        {"scroll to the right", both, {[](ui::ScrollView* v) { v->scrollToRight(0.5f, false); }}, Vec2(-150, -50)},
+        {"scroll to the top left", both, {[](ui::ScrollView* v) { v->scrollToTopLeft(0.5f, false); }},
+         Vec2(0, -120)},
+        {"scroll to the top right", both, {[](ui::ScrollView* v) { v->scrollToTopRight(0.5f, false); }},
+         Vec2(-150, -120)},
+        {"scroll to the bottom left", both, {[](ui::ScrollView* v) { v->scrollToBottomLeft(0.5f, false); }},
+         Vec2(0, 0)},
+        {"scroll to the bottom right", both, {[](ui::ScrollView* v) { v->scrollToBottomRight(0.5f, false); }},
+         Vec2(-150, 0)},
+        {"scroll to vertical 75 %", both, {[](ui::ScrollView* v) { v->scrollToPercentVertical(75, 0.5f, false); }},
+         Vec2(-70, -30)},
+        {"scroll to horizontal 20 %", both,
+         {[](ui::ScrollView* v) { v->scrollToPercentHorizontal(20, 0.5f, false); }}, Vec2(-30, -50)},
+        {"scroll to both 40 %, 25 %", both,
+         {[](ui::ScrollView* v) { v->scrollToPercentBothDirection(Vec2(40, 25), 0.5f, false); }}, Vec2(-60, -90)},
+        {"scroll to the top, then the bottom", both,
+         {[](ui::ScrollView* v) { v->scrollToTop(0.5f, false); }, [](ui::ScrollView* v) { v->scrollToBottom(0.5f, false); }},
+         Vec2(-70, 0)},
+        {"vertical: top", Direction::VERTICAL, {[](ui::ScrollView* v) { v->jumpToTop(); }}, Vec2(-70, -120)},
+        {"vertical: bottom, then top", Direction::VERTICAL,
+         {[](ui::ScrollView* v) { v->jumpToBottom(); }, [](ui::ScrollView* v) { v->jumpToTop(); }},
+         Vec2(-70, -120)},
+        {"vertical: 25 %", Direction::VERTICAL, {[](ui::ScrollView* v) { v->jumpToPercentVertical(25); }},
+         Vec2(-70, -90)},
+        {"vertical: scroll to the top", Direction::VERTICAL, {[](ui::ScrollView* v) { v->scrollToTop(0.5f, false); }},
+         Vec2(-70, -120)},
+        {"vertical: scroll to 25 %", Direction::VERTICAL,
+         {[](ui::ScrollView* v) { v->scrollToPercentVertical(25, 0.5f, false); }}, Vec2(-70, -90)},
+        {"horizontal: scroll to 40 %", Direction::HORIZONTAL,
+         {[](ui::ScrollView* v) { v->scrollToPercentHorizontal(40, 0.5f, false); }}, Vec2(-60, -50)},
+        {"horizontal: right", Direction::HORIZONTAL, {[](ui::ScrollView* v) { v->jumpToRight(); }},
+         Vec2(-150, -50)},
+        {"horizontal: left, then right", Direction::HORIZONTAL,
+         {[](ui::ScrollView* v) { v->jumpToLeft(); }, [](ui::ScrollView* v) { v->jumpToRight(); }},
+         Vec2(-150, -50)},
+        {"horizontal: 40 %", Direction::HORIZONTAL, {[](ui::ScrollView* v) { v->jumpToPercentHorizontal(40); }},
+         Vec2(-60, -50)},
+        {"horizontal: scroll to the right", Direction::HORIZONTAL,
+         {[](ui::ScrollView* v) { v->scrollToRight(0.5f, false); }}, Vec2(-150, -50)},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 60, 180);
+        view->setDirection(each.direction);
+        view->setInnerContainerSize(Size(250, 180));
+        view->getInnerContainer()->setPosition(Vec2(-70, -50));
+        for (Operation operation : each.operations)
+        {
+            operation(view);
+            // Longer than the half second of any scroll: each has ended before the next starts.
+            for (int frame = 0; frame < 40 && view->isAutoScrolling(); ++frame)
+                view->update(1.0f / 60.0f);
+            EXPECT_FALSE(view->isAutoScrolling());
+        }
+        EXPECT_NEAR(view->getInnerContainer()->getPosition().x, each.expected.x, 1e-3);
+        EXPECT_NEAR(view->getInnerContainer()->getPosition().y, each.expected.y, 1e-3);
+    }
+}
+
 TEST_F(ScrollViewGeometryTest, AViewMadeWithoutInitIgnoresEveryOperation)
 {
     auto* view = new ui::ScrollView();

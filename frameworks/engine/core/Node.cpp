@@ -619,7 +619,7 @@ void Node::adoptChild(Node* child)
 {
     _hasChildren = true;
     child->_parent = this;
-    child->markTransformDirty();
+    child->markParentChanged();
     noteLevelsBelow(child->_levelsBelow);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     // Before the enter calls, which may take the child away again.
@@ -792,9 +792,17 @@ void Node::setParent(Node* parent)
     if (parent != nullptr && !parent->canHoldBelow(this, _levelsBelow, "Node::setParent"))
         return;
     _parent = parent;
-    markTransformDirty();
+    markParentChanged();
     if (parent != nullptr)
         parent->noteLevelsBelow(_levelsBelow);
+}
+
+void Node::markParentChanged()
+{
+    markTransformDirty();
+    // A normalized position is a fraction of the parent's size: the new parent's, at the next visit.
+    if (_usingNormalizedPosition && _parent != nullptr)
+        _normalizedPositionDirty = true;
 }
 
 void Node::removeFromParent()

@@ -408,6 +408,8 @@ protected:
 
     // Sets the transform-dirty, inverse-dirty and transform-updated flags.
     void markTransformDirty();
+    // After a change of parent: the transform flags, and a normalized position to take again.
+    void markParentChanged();
     // The flags this node hands its children, recomputing its model-view matrix when dirty.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // For a node whose node-to-parent matrix is Node's own, out of date, and would only scale and

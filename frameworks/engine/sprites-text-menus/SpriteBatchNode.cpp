@@ -187,7 +187,7 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag)
     KeepAlive keep(this);
     KeepAlive keepChild(child);
     Node::addChild(child, localZOrder, tag);
-    appendChild(static_cast<Sprite*>(child));
+    batchAddedChild(child);
 }
 
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name)
@@ -197,7 +197,15 @@ void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& 
     KeepAlive keep(this);
     KeepAlive keepChild(child);
     Node::addChild(child, localZOrder, name);
-    appendChild(static_cast<Sprite*>(child));
+    batchAddedChild(child);
+}
+
+void SpriteBatchNode::batchAddedChild(Node* child)
+{
+    // Its enter handler may have taken the child away again: a sprite that is not a child here
+    // is not drawn here.
+    if (child->getParent() == this)
+        appendChild(static_cast<Sprite*>(child));
 }
 
 void SpriteBatchNode::takeFromOtherBatch(Sprite* sprite)

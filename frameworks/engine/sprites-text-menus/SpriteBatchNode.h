@@ -97,6 +97,8 @@ protected:
     void updateBlendFunc();
     // Whether the child can join: a sprite tree that fits the atlas, grown as needed.
     bool canTakeChild(Node* child);
+    // Batches a sprite just added, unless its enter handler took it away again.
+    void batchAddedChild(Node* child);
     void updateAtlasIndex(Sprite* sprite, ssize_t* currentIndex);
     void swap(ssize_t oldIndex, ssize_t newIndex);
     ssize_t rebuildIndexOfChildren(Node* parent, ssize_t index);

@@ -152,6 +152,37 @@ TEST_F(BuilderScriptTest, TheProxyReadsDocumentsAndNamesTheirNodes)
     EXPECT_EQ("0", eval("return #reader:getActionManager():getSequences()"));
 }
 
+TEST_F(BuilderScriptTest, TheProxyIsTheOwnerUnlessTheFlagSaysOtherwise)
+{
+    // A nested document's owner outlet reaches the outer reader only when the read has no owner.
+    CcbiDocument outlet;
+    outlet.jsControlled = true;
+    outlet.root = scriptNode("CCNode");
+    outlet.root.memberTarget = 2;
+    outlet.root.memberName = "fromPart";
+    write("outlet.ccbi", outlet);
+    CcbiDocument owned;
+    owned.jsControlled = true;
+    owned.root = scriptNode("CCNode");
+    owned.root.children = {scriptNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("outlet.ccbi")}})};
+    write("owned.ccbi", owned);
+    struct Case
+    {
+        const char* arguments;
+        const char* results;
+        const char* outlets;
+    };
+    for (const Case& c : {Case{"'owned', r", "1", ""}, Case{"'owned', r, true", "1", ""},
+                          Case{"'owned', r, false", "1", "fromPart"}, Case{"'owned', r, nil", "1", "fromPart"},
+                          Case{"'owned'", "0", ""}, Case{"'owned', r, false, 1", "0", ""}})
+    {
+        SCOPED_TRACE(c.arguments);
+        run("r = proxy:createCCBReader()");
+        EXPECT_EQ(c.results, eval(std::string("return select('#', proxy:readCCBFromFile(") + c.arguments + "))"));
+        EXPECT_EQ(c.outlets, eval("return table.concat(r:getOwnerOutletNames(), ',')"));
+    }
+}
+
 TEST_F(BuilderScriptTest, SetCallbackGivesEachHandlerTypeItsOwnFunction)
 {
     run("root = proxy:readCCBFromFile('doc', reader); button = root:getChildren()[4]; "

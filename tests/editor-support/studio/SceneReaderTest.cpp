@@ -213,6 +213,19 @@ TEST_F(SceneReaderTest, ASceneNamingALargeExportForEveryObjectStopsAtTheNodeBoun
     EXPECT_GT(root->getChildrenCount(), 0);
     EXPECT_LT(root->getChildrenCount(), 70);
     EXPECT_NE(std::string::npos, log.find("builds at most")) << log.substr(0, 300);
+
+    // The bound is one read's: the reads after it build whole scenes, each from nothing.
+    writeText("scene.json", sceneJson());
+    for (int read = 2; read <= 3; ++read)
+    {
+        SCOPED_TRACE(read);
+        ::testing::internal::CaptureStdout();
+        Node* next = reader()->createNodeWithSceneFile("scene.json");
+        const std::string nextLog = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(2, next->getChildrenCount());
+        EXPECT_EQ(std::string::npos, nextLog.find("builds at most")) << nextLog.substr(0, 300);
+    }
 }
 
 } // namespace
