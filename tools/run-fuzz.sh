@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every built fuzz target for the given number of seconds from its seed corpus, as many at
 # once as there are cores. The targets come from the given build folder (default build/fuzz; the
-# asan build has them too). New inputs go to a scratch folder, so the committed corpus stays as it is.
+# asan build has them too). New inputs go to a scratch folder, so the committed corpus stays as it is;
+# the inputs that fail (crash-*, leak-*, timeout-*, oom-*, slow-unit-*) go to <build>/fuzz-artifacts/<Name>/,
+# never into the working folder. One worth keeping belongs in the corpus under a name saying what it holds.
 # A unit that runs longer than its target's bound fails the run as a crash does: readers of files
 # that arrive by hot update must not let a small file hang the client. The bound leaves room for a
 # target's first unit, which sets up fonts and GL, on a machine busy with the other targets.
@@ -26,13 +28,16 @@ unit_bound() {
 
 # Runs one target; on a failure prints the end of its log.
 run_target() {
-  local target=$1 name=${1##*/fuzz_} scratch seeds=()
+  local target=$1 name=${1##*/fuzz_} scratch seeds=() artifacts
   scratch=$(mktemp -d)
+  artifacts="$build/fuzz-artifacts/$name/"
+  mkdir -p "$artifacts"
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   if ! "$target" -max_total_time="$seconds" -timeout="$(unit_bound "$name")" -rss_limit_mb=2048 \
-      -malloc_limit_mb=1024 -print_final_stats=0 "$scratch" "${seeds[@]}" > "$scratch.log" 2>&1; then
+      -malloc_limit_mb=1024 -print_final_stats=0 -artifact_prefix="$artifacts" "$scratch" "${seeds[@]}" \
+      > "$scratch.log" 2>&1; then
     tail -n 60 "$scratch.log"
-    echo "fuzz: $name FAILED"
+    echo "fuzz: $name FAILED (its input is in $artifacts)"
     rm -rf "$scratch" "$scratch.log"
     return 1
   fi

@@ -58,6 +58,10 @@ TEST_F(HttpClientTest, RequestsAreAnsweredInTheOrderSent)
 // carry libcurl's reason.
 TEST_F(HttpClientTest, FailuresCarryTheStatusReadOrMinusOneAndTheReason)
 {
+    // Every case fails fast once its fault shows, but the body over the cap is 16 MiB, which a
+    // sanitized build on a busy machine may take many seconds to carry over loopback: the time-out
+    // and the wait here only bound a hang.
+    setReadTimeout(300);
     const int closed = LoopbackHttpServer::closedPort();
     LoopbackHttpServer::Reply cut;
     cut.body = "half of it";

@@ -77,18 +77,28 @@ protected:
         return request;
     }
 
-    // One request, waited for.
+    // One request, waited for (at most _answerBound).
     SeenResponse exchange(network::HttpRequest::Type type, const std::string& url,
                           const std::string& body = {})
     {
         std::vector<SeenResponse> answers;
         sendRequest(type, url, answers, body);
-        EXPECT_TRUE(runFramesUntil([&] { return !answers.empty(); }));
+        EXPECT_TRUE(runFramesUntil([&] { return !answers.empty(); }, _answerBound));
         return answers.empty() ? SeenResponse{} : answers.front();
+    }
+
+    // Gives the client the read time-out, in seconds, and waits for answers as long.
+    void setReadTimeout(int seconds)
+    {
+        _settings.set(network::HttpClient::kReadTimeoutSetting, std::to_string(seconds));
+        network::HttpClient::destroyInstance();
+        network::HttpClient::restart();
+        _answerBound = std::chrono::seconds(seconds);
     }
 
     ScopedEnvironment _settings;
     LoopbackHttpServer _server;
+    std::chrono::seconds _answerBound{10};
 };
 
 } // namespace tesmo::test

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,8 +102,29 @@ protected:
     }
 };
 
-TEST_F(ScriptingGuideTest, EveryLuaExampleRunsAndWritesTheLinesShownUnderIt)
+// The lines of a run that its game wrote or made the engine log: those of an empty game's run (the
+// deployment's notices) and the client's own line on how the run ended are left out.
+std::vector<std::string> gameLines(const std::string& output, const std::set<std::string>& everyRunWrites)
 {
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(output))
+        if (everyRunWrites.count(line) == 0 && line.rfind("tesmo: the script ended the run", 0) != 0)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ScriptingGuideTest, EveryLuaExampleRunsAndWritesExactlyTheLinesShownUnderIt)
+{
+    // Twice: a later run in the same process writes lines of its own (platform set-up done before).
+    std::set<std::string> everyRunWrites;
+    for (int run = 0; run < 2; ++run)
+    {
+        std::string emptyRun;
+        ASSERT_EQ(runGame("-- a game that does nothing\n", emptyRun), 0) << emptyRun;
+        for (const std::string& line : linesOf(emptyRun))
+            everyRunWrites.insert(line);
+    }
+
     const std::vector<Block> blocks = fencedBlocks(guideText());
     int examples = 0;
     for (size_t index = 0; index < blocks.size(); ++index)
@@ -113,10 +135,11 @@ TEST_F(ScriptingGuideTest, EveryLuaExampleRunsAndWritesTheLinesShownUnderIt)
         SCOPED_TRACE("example " + std::to_string(examples) + ":\n" + blocks[index].text);
         std::string output;
         EXPECT_EQ(runGame(blocks[index].text, output), 0) << output;
-        EXPECT_EQ(output.find("failed to load or run"), std::string::npos) << output;
+        // In order, and none more: an example without lines shown writes none.
         const bool linesShown = index + 1 < blocks.size() && blocks[index + 1].language == "text";
-        for (const std::string& line : linesShown ? linesOf(blocks[index + 1].text) : std::vector<std::string>())
-            EXPECT_NE(output.find(line), std::string::npos) << "missing: " << line << "\n" << output;
+        EXPECT_EQ(gameLines(output, everyRunWrites),
+                  linesShown ? linesOf(blocks[index + 1].text) : std::vector<std::string>())
+            << output;
     }
     EXPECT_GE(examples, 4);
 }

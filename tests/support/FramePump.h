@@ -12,11 +12,11 @@
 namespace tesmo::test
 {
 
-// Runs frames until the condition holds or ten seconds pass.
+// Runs frames until the condition holds or the bound (ten seconds unless given) passes.
 template<class Condition>
-bool runFramesUntil(Condition condition)
+bool runFramesUntil(Condition condition, std::chrono::seconds bound = std::chrono::seconds(10))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
