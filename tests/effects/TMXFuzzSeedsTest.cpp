@@ -93,7 +93,9 @@ TEST_F(TMXFuzzSeedsTest, EverySeedBuildsLayersWithTiles)
             const ssize_t quads = static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads();
             empty += quads == 0 ? 1 : 0;
             if (quads != 0)
+            {
                 EXPECT_EQ(8, quads);
+            }
         }
         EXPECT_EQ(seed.emptyLayers, empty);
         if (corpus != nullptr)
