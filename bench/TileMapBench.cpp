@@ -10,6 +10,7 @@
 #include "platform/ios/GLView.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/Renderer.h"
+#include "renderer/TextureAtlas.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/PoolManager.h"
+#include "core/math/Mat4.h"
 #include "core/math/Rect.h"
 #include "effects/TMXLayer.h"
 #include "effects/TMXLayerInfo.h"
@@ -13,6 +14,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
+#include "renderer/TextureAtlas.h"
 #include "sprites-text-menus/Sprite.h"
 
 #include <cstdint>
@@ -81,6 +83,17 @@ void exerciseLayer(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
         }
         layer->getTileGIDAt(cell);
         layer->getPositionAt(cell);
+    }
+    // The range drawn for a view chosen by the input (moved, zoomed, sheared, flipped, tilted) lies
+    // within the quads held.
+    tesmo::Mat4 view;
+    for (size_t i = 0; i < 16 && i < size; ++i)
+        view.m[i] = static_cast<float>(static_cast<int8_t>(data[size - 1 - i])) / 16.0f;
+    view.m[15] = 1.0f;
+    for (const tesmo::Mat4& transform : {tesmo::Mat4(), view})
+    {
+        const auto [first, count] = layer->quadsInView(transform);
+        require(first >= 0 && count >= 0 && first + count <= layer->getTextureAtlas()->getTotalQuads());
     }
     layer->removeAllChildren();
 }

@@ -23,6 +23,8 @@ struct Seed
 {
     std::string name;
     std::string text;
+    // Layers read empty, which draw no tile.
+    int emptyLayers = 0;
 };
 
 // One layer past the map's layer bound: the last is read empty and not drawn.
@@ -32,6 +34,16 @@ std::string layersPastTheBound(const std::string& tileset, const std::vector<uin
     for (size_t i = 0; i <= TMXMapInfo::kMaxLayers; ++i)
         body += layerXml("l", 3, 3, gids, LayerEncoding::Base64);
     return mapXml(body, 3, 3);
+}
+
+// A layer that would take the map past its cell bound, between two that fit: it alone is read empty.
+std::string cellsPastTheMapBound(const std::string& tileset, const std::vector<uint32_t>& gids)
+{
+    const std::vector<uint32_t> million(static_cast<size_t>(TMXMapInfo::kMaxMapCells), 0);
+    return mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Base64) +
+                      layerXml("big", 1024, 1024, million, LayerEncoding::Zlib) +
+                      layerXml("l", 3, 3, gids, LayerEncoding::Csv),
+                  3, 3);
 }
 
 std::vector<Seed> seeds()
@@ -57,6 +69,7 @@ std::vector<Seed> seeds()
                     layerXml("b", 3, 3, gids, LayerEncoding::Gzip, " opacity=\"0.5\""),
                 3, 3, 8, 8, "hexagonal")},
         {"layers-past-the-bound", layersPastTheBound(tileset, gids)},
+        {"cells-past-the-map-bound", cellsPastTheMapBound(tileset, gids), 1},
     };
 }
 
@@ -74,8 +87,17 @@ TEST_F(TMXFuzzSeedsTest, EverySeedBuildsLayersWithTiles)
         TMXTiledMap* map = TMXTiledMap::createWithXML(seed.text, folder.string());
         ASSERT_NE(nullptr, map);
         ASSERT_GT(map->getChildrenCount(), 0);
+        int empty = 0;
         for (Node* child : map->getChildren())
-            EXPECT_EQ(8, static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads());
+        {
+            const ssize_t quads = static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads();
+            empty += quads == 0 ? 1 : 0;
+            if (quads != 0)
+            {
+                EXPECT_EQ(8, quads);
+            }
+        }
+        EXPECT_EQ(seed.emptyLayers, empty);
         if (corpus != nullptr)
         {
             const std::filesystem::path folderPath = std::filesystem::path(corpus) / "TMXMap";

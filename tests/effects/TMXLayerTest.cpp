@@ -451,8 +451,17 @@ TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyT
         EXPECT_LE(drawn, (view.rowsInView + 3) * kWide);
         EXPECT_LT(drawn, total);
     }
-    // Scrolled off the screen, the map draws nothing.
+    // A tile sprite taken from the top row (far off the screen) and moved below the map, into view,
+    // is drawn.
     map->setScale(1.0f);
+    map->setPosition(Vec2(0, 500));
+    Sprite* moved = map->getLayer("ground")->getTileAt(Vec2(5, 0));
+    ASSERT_NE(nullptr, moved);
+    moved->setPosition(Vec2(16, -400));
+    pass();
+    EXPECT_EQ(tiles[1], std::make_pair(HeadlessGL::readPixel(18, 104), HeadlessGL::readPixel(22, 104)));
+    // Scrolled off the screen, the map draws nothing.
+    moved->removeFromParent();
     map->setPosition(Vec2(0, 1000));
     pass();
     EXPECT_EQ(0, director->getRenderer()->getDrawnVertices());
@@ -474,7 +483,7 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
         {"orthogonal", Vec2(-300, -500), 1.0f, 1.0f, 0.0f},
         {"orthogonal", Vec2(300, -200), 1.5f, 0.75f, 30.0f},
         {"orthogonal", Vec2(900, 100), -1.0f, 1.0f, 0.0f},
-        {"orthogonal", Vec2(320, 480), 1.0f, 1.0f, 90.0f},
+        {"orthogonal", Vec2(100, 900), 1.0f, 1.0f, 90.0f},
         {"isometric", Vec2(-1500, -300), 1.0f, 1.0f, 0.0f},
         {"isometric", Vec2(-900, -100), 2.0f, 2.0f, -20.0f},
         {"hexagonal", Vec2(-200, -700), 1.0f, 1.0f, 0.0f},
@@ -502,6 +511,8 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
         ssize_t meeting = 0;
         ssize_t missed = 0;
         ssize_t firstMissed = -1;
+        ssize_t lowestMeeting = total;
+        ssize_t highestMeeting = -1;
         for (ssize_t i = 0; i < total; ++i)
         {
             float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
@@ -517,6 +528,8 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
             if (right <= 0 || left >= kWidth || top <= 0 || bottom >= kHeight)
                 continue;
             ++meeting;
+            lowestMeeting = std::min(lowestMeeting, i);
+            highestMeeting = std::max(highestMeeting, i);
             if (i < first || i >= first + count)
             {
                 firstMissed = missed == 0 ? i : firstMissed;
@@ -527,6 +540,15 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
                              << count;
         EXPECT_GT(meeting, 0);
         EXPECT_LT(count, total);
+        // Where rows are straight bands, the range keeps to the rows met, with the margin of the
+        // largest tile (two 8-point rows) each way, and the rows that margin reaches at a row's end
+        // once turned; an isometric row's box is its whole diagonal.
+        if (std::string(item.orientation) != "isometric")
+        {
+            const ssize_t margin = item.rotation == 0.0f ? 3 : 10;
+            EXPECT_GE(first, (lowestMeeting / kWide - margin) * kWide);
+            EXPECT_LE(first + count, (highestMeeting / kWide + margin + 1) * kWide);
+        }
         drainPool();
     }
 }

@@ -697,21 +697,32 @@ std::optional<std::pair<int, int>> TMXLayer::rowsInView(const Mat4& transform) c
             }
         }
     }
-    // Row 0's extent from its ends (and a hexagonal map's lowered odd column), widened by the largest
-    // tile, which a flipped tile turns about its centre; each later row lies one step further on.
+    // Row 0's extent from its ends, widened each way by the largest tile or cell: that holds a tile
+    // reaching past its cell, a flipped tile turned about its centre and a hexagonal map's odd
+    // column, half a cell lower. Each later row lies one step further on.
     const Vec2 start = getPositionAt(Vec2::ZERO);
     const Vec2 end = getPositionAt(Vec2(static_cast<float>(_gridWidth - 1), 0.0f));
-    const Vec2 odd = getPositionAt(Vec2(_gridWidth > 1 ? 1.0f : 0.0f, 0.0f));
     const Vec2 step = getPositionAt(Vec2(0.0f, 1.0f)) - start;
     const double extent = std::max({_tileSet->_tileSize.width, _tileSet->_tileSize.height, _mapTileSize.width,
                                     _mapTileSize.height}) /
                           std::min(_contentScaleFactor, Director::getInstance()->getContentScaleFactor());
+    const double rowLow[2] = {std::min(start.x, end.x) - extent, std::min(start.y, end.y) - extent};
+    const double rowHigh[2] = {std::max(start.x, end.x) + extent, std::max(start.y, end.y) + extent};
+    // A row's box and the view, two rectangles, meet unless one of their four axes separates them:
+    // the layer's two, then the screen's two, on which the row's box spans its corners' extent.
     double first = 0.0;
     double last = _gridHeight - 1;
-    narrowRows(std::min({start.x, end.x, odd.x}) - extent, std::max({start.x, end.x, odd.x}) + extent, step.x,
-               viewLow[0], viewHigh[0], &first, &last);
-    narrowRows(std::min({start.y, end.y, odd.y}) - extent, std::max({start.y, end.y, odd.y}) + extent, step.y,
-               viewLow[1], viewHigh[1], &first, &last);
+    narrowRows(rowLow[0], rowHigh[0], step.x, viewLow[0], viewHigh[0], &first, &last);
+    narrowRows(rowLow[1], rowHigh[1], step.y, viewLow[1], viewHigh[1], &first, &last);
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const auto onScreen = [e, axis, w](double x, double y) { return (e[axis] * x + e[4 + axis] * y) / w; };
+        const double corners[4] = {onScreen(rowLow[0], rowLow[1]), onScreen(rowHigh[0], rowLow[1]),
+                                   onScreen(rowLow[0], rowHigh[1]), onScreen(rowHigh[0], rowHigh[1])};
+        const double offset = e[12 + axis] / w;
+        narrowRows(*std::min_element(corners, corners + 4) + offset, *std::max_element(corners, corners + 4) + offset,
+                   onScreen(step.x, step.y), -1.0, 1.0, &first, &last);
+    }
     if (std::isnan(first) || std::isnan(last))
         return std::nullopt;
     first = std::ceil(first);

@@ -38,9 +38,6 @@ public:
     BlendFunc getBlendType() const { return _blendType; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     const Mat4& getModelView() const { return _mv; }
-    // The range drawOnly set; a count of -1 for the whole atlas.
-    ssize_t getFirstQuad() const { return _firstQuad; }
-    ssize_t getQuadCount() const { return _quadCount; }
 
 protected:
     GLuint _textureID = 0;
@@ -48,6 +45,7 @@ protected:
     BlendFunc _blendType = BlendFunc::DISABLE;
     TextureAtlas* _textureAtlas = nullptr;
     Mat4 _mv;
+    // The range drawOnly set; a count of -1 for the whole atlas.
     ssize_t _firstQuad = 0;
     ssize_t _quadCount = -1;
 };
