@@ -72,6 +72,24 @@ TEST(TextWrapping, SpacesEndingAParagraphStayAsFarAsTheyFit)
             << c.text << " within " << c.maxWidth;
 }
 
+TEST(TextWrapping, ManyNarrowTrailingSpacesCostAFewMeasures)
+{
+    // Letters 10 wide, spaces a thousandth: 20,000 of them overflow a width of 15 after 5,000.
+    int measures = 0;
+    const auto measure = [&measures](std::string_view text)
+    {
+        ++measures;
+        float width = 0.0f;
+        for (char c : text)
+            width += c == ' ' ? 0.001f : 10.0f;
+        return width;
+    };
+    const Lines lines = wrapText("a" + std::string(20000, ' '), 15, measure);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(lines[0].size()), 5001.0, 20.0);
+    EXPECT_LT(measures, 40);
+}
+
 TEST(TextWrapping, CjkBreaksBetweenCharactersButKeepsPunctuationAttached)
 {
     const Case cases[] = {

@@ -107,21 +107,32 @@ std::size_t fittingPrefix(std::string_view text, std::size_t start, std::size_t 
 }
 
 // Where the paragraph's last line ends: its trailing spaces take their advance, as far as they fit.
+// The count that fits is searched by halves, so that many narrow spaces cost a few measures.
 std::size_t keptTrailingSpaces(std::string_view paragraph, std::size_t lineStart, const Piece& last,
                                float maxWidth, const LineWidthMeasure& measure)
 {
-    if (measure(paragraph.substr(lineStart, last.end - lineStart)) <= maxWidth + kWidthTolerance)
+    const auto fitsUpTo = [&](std::size_t end)
+    { return measure(paragraph.substr(lineStart, end - lineStart)) <= maxWidth + kWidthTolerance; };
+    if (fitsUpTo(last.end))
         return last.end;
-    // Too many to fit: the line is full after a few, so this walk stays short.
-    std::size_t end = last.inkEnd;
-    for (std::size_t offset = end; offset < last.end;)
+    std::vector<std::size_t> ends;
+    for (std::size_t offset = last.inkEnd; offset < last.end;)
     {
         decodeUtf8At(paragraph, offset);
-        if (measure(paragraph.substr(lineStart, offset - lineStart)) > maxWidth + kWidthTolerance)
-            break;
-        end = offset;
+        ends.push_back(offset);
     }
-    return end;
+    // ends[fitting - 1] is the furthest end known to fit (none when fitting is 0); the last does not.
+    std::size_t fitting = 0;
+    std::size_t tooFar = ends.size() - 1;
+    while (fitting < tooFar)
+    {
+        const std::size_t middle = fitting + (tooFar - fitting) / 2;
+        if (fitsUpTo(ends[middle]))
+            fitting = middle + 1;
+        else
+            tooFar = middle;
+    }
+    return fitting == 0 ? last.inkEnd : ends[fitting - 1];
 }
 
 void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMeasure& measure,
