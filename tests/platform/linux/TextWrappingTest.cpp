@@ -90,6 +90,40 @@ TEST(TextWrapping, ManyNarrowTrailingSpacesCostAFewMeasures)
     EXPECT_LT(measures, 40);
 }
 
+TEST(TextWrapping, LongLinesAndLongWordsCostMeasuresOfAboutTheirOwnLength)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        float maxWidth;
+        std::size_t lines;
+    };
+    std::string words;
+    for (int i = 0; i < 5000; ++i)
+        words += "ab ";
+    const Case cases[] = {
+        {"many words on one wide line", words, 1.0e6f, 1},
+        {"many words on lines of 1,000", words, 10000.0f, 16},
+        {"a word of 40,000 letters on lines of 5,000", std::string(40000, 'a'), 50000.0f, 8},
+        {"a word of 40,000 letters on lines of 10", std::string(40000, 'a'), 100.0f, 4000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::size_t measured = 0;
+        const auto measure = [&measured](std::string_view text)
+        {
+            measured += text.size();
+            return tenPerCharacter(text);
+        };
+        EXPECT_EQ(wrapText(c.text, c.maxWidth, measure).size(), c.lines);
+        // A line of L bytes is measured a few times over at most 2 L: the text's size times a
+        // small factor, not its square.
+        EXPECT_LT(measured, 60 * c.text.size());
+    }
+}
+
 TEST(TextWrapping, CjkBreaksBetweenCharactersButKeepsPunctuationAttached)
 {
     const Case cases[] = {
