@@ -117,7 +117,10 @@ std::size_t lastFitting(std::size_t first, const FitsAt& fitsAt)
 class CharacterEnds
 {
 public:
-    CharacterEnds(std::string_view text, std::size_t start, std::size_t end) : _text(text), _next(start), _end(end) {}
+    CharacterEnds(std::string_view text, std::size_t start, std::size_t end)
+        : _text(text), _next(start), _end(end)
+    {
+    }
 
     // The end of the first `count` characters (count >= 1); npos when there are fewer.
     std::size_t endOf(std::size_t count)
@@ -145,14 +148,14 @@ std::size_t fittingPrefix(std::string_view text, std::size_t start, std::size_t 
     if (start >= end)
         return start;
     CharacterEnds ends(text, start, end);
-    const std::size_t count = lastFitting(1,
-                                          [&](std::size_t characters)
-                                          {
-                                              const std::size_t at = ends.endOf(characters);
-                                              return at != std::string_view::npos &&
-                                                     measure(text.substr(start, at - start)) <=
-                                                         maxWidth + kWidthTolerance;
-                                          });
+    const std::size_t count =
+        lastFitting(1,
+                    [&](std::size_t characters)
+                    {
+                        const std::size_t at = ends.endOf(characters);
+                        return at != std::string_view::npos &&
+                               measure(text.substr(start, at - start)) <= maxWidth + kWidthTolerance;
+                    });
     return ends.endOf(count);
 }
 
@@ -197,8 +200,9 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMe
             lineStart = cut;
             continue;
         }
-        const std::size_t last = lastFitting(index, [&](std::size_t piece)
-                                             { return piece < pieces.size() && fits(lineStart, pieces[piece].inkEnd); });
+        const std::size_t last =
+            lastFitting(index, [&](std::size_t piece)
+                        { return piece < pieces.size() && fits(lineStart, pieces[piece].inkEnd); });
         std::size_t lineEnd = pieces[last].inkEnd;
         if (last + 1 == pieces.size())
             lineEnd = keptTrailingSpaces(paragraph, lineStart, pieces[last], maxWidth, measure);
