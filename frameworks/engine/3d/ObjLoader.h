@@ -84,7 +84,8 @@ public:
     // their material take more than 64 MiB in all fail the load. Each material library is read
     // once per model, however many "mtllib" lines name it.
     static std::string LoadObj(shapes_t& shapes, const char* filename, const char* mtl_basepath = nullptr);
-    // The error text, empty on success. The library must lie inside the readable folders.
+    // The error text, empty on success. The library must lie inside the readable folders; one
+    // there that cannot be read, such as a folder, is logged as a reference that is not loaded.
     static std::string LoadMtl(MaterialMap& material_map, const char* filename, const char* mtl_basepath);
     static void InitMaterial(material_t& material);
     static std::string trim(const std::string& str);

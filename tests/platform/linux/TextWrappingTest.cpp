@@ -72,6 +72,58 @@ TEST(TextWrapping, SpacesEndingAParagraphStayAsFarAsTheyFit)
             << c.text << " within " << c.maxWidth;
 }
 
+TEST(TextWrapping, ManyNarrowTrailingSpacesCostAFewMeasures)
+{
+    // Letters 10 wide, spaces a thousandth: 20,000 of them overflow a width of 15 after 5,000.
+    int measures = 0;
+    const auto measure = [&measures](std::string_view text)
+    {
+        ++measures;
+        float width = 0.0f;
+        for (char c : text)
+            width += c == ' ' ? 0.001f : 10.0f;
+        return width;
+    };
+    const Lines lines = wrapText("a" + std::string(20000, ' '), 15, measure);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(lines[0].size()), 5001.0, 20.0);
+    EXPECT_LT(measures, 40);
+}
+
+TEST(TextWrapping, LongLinesAndLongWordsCostMeasuresOfAboutTheirOwnLength)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        float maxWidth;
+        std::size_t lines;
+    };
+    std::string words;
+    for (int i = 0; i < 5000; ++i)
+        words += "ab ";
+    const Case cases[] = {
+        {"many words on one wide line", words, 1.0e6f, 1},
+        {"many words on lines of 1,000", words, 10000.0f, 16},
+        {"a word of 40,000 letters on lines of 5,000", std::string(40000, 'a'), 50000.0f, 8},
+        {"a word of 40,000 letters on lines of 10", std::string(40000, 'a'), 100.0f, 4000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::size_t measured = 0;
+        const auto measure = [&measured](std::string_view text)
+        {
+            measured += text.size();
+            return tenPerCharacter(text);
+        };
+        EXPECT_EQ(wrapText(c.text, c.maxWidth, measure).size(), c.lines);
+        // A line of L bytes is measured a few times over at most 2 L: the text's size times a
+        // small factor, not its square.
+        EXPECT_LT(measured, 60 * c.text.size());
+    }
+}
+
 TEST(TextWrapping, CjkBreaksBetweenCharactersButKeepsPunctuationAttached)
 {
     const Case cases[] = {

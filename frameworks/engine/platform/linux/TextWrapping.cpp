@@ -88,40 +88,91 @@ std::vector<Piece> splitIntoPieces(std::string_view paragraph)
     return pieces;
 }
 
-// Byte length of the longest run of whole characters from `start` that fits,
-// never less than one character.
+// The largest i >= first for which fitsAt(i) holds, given that it holds at first and, widths
+// growing with the text, fails after any i where it fails. The step doubles until it fails, then
+// halves, so a line costs a few measures of at most twice its length, however long the text.
+template <typename FitsAt>
+std::size_t lastFitting(std::size_t first, const FitsAt& fitsAt)
+{
+    std::size_t good = first;
+    std::size_t step = 1;
+    while (fitsAt(good + step))
+    {
+        good += step;
+        step *= 2;
+    }
+    std::size_t bad = good + step;
+    while (bad - good > 1)
+    {
+        const std::size_t middle = good + (bad - good) / 2;
+        if (fitsAt(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+    return good;
+}
+
+// The ends of the characters of text[start, end), decoded as far as they are asked for.
+class CharacterEnds
+{
+public:
+    CharacterEnds(std::string_view text, std::size_t start, std::size_t end)
+        : _text(text), _next(start), _end(end)
+    {
+    }
+
+    // The end of the first `count` characters (count >= 1); npos when there are fewer.
+    std::size_t endOf(std::size_t count)
+    {
+        while (_ends.size() < count && _next < _end)
+        {
+            decodeUtf8At(_text, _next);
+            _ends.push_back(_next);
+        }
+        return _ends.size() < count ? std::string_view::npos : _ends[count - 1];
+    }
+
+private:
+    std::string_view _text;
+    std::size_t _next;
+    std::size_t _end;
+    std::vector<std::size_t> _ends;
+};
+
+// Byte offset where the longest run of whole characters of text[start, end) that fits ends, never
+// less than one character (start itself when the run is empty).
 std::size_t fittingPrefix(std::string_view text, std::size_t start, std::size_t end, float maxWidth,
                           const LineWidthMeasure& measure)
 {
-    std::size_t offset = start;
-    decodeUtf8At(text, offset);
-    std::size_t fitting = offset;
-    while (offset < end)
-    {
-        decodeUtf8At(text, offset);
-        if (measure(text.substr(start, offset - start)) > maxWidth + kWidthTolerance)
-            break;
-        fitting = offset;
-    }
-    return fitting;
+    if (start >= end)
+        return start;
+    CharacterEnds ends(text, start, end);
+    const std::size_t count =
+        lastFitting(1,
+                    [&](std::size_t characters)
+                    {
+                        const std::size_t at = ends.endOf(characters);
+                        return at != std::string_view::npos &&
+                               measure(text.substr(start, at - start)) <= maxWidth + kWidthTolerance;
+                    });
+    return ends.endOf(count);
 }
 
 // Where the paragraph's last line ends: its trailing spaces take their advance, as far as they fit.
 std::size_t keptTrailingSpaces(std::string_view paragraph, std::size_t lineStart, const Piece& last,
                                float maxWidth, const LineWidthMeasure& measure)
 {
-    if (measure(paragraph.substr(lineStart, last.end - lineStart)) <= maxWidth + kWidthTolerance)
-        return last.end;
-    // Too many to fit: the line is full after a few, so this walk stays short.
-    std::size_t end = last.inkEnd;
-    for (std::size_t offset = end; offset < last.end;)
-    {
-        decodeUtf8At(paragraph, offset);
-        if (measure(paragraph.substr(lineStart, offset - lineStart)) > maxWidth + kWidthTolerance)
-            break;
-        end = offset;
-    }
-    return end;
+    CharacterEnds ends(paragraph, last.inkEnd, last.end);
+    const std::size_t count = lastFitting(0,
+                                          [&](std::size_t spaces)
+                                          {
+                                              const std::size_t at = ends.endOf(spaces);
+                                              return at != std::string_view::npos &&
+                                                     measure(paragraph.substr(lineStart, at - lineStart)) <=
+                                                         maxWidth + kWidthTolerance;
+                                          });
+    return count == 0 ? last.inkEnd : ends.endOf(count);
 }
 
 void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMeasure& measure,
@@ -140,19 +191,18 @@ void wrapParagraph(std::string_view paragraph, float maxWidth, const LineWidthMe
     std::size_t lineStart = pieces[0].start;
     while (index < pieces.size())
     {
-        // The first piece of a line always goes on it, cut when alone too wide.
-        if (!fits(lineStart, pieces[index].inkEnd))
+        // The first piece of a line always goes on it, cut when alone too wide; a word far longer
+        // than a line is measured only as far as a line takes.
+        const std::size_t cut = fittingPrefix(paragraph, lineStart, pieces[index].inkEnd, maxWidth, measure);
+        if (cut < pieces[index].inkEnd)
         {
-            std::size_t cut = fittingPrefix(paragraph, lineStart, pieces[index].inkEnd, maxWidth, measure);
             lines.emplace_back(paragraph.substr(lineStart, cut - lineStart));
             lineStart = cut;
-            if (cut == pieces[index].inkEnd && ++index < pieces.size())
-                lineStart = pieces[index].start;
             continue;
         }
-        std::size_t last = index;
-        while (last + 1 < pieces.size() && fits(lineStart, pieces[last + 1].inkEnd))
-            ++last;
+        const std::size_t last =
+            lastFitting(index, [&](std::size_t piece)
+                        { return piece < pieces.size() && fits(lineStart, pieces[piece].inkEnd); });
         std::size_t lineEnd = pieces[last].inkEnd;
         if (last + 1 == pieces.size())
             lineEnd = keptTrailingSpaces(paragraph, lineStart, pieces[last], maxWidth, measure);
