@@ -9,7 +9,9 @@
 // same path; what an input leaves (scenes, timers, listeners, retains, caches, settings) is undone
 // before the next. With -print_final_stats=1 the run ends with the share of bound functions it
 // called, per module group. SCRIPT_CALLS_DEEPEST=1 lets its chains of nodes, widgets, sequences,
-// arrays and bones reach 30,000 and 100,000 links, past the 4,000 of a plain run.
+// arrays and bones reach 30,000 and 100,000 links, past the 4,000 of a plain run. Its chains of
+// chains add each other from their deepest nodes' enter and exit handlers, so handler levels and
+// depth of tree spend the stack together.
 //
 // Everything, from the set-up to the last input, runs on one thread whose stack is as small as a
 // phone's main thread (SCRIPT_CALLS_STACK_KB, 1024 unless set), so a recursion that would end on
@@ -210,6 +212,8 @@ const char* const kPoolStrings[] = {
         "", "abc", "name", "spot", "0123", "Arial", "ab 1", "things", "fuzz", "missing.plist", "1", "a\nb",
         "tree.json", "layout.json", "armature.json", "armature.xml", "model.c3t", "model.c3b", "doc.ccbi", "scene.json",
         "hero", "arm", "body", "run", "walk", "Intro", "onDone", "cc.Node", "cc.Sprite", "ccui.Widget", "CCArray",
+        // Events a listener may serve by calling what raised them.
+        "director_projection_changed", "director_after_draw",
 };
 
 void setStrings(lua_State* L)

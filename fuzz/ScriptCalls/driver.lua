@@ -859,7 +859,39 @@ local CHAINS = {
         return top
     end,
 }
-local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones"}
+-- Chains of nested nodes, each chain's deepest node adding the next chain below the running scene
+-- when it enters and taking it out when it leaves: handler levels and depth of tree together spend
+-- the stack, each far below its own bound (40 chains of 500 nodes overflowed a 1 MB stack). Both
+-- routes run: the first chain is added, then taken out.
+local ENTER_CHAINS = 40
+local ENTER_CHAIN_LENGTH = 500
+CHAINS.enterChains = function(depth)
+    local scene = runningScene()
+    if not scene then return nil end
+    local length = math.min(depth, ENTER_CHAIN_LENGTH)
+    local chains = {}
+    for c = 1, ENTER_CHAINS do
+        local top = cc.Node:create()
+        local node = top
+        for _ = 2, length do
+            local child = cc.Node:create()
+            node:addChild(child)
+            node = child
+        end
+        chains[c] = {top = top, deepest = node}
+    end
+    for c = 1, ENTER_CHAINS - 1 do
+        local nextTop = chains[c + 1].top
+        chains[c].deepest:registerScriptHandler(function(event)
+            if event == "enter" then pcall(scene.addChild, scene, nextTop)
+            elseif event == "exit" then pcall(nextTop.removeFromParent, nextTop) end
+        end)
+    end
+    pcall(scene.addChild, scene, chains[1].top)
+    pcall(chains[1].top.removeFromParent, chains[1].top)
+    return chains[1].top
+end
+local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones", "enterChains"}
 
 local function deepStep()
     -- The deepest chains, which take a while to build, only on one choice byte in fifty, and only

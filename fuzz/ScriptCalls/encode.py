@@ -511,6 +511,16 @@ class Encoder:
         self.word(position)
         self.arguments(self.n.functions[lua_type][position][1], args, form)
 
+    CHAIN_KINDS = ("nodes", "widgets", "sequences", "arrays", "bones", "enterChains")
+    CHAIN_DEPTHS = (3, 40, 400, 4000)
+
+    def deep(self, kind, depth):
+        """A chain of `kind` (CHAIN_KINDS) `depth` links deep (CHAIN_DEPTHS), remembered."""
+        self.step("deep")
+        self.byte(self.CHAIN_KINDS.index(kind))
+        self.byte(self.CHAIN_DEPTHS.index(depth))
+        self.remember("cc.Node")
+
     def plain(self, key, *args, form=None):
         """Calls a plain function ("gl.bufferData", "tolua.takeownership") by key."""
         self.step("plain")

@@ -875,3 +875,91 @@ def _(e):
 def _(e):
     e.create("cc.Texture2D", "new")
     e.create("cc.Label", "createWithCharMap", Obj("cc.Texture2D"), 2147483647, 65535, 0)
+
+
+# Handlers that call the engine function whose event they serve, and handler levels nesting deep
+# trees past the stack.
+
+def owner_calls(*calls):
+    """A body calling each (lua_type, name, *args) on the handler's owner."""
+    def write(b):
+        for lua_type, name, *args in calls:
+            b.owner("call")
+            b.owner_call(lua_type, name, *args)
+    return write
+
+
+def table_view_handler_calling(e, kind, *calls):
+    """A table view whose data-source handler of `kind` (6 size, 8 count, as offsets from the scroll
+    handler) makes `calls` on the table at every call, while the table reloads and inserts."""
+    e.create("cc.TableViewCell", "create")
+    e.retain(Obj("cc.TableViewCell"))
+    e.create("cc.TableView", "create", Struct(0, 0, 100, 100))
+    e.add_child(None, Obj("cc.TableView"))
+    # Bodies without steps: they answer however deep the handlers nest.
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(body=lambda b: None, answer=3), 8)
+    e.call(Obj("cc.TableView"), "registerScriptHandler",
+           Handler(body=lambda b: None, answer=Obj("cc.TableViewCell")), 7)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(body=owner_calls(*calls), answer=3), kind)
+    e.call(Obj("cc.TableView"), "insertCellAtIndex", 0)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.frames(1)
+
+
+seed("table-view-count-handler-reloads")(
+    lambda e: table_view_handler_calling(e, 8, ("cc.TableView", "reloadData")))
+seed("table-view-size-handler-removes-and-inserts")(
+    lambda e: table_view_handler_calling(e, 6, ("cc.TableView", "removeCellAtIndex", 0),
+                                         ("cc.TableView", "insertCellAtIndex", 1)))
+
+
+def director_listener_calling(e, event, *calls):
+    """A listener of the Director's `event` that makes `calls` (name, *args) on the Director at every
+    call; the Director's call `calls[0]` then raises the event."""
+    e.create("cc.Director", "getInstance")
+    e.call(Obj("cc.Director"), "getEventDispatcher", result="cc.EventDispatcher")
+
+    def body(b):
+        # When it runs, the listener (made after the body is written) is live, and the event the
+        # handler is called with is the most recent object.
+        b.remember("cc.EventListenerCustom")
+        b.remember("cc.EventCustom")
+        for name, *args in calls:
+            b.call(Obj("cc.Director"), name, *args)
+    e.create("cc.EventListenerCustom", "create", event, Handler(body=body), form="any")
+    e.call(Obj("cc.EventDispatcher"), "addEventListenerWithFixedPriority", Obj("cc.EventListenerCustom"), 1)
+    e.call(Obj("cc.Director"), *calls[0])
+    e.frames(2)
+
+
+seed("projection-listener-sets-the-projection")(
+    lambda e: director_listener_calling(e, "director_projection_changed", ("setProjection", 1)))
+seed("after-draw-listener-draws-a-frame")(
+    lambda e: director_listener_calling(e, "director_after_draw", ("drawScene",), ("mainLoop",)))
+
+
+@seed("stepper-value-handler-sets-the-value")
+def _(e):
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.create("cc.Sprite", "create", "fuzz.png")
+    in_scene(e, "cc.ControlStepper", "create", Obj("cc.Sprite", 1), Obj("cc.Sprite"))
+    e.call(Obj("cc.ControlStepper"), "registerControlEventHandler",
+           Handler(body=owner_calls(("cc.ControlStepper", "setValue", 1))), 256)
+    e.call(Obj("cc.ControlStepper"), "setValue", 0)
+
+
+@seed("text-field-event-handler-raises-its-event")
+def _(e):
+    in_scene(e, "ccui.TextField", "create")
+    e.call(Obj("ccui.TextField"), "addEventListener",
+           Handler(body=owner_calls(("ccui.TextField", "setAttachWithIME", True), ("ccui.TextField", "update", 0))))
+    e.call(Obj("ccui.TextField"), "setAttachWithIME", True)
+    e.call(Obj("ccui.TextField"), "update", 0)
+
+
+@seed("enter-and-exit-chains-past-the-stack")
+def _(e):
+    e.frames(1)
+    e.deep("enterChains", 4000)
+    e.frames(1)

@@ -263,7 +263,7 @@ TEST_F(ActionManagerTest, AnUpdateFromInsideTheUpdateDoesNothingAndSaysSo)
     testing::internal::CaptureStdout();
     EXPECT_EQ(frame(), (EventLog{"a1.step", "b1.step"}));
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("update called from inside its own update"), std::string::npos) << output;
+    EXPECT_NE(output.find("ActionManager::update: called again from inside itself"), std::string::npos) << output;
     EXPECT_EQ(other->progress.size(), 1u);
     action->onStep = nullptr;
     EXPECT_EQ(frame(), (EventLog{"a1.step", "b1.step"})) << "the next frame runs as usual";

@@ -6,6 +6,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "core/ReentryGuard.h"
 #include "core/ccArray.h"
 
 #include <uthash.h>
@@ -334,12 +335,11 @@ void ActionManager::deleteHashElement(Element* element)
 
 void ActionManager::update(float dt)
 {
-    if (_updating)
-    {
-        log("ActionManager: update called from inside its own update; ignored");
+    // An action stepping its own manager, from a handler or not, would step every action inside it.
+    ReentryGuard guard(this, "ActionManager::update", "ActionManager::update", ReentryGuard::Nested::Refused,
+                       ReentryGuard::Through::Anything);
+    if (!guard.entered())
         return;
-    }
-    _updating = true;
     Element* element = _targets;
     _currentTarget = element;
     _currentTargetSalvaged = false;
@@ -358,7 +358,6 @@ void ActionManager::update(float dt)
             deleteHashElement(element);
         element = next;
     }
-    _updating = false;
 }
 
 void ActionManager::stepActionsOf(Element* element, float dt)

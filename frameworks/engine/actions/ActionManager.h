@@ -100,7 +100,6 @@ private:
     Element* _targets = nullptr;
     Element* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
-    bool _updating = false;
 };
 
 } // namespace tesmo

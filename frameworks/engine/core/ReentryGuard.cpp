@@ -39,7 +39,7 @@ Mark* findMark(const void* object, const char* group)
 
 } // namespace
 
-ReentryGuard::ReentryGuard(const void* object, const char* group, const char* call, Nested nested)
+ReentryGuard::ReentryGuard(const void* object, const char* group, const char* call, Nested nested, Through through)
 {
     const int depth = CallNesting::depth();
     Mark* outer = findMark(object, group);
@@ -49,7 +49,7 @@ ReentryGuard::ReentryGuard(const void* object, const char* group, const char* ca
         t_marks.push_back(Mark{object, group, call, nested, depth});
         return;
     }
-    if (depth <= outer->handlerDepth)
+    if (through == Through::Handlers && depth <= outer->handlerDepth)
         return;
     _entered = false;
     _deferred = outer->nested == Nested::RunsOnceMore && !outer->ranAgain && std::strcmp(outer->call, call) == 0;
@@ -61,6 +61,8 @@ ReentryGuard::ReentryGuard(const void* object, const char* group, const char* ca
     if (_deferred)
         log("%s: asked for again from inside a handler it raised; it runs once more when the current call ends",
             call);
+    else if (through == Through::Anything && depth <= outer->handlerDepth)
+        log("%s: called again from inside itself; refused", call);
     else if (std::strcmp(outer->call, call) == 0)
         log("%s: called again from inside a handler it raised; refused", call);
     else

@@ -14,7 +14,8 @@ namespace tesmo
 //
 // Nesting with no handler in between (the engine calling its own public steps, a delegate written
 // in C++) is the engine's own and runs as usual: what makes a call re-entered is a handler level
-// (CallNesting) between the two. Main thread, as scripts are; the marks are kept per thread.
+// (CallNesting) between the two, unless the call is one that never nests in itself
+// (Through::Anything). Main thread, as scripts are; the marks are kept per thread.
 class ReentryGuard
 {
 public:
@@ -25,9 +26,18 @@ public:
         RunsOnceMore,
     };
 
+    enum class Through
+    {
+        // Only a call made from inside a handler is a nested one.
+        Handlers,
+        // Any call made while the first runs is, C++ delegates' included.
+        Anything,
+    };
+
     // group names the calls that exclude each other on one object (a string that lives as long as
     // the program); call names this one in the log line.
-    ReentryGuard(const void* object, const char* group, const char* call, Nested nested = Nested::Refused);
+    ReentryGuard(const void* object, const char* group, const char* call, Nested nested = Nested::Refused,
+                 Through through = Through::Handlers);
     ~ReentryGuard();
     ReentryGuard(const ReentryGuard&) = delete;
     ReentryGuard& operator=(const ReentryGuard&) = delete;

@@ -48,6 +48,15 @@ void scheduleFlush()
     s_flushScheduled = true;
 }
 
+// A handler making its own widget raise an event again (a text field's update, a page view's
+// turning) is not called inside itself; what it set stays.
+void deliver(Widget* sender, const std::function<void()>& event)
+{
+    ReentryGuard guard(sender, "Widget events", "Widget: an event");
+    if (guard.entered())
+        event();
+}
+
 void unscheduleFlush()
 {
     if (!s_flushScheduled)
@@ -85,13 +94,8 @@ void WidgetEventQueue::send(Widget* sender, std::function<void()> event)
         scheduleFlush();
         return;
     }
-    // A handler making its own widget raise an event again (a slider's setting its percent, a
-    // scroll view's jumping) is not called inside itself; what it set stays.
-    ReentryGuard guard(sender, "Widget events", "Widget: an event");
-    if (!guard.entered())
-        return;
     sender->retain();
-    event();
+    deliver(sender, event);
     sender->release();
 }
 
@@ -109,7 +113,7 @@ void WidgetEventQueue::flush()
     for (HeldEvent& held : due)
     {
         if (held.sender->isRunning())
-            held.event();
+            deliver(held.sender, held.event);
         held.event = nullptr;
         held.sender->release();
         held.sender = nullptr;

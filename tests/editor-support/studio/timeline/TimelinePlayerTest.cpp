@@ -317,6 +317,28 @@ TEST(TimelinePlayer, EventHandlersThatAddOrJumpEndTheirPass)
     EXPECT_EQ(log.text(), "a b b a");
 }
 
+// A listener jumping back onto the frame it hears of, at every report: the frame is not reported
+// inside its own report, and one line says so for the whole jump.
+TEST(TimelinePlayer, AFrameEnteredAgainFromItsOwnReportIsRefusedWithOneLine)
+{
+    Player jumping({timelineOf({eventFrameAt(0, "a"), eventFrameAt(5, "b")}, 1)});
+    int heard = 0;
+    jumping.action->setFrameEventCallFunc(
+        [&](timeline::Frame*)
+        {
+            if (++heard < 50)
+                jumping.action->gotoFrameAndPause(0);
+        });
+    ::testing::internal::CaptureStdout();
+    jumping.action->gotoFrameAndPause(0);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(heard, 1);
+    const std::string line = "EventFrame: the frame's event: called again from inside itself; refused";
+    const size_t first = output.find(line);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, first + 1), std::string::npos) << output;
+}
+
 // Many nodes sharing a tag bind its timelines to the last one; a chain as deep as nodes may nest
 // binds its deepest node.
 TEST(TimelinePlayer, TreesOfAnyShapeBindTheLastNodeOfATag)

@@ -1,6 +1,7 @@
 #include "editor-support/studio/timeline/EventFrame.h"
 
 #include "core/KeepAlive.h"
+#include "core/ReentryGuard.h"
 
 namespace studio::timeline
 {
@@ -14,17 +15,15 @@ EventFrame* EventFrame::create()
 
 void EventFrame::onEnter(Frame* /*nextFrame*/)
 {
-    if (isEnteredEarly() || _reporting)
+    if (isEnteredEarly())
         return;
     // The listener may drop the last reference to this frame.
     tesmo::KeepAlive keep(this);
-    _reporting = true;
-    const struct Done
-    {
-        bool& reporting;
-        ~Done() { reporting = false; }
-    } done{_reporting};
-    emitEvent();
+    // Nor may it step the timeline back onto this frame and report it inside itself.
+    tesmo::ReentryGuard guard(this, "EventFrame", "EventFrame: the frame's event", tesmo::ReentryGuard::Nested::Refused,
+                              tesmo::ReentryGuard::Through::Anything);
+    if (guard.entered())
+        emitEvent();
 }
 
 Frame* EventFrame::clone()

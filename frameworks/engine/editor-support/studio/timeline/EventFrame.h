@@ -25,7 +25,6 @@ public:
 
 private:
     std::string _event;
-    bool _reporting = false;
 };
 
 } // namespace studio::timeline
