@@ -231,7 +231,7 @@ TEST_F(GLStateLeftByScriptsTest, FramesDrawTheSameAfterAScriptsOwnGLCallsBetween
     ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
                                       Texture2D::PixelFormat::RGBA8888, 6, 4, Size(6, 4)));
     texture->autorelease();
-    addTexelSprite(texture, 300, 200);
+    Sprite* sprite = addTexelSprite(texture, 300, 200);
     auto* layer = LayerColor::create(Color4B(0, 0, 90, 255), 50, 30);
     layer->setPosition(Vec2(20, 10));
     scene()->addChild(layer, -1);
@@ -273,9 +273,14 @@ TEST_F(GLStateLeftByScriptsTest, FramesDrawTheSameAfterAScriptsOwnGLCallsBetween
         gl._bindFramebuffer(0x8D40, ownFramebuffer)
         gl.pixelStorei(0x0D02, 999) gl.pixelStorei(0x0CF2, 999)
     )");
+    // Moved, so that a frame drawn elsewhere than the window, or not at all, shows.
+    sprite->setPosition(Vec2(400, 300));
+    layer->setPosition(Vec2(120, 10));
     pass();
-    EXPECT_EQ(texelPixel(300, 200, 4, 2, 1), sprited);
-    EXPECT_EQ(windowPixel(30, 20), (Rgba{0, 0, 90, 255}));
+    EXPECT_EQ(texelPixel(400, 300, 4, 2, 1), sprited);
+    EXPECT_EQ(windowPixel(130, 20), (Rgba{0, 0, 90, 255}));
+    EXPECT_EQ(windowPixel(30, 20), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(texelPixel(300, 200, 4, 2, 1), (Rgba{0, 0, 0, 255}));
     run("gl._deleteFramebuffer(ownFramebuffer) gl._bindBuffer(0x8892, 0) gl._bindBuffer(0x8893, 0) "
         "gl._deleteBuffer(ownBuffer) gl._deleteTexture(ownTexture) gl._deleteProgram(ownProgram)");
 }
