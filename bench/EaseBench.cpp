@@ -97,9 +97,9 @@ void BM_NestedEasesBuildAndCopy(benchmark::State& state)
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }
     state.SetComplexityN(levels);
-    state.counters["per_level_ns"] = benchmark::Counter(static_cast<double>(levels) * 1e-9,
-                                                        benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters["per_level"] = benchmark::Counter(static_cast<double>(levels),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_NestedEasesBuildAndCopy)->Arg(2000)->Arg(8000)->Arg(20000)->Complexity(benchmark::oN)->Unit(
     benchmark::kMillisecond);
