@@ -1,7 +1,10 @@
 // The easing curves by number, per call and without allocation, and eased and spline actions
-// under the action manager: per running action per frame, and how a steady frame allocates.
+// under the action manager: per running action per frame, and how a steady frame allocates; and
+// nests of eases built and copied, whose cost grows with their depth and no faster.
 
 #include "actions/CatmullRomTo.h"
+#include "actions/EaseElasticOut.h"
+#include "actions/EaseIn.h"
 #include "actions/EaseSineInOut.h"
 #include "actions/MoveBy.h"
 #include "actions/PointArray.h"
@@ -9,6 +12,8 @@
 #include "actions/RotateBy.h"
 #include "actions/Sequence.h"
 #include "actions/TweenFunction.h"
+#include "core/AutoreleasePool.h"
+#include "core/PoolManager.h"
 
 #include "AllocationCounter.h"
 #include "RunningNodes.h"
@@ -74,5 +79,29 @@ void BM_CatmullRomTo20Points(benchmark::State& state)
     points->release();
 }
 BENCHMARK(BM_CatmullRomTo20Points)->Unit(benchmark::kMicrosecond);
+
+// Eases in eases, as deep as the argument, alternating power and elastic ones, then a copy of the
+// nest (which stops at the nesting bound); the time per level should stay flat as the depth grows.
+void BM_NestedEasesBuildAndCopy(benchmark::State& state)
+{
+    const auto levels = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        tesmo::ActionInterval* nest = tesmo::MoveBy::create(1.0f, tesmo::Vec2(10.0f, 0.0f));
+        for (int level = 0; level < levels; ++level)
+        {
+            nest = level % 2 == 0 ? static_cast<tesmo::ActionInterval*>(tesmo::EaseIn::create(nest, 2.0f))
+                                  : static_cast<tesmo::ActionInterval*>(tesmo::EaseElasticOut::create(nest, 0.3f));
+        }
+        benchmark::DoNotOptimize(nest->clone());
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetComplexityN(levels);
+    state.counters["per_level"] = benchmark::Counter(static_cast<double>(levels),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NestedEasesBuildAndCopy)->Arg(2000)->Arg(8000)->Arg(20000)->Complexity(benchmark::oN)->Unit(
+    benchmark::kMillisecond);
 
 } // namespace

@@ -335,6 +335,24 @@ void useSteppedClock()
         });
 }
 
+// The pixel store and pixel buffers as a new context has them, through the engine's cache, which
+// remembers what scripts set there.
+void restorePixelStore()
+{
+    for (const GLenum setting : {0x0CF2u, 0x0CF3u, 0x0CF4u, 0x0D02u, 0x0D03u, 0x0D04u})
+        tesmo::GL::pixelStore(setting, 0);
+    tesmo::GL::pixelStore(GL_UNPACK_ALIGNMENT, 4);
+    tesmo::GL::pixelStore(GL_PACK_ALIGNMENT, 4);
+    for (const GLenum target : {0x88EBu, 0x88ECu})
+        tesmo::GL::bindBuffer(target, 0);
+}
+
+// The view's frame (and with it the design size) as the harness made it: an input may set others.
+void restoreFrameSize()
+{
+    g_harness.view->setFrameSize(kViewWidth, kViewHeight);
+}
+
 // Puts GL back as the engine's state cache takes it after a new context: a script's raw calls (or
 // a node's own GL work) may leave arrays switched on that point into memory long gone, buffers,
 // tests and masks that the cache does not know of.
@@ -356,8 +374,7 @@ void restoreGL()
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFFFFFFFF);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    restorePixelStore();
     glActiveTexture(GL_TEXTURE0);
     tesmo::GL::invalidateStateCache();
     while (glGetError() != GL_NO_ERROR)
@@ -384,6 +401,7 @@ void restoreEngine()
     if (director->getEventDispatcher() != g_harness.eventDispatcher)
         director->setEventDispatcher(g_harness.eventDispatcher);
     g_harness.eventDispatcher->setEnabled(true);
+    restoreFrameSize();
     g_harness.scheduler->setTimeScale(1.0f);
     director->setNotificationNode(nullptr);
     director->setDisplayStats(false);

@@ -46,7 +46,14 @@ PLAIN_KINDS = {"enum": "glenum", "uint": "glname", "int": "int", "bitfield": "gl
 MANUAL_KINDS = {"bufferData": ["glenum", "int", "float list", "glenum"],
                 "bufferSubData": ["glenum", "int", "int", "float list"],
                 "_deleteBuffer": ["glname"], "_deleteFramebuffer": ["glname"], "_deleteRenderbuffer": ["glname"],
-                "_deleteTexture": ["glname"]}
+                "_deleteTexture": ["glname"],
+                # Those that go through the engine's GL state cache take what the plain rule gives them.
+                "activeTexture": ["glenum"], "_bindBuffer": ["glenum", "glname"],
+                "_bindFramebuffer": ["glenum", "glname"], "_bindTexture": ["glenum", "glname"],
+                "blendFunc": ["glenum", "glenum"], "blendFuncSeparate": ["glenum", "glenum", "glenum", "glenum"],
+                "_deleteProgram": ["glname"], "disable": ["glenum"], "enable": ["glenum"],
+                "disableVertexAttribArray": ["glname"], "enableVertexAttribArray": ["glname"],
+                "pixelStorei": ["glenum", "int"], "_useProgram": ["glname"]}
 
 
 def lua_plain_module(functions):

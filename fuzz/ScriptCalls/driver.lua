@@ -442,8 +442,11 @@ local function fields(names)
 end
 
 -- Enumerations and object names of the "gl" module: the names are small, as the engine's own are.
+-- The pixel store's unpack and pack settings and the pixel buffer targets close the list: they move
+-- where the engine's own uploads and reads touch memory.
 local GL_ENUMS = {0, 1, 34962, 34963, 35044, 35048, 35040, 3553, 36160, 36161, 34067, 33984, 5126, 5121, 5123,
-                  4, 5, 770, 771, 3042, 2929, 3089, 2960, 16384, 256, 1024, 6408, 6407, 6406, 35713, 35632, 35633}
+                  4, 5, 770, 771, 3042, 2929, 3089, 2960, 16384, 256, 1024, 6408, 6407, 6406, 35713, 35632, 35633,
+                  3314, 3315, 3316, 3317, 3330, 3331, 3332, 3333, 35051, 35052}
 
 local VALUES = {}
 VALUES["int"] = function(v) return integer(v) end

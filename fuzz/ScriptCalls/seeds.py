@@ -963,3 +963,97 @@ def _(e):
     e.frames(1)
     e.deep("enterChains", 4000)
     e.frames(1)
+
+
+# GL state a script leaves before the engine's own reads and uploads, frame sizes GL cannot render,
+# and ease parameters that would put a node at NaN.
+
+# The pixel store's unpack (0x0CF2-0x0CF5) and pack (0x0D02-0x0D05) settings, at values that take a
+# tightly sized read or upload far past its memory.
+PIXEL_STORE_SETTINGS = [(3314, 1000), (3315, 1000), (3316, 1000), (3317, 8),
+                        (3330, 1000), (3331, 1000), (3332, 1000), (3333, 8)]
+
+
+def pixel_store_before_engine_work(e, setting, value):
+    """A pixel-store setting, then a render texture read back and a label's and an image's uploads."""
+    in_scene(e, "cc.RenderTexture", "create", 16, 8)
+    e.frames(1)
+    e.plain("gl.pixelStorei", setting, value)
+    e.call(Obj("cc.RenderTexture"), "newImage", result="cc.Image")
+    e.call(Obj("cc.RenderTexture"), "saveToFile", "abc")
+    in_scene(e, "cc.Label", "createWithSystemFont", "abc", "Arial", 16)
+    in_scene(e, "cc.Sprite", "create", "fuzz.png")
+    e.frames(2)
+
+
+for _setting, _value in PIXEL_STORE_SETTINGS:
+    seed(f"gl-pixel-store-{_setting:#06x}-before-engine-reads-and-uploads")(
+        lambda e, s=_setting, v=_value: pixel_store_before_engine_work(e, s, v))
+
+
+@seed("gl-pixel-buffers-bound-before-engine-reads-and-uploads")
+def _(e):
+    in_scene(e, "cc.RenderTexture", "create", 16, 8)
+    e.frames(1)
+    e.plain("gl._bindBuffer", 35051, 1)
+    e.plain("gl._bindBuffer", 35052, 1)
+    e.call(Obj("cc.RenderTexture"), "newImage", result="cc.Image")
+    in_scene(e, "cc.Sprite", "create", "fuzz.png")
+    e.frames(2)
+
+
+@seed("gl-state-left-between-frames")
+def _(e):
+    """A script's program, texture unit, blending, arrays and framebuffer left for the next frame."""
+    in_scene(e, "cc.Sprite", "create", "fuzz.png")
+    e.frames(1)
+    e.plain("gl._useProgram", 1)
+    e.plain("gl.activeTexture", 33984)
+    e.plain("gl._bindTexture", 3553, 1)
+    e.plain("gl.blendFunc", 0, 0)
+    e.plain("gl.enableVertexAttribArray", 5)
+    e.plain("gl._bindFramebuffer", 36160, 1)
+    e.plain("gl._bindBuffer", 34963, 1)
+    e.frames(2)
+
+
+@seed("frame-sizes-gl-cannot-render-then-read-back")
+def _(e):
+    e.create("cc.Director", "getInstance")
+    e.call(Obj("cc.Director"), "getOpenGLView", result="cc.GLView")
+    in_scene(e, "cc.RenderTexture", "create", 16, 8)
+    for width, height in [(NAN, 100), (2 ** 31, 2 ** 31), (1e300, 1e300), (-1, 480), (INF, 10), (320, 480)]:
+        e.call(Obj("cc.GLView"), "setFrameSize", width, height)
+        e.call(Obj("cc.RenderTexture"), "newImage", result="cc.Image")
+        e.frames(1)
+
+
+def ease_with_parameter(e, lua_type, parameter):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.MoveBy", "create", 0.25, Struct(10, 0))
+    e.create(lua_type, "create", Obj("cc.MoveBy"), parameter)
+    e.action("run", Obj("cc.Node"), Obj(lua_type))
+    e.frames(3)
+    e.call(Obj(lua_type), "clone")
+    e.call(Obj(lua_type), "reverse")
+
+
+for _lua_type, _parameter, _name in [("cc.EaseIn", -1, "ease-in-rate-minus-one"),
+                                     ("cc.EaseOut", NAN, "ease-out-rate-nan"),
+                                     ("cc.EaseInOut", 0, "ease-in-out-rate-zero"),
+                                     ("cc.EaseElasticOut", NAN, "ease-elastic-out-period-nan"),
+                                     ("cc.EaseElasticIn", 1e300, "ease-elastic-in-period-1e300"),
+                                     ("cc.EaseElasticInOut", -1, "ease-elastic-in-out-period-minus-one")]:
+    seed(_name)(lambda e, t=_lua_type, p=_parameter: ease_with_parameter(e, t, p))
+
+
+@seed("eases-nested-in-eases")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.MoveBy", "create", 1, Struct(10, 0))
+    e.create("cc.EaseIn", "create", Obj("cc.MoveBy"), 2)
+    for _ in range(60):
+        e.create("cc.EaseIn", "create", Obj("cc.EaseIn"), 2)
+    e.call(Obj("cc.EaseIn"), "clone")
+    e.action("run", Obj("cc.Node"), Obj("cc.EaseIn"))
+    e.frames(2)

@@ -253,6 +253,7 @@ TEST_F(GLStateCacheTest, ForgettingGLStateKeepsTheMatrixStacks)
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
     // Raw calls the cache does not see, as a script's handler makes them.
     glEnableVertexAttribArray(5);
+    glDisableVertexAttribArray(0);
 
     GL::forgetGLState();
     EXPECT_EQ(director->getMatrixStackDepth(tesmo::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 2u);
@@ -264,11 +265,14 @@ TEST_F(GLStateCacheTest, ForgettingGLStateKeepsTheMatrixStacks)
     GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POSITION);
     EXPECT_EQ(calls.count(&GLCallTable::useProgram), 1);
     EXPECT_EQ(calls.count(&GLCallTable::bindTexture), 1);
-    // The active unit is unknown too, and every array but the wanted one is switched off.
+    // The active unit is unknown too, and every array is set: the wanted one on, the others off.
     EXPECT_EQ(calls.count(&GLCallTable::activeTexture), 1);
     GLint enabled = 1;
     glGetVertexAttribiv(5, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     EXPECT_EQ(enabled, 0);
+    // The wanted array is switched on again, though the cache had it on before forgetting.
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 1);
     GL::deleteProgram(program);
 }
 

@@ -266,5 +266,56 @@ TEST_F(LuaWebSocketTest, ASocketCollectedInsideItsOwnHandlerGoesAfterIt)
     EXPECT_EQ(events(), "one");
 }
 
+// Sockets still waiting for their handshake, dropped by the script and collected, give back their
+// connections (each holds a service thread and the library's context, about 700 KB): with no
+// handlers, with handlers, and with handlers that name the socket themselves.
+TEST_F(LuaWebSocketTest, SocketsDroppedWhileConnectingAreFreedWithTheirConnections)
+{
+    SilentListener silent;
+    ASSERT_TRUE(silent.isListening());
+    const std::string url = "ws://127.0.0.1:" + std::to_string(silent.getPort()) + "/";
+    const char* const shapes[] = {
+        "local s = cc.WebSocket:create(url)",
+        "local s = cc.WebSocket:create(url) listen(s)",
+        "local s = cc.WebSocket:create(url) "
+        "s:registerScriptHandler(function() s:sendString('hello') end, 0) "
+        "s:registerScriptHandler(function() s:close() end, 3)",
+    };
+    for (const char* shape : shapes)
+    {
+        SCOPED_TRACE(shape);
+        const int before = registeredFunctions();
+        runLua(L, ("url = '" + url + "' for i = 1, 8 do " + shape + " end").c_str());
+        runFrames(2);
+        EXPECT_TRUE(network::WebSocket::anyServiceThreadRunning());
+        runLua(L, "collectgarbage() collectgarbage()");
+        runFrames(2);
+        EXPECT_FALSE(network::WebSocket::anyServiceThreadRunning());
+        EXPECT_EQ(registeredFunctions(), before);
+    }
+    EXPECT_TRUE(evalString(L, "return #events") == "0");
+}
+
+// A path too long for the handshake the library writes is refused before connecting, with the
+// script told as for any refused URL; nothing of it is left at the program's end.
+TEST_F(LuaWebSocketTest, APathTooLongForTheHandshakeIsRefusedWithErrorThenClose)
+{
+    LoopbackWebSocketServer server;
+    ::testing::internal::CaptureStdout();
+    runLua(L, ("socket = cc.WebSocket:create('" + server.url("/" + std::string(5000, 'p')) + "') listen(socket)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(2));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(events(), "error:|close:");
+    EXPECT_NE(logged.find("WebSocket refused the URL"), std::string::npos) << logged;
+    EXPECT_TRUE(server.getHandshakes().empty());
+    // One that fits still connects.
+    runLua(L, ("events = {} socket = cc.WebSocket:create('" + server.url("/" + std::string(1500, 'p')) +
+               "') listen(socket)")
+                  .c_str());
+    ASSERT_TRUE(runUntilEvents(1));
+    EXPECT_EQ(events(), "open:");
+}
+
 } // namespace
 } // namespace tesmo::test

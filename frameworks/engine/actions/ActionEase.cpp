@@ -14,8 +14,12 @@ ActionEase::~ActionEase()
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
-    // An ease over itself, or over an action that holds it, would keep itself alive.
-    if (action == nullptr || action->holds(this) || !ActionInterval::initWithDuration(action->getDuration()))
+    // An ease over itself, or over an action that holds it, would keep itself alive. A new ease,
+    // held by its maker alone, cannot be held by the action: walking the inner chain for it would
+    // make each level of a nest of eases cost the levels below it.
+    const bool mayBeHeld = getReferenceCount() > 1;
+    if (action == nullptr || action == this || (mayBeHeld && action->holds(this)) ||
+        !ActionInterval::initWithDuration(action->getDuration()))
         return false;
     action->retain();
     if (_inner != nullptr)

@@ -24,7 +24,8 @@ public:
 
     virtual ActionInterval* getInnerAction();
 
-    // Takes the inner action's current duration and holds the action; false for no action.
+    // Takes the inner action's current duration and holds the action; false for no action, for this
+    // ease itself, and for an action that holds this ease when anything besides its maker holds it.
     bool initWithAction(ActionInterval* action);
 
 protected:

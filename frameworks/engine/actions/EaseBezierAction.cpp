@@ -1,5 +1,6 @@
 #include "actions/EaseBezierAction.h"
 
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -12,6 +13,12 @@ EaseBezierAction* EaseBezierAction::create(ActionInterval* action)
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3)
 {
+    constexpr float kLargest = ActionParameter::kLargestControlValue;
+    for (const float value : {p0, p1, p2, p3})
+    {
+        if (!ActionParameter::accept(value, -kLargest, kLargest, "EaseBezierAction::setBezierParamer", "control value"))
+            return;
+    }
     _p0 = p0;
     _p1 = p1;
     _p2 = p2;

@@ -17,6 +17,7 @@ public:
     EaseBezierAction* reverse() const override;
     void update(float time) override;
 
+    // Four values within ActionParameter::kLargestControlValue of 0, or all are refused (log line).
     virtual void setBezierParamer(float p0, float p1, float p2, float p3);
 
 protected:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionEase.h"
+#include "actions/ActionParameter.h"
 
 namespace tesmo
 {
@@ -9,8 +10,13 @@ namespace tesmo
 class EaseElastic : public ActionEase
 {
 public:
-    // Kept as given; the curves take a period of 0 as their default.
-    void setPeriod(float period) { _period = period; }
+    // The curves take a period of 0 as their default; one outside ActionParameter's is refused
+    // with a log line, the period kept.
+    void setPeriod(float period)
+    {
+        if (ActionParameter::acceptPeriod(period, "EaseElastic::setPeriod"))
+            _period = period;
+    }
     float getPeriod() const { return _period; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "actions/EaseElasticIn.h"
 
 #include "actions/EaseElasticOut.h"
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -14,7 +15,7 @@ EaseElasticIn* EaseElasticIn::create(ActionInterval* action)
 EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period)
 {
     EaseElasticIn* ease = created(new EaseElasticIn(), action);
-    if (ease != nullptr)
+    if (ease != nullptr && ActionParameter::acceptPeriod(period, "EaseElasticIn::create"))
         ease->_period = period;
     return ease;
 }

@@ -1,5 +1,6 @@
 #include "actions/EaseElasticInOut.h"
 
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -13,7 +14,7 @@ EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action)
 EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action, float period)
 {
     EaseElasticInOut* ease = created(new EaseElasticInOut(), action);
-    if (ease != nullptr)
+    if (ease != nullptr && ActionParameter::acceptPeriod(period, "EaseElasticInOut::create"))
         ease->_period = period;
     return ease;
 }

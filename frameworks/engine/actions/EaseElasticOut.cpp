@@ -1,6 +1,7 @@
 #include "actions/EaseElasticOut.h"
 
 #include "actions/EaseElasticIn.h"
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -14,7 +15,7 @@ EaseElasticOut* EaseElasticOut::create(ActionInterval* action)
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period)
 {
     EaseElasticOut* ease = created(new EaseElasticOut(), action);
-    if (ease != nullptr)
+    if (ease != nullptr && ActionParameter::acceptPeriod(period, "EaseElasticOut::create"))
         ease->_period = period;
     return ease;
 }

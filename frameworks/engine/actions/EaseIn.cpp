@@ -1,5 +1,6 @@
 #include "actions/EaseIn.h"
 
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -8,7 +9,7 @@ namespace tesmo
 EaseIn* EaseIn::create(ActionInterval* action, float rate)
 {
     EaseIn* ease = created(new EaseIn(), action);
-    if (ease != nullptr)
+    if (ease != nullptr && ActionParameter::acceptRate(rate, "EaseIn::create"))
         ease->_rate = rate;
     return ease;
 }

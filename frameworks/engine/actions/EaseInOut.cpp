@@ -1,5 +1,6 @@
 #include "actions/EaseInOut.h"
 
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -8,7 +9,7 @@ namespace tesmo
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate)
 {
     EaseInOut* ease = created(new EaseInOut(), action);
-    if (ease != nullptr)
+    if (ease != nullptr && ActionParameter::acceptRate(rate, "EaseInOut::create"))
         ease->_rate = rate;
     return ease;
 }

@@ -1,5 +1,6 @@
 #include "actions/EaseOut.h"
 
+#include "actions/ActionParameter.h"
 #include "actions/TweenFunction.h"
 
 namespace tesmo
@@ -8,7 +9,7 @@ namespace tesmo
 EaseOut* EaseOut::create(ActionInterval* action, float rate)
 {
     EaseOut* ease = created(new EaseOut(), action);
-    if (ease != nullptr)
+    if (ease != nullptr && ActionParameter::acceptRate(rate, "EaseOut::create"))
         ease->_rate = rate;
     return ease;
 }

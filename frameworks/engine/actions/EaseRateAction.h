@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/ActionEase.h"
+#include "actions/ActionParameter.h"
 
 namespace tesmo
 {
@@ -9,13 +10,19 @@ namespace tesmo
 class EaseRateAction : public ActionEase
 {
 public:
-    void setRate(float rate) { _rate = rate; }
+    // A rate outside ActionParameter's is refused with a log line, the rate kept.
+    void setRate(float rate)
+    {
+        if (ActionParameter::acceptRate(rate, "EaseRateAction::setRate"))
+            _rate = rate;
+    }
     float getRate() const { return _rate; }
 
 protected:
     EaseRateAction() = default;
 
-    float _rate = 0.0f;
+    // A straight line until a rate is given.
+    float _rate = 1.0f;
 };
 
 } // namespace tesmo

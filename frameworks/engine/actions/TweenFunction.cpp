@@ -1,5 +1,7 @@
 #include "actions/TweenFunction.h"
 
+#include "actions/ActionParameter.h"
+
 #include <cmath>
 
 // Every step is written out in the order and precision the curves were defined with: powers
@@ -21,9 +23,10 @@ float twoToThe(float exponent)
     return powf(2.0f, exponent);
 }
 
+// A period of 0, or one that would make the wave no number (a file's or a timeline's), is the default.
 float elasticPeriodOrDefault(float period)
 {
-    return period == 0.0f ? kDefaultElasticPeriod : period;
+    return period == 0.0f || !ActionParameter::usablePeriod(period) ? kDefaultElasticPeriod : period;
 }
 
 // sin((time - period/4) * 2 * pi / period): the oscillation of the elastic curves.
@@ -207,7 +210,7 @@ float elasticEaseInOut(float time, float period)
     if (time == 0.0f || time == 1.0f)
         return time;
     const float v = time * 2.0f - 1.0f;
-    const float p = period == 0.0f ? kDefaultElasticPeriod * 1.5f : period;
+    const float p = period == 0.0f || !ActionParameter::usablePeriod(period) ? kDefaultElasticPeriod * 1.5f : period;
     const float w = elasticWave(v, p);
     if (v < 0.0f)
         return -0.5f * twoToThe(10.0f * v) * w;
@@ -293,7 +296,11 @@ float bezieratFunction(float a, float b, float c, float d, float time)
 
 float customEase(float time, const float* params)
 {
-    if (params == nullptr)
+    // Control values from a file (elements 1, 3, 5 and 7; the others are never read) that are no
+    // numbers, or too large to weigh, leave the time as it is.
+    constexpr float kLargest = ActionParameter::kLargestControlValue;
+    const auto usable = [](float value) { return value >= -kLargest && value <= kLargest; };
+    if (params == nullptr || !usable(params[1]) || !usable(params[3]) || !usable(params[5]) || !usable(params[7]))
         return time;
     const float r = 1.0f - time;
     return params[1] * (r * r * r) + 3.0f * params[3] * time * (r * r) + 3.0f * params[5] * (time * time) * r +

@@ -376,6 +376,8 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
+    // A script's own GL calls may have left another framebuffer bound.
+    GL::bindWindowFramebuffer();
     FrameClear::clearColourAndDepth();
 
     if (_nextScene != nullptr)

@@ -8,16 +8,19 @@
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <list>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -142,7 +145,16 @@ bool isStrictlyInside(const fs::path& path, const std::string& folder, FolderFor
     return false;
 }
 
-// RGBA rows of the frame buffer, top row first; empty when the size is unusable.
+// A side of the frame in whole pixels, or 0 when it is not one GL renders.
+int frameSide(float side)
+{
+    if (!std::isfinite(side) || side < 1.0f || side > static_cast<float>(GLViewProtocol::largestFrameSide()))
+        return 0;
+    return static_cast<int>(side);
+}
+
+// RGBA rows of the frame buffer, top row first; empty when the size is unusable or the memory to
+// hold it cannot be had.
 std::vector<unsigned char> readFrameTopDown(int width, int height)
 {
     const size_t rowBytes = static_cast<size_t>(width) * 4;
@@ -151,11 +163,20 @@ std::vector<unsigned char> readFrameTopDown(int width, int height)
     {
         return {};
     }
-    std::vector<unsigned char> bottomUp(rowBytes * static_cast<size_t>(height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<unsigned char> bottomUp;
+    std::vector<unsigned char> topDown;
+    try
+    {
+        bottomUp.resize(rowBytes * static_cast<size_t>(height));
+        topDown.resize(bottomUp.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+    GL::preparePixelPack(1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
 
-    std::vector<unsigned char> topDown(bottomUp.size());
     for (size_t row = 0; row < static_cast<size_t>(height); ++row)
     {
         const size_t sourceRow = static_cast<size_t>(height) - 1 - row;
@@ -175,19 +196,30 @@ bool saveDrawnFrame(const std::string& outputFile)
         return false;
     }
     const Size& frameSize = view->getFrameSize();
-    const int width = static_cast<int>(frameSize.width);
-    const int height = static_cast<int>(frameSize.height);
+    const int width = frameSide(frameSize.width);
+    const int height = frameSide(frameSize.height);
     const std::vector<unsigned char> pixels = readFrameTopDown(width, height);
     if (pixels.empty())
     {
-        log("captureScreen: the frame of %d x %d cannot be read", width, height);
+        log("captureScreen: the frame of %g x %g cannot be read", static_cast<double>(frameSize.width),
+            static_cast<double>(frameSize.height));
         return false;
     }
-    Image* image = new Image();
-    const bool saved =
-        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false) &&
-        image->saveToFile(outputFile, true);
-    image->release();
+    // The image copies the pixels and its file form converts them: both may find no memory.
+    Image* image = nullptr;
+    bool saved = false;
+    try
+    {
+        image = new Image();
+        saved = image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false) &&
+                image->saveToFile(outputFile, true);
+    }
+    catch (const std::bad_alloc&)
+    {
+        log("captureScreen: no memory to save the frame of %d x %d", width, height);
+    }
+    if (image != nullptr)
+        image->release();
     return saved;
 }
 

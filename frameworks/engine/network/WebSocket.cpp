@@ -127,6 +127,13 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
         _protocolNames = *protocols;
     else
         _protocolNames = {"default-protocol"};
+    if (_url.valid && !handshakeFits())
+    {
+        // The library would fail it half made, and keep some of what it made until the end.
+        log("WebSocket refused the URL \"%s\": its path, host and protocols take more than %zu bytes",
+            loggableUrl(url).c_str(), kLongestHandshakeParts);
+        _url.valid = false;
+    }
     _protocols = std::make_unique<lws_protocols[]>(_protocolNames.size() + 1);
     for (size_t i = 0; i <= _protocolNames.size(); ++i)
         std::memset(&_protocols[i], 0, sizeof(lws_protocols));
@@ -142,6 +149,14 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     _helper->createThread([this] { serviceThreadBody(); });
     liveSockets().push_back(this);
     return true;
+}
+
+bool WebSocket::handshakeFits() const
+{
+    size_t bytes = _url.path.size() + 2 * _url.hostHeader.size();
+    for (const std::string& name : _protocolNames)
+        bytes += name.size() + 2;
+    return bytes <= kLongestHandshakeParts;
 }
 
 bool WebSocket::closeAllAtExit(std::chrono::milliseconds bound)

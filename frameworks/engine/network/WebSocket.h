@@ -71,6 +71,9 @@ public:
     static constexpr size_t kDefaultMaxMessageBytes = 16 * 1024 * 1024;
     // Outgoing frames carry at most this much payload.
     static constexpr size_t kFramePayloadBytes = 2048;
+    // What the handshake's variable parts (the path, the host twice, the protocol names) may take of
+    // the 4,096 bytes the library writes the handshake into, leaving room for its fixed headers.
+    static constexpr size_t kLongestHandshakeParts = 3072;
 
     WebSocket();
     // Closes without calling the delegate.
@@ -126,6 +129,8 @@ private:
 
     void setState(State state) { _readyState.store(static_cast<int>(state)); }
     void startHandshakeTimer();
+    // Whether the path, the host and the protocol names fit kLongestHandshakeParts.
+    bool handshakeFits() const;
     void stopHandshakeTimer();
     void queueToMainThread(WsMessage message);
     // At most one error and one close notice per socket.

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "core/Touch.h"
 #include "platform/ios/GLView.h"
@@ -9,6 +10,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -90,8 +92,29 @@ const Size& GLViewProtocol::getFrameSize() const
     return _screenSize;
 }
 
+int GLViewProtocol::largestFrameSide()
+{
+    // Without a context GL answers nothing: the least every ES 2 device renders then stands in.
+    constexpr GLint kWithoutContext = 4096;
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    std::array<GLint, 2> viewport{};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport.data());
+    const GLint largest = std::min({renderbuffer, viewport[0], viewport[1]});
+    return largest > 0 ? largest : kWithoutContext;
+}
+
 void GLViewProtocol::setFrameSize(float width, float height)
 {
+    // A frame GL cannot render would only be drawn wrong, and a capture of it could not be held.
+    const auto largest = static_cast<float>(largestFrameSide());
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0.0f || height < 0.0f || width > largest ||
+        height > largest)
+    {
+        log("GLView::setFrameSize: a frame of %g x %g is refused (each side from 0 to %g)", static_cast<double>(width),
+            static_cast<double>(height), static_cast<double>(largest));
+        return;
+    }
     _screenSize = Size(width, height);
     _designResolutionSize = _screenSize;
 }

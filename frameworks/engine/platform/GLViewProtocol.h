@@ -53,8 +53,11 @@ public:
 
     virtual const Size& getFrameSize() const;
     // Sets the frame and the design resolution size to (width, height); the scales
-    // and the viewport stay until the design resolution is set.
+    // and the viewport stay until the design resolution is set. A side that is not a number,
+    // negative or past largestFrameSide is refused with a log line, and nothing changes.
     virtual void setFrameSize(float width, float height);
+    // The longest side GL renders to: the least of its largest renderbuffer and viewport sides.
+    static int largestFrameSide();
 
     // What of the design area the frame shows, in design points.
     virtual Size getVisibleSize() const;

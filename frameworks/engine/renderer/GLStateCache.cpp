@@ -28,6 +28,8 @@ struct CachedState
     std::array<GLuint, kMaxTextureUnits> boundTextures = filledWithUnknown();
     GLuint boundVAO = 0;
     uint32_t enabledVertexAttribs = 0;
+    // False once raw GL may have switched arrays on or off: the next enableVertexAttribs sets each.
+    bool vertexAttribsKnown = true;
 
     static std::array<GLuint, kMaxTextureUnits> filledWithUnknown()
     {
@@ -38,6 +40,61 @@ struct CachedState
 };
 
 CachedState s_state;
+
+// Pixel-store and pixel-buffer names of ES 3 (and of the subimage extensions), which ES 2 headers lack.
+constexpr GLenum kUnpackRowLength = 0x0CF2;
+constexpr GLenum kUnpackSkipRows = 0x0CF3;
+constexpr GLenum kUnpackSkipPixels = 0x0CF4;
+constexpr GLenum kPackRowLength = 0x0D02;
+constexpr GLenum kPackSkipRows = 0x0D03;
+constexpr GLenum kPackSkipPixels = 0x0D04;
+constexpr GLenum kPixelPackBuffer = 0x88EB;
+constexpr GLenum kPixelUnpackBuffer = 0x88EC;
+
+// One direction of pixel transfer: the settings that move where GL reads or writes client memory,
+// with what they were last set to (all 0 in a new context).
+struct PixelTransfer
+{
+    std::array<GLenum, 3> names;
+    GLenum bufferTarget;
+    GLenum alignmentName;
+    std::array<GLint, 3> values{};
+    GLuint buffer = 0;
+
+    void prepare(GLint alignment)
+    {
+        if (buffer != 0)
+        {
+            glCalls.bindBuffer(bufferTarget, 0);
+            buffer = 0;
+        }
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (values[i] == 0)
+                continue;
+            glCalls.pixelStorei(names[i], 0);
+            values[i] = 0;
+        }
+        glCalls.pixelStorei(alignmentName, alignment);
+    }
+
+    // Remembers the setting when it is one of this direction's.
+    void note(GLenum pname, GLint value)
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            if (names[i] == pname)
+                values[i] = value;
+        }
+    }
+};
+
+PixelTransfer s_pack{{kPackRowLength, kPackSkipRows, kPackSkipPixels}, kPixelPackBuffer, GL_PACK_ALIGNMENT};
+PixelTransfer s_unpack{{kUnpackRowLength, kUnpackSkipRows, kUnpackSkipPixels}, kPixelUnpackBuffer,
+                       GL_UNPACK_ALIGNMENT};
+
+// False once something else may have bound another framebuffer.
+bool s_windowFramebufferBound = true;
 
 void setBlending(GLenum sfactor, GLenum dfactor)
 {
@@ -65,10 +122,11 @@ void invalidateStateCache()
 void forgetGLState()
 {
     s_state = CachedState{};
-    // Every array may be on: the next enableVertexAttribs switches off all it does not want.
-    s_state.enabledVertexAttribs = (1u << kMaxVertexAttribBits) - 1u;
+    // Any array may be on or off: the next enableVertexAttribs sets every one.
+    s_state.vertexAttribsKnown = false;
     // Raw GL may have drawn with the depth test on.
     FrameClear::markDepthTouched();
+    s_windowFramebufferBound = false;
 }
 
 void useProgram(GLuint program)
@@ -159,7 +217,7 @@ void enableVertexAttribs(uint32_t flags)
     {
         const uint32_t bit = 1u << index;
         const bool wanted = (flags & bit) != 0;
-        if (wanted == ((s_state.enabledVertexAttribs & bit) != 0))
+        if (s_state.vertexAttribsKnown && wanted == ((s_state.enabledVertexAttribs & bit) != 0))
             continue;
         if (wanted)
             glCalls.enableVertexAttribArray(static_cast<GLuint>(index));
@@ -167,6 +225,50 @@ void enableVertexAttribs(uint32_t flags)
             glCalls.disableVertexAttribArray(static_cast<GLuint>(index));
     }
     s_state.enabledVertexAttribs = flags;
+    s_state.vertexAttribsKnown = true;
+}
+
+void pixelStore(GLenum pname, GLint value)
+{
+    s_pack.note(pname, value);
+    s_unpack.note(pname, value);
+    glCalls.pixelStorei(pname, value);
+}
+
+void bindBuffer(GLenum target, GLuint buffer)
+{
+    // A buffer bound inside an engine vertex array would become part of it.
+    bindVAO(0);
+    if (target == kPixelPackBuffer)
+        s_pack.buffer = buffer;
+    else if (target == kPixelUnpackBuffer)
+        s_unpack.buffer = buffer;
+    glCalls.bindBuffer(target, buffer);
+}
+
+void preparePixelPack(GLint alignment)
+{
+    s_pack.prepare(alignment);
+}
+
+void preparePixelUnpack(GLint alignment)
+{
+    s_unpack.prepare(alignment);
+}
+
+void bindFramebuffer(GLenum target, GLuint framebuffer)
+{
+    glBindFramebuffer(target, framebuffer);
+    // Binding 0 to GL_FRAMEBUFFER sets both the read and the draw binding of ES 3.
+    s_windowFramebufferBound = target == GL_FRAMEBUFFER && framebuffer == 0;
+}
+
+void bindWindowFramebuffer()
+{
+    if (s_windowFramebufferBound)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s_windowFramebufferBound = true;
 }
 
 void setProjectionMatrixDirty() {}

@@ -36,8 +36,9 @@ enum
 // texture unit is kept).
 void invalidateStateCache();
 // Forgets all the cache knows of GL (program, blend factors, textures and the active unit,
-// vertex array object, enabled attributes) and leaves the Director's matrices alone: for raw
-// GL calls made in the middle of a frame, such as a script's draw handler.
+// vertex array object, enabled attributes, whether the window's framebuffer is bound) and leaves
+// the Director's matrices alone: for raw GL calls, such as a script's. What pixelStore and
+// bindBuffer remember is kept.
 void forgetGLState();
 
 void useProgram(GLuint program);
@@ -63,6 +64,24 @@ void deleteQuadBuffers(GLuint (&buffers)[2], GLuint& vao);
 // Unbinds the vertex array object, then enables exactly the attribute arrays whose
 // bits are set (bits 0 to 15).
 void enableVertexAttribs(uint32_t flags);
+
+// Pixel storage. The engine sizes what it reads and uploads as whole rows, packed to the alignment
+// it asks for; a row length, a skip or a pixel buffer left by a script would make GL write or read
+// past that memory. Settings made through pixelStore and bindBuffer are remembered (whatever else
+// is forgotten), so that preparing costs one GL call when nobody changed them.
+void pixelStore(GLenum pname, GLint value);
+// Binds a buffer for a caller outside the engine (the gl module); the pixel buffer targets are
+// remembered.
+void bindBuffer(GLenum target, GLuint buffer);
+// Before the engine's own glReadPixels: no pixel pack buffer, row length and skips 0, the alignment.
+void preparePixelPack(GLint alignment);
+// Before the engine's own texture uploads: the same for unpacking.
+void preparePixelUnpack(GLint alignment);
+
+// Binds a framebuffer for a caller outside the engine (the gl module).
+void bindFramebuffer(GLenum target, GLuint framebuffer);
+// At the start of a frame: the window's framebuffer, unless it is known to be bound already.
+void bindWindowFramebuffer();
 
 // Kept for callers that announce a projection change; there is nothing to do.
 void setProjectionMatrixDirty();

@@ -10,6 +10,7 @@
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "sprites-text-menus/Sprite.h"
 
@@ -546,7 +547,7 @@ Image* RenderTexture::newImage(bool flipImage)
     glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     clearCopyTexture();
-    glCalls.pixelStorei(GL_PACK_ALIGNMENT, 1);
+    GL::preparePixelPack(1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 

@@ -228,7 +228,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
     if (!info.compressed && mipmapsNum == 1)
         alignment =
             unpackAlignmentForRow(static_cast<size_t>(pixelsWide) * static_cast<size_t>(info.bpp) / 8);
-    glCalls.pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    GL::preparePixelUnpack(alignment);
 
     releaseGLTexture();
     glCalls.genTextures(1, &_name);
@@ -396,8 +396,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     }
     const PixelFormatInfo& info = row->second;
     GL::bindTexture2D(_name);
-    glCalls.pixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentForRow(static_cast<size_t>(width) *
-                                                                   static_cast<size_t>(info.bpp) / 8));
+    GL::preparePixelUnpack(unpackAlignmentForRow(static_cast<size_t>(width) * static_cast<size_t>(info.bpp) / 8));
     glCalls.texSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info.format, info.type, data);
     return true;
 }

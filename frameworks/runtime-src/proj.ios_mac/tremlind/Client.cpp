@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace tesmo
 {
@@ -210,6 +211,24 @@ std::string clientUsage()
 namespace
 {
 
+// Why a screenshot could not be written to `file`, as far as its place tells.
+std::string screenshotFailure(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = fs::absolute(fs::path(file), error);
+    const fs::path folder = path.parent_path();
+    if (fs::is_directory(path, error))
+        return "it names a folder";
+    if (!fs::exists(folder, error))
+        return "the folder " + folder.string() + " does not exist";
+    if (!fs::is_directory(folder, error))
+        return folder.string() + " is not a folder";
+    if (::access(folder.c_str(), W_OK) != 0)
+        return "the folder " + folder.string() + " cannot be written to";
+    return "the frame could not be read or the file not written";
+}
+
 // Draws frames until the budget is spent, the user quits or the scripts end the Director, then ends
 // whatever Director is left; returns the run's exit status.
 int runFrames(const ClientOptions& options, AppController& controller, const AppDelegate& app)
@@ -265,6 +284,9 @@ int runFrames(const ClientOptions& options, AppController& controller, const App
         if (shotMissing)
             log("the run ended before the screenshot was taken");
     }
+    if (*shot == ScreenshotState::Failed)
+        log("could not write the screenshot to %s: %s", options.screenshot.c_str(),
+            screenshotFailure(options.screenshot).c_str());
     if (shotMissing || *shot == ScreenshotState::Failed)
         status = kScreenshotMissing;
     else if (!options.screenshot.empty())

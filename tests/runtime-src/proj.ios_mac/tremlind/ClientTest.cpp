@@ -415,6 +415,20 @@ TEST_F(ClientRunTest, AFrameBudgetRunThatTheScriptEndsEarlierSaysSoAndWhetherThe
     EXPECT_TRUE(std::filesystem::exists(options.screenshot));
 }
 
+TEST_F(ClientRunTest, AScreenshotThatCannotBeWrittenIsNamedWithTheReason)
+{
+    ClientOptions options = optionsFor(3);
+    const std::filesystem::path missing = root / "no-such-folder";
+    options.screenshot = (missing / "shot.png").string();
+    std::string logged;
+    EXPECT_EQ(runScript(scriptEndingAt(100), options, logged), 2) << logged;
+    EXPECT_NE(logged.find("could not write the screenshot to " + options.screenshot + ": the folder " +
+                          missing.string() + " does not exist"),
+              std::string::npos)
+        << logged;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(ClientRunTest, TheScreenshotIsTakenWhateverTheDispatcherIsDoing)
 {
     const std::string start = "local director = cc.Director:getInstance()\n"

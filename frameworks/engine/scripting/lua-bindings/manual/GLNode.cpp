@@ -44,12 +44,16 @@ void GLNode::onDraw(const Mat4& transform, uint32_t flags)
         lua_rawseti(L, -2, i + 1);
     }
     stack->pushInt(static_cast<int>(flags));
+    // The frame goes on into the framebuffer it was drawing to (the window's or a render texture's).
+    GLint framebuffer = 0;
+    glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     stack->executeFunctionByHandler(handler, 2);
     stack->clean();
 
     // The handler's own GL calls leave the engine's cache stale. The matrix stacks stay: the
     // frame being drawn still needs them.
     GL::forgetGLState();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }

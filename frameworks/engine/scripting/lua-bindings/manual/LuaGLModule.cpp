@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <unordered_set>
 
 namespace tesmo::bindings::gl
@@ -236,6 +237,27 @@ GLenum typeOfUniformAt(GLuint program, GLint location)
 
 constexpr const char* kGetUniformError = "#ferror in function 'glGetUniformfv'.";
 
+template<typename... Parameters, size_t... Index>
+void callWithIntegers(lua_State* L, void (*call)(Parameters...), std::index_sequence<Index...> /*positions*/)
+{
+    call(integerAt<Parameters>(L, static_cast<int>(Index) + 1)...);
+}
+
+// A call that changes what the engine's state cache remembers (program, blending, textures and
+// their unit, enabled attribute arrays), made as given with integer arguments; the cache then
+// forgets, so that the engine's next draw sets what it needs instead of trusting what it set
+// last. No engine vertex array may be bound while a script changes attribute state.
+template<typename... Parameters>
+int forgettingCachedState(lua_State* L, void (*call)(Parameters...), const char* message)
+{
+    static constexpr char kKinds[] = {(static_cast<void>(sizeof(Parameters)), 'n')..., '\0'};
+    checkArguments(L, kKinds, message);
+    tesmo::GL::bindVAO(0);
+    callWithIntegers(L, call, std::index_sequence_for<Parameters...>{});
+    tesmo::GL::forgetGLState();
+    return 0;
+}
+
 } // namespace
 
 std::vector<std::string> splitExtensionString(std::string_view extensions)
@@ -350,7 +372,10 @@ int deleteRenderbuffer(lua_State* L)
 
 int deleteTexture(lua_State* L)
 {
-    return deleteOne<glDeleteTextures>(L, "#ferror in function 'glDeleteTextures'.");
+    checkArguments(L, "n", "#ferror in function 'glDeleteTextures'.");
+    // Through the cache, which forgets the name on every unit that held it.
+    tesmo::GL::deleteTexture(integerAt<GLuint>(L, 1));
+    return 0;
 }
 
 int drawArrays(lua_State* L)
@@ -678,10 +703,84 @@ int vertexAttribPointer(lua_State* L)
     const int64_t offset = countAt(L, 6);
     if (offset < 0)
         raiseArgumentError(L, kMessage, 6, "offset into a bound array buffer");
+    tesmo::GL::bindVAO(0);
     glVertexAttribPointer(integerAt<GLuint>(L, 1), integerAt<GLint>(L, 2), integerAt<GLenum>(L, 3),
                           static_cast<GLboolean>(lua_toboolean(L, 4) != 0 ? GL_TRUE : GL_FALSE),
                           integerAt<GLsizei>(L, 5), reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
     return 0;
+}
+
+int activeTexture(lua_State* L)
+{
+    return forgettingCachedState(L, glActiveTexture, "#ferror in function 'glActiveTexture'.");
+}
+
+int bindBuffer(lua_State* L)
+{
+    checkArguments(L, "nn", "#ferror in function 'glBindBuffer'.");
+    tesmo::GL::bindBuffer(integerAt<GLenum>(L, 1), integerAt<GLuint>(L, 2));
+    return 0;
+}
+
+int bindFramebuffer(lua_State* L)
+{
+    checkArguments(L, "nn", "#ferror in function 'glBindFramebuffer'.");
+    tesmo::GL::bindFramebuffer(integerAt<GLenum>(L, 1), integerAt<GLuint>(L, 2));
+    return 0;
+}
+
+int bindTexture(lua_State* L)
+{
+    return forgettingCachedState(L, glBindTexture, "#ferror in function 'glBindTexture'.");
+}
+
+int blendFunc(lua_State* L)
+{
+    return forgettingCachedState(L, glBlendFunc, "#ferror in function 'glBlendFunc'.");
+}
+
+int blendFuncSeparate(lua_State* L)
+{
+    return forgettingCachedState(L, glBlendFuncSeparate, "#ferror in function 'glBlendFuncSeparate'.");
+}
+
+int deleteProgram(lua_State* L)
+{
+    checkArguments(L, "n", "#ferror in function 'glDeleteProgram'.");
+    tesmo::GL::deleteProgram(integerAt<GLuint>(L, 1));
+    return 0;
+}
+
+int disable(lua_State* L)
+{
+    return forgettingCachedState(L, glDisable, "#ferror in function 'glDisable'.");
+}
+
+int disableVertexAttribArray(lua_State* L)
+{
+    return forgettingCachedState(L, glDisableVertexAttribArray, "#ferror in function 'glDisableVertexAttribArray'.");
+}
+
+int enable(lua_State* L)
+{
+    return forgettingCachedState(L, glEnable, "#ferror in function 'glEnable'.");
+}
+
+int enableVertexAttribArray(lua_State* L)
+{
+    return forgettingCachedState(L, glEnableVertexAttribArray, "#ferror in function 'glEnableVertexAttribArray'.");
+}
+
+int pixelStorei(lua_State* L)
+{
+    checkArguments(L, "nn", "#ferror in function 'glPixelStorei'.");
+    tesmo::GL::pixelStore(integerAt<GLenum>(L, 1), integerAt<GLint>(L, 2));
+    return 0;
+}
+
+int useProgram(lua_State* L)
+{
+    return forgettingCachedState(L, glUseProgram, "#ferror in function 'glUseProgram'.");
 }
 
 int enableVertexAttribs(lua_State* L)

@@ -67,4 +67,21 @@ int vertexAttrib4fv(lua_State* L);
 int vertexAttribPointer(lua_State* L);
 int enableVertexAttribs(lua_State* L);
 
+// The wrappers of calls that change GL state the engine relies on: its state cache, the pixel
+// store, pixel buffers and the framebuffer. They go through or tell the engine's GL state cache
+// (renderer/GLStateCache.h), so that its own later reads, uploads and draws set what they need.
+int activeTexture(lua_State* L);
+int bindBuffer(lua_State* L);
+int bindFramebuffer(lua_State* L);
+int bindTexture(lua_State* L);
+int blendFunc(lua_State* L);
+int blendFuncSeparate(lua_State* L);
+int deleteProgram(lua_State* L);
+int disable(lua_State* L);
+int disableVertexAttribArray(lua_State* L);
+int enable(lua_State* L);
+int enableVertexAttribArray(lua_State* L);
+int pixelStorei(lua_State* L);
+int useProgram(lua_State* L);
+
 } // namespace tesmo::bindings::gl

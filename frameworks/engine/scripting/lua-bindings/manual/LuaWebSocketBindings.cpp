@@ -220,6 +220,62 @@ std::optional<tesmo::ScriptHandlerMgr::HandlerType> eventType(lua_State* L, int 
         static_cast<int>(tesmo::ScriptHandlerMgr::HandlerType::WebSocketOpen) + static_cast<int>(n));
 }
 
+// A handler is kept in the socket's own peer table (its userdata's environment), which only the
+// socket reaches, and the handler registry gets a stand-in that reaches it weakly: a handler naming
+// its socket (an upvalue "ws" that sends on open) then keeps nothing alive that collecting the socket
+// would not free. Held in the registry itself, such a handler would keep the dropped socket, its
+// service thread and the library's context (about 700 KB) until the end of the run.
+char kHandlersKey = 0;
+
+// Pushes the socket's table of handlers (at index 1), made on first use.
+void pushSocketHandlers(lua_State* L)
+{
+    lua_getfenv(L, 1);
+    if (lua_rawequal(L, -1, TOLUA_NOPEER) || !lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, 1);
+    }
+    lua_pushlightuserdata(L, &kHandlersKey);
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, &kHandlersKey);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+}
+
+// The stand-in: calls the handler its weak table still holds, with its own arguments.
+int callHeldHandler(lua_State* L)
+{
+    lua_rawgeti(L, lua_upvalueindex(1), 1);
+    if (!lua_isfunction(L, -1))
+        return 0;
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Leaves on the stack a stand-in for the function at `index`, which it reaches through a table
+// with weak values.
+void pushStandIn(lua_State* L, int index)
+{
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, callHeldHandler, 1);
+}
+
 int registerScriptHandler(lua_State* L)
 {
     tolua_Error error;
@@ -230,7 +286,13 @@ int registerScriptHandler(lua_State* L)
     const std::optional<tesmo::ScriptHandlerMgr::HandlerType> type = eventType(L, 3);
     if (socket == nullptr || !type)
         return 0;
-    const int handler = toluafix_ref_function(L, 2, 0);
+    pushSocketHandlers(L);
+    lua_pushvalue(L, 2);
+    lua_rawseti(L, -2, static_cast<int>(*type));
+    lua_pop(L, 1);
+    pushStandIn(L, 2);
+    const int handler = toluafix_ref_function(L, lua_gettop(L), 0);
+    lua_pop(L, 1);
     tesmo::ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<void*>(socket), handler, *type);
     return 0;
 }
@@ -242,8 +304,13 @@ int unregisterScriptHandler(lua_State* L)
         return raise(L, "#ferror in function 'unregisterScriptHandler'.", &error);
     LuaWebSocket* socket = socketAt(L);
     const std::optional<tesmo::ScriptHandlerMgr::HandlerType> type = eventType(L, 2);
-    if (socket != nullptr && type)
-        tesmo::ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<void*>(socket), *type);
+    if (socket == nullptr || !type)
+        return 0;
+    tesmo::ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<void*>(socket), *type);
+    pushSocketHandlers(L);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, static_cast<int>(*type));
+    lua_pop(L, 1);
     return 0;
 }
 
