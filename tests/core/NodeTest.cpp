@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -862,6 +863,47 @@ TEST_F(NodeTest, ANodeAtANormalizedPositionTakesItFromEachNewParentsSize)
     node->release();
     root->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_VEC2_NEAR(Vec2(50, 30), node->getPosition());
+}
+
+struct LifeCycleStep
+{
+    const char* name;
+    void (*setCallback)(Node* node, const std::function<void()>& callback);
+    void (*run)(Node* node);
+};
+
+TEST_F(NodeTest, AStepCalledDirectlyOutlivesACallbackThatDropsItsNodesLastHolder)
+{
+    const LifeCycleStep steps[] = {
+        {"enter", [](Node* n, const std::function<void()>& f) { n->setOnEnterCallback(f); },
+         [](Node* n) { n->onEnter(); }},
+        {"enter transition finished",
+         [](Node* n, const std::function<void()>& f) { n->setonEnterTransitionDidFinishCallback(f); },
+         [](Node* n) { n->onEnterTransitionDidFinish(); }},
+        {"exit transition started",
+         [](Node* n, const std::function<void()>& f) { n->setonExitTransitionDidStartCallback(f); },
+         [](Node* n) { n->onExitTransitionDidStart(); }},
+        {"exit", [](Node* n, const std::function<void()>& f) { n->setOnExitCallback(f); },
+         [](Node* n) { n->onExit(); }},
+    };
+    for (const LifeCycleStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        Node* parent = Node::create();
+        parent->retain();
+        Node* node = Node::create();
+        node->retain();
+        // A child, so that the step goes on over the node's children after the callback.
+        node->addChild(Node::create());
+        parent->addChild(node);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        node->release();
+        ASSERT_EQ(1u, node->getReferenceCount()) << "the parent is the node's only holder";
+        step.setCallback(node, [parent, node] { parent->removeChild(node, false); });
+        step.run(node);
+        EXPECT_EQ(0, parent->getChildrenCount());
+        parent->release();
+    }
 }
 
 // ---- Hierarchy ----

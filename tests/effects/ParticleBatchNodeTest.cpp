@@ -148,6 +148,45 @@ TEST_F(ParticleBatchNodeTest, RemovingAChildClosesItsRangeAndGivesItQuadsOfItsOw
     EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
 }
 
+TEST_F(ParticleBatchNodeTest, AnEnterHandlerMayTakeAwayOrFreeTheSystemOrTheBatchItIsAddedTo)
+{
+    Node* root = Node::create();
+    root->addChild(batch);
+    show(root);
+    ASSERT_TRUE(batch->isRunning());
+
+    // Taken away again by its own handler: it takes no quads here.
+    OpenSystem* leaving = OpenSystem::create(10);
+    leaving->setOnEnterCallback([this, leaving] { batch->removeChild(leaving, false); });
+    batch->addChild(leaving, 0, 1);
+    EXPECT_EQ(nullptr, leaving->getParent());
+    EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+
+    // Freed by its handler, the batch having been its last holder.
+    OpenSystem* freed = OpenSystem::create(10);
+    freed->retain();
+    drainPool();
+    freed->setOnEnterCallback(
+        [this, freed]
+        {
+            batch->removeChild(freed, true);
+            freed->release();
+        });
+    batch->addChild(freed, 0, 2);
+    EXPECT_EQ(0, batch->getChildrenCount());
+    EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+
+    // The batch freed by the handler of the system it takes, its parent having been its last holder.
+    OpenSystem* system = OpenSystem::create(10);
+    ParticleBatchNode* doomed = batch;
+    batch = nullptr;
+    system->setOnEnterCallback([root, doomed] { root->removeChild(doomed, true); });
+    doomed->addChild(system, 0, 3);
+    EXPECT_EQ(0, root->getChildrenCount());
+    EXPECT_EQ(nullptr, system->getParent());
+    pass();
+}
+
 TEST_F(ParticleBatchNodeTest, TheFirstChildsBlendBecomesTheBatchs)
 {
     OpenSystem* additive = OpenSystem::create(5);

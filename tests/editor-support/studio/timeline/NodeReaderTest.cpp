@@ -268,6 +268,17 @@ TEST_F(NodeReaderTest, OneReadBuildsBoundedlyManyNodes)
     const std::string logged = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(nodesIn(root), static_cast<int>(timeline::NodeReader::kMaxNodes));
     EXPECT_NE(logged.find("at most 65536 nodes; the rest of \"many/wide.json\""), std::string::npos) << logged;
+
+    // The bound is one read's: the reads after it build their whole trees, each from nothing.
+    for (int read = 2; read <= 3; ++read)
+    {
+        SCOPED_TRACE(read);
+        ::testing::internal::CaptureStdout();
+        Node* next = reader()->createNode("many/wide.json");
+        const std::string nextLog = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodesIn(next), static_cast<int>(kWide) + 1);
+        EXPECT_EQ(nextLog.find("at most 65536 nodes"), std::string::npos) << nextLog.substr(0, 300);
+    }
 }
 
 TEST_F(NodeReaderTest, NamesOutsideTheResourceFoldersLoadNothing)
