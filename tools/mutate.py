@@ -491,7 +491,11 @@ def covering(rel, root=ROOT):
     suites, programs = set(), set()
     for f in test_files(root):
         text = f.read_text(errors="replace")
-        if f.stem.startswith(stem) or include.search(text):
+        tested = f.stem[: -len("Test")] if f.stem.endswith("Test") else f.stem
+        # XTest.cpp, XBindingsTest.cpp; and the test of a class whose helper this is (Bundle3DJson.cpp
+        # by Bundle3DTest.cpp)
+        named = f.stem.startswith(stem) or (len(tested) >= 4 and stem.startswith(tested))
+        if named or include.search(text):
             found = suites_of(f)
             if found:
                 suites.update(found)
@@ -502,6 +506,8 @@ def covering(rel, root=ROOT):
         top = parts[parts.index("engine") + 1]
         if (root / "tests" / top).is_dir():
             mirror.add("tesmo_" + top.replace("-", "_") + "_tests")
+    if not suites:  # no test names the file: its folder's program covers it
+        suites, programs = set(suites_of_programs(mirror, root)), set(mirror)
     return sorted(suites), sorted(programs), sorted(mirror)
 
 
@@ -753,6 +759,8 @@ def main(argv=None):
     runner = Runner(build, args.jobs, args.timeout, log)
     for s in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(s, _raise_interrupted)
+    # Also when started in the background, where the shell ignores Ctrl-C's signal for it.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     results = []
     try:
         print(f"mutate: building {args.build} as it is", flush=True)

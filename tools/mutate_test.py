@@ -238,6 +238,12 @@ class StagesTest(unittest.TestCase):
         self.assertEqual([s[0] for s in mutate.stages_for("frameworks/engine/ui/Layout.cpp", "covering", self.root)],
                          ["covering"])
 
+    def test_a_helper_is_covered_by_its_class_test_and_an_untested_file_by_its_folder(self):
+        self.assertEqual(mutate.covering("frameworks/engine/ui/LayoutComponent.cpp", self.root),
+                         (["LayoutParameter", "LayoutTest"], ["tesmo_ui_tests"], ["tesmo_ui_tests"]))
+        self.assertEqual(mutate.covering("frameworks/engine/ui/Slider.cpp", self.root),
+                         (["ButtonTest", "LayoutParameter", "LayoutTest"], ["tesmo_ui_tests"], ["tesmo_ui_tests"]))
+
     def test_parameterised_suites_match_with_their_prefix(self):
         import re
         pattern = re.compile(mutate.suite_regex(["LayoutTest", "Reader"]))
