@@ -238,7 +238,7 @@ def _constant_sites(path, i, code):
     return sites
 
 
-def _operator_sites(path, i, code):
+def _operator_sites(path, i, code, line):
     sites = []
     for m in BINARY_OP.finditer(code):
         op = m.group(1)
@@ -277,7 +277,8 @@ def _operator_sites(path, i, code):
                 inner = code[open_at + 1 : j]
                 if ";" in inner or re.search(r"(?<![=!<>])=(?!=)", inner):
                     break  # a declaration or an init-statement: negating it does not compile
-                sites.append(Site(path, i, open_at + 1, j, f"!({inner})", "negate-condition"))
+                # The original text: the mask blanked its literals.
+                sites.append(Site(path, i, open_at + 1, j, f"!({line[open_at + 1 : j]})", "negate-condition"))
                 break
     return sites
 
@@ -325,7 +326,7 @@ def find_sites(text, path):
     for i, code in enumerate(masked):
         if not code.strip():
             continue
-        sites += _operator_sites(path, i, code)
+        sites += _operator_sites(path, i, code, lines[i])
         sites += _constant_sites(path, i, code)
         sites += _statement_sites(path, i, masked, lines[i])
         sites += _early_return_sites(path, i, masked)

@@ -27,6 +27,8 @@ FIXTURE = textwrap.dedent(
         float y = g.height - g.innerHeight;
         if (count < limit && ready)
             log("a < b, 15");
+        if (c == '\\n')
+            return;
         std::vector<int> values;
         setAnchor(anchor.x, image.height);
         return;
@@ -74,14 +76,15 @@ class OperatorTest(unittest.TestCase):
             (8, "arithmetic", [("-", "+")]),
             (8, "operand-swap", [("g.height - g.innerHeight", "g.innerHeight - g.height")]),
             (8, "field-swap", [("height", "width"), ("Height", "Width")]),
-            (12, "field-swap", [("x", "y"), ("height", "width")]),
-            (17, "comparison-flip", [(">=", "<")]),
-            (17, "constant", [("16", "17")]),
-            (20, "constant", [("1.5", "3.0"), ("0", "1")]),
-            (20, "arithmetic", [("*", "/")]),
+            (14, "field-swap", [("x", "y"), ("height", "width")]),
+            (19, "comparison-flip", [(">=", "<")]),
+            (19, "constant", [("16", "17")]),
+            (22, "constant", [("1.5", "3.0"), ("0", "1")]),
+            (22, "arithmetic", [("*", "/")]),
             (7, "constant", [("true", "false")]),
             (7, "drop-statement", ["drop"]),
-            (12, "drop-statement", ["drop"]),
+            (11, "negate-condition", [("c == '\\n'", "!(c == '\\n')")]),
+            (14, "drop-statement", ["drop"]),
         ]
         for line, operator, expected in cases:
             with self.subTest(line=line, operator=operator):
@@ -89,10 +92,10 @@ class OperatorTest(unittest.TestCase):
 
     def test_early_return_opens_each_void_and_bool_function(self):
         inserts = [(s.line + 1, s.replacement) for s in mutate.find_sites(FIXTURE, "f.cpp") if s.kind == "insert"]
-        self.assertEqual(inserts, [(6, "    return;"), (16, "    return false;"), (16, "    return true;")])
+        self.assertEqual(inserts, [(6, "    return;"), (18, "    return false;"), (18, "    return true;")])
 
     def test_no_site_in_directives_comments_strings_templates_shifts_or_declarations(self):
-        for line in (1, 2, 3, 11, 13, 19):
+        for line in (1, 2, 3, 13, 15, 21):
             with self.subTest(line=line):
                 self.assertEqual(sites_at(line), [])
         # The body of an unbraced if is never dropped: the if would take the next statement.
