@@ -306,8 +306,8 @@ def _early_return_sites(path, i, masked):
     # The body opens on this line or the first line that opens a brace at the start of the line.
     for j in range(i, min(i + 8, len(masked))):
         s = masked[j].rstrip()
-        if s.endswith(";"):
-            return []  # a declaration
+        if s.endswith((";", "}")) or (j > i and s[:1] not in ("", " ", "\t", "{")):
+            return []  # a declaration, a body on one line, or the next definition
         if s.endswith("{"):
             if j + 1 < len(masked) and masked[j + 1].strip() == "}":
                 return []  # already empty

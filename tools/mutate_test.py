@@ -37,6 +37,7 @@ FIXTURE = textwrap.dedent(
     {
         return _count >= 16;
     }
+    void noop() {}
     int offset(int a, int b) { return a << b; }
     float scale() { return 1.5f * 0; }
     }
@@ -79,8 +80,8 @@ class OperatorTest(unittest.TestCase):
             (14, "field-swap", [("x", "y"), ("height", "width")]),
             (19, "comparison-flip", [(">=", "<")]),
             (19, "constant", [("16", "17")]),
-            (22, "constant", [("1.5", "3.0"), ("0", "1")]),
-            (22, "arithmetic", [("*", "/")]),
+            (23, "constant", [("1.5", "3.0"), ("0", "1")]),
+            (23, "arithmetic", [("*", "/")]),
             (7, "constant", [("true", "false")]),
             (7, "drop-statement", ["drop"]),
             (11, "negate-condition", [("c == '\\n'", "!(c == '\\n')")]),
@@ -95,7 +96,7 @@ class OperatorTest(unittest.TestCase):
         self.assertEqual(inserts, [(6, "    return;"), (18, "    return false;"), (18, "    return true;")])
 
     def test_no_site_in_directives_comments_strings_templates_shifts_or_declarations(self):
-        for line in (1, 2, 3, 13, 15, 21):
+        for line in (1, 2, 3, 13, 15, 21, 22):
             with self.subTest(line=line):
                 self.assertEqual(sites_at(line), [])
         # The body of an unbraced if is never dropped: the if would take the next statement.
