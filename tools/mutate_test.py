@@ -33,11 +33,11 @@ FIXTURE = textwrap.dedent(
         setAnchor(anchor.x, image.height);
         return;
     }
+    void noop() {}
     bool Layout::isFull() const
     {
         return _count >= 16;
     }
-    void noop() {}
     int offset(int a, int b) { return a << b; }
     float scale() { return 1.5f * 0; }
     }
@@ -78,8 +78,8 @@ class OperatorTest(unittest.TestCase):
             (8, "operand-swap", [("g.height - g.innerHeight", "g.innerHeight - g.height")]),
             (8, "field-swap", [("height", "width"), ("Height", "Width")]),
             (14, "field-swap", [("x", "y"), ("height", "width")]),
-            (19, "comparison-flip", [(">=", "<")]),
-            (19, "constant", [("16", "17")]),
+            (20, "comparison-flip", [(">=", "<")]),
+            (20, "constant", [("16", "17")]),
             (23, "constant", [("1.5", "3.0"), ("0", "1")]),
             (23, "arithmetic", [("*", "/")]),
             (7, "constant", [("true", "false")]),
@@ -93,10 +93,10 @@ class OperatorTest(unittest.TestCase):
 
     def test_early_return_opens_each_void_and_bool_function(self):
         inserts = [(s.line + 1, s.replacement) for s in mutate.find_sites(FIXTURE, "f.cpp") if s.kind == "insert"]
-        self.assertEqual(inserts, [(6, "    return;"), (18, "    return false;"), (18, "    return true;")])
+        self.assertEqual(inserts, [(6, "    return;"), (19, "    return false;"), (19, "    return true;")])
 
     def test_no_site_in_directives_comments_strings_templates_shifts_or_declarations(self):
-        for line in (1, 2, 3, 13, 15, 21, 22):
+        for line in (1, 2, 3, 13, 15, 17, 22):
             with self.subTest(line=line):
                 self.assertEqual(sites_at(line), [])
         # The body of an unbraced if is never dropped: the if would take the next statement.
