@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""Tests of tools/mutate.py: its operators on a small source, the seeded draw, the suites it picks and
+that the source is always written back."""
+
+import os
+import random
+import signal
+import sys
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.dont_write_bytecode = True
+import mutate  # noqa: E402
+
+FIXTURE = textwrap.dedent(
+    """\
+    #include "ui/Layout.h"
+    #define LIMIT 15
+    // a < b in a comment stays
+    namespace tesmo {
+    void Layout::jumpToTop(const Geometry& g)
+    {
+        _doLayoutDirty = true;
+        float y = g.height - g.innerHeight;
+        if (count < limit && ready)
+            log("a < b, 15");
+        if (c == '\\n')
+            return;
+        std::vector<int> values;
+        setAnchor(anchor.x, image.height);
+        return;
+    }
+    void noop() {}
+    bool Layout::isFull() const
+    {
+        return _count >= 16;
+    }
+    int offset(int a, int b) { return a << b; }
+    float scale() { return 1.5f * 0; }
+    }
+    """
+)
+LINES = FIXTURE.split("\n")
+
+
+def sites_at(line_no, operator=None):
+    """(original text, replacement) of the fixture's sites on a 1-based line."""
+    found = []
+    for s in mutate.find_sites(FIXTURE, "f.cpp"):
+        if s.line == line_no - 1 and (operator is None or s.operator == operator):
+            found.append(s.kind if s.kind != "replace" else (LINES[s.line][s.start : s.end], s.replacement))
+    return found
+
+
+class MaskTest(unittest.TestCase):
+    def test_comments_literals_and_directives_are_blanked_columns_kept(self):
+        text = 'a = "x < y"; // b < c\n#define M(a) \\\n  a < 1\nc = \'<\' + R"(d < e)" /* f < g */ ;\nx = 1\'000;'
+        masked = mutate.code_mask(text)
+        self.assertEqual([len(m) for m in masked], [len(t) for t in text.split("\n")])
+        self.assertEqual(masked[0].rstrip(), "a =        ;")
+        self.assertEqual(masked[1].strip(), "")
+        self.assertEqual(masked[2].strip(), "")
+        self.assertEqual(masked[3].split(), ["c", "=", "+", ";"])
+        self.assertEqual(masked[4], "x = 1'000;")
+
+
+class OperatorTest(unittest.TestCase):
+    def test_each_operator_where_it_applies(self):
+        cases = [
+            (9, "comparison-flip", [("<", ">=")]),
+            (9, "off-by-one", [("<", "<=")]),
+            (9, "logic-swap", [("&&", "||")]),
+            (9, "negate-condition", [("count < limit && ready", "!(count < limit && ready)")]),
+            (8, "arithmetic", [("-", "+")]),
+            (8, "operand-swap", [("g.height - g.innerHeight", "g.innerHeight - g.height")]),
+            (8, "field-swap", [("height", "width"), ("Height", "Width")]),
+            (14, "field-swap", [("x", "y"), ("height", "width")]),
+            (20, "comparison-flip", [(">=", "<")]),
+            (20, "constant", [("16", "17")]),
+            (23, "constant", [("1.5", "3.0"), ("0", "1")]),
+            (23, "arithmetic", [("*", "/")]),
+            (7, "constant", [("true", "false")]),
+            (7, "drop-statement", ["drop"]),
+            (11, "negate-condition", [("c == '\\n'", "!(c == '\\n')")]),
+            (14, "drop-statement", ["drop"]),
+        ]
+        for line, operator, expected in cases:
+            with self.subTest(line=line, operator=operator):
+                self.assertEqual(sites_at(line, operator), expected)
+
+    def test_early_return_opens_each_void_and_bool_function(self):
+        inserts = [(s.line + 1, s.replacement) for s in mutate.find_sites(FIXTURE, "f.cpp") if s.kind == "insert"]
+        self.assertEqual(inserts, [(6, "    return;"), (19, "    return false;"), (19, "    return true;")])
+
+    def test_no_site_in_directives_comments_strings_templates_shifts_or_declarations(self):
+        for line in (1, 2, 3, 13, 15, 17, 22):
+            with self.subTest(line=line):
+                self.assertEqual(sites_at(line), [])
+        # The body of an unbraced if is never dropped: the if would take the next statement.
+        self.assertNotIn("drop", sites_at(10))
+
+    def test_every_site_changes_only_its_line_and_the_patch_shows_it(self):
+        for site in mutate.find_sites(FIXTURE, "f.cpp"):
+            mutant = mutate.apply_site(FIXTURE, site)
+            self.assertNotEqual(mutant, FIXTURE)
+            patch = mutate.patch_of(FIXTURE, mutant, "f.cpp")
+            self.assertTrue(patch.startswith("--- a/f.cpp\n+++ b/f.cpp\n"), patch)
+            changed = [l for l in patch.splitlines()[2:] if l[:1] in "+-"]
+            expected = {"replace": 2, "insert": 1, "drop": 1}[site.kind]
+            self.assertEqual(len(changed), expected, patch)
+
+
+class DrawTest(unittest.TestCase):
+    def files(self):
+        other = FIXTURE.replace("Layout", "Box")
+        texts = {"a.cpp": FIXTURE, "b.cpp": other}
+        return list(texts), texts.__getitem__
+
+    def test_a_seed_draws_the_same_sites_and_no_line_twice(self):
+        files, read = self.files()
+        for weight in ("lines", "sites", "files"):
+            with self.subTest(weight=weight):
+                first = list(mutate.choose_sites(files, random.Random(5), weight, read))
+                again = list(mutate.choose_sites(files, random.Random(5), weight, read))
+                other = list(mutate.choose_sites(files, random.Random(6), weight, read))
+                self.assertEqual(first, again)
+                self.assertNotEqual(first, other)
+                keys = [(s.path, s.line) for s in first]
+                self.assertEqual(len(keys), len(set(keys)))
+                self.assertEqual({s.path for s in first}, {"a.cpp", "b.cpp"})
+
+    def test_generated_bindings_and_ios_code_are_left_out_unless_asked(self):
+        with tempfile.TemporaryDirectory() as d:
+            root = Path(d)
+            for rel in ("e/A.cpp", "e/platform/ios/B.cpp", "e/audio/ios/E.cpp", "e/F.mm",
+                        "e/scripting/lua-bindings/auto/C.cpp", "e/D.h"):
+                (root / rel).parent.mkdir(parents=True, exist_ok=True)
+                (root / rel).write_text("")
+            saved, mutate.ROOT = mutate.ROOT, root
+            try:
+                self.assertEqual(mutate.source_files("e"), ["e/A.cpp", "e/audio/ios/E.cpp"])
+                self.assertEqual(mutate.source_files("e", headers=True, skip_generated=False, skip_ios=False),
+                                 ["e/A.cpp", "e/D.h", "e/audio/ios/E.cpp", "e/platform/ios/B.cpp",
+                                  "e/scripting/lua-bindings/auto/C.cpp"])
+            finally:
+                mutate.ROOT = saved
+
+
+class RestoreTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.path = Path(self.dir.name) / "f.cpp"
+        self.original = b"int a = 1;\r\nint b = 2;\n"
+        self.path.write_bytes(self.original)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_the_original_comes_back_however_the_block_ends(self):
+        def ends_normally():
+            pass
+
+        def raises():
+            raise ValueError("build broke")
+
+        def interrupted():
+            raise KeyboardInterrupt
+
+        def terminated():
+            old = signal.signal(signal.SIGTERM, mutate._raise_interrupted)
+            try:
+                os.kill(os.getpid(), signal.SIGTERM)
+            finally:
+                signal.signal(signal.SIGTERM, old)
+
+        for body in (ends_normally, raises, interrupted, terminated):
+            with self.subTest(body=body.__name__):
+                try:
+                    with mutate.Mutation(self.path, "mutant", self.dir.name):
+                        self.assertEqual(self.path.read_text(), "mutant")
+                        body()
+                except (ValueError, KeyboardInterrupt, mutate.Interrupted):
+                    pass
+                self.assertEqual(self.path.read_bytes(), self.original)
+                self.assertEqual(mutate.recover(self.dir.name), [])
+
+    def test_a_run_killed_outright_is_restored_from_its_journal(self):
+        mutation = mutate.Mutation(self.path, "mutant", self.dir.name)
+        mutation.__enter__()  # and never left: the process died
+        self.assertEqual(self.path.read_text(), "mutant")
+        self.assertEqual(mutate.recover(self.dir.name), [str(self.path)])
+        self.assertEqual(self.path.read_bytes(), self.original)
+        self.assertEqual(mutate.recover(self.dir.name), [])
+
+
+class FakeRunner:
+    def __init__(self, path, failing=(), builds=True):
+        self.path, self.failing, self.builds = path, set(failing), builds
+        self.built, self.ran = [], []
+
+    def build_targets(self, targets):
+        self.built.append(sorted(targets))
+        self.mutated = self.path.read_text()
+        return self.builds
+
+    def failed_suites(self, suites):
+        self.ran.append(sorted(suites))
+        return sorted(self.failing & set(suites))
+
+
+class StagesTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        root = self.root = Path(self.dir.name)
+        files = {
+            "frameworks/engine/ui/Layout.cpp": FIXTURE,
+            "tests/ui/LayoutTest.cpp": "TEST_F(LayoutTest, Places) {}\nTEST(LayoutParameter, Copies) {}\n",
+            "tests/ui/ButtonTest.cpp": "TEST(ButtonTest, Clicks) {}\n",
+            "tests/scripting/LayoutBindingsTest.cpp": "TEST_P(LayoutBindings, Calls) {}\n",
+            "tests/editor-support/ReaderTest.cpp": '#include "ui/Layout.h"\nTEST(Reader, Reads) {}\n',
+            "tests/core/NodeTest.cpp": "TEST(NodeTest, Adds) {}\n",
+        }
+        for rel, text in files.items():
+            (root / rel).parent.mkdir(parents=True, exist_ok=True)
+            (root / rel).write_text(text)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_covering_suites_then_the_folder_then_all(self):
+        stages = mutate.stages_for("frameworks/engine/ui/Layout.cpp", "all", self.root)
+        self.assertEqual(stages, [
+            ("covering", ["tesmo_editor_support_tests", "tesmo_scripting_tests", "tesmo_ui_tests"],
+             ["LayoutBindings", "LayoutParameter", "LayoutTest", "Reader"]),
+            ("folder", ["tesmo_editor_support_tests", "tesmo_scripting_tests", "tesmo_ui_tests"], ["ButtonTest"]),
+            ("all", ["tesmo_core_tests", "tesmo_editor_support_tests", "tesmo_scripting_tests", "tesmo_ui_tests"],
+             ["NodeTest"]),
+        ])
+        self.assertEqual([s[0] for s in mutate.stages_for("frameworks/engine/ui/Layout.cpp", "covering", self.root)],
+                         ["covering"])
+
+    def test_a_helper_is_covered_by_its_class_test_and_an_untested_file_by_its_folder(self):
+        self.assertEqual(mutate.covering("frameworks/engine/ui/LayoutComponent.cpp", self.root),
+                         (["LayoutParameter", "LayoutTest"], ["tesmo_ui_tests"], ["tesmo_ui_tests"]))
+        self.assertEqual(mutate.covering("frameworks/engine/ui/Slider.cpp", self.root),
+                         (["ButtonTest", "LayoutParameter", "LayoutTest"], ["tesmo_ui_tests"], ["tesmo_ui_tests"]))
+
+    def test_parameterised_suites_match_with_their_prefix(self):
+        import re
+        pattern = re.compile(mutate.suite_regex(["LayoutTest", "Reader"]))
+        self.assertTrue(pattern.search("LayoutTest") and pattern.search("Modes/Reader"))
+        self.assertFalse(pattern.search("LayoutTestX") or pattern.search("MyReader"))
+
+    def test_outcomes_and_the_source_written_back(self):
+        rel = "frameworks/engine/ui/Layout.cpp"
+        path = self.root / rel
+        site = next(s for s in mutate.find_sites(FIXTURE, rel) if s.operator == "operand-swap")
+        cases = [
+            (dict(failing={"ButtonTest"}), "killed", "folder", ["ButtonTest"]),
+            (dict(failing={"LayoutTest", "NodeTest"}), "killed", "covering", ["LayoutTest"]),
+            (dict(failing={"NodeTest"}), "killed", "all", ["NodeTest"]),
+            (dict(), "survived", "", []),
+            (dict(builds=False), "stillborn", "", []),
+        ]
+        for kwargs, outcome, stage, suites in cases:
+            with self.subTest(**kwargs):
+                runner = FakeRunner(path, **kwargs)
+                result = mutate.try_mutant(site, runner, "all", self.root, self.root)
+                self.assertEqual((result.outcome, result.stage, result.suites), (outcome, stage, suites))
+                self.assertIn("g.innerHeight - g.height", runner.mutated)
+                self.assertEqual(path.read_text(), FIXTURE)
+                self.assertIn("+    float y = g.innerHeight - g.height;", result.patch)
+
+
+    def test_every_suite_runs_on_the_survivors_together_and_the_failing_one_is_found(self):
+        sources = {"frameworks/engine/ui/Layout.cpp": FIXTURE, "frameworks/engine/ui/Button.cpp": FIXTURE,
+                   "frameworks/engine/ui/Text.cpp": FIXTURE}
+        for rel, text in sources.items():
+            (self.root / rel).write_text(text)
+        every_suite = mutate.suites_of_programs(set(mutate.all_programs(self.root)), self.root)
+
+        class WholeRunner(FakeRunner):
+            """Fails NodeTest while Button.cpp is mutated; records which files each run had mutated and
+            whether it ran every suite."""
+
+            def __init__(self, root):
+                self.root, self.runs = root, []
+
+            def build_targets(self, targets):
+                return True
+
+            def failed_suites(self, suites):
+                mutated = [rel.split("/")[-1] for rel in sources if (self.root / rel).read_text() != FIXTURE]
+                self.runs.append((mutated, "every" if suites == every_suite else suites))
+                return ["NodeTest"] if "Button.cpp" in mutated and "NodeTest" in suites else []
+
+        results = []
+        for rel in sources:
+            site = next(s for s in mutate.find_sites(FIXTURE, rel) if s.operator == "operand-swap")
+            results.append(mutate.Result(site, "", "", "survived"))
+        second = next(s for s in mutate.find_sites(FIXTURE, "frameworks/engine/ui/Layout.cpp") if s.operator == "off-by-one")
+        results.append(mutate.Result(second, "", "", "survived"))
+        runner = WholeRunner(self.root)
+        mutate.whole_run(results, runner, self.root, self.root)
+        self.assertEqual([(r.site.path.split("/")[-1], r.outcome, r.stage, r.suites) for r in results], [
+            ("Layout.cpp", "survived", "all", []),
+            ("Button.cpp", "killed", "all", ["NodeTest"]),
+            ("Text.cpp", "survived", "all", []),
+            ("Layout.cpp", "survived", "all", []),
+        ])
+        # One mutant a file together; the failing suite alone finds Button's by halving; the rest
+        # run every suite again; the second Layout mutant in a group of its own.
+        self.assertEqual(runner.runs, [
+            (["Layout.cpp", "Button.cpp", "Text.cpp"], "every"),
+            (["Layout.cpp", "Button.cpp", "Text.cpp"], ["NodeTest"]),
+            (["Layout.cpp"], ["NodeTest"]),
+            (["Button.cpp", "Text.cpp"], ["NodeTest"]),
+            (["Button.cpp"], ["NodeTest"]),
+            (["Text.cpp"], ["NodeTest"]),
+            (["Layout.cpp", "Text.cpp"], "every"),
+            (["Layout.cpp"], "every"),
+        ])
+        for rel, text in sources.items():
+            self.assertEqual((self.root / rel).read_text(), text)
+        self.assertEqual(mutate.recover(self.root), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
