@@ -642,7 +642,8 @@ tesmo::SpriteFrame* CCBReader::spriteFrameFor(const std::string& sheet, const st
     if (path.empty())
         return nullptr;
     tesmo::SpriteFrameCache* frames = tesmo::SpriteFrameCache::getInstance();
-    if (_loadedSpriteSheets.insert(path).second)
+    // Known by the file, so that a sheet spelled many ways is asked for once.
+    if (_loadedSpriteSheets.insert(tesmo::FileUtils::getInstance()->fullPathForFilename(path)).second)
         frames->addSpriteFramesWithFile(path);
     return frames->getSpriteFrameByName(frameName);
 }
