@@ -264,6 +264,66 @@ TEST_F(ArmatureTest, ArmaturesShownOnEveryBoneStopAtTheBoundOfOneBuild)
     EXPECT_NE(nullptr, Armature::create("fan3"));
 }
 
+TEST_F(ArmatureTest, BonesOfArmaturesShownOnBonesStopAtTheBoundOfOneBuild)
+{
+    // Within the armature bound, bones multiply level by level: B bones each showing an armature of
+    // B bones make B + B² of them.
+    const struct
+    {
+        int levels;
+        int bones;
+        size_t unbounded;
+    } cases[] = {{2, 257, 257 + 257 * 257}, {3, 64, 64 + 64 * 64 + 64 * 64 * 64}};
+    for (const auto& c : cases)
+    {
+        const std::string prefix = "square" + std::to_string(c.levels) + "x" + std::to_string(c.bones) + "_";
+        for (int level = 0; level < c.levels; ++level)
+        {
+            std::vector<BoneSpec> bones;
+            for (int bone = 0; bone < c.bones; ++bone)
+            {
+                std::vector<std::string> shown;
+                if (level + 1 < c.levels)
+                    shown.push_back(prefix + std::to_string(level + 1));
+                bones.push_back({"b" + std::to_string(bone), "", shown, 0.0f, studio::CS_DISPLAY_ARMATURE});
+            }
+            registerArmature(prefix + std::to_string(level), bones, {});
+        }
+        ASSERT_GT(c.unbounded, studio::ArmatureNesting::kMaxBones);
+        ::testing::internal::CaptureStdout();
+        Armature* armature = Armature::create(prefix + "0");
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, armature);
+        size_t bones = 0;
+        std::vector<Armature*> pending{armature};
+        while (!pending.empty())
+        {
+            Armature* next = pending.back();
+            pending.pop_back();
+            for (const auto& entry : next->getBoneDic())
+            {
+                ++bones;
+                for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+                {
+                    if (auto* shown = dynamic_cast<Armature*>(display->getDisplay()))
+                        pending.push_back(shown);
+                }
+            }
+        }
+        EXPECT_EQ(studio::ArmatureNesting::kMaxBones, bones) << prefix;
+        const std::string line = "one build makes at most 65536 bones";
+        const size_t first = log.find(line);
+        EXPECT_NE(std::string::npos, first) << prefix;
+        EXPECT_EQ(std::string::npos, log.find(line, first + 1)) << prefix << ": one line a build";
+        armature->update(1.0f / 60.0f);
+        drainPool();
+        // The bound is one build's: the next build makes its bones afresh.
+        Armature* inner = Armature::create(prefix + std::to_string(c.levels - 1));
+        ASSERT_NE(nullptr, inner);
+        EXPECT_EQ(static_cast<size_t>(c.bones), inner->getBoneDic().size()) << prefix;
+    }
+}
+
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
 {
     registerArmature("self", {{"b", "", {"self"}, 0.0f, studio::CS_DISPLAY_ARMATURE}}, {});

@@ -18,6 +18,9 @@ const char* const kKindNames[ArmatureNesting::KindCount] = {"built", "updated", 
 // Armatures made by the outermost build under way, itself included.
 int builtInThisBuild = 0;
 bool builtCountLogged = false;
+// Bones made by the outermost build under way, those of the armatures it shows included.
+size_t bonesInThisBuild = 0;
+bool boneCountLogged = false;
 
 // Counts one more armature of the build; false past the bound.
 bool admitBuild()
@@ -26,6 +29,8 @@ bool admitBuild()
     {
         builtInThisBuild = 0;
         builtCountLogged = false;
+        bonesInThisBuild = 0;
+        boneCountLogged = false;
     }
     if (++builtInThisBuild <= ArmatureNesting::kMaxBuilt)
         return true;
@@ -56,6 +61,24 @@ ArmatureNesting::ArmatureNesting(Kind kind) : _kind(kind), _allowed(openLevels[k
         tesmo::log("Armature: armatures nested more than %d deep are not %s", kMaxDepth, kKindNames[kind]);
     }
     _allowed = _allowed && counted;
+}
+
+bool ArmatureNesting::admitBone()
+{
+    if (openLevels[Building] == 0)
+        return true;
+    if (++bonesInThisBuild <= kMaxBones)
+        return true;
+    if (!boneCountLogged)
+        tesmo::log("Armature: one build makes at most %zu bones, shown armatures' included; the rest are not made",
+                   kMaxBones);
+    boneCountLogged = true;
+    return false;
+}
+
+bool ArmatureNesting::bonesRefused()
+{
+    return openLevels[Building] > 0 && bonesInThisBuild > kMaxBones;
 }
 
 tesmo::ParticleBudget* ArmatureNesting::particlesOfBuild()

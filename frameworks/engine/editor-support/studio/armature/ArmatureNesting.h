@@ -1,5 +1,9 @@
 #pragma once
 
+#include "editor-support/NodeBuildBound.h"
+
+#include <cstddef>
+
 namespace tesmo
 {
 class ParticleBudget;
@@ -13,12 +17,16 @@ namespace studio
 // counts the open levels of its kind; past kMaxDepth the level is skipped, with one log line per
 // kind, since no picture needs armatures nested that deep. Building is bounded in count too: an
 // armature showing on each of its bones the next, a few levels deep, multiplies the armatures the
-// outermost build makes; past kMaxBuilt the rest are not built, with one log line per build.
+// outermost build makes; past kMaxBuilt the rest are not built, with one log line per build. Bones
+// are bounded likewise, as the editors' readers bound their nodes: within the armature bound, an
+// armature of B bones showing on each an armature of B bones still makes B² of them; past kMaxBones
+// bones in one build, shown armatures' included, the rest are not made, with one log line per build.
 class ArmatureNesting
 {
 public:
     static constexpr int kMaxDepth = 64;
     static constexpr int kMaxBuilt = 4096;
+    static constexpr size_t kMaxBones = tesmo::kMaxNodesOneReadBuilds;
 
     enum Kind
     {
@@ -36,6 +44,12 @@ public:
 
     // Whether this level lies within the bound.
     bool allowed() const { return _allowed; }
+
+    // Counts one more bone of the build under way; false past kMaxBones. Bones made outside a
+    // build (a script adding them one by one) are not counted.
+    static bool admitBone();
+    // Whether the build under way has refused a bone: what is left of it makes none.
+    static bool bonesRefused();
 
     // The particle budget of the armature being built, nested ones included, renewed with each
     // outermost build; null when none is being built.
