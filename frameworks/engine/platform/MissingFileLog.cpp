@@ -34,7 +34,8 @@ bool MissingFileLog::reportIfMissing(const std::string& name, const std::string&
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        first = state.names.insert(name).second;
+        // One line a file, however its name is spelled.
+        first = state.names.insert(FileUtils::normalPath(name)).second;
     }
     if (first)
         log("%s: the file \"%s\" is missing", askedBy.c_str(), name.c_str());
