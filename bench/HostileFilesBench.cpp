@@ -478,7 +478,7 @@ void registerShownOnEveryBone(const std::string& prefix, int levels, int n)
 }
 
 // Armatures of n bones, each bone showing the next level's armature: n + n² + … bones asked for,
-// at most ArmatureNesting::kMaxBones built. The registered data stands for the file, which grows
+// at most ArmatureNesting::kMaxParts bones and displays built. The registered data stands for the file, which grows
 // with n times the levels.
 void armatureShownOnEveryBone(benchmark::State& state, int levels)
 {

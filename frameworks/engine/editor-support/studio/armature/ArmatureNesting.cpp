@@ -18,9 +18,10 @@ const char* const kKindNames[ArmatureNesting::KindCount] = {"built", "updated", 
 // Armatures made by the outermost build under way, itself included.
 int builtInThisBuild = 0;
 bool builtCountLogged = false;
-// Bones made by the outermost build under way, those of the armatures it shows included.
-size_t bonesInThisBuild = 0;
-bool boneCountLogged = false;
+// Bones and displays made by the outermost build under way, those of the armatures it shows
+// included.
+size_t partsInThisBuild = 0;
+bool partCountLogged = false;
 
 // Counts one more armature of the build; false past the bound.
 bool admitBuild()
@@ -29,8 +30,8 @@ bool admitBuild()
     {
         builtInThisBuild = 0;
         builtCountLogged = false;
-        bonesInThisBuild = 0;
-        boneCountLogged = false;
+        partsInThisBuild = 0;
+        partCountLogged = false;
     }
     if (++builtInThisBuild <= ArmatureNesting::kMaxBuilt)
         return true;
@@ -63,22 +64,23 @@ ArmatureNesting::ArmatureNesting(Kind kind) : _kind(kind), _allowed(openLevels[k
     _allowed = _allowed && counted;
 }
 
-bool ArmatureNesting::admitBone()
+bool ArmatureNesting::admitPart()
 {
     if (openLevels[Building] == 0)
         return true;
-    if (++bonesInThisBuild <= kMaxBones)
+    if (++partsInThisBuild <= kMaxParts)
         return true;
-    if (!boneCountLogged)
-        tesmo::log("Armature: one build makes at most %zu bones, shown armatures' included; the rest are not made",
-                   kMaxBones);
-    boneCountLogged = true;
+    if (!partCountLogged)
+        tesmo::log("Armature: one build makes at most %zu bones and displays, shown armatures' included; the rest "
+                   "are not made",
+                   kMaxParts);
+    partCountLogged = true;
     return false;
 }
 
-bool ArmatureNesting::bonesRefused()
+bool ArmatureNesting::partsRefused()
 {
-    return openLevels[Building] > 0 && bonesInThisBuild > kMaxBones;
+    return openLevels[Building] > 0 && partsInThisBuild > kMaxParts;
 }
 
 tesmo::ParticleBudget* ArmatureNesting::particlesOfBuild()
