@@ -3,16 +3,36 @@
 // where a reader repeating work per mention gives 16. The bombs (an image or a sound of silence
 // that would unpack to hundreds of megabytes) are refused at a cost that does not grow with what
 // they would unpack to; "peak_rss_mib" is the resident peak of a child process making one attempt,
-// above what its parent held.
+// above what its parent held. Where a benchmark needs the GL view, which a forked child cannot
+// use, "heap_kb_held" is the C heap the attempt holds at its end instead (nodes and GL objects
+// aside).
+//
+// One file under many names: a texture, a material library and a sheet named in n spellings cost
+// one read whatever n is. Products of bounded counts: armatures shown on every bone of an armature,
+// whose bones one build bounds.
+
+#include "BenchDirector.h"
 
 #include "3d/ObjLoader.h"
+#include "core/Director.h"
 #include "core/PoolManager.h"
 #include "audio/ios/native/AudioDataLoaders.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureData.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/BoneData.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
+#include "editor-support/studio/armature/DisplayData.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 #include "effects/TMXMapInfo.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/PNGCodec.h"
 #include "platform/linux/PropertyList.h"
+#include "renderer/TextureCache.h"
+#include "sprites-text-menus/AnimationCache.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -282,5 +302,232 @@ void BM_SoundEffectOfSilence(benchmark::State& state)
     state.counters["peak_rss_mib"] = childPeakMiB(attempt);
 }
 BENCHMARK(BM_SoundEffectOfSilence)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The i-th of many spellings of name: ten "./" or ".//" by the bits of i, each spelling its own.
+std::string spelling(int i, const std::string& name)
+{
+    std::string spelled;
+    for (int bit = 0; bit < 10; ++bit)
+        spelled += (i >> bit & 1) != 0 ? ".//" : "./";
+    return spelled + name;
+}
+
+// Bytes the C heap holds now.
+size_t heapBytesHeld()
+{
+    return mallinfo2().uordblks;
+}
+
+// Adds the folder to the search paths while it lives: the readers reach only files inside them.
+class SearchedFolder
+{
+public:
+    explicit SearchedFolder(const BenchFolder& folder) : _kept(tesmo::FileUtils::getInstance()->getSearchPaths())
+    {
+        tesmo::FileUtils::getInstance()->addSearchPath(folder.folder());
+    }
+    ~SearchedFolder() { tesmo::FileUtils::getInstance()->setSearchPaths(_kept); }
+    SearchedFolder(const SearchedFolder&) = delete;
+    SearchedFolder& operator=(const SearchedFolder&) = delete;
+
+private:
+    std::vector<std::string> _kept;
+};
+
+// A 2048 × 2048 picture of one colour (a few KB packed), loaded under n spellings of its name.
+void BM_TextureNamedInManySpellings(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kSide = 2048;
+    const std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4, 90);
+    const auto png = tesmo::encodePng(pixels.data(), kSide, kSide, true);
+    if (!png)
+    {
+        state.SkipWithError("no PNG");
+        return;
+    }
+    BenchFolder folder;
+    folder.write("p.png", std::string(reinterpret_cast<const char*>(png->data.get()), png->length));
+    const SearchedFolder searched(folder);
+    tesmo::TextureCache* textures = tesmo::Director::getInstance()->getTextureCache();
+    size_t heldBytes = 0;
+    size_t names = 0;
+    for (auto _ : state)
+    {
+        const size_t before = heapBytesHeld();
+        for (int i = 0; i < n; ++i)
+        {
+            const std::string name = spelling(i, "p.png");
+            names += name.size();
+            benchmark::DoNotOptimize(textures->addImage(name));
+        }
+        state.PauseTiming();
+        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        textures->removeAllTextures();
+        state.ResumeTiming();
+    }
+    state.counters["names_bytes"] = static_cast<double>(names / std::max<size_t>(state.iterations(), 1));
+    state.counters["heap_kb_held"] = static_cast<double>(heldBytes / 1024);
+}
+BENCHMARK(BM_TextureNamedInManySpellings)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// A library of 2,000 materials, named by n "mtllib" lines each spelling its name differently.
+void BM_ObjLibraryNamedInManySpellings(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::string library;
+    for (int i = 0; i < 2000; ++i)
+        library += "newmtl m" + std::to_string(i) + "\nKd 1 0 0\nNs 8\nmap_Kd t" + std::to_string(i) + ".png\n";
+    std::string model = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
+    for (int i = 0; i < n; ++i)
+        model += "mtllib " + spelling(i, "m.mtl") + "\ng g" + std::to_string(i) + "\nusemtl m" +
+                 std::to_string(i % 2000) + "\nf 1 2 3\n";
+    BenchFolder folder;
+    folder.write("m.mtl", library);
+    const std::string path = folder.write("m.obj", model);
+    const SearchedFolder searched(folder);
+    const auto attempt = [&path, &folder]
+    {
+        tesmo::ObjLoader::shapes_t shapes;
+        benchmark::DoNotOptimize(tesmo::ObjLoader::LoadObj(shapes, path.c_str(), folder.folder().c_str()));
+    };
+    for (auto _ : state)
+        attempt();
+    state.counters["file_bytes"] = static_cast<double>(model.size());
+    state.counters["peak_rss_mib"] = childPeakMiB(attempt);
+}
+BENCHMARK(BM_ObjLibraryNamedInManySpellings)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// An animation list naming one 4,000-frame sheet in n spellings.
+void BM_AnimationListNamingOneSheetInManySpellings(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    BenchFolder folder;
+    const unsigned char pixel[4] = {200, 10, 20, 255};
+    const auto png = tesmo::encodePng(pixel, 1, 1, true);
+    folder.write("s.png", std::string(reinterpret_cast<const char*>(png->data.get()), png->length));
+    tesmo::ValueMap frames;
+    for (int i = 0; i < 4000; ++i)
+        frames["f" + std::to_string(i)] = tesmo::Value(tesmo::ValueMap{{"frame", tesmo::Value("{{0,0},{1,1}}")},
+                                                                       {"offset", tesmo::Value("{0,0}")},
+                                                                       {"rotated", tesmo::Value(false)},
+                                                                       {"sourceSize", tesmo::Value("{1,1}")}});
+    const tesmo::ValueMap sheet{{"frames", tesmo::Value(frames)},
+                                {"metadata", tesmo::Value(tesmo::ValueMap{{"format", tesmo::Value(2)}})}};
+    tesmo::PropertyList::writeFile(sheet, folder.path("s.plist"));
+    tesmo::ValueVector sheets;
+    for (int i = 0; i < n; ++i)
+        sheets.emplace_back(spelling(i, "s.plist"));
+    const tesmo::ValueMap list{
+        {"animations", tesmo::Value(tesmo::ValueMap{})},
+        {"properties",
+         tesmo::Value(tesmo::ValueMap{{"format", tesmo::Value(2)}, {"spritesheets", tesmo::Value(sheets)}})}};
+    const std::string path = folder.path("list.plist");
+    tesmo::PropertyList::writeFile(list, path);
+    const SearchedFolder searched(folder);
+    size_t heldBytes = 0;
+    for (auto _ : state)
+    {
+        const size_t before = heapBytesHeld();
+        tesmo::AnimationCache::getInstance()->addAnimationsWithFile("list.plist");
+        state.PauseTiming();
+        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        tesmo::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        tesmo::Director::getInstance()->getTextureCache()->removeAllTextures();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
+    state.counters["heap_kb_held"] = static_cast<double>(heldBytes / 1024);
+}
+BENCHMARK(BM_AnimationListNamingOneSheetInManySpellings)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Registers levels of armatures of n bones, each bone of a level showing the next level's
+// armature; the last level shows nothing.
+void registerShownOnEveryBone(const std::string& prefix, int levels, int n)
+{
+    for (int level = 0; level < levels; ++level)
+    {
+        auto* data = studio::ArmatureData::create();
+        data->name = prefix + std::to_string(level);
+        for (int i = 0; i < n; ++i)
+        {
+            auto* bone = studio::BoneData::create();
+            bone->name = "b" + std::to_string(i);
+            if (level + 1 < levels)
+            {
+                auto* shown = studio::DisplayData::create();
+                shown->displayType = studio::CS_DISPLAY_ARMATURE;
+                shown->displayName = prefix + std::to_string(level + 1);
+                bone->addDisplayData(shown);
+            }
+            data->addBoneData(bone);
+        }
+        studio::ArmatureDataManager::getInstance()->addArmatureData(data->name, data);
+    }
+}
+
+// Armatures of n bones, each bone showing the next level's armature: n + n² + … bones asked for,
+// at most ArmatureNesting::kMaxParts bones and displays built. The registered data stands for the file, which grows
+// with n times the levels.
+void armatureShownOnEveryBone(benchmark::State& state, int levels)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    registerShownOnEveryBone("square", levels, n);
+    size_t heldBytes = 0;
+    size_t bones = 0;
+    for (auto _ : state)
+    {
+        const size_t before = heapBytesHeld();
+        studio::Armature* armature = studio::Armature::create("square0");
+        state.PauseTiming();
+        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        bones = 0;
+        std::vector<studio::Armature*> pending{armature};
+        while (!pending.empty())
+        {
+            studio::Armature* next = pending.back();
+            pending.pop_back();
+            bones += next->getBoneDic().size();
+            for (const auto& entry : next->getBoneDic())
+                for (studio::DecorativeDisplay* display :
+                     entry.second->getDisplayManager()->getDecorativeDisplayList())
+                    if (auto* shown = dynamic_cast<studio::Armature*>(display->getDisplay()))
+                        pending.push_back(shown);
+        }
+        state.ResumeTiming();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["bones"] = static_cast<double>(bones);
+    state.counters["heap_kb_held"] = static_cast<double>(heldBytes / 1024);
+    studio::ArmatureDataManager::destroyInstance();
+}
+
+void BM_ArmatureShowingOnEveryBoneAnArmatureOfAsManyBones(benchmark::State& state)
+{
+    armatureShownOnEveryBone(state, 2);
+}
+BENCHMARK(BM_ArmatureShowingOnEveryBoneAnArmatureOfAsManyBones)->Arg(128)->Arg(512)->Unit(benchmark::kMillisecond);
+
+void BM_ArmatureThreeLevelsShownOnEveryBone(benchmark::State& state)
+{
+    armatureShownOnEveryBone(state, 3);
+}
+BENCHMARK(BM_ArmatureThreeLevelsShownOnEveryBone)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -167,6 +167,22 @@ TEST_F(ObjLoaderTest, ALibraryNamedOnManyLinesIsReadOncePerModel)
     }
 }
 
+TEST_F(ObjLoaderTest, ALibraryNamedInManySpellingsIsReadOncePerModel)
+{
+    const std::string library = write("model/m.mtl", "newmtl red\nKd 1 0 0\n");
+    write("model/d/keep", "");
+    const char* const spellings[] = {"m.mtl", "./m.mtl", ".//m.mtl", "d/../m.mtl", "d/./../m.mtl", "././/./d/../m.mtl"};
+    std::string obj = kSquare;
+    for (const char* spelling : spellings)
+        obj += std::string("mtllib ") + spelling + "\ng g\nusemtl red\nf 1 2 3\n";
+    FileOpenings openings(library);
+    ASSERT_EQ("", load(obj));
+    EXPECT_EQ(1, openings.take());
+    ASSERT_EQ(std::size(spellings), shapes.shapes.size());
+    for (const auto& shape : shapes.shapes)
+        EXPECT_EQ("red", shape.material.name);
+}
+
 TEST_F(ObjLoaderTest, ShapesCopyingAMaterialShareItsUnknownParameters)
 {
     std::string mtl = "newmtl m\n";

@@ -316,6 +316,26 @@ TEST_F(TMXMapInfoTest, ATilesetFileNamedManyTimesIsReadAndKeptOnce)
     EXPECT_EQ(1u, info->getTileProperties().size());
 }
 
+TEST_F(TMXMapInfoTest, ATilesetFileNamedInManySpellingsIsReadAndKeptOnce)
+{
+    const std::string tiles = writeText("tiles.tsx", "<?xml version=\"1.0\"?><tileset name=\"tiles\" tilewidth=\"8\" "
+                                                     "tileheight=\"8\"/>");
+    writeText("d/keep", "");
+    std::string tilesets;
+    int firstGid = 1;
+    for (const char* spelling : {"tiles.tsx", "./tiles.tsx", ".//tiles.tsx", "d/../tiles.tsx", "d/./../tiles.tsx"})
+    {
+        tilesets += "<tileset firstgid=\"" + std::to_string(firstGid) + "\" source=\"" + spelling + "\"/>";
+        firstGid += 10;
+    }
+    writeText("map.tmx", mapXml(tilesets));
+    FileOpenings openings(tiles);
+    TMXMapInfo* info = TMXMapInfo::create("map.tmx");
+    ASSERT_NE(nullptr, info);
+    EXPECT_EQ(1, openings.take());
+    EXPECT_EQ(1u, info->getTilesets().size());
+}
+
 TEST_F(TMXMapInfoTest, NamesLeavingTheReadableFoldersLoadNothing)
 {
     const std::filesystem::path outside = folder.parent_path() / "outside-tilemaps";

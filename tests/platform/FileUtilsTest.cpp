@@ -78,6 +78,67 @@ TEST_F(FileUtilsTest, EarlierSearchPathWinsAndTheAnswerIsCachedUntilPurged)
     EXPECT_EQ(_files->fullPathForFilename("a.png"), _root / "a.png");
 }
 
+TEST_F(FileUtilsTest, NormalPathDropsDotsAndEmptySegmentsAndFoldsClimbs)
+{
+    const struct
+    {
+        const char* path;
+        const char* normal;
+    } cases[] = {
+        {"", ""},
+        {"a.png", "a.png"},
+        {"./a.png", "a.png"},
+        {".//a.png", "a.png"},
+        {"d/../a.png", "a.png"},
+        {"d/./../a.png", "a.png"},
+        {"././/./d/e/../../a.png", "a.png"},
+        {"d//e/./f.png", "d/e/f.png"},
+        {"d/e/", "d/e"},
+        {"d/e/.", "d/e"},
+        {".", "."},
+        {"./", "."},
+        {"d/..", "."},
+        {"..", ".."},
+        {"../a.png", "../a.png"},
+        {"a/../..", ".."},
+        {"a/../../b/../../c", "../../c"},
+        {"../d/../../a", "../../a"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/..", "/"},
+        {"/../a", "/a"},
+        {"/r/./s//t/../a.png", "/r/s/a.png"},
+        {"/r/s/", "/r/s"},
+        {"/r/../../x", "/x"},
+        {"...", "..."},
+        {"a/.../b", "a/.../b"},
+        {".hidden/..x", ".hidden/..x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileUtils::normalPath(c.path), c.normal) << "\"" << c.path << "\"";
+}
+
+TEST_F(FileUtilsTest, EverySpellingOfAFileResolvesToOnePathCachedOnce)
+{
+    writeResource("a.png", "x");
+    writeResource("d/keep", "");
+    const std::string expected = _root / "a.png";
+    const char* const spellings[] = {"a.png", "./a.png", ".//a.png", "d/../a.png", "d/./../a.png", "d//.././a.png"};
+    for (const char* spelling : spellings)
+    {
+        EXPECT_EQ(_files->fullPathForFilename(spelling), expected) << spelling;
+        EXPECT_TRUE(_files->isFileExist(spelling)) << spelling;
+    }
+    EXPECT_EQ(_files->getFullPathCache().size(), 1u) << "one entry, under the normal form";
+    // An absolute spelling comes back in its normal form; a name climbing out of a missing folder
+    // folds as written, without asking the disk.
+    EXPECT_EQ(_files->fullPathForFilename(_root.path() + "./d/..//a.png"), expected);
+    EXPECT_EQ(_files->fullPathForFilename("missing/../a.png"), expected);
+    // A search path spelled with dots gives the same normal form.
+    _files->setSearchPaths({"d/../"});
+    EXPECT_EQ(_files->fullPathForFilename("./a.png"), expected);
+}
+
 TEST_F(FileUtilsTest, MissingNameReturnsItselfAndIsNotCached)
 {
     EXPECT_EQ(_files->fullPathForFilename("late.png"), "late.png");

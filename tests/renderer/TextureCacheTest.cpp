@@ -5,6 +5,7 @@
 #include "platform/ContainerFixtures.h"
 #include "platform/ImageFixtures.h"
 #include "renderer/TextureTestSupport.h"
+#include "support/FileOpenings.h"
 #include "support/ScopedCapabilities.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,28 @@ TEST_F(TextureCacheTest, LoadsEachFileOnceAndFindsItByEitherName)
     EXPECT_EQ(_cache->getTextureForKey(path), nullptr);
 }
 
+TEST_F(TextureCacheTest, EverySpellingOfOneFileDecodesOnceIntoOneTexture)
+{
+    const std::string path = writePng("a.png", 3, 2);
+    fs::create_directories(fs::path(_folder) / "d");
+    tesmo::FileUtils::getInstance()->addSearchPath(_folder);
+    tesmo::test::FileOpenings openings(path);
+    const std::string spellings[] = {"a.png", "./a.png", ".//a.png", "d/../a.png", "d/./../a.png",
+                                     _folder + "/./d/..//a.png"};
+    Texture2D* texture = _cache->addImage(spellings[0]);
+    ASSERT_NE(texture, nullptr);
+    for (const std::string& spelling : spellings)
+    {
+        EXPECT_EQ(_cache->addImage(spelling), texture) << spelling;
+        EXPECT_EQ(_cache->getTextureForKey(spelling), texture) << spelling;
+    }
+    _cache->addImageAsync("d/.//../a.png", recorder("async"));
+    ASSERT_EQ(_deliveries.size(), 1u) << "a cached file answers at once";
+    EXPECT_EQ(_deliveries[0].texture, texture);
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 1>");
+    EXPECT_EQ(openings.take(), 1);
+}
+
 TEST_F(TextureCacheTest, TexturesThatFailAreNeverCached)
 {
     const std::string large = writePng("large.png", 2, 2);
@@ -205,6 +228,22 @@ TEST_F(TextureCacheTest, TexturesThatFailAreNeverCached)
     EXPECT_EQ(_cache->getTextureForKey(large), nullptr);
     EXPECT_EQ(_cache->getTextureForKey(garbage), nullptr);
     EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 0>");
+}
+
+TEST_F(TextureCacheTest, ABrokenPictureNamedManyTimesIsDecodedOnceUntilItChanges)
+{
+    Bytes png = tesmo::test::rgbaPng(Bytes(64 * 32 * 4, 0x7F), 64, 32);
+    png.resize(png.size() - 12); // no end chunk
+    const std::string path = writeFile("broken.png", png);
+    tesmo::test::FileOpenings openings(path);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(_cache->addImage(path), nullptr);
+    EXPECT_EQ(openings.take(), 1);
+    // Mended, it loads.
+    writePng("broken.png", 3, 2);
+    Texture2D* mended = _cache->addImage(path);
+    ASSERT_NE(mended, nullptr);
+    EXPECT_EQ(mended->getPixelsWide(), 3);
 }
 
 TEST_F(TextureCacheTest, PackedPicturesUnpackingPastTheirSizeAreRefusedLoadedEitherWay)

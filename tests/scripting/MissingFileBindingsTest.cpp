@@ -57,6 +57,9 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
     };
     const Case cases[] = {
         {"cc.Sprite:create('gone.png')", "TextureCache: the file \"gone.png\" is missing\n"},
+        // One file under three spellings: one line.
+        {"cc.Sprite:create('spelled.png') cc.Sprite:create('./spelled.png') cc.Sprite:create('d/..//spelled.png')",
+         "TextureCache: the file \"spelled.png\" is missing\n"},
         {"ccui.ImageView:create('gone-widget.png')", "TextureCache: the file \"gone-widget.png\" is missing\n"},
         {"cc.Label:createWithTTF('x', 'fonts/gone.ttf', 20)", "Label: the file \"fonts/gone.ttf\" is missing\n"},
         {"cc.Label:createWithTTF({fontFilePath = 'gone-config.ttf', fontSize = 20}, 'x')",

@@ -8,6 +8,7 @@
 #include "sprites-text-menus/Animation.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrame.h"
+#include "support/FileOpenings.h"
 #include "support/TrackedRef.h"
 
 #include <string>
@@ -163,6 +164,47 @@ TEST_F(AnimationCacheTest, ASheetNamedAgainInOneListIsNotReadAgain)
     ASSERT_NE(std::string::npos, first) << logged;
     EXPECT_EQ(std::string::npos, logged.find("lies outside", first + 1)) << logged;
     EXPECT_EQ(nullptr, frames->getSpriteFrameByName("far"));
+    std::filesystem::remove_all(outside);
+}
+
+TEST_F(AnimationCacheTest, ASheetNamedInManySpellingsIsReadOnce)
+{
+    // A sheet that loads, and one that fails (its texture lies outside the resource folders,
+    // which it logs each time it is read), each named in five spellings.
+    const std::filesystem::path outside = folder.parent_path() / "outside-spelled";
+    std::filesystem::create_directories(outside);
+    writePng((outside / "far.png").string(), 8, 8);
+    writePng("anim/near.png", 8, 8);
+    std::filesystem::create_directories(folder / "anim/d");
+    writePlist("anim/failing.plist",
+               sheetOf(2, {{"far", format2Frame("{{0,0},{8,8}}")}}, "../../outside-spelled/far.png"));
+    const std::string sheet = writePlist("anim/near.plist", sheetOf(2, {{"near", format2Frame("{{0,0},{8,8}}")}}));
+    ValueVector sheets;
+    for (const char* spelling : {"", "./", ".//", "d/../", "d/./../"})
+    {
+        sheets.emplace_back(std::string(spelling) + "near.plist");
+        sheets.emplace_back(std::string(spelling) + "failing.plist");
+    }
+    writePlist("anim/list.plist",
+               ValueMap{{"animations", Value(ValueMap{})},
+                        {"properties", Value(ValueMap{{"format", Value(2)}, {"spritesheets", Value(sheets)}})}});
+
+    FileOpenings openings(sheet);
+    ::testing::internal::CaptureStdout();
+    animations->addAnimationsWithFile("anim/list.plist");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, openings.take());
+    EXPECT_NE(nullptr, frames->getSpriteFrameByName("near"));
+    const size_t first = logged.find("lies outside");
+    ASSERT_NE(std::string::npos, first) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("lies outside", first + 1)) << logged;
+    // The frame cache knows the sheet by every spelling, and reads it no more.
+    for (const char* spelling : {"anim/near.plist", "./anim/d/../near.plist", "anim//./near.plist"})
+    {
+        EXPECT_TRUE(frames->isFileLoaded(spelling)) << spelling;
+        frames->addSpriteFramesWithFile(spelling);
+    }
+    EXPECT_EQ(0, openings.take());
     std::filesystem::remove_all(outside);
 }
 

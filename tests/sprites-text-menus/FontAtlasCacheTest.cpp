@@ -143,6 +143,24 @@ TEST_F(FontAtlasCacheTest, OtherCellsAndImageOffsetsGetAtlasesOfTheirOwn)
     EXPECT_EQ(hold(FontAtlasCache::getFontAtlasFNT("font.fnt", Vec2(2, 4))), moved);
 }
 
+TEST_F(FontAtlasCacheTest, EverySpellingOfOneFileSharesItsAtlasAndItsFontData)
+{
+    writeFile("font.fnt", "common lineHeight=16\npage id=0 file=\"cells.png\"\nchar id=65 x=0 y=0 width=8 height=8\n");
+    writePng("cells.png", 64, 64);
+    writeFile("d/keep", "");
+    FontAtlas* ttfAtlas = ttf(24);
+    FontAtlas* fntAtlas = hold(FontAtlasCache::getFontAtlasFNT("font.fnt"));
+    ASSERT_NE(ttfAtlas, nullptr);
+    ASSERT_NE(fntAtlas, nullptr);
+    for (const std::string prefix : {"./", ".//", "d/../", "d/./../"})
+    {
+        EXPECT_EQ(hold(FontAtlasCache::getFontAtlasTTF(TTFConfig(prefix + kFontFile, 24))), ttfAtlas) << prefix;
+        EXPECT_EQ(hold(FontAtlasCache::getFontAtlasFNT(prefix + "font.fnt")), fntAtlas) << prefix;
+    }
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 2u);
+    EXPECT_EQ(FontFreeType::getCachedFontDataUsers("./" + std::string(kFontFile)), 1);
+}
+
 TEST_F(FontAtlasCacheTest, FontsThatCannotBeMadeStoreNothing)
 {
     EXPECT_EQ(FontAtlasCache::getFontAtlasTTF(TTFConfig("missing.ttf", 24)), nullptr);

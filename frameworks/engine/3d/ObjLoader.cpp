@@ -275,7 +275,7 @@ size_t copyBytesOf(const ObjLoader::material_t& material)
            material.diffuse_texname.size() + material.specular_texname.size() + material.normal_texname.size();
 }
 
-// One material library as a model's first "mtllib" line naming it found it.
+// One material library as a model's first "mtllib" line naming it, in any spelling, found it.
 struct LibraryReading
 {
     ObjLoader::MaterialMap materials;
@@ -480,7 +480,9 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
             else if (takeKeyword(token, "mtllib"))
             {
                 const std::string library = parseName(token);
-                auto [named, first] = libraries.try_emplace(library);
+                // Known by where it lies, so that differently spelled names read it once.
+                const std::string base = mtl_basepath != nullptr ? mtl_basepath : "";
+                auto [named, first] = libraries.try_emplace(FileUtils::normalPath(base + library));
                 LibraryReading& reading = named->second;
                 if (first)
                     reading.read = LoadMtl(reading.materials, library.c_str(), mtl_basepath).empty();

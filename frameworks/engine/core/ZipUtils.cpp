@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -502,15 +503,29 @@ ssize_t ZipUtils::inflateCCZFile(const char* path, unsigned char** out)
     return inflateCCZBuffer(data.getBytes(), data.getSize(), out);
 }
 
+namespace
+{
+
+std::atomic<unsigned> s_keyChanges{0};
+
+} // namespace
+
 void ZipUtils::setPvrEncryptionKeyPart(int index, uint32_t value)
 {
     cczKey().setPart(index, value);
+    ++s_keyChanges;
 }
 
 void ZipUtils::setPvrEncryptionKey(uint32_t keyPart1, uint32_t keyPart2, uint32_t keyPart3, uint32_t keyPart4)
 {
     // One lock for all four parts: a loader thread never sees a half-set key.
     cczKey().setAll({keyPart1, keyPart2, keyPart3, keyPart4});
+    ++s_keyChanges;
+}
+
+unsigned ZipUtils::keyChanges()
+{
+    return s_keyChanges;
 }
 
 } // namespace tesmo

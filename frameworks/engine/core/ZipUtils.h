@@ -75,6 +75,9 @@ public:
     static void setPvrEncryptionKeyPart(int index, uint32_t value);
     static void setPvrEncryptionKey(uint32_t keyPart1, uint32_t keyPart2, uint32_t keyPart3,
                                     uint32_t keyPart4);
+    // How many times the key has been set: a file that failed to unpack under one key may unpack
+    // under the next.
+    static unsigned keyChanges();
 };
 
 } // namespace tesmo

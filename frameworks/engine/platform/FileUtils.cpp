@@ -250,21 +250,67 @@ std::string FileUtils::searchAlongPaths(const std::string& filename)
     return {};
 }
 
+std::string FileUtils::normalPath(std::string_view path)
+{
+    if (path.empty())
+        return {};
+    const bool absolute = path.front() == '/';
+    std::vector<std::string_view> segments;
+    // Leading ".." segments of a relative path: they fold nothing and stay in front.
+    size_t climbs = 0;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view segment = path.substr(start, end - start);
+        start = end + 1;
+        if (segment.empty() || segment == ".")
+            continue;
+        if (segment != "..")
+            segments.push_back(segment);
+        else if (!segments.empty())
+            segments.pop_back();
+        else if (!absolute)
+            ++climbs;
+    }
+    std::string normal = absolute ? "/" : "";
+    for (size_t i = 0; i < climbs; ++i)
+        normal += i == 0 ? ".." : "/..";
+    for (const std::string_view segment : segments)
+    {
+        if (!normal.empty() && normal.back() != '/')
+            normal += '/';
+        normal += segment;
+    }
+    return normal.empty() ? "." : normal;
+}
+
+std::string FileUtils::resolveRelative(const std::string& name)
+{
+    std::string fullPath;
+    if (findInCache(name, &fullPath))
+        return fullPath;
+    fullPath = searchAlongPaths(name);
+    if (fullPath.empty())
+        return {};
+    // Search paths and looked-up names may hold "." or ".." of their own.
+    fullPath = normalPath(fullPath);
+    storeInCache(name, fullPath);
+    return fullPath;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& filename)
 {
     if (namesNoFile(filename))
         return {};
-    if (filename.empty() || isAbsolutePath(filename))
+    if (filename.empty())
         return filename;
+    const std::string name = normalPath(filename);
+    if (isAbsolutePath(name))
+        return name;
     std::shared_lock settings(_settingsMutex);
-    std::string fullPath;
-    if (findInCache(filename, &fullPath))
-        return fullPath;
-    fullPath = searchAlongPaths(filename);
-    if (fullPath.empty())
-        return filename;
-    storeInCache(filename, fullPath);
-    return fullPath;
+    std::string fullPath = resolveRelative(name);
+    return fullPath.empty() ? filename : fullPath;
 }
 
 bool FileUtils::isFileExist(const std::string& filename)
@@ -272,16 +318,11 @@ bool FileUtils::isFileExist(const std::string& filename)
     // An empty name would otherwise match the search path's folder itself.
     if (filename.empty() || namesNoFile(filename))
         return false;
-    if (isAbsolutePath(filename))
-        return isFileExistInternal(filename);
+    const std::string name = normalPath(filename);
+    if (isAbsolutePath(name))
+        return isFileExistInternal(name);
     std::shared_lock settings(_settingsMutex);
-    if (findInCache(filename, nullptr))
-        return true;
-    const std::string fullPath = searchAlongPaths(filename);
-    if (fullPath.empty())
-        return false;
-    storeInCache(filename, fullPath);
-    return true;
+    return !resolveRelative(name).empty();
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path) const
@@ -294,7 +335,7 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     const size_t slash = relativeFile.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
     std::shared_lock settings(_settingsMutex);
-    return folder + getNewFilename(filename);
+    return normalPath(folder + getNewFilename(filename));
 }
 
 // ---- search settings ----

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,9 +53,17 @@ public:
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
                                               int32_t* size);
 
-    // The full path of the first match along the search paths; an absolute name unchanged; an
-    // empty name gives ""; a name found nowhere comes back unchanged and is not cached.
+    // The full path of the first match along the search paths, in its normal form (normalPath); an
+    // absolute name in its normal form; an empty name gives ""; a name found nowhere comes back
+    // unchanged and is not cached. Every spelling of one file ("a.png", "./a.png", "d/../a.png")
+    // resolves to the same string, which is what the caches and read-once sets key on.
     virtual std::string fullPathForFilename(const std::string& filename);
+
+    // The lexical normal form of a path: "." and empty segments dropped, "x/.." folded, a leading
+    // "/" kept (and ".." right after it dropped), leading ".." of a relative path kept, no trailing
+    // "/" but for "/" itself. A relative path that folds away entirely gives "."; "" stays "".
+    // Links are not followed: the form names the file as it is written to lie.
+    static std::string normalPath(std::string_view path);
 
     // Installs the "filenames" dictionary of a lookup property list whose "metadata"/"version" is 1;
     // any other file changes nothing.
@@ -62,8 +71,8 @@ public:
     // Maps requested names to the names searched for; empties the cache.
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
 
-    // The folder of relativeFile (up to its last "/") followed by the looked-up name; no
-    // existence test.
+    // The folder of relativeFile (up to its last "/") followed by the looked-up name, in its normal
+    // form; no existence test.
     virtual std::string fullPathFromRelativeFile(const std::string& filename,
                                                  const std::string& relativeFile);
 
@@ -135,6 +144,9 @@ private:
     // The first search path and resolution directory holding the looked-up name; "" when none.
     // Called with _settingsMutex held.
     std::string searchAlongPaths(const std::string& filename);
+    // The normal full path of a relative name in normal form, from the cache or found along the
+    // search paths (and then cached); "" when found nowhere. Called with _settingsMutex held.
+    std::string resolveRelative(const std::string& name);
     std::string withResourceRoot(const std::string& path) const;
     void clearCache();
     bool findInCache(const std::string& filename, std::string* fullPath) const;

@@ -25,12 +25,13 @@ Reported& reported()
     return state;
 }
 
-// True the first time the name is added to that set of reported names.
+// True the first time the name is added to that set of reported names: one line a file, however its
+// name is spelled.
 bool firstReport(std::unordered_set<std::string> Reported::*names, const std::string& name)
 {
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return (state.*names).insert(name).second;
+    return (state.*names).insert(FileUtils::normalPath(name)).second;
 }
 
 } // namespace

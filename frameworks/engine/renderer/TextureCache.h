@@ -48,7 +48,10 @@ public:
     virtual std::string getDescription() const;
 
     // The texture cached under the path's full path, else one decoded from the file and
-    // cached; null when the file cannot be found, read, decoded or uploaded.
+    // cached; null when the file cannot be found, read, decoded or uploaded. A file that could not
+    // be decoded is not decoded again while its size, change time and the enciphered files' key
+    // stay the same: a document naming one broken picture many times would otherwise pay its
+    // decoding each time.
     Texture2D* addImage(const std::string& path);
     // The texture cached under the key verbatim, else a new one made from the image and cached
     // under the key; null (nothing cached) when the image cannot become a texture.
@@ -115,6 +118,18 @@ private:
     void unscheduleDelivery();
     void discardPendingWork();
 
+    // The size and change time a file had when it failed to decode, and the enciphered files'
+    // key it failed under.
+    struct FileStamp
+    {
+        long long size = -1;
+        long long changedNs = -1;
+        unsigned keyChanges = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const std::string& fullPath);
+    bool failedAsItIs(const std::string& fullPath) const;
+
     std::thread _loadingThread;
     std::deque<Request> _requestQueue;
     std::deque<std::unique_ptr<ImageInfo>> _resultQueue;
@@ -129,6 +144,8 @@ private:
     // Changed by the main thread under the mutex; the loader only looks names up, under it.
     std::unordered_map<std::string, Texture2D*> _textures;
     mutable std::mutex _texturesMutex;
+    // Files that failed to decode, by full path; main thread only.
+    std::unordered_map<std::string, FileStamp> _undecodable;
     // Where the per-frame delivery is scheduled, retained while it is.
     Scheduler* _deliveryScheduler = nullptr;
 };

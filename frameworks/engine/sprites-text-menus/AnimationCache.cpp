@@ -104,16 +104,15 @@ void AnimationCache::loadSpriteSheets(const ValueMap& properties, const std::str
         return;
     FileUtils* files = FileUtils::getInstance();
     // A sheet named again, read or failed, is not read again: a list naming one large sheet (or
-    // itself) many times would cost the product of both.
+    // itself) many times, or in many spellings, would cost the product of both. Sheets are known
+    // by their resolved full paths, which one file has whatever its name's spelling.
     std::unordered_set<std::string> tried;
     for (const Value& sheet : *sheets)
     {
         const std::string named = plist::stringOf(sheet);
-        if (!tried.insert(named).second)
-            continue;
         const std::string path = files->fullPathFromRelativeFile(named, plist);
         const std::string fullPath = files->fullPathForFilename(path);
-        if (!files->isAbsolutePath(fullPath))
+        if (!tried.insert(fullPath).second || !files->isAbsolutePath(fullPath))
             continue;
         if (!utils::isReferencedFileAllowed(named, fullPath))
         {

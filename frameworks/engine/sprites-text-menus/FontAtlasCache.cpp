@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/NumericConversions.h"
 #include "core/StringUtils.h"
+#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "sprites-text-menus/FontAtlas.h"
 #include "sprites-text-menus/FontCharMap.h"
@@ -68,7 +69,8 @@ FontAtlas* shareOrCreate(const std::string& name, const MakeAtlas& makeAtlas)
 std::string FontAtlasCache::generateFontName(const std::string& fontFileName, int size, GlyphCollection theGlyphs,
                                              bool useDistanceField)
 {
-    std::string name = fontFileName + collectionPart(theGlyphs);
+    // One file's spellings ("f.ttf", "./f.ttf", "d/../f.ttf") share one atlas.
+    std::string name = FileUtils::normalPath(fontFileName) + collectionPart(theGlyphs);
     if (useDistanceField)
         name += "df";
     return name + std::to_string(size);

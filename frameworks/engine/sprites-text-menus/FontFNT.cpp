@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Map.h"
+#include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/BMFontConfiguration.h"
 #include "sprites-text-menus/FontAtlas.h"
@@ -28,11 +29,13 @@ BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile)
 {
     if (s_configurations == nullptr)
         s_configurations = new Map<std::string, BMFontConfiguration*>();
-    if (BMFontConfiguration* cached = s_configurations->at(fntFile))
+    // Known by the resolved file, which every spelling of its name shares.
+    const std::string key = FileUtils::getInstance()->fullPathForFilename(fntFile);
+    if (BMFontConfiguration* cached = s_configurations->at(key))
         return cached;
     BMFontConfiguration* configuration = BMFontConfiguration::create(fntFile);
     if (configuration != nullptr)
-        s_configurations->insert(fntFile, configuration);
+        s_configurations->insert(key, configuration);
     return configuration;
 }
 

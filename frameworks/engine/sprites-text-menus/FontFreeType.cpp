@@ -117,7 +117,7 @@ bool FontFreeType::isFreeTypeInitialized()
 
 int FontFreeType::getCachedFontDataUsers(const std::string& fontName)
 {
-    const auto found = cachedFontData().find(fontName);
+    const auto found = cachedFontData().find(FileUtils::normalPath(fontName));
     return found != cachedFontData().end() ? found->second.users : 0;
 }
 
@@ -170,9 +170,10 @@ FontFreeType::~FontFreeType()
 
 bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
 {
-    _fontName = fontName;
+    // One file's spellings share its bytes.
+    _fontName = FileUtils::normalPath(fontName);
     auto& cache = cachedFontData();
-    auto found = cache.find(fontName);
+    auto found = cache.find(_fontName);
     if (found == cache.end())
     {
         FileUtils* files = FileUtils::getInstance();
@@ -182,7 +183,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
             log("FontFreeType: '%s' cannot be read", fontName.c_str());
             return false;
         }
-        found = cache.emplace(fontName, CachedFontData{std::move(bytes), 0}).first;
+        found = cache.emplace(_fontName, CachedFontData{std::move(bytes), 0}).first;
     }
     ++found->second.users;
     _holdsFontData = true;

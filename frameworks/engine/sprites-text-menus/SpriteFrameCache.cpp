@@ -106,6 +106,16 @@ bool SpriteFrameCache::init()
     return true;
 }
 
+std::string SpriteFrameCache::sheetKey(const std::string& plist)
+{
+    return FileUtils::getInstance()->fullPathForFilename(plist);
+}
+
+bool SpriteFrameCache::isFileLoaded(const std::string& plist) const
+{
+    return _loadedFileNames.count(sheetKey(plist)) != 0;
+}
+
 ValueMap SpriteFrameCache::readSheet(const std::string& plist)
 {
     FileUtils* files = FileUtils::getInstance();
@@ -169,7 +179,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
     if (dictionary.empty())
         return;
     addSpriteFramesWithDictionary(dictionary, texture);
-    _loadedFileNames.insert(plist);
+    _loadedFileNames.insert(sheetKey(plist));
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
@@ -216,7 +226,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     if (texture == nullptr)
         return;
     addSpriteFramesWithDictionary(dictionary, texture);
-    _loadedFileNames.insert(plist);
+    _loadedFileNames.insert(sheetKey(plist));
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& frameName)
@@ -277,7 +287,7 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
     if (dictionary.empty())
         return;
     removeSpriteFramesFromDictionary(dictionary);
-    _loadedFileNames.erase(plist);
+    _loadedFileNames.erase(sheetKey(plist));
 }
 
 void SpriteFrameCache::removeSpriteFramesFromDictionary(const ValueMap& dictionary)

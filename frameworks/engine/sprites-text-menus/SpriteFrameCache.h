@@ -16,8 +16,8 @@ class Texture2D;
 
 // The shared sprite frames of the game's sheets, by name. Sheets are property lists of four
 // formats ("frames" and "metadata"/"format" 0 to 3, values in texture pixels); the first frame
-// loaded under a name wins. It keeps alias names and the sheets it read, so a sheet is read
-// once until frames are removed.
+// loaded under a name wins. It keeps alias names and the sheets it read, by their resolved full
+// paths, so a sheet is read once until frames are removed, however its name is spelled.
 class SpriteFrameCache : public Ref
 {
 public:
@@ -39,7 +39,7 @@ public:
 
     // The frame of that name, else the frame its alias names, else null.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
-    bool isFileLoaded(const std::string& plist) const { return _loadedFileNames.count(plist) != 0; }
+    bool isFileLoaded(const std::string& plist) const;
     size_t getSpriteFrameCount() const { return _spriteFrames.size(); }
 
     void removeSpriteFrames();
@@ -58,6 +58,8 @@ protected:
     ~SpriteFrameCache() override;
 
 private:
+    // What the read sheets are known by: the sheet's full path in its normal form.
+    static std::string sheetKey(const std::string& plist);
     static ValueMap readSheet(const std::string& plist);
     static std::string texturePathOf(const ValueMap& dictionary, const std::string& plist);
     void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture);

@@ -20,6 +20,7 @@
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Menu.h"
 #include "sprites-text-menus/Sprite.h"
+#include "support/FileOpenings.h"
 
 #include <fstream>
 
@@ -412,6 +413,34 @@ TEST_F(CCBReaderTest, DocumentsNamingALargeDocumentManyTimesOverBuildNothing)
     EXPECT_EQ(nullptr, root);
     EXPECT_NE(std::string::npos, log.find("build more than")) << log.substr(0, 300);
     EXPECT_NE(nullptr, newReader()->readNodeGraphFromFile("wide/middle")) << "8,817 nodes stay within the bound";
+    drainPool();
+}
+
+TEST_F(CCBReaderTest, ASheetNamedByManyDocumentsInManySpellingsIsReadOnceInARead)
+{
+    // A sheet whose texture is missing reads its whole list each time it is asked for.
+    const std::string sheet = writePlist("sheets/s.plist", sheetOf(2, {{"f", format2Frame("{{0,0},{8,8}}")}}, "gone.png"));
+    std::filesystem::create_directories(folder / "sheets/d");
+    const char* const spellings[] = {"sheets/s.plist", "sheets/./s.plist", "sheets//s.plist", "sheets/d/../s.plist"};
+    std::vector<CcbiNode> holders;
+    for (int i = 0; i < 4; ++i)
+    {
+        CcbiDocument nested;
+        nested.root = ccbiNode("CCNode", {},
+                               {ccbiNode("CCSprite", {{ccbi::SpriteFrame, "displayFrame", ccbi::spriteFrame(spellings[i], "f")}})});
+        writeDocument("many/n" + std::to_string(i) + ".ccbi", nested);
+        holders.push_back(ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("many/n" + std::to_string(i))}}));
+        holders.push_back(ccbiNode("CCSprite", {{ccbi::SpriteFrame, "displayFrame", ccbi::spriteFrame(spellings[i], "f")}}));
+    }
+    CcbiDocument top;
+    top.root = ccbiNode("CCNode", {}, holders);
+    writeDocument("many/top.ccbi", top);
+    FileOpenings openings(sheet);
+    ::testing::internal::CaptureStdout();
+    Node* root = newReader()->readNodeGraphFromFile("many/top");
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(1, openings.take());
     drainPool();
 }
 

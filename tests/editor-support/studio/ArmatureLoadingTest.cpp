@@ -182,6 +182,34 @@ TEST_F(ArmatureLoading, ASheetListedAgainIsReadOnce)
     EXPECT_EQ(logged.find("\"missing\"", refused + 1), std::string::npos) << logged;
 }
 
+TEST_F(ArmatureLoading, AFileAndTheSheetsItListsAreReadOnceHoweverTheyAreSpelled)
+{
+    writeSheet("first");
+    writeText("d/keep", "");
+    std::vector<CsbTreeNode> listed;
+    for (const char* spelling : {"first.png", "./first.png", ".//first.png", "d/../first.png"})
+        listed.push_back(CsbTreeNode::freeValue("", 5, spelling));
+    writeBytes("spelled.csb",
+               CsbWriter(CsbTreeNode::object("Root", {CsbTreeNode::array("config_file_path", listed)})).file(false));
+    manager()->addArmatureFileInfo("spelled.csb");
+    ASSERT_NE(manager()->getRelativeData("spelled.csb"), nullptr);
+    EXPECT_EQ(manager()->getRelativeData("spelled.csb")->plistFiles.size(), 1u);
+
+    writeHero("hero.ExportJson", "hero", {"walk"});
+    manager()->addArmatureFileInfo("hero.ExportJson");
+    writeHero("hero.ExportJson", "hero", {"run"});
+    for (const char* spelling : {"./hero.ExportJson", ".//hero.ExportJson", "d/../hero.ExportJson"})
+    {
+        manager()->addArmatureFileInfo(spelling);
+        EXPECT_EQ(manager()->getRelativeData(spelling), manager()->getRelativeData("hero.ExportJson")) << spelling;
+    }
+    EXPECT_EQ(manager()->getAnimationData("hero")->getMovement("run"), nullptr);
+    manager()->removeArmatureFileInfo("d/./../hero.ExportJson");
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+    manager()->addArmatureFileInfo("./hero.ExportJson");
+    EXPECT_NE(manager()->getAnimationData("hero")->getMovement("run"), nullptr);
+}
+
 TEST_F(ArmatureLoading, AsynchronousLoadsReportOnePerFrameWithTheirData)
 {
     writeSheet("one");

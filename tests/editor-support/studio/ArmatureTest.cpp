@@ -264,6 +264,76 @@ TEST_F(ArmatureTest, ArmaturesShownOnEveryBoneStopAtTheBoundOfOneBuild)
     EXPECT_NE(nullptr, Armature::create("fan3"));
 }
 
+TEST_F(ArmatureTest, BonesAndDisplaysOfArmaturesShownOnBonesStopAtTheBoundOfOneBuild)
+{
+    // Within the armature bound, parts multiply level by level: B bones each showing an armature of
+    // B bones make B + B + B² of them (bones and displays), and an armature of one bone with D
+    // displays shown on B bones makes B × D displays.
+    const struct
+    {
+        int levels;
+        int bones;
+        int lastDisplays;
+        size_t unbounded;
+    } cases[] = {{2, 257, 0, 257 + 257 + 257 * 257},
+                 {3, 64, 0, 2 * 64 + 2 * 64 * 64 + 64 * 64 * 64},
+                 {2, 64, 2000, 64 + 64 + 64 * 2001}};
+    for (const auto& c : cases)
+    {
+        const std::string prefix =
+            "square" + std::to_string(c.levels) + "x" + std::to_string(c.bones) + "x" + std::to_string(c.lastDisplays) + "_";
+        for (int level = 0; level < c.levels; ++level)
+        {
+            const bool last = level + 1 == c.levels;
+            std::vector<BoneSpec> bones;
+            for (int bone = 0; bone < (last && c.lastDisplays > 0 ? 1 : c.bones); ++bone)
+            {
+                std::vector<std::string> shown;
+                if (!last)
+                    shown.push_back(prefix + std::to_string(level + 1));
+                for (int display = 0; last && display < c.lastDisplays; ++display)
+                    shown.push_back("d" + std::to_string(display) + ".png");
+                bones.push_back({"b" + std::to_string(bone), "", shown, 0.0f,
+                                 last ? studio::CS_DISPLAY_SPRITE : studio::CS_DISPLAY_ARMATURE});
+            }
+            registerArmature(prefix + std::to_string(level), bones, {});
+        }
+        ASSERT_GT(c.unbounded, studio::ArmatureNesting::kMaxParts);
+        ::testing::internal::CaptureStdout();
+        Armature* armature = Armature::create(prefix + "0");
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, armature);
+        size_t parts = 0;
+        std::vector<Armature*> pending{armature};
+        while (!pending.empty())
+        {
+            Armature* next = pending.back();
+            pending.pop_back();
+            for (const auto& entry : next->getBoneDic())
+            {
+                ++parts;
+                for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
+                {
+                    ++parts;
+                    if (auto* shown = dynamic_cast<Armature*>(display->getDisplay()))
+                        pending.push_back(shown);
+                }
+            }
+        }
+        EXPECT_EQ(studio::ArmatureNesting::kMaxParts, parts) << prefix;
+        const std::string line = "one build makes at most 65536 bones and displays";
+        const size_t first = log.find(line);
+        EXPECT_NE(std::string::npos, first) << prefix;
+        EXPECT_EQ(std::string::npos, log.find(line, first + 1)) << prefix << ": one line a build";
+        armature->update(1.0f / 60.0f);
+        drainPool();
+        // The bound is one build's: the next build makes its parts afresh.
+        Armature* inner = Armature::create(prefix + std::to_string(c.levels - 1));
+        ASSERT_NE(nullptr, inner);
+        EXPECT_EQ(static_cast<size_t>(c.lastDisplays > 0 ? 1 : c.bones), inner->getBoneDic().size()) << prefix;
+    }
+}
+
 TEST_F(ArmatureTest, AnArmatureShowingItselfGetsNoNode)
 {
     registerArmature("self", {{"b", "", {"self"}, 0.0f, studio::CS_DISPLAY_ARMATURE}}, {});

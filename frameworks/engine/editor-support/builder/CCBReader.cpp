@@ -642,7 +642,11 @@ tesmo::SpriteFrame* CCBReader::spriteFrameFor(const std::string& sheet, const st
     if (path.empty())
         return nullptr;
     tesmo::SpriteFrameCache* frames = tesmo::SpriteFrameCache::getInstance();
-    if (_loadedSpriteSheets.insert(path).second)
+    // Known by the file, so that a sheet spelled many ways, or named by many nested documents, is
+    // asked for once in a read.
+    const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(path);
+    const bool first = _loadedSpriteSheets.insert(fullPath).second;
+    if (first && (_context == nullptr || _context->spriteSheetsNamed.insert(fullPath).second))
         frames->addSpriteFramesWithFile(path);
     return frames->getSpriteFrameByName(frameName);
 }

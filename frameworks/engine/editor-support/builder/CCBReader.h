@@ -13,6 +13,7 @@
 #include "editor-support/builder/CCBSelectorResolver.h"
 #include "editor-support/builder/NodeLoaderListener.h"
 #include "effects/ParticleBudget.h"
+#include "platform/FileUtils.h"
 
 #include <memory>
 #include <set>
@@ -51,8 +52,10 @@ struct CCBReadContext
     size_t nestedBytes = 0;                 // their bytes together
     std::vector<std::string> openDocuments; // full paths of the documents being read
     bool broken = false;                    // the whole read yields nothing
-    // Animation lists read so far: a list named again is not read again.
+    // Animation lists and sprite sheets named so far, read or failed, by their resolved full
+    // paths: one named again, in any spelling or by another nested document, is not read again.
     std::set<std::string> animationFilesRead;
+    std::set<std::string> spriteSheetsNamed;
     // Particles of the systems built, across nested documents; past the budget the read is broken.
     tesmo::ParticleBudget particles{"CCBReader"};
     // Texts handed to labels, across nested documents; past the budget the read is broken.
@@ -148,7 +151,8 @@ public:
     // True the first time this read names the animation list at path.
     bool isFirstMentionOfAnimationFile(const std::string& path)
     {
-        return _context == nullptr || _context->animationFilesRead.insert(path).second;
+        return _context == nullptr ||
+               _context->animationFilesRead.insert(tesmo::FileUtils::getInstance()->fullPathForFilename(path)).second;
     }
     // True while the particle systems this read built, one of count particles included, fit its
     // budget; past it the read is broken.

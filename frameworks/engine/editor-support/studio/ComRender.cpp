@@ -181,7 +181,9 @@ tesmo::Node* ComRender::spriteFrameNode(const ComponentFields& fields, SceneRead
     const size_t suffix = plist->find(".plist");
     if (suffix == std::string::npos)
         return nullptr;
-    if (files == nullptr || files->sheetsNamed.insert(*plist).second)
+    // Known by the file, so that a sheet spelled many ways is tried once.
+    if (files == nullptr ||
+        files->sheetsNamed.insert(tesmo::FileUtils::getInstance()->fullPathForFilename(*plist)).second)
         tesmo::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(*plist, plist->substr(0, suffix) + ".png");
     // A frame name is no file: it resolves to itself.
     const std::string frameName = tesmo::FileUtils::getInstance()->fullPathForFilename(*fields.path);

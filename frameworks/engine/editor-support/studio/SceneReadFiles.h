@@ -13,7 +13,8 @@ namespace studio
 struct SceneReadFiles
 {
     timeline::ParticleListCache particleLists{"SceneReader"};
-    // Sprite sheets named so far, read or failed: a failed one is not tried again.
+    // Sprite sheets named so far, read or failed, by their resolved full paths: a failed one is
+    // not tried again, however it is spelled.
     std::set<std::string> sheetsNamed;
 };
 

@@ -7,6 +7,7 @@
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
 #include "editor-support/studio/WidgetReaderProtocol.h"
+#include "platform/FileUtils.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -119,14 +120,14 @@ ui::Widget* WidgetPropertiesReader::readJsonDocument(const rapidjson::Value& doc
     const rapidjson::Value& textures = member(document, "textures");
     if (textures.IsArray())
     {
-        // Each sheet once, read or failed, however often the list names it.
+        // Each sheet once, read or failed, however often and however spelled the list names it.
         std::unordered_set<std::string> tried;
         for (const rapidjson::Value& texture : textures.GetArray())
         {
-            if (!texture.IsString() || !tried.emplace(texture.GetString(), texture.GetStringLength()).second)
+            if (!texture.IsString())
                 continue;
             const std::string sheet = layoutResourcePath(_filePath, texture.GetString());
-            if (!sheet.empty())
+            if (!sheet.empty() && tried.insert(FileUtils::getInstance()->fullPathForFilename(sheet)).second)
                 SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
     }

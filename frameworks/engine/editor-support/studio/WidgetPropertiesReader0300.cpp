@@ -9,6 +9,7 @@
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/ValueTexts.h"
 #include "editor-support/studio/WidgetReaderProtocol.h"
+#include "platform/FileUtils.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -117,7 +118,7 @@ ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CsbLoader* loader
     float height = 0.0f;
     ui::Widget* widget = nullptr;
     GUIReader* guiReader = GUIReader::getInstance();
-    // Each sheet once, read or failed, however often the list names it.
+    // Each sheet once, read or failed, however often and however spelled the list names it.
     std::unordered_set<std::string> triedSheets;
     forEachCsbChild(loader, root,
                     [&](const stExpCsbNode& child)
@@ -130,7 +131,10 @@ ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CsbLoader* loader
                                             {
                                                 const std::string sheet =
                                                     layoutResourcePath("", texture.GetValue(loader));
-                                                if (!sheet.empty() && triedSheets.insert(sheet).second)
+                                                if (!sheet.empty() &&
+                                                    triedSheets
+                                                        .insert(FileUtils::getInstance()->fullPathForFilename(sheet))
+                                                        .second)
                                                     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
                                             });
                         }

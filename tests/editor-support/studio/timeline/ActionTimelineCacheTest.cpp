@@ -56,6 +56,19 @@ TEST_F(TimelineCache, CreateActionReadsTheFileOnceAndHandsOutClones)
     EXPECT_EQ(cache()->createAction("anim.json")->getDuration(), 7);
 }
 
+TEST_F(TimelineCache, EverySpellingOfAFileSharesItsCachedAction)
+{
+    files.write("spelled/anim.json", nodeTreeFile("{}", rotationAction(30)));
+    files.write("spelled/d/keep", "");
+    ASSERT_EQ(cache()->createAction("spelled/anim.json")->getDuration(), 30);
+    files.write("spelled/anim.json", nodeTreeFile("{}", rotationAction(99)));
+    for (const char* spelling : {"./spelled/anim.json", "spelled//anim.json", "spelled/d/../anim.json"})
+        EXPECT_EQ(cache()->createAction(spelling)->getDuration(), 30) << spelling;
+    cache()->removeAction("spelled/./anim.json");
+    EXPECT_EQ(cache()->createAction("spelled/anim.json")->getDuration(), 99);
+    cache()->removeAction("spelled/anim.json");
+}
+
 TEST_F(TimelineCache, AnUnreadableFileIsReadAgainAndContentThatIsNoJsonIsCached)
 {
     timeline::ActionTimeline* missing = cache()->createAction("later.json");

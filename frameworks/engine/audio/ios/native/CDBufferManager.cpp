@@ -1,6 +1,7 @@
 #include "audio/ios/native/CDBufferManager.h"
 
 #include "audio/ios/native/CDSoundEngine.h"
+#include "platform/FileUtils.h"
 
 namespace audio::native
 {
@@ -28,14 +29,16 @@ int CDBufferManager::takeFreeId()
 
 int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
 {
-    if (auto it = _loadedBuffers.find(filePath); it != _loadedBuffers.end())
+    // One file's spellings share one buffer.
+    const std::string key = tesmo::FileUtils::normalPath(filePath);
+    if (auto it = _loadedBuffers.find(key); it != _loadedBuffers.end())
         return it->second;
     if (!create || !_soundEngine)
         return -1;
     const int soundId = takeFreeId();
     if (_soundEngine->loadBuffer(soundId, filePath))
     {
-        _loadedBuffers.emplace(filePath, soundId);
+        _loadedBuffers.emplace(key, soundId);
         return soundId;
     }
     _freedBuffers.push_back(soundId);
@@ -44,7 +47,7 @@ int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
 
 void CDBufferManager::releaseBufferForFile(const std::string& filePath)
 {
-    auto it = _loadedBuffers.find(filePath);
+    auto it = _loadedBuffers.find(tesmo::FileUtils::normalPath(filePath));
     if (it == _loadedBuffers.end())
         return;
     const int soundId = it->second;

@@ -162,6 +162,8 @@ bool Armature::init(const std::string& name)
             boneNames.push_back(entry.first);
         for (const std::string& boneName : boneNames)
         {
+            if (ArmatureNesting::partsRefused())
+                break;
             Bone* bone = createBone(boneName);
             FrameData* firstPose = bone != nullptr ? firstPoseOf(animationData, bone->getName()) : nullptr;
             if (firstPose == nullptr || bone->getTweenData() == nullptr)
@@ -196,7 +198,8 @@ Bone* Armature::createBone(const std::string& boneName)
 {
     if (Bone* existing = getBone(boneName))
         return existing;
-    if (_armatureData == nullptr || _armatureData->getBoneData(boneName) == nullptr)
+    if (_armatureData == nullptr || _armatureData->getBoneData(boneName) == nullptr ||
+        ArmatureNesting::partsRefused())
         return nullptr;
     // The chain of parents not made yet, from this bone up; parents are made first. Chains are as
     // long as the file makes them: a list, not a recursion. A chain that comes back to a bone of
@@ -221,6 +224,8 @@ Bone* Armature::createBone(const std::string& boneName)
     Bone* bone = nullptr;
     for (auto data = chain.rbegin(); data != chain.rend(); ++data)
     {
+        if (!ArmatureNesting::admitPart())
+            return nullptr;
         const bool closesLoop = data == chain.rbegin() && !closingParent.empty();
         bone = Bone::create((*data)->name);
         addBone(bone, closesLoop ? std::string() : (*data)->parentName);

@@ -129,7 +129,7 @@ bool ArmatureDataManager::init()
 
 RelativeData& ArmatureDataManager::relativeDataFor(const std::string& configFilePath)
 {
-    return _relativeDatas[configFilePath];
+    return _relativeDatas[DataReaderHelper::configKey(configFilePath)];
 }
 
 void ArmatureDataManager::addArmatureData(const std::string& id, ArmatureData* armatureData,
@@ -188,7 +188,7 @@ void ArmatureDataManager::addRelativeData(const std::string& configFilePath)
 
 const RelativeData* ArmatureDataManager::getRelativeData(const std::string& configFilePath) const
 {
-    auto it = _relativeDatas.find(configFilePath);
+    auto it = _relativeDatas.find(DataReaderHelper::configKey(configFilePath));
     return it == _relativeDatas.end() ? nullptr : &it->second;
 }
 
@@ -242,7 +242,7 @@ void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePa
     {
         DeferredReleases releases;
         std::lock_guard<std::mutex> lock(registryMutex());
-        auto it = _relativeDatas.find(configFilePath);
+        auto it = _relativeDatas.find(DataReaderHelper::configKey(configFilePath));
         if (it != _relativeDatas.end())
         {
             record = std::move(it->second);

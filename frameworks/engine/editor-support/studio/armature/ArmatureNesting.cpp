@@ -18,6 +18,10 @@ const char* const kKindNames[ArmatureNesting::KindCount] = {"built", "updated", 
 // Armatures made by the outermost build under way, itself included.
 int builtInThisBuild = 0;
 bool builtCountLogged = false;
+// Bones and displays made by the outermost build under way, those of the armatures it shows
+// included.
+size_t partsInThisBuild = 0;
+bool partCountLogged = false;
 
 // Counts one more armature of the build; false past the bound.
 bool admitBuild()
@@ -26,6 +30,8 @@ bool admitBuild()
     {
         builtInThisBuild = 0;
         builtCountLogged = false;
+        partsInThisBuild = 0;
+        partCountLogged = false;
     }
     if (++builtInThisBuild <= ArmatureNesting::kMaxBuilt)
         return true;
@@ -56,6 +62,25 @@ ArmatureNesting::ArmatureNesting(Kind kind) : _kind(kind), _allowed(openLevels[k
         tesmo::log("Armature: armatures nested more than %d deep are not %s", kMaxDepth, kKindNames[kind]);
     }
     _allowed = _allowed && counted;
+}
+
+bool ArmatureNesting::admitPart()
+{
+    if (openLevels[Building] == 0)
+        return true;
+    if (++partsInThisBuild <= kMaxParts)
+        return true;
+    if (!partCountLogged)
+        tesmo::log("Armature: one build makes at most %zu bones and displays, shown armatures' included; the rest "
+                   "are not made",
+                   kMaxParts);
+    partCountLogged = true;
+    return false;
+}
+
+bool ArmatureNesting::partsRefused()
+{
+    return openLevels[Building] > 0 && partsInThisBuild > kMaxParts;
 }
 
 tesmo::ParticleBudget* ArmatureNesting::particlesOfBuild()

@@ -7,6 +7,7 @@
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "editor-support/studio/armature/TextureData.h"
+#include "platform/FileUtils.h"
 
 #include <cfloat>
 #include <climits>
@@ -113,9 +114,16 @@ bool autoLoadsSheets(const DataInfo& dataInfo)
     return manager != nullptr && manager->isAutoLoadSpriteFile();
 }
 
+const std::string& displayBasePath(const DataInfo& dataInfo)
+{
+    return dataInfo.asyncStruct != nullptr ? dataInfo.asyncStruct->baseFilePath : dataInfo.baseFilePath;
+}
+
 void addListedSheet(DataInfo& dataInfo, const std::string& nameWithoutExtension)
 {
-    if (!dataInfo.listedSheets.insert(nameWithoutExtension).second)
+    // Known by where it lies, so that a sheet listed again in another spelling is not read again.
+    if (!dataInfo.listedSheets.insert(tesmo::FileUtils::normalPath(displayBasePath(dataInfo) + nameWithoutExtension))
+             .second)
         return;
     if (dataInfo.asyncStruct != nullptr)
     {
@@ -125,10 +133,6 @@ void addListedSheet(DataInfo& dataInfo, const std::string& nameWithoutExtension)
     DataReaderHelper::loadListedSheet(dataInfo.baseFilePath, nameWithoutExtension, dataInfo.filename);
 }
 
-const std::string& displayBasePath(const DataInfo& dataInfo)
-{
-    return dataInfo.asyncStruct != nullptr ? dataInfo.asyncStruct->baseFilePath : dataInfo.baseFilePath;
-}
 
 int clampedFrameSum(long long sum)
 {

@@ -25,7 +25,7 @@ namespace
 {
 
 DataReaderHelper* s_dataReaderHelper = nullptr;
-// Files loaded or queued, compared byte for byte; main thread only.
+// Files loaded or queued, by their keys (DataReaderHelper::configKey); main thread only.
 std::vector<std::string> s_configFileList;
 
 std::string baseFilePathOf(const std::string& filePath)
@@ -71,7 +71,7 @@ std::string textUpToNul(const std::string& content)
 
 void forgetConfigFile(const std::string& filePath)
 {
-    auto it = std::find(s_configFileList.rbegin(), s_configFileList.rend(), filePath);
+    auto it = std::find(s_configFileList.rbegin(), s_configFileList.rend(), DataReaderHelper::configKey(filePath));
     if (it != s_configFileList.rend())
         s_configFileList.erase(std::next(it).base());
 }
@@ -139,16 +139,22 @@ DataReaderHelper::~DataReaderHelper()
         s_dataReaderHelper = nullptr;
 }
 
+std::string DataReaderHelper::configKey(const std::string& filePath)
+{
+    return tesmo::FileUtils::getInstance()->fullPathForFilename(filePath);
+}
+
 bool DataReaderHelper::isConfigFileLoaded(const std::string& filePath)
 {
-    return std::find(s_configFileList.begin(), s_configFileList.end(), filePath) != s_configFileList.end();
+    return std::find(s_configFileList.begin(), s_configFileList.end(), configKey(filePath)) !=
+           s_configFileList.end();
 }
 
 void DataReaderHelper::addDataFromFile(const std::string& filePath)
 {
     if (isConfigFileLoaded(filePath))
         return;
-    s_configFileList.push_back(filePath);
+    s_configFileList.push_back(configKey(filePath));
 
     const int configType = configTypeOf(filePath);
     if (configType < 0)
@@ -190,7 +196,7 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
         }
         return;
     }
-    s_configFileList.push_back(filePath);
+    s_configFileList.push_back(configKey(filePath));
 
     if (_loadingThread == nullptr)
         startLoaderThread();

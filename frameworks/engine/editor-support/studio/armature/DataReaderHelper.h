@@ -52,6 +52,9 @@ public:
 
     // Whether the path is in the list of loaded (or queued) files.
     static bool isConfigFileLoaded(const std::string& filePath);
+    // What a file is known by in that list and in the registry's records: its resolved full path,
+    // which every spelling of its name shares, so that one file is read once.
+    static std::string configKey(const std::string& filePath);
 
 protected:
     DataReaderHelper() = default;

@@ -5,6 +5,7 @@
 #include "core/Node.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureDisplayData.h"
+#include "editor-support/studio/armature/ArmatureNesting.h"
 #include "editor-support/studio/armature/BaseData.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/BoneData.h"
@@ -90,6 +91,8 @@ void DisplayManager::initDisplayList(BoneData* boneData)
         return;
     for (DisplayData* displayData : boneData->displayDataList)
     {
+        if (!ArmatureNesting::admitPart())
+            break;
         DecorativeDisplay* entry = DecorativeDisplay::create();
         entry->setDisplayData(displayData);
         DisplayFactory::createDisplay(_bone.get(), entry);

@@ -92,14 +92,19 @@ void ActionTimelineCache::purge()
     _actions.clear();
 }
 
+std::string ActionTimelineCache::actionKey(const std::string& fileName)
+{
+    return tesmo::FileUtils::getInstance()->fullPathForFilename(fileName);
+}
+
 void ActionTimelineCache::removeAction(const std::string& fileName)
 {
-    _actions.erase(fileName);
+    _actions.erase(actionKey(fileName));
 }
 
 ActionTimeline* ActionTimelineCache::createAction(const std::string& fileName)
 {
-    ActionTimeline* action = _actions.at(fileName);
+    ActionTimeline* action = _actions.at(actionKey(fileName));
     if (action == nullptr)
         action = loadAnimationActionWithFile(fileName);
     return action != nullptr ? action->clone() : nullptr;
@@ -115,11 +120,12 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithFile(const std::stri
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::string& fileName,
                                                                    const std::string& content)
 {
-    if (ActionTimeline* cached = _actions.at(fileName))
+    const std::string key = actionKey(fileName);
+    if (ActionTimeline* cached = _actions.at(key))
         return cached;
     ActionTimeline* action = buildAction(content);
     if (!content.empty())
-        _actions.insert(fileName, action);
+        _actions.insert(key, action);
     return action;
 }
 

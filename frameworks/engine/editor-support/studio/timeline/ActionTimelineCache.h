@@ -12,8 +12,8 @@
 namespace studio::timeline
 {
 
-// Loads the timeline animations of node-tree files and keeps one per file name; callers get
-// clones to run. Main thread only.
+// Loads the timeline animations of node-tree files and keeps one per file, known by its resolved
+// full path whatever the spelling of its name; callers get clones to run. Main thread only.
 class ActionTimelineCache
 {
 public:
@@ -60,6 +60,7 @@ private:
     using FrameLoader = std::function<Frame*(const rapidjson::Value&)>;
 
     ActionTimeline* buildAction(const std::string& content);
+    static std::string actionKey(const std::string& fileName);
 
     std::unordered_map<std::string, FrameLoader> _frameLoaders;
     tesmo::Map<std::string, ActionTimeline*> _actions;

@@ -187,6 +187,7 @@ tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
         _nodesBuilt = 0;
         _nestedLoadsReported = false;
         _nodesReported = false;
+        _sheetsTried.clear();
     }
     ContentBeingRead reading(_contentsBeingRead, _particleLists);
     rapidjson::Document document;
@@ -205,9 +206,8 @@ void NodeReader::loadSpriteSheets(const rapidjson::Value& document)
 {
     const auto sheets = elementsOf(json().getSubDictionary_json(document, "textures"));
     const auto textures = elementsOf(json().getSubDictionary_json(document, "texturesPng"));
-    // Sheets without a texture name are skipped; a pair named again, read or failed, is not
-    // read again.
-    std::set<std::pair<std::string, std::string>> tried;
+    // Sheets without a texture name are skipped.
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
     for (size_t i = 0; i < std::min(sheets.size(), textures.size()); ++i)
     {
         if (!sheets[i].IsString() || !textures[i].IsString())
@@ -216,7 +216,9 @@ void NodeReader::loadSpriteSheets(const rapidjson::Value& document)
         const char* texture = textures[i].GetString();
         const std::string sheetPath = allowedResourcePath(_jsonPath, sheet, "NodeReader: textures");
         const std::string texturePath = allowedResourcePath(_jsonPath, texture, "NodeReader: texturesPng");
-        if (!sheetPath.empty() && !texturePath.empty() && tried.emplace(sheetPath, texturePath).second)
+        if (!sheetPath.empty() && !texturePath.empty() &&
+            _sheetsTried.emplace(files->fullPathForFilename(sheetPath), files->fullPathForFilename(texturePath))
+                .second)
             tesmo::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetPath, texturePath);
     }
 }

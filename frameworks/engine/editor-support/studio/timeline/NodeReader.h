@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -94,6 +95,9 @@ private:
     bool _nestedLoadsReported = false;
     bool _nodesReported = false;
     ParticleListCache _particleLists;
+    // The sheets and textures the read has named, by their resolved full paths: a pair named again,
+    // in this document or a nested one, in any spelling, read or failed, is not read again.
+    std::set<std::pair<std::string, std::string>> _sheetsTried;
 };
 
 } // namespace studio::timeline
