@@ -478,9 +478,12 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
         float scaleX;
         float scaleY;
         float rotation;
+        // Every third cell empty, so that a quad's place is not its cell's.
+        bool sparse = false;
     };
     const Case cases[] = {
         {"orthogonal", Vec2(-300, -500), 1.0f, 1.0f, 0.0f},
+        {"orthogonal", Vec2(-300, -500), 1.0f, 1.0f, 0.0f, true},
         {"orthogonal", Vec2(300, -200), 1.5f, 0.75f, 30.0f},
         {"orthogonal", Vec2(900, 100), -1.0f, 1.0f, 0.0f},
         {"orthogonal", Vec2(100, 900), 1.0f, 1.0f, 90.0f},
@@ -497,7 +500,10 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
     {
         SCOPED_TRACE(testing::Message() << item.orientation << " at " << item.position.x << ", " << item.position.y
                                         << " turned " << item.rotation);
-        TMXTiledMap* map = makeMap(allTiles(kWide * kHigh), kWide, kHigh, {}, item.orientation, 16, 8);
+        std::vector<uint32_t> gids = allTiles(kWide * kHigh);
+        for (size_t cell = 0; item.sparse && cell < gids.size(); cell += 3)
+            gids[cell] = 0;
+        TMXTiledMap* map = makeMap(gids, kWide, kHigh, {}, item.orientation, 16, 8);
         ASSERT_NE(nullptr, map);
         map->setPosition(item.position);
         map->setScaleX(item.scaleX);

@@ -59,5 +59,58 @@ TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
     texture->release();
 }
 
+// A range narrows the draw until the next init; quads taken away after it was set are not drawn.
+TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
+{
+    const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 4);
+    ASSERT_NE(atlas, nullptr);
+    // Quad i covers x from 10 i to 10 i + 4.
+    for (int i = 0; i < 4; ++i)
+    {
+        const V3F_C4B_T2F_Quad quad = makeQuad(static_cast<float>(10 * i), 0, 4, 4, kRed);
+        atlas->updateQuad(&quad, i);
+    }
+    Renderer renderer;
+    renderer.initGLView();
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    BatchCommand batch;
+    struct Case
+    {
+        ssize_t start;
+        ssize_t count;
+        ssize_t quadsInUse;
+        bool initAgain;
+        std::vector<bool> drawn;
+    };
+    const Case cases[] = {
+        {1, 2, 4, false, {false, true, true, false}},
+        {2, 5, 4, false, {false, false, true, true}},
+        {1, 3, 2, false, {false, true, false, false}},
+        {3, 1, 2, false, {false, false, false, false}},
+        {1, 1, 4, true, {true, true, true, true}},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(testing::Message() << item.count << " from " << item.start << " of " << item.quadsInUse);
+        glClear(GL_COLOR_BUFFER_BIT);
+        atlas->removeAllQuads();
+        atlas->increaseTotalQuadsWith(4);
+        batch.init(0.0f, program, BlendFunc::DISABLE, atlas, Mat4::IDENTITY);
+        batch.drawOnly(item.start, item.count);
+        if (item.initAgain)
+            batch.init(0.0f, program, BlendFunc::DISABLE, atlas, Mat4::IDENTITY);
+        atlas->removeQuadsAtIndex(item.quadsInUse, 4 - item.quadsInUse);
+        renderer.addCommand(&batch);
+        renderer.render();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(readPixel(10 * i + 1, 1), item.drawn[static_cast<size_t>(i)] ? kRed : kClear) << i;
+    }
+    texture->release();
+}
+
 } // namespace
 } // namespace tesmo::test

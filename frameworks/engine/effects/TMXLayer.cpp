@@ -644,10 +644,8 @@ std::pair<ssize_t, ssize_t> TMXLayer::quadsInView(const Mat4& transform) const
     {
         const int firstCell = rows->first * _gridWidth;
         const int endCell = (rows->second + 1) * _gridWidth;
-        first = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), firstCell) -
-                _atlasIndexArray.begin();
-        end = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), endCell) -
-              _atlasIndexArray.begin();
+        first = firstQuadFromCell(firstCell);
+        end = firstQuadFromCell(endCell);
     }
     // A tile sprite may have been moved anywhere: its quad is drawn wherever its cell lies.
     for (const Sprite* sprite : _descendants)
@@ -662,6 +660,19 @@ std::pair<ssize_t, ssize_t> TMXLayer::quadsInView(const Mat4& transform) const
     if (first >= end)
         return {0, 0};
     return {first, end - first};
+}
+
+// The cells of the quads are distinct and ascending from 0 or more, so quad i holds cell i or a later
+// one: the answer lies at or before the cell, and is the cell itself where no cell before it is empty.
+ssize_t TMXLayer::firstQuadFromCell(int cell) const
+{
+    const auto quads = static_cast<ssize_t>(_atlasIndexArray.size());
+    if (cell <= 0)
+        return 0;
+    if (cell < quads && _atlasIndexArray[static_cast<size_t>(cell)] == cell)
+        return cell;
+    const auto last = _atlasIndexArray.begin() + std::min<ssize_t>(cell, quads);
+    return std::lower_bound(_atlasIndexArray.begin(), last, cell) - _atlasIndexArray.begin();
 }
 
 std::optional<std::pair<int, int>> TMXLayer::rowsInView(const Mat4& transform) const

@@ -114,6 +114,8 @@ private:
     bool canHoldQuads() const;
     // The cell index of a position inside the grid, else -1.
     int cellIndexAt(const Vec2& tileCoordinate) const;
+    // The atlas position of the first quad of that cell or a later one (the quads in use when none is).
+    ssize_t firstQuadFromCell(int cell) const;
     // The atlas position of the cell's quad, else -1.
     ssize_t atlasIndexOfCell(int cell) const;
     // The rows [first, last] whose tiles may show in the view, or {0, -1} for none; nullopt where
