@@ -6,6 +6,7 @@
 #include "core/Scene.h"
 #include "core/Utils.h"
 #include "platform/Image.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/RenderTexture.h"
 #include "renderer/Texture2D.h"
 #include "scripting/ScriptedViewTest.h"
@@ -98,10 +99,11 @@ protected:
 
     static constexpr float kTexel = 10.0f;
 
-    // The window's pixel, whatever framebuffer a script left bound.
+    // The window's pixel, whatever framebuffer and pixel pack state a script left.
     static Rgba windowPixel(int x, int y)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        GL::preparePixelPack(1);
         return HeadlessGL::readPixel(x, y);
     }
 };
@@ -170,6 +172,38 @@ TEST_F(GLStateLeftByScriptsTest, AScreenCaptureAfterSkipRowsSavesTheFrame)
     // Saved as RGB: the last pixel of the last row is green.
     const unsigned char* last = image.getData() + image.getDataLen() - 3;
     EXPECT_EQ((std::array<unsigned char, 3>{last[0], last[1], last[2]}), (std::array<unsigned char, 3>{0, 255, 0}));
+}
+
+// Pixel buffers a script left bound would take the engine's pointers for offsets into them: its
+// read-back would land in the buffer and its upload come from it.
+TEST_F(GLStateLeftByScriptsTest, PixelBuffersAScriptLeftBoundAreSetAsideForTheEnginesReadsAndUploads)
+{
+    run("rt = cc.RenderTexture:create(5, 3) scene:addChild(rt) rt:clear(0, 1, 0, 1)");
+    pass();
+    run(R"(
+        packBuffer = gl._createBuffer() gl._bindBuffer(0x88EB, packBuffer) gl.bufferData(0x88EB, 64, {}, 0x88E0)
+        unpackBuffer = gl._createBuffer() gl._bindBuffer(0x88EC, unpackBuffer) gl.bufferData(0x88EC, 64, {}, 0x88E0)
+    )");
+    lua_getglobal(L, "rt");
+    auto* target = static_cast<RenderTexture*>(tolua_tousertype(L, -1, nullptr));
+    lua_pop(L, 1);
+    ASSERT_NE(target, nullptr);
+    Image* image = target->newImage();
+    ASSERT_NE(image, nullptr);
+    const unsigned char* first = image->getData();
+    EXPECT_EQ((Rgba{first[0], first[1], first[2], first[3]}), (Rgba{0, 255, 0, 255}));
+    image->release();
+    run("gl._bindBuffer(0x88EB, packBuffer) gl._bindBuffer(0x88EC, unpackBuffer)");
+    const std::vector<unsigned char> pixels = placedPixels(6, 4);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 6, 4, Size(6, 4)));
+    texture->autorelease();
+    addTexelSprite(texture, 300, 200);
+    pass();
+    EXPECT_EQ(texelPixel(300, 200, 4, 3, 2), (Rgba{120, 120, 200, 255}));
+    run("gl._bindBuffer(0x88EB, 0) gl._bindBuffer(0x88EC, 0) gl._deleteBuffer(packBuffer) gl._deleteBuffer(unpackBuffer) "
+        "rt:removeFromParent()");
 }
 
 // Each unpack setting that moves where a texture upload reads, with a 6 x 4 image.
