@@ -250,6 +250,20 @@ BENCHMARK_F(LuaCallFixture, BareFunction)(benchmark::State& state)
     runLoop(state, "bareAdd(counter, 1)");
 }
 
+// The other way: the engine calling a script handler, as every event does, through the nesting
+// and stack checks of each call into scripts.
+BENCHMARK_F(LuaCallFixture, HandlerCall)(benchmark::State& state)
+{
+    luaL_loadstring(L, "local n = 0 return function() n = n + 1 end");
+    lua_call(L, 0, 1);
+    const int handler = toluafix_ref_function(L, lua_gettop(L), 0);
+    lua_pop(L, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(_stack->executeFunctionByHandler(handler, 0));
+    toluafix_remove_function_by_refid(L, handler);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK_F(LuaCallFixture, BoundObjectResult)(benchmark::State& state)
 {
     runLoop(state, "counter:self()");
