@@ -2,7 +2,6 @@
 
 #include "core/LayerColor.h"
 #include "core/LayerGradient.h"
-#include "core/PoolManager.h"
 #include "platform/Image.h"
 #include "renderer/ClippingNode.h"
 #include "renderer/DrawNode.h"
@@ -17,9 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -201,48 +198,17 @@ class LayoutHoldsTest : public UiViewTest
 
 TEST_F(LayoutHoldsTest, AChildsHandlerMayFreeTheLayoutItIsAddedToOrRemovedFrom)
 {
-    struct Case
-    {
-        const char* name;
-        // Whether the child is in the layout before, and so leaves it, rather than enters.
-        bool leaves;
-        void (*run)(ui::Layout* layout, ui::Widget* child);
+    const ContainerFreeingCase cases[] = {
+        {"added with a tag", false, [](Node* l, ui::Widget* c) { static_cast<ui::Layout*>(l)->addChild(c, 0, 5); }},
+        {"added with a name", false,
+         [](Node* l, ui::Widget* c) { static_cast<ui::Layout*>(l)->addChild(c, 0, "child"); }},
+        {"removed", true, [](Node* l, ui::Widget* c) { static_cast<ui::Layout*>(l)->removeChild(c, true); }},
+        {"all removed", true, [](Node* l, ui::Widget*) { static_cast<ui::Layout*>(l)->removeAllChildren(); }},
+        {"all removed without cleanup", true,
+         [](Node* l, ui::Widget*) { static_cast<ui::Layout*>(l)->removeAllChildrenWithCleanup(false); }},
     };
-    const Case cases[] = {
-        {"added with a tag", false, [](ui::Layout* l, ui::Widget* c) { l->addChild(c, 0, 5); }},
-        {"added with a name", false, [](ui::Layout* l, ui::Widget* c) { l->addChild(c, 0, "child"); }},
-        {"removed", true, [](ui::Layout* l, ui::Widget* c) { l->removeChild(c, true); }},
-        {"all removed", true, [](ui::Layout* l, ui::Widget*) { l->removeAllChildren(); }},
-        {"all removed without cleanup", true, [](ui::Layout* l, ui::Widget*) { l->removeAllChildrenWithCleanup(false); }},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Node* root = Node::create();
-        show(root);
-        ui::Layout* layout = ui::Layout::create();
-        root->addChild(layout);
-        ui::Widget* child = ui::Widget::create();
-        child->retain();
-        if (c.leaves)
-            layout->addChild(child);
-        // The running scene holds the root, the root alone holds the layout.
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        // Once: the layout's own exit runs the child's exit again.
-        auto done = std::make_shared<bool>(false);
-        const auto freeLayout = [root, layout, done]
-        {
-            if (!std::exchange(*done, true))
-                root->removeChild(layout, true);
-        };
-        if (c.leaves)
-            child->setOnExitCallback(freeLayout);
-        else
-            child->setOnEnterCallback(freeLayout);
-        c.run(layout, child);
-        EXPECT_EQ(0, root->getChildrenCount());
-        child->release();
-    }
+    for (const ContainerFreeingCase& each : cases)
+        runWhileAChildsHandlerFreesItsContainer(director, each, [] { return ui::Layout::create(); });
 }
 
 TEST(LayoutSettingsTest, ClippingTypeSwitchesAndBackgrounds)
