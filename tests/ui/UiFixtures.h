@@ -89,19 +89,24 @@ struct ContainerFreeingCase
     const char* name;
     bool leaves;
     void (*run)(Node* container, ui::Widget* child);
+    // How a leaving child is put in first: addChild when none.
+    void (*place)(Node* container, ui::Widget* child) = nullptr;
 };
 
-template<class Make>
-void runWhileAChildsHandlerFreesItsContainer(Director* director, const ContainerFreeingCase& each, Make make)
+template<class Make, class MakeChild>
+void runWhileAChildsHandlerFreesItsContainer(Director* director, const ContainerFreeingCase& each, Make make,
+                                             MakeChild makeChild)
 {
     SCOPED_TRACE(each.name);
     Node* root = Node::create();
     showInNewScene(director, root);
     Node* container = make();
     root->addChild(container);
-    ui::Widget* child = ui::Widget::create();
+    ui::Widget* child = makeChild();
     child->retain();
-    if (each.leaves)
+    if (each.leaves && each.place != nullptr)
+        each.place(container, child);
+    else if (each.leaves)
         container->addChild(child);
     PoolManager::getInstance()->getCurrentPool()->clear();
     // Once: the container's own exit runs the child's exit again.
@@ -118,6 +123,12 @@ void runWhileAChildsHandlerFreesItsContainer(Director* director, const Container
     each.run(container, child);
     EXPECT_EQ(0, root->getChildrenCount());
     child->release();
+}
+
+template<class Make>
+void runWhileAChildsHandlerFreesItsContainer(Director* director, const ContainerFreeingCase& each, Make make)
+{
+    runWhileAChildsHandlerFreesItsContainer(director, each, make, [] { return ui::Widget::create(); });
 }
 
 } // namespace tesmo::test
