@@ -211,6 +211,20 @@ TEST_F(LayoutHoldsTest, AChildsHandlerMayFreeTheLayoutItIsAddedToOrRemovedFrom)
         runWhileAChildsHandlerFreesItsContainer(director, each, [] { return ui::Layout::create(); });
 }
 
+TEST_F(LayoutHoldsTest, AChildsHandlerMayFreeThePlainNodeItIsAddedToOrRemovedFrom)
+{
+    const ContainerFreeingCase cases[] = {
+        {"added", false, [](Node* n, ui::Widget* c) { n->addChild(c); }},
+        {"added with a tag", false, [](Node* n, ui::Widget* c) { n->addChild(c, 0, 5); }},
+        {"added with a name", false, [](Node* n, ui::Widget* c) { n->addChild(c, 0, "child"); }},
+        {"removed", true, [](Node* n, ui::Widget* c) { n->removeChild(c, true); }},
+        {"removed from its parent", true, [](Node*, ui::Widget* c) { c->removeFromParent(); }},
+        {"all removed", true, [](Node* n, ui::Widget*) { n->removeAllChildren(); }},
+    };
+    for (const ContainerFreeingCase& each : cases)
+        runWhileAChildsHandlerFreesItsContainer(director, each, [] { return Node::create(); });
+}
+
 TEST(LayoutSettingsTest, ClippingTypeSwitchesAndBackgrounds)
 {
     ui::Layout* layout = ui::Layout::create();
