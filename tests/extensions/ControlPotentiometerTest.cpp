@@ -1,8 +1,10 @@
+#include "core/PoolManager.h"
 #include "extensions/ControlFixtures.h"
 #include "extensions/ControlPotentiometer.h"
 #include "renderer/ProgressTimer.h"
 
 #include <limits>
+#include <utility>
 
 namespace tesmo::test
 {
@@ -92,12 +94,25 @@ TEST_F(ControlPotentiometerTest, OnlyTouchesInsideTheCircleAreClaimed)
 TEST_F(ControlPotentiometerTest, AHandlerRemovingTheKnobMidDragRunsClean)
 {
     ControlPotentiometer* knob = placedKnob();
-    counter.whenCalled = [&] { knob->removeFromParent(); };
+    // The scene is the knob's last holder: the handler of its first change of value frees it.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    counter.whenCalled = [&]
+    {
+        if (knob == nullptr || counter.valueChanges() == 0)
+            return;
+        ControlPotentiometer* freed = std::exchange(knob, nullptr);
+        freed->removeFromParent();
+    };
     press(320, 520);
     move(360, 480);
-    EXPECT_EQ(knob->getParent(), nullptr);
-    counter.whenCalled = nullptr;
+    EXPECT_EQ(knob, nullptr);
     release(360, 480);
+
+    // Turned by a direct call, which no touch listener holds the knob across.
+    knob = placedKnob();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    knob->potentiometerMoved(Vec2(100, 50));
+    EXPECT_EQ(knob, nullptr);
 }
 
 TEST_F(ControlPotentiometerTest, MissingPartsAreRefusedAndNewKnobsTolerateThem)

@@ -192,6 +192,39 @@ TEST_F(LayoutClippingTest, HugeOrNaNSizesNeverReachTheScissorBoxUnchecked)
     }
 }
 
+class LayoutHoldsTest : public UiViewTest
+{
+};
+
+TEST_F(LayoutHoldsTest, AChildsHandlerMayFreeTheLayoutItIsAddedToOrRemovedFrom)
+{
+    const ContainerFreeingCase cases[] = {
+        {"added with a tag", false, [](Node* l, ui::Widget* c) { static_cast<ui::Layout*>(l)->addChild(c, 0, 5); }},
+        {"added with a name", false,
+         [](Node* l, ui::Widget* c) { static_cast<ui::Layout*>(l)->addChild(c, 0, "child"); }},
+        {"removed", true, [](Node* l, ui::Widget* c) { static_cast<ui::Layout*>(l)->removeChild(c, true); }},
+        {"all removed", true, [](Node* l, ui::Widget*) { static_cast<ui::Layout*>(l)->removeAllChildren(); }},
+        {"all removed without cleanup", true,
+         [](Node* l, ui::Widget*) { static_cast<ui::Layout*>(l)->removeAllChildrenWithCleanup(false); }},
+    };
+    for (const ContainerFreeingCase& each : cases)
+        runWhileAChildsHandlerFreesItsContainer(director, each, [] { return ui::Layout::create(); });
+}
+
+TEST_F(LayoutHoldsTest, AChildsHandlerMayFreeThePlainNodeItIsAddedToOrRemovedFrom)
+{
+    const ContainerFreeingCase cases[] = {
+        {"added", false, [](Node* n, ui::Widget* c) { n->addChild(c); }},
+        {"added with a tag", false, [](Node* n, ui::Widget* c) { n->addChild(c, 0, 5); }},
+        {"added with a name", false, [](Node* n, ui::Widget* c) { n->addChild(c, 0, "child"); }},
+        {"removed", true, [](Node* n, ui::Widget* c) { n->removeChild(c, true); }},
+        {"removed from its parent", true, [](Node*, ui::Widget* c) { c->removeFromParent(); }},
+        {"all removed", true, [](Node* n, ui::Widget*) { n->removeAllChildren(); }},
+    };
+    for (const ContainerFreeingCase& each : cases)
+        runWhileAChildsHandlerFreesItsContainer(director, each, [] { return Node::create(); });
+}
+
 TEST(LayoutSettingsTest, ClippingTypeSwitchesAndBackgrounds)
 {
     ui::Layout* layout = ui::Layout::create();

@@ -266,6 +266,21 @@ TEST_F(ListViewTest, TouchingAnItemSelectsItAndADragEndsWithoutTheEndEvent)
     }
 }
 
+TEST_F(ListViewTest, AnItemsHandlerMayFreeTheListItIsAddedToOrRemovedFrom)
+{
+    const ContainerFreeingCase cases[] = {
+        {"pushed back", false, [](Node* l, ui::Widget* c) { static_cast<ui::ListView*>(l)->pushBackCustomItem(c); }},
+        {"inserted", false, [](Node* l, ui::Widget* c) { static_cast<ui::ListView*>(l)->insertCustomItem(c, 0); }},
+        {"added with a tag", false, [](Node* l, ui::Widget* c) { static_cast<ui::ListView*>(l)->addChild(c, 0, 5); }},
+        {"added with a name", false,
+         [](Node* l, ui::Widget* c) { static_cast<ui::ListView*>(l)->addChild(c, 0, "item"); }},
+        {"removed by index", true, [](Node* l, ui::Widget*) { static_cast<ui::ListView*>(l)->removeItem(0); }},
+        {"all removed", true, [](Node* l, ui::Widget*) { static_cast<ui::ListView*>(l)->removeAllChildren(); }},
+    };
+    for (const ContainerFreeingCase& each : cases)
+        runWhileAChildsHandlerFreesItsContainer(director, each, [] { return ui::ListView::create(); });
+}
+
 TEST_F(ListViewTest, HandlersMayRemoveTheirListOnASelectionsEnd)
 {
     ui::ListView* list = listOfThree(40, 0);

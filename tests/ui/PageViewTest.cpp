@@ -222,6 +222,22 @@ INSTANTIATE_TEST_SUITE_P(PageView, PageViewEdgeCaseTest, ::testing::ValuesIn(kPa
 
 using PageViewTest = PageViewFixture;
 
+TEST_F(PageViewTest, APagesHandlerMayFreeTheViewItIsAddedToOrRemovedFrom)
+{
+    const auto addPage = [](Node* v, ui::Widget* p) { static_cast<ui::PageView*>(v)->addPage(static_cast<ui::Layout*>(p)); };
+    const ContainerFreeingCase cases[] = {
+        {"added", false, addPage},
+        {"inserted", false,
+         [](Node* v, ui::Widget* p) { static_cast<ui::PageView*>(v)->insertPage(static_cast<ui::Layout*>(p), 0); }},
+        {"removed", true,
+         [](Node* v, ui::Widget* p) { static_cast<ui::PageView*>(v)->removePage(static_cast<ui::Layout*>(p)); }, addPage},
+        {"all removed", true, [](Node* v, ui::Widget*) { static_cast<ui::PageView*>(v)->removeAllPages(); }, addPage},
+    };
+    for (const ContainerFreeingCase& each : cases)
+        runWhileAChildsHandlerFreesItsContainer(
+            director, each, [] { return ui::PageView::create(); }, [] { return ui::Layout::create(); });
+}
+
 TEST_F(PageViewTest, AHandlerRemovingTheViewOnATurnFreesNothingUnderTheGlide)
 {
     showPages();

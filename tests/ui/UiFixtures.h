@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Director.h"
+#include "core/PoolManager.h"
 #include "core/Scene.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
@@ -11,7 +12,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -74,6 +77,58 @@ inline ui::Widget* touchableWidget(float x, float y, float w, float h)
     widget->setPosition(Vec2(x, y));
     widget->setTouchEnabled(true);
     return widget;
+}
+
+// An operation on a container (a layout, a list) standing alone in a running scene, during which
+// the child's enter handler, or its exit handler when the child `leaves`, removes the container
+// from the scene once: the scene was the container's last holder, so under the address sanitizer
+// nothing the operation does afterwards may read the container. Made by `make`, the container
+// holds the child before the operation when the child leaves.
+struct ContainerFreeingCase
+{
+    const char* name;
+    bool leaves;
+    void (*run)(Node* container, ui::Widget* child);
+    // How a leaving child is put in first: addChild when none.
+    void (*place)(Node* container, ui::Widget* child) = nullptr;
+};
+
+template<class Make, class MakeChild>
+void runWhileAChildsHandlerFreesItsContainer(Director* director, const ContainerFreeingCase& each, Make make,
+                                             MakeChild makeChild)
+{
+    SCOPED_TRACE(each.name);
+    Node* root = Node::create();
+    showInNewScene(director, root);
+    Node* container = make();
+    root->addChild(container);
+    ui::Widget* child = makeChild();
+    child->retain();
+    if (each.leaves && each.place != nullptr)
+        each.place(container, child);
+    else if (each.leaves)
+        container->addChild(child);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    // Once: the container's own exit runs the child's exit again.
+    auto done = std::make_shared<bool>(false);
+    const auto freeContainer = [root, container, done]
+    {
+        if (!std::exchange(*done, true))
+            root->removeChild(container, true);
+    };
+    if (each.leaves)
+        child->setOnExitCallback(freeContainer);
+    else
+        child->setOnEnterCallback(freeContainer);
+    each.run(container, child);
+    EXPECT_EQ(0, root->getChildrenCount());
+    child->release();
+}
+
+template<class Make>
+void runWhileAChildsHandlerFreesItsContainer(Director* director, const ContainerFreeingCase& each, Make make)
+{
+    runWhileAChildsHandlerFreesItsContainer(director, each, make, [] { return ui::Widget::create(); });
 }
 
 } // namespace tesmo::test
