@@ -10,4 +10,8 @@ namespace tesmo
 // and bytes are bounded.
 inline constexpr size_t kMaxNodesOneReadBuilds = size_t(1) << 16;
 
+// The bytes of the documents one read nests may come to at most: a small file naming a large one
+// many times over would otherwise parse the large one each time, however few nodes it builds.
+inline constexpr size_t kMaxNestedBytesOneReadReads = size_t(64) << 20;
+
 } // namespace tesmo

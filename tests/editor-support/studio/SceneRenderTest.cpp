@@ -3,7 +3,9 @@
 
 #include "editor-support/studio/ComRender.h"
 
+#include "editor-support/NodeBuildBound.h"
 #include "editor-support/studio/ArmatureExports.h"
+#include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/SceneFixtures.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/SerializeRecord.h"
@@ -221,6 +223,50 @@ TEST_F(SceneRenderTest, ComponentsNamingOneSheetOrParticleListReadItOncePerScene
         ASSERT_NE(studio::SceneReader::getInstance()->createNodeWithSceneFile("named.json"), nullptr);
         EXPECT_EQ(sheetOpenings.take(), 1);
         EXPECT_EQ(listOpenings.take(), 1);
+    }
+}
+
+TEST_F(SceneRenderTest, ComponentsNamingOneArmatureExportReadItOncePerScene)
+{
+    writeText("hero.ExportJson", jsonOf(heroExport("hero", {"walk"}, "0.5", "1", {})));
+    std::string objects;
+    for (int i = 0; i < 8; ++i)
+        objects += (i > 0 ? "," : "") + jsonObject("", jsonComponent("CCArmature", i % 2 == 0 ? "hero.ExportJson"
+                                                                                               : "./hero.ExportJson"));
+    writeText("heroes.json", jsonObject("", "", objects));
+    FileOpenings openings(imageFolder / "hero.ExportJson");
+    Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile("heroes.json");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->getChildrenCount(), 8);
+    for (Node* object : scene->getChildren())
+        EXPECT_NE(renderedBy<studio::Armature>(object, "CCArmature"), nullptr);
+    EXPECT_EQ(openings.take(), 2) << "its armature's name, and its data";
+}
+
+TEST_F(SceneRenderTest, LayoutsShownByOneSceneReadBoundedlyManyBytes)
+{
+    // A layout of one widget and 1 MiB of text the reader skips, shown by 80 objects: 80 MiB
+    // would be read and parsed for 80 widgets.
+    const std::string layout = layoutOf(widgetOf("Layout", R"("name": "panel", "width": 8, "height": 8)"),
+                                        R"( "pad": ")" + std::string(1 << 20, 'x') + R"(",)");
+    writeText("heavy.json", layout);
+    std::string objects;
+    for (int i = 0; i < 80; ++i)
+        objects += (i > 0 ? "," : "") + jsonObject("", jsonComponent("GUIComponent", "heavy.json"));
+    writeText("layouts.json", jsonObject("", "", objects));
+    for (int read = 0; read < 2; ++read)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile("layouts.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(scene, nullptr);
+        int shown = 0;
+        for (Node* object : scene->getChildren())
+            shown += renderedBy<Node>(object, "GUIComponent") != nullptr ? 1 : 0;
+        EXPECT_EQ(static_cast<size_t>(shown), tesmo::kMaxNestedBytesOneReadReads / layout.size());
+        const size_t first = logged.find("at most 67108864 bytes of the maps and layouts");
+        ASSERT_NE(first, std::string::npos) << logged.substr(0, 300);
+        EXPECT_EQ(logged.find("at most 67108864 bytes", first + 1), std::string::npos);
     }
 }
 

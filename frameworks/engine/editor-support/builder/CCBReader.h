@@ -41,7 +41,7 @@ struct CCBReadContext
     static constexpr int kMaxNodeDepth = 256;
     // Nested documents are bounded in breadth too: each may name others many times over.
     static constexpr int kMaxNestedReads = 4096;
-    static constexpr size_t kMaxNestedBytes = size_t(64) << 20;
+    static constexpr size_t kMaxNestedBytes = tesmo::kMaxNestedBytesOneReadReads;
     // And the nodes they build: a small document naming a large one many times over builds its
     // nodes each time.
     static constexpr size_t kMaxNodes = tesmo::kMaxNodesOneReadBuilds;

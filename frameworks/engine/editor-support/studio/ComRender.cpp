@@ -3,6 +3,7 @@
 #include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "editor-support/NodeBuildBound.h"
 #include "editor-support/studio/ComponentFields.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace studio
 {
@@ -201,7 +203,7 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
         return nullptr;
     }
     if (className == "CCTMXTiledMap")
-        return contains(path, ".tmx") ? tesmo::TMXTiledMap::create(path) : nullptr;
+        return contains(path, ".tmx") && mayReadAgain(path, record.files) ? tesmo::TMXTiledMap::create(path) : nullptr;
     if (className == "CCParticleSystemQuad")
     {
         if (!contains(path, ".plist"))
@@ -215,8 +217,27 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
     if (className == "CCArmature")
         return armatureNode(path, record);
     if (className == "GUIComponent")
-        return widgetNode(path);
+        return mayReadAgain(path, record.files) ? widgetNode(path) : nullptr;
     return nullptr;
+}
+
+bool ComRender::mayReadAgain(const std::string& path, SceneReadFiles* files)
+{
+    if (files == nullptr)
+        return true;
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::file_size(tesmo::FileUtils::getInstance()->fullPathForFilename(path), error);
+    if (!error)
+        files->rebuiltBytes += static_cast<size_t>(size);
+    if (files->rebuiltBytes <= tesmo::kMaxNestedBytesOneReadReads)
+        return true;
+    if (!files->rebuiltBytesReported)
+        tesmo::log("SceneReader: one read reads at most %zu bytes of the maps and layouts its objects show; \"%s\" "
+                   "and those after it are not shown",
+                   tesmo::kMaxNestedBytesOneReadReads, path.c_str());
+    files->rebuiltBytesReported = true;
+    return false;
 }
 
 std::string ComRender::armatureNameOf(const std::string& path)
@@ -258,7 +279,17 @@ std::string ComRender::armatureNameOf(const std::string& path)
 
 tesmo::Node* ComRender::armatureNode(const std::string& path, const SerializeRecord& record)
 {
-    const std::string armatureName = armatureNameOf(path);
+    std::string armatureName;
+    if (record.files == nullptr)
+        armatureName = armatureNameOf(path);
+    else
+    {
+        const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(path);
+        auto named = record.files->armatureNames.find(fullPath);
+        if (named == record.files->armatureNames.end())
+            named = record.files->armatureNames.emplace(fullPath, armatureNameOf(path)).first;
+        armatureName = named->second;
+    }
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     if (armatureName.empty() || manager == nullptr)
         return nullptr;

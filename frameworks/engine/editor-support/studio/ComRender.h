@@ -60,6 +60,9 @@ private:
     tesmo::Node* armatureNode(const std::string& path, const SerializeRecord& record);
     // The widget tree of a layout file; the layout readers fill it in.
     tesmo::Node* widgetNode(const std::string& path);
+    // Whether the scene being read (files, when one is) may read the file once more for a
+    // component; counts its bytes when it may.
+    static bool mayReadAgain(const std::string& path, SceneReadFiles* files);
 
     // The node it shows, for the walk that keeps scripts from linking loops of holds.
     static void appendHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held);

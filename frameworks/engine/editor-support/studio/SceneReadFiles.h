@@ -2,6 +2,8 @@
 
 #include "editor-support/studio/timeline/ParticleListCache.h"
 
+#include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 
@@ -16,6 +18,12 @@ struct SceneReadFiles
     // Sprite sheets named so far, read or failed, by their resolved full paths: a failed one is
     // not tried again, however it is spelled.
     std::set<std::string> sheetsNamed;
+    // The armature each export names, by the export's full path: the name is read once.
+    std::map<std::string, std::string> armatureNames;
+    // The bytes of the files read again for each component naming them (tile maps, layouts), at
+    // most tesmo::kMaxNestedBytesOneReadReads in one read; past them, components show nothing.
+    size_t rebuiltBytes = 0;
+    bool rebuiltBytesReported = false;
 };
 
 } // namespace studio

@@ -281,6 +281,26 @@ TEST_F(NodeReaderTest, OneReadBuildsBoundedlyManyNodes)
     }
 }
 
+TEST_F(NodeReaderTest, OneReadLoadsBoundedlyManyBytesOfNestedFiles)
+{
+    // One node and 512 KiB of text the reader skips, named by a small file 256 times: 128 MiB
+    // would be read and parsed for 257 nodes.
+    const std::string padding = "\"pad\":\"" + std::string(512 * 1024, 'x') + "\"";
+    const std::string large = nodeTreeFile(nodeJson("Node"), "{}", padding);
+    writeText("heavy/large.json", large);
+    std::vector<std::string> nested(timeline::NodeReader::kMaxNestedLoads, subGraphOf("heavy/large.json"));
+    writeText("heavy/top.json", nodeTreeFile(nodeJson("Node", "{}", nested)));
+    for (int read = 0; read < 2; ++read)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* root = reader()->createNode("heavy/top.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodesIn(root), 1 + static_cast<int>(timeline::NodeReader::kMaxNestedBytes / large.size()));
+        EXPECT_NE(logged.find("at most 67108864 bytes of nested files; \"heavy/large.json\""), std::string::npos)
+            << logged.substr(0, 300);
+    }
+}
+
 TEST_F(NodeReaderTest, NamesOutsideTheResourceFoldersLoadNothing)
 {
     writePng("hero.png", 8, 8, kReaderRed);

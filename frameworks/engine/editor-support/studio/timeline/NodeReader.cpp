@@ -170,6 +170,19 @@ tesmo::Node* NodeReader::createNode(const std::string& fileName)
 tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
 {
     const std::string content = tesmo::FileUtils::getInstance()->getStringFromFile(fileName);
+    if (_contentsBeingRead > 0)
+    {
+        _nestedBytes += content.size();
+        if (_nestedBytes > kMaxNestedBytes)
+        {
+            if (!_nestedLoadsReported)
+                tesmo::log("NodeReader: one read loads at most %zu bytes of nested files; \"%s\" named in \"%s\" "
+                           "and the nested files after it are not loaded",
+                           kMaxNestedBytes, fileName.c_str(), fileBeingRead().c_str());
+            _nestedLoadsReported = true;
+            return nullptr;
+        }
+    }
     tesmo::Node* root = nullptr;
     {
         FileBeingRead reading(_filesBeingRead, _namesBeingRead, fileIdentity(fileName), fileName);
@@ -184,6 +197,7 @@ tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
     if (_contentsBeingRead == 0)
     {
         _nestedLoads = 0;
+        _nestedBytes = 0;
         _nodesBuilt = 0;
         _nestedLoadsReported = false;
         _nodesReported = false;

@@ -27,10 +27,11 @@ class NodeReader
 public:
     // Files nested below the one createNode was given, at most.
     static constexpr size_t kMaxNestedFiles = 16;
-    // What one read (a call from outside, with all the files it nests) loads at most: nested files
-    // and nodes. A file read again at other places of a tree counts each time. Beyond either the
-    // rest is left out, with a log line naming the file.
+    // What one read (a call from outside, with all the files it nests) loads at most: nested files,
+    // their bytes and nodes. A file read again at other places of a tree counts each time. Beyond
+    // any the rest is left out, with a log line naming the file.
     static constexpr size_t kMaxNestedLoads = 256;
+    static constexpr size_t kMaxNestedBytes = tesmo::kMaxNestedBytesOneReadReads;
     static constexpr size_t kMaxNodes = tesmo::kMaxNodesOneReadBuilds;
 
     static NodeReader* getInstance();
@@ -91,6 +92,7 @@ private:
     // The contents being read, outermost first; the outermost resets what the read has loaded.
     size_t _contentsBeingRead = 0;
     size_t _nestedLoads = 0;
+    size_t _nestedBytes = 0;
     size_t _nodesBuilt = 0;
     bool _nestedLoadsReported = false;
     bool _nodesReported = false;
