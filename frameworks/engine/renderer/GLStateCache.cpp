@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
+#include "renderer/PixelStoreNames.h"
 
 #include <array>
 
@@ -41,15 +42,7 @@ struct CachedState
 
 CachedState s_state;
 
-// Pixel-store and pixel-buffer names of ES 3 (and of the subimage extensions), which ES 2 headers lack.
-constexpr GLenum kUnpackRowLength = 0x0CF2;
-constexpr GLenum kUnpackSkipRows = 0x0CF3;
-constexpr GLenum kUnpackSkipPixels = 0x0CF4;
-constexpr GLenum kPackRowLength = 0x0D02;
-constexpr GLenum kPackSkipRows = 0x0D03;
-constexpr GLenum kPackSkipPixels = 0x0D04;
-constexpr GLenum kPixelPackBuffer = 0x88EB;
-constexpr GLenum kPixelUnpackBuffer = 0x88EC;
+using namespace gles3;
 
 // One direction of pixel transfer: the settings that move where GL reads or writes client memory,
 // with what they were last set to (all 0 in a new context).

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaGLArguments.h"
 
+#include "renderer/PixelStoreNames.h"
+
 #include <tolua++.h>
 
 #include <algorithm>
@@ -14,15 +16,7 @@ namespace tesmo::bindings::gl
 namespace
 {
 
-// Pixel-store and pixel-buffer names of ES 3, which ES 2 headers lack.
-constexpr GLenum kUnpackRowLength = 0x0CF2;
-constexpr GLenum kUnpackSkipRows = 0x0CF3;
-constexpr GLenum kUnpackSkipPixels = 0x0CF4;
-constexpr GLenum kPackRowLength = 0x0D02;
-constexpr GLenum kPackSkipRows = 0x0D03;
-constexpr GLenum kPackSkipPixels = 0x0D04;
-constexpr GLenum kPixelPackBufferBinding = 0x88ED;
-constexpr GLenum kPixelUnpackBufferBinding = 0x88EF;
+using namespace tesmo::gles3;
 
 constexpr int64_t kUnknownPixelBytes = 16;
 
