@@ -6,6 +6,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/SpriteFrame.h"
+#include "support/FileOpenings.h"
 
 #include <string>
 
@@ -149,6 +150,21 @@ TEST_F(SpriteFrameCacheTest, EveryFormRecordsASheetOnlyOnceRead)
     cache()->addSpriteFramesWithFile("other.plist", std::string("missing.png"));
     EXPECT_FALSE(cache()->isFileLoaded("other.plist"));
     EXPECT_EQ(nullptr, cache()->getSpriteFrameByName("other"));
+}
+
+TEST_F(SpriteFrameCacheTest, ASheetWhoseTextureFailsIsNotReadAgainUntilEitherChanges)
+{
+    const std::string sheet = writePlist("lost.plist", sheetOf(2, {{"lost", format2Frame("{{0,0},{8,8}}")}}));
+    FileOpenings openings(sheet);
+    for (int i = 0; i < 10; ++i)
+        cache()->addSpriteFramesWithFile(i % 2 == 0 ? "lost.plist" : "./lost.plist");
+    EXPECT_EQ(1, openings.take());
+    EXPECT_FALSE(cache()->isFileLoaded("lost.plist"));
+    // The texture it names arrives: the sheet loads.
+    writePng("lost.png", 8, 8);
+    cache()->addSpriteFramesWithFile("lost.plist");
+    EXPECT_EQ(1, openings.take());
+    EXPECT_NE(nullptr, cache()->getSpriteFrameByName("lost"));
 }
 
 TEST_F(SpriteFrameCacheTest, AnAliasFindsItsFrameUntilTheFrameIsRemoved)

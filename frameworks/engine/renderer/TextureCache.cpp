@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "core/Scheduler.h"
 #include "core/StringUtils.h"
-#include "core/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/MissingFileLog.h"
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace tesmo
 {
@@ -87,7 +85,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
             texture = nullptr;
         }
     }
-    else if (const FileStamp stamp = stampOf(fullPath); stamp.size >= 0)
+    else if (const FileStamp stamp = FileStamp::of(fullPath); stamp.size >= 0)
     {
         log("TextureCache: \"%s\" cannot be decoded; it is not tried again until it changes", fullPath.c_str());
         _undecodable[fullPath] = stamp;
@@ -100,20 +98,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
     return texture;
 }
 
-TextureCache::FileStamp TextureCache::stampOf(const std::string& fullPath)
-{
-    struct stat info;
-    if (::stat(fullPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return {static_cast<long long>(info.st_size),
-            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
-            ZipUtils::keyChanges()};
-}
-
 bool TextureCache::failedAsItIs(const std::string& fullPath) const
 {
     const auto failed = _undecodable.find(fullPath);
-    return failed != _undecodable.end() && failed->second == stampOf(fullPath);
+    return failed != _undecodable.end() && failed->second == FileStamp::of(fullPath);
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)

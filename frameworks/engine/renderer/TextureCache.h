@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
+#include "platform/FileStamp.h"
 
 #include <condition_variable>
 #include <deque>
@@ -118,16 +119,6 @@ private:
     void unscheduleDelivery();
     void discardPendingWork();
 
-    // The size and change time a file had when it failed to decode, and the enciphered files'
-    // key it failed under.
-    struct FileStamp
-    {
-        long long size = -1;
-        long long changedNs = -1;
-        unsigned keyChanges = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
-    static FileStamp stampOf(const std::string& fullPath);
     bool failedAsItIs(const std::string& fullPath) const;
 
     std::thread _loadingThread;

@@ -111,6 +111,19 @@ std::string SpriteFrameCache::sheetKey(const std::string& plist)
     return FileUtils::getInstance()->fullPathForFilename(plist);
 }
 
+bool SpriteFrameCache::failedAsItWas(const std::string& key) const
+{
+    const auto failed = _failedSheets.find(key);
+    return failed != _failedSheets.end() && failed->second.sheet == FileStamp::of(key) &&
+           failed->second.texture == textureStampOf(failed->second.textureName);
+}
+
+FileStamp SpriteFrameCache::textureStampOf(const std::string& texturePath)
+{
+    // Resolved afresh: a texture found nowhere before may be found now.
+    return texturePath.empty() ? FileStamp() : FileStamp::of(FileUtils::getInstance()->fullPathForFilename(texturePath));
+}
+
 bool SpriteFrameCache::isFileLoaded(const std::string& plist) const
 {
     return _loadedFileNames.count(sheetKey(plist)) != 0;
@@ -215,7 +228,8 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
-    if (isFileLoaded(plist))
+    const std::string key = sheetKey(plist);
+    if (_loadedFileNames.count(key) != 0 || failedAsItWas(key))
         return;
     const ValueMap dictionary = readSheet(plist);
     // As in the other forms, a sheet that could not be read stays unrecorded.
@@ -224,7 +238,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     const std::string texturePath = texturePathOf(dictionary, plist);
     Texture2D* texture = texturePath.empty() ? nullptr : loadTexture(texturePath);
     if (texture == nullptr)
+    {
+        _failedSheets[key] = {FileStamp::of(key), texturePath, textureStampOf(texturePath)};
         return;
+    }
     addSpriteFramesWithDictionary(dictionary, texture);
     _loadedFileNames.insert(sheetKey(plist));
 }

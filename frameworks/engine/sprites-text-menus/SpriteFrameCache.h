@@ -3,10 +3,12 @@
 #include "core/Map.h"
 #include "core/Ref.h"
 #include "core/Value.h"
+#include "platform/FileStamp.h"
 
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace tesmo
 {
@@ -61,12 +63,23 @@ private:
     // What the read sheets are known by: the sheet's full path in its normal form.
     static std::string sheetKey(const std::string& plist);
     static ValueMap readSheet(const std::string& plist);
+    // Whether the sheet failed to load its texture before, and neither it nor the texture has
+    // changed since: a document naming one such sheet many times would read it each time.
+    bool failedAsItWas(const std::string& key) const;
+    static FileStamp textureStampOf(const std::string& texturePath);
     static std::string texturePathOf(const ValueMap& dictionary, const std::string& plist);
     void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture);
 
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;
     std::set<std::string> _loadedFileNames;
+    struct FailedSheet
+    {
+        FileStamp sheet;
+        std::string textureName;
+        FileStamp texture;
+    };
+    std::unordered_map<std::string, FailedSheet> _failedSheets;
 
     static SpriteFrameCache* s_sharedSpriteFrameCache;
 };

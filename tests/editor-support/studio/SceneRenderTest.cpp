@@ -7,6 +7,7 @@
 #include "editor-support/studio/ArmatureExports.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/SceneFixtures.h"
+#include "editor-support/studio/SceneReadFiles.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/SerializeRecord.h"
 #include "editor-support/studio/armature/Armature.h"
@@ -267,6 +268,33 @@ TEST_F(SceneRenderTest, LayoutsShownByOneSceneReadBoundedlyManyBytes)
         const size_t first = logged.find("at most 67108864 bytes of the maps and layouts");
         ASSERT_NE(first, std::string::npos) << logged.substr(0, 300);
         EXPECT_EQ(logged.find("at most 67108864 bytes", first + 1), std::string::npos);
+    }
+}
+
+TEST_F(SceneRenderTest, TheTileMapsOfOneSceneHoldABoundedNumberOfCells)
+{
+    // A small file of a 256 x 256 layer with one tile, shown by 10 objects.
+    writeImage("tiles.png", 8, 8, kSceneGreen);
+    std::vector<uint32_t> gids(256 * 256, 0);
+    gids[0] = 1;
+    writeText("wide.tmx", mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 256, 256, gids), 256, 256));
+    std::string objects;
+    for (int i = 0; i < 10; ++i)
+        objects += (i > 0 ? "," : "") + jsonObject("", jsonComponent("CCTMXTiledMap", "wide.tmx"));
+    writeText("maps.json", jsonObject("", "", objects));
+    for (int read = 0; read < 2; ++read)
+    {
+        ::testing::internal::CaptureStdout();
+        Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile("maps.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(scene, nullptr);
+        size_t shown = 0;
+        for (Node* object : scene->getChildren())
+            shown += renderedBy<TMXTiledMap>(object, "CCTMXTiledMap") != nullptr ? 1 : 0;
+        EXPECT_EQ(shown, studio::SceneReadFiles::kMaxMapCells / (256 * 256));
+        const size_t first = logged.find("hold at most 524288 cells");
+        ASSERT_NE(first, std::string::npos) << logged.substr(0, 300);
+        EXPECT_EQ(logged.find("hold at most", first + 1), std::string::npos);
     }
 }
 

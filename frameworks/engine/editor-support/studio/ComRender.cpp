@@ -16,6 +16,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "effects/ParticleSystemQuad.h"
+#include "effects/TMXLayer.h"
 #include "effects/TMXTiledMap.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Sprite.h"
@@ -203,7 +204,9 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
         return nullptr;
     }
     if (className == "CCTMXTiledMap")
-        return contains(path, ".tmx") && mayReadAgain(path, record.files) ? tesmo::TMXTiledMap::create(path) : nullptr;
+        return contains(path, ".tmx") && mayReadAgain(path, record.files)
+                   ? mapWithinCells(tesmo::TMXTiledMap::create(path), path, record.files)
+                   : nullptr;
     if (className == "CCParticleSystemQuad")
     {
         if (!contains(path, ".plist"))
@@ -218,6 +221,26 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
         return armatureNode(path, record);
     if (className == "GUIComponent")
         return mayReadAgain(path, record.files) ? widgetNode(path) : nullptr;
+    return nullptr;
+}
+
+tesmo::Node* ComRender::mapWithinCells(tesmo::TMXTiledMap* map, const std::string& path, SceneReadFiles* files)
+{
+    if (map == nullptr || files == nullptr)
+        return map;
+    for (tesmo::Node* child : map->getChildren())
+    {
+        if (const auto* layer = dynamic_cast<const tesmo::TMXLayer*>(child))
+            files->mapCells += static_cast<size_t>(layer->getLayerSize().width) *
+                               static_cast<size_t>(layer->getLayerSize().height);
+    }
+    if (files->mapCells <= SceneReadFiles::kMaxMapCells)
+        return map;
+    if (!files->mapCellsReported)
+        tesmo::log("SceneReader: the tile maps of one read hold at most %zu cells; \"%s\" and those after it are "
+                   "not shown",
+                   SceneReadFiles::kMaxMapCells, path.c_str());
+    files->mapCellsReported = true;
     return nullptr;
 }
 

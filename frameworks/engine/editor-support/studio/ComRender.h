@@ -11,6 +11,7 @@
 namespace tesmo
 {
 class Node;
+class TMXTiledMap;
 }
 
 namespace studio
@@ -63,6 +64,9 @@ private:
     // Whether the scene being read (files, when one is) may read the file once more for a
     // component; counts its bytes when it may.
     static bool mayReadAgain(const std::string& path, SceneReadFiles* files);
+    // The map, or null (with one log line a read) when its cells would take the scene being read
+    // (files, when one is) past SceneReadFiles::kMaxMapCells.
+    static tesmo::Node* mapWithinCells(tesmo::TMXTiledMap* map, const std::string& path, SceneReadFiles* files);
 
     // The node it shows, for the walk that keeps scripts from linking loops of holds.
     static void appendHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held);

@@ -24,6 +24,11 @@ struct SceneReadFiles
     // most tesmo::kMaxNestedBytesOneReadReads in one read; past them, components show nothing.
     size_t rebuiltBytes = 0;
     bool rebuiltBytesReported = false;
+    // The cells of the tile maps shown, at most kMaxMapCells in one read: a small map file may hold
+    // many cells, and many objects may show it.
+    static constexpr size_t kMaxMapCells = size_t(1) << 19;
+    size_t mapCells = 0;
+    bool mapCellsReported = false;
 };
 
 } // namespace studio
