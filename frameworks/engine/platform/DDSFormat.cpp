@@ -13,9 +13,9 @@ namespace tesmo
 namespace
 {
 
-constexpr std::size_t kHeightOffset = 12;
-constexpr std::size_t kWidthOffset = 16;
-constexpr std::size_t kMipmapCountOffset = 28;
+constexpr std::size_t kDdsHeightOffset = 12;
+constexpr std::size_t kDdsWidthOffset = 16;
+constexpr std::size_t kDdsMipmapCountOffset = 28;
 constexpr std::size_t kFourCCOffset = 84;
 
 struct S3TCKind
@@ -55,7 +55,7 @@ std::optional<AnnouncedSize> ddsAnnouncedSize(const unsigned char* bytes, std::s
 {
     if (!isDdsData(bytes, length) || length < kDDSHeaderSize)
         return std::nullopt;
-    return AnnouncedSize{binary::readLittleEndian32(bytes + kWidthOffset), binary::readLittleEndian32(bytes + kHeightOffset)};
+    return AnnouncedSize{binary::readLittleEndian32(bytes + kDdsWidthOffset), binary::readLittleEndian32(bytes + kDdsHeightOffset)};
 }
 
 std::optional<DecodedImage> readDDS(const unsigned char* bytes, std::size_t length,
@@ -72,9 +72,9 @@ std::optional<DecodedImage> readDDS(const unsigned char* bytes, std::size_t leng
     }
     BlockLevelLayout layout;
     layout.firstLevelOffset = kDDSHeaderSize;
-    layout.width = binary::readLittleEndian32(bytes + kWidthOffset);
-    layout.height = binary::readLittleEndian32(bytes + kHeightOffset);
-    layout.levelCount = binary::readLittleEndian32(bytes + kMipmapCountOffset);
+    layout.width = binary::readLittleEndian32(bytes + kDdsWidthOffset);
+    layout.height = binary::readLittleEndian32(bytes + kDdsHeightOffset);
+    layout.levelCount = binary::readLittleEndian32(bytes + kDdsMipmapCountOffset);
     layout.blockBytes = kind->blockBytes;
     if (gpu.s3tc)
     {

@@ -13,9 +13,9 @@ namespace
 {
 
 constexpr std::size_t kInternalFormatOffset = 28;
-constexpr std::size_t kWidthOffset = 36;
-constexpr std::size_t kHeightOffset = 40;
-constexpr std::size_t kMipmapCountOffset = 56;
+constexpr std::size_t kKtxWidthOffset = 36;
+constexpr std::size_t kKtxHeightOffset = 40;
+constexpr std::size_t kKtxMipmapCountOffset = 56;
 constexpr std::size_t kKeyValueLengthOffset = 60;
 // Every level is preceded by its 4-byte image size, which the block count makes redundant.
 constexpr std::size_t kImageSizeField = 4;
@@ -59,7 +59,7 @@ std::optional<AnnouncedSize> ktxAnnouncedSize(const unsigned char* bytes, std::s
 {
     if (!isKtxData(bytes, length) || length < kKTXHeaderSize)
         return std::nullopt;
-    return AnnouncedSize{binary::readLittleEndian32(bytes + kWidthOffset), binary::readLittleEndian32(bytes + kHeightOffset)};
+    return AnnouncedSize{binary::readLittleEndian32(bytes + kKtxWidthOffset), binary::readLittleEndian32(bytes + kKtxHeightOffset)};
 }
 
 std::optional<DecodedImage> readKTX(const unsigned char* bytes, std::size_t length,
@@ -78,9 +78,9 @@ std::optional<DecodedImage> readKTX(const unsigned char* bytes, std::size_t leng
     BlockLevelLayout layout;
     layout.firstLevelOffset = kKTXHeaderSize + keyValueBytes + kImageSizeField;
     layout.gapBetweenLevels = kImageSizeField;
-    layout.width = binary::readLittleEndian32(bytes + kWidthOffset);
-    layout.height = binary::readLittleEndian32(bytes + kHeightOffset);
-    layout.levelCount = binary::readLittleEndian32(bytes + kMipmapCountOffset);
+    layout.width = binary::readLittleEndian32(bytes + kKtxWidthOffset);
+    layout.height = binary::readLittleEndian32(bytes + kKtxHeightOffset);
+    layout.levelCount = binary::readLittleEndian32(bytes + kKtxMipmapCountOffset);
     layout.blockBytes = kind->blockBytes;
     if (gpu.atitc)
     {

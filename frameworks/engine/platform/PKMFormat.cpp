@@ -14,8 +14,8 @@ namespace
 constexpr std::size_t kFormatOffset = 6;
 constexpr std::size_t kEncodedWidthOffset = 8;
 constexpr std::size_t kEncodedHeightOffset = 10;
-constexpr std::size_t kWidthOffset = 12;
-constexpr std::size_t kHeightOffset = 14;
+constexpr std::size_t kPkmWidthOffset = 12;
+constexpr std::size_t kPkmHeightOffset = 14;
 constexpr unsigned kEtc1RgbNoMipmaps = 0;
 constexpr unsigned kMaxBlockPadding = 3;
 constexpr std::size_t kRgbBytes = 3;
@@ -42,12 +42,12 @@ bool etc1_pkm_is_valid(const etc1_byte* header)
 
 etc1_uint32 etc1_pkm_get_width(const etc1_byte* header)
 {
-    return binary::readBigEndian16(header + kWidthOffset);
+    return binary::readBigEndian16(header + kPkmWidthOffset);
 }
 
 etc1_uint32 etc1_pkm_get_height(const etc1_byte* header)
 {
-    return binary::readBigEndian16(header + kHeightOffset);
+    return binary::readBigEndian16(header + kPkmHeightOffset);
 }
 
 bool isPkmData(const unsigned char* bytes, std::size_t length)

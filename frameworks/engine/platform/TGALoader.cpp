@@ -17,9 +17,9 @@ namespace tesmo
 namespace
 {
 
-constexpr std::size_t kTypeOffset = 2;
-constexpr std::size_t kWidthOffset = 12;
-constexpr std::size_t kHeightOffset = 14;
+constexpr std::size_t kTgaTypeOffset = 2;
+constexpr std::size_t kTgaWidthOffset = 12;
+constexpr std::size_t kTgaHeightOffset = 14;
 constexpr std::size_t kDepthOffset = 16;
 constexpr std::size_t kDescriptorOffset = 17;
 constexpr unsigned char kTopRowFirstBit = 0x20;
@@ -130,9 +130,9 @@ bool tgaLoadHeader(const unsigned char* buffer, std::size_t length, sImageTGA* i
     {
         return fail(info, kTGAStatusNoHeaderOrMemory);
     }
-    info->type = buffer[kTypeOffset];
-    info->width = readSigned16(buffer + kWidthOffset);
-    info->height = readSigned16(buffer + kHeightOffset);
+    info->type = buffer[kTgaTypeOffset];
+    info->width = readSigned16(buffer + kTgaWidthOffset);
+    info->height = readSigned16(buffer + kTgaHeightOffset);
     info->pixelDepth = buffer[kDepthOffset];
     info->flipped = (buffer[kDescriptorOffset] & kTopRowFirstBit) != 0 ? 1 : 0;
     return true;
