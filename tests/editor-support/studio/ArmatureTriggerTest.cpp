@@ -188,7 +188,10 @@ TEST_F(ArmatureTriggerTest, ATriggerOnAMovementFiresWhenItCompletesUntilTakenDow
         TriggerMng::destroyInstance();
         Armature* armature = Armature::create("walker");
         ASSERT_NE(armature, nullptr);
+        armature->retain();
         readTriggerWatching(armature);
+        // The trigger alone holds its condition, which hears the movement.
+        drainPool();
         MovementCountingAction::destroysManager() = std::string(c.takenDownBy).starts_with("an action");
         MovementCountingAction::runs() = 0;
         armature->getAnimation()->play("once");
@@ -198,6 +201,7 @@ TEST_F(ArmatureTriggerTest, ATriggerOnAMovementFiresWhenItCompletesUntilTakenDow
         MovementCountingAction::destroysManager() = false;
         c.takeDown(armature);
         EXPECT_EQ(runsWhilePlayingOnce(armature), c.runsAfter);
+        armature->release();
         drainPool();
     }
 }

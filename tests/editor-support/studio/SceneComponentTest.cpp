@@ -264,6 +264,8 @@ TEST_F(SceneComponentTest, AConditionMayFreeItsOwnTrigger)
                             {"classname": "TestRecordingCondition", "holds": true}],
              "actions": [{"classname": "TestCountingAction"}]}]})");
         studio::TriggerMng::getInstance()->parse(*document);
+        // The manager alone holds the trigger, the trigger alone its conditions.
+        PoolManager::getInstance()->getCurrentPool()->clear();
         CountingAction::runs() = 0;
         RecordingCondition::asked().clear();
         Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("7");
