@@ -1105,6 +1105,31 @@ TEST_F(NodeTest, LifeCycleCallsCallbacksFirstAndScriptEventsAfterTheChildren)
     EXPECT_EQ(expected, sent);
 }
 
+// The script's cleanup handler may take the node from its parent, its last holder, while a
+// direct cleanup still has the node's children to go through.
+TEST_F(NodeTest, ACleanupCalledDirectlyOutlivesAScriptHandlerThatDropsItsNodesLastHolder)
+{
+    RecordingScriptEngine* engine = RecordingScriptEngine::install(ScriptType::Lua);
+    Node* parent = Node::create();
+    parent->retain();
+    Node* node = Node::create();
+    node->retain();
+    node->addChild(Node::create());
+    parent->addChild(node);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    node->release();
+    ASSERT_EQ(1u, node->getReferenceCount()) << "the parent is the node's only holder";
+    engine->onSendEvent = [parent, node](const RecordingScriptEngine::SentEvent& event)
+    {
+        if (event.nativeObject == node && event.code == static_cast<int>(ScriptNodeAction::Cleanup))
+            parent->removeChild(node, false);
+    };
+    node->cleanup();
+    EXPECT_EQ(0, parent->getChildrenCount());
+    parent->release();
+    engine->onSendEvent = nullptr;
+}
+
 TEST_F(NodeTest, NodesBuiltBeforeTheEngineSendNothing)
 {
     Node* early = Node::create();

@@ -197,6 +197,38 @@ TEST_F(LegacyArray, RemoveAllAndDestructionReleaseLastToFirst)
     EXPECT_EQ(log.back(), "kept by the array");
 }
 
+// The array's last reference may belong to one of its own objects: emptying it frees that object,
+// whose destruction lets the array go while the removal still walks it.
+TEST_F(LegacyArray, EmptyingAnArrayHeldOnlyByOneOfItsObjectsFinishesBeforeTheArrayGoes)
+{
+    struct Case
+    {
+        const char* name;
+        void (*empty)(__Array*);
+    };
+    const Case cases[] = {
+        {"remove all", [](__Array* array) { array->removeAllObjects(); }},
+        {"remove itself", [](__Array* array) { array->removeObjectsInArray(array); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Log freed;
+        __Array* array = __Array::create();
+        array->retain();
+        pool.clear();
+        for (const char* label : {"other", "holder"})
+        {
+            auto* object = new TrackedRef(label, &freed);
+            array->addObject(object);
+            object->release();
+        }
+        static_cast<TrackedRef*>(array->getObjectAtIndex(1))->onDestroy = [array] { array->release(); };
+        c.empty(array);
+        EXPECT_EQ(freed, (Log{"holder", "other"}));
+    }
+}
+
 TEST_F(LegacyArray, ReplaceReleasesTheOldObjectUnlessTheCallerTakesIt)
 {
     TrackedRef* a = make("a");

@@ -187,6 +187,22 @@ TEST_F(LegacyDictionary, ManyKeysStayReachableAndLeaveInInsertionOrder)
     EXPECT_EQ(dictionary->elements, nullptr);
 }
 
+// The dictionary's last reference may belong to one of its own objects: emptying it frees that
+// object, whose destruction lets the dictionary go while the removal still walks it.
+TEST_F(LegacyDictionary, EmptyingADictionaryHeldOnlyByOneOfItsObjectsFinishesBeforeItGoes)
+{
+    auto* held = new __Dictionary();
+    for (const char* label : {"holder", "other"})
+    {
+        auto* object = new TrackedRef(label, &log);
+        held->setObject(object, label);
+        object->release();
+    }
+    static_cast<TrackedRef*>(held->objectForKey("holder"))->onDestroy = [held] { held->release(); };
+    held->removeAllObjects();
+    EXPECT_EQ(log, (Log{"holder", "other"}));
+}
+
 TEST_F(LegacyDictionary, DestructionReleasesEveryObject)
 {
     auto* object = new TrackedRef("held", &log);

@@ -3,6 +3,7 @@
 #include "extensions/ControlSaturationBrightnessPicker.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tesmo::test
 {
@@ -114,6 +115,33 @@ TEST_F(ControlColourPickerTest, UndefinedHuesGiveFinitePlacesAndAGreyStaysGrey)
         release(300, 460);
         EXPECT_TRUE(finite(picker->getcolourPicker()->getSlider()->getPosition()));
         EXPECT_TRUE(std::isfinite(picker->getcolourPicker()->getSaturation()));
+    }
+}
+
+// The picker reports a drag of either sub-picker and then goes on updating itself: a handler of
+// its report may take away the scene's, its last, reference.
+TEST_F(ControlColourPickerTest, AHandlerMayFreeThePickerFromEitherSubPickersReport)
+{
+    struct Case
+    {
+        const char* subPicker;
+        Vec2 at;
+    };
+    for (const Case& c : {Case{"ring", Vec2(380, 480)}, Case{"square", Vec2(330, 490)}})
+    {
+        SCOPED_TRACE(c.subPicker);
+        ControlColourPicker* picker = placedPicker();
+        ASSERT_NE(picker, nullptr);
+        drainPool();
+        ControlEventCounter events;
+        events.listenTo(picker);
+        events.whenCalled = [&]
+        {
+            if (picker != nullptr)
+                std::exchange(picker, nullptr)->removeFromParent();
+        };
+        tap(c.at.x, c.at.y);
+        EXPECT_EQ(picker, nullptr) << "the picker reported the drag";
     }
 }
 

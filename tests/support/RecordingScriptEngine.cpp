@@ -130,6 +130,8 @@ int RecordingScriptEngine::sendEvent(ScriptEvent* event)
     if (event == nullptr || event->data == nullptr)
         return 0;
     sentEvents.push_back(describe(*event));
+    if (onSendEvent)
+        onSendEvent(sentEvents.back());
     return _sendEventResult;
 }
 

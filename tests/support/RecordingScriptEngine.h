@@ -54,6 +54,8 @@ public:
     std::vector<SentEvent> sentEvents;
     std::vector<std::string> texts; // arguments of the execute, assert and config calls
 
+    // Runs inside sendEvent, after the event is recorded, as a script handler would.
+    std::function<void(const SentEvent&)> onSendEvent;
     // Runs inside removeScriptObjectByObject, while the object is being destroyed.
     std::function<void(Ref*)> onRemoveObject;
     // Set to true when this engine is deleted.

@@ -10,6 +10,7 @@
 #include "core/Node.h"
 #include "editor-support/builder/CCBFile.h"
 #include "editor-support/builder/CCBKeyframe.h"
+#include "editor-support/builder/CCBSelectorResolver.h"
 #include "editor-support/builder/CCBSequence.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "effects/ParticleBudget.h"
@@ -19,10 +20,13 @@
 #include "extensions/ScrollView.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Menu.h"
+#include "sprites-text-menus/MenuItem.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/FileOpenings.h"
 
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace tesmo::test
 {
@@ -47,6 +51,28 @@ public:
         return taken != nullptr;
     }
     Node* taken = nullptr;
+};
+
+// Resolves "onTap" to a handler that runs whenTapped and then counts the tap on itself.
+class TappedOwner : public Ref, public builder::CCBSelectorResolver
+{
+public:
+    builder::SEL_MenuHandler resolveMenuItemSelector(Ref* /*target*/, const char* name) override
+    {
+        return std::string(name) == "onTap" ? static_cast<builder::SEL_MenuHandler>(&TappedOwner::onTap) : nullptr;
+    }
+    builder::SEL_ControlHandler resolveControlSelector(Ref* /*target*/, const char* /*name*/) override
+    {
+        return nullptr;
+    }
+    void onTap(Ref* /*sender*/)
+    {
+        if (whenTapped)
+            whenTapped();
+        ++taps;
+    }
+    std::function<void()> whenTapped;
+    int taps = 0;
 };
 
 class CountingAssigner : public builder::CCBMemberVariableAssigner
@@ -207,6 +233,27 @@ TEST_F(CCBReaderTest, AnOwnerThatTakesAMemberKeepsTheReadersAssignerOut)
     EXPECT_EQ(0, assigner.calls);
     drainPool();
     owner->release();
+}
+
+// The owner's menu handler may drop the owner's last reference and go on: the item holds the
+// owner until its handler returns.
+TEST_F(CCBReaderTest, AMenuHandlerMayDropItsOwnersLastReference)
+{
+    CcbiDocument document;
+    const CcbiNode item = ccbiNode("CCMenuItemImage", {{ccbi::Block, "block", ccbi::block("onTap", 2)}});
+    document.root = ccbiNode("CCNode", {}, {item});
+    auto* owner = new TappedOwner();
+    Node* root = read(document, nullptr, owner);
+    ASSERT_NE(nullptr, root);
+    root->retain();
+    drainPool();
+    ASSERT_EQ(1u, owner->getReferenceCount()) << "the test is the owner's only holder";
+    auto* menuItem = dynamic_cast<MenuItem*>(root->getChildren().at(0));
+    ASSERT_NE(nullptr, menuItem);
+    owner->whenTapped = [owner] { owner->release(); };
+    menuItem->activate();
+    menuItem->activate();
+    root->release();
 }
 
 TEST_F(CCBReaderTest, NestedDocumentsTakeTheHoldersPlaceAndTheirDeclaredExtraProperties)

@@ -115,6 +115,27 @@ TEST_F(ArmatureBoneTest, BoneCases)
                  EXPECT_EQ(recursion ? 0 : 1, child->getChildrenCount());
              }
          }},
+        {"a bone held by its parent's list alone outlives its move to another parent and its removal",
+         []
+         {
+             for (bool recursion : {true, false})
+             {
+                 Bone* top = Bone::create("t");
+                 Bone* other = Bone::create("o");
+                 top->retain();
+                 other->retain();
+                 top->addChildBone(Bone::create("c"));
+                 drainPool();
+                 Bone* child = static_cast<Bone*>(top->getChildren().at(0));
+                 other->addChildBone(child);
+                 EXPECT_EQ(other, child->getParentBone());
+                 EXPECT_EQ(0, top->getChildrenCount());
+                 other->removeChildBone(child, recursion);
+                 EXPECT_EQ(0, other->getChildrenCount());
+                 top->release();
+                 other->release();
+             }
+         }},
         {"the child list holds child bones only",
          []
          {

@@ -31,8 +31,8 @@ using studio::TriggerMng;
 constexpr float kMovementFrame = 1.0f / 60.0f;
 const char* const kCompletedEvent = "9";
 
-// Holds once the armature it watches (the one named by watched() when it was read) completed the
-// movement named in its entry; it then posts the trigger's event.
+// Holds while it posts the trigger's event, once the armature it watches (the one named by
+// watched() when it was read) completed the movement named in its entry.
 class MovementCompleteCondition : public studio::BaseTriggerCondition
 {
 public:
@@ -68,8 +68,10 @@ private:
     {
         if (type != studio::COMPLETE || movementID != _movement)
             return;
+        // It holds for the event it posts only; the trigger that event runs may free this condition.
         _completed = true;
         Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kCompletedEvent);
+        _completed = false;
     }
 
     WeakRef<Armature> _armature;
@@ -186,7 +188,10 @@ TEST_F(ArmatureTriggerTest, ATriggerOnAMovementFiresWhenItCompletesUntilTakenDow
         TriggerMng::destroyInstance();
         Armature* armature = Armature::create("walker");
         ASSERT_NE(armature, nullptr);
+        armature->retain();
         readTriggerWatching(armature);
+        // The trigger alone holds its condition, which hears the movement.
+        drainPool();
         MovementCountingAction::destroysManager() = std::string(c.takenDownBy).starts_with("an action");
         MovementCountingAction::runs() = 0;
         armature->getAnimation()->play("once");
@@ -196,6 +201,7 @@ TEST_F(ArmatureTriggerTest, ATriggerOnAMovementFiresWhenItCompletesUntilTakenDow
         MovementCountingAction::destroysManager() = false;
         c.takeDown(armature);
         EXPECT_EQ(runsWhilePlayingOnce(armature), c.runsAfter);
+        armature->release();
         drainPool();
     }
 }

@@ -226,6 +226,55 @@ TEST_F(SceneComponentTest, NativeTriggersListenDetectAndRun)
     EXPECT_EQ(CountingAction::runs(), 0) << "the triggers' listeners left with them";
 }
 
+// A condition that takes every trigger away, its own among them, while it is asked.
+class FreeingCondition : public studio::BaseTriggerCondition
+{
+public:
+    void serialize(const rapidjson::Value& value) override
+    {
+        _holds = value.HasMember("holds") && value["holds"].IsBool() && value["holds"].GetBool();
+    }
+    bool detect() override
+    {
+        RecordingCondition::asked().push_back("freeing");
+        studio::TriggerMng::getInstance()->removeAll();
+        return _holds;
+    }
+
+private:
+    bool _holds = false;
+};
+
+const ObjectFactory::TInfo kFreeingConditionType("TestFreeingCondition", []() -> Ref* {
+    auto* condition = new FreeingCondition();
+    condition->autorelease();
+    return condition;
+});
+
+// The trigger and its conditions outlive the asking and the run that a condition freeing them
+// started: what it took away is neither asked nor run.
+TEST_F(SceneComponentTest, AConditionMayFreeItsOwnTrigger)
+{
+    for (bool holds : {true, false})
+    {
+        SCOPED_TRACE(holds);
+        auto document = parsedJson(std::string(R"({"Triggers": [{"id": 1, "events": [{"id": 7}],
+             "conditions": [{"classname": "TestFreeingCondition", "holds": )") +
+                                   (holds ? "true" : "false") + R"(},
+                            {"classname": "TestRecordingCondition", "holds": true}],
+             "actions": [{"classname": "TestCountingAction"}]}]})");
+        studio::TriggerMng::getInstance()->parse(*document);
+        // The manager alone holds the trigger, the trigger alone its conditions.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        CountingAction::runs() = 0;
+        RecordingCondition::asked().clear();
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("7");
+        EXPECT_EQ(RecordingCondition::asked(), std::vector<std::string>{"freeing"});
+        EXPECT_EQ(CountingAction::runs(), 0);
+        studio::TriggerMng::destroyInstance();
+    }
+}
+
 TEST_F(SceneComponentTest, BinaryTriggerSectionsBecomeJsonTheScriptsCanRead)
 {
     auto item = [](std::vector<N> attributes) { return N::object("Item", std::move(attributes)); };

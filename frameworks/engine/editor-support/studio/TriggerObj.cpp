@@ -93,8 +93,12 @@ bool TriggerObj::detect()
 {
     if (!_enabled || _cons.empty())
         return true;
-    for (BaseTriggerCondition* condition : _cons)
+    // A condition may take conditions or the whole trigger away: the list is read afresh after
+    // each, and the condition asked is held until it answers.
+    for (size_t i = 0; i < _cons.size(); ++i)
     {
+        BaseTriggerCondition* condition = _cons.at(i);
+        tesmo::KeepAlive keep(condition);
         if (condition->detect())
             return true;
     }

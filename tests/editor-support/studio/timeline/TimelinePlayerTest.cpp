@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <limits>
+#include <utility>
 
 namespace tesmo::test
 {
@@ -410,6 +411,52 @@ TEST(TimelinePlayer, NodesFreedMidPlayAreNoLongerTouched)
     drainAutoreleased();
     stepTimes(player.action, 30);
     EXPECT_EQ(player.action->getTimelines().at(0)->getNode(), nullptr);
+}
+
+// A handler may drop the test's reference, the action's last, while the action moves its
+// timelines on a jump or a step: the pass still ends over the timelines after the event's.
+TEST(TimelinePlayer, AnEventHandlerMayDropTheActionWhileItMoves)
+{
+    struct Case
+    {
+        const char* move;
+        void (*run)(timeline::ActionTimeline*&);
+    };
+    const Case cases[] = {
+        {"jump", [](timeline::ActionTimeline*& action) { action->gotoFrameAndPause(2); }},
+        {"step",
+         [](timeline::ActionTimeline*& action)
+         {
+             action->gotoFrameAndPlay(0, 20, false);
+             for (int step = 0; step < 5 && action != nullptr; ++step)
+                 action->step(kTimelineStep);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.move);
+        Node* node = taggedNode(1);
+        node->retain();
+        timeline::ActionTimeline* action = timeline::ActionTimeline::create();
+        action->retain();
+        action->setDuration(20);
+        action->addTimeline(timelineOf({eventFrameAt(2, "e")}, 1));
+        action->addTimeline(timelineOf({rotationAt(0, 0.0f), rotationAt(10, 90.0f)}, 1));
+        action->startWithTarget(node);
+        drainAutoreleased();
+        int heard = 0;
+        action->setFrameEventCallFunc(
+            [&](timeline::Frame*)
+            {
+                ++heard;
+                std::exchange(action, nullptr)->release();
+            });
+        c.run(action);
+        EXPECT_EQ(heard, 1);
+        EXPECT_FLOAT_EQ(node->getRotation(), 18.0f) << "the timeline after the event's moved too";
+        node->release();
+        drainAutoreleased();
+    }
 }
 
 TEST(TimelinePlayer, EventHandlersMayChangeWhatIsPlaying)
