@@ -224,7 +224,9 @@ TEST_F(CompositeActionsTest, APairInitialisedAgainGivesBackItsFirstActions)
         ActionInterval* pair = spawn ? static_cast<ActionInterval*>(Spawn::createWithTwoActions(first[0], first[1]))
                                      : SequenceInitialisedAgain::create();
         if (!spawn)
+        {
             ASSERT_TRUE(init(pair, first[0], first[1]));
+        }
         EXPECT_EQ(first[0]->getReferenceCount(), alone + 1);
         EXPECT_TRUE(init(pair, second[0], second[1]));
         EXPECT_EQ(first[0]->getReferenceCount(), alone);
