@@ -808,9 +808,13 @@ def main(argv=None):
                     if r.outcome == "killed" and set(r.suites) <= flaky:
                         r.outcome = "inconclusive"
     except (KeyboardInterrupt, Interrupted):
-        print("mutate: interrupted; the source is restored", file=sys.stderr)
+        print("mutate: interrupted; the source is restored, the test programs may hold a mutant until "
+              "the next build", file=sys.stderr)
         print(report(results, args.report))
         return 130
+    # The test programs last built may hold the last mutant: they are built again from the restored tree.
+    print("mutate: building the restored tree", flush=True)
+    runner.build_targets(all_programs())
     print(report(results, args.report))
     return 0
 

@@ -126,6 +126,14 @@ TEST_F(ActionMendsTest, Mends)
              sequence->update(1.0f);
              EXPECT_EQ(node->getPosition(), Vec2::ZERO);
              EXPECT_EQ(other->getPosition(), Vec2::ZERO);
+             // A speed likewise: the first step only starts the clock, the second would move.
+             Speed* speed = Speed::create(move(), 2.0f);
+             speed->startWithTarget(other);
+             speed->setTarget(node);
+             speed->step(0.25f);
+             speed->step(0.25f);
+             EXPECT_EQ(node->getPosition(), Vec2::ZERO);
+             EXPECT_EQ(other->getPosition(), Vec2::ZERO);
          }},
         {"progress far outside 0 to 1 still writes the low 8 bits, without overflow",
          [&]

@@ -50,6 +50,42 @@ TEST_F(CameraActionsTest, DefaultCameraSitsOnTheAxisAtRadiusOne)
     EXPECT_NEAR(radius, std::sqrt(2.0f) / FLT_EPSILON, 1.0f);
 }
 
+// The eye's distance from the centre (in units of FLT_EPSILON, as the camera keeps it), its angle from
+// +z and its angle round from +x, worked out by hand for eyes around a centre off the origin.
+TEST_F(CameraActionsTest, TheSphericalPositionOfEyesAroundTheCentre)
+{
+    const float pi = 3.1415927f;
+    const struct
+    {
+        const char* name;
+        Vec3 offset;
+        float radius;
+        float zenith;
+        float azimuth;
+    } cases[] = {
+        {"on +y at distance one", {0.0f, 1.0f, 0.0f}, 1.0f / FLT_EPSILON, pi / 2.0f, pi / 2.0f},
+        {"on -x at distance one", {-1.0f, 0.0f, 0.0f}, 1.0f / FLT_EPSILON, pi / 2.0f, pi},
+        {"3 along +x and 4 along -y", {3.0f, -4.0f, 0.0f}, 5.0f / FLT_EPSILON, pi / 2.0f, std::asin(-0.8f)},
+        {"on +z at distance two", {0.0f, 0.0f, 2.0f}, 2.0f / FLT_EPSILON, 0.0f, 0.0f},
+        {"at the centre: taken as one epsilon away", {0.0f, 0.0f, 0.0f}, 1.0f, pi / 2.0f, 0.0f},
+    };
+    OrbitCamera* orbit = OrbitCamera::create(1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    const Vec3 centre(1.0f, 2.0f, 3.0f);
+    orbit->setCenter(centre);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        orbit->setEye(centre + c.offset);
+        float radius = 0.0f;
+        float zenith = 0.0f;
+        float azimuth = 0.0f;
+        orbit->sphericalRadius(&radius, &zenith, &azimuth);
+        EXPECT_NEAR(radius, c.radius, c.radius * 1e-6f);
+        EXPECT_NEAR(zenith, c.zenith, 1e-6f);
+        EXPECT_NEAR(azimuth, c.azimuth, 1e-6f);
+    }
+}
+
 TEST_F(CameraActionsTest, AnchorAtTheOriginGetsTheLookAtMatrixItself)
 {
     node->setAnchorPoint(Vec2(0.0f, 0.0f));

@@ -192,6 +192,56 @@ TEST_F(CompositeActionsTest, EdgeCases)
     runCases(cases, log);
 }
 
+// A sequence's own initialiser is open to its subclasses only.
+class SequenceInitialisedAgain : public Sequence
+{
+public:
+    static SequenceInitialisedAgain* create()
+    {
+        auto* sequence = new SequenceInitialisedAgain();
+        sequence->autorelease();
+        return sequence;
+    }
+    using Sequence::initWithTwoActions;
+};
+
+// Initialised again, a pair holds the new actions and gives back the old ones; a missing action is
+// refused and the pair stays as it was.
+TEST_F(CompositeActionsTest, APairInitialisedAgainGivesBackItsFirstActions)
+{
+    auto move = [](float seconds) { return MoveBy::create(seconds, Vec2(10.0f, 0.0f)); };
+    for (const bool spawn : {false, true})
+    {
+        SCOPED_TRACE(spawn ? "Spawn" : "Sequence");
+        FiniteTimeAction* first[] = {move(1.0f), move(1.0f)};
+        FiniteTimeAction* second[] = {move(2.0f), move(2.0f)};
+        const unsigned int alone = second[0]->getReferenceCount();
+        auto init = [&](ActionInterval* pair, FiniteTimeAction* one, FiniteTimeAction* two)
+        {
+            return spawn ? static_cast<Spawn*>(pair)->initWithTwoActions(one, two)
+                         : static_cast<SequenceInitialisedAgain*>(pair)->initWithTwoActions(one, two);
+        };
+        ActionInterval* pair = spawn ? static_cast<ActionInterval*>(Spawn::createWithTwoActions(first[0], first[1]))
+                                     : SequenceInitialisedAgain::create();
+        if (!spawn)
+        {
+            ASSERT_TRUE(init(pair, first[0], first[1]));
+        }
+        EXPECT_EQ(first[0]->getReferenceCount(), alone + 1);
+        EXPECT_TRUE(init(pair, second[0], second[1]));
+        EXPECT_EQ(first[0]->getReferenceCount(), alone);
+        EXPECT_EQ(first[1]->getReferenceCount(), alone);
+        EXPECT_EQ(second[0]->getReferenceCount(), alone + 1);
+        EXPECT_EQ(second[1]->getReferenceCount(), alone + 1);
+        EXPECT_EQ(pair->getDuration(), spawn ? 2.0f : 4.0f);
+        EXPECT_FALSE(init(pair, nullptr, first[0]));
+        EXPECT_FALSE(init(pair, first[0], nullptr));
+        EXPECT_EQ(first[0]->getReferenceCount(), alone);
+        EXPECT_EQ(second[0]->getReferenceCount(), alone + 1);
+        EXPECT_EQ(pair->getDuration(), spawn ? 2.0f : 4.0f);
+    }
+}
+
 TEST_F(CompositeActionsTest, AKeptActionStoppedWithItsNodeRunsAgain)
 {
     ActionManager* manager = director->getActionManager();

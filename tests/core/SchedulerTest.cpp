@@ -520,13 +520,23 @@ TEST_F(SchedulerTest, ScriptHandlersMayScheduleAndUnscheduleDuringTheWalk)
 TEST_F(SchedulerTest, UnscheduleAllDropsTheScriptTimers)
 {
     TimerEventEngine* engine = installEngine();
-    scheduler.scheduleScriptFunc(9, 0.0f, false);
-    pool.clear();
-    scheduler.unscheduleAll();
-    EXPECT_EQ(engine->removedHandlers, std::vector<int>{9});
-    scheduler.update(0.1f);
-    scheduler.update(0.1f);
-    EXPECT_TRUE(engine->firings.empty());
+    // Before any frame, and between frames: once a walk of the script timers is over, nothing
+    // waits for the next walk.
+    for (const int framesBefore : {0, 2})
+    {
+        SCOPED_TRACE(framesBefore);
+        engine->removedHandlers.clear();
+        scheduler.scheduleScriptFunc(9, 0.0f, false);
+        pool.clear();
+        for (int frame = 0; frame < framesBefore; ++frame)
+            scheduler.update(0.1f);
+        engine->firings.clear();
+        scheduler.unscheduleAll();
+        EXPECT_EQ(engine->removedHandlers, std::vector<int>{9});
+        scheduler.update(0.1f);
+        scheduler.update(0.1f);
+        EXPECT_TRUE(engine->firings.empty());
+    }
 }
 
 // ---- functions from other threads

@@ -162,6 +162,9 @@ TEST_F(ControlColourPickerTest, ASubPickerKeptAfterItsPickerDiedDragsClean)
     square->updateDraggerWithHSV(extension::HSV{0, 0.5, 0.5});
     square->onTouchMoved(&touch, nullptr);
     EXPECT_TRUE(finite(square->getSlider()->getPosition()));
+    // Whatever the touch reached, a change each sub-picker reports finds no picker behind it.
+    ring->sendActionsForControlEvents(extension::Control::EventType::VALUE_CHANGED);
+    square->sendActionsForControlEvents(extension::Control::EventType::VALUE_CHANGED);
     ring->release();
     square->release();
 }

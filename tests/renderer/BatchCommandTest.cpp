@@ -113,4 +113,39 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
 }
 
 } // namespace
+
+// A batch without its program or its atlas has nothing to draw with: it draws nothing.
+TEST_F(BatchCommandTest, WithoutAProgramOrAnAtlasNothingIsDrawn)
+{
+    const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
+                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 1);
+    ASSERT_NE(atlas, nullptr);
+    const V3F_C4B_T2F_Quad red = makeQuad(50, 50, 4, 4, kRed);
+    atlas->updateQuad(&red, 0);
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    const struct
+    {
+        const char* name;
+        GLProgram* program;
+        TextureAtlas* atlas;
+    } cases[] = {{"no program", nullptr, atlas}, {"no atlas", program, nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Renderer renderer;
+        renderer.initGLView();
+        BatchCommand batch;
+        batch.init(0.0f, c.program, BlendFunc::DISABLE, c.atlas, Mat4::IDENTITY);
+        renderer.addCommand(&batch);
+        GLCallRecorder calls;
+        renderer.render();
+        EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+        EXPECT_EQ(readPixel(51, 51), kClear);
+    }
+    texture->release();
+}
+
 } // namespace tesmo::test

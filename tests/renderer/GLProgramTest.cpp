@@ -114,6 +114,23 @@ TEST_F(GLProgramTest, RecordsAttributesAndUserUniforms)
     EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_MAX), -1);
 }
 
+// Linked, a program needs its shader objects no more: both are flagged for deletion, to go with it.
+TEST_F(GLProgramTest, ALinkedProgramLetsItsShadersGo)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    GLuint shaders[2] = {};
+    GLsizei attached = 0;
+    glGetAttachedShaders(program->getProgram(), 2, &attached, shaders);
+    ASSERT_EQ(attached, 2);
+    for (const GLuint shader : shaders)
+    {
+        GLint deleted = GL_FALSE;
+        glGetShaderiv(shader, GL_DELETE_STATUS, &deleted);
+        EXPECT_EQ(deleted, GL_TRUE) << shader;
+    }
+}
+
 TEST_F(GLProgramTest, UniformCacheSendsEachValueOnceAndNeverLocationMinusOne)
 {
     GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);

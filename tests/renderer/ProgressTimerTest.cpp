@@ -107,6 +107,9 @@ TEST_F(ProgressTimerTest, VertexListsOfTheShapes)
              t->setMidpoint(Vec2(0, 0.5f));
          },
          50.0f, {Vec2(0, 1), Vec2(0, 0), Vec2(0.5f, 1), Vec2(0.5f, 0)}},
+        {"bar at its defaults (rate 1 both ways, midpoint in the middle) at 50 is the middle half each way",
+         Type::BAR, noSetUp, 50.0f,
+         {Vec2(0.25f, 0.75f), Vec2(0.25f, 0.25f), Vec2(0.75f, 0.75f), Vec2(0.75f, 0.25f)}},
         {"bar from the middle at 50", Type::BAR, horizontal, 50.0f,
          {Vec2(0.25f, 1), Vec2(0.25f, 0), Vec2(0.75f, 1), Vec2(0.75f, 0)}},
         {"bar near the edge is shifted back keeping its size", Type::BAR,

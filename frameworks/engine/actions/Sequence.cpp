@@ -39,9 +39,14 @@ Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second)
 {
+    if (first == nullptr || second == nullptr)
+        return false;
     initWithDuration(first->getDuration() + second->getDuration());
     first->retain();
     second->retain();
+    // Initialised again: the first pair is given back.
+    for (FiniteTimeAction* part : _actions)
+        DeferredRelease::release(part);
     _actions[0] = first;
     _actions[1] = second;
     return true;

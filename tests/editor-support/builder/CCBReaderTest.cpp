@@ -617,7 +617,8 @@ TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)
          ccbiNode("CCLayerGradient", {{ccbi::Color3, "startColor", ccbi::color3(10, 20, 30)},
                                       {ccbi::Check, "isMouseEnabled", ccbi::check(true)}}),
          ccbiNode("CCLayerColor", {{ccbi::Color3, "color", ccbi::color3(1, 2, 3)},
-                                   {ccbi::Byte, "opacity", ccbi::byte(77)}})});
+                                   {ccbi::Byte, "opacity", ccbi::byte(77)}}),
+         ccbiNode("CCSprite", {{ccbi::Color3, "color", ccbi::color3(4, 5, 6)}, {ccbi::Byte, "opacity", ccbi::byte(66)}})});
     ::testing::internal::CaptureStdout();
     Node* root = read(document);
     const std::string log = ::testing::internal::GetCapturedStdout();
@@ -638,6 +639,9 @@ TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)
     EXPECT_NE(nullptr, dynamic_cast<ParticleSystemQuad*>(children.at(5)));
     EXPECT_EQ(Color3B(10, 20, 30), dynamic_cast<LayerGradient*>(children.at(6))->getStartColor());
     EXPECT_EQ(77, children.at(7)->getOpacity());
+    ASSERT_NE(nullptr, dynamic_cast<Sprite*>(children.at(8)));
+    EXPECT_EQ(Color3B(4, 5, 6), children.at(8)->getColor());
+    EXPECT_EQ(66, children.at(8)->getOpacity());
     show(root);
 }
 

@@ -122,6 +122,32 @@ TEST_F(AudioPlayerTest, PauseAndStopKeepThePositionAndSeekingMovesIt)
     EXPECT_LT(player->currentTime(), stopped);
 }
 
+// A seek lands within the sound: before its start at the start, past its end at the end (an empty
+// sound's end is its start).
+TEST_F(AudioPlayerTest, ASeekLandsWithinTheSound)
+{
+    const struct
+    {
+        const char* file;
+        double seconds;
+        double seek;
+        double at;
+    } cases[] = {
+        {"second.wav", 1.0, 0.5, 0.5},
+        {"second.wav", 1.0, 3.0, 1.0},
+        {"second.wav", 1.0, -1.0, 0.0},
+        {"empty.wav", 0.0, 3.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " to " + std::to_string(c.seek));
+        auto player = AudioPlayer::createWithContentsOfFile(writeSineWave(folder, c.file, c.seconds));
+        ASSERT_TRUE(player);
+        player->setCurrentTime(c.seek);
+        EXPECT_NEAR(player->currentTime(), c.at, 1e-6);
+    }
+}
+
 TEST_F(AudioPlayerTest, AnInterruptionPausesAPlayingPlayerAndTellsItsDelegate)
 {
     auto playing = AudioPlayer::createWithContentsOfFile(writeSineWave(folder, "a.wav", 5.0));

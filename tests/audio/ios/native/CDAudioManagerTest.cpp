@@ -167,6 +167,18 @@ TEST_F(CDAudioManagerTest, MusicInterruptedWhilePlayingGoesOnUnlessTheGamePaused
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 }
 
+TEST_F(CDAudioManagerTest, StoppedMusicStaysStoppedThroughAnInterruption)
+{
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    manager->playBackgroundMusic(writeSineWave(folder, "music.wav", 5.0), true);
+    ASSERT_TRUE(manager->isBackgroundMusicPlaying());
+    manager->stopBackgroundMusic();
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+    interrupt();
+    endInterruption();
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying());
+}
+
 TEST_F(CDAudioManagerTest, FinishedMusicIsReportedOnTheMainThreadAndIgnored)
 {
     CDAudioManager* manager = CDAudioManager::sharedManager();
