@@ -801,6 +801,22 @@ def _(e):
     e.call(Obj("cc.Node"), "setUserObject", Obj("cc.FadeOut"))
 
 
+# a scene whose user object is a transition into that scene, and a node whose user object is the
+# parent of a grid node showing it as its target
+@seed("user-object-transition-holding-its-scene")
+def _(e):
+    # A transition is a scene and a grid node a node: the one made before is counted from them.
+    e.create("cc.Scene", "create")
+    e.create("cc.TransitionMoveInL", "create", 1, Obj("cc.Scene"))
+    e.call(Obj("cc.Scene", 1), "setUserObject", Obj("cc.TransitionMoveInL"))
+    e.create("cc.Node", "create")
+    e.create("cc.NodeGrid", "create")
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.NodeGrid"))
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.NodeGrid"), "setTarget", Obj("cc.Node"))
+    e.call(Obj("cc.Node"), "setUserObject", Obj("cc.Node", 2))
+
+
 # a render texture added below the sprite (a plain one, then a skin) it shows
 @seed("render-texture-below-its-sprite")
 def _(e):

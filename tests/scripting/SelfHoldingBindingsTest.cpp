@@ -150,6 +150,14 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "a = b end inner:addObject(a) local p, c = cc.Node:create(), cc.Node:create() p:addChild(c) "
          "c:setParent(nil) c:addChild(p) return inner:count() .. ' ' .. tostring(p:getParent())",
          "0 nil"},
+        {"a scene holding a transition into it, or a grid node holding the node it is below; other nodes are taken",
+         "local s = cc.Scene:create() local t = cc.TransitionMoveInL:create(1, s) local ct = t:getReferenceCount() "
+         "s:setUserObject(t) local first = t:getReferenceCount() - ct "
+         "local g, p, w = cc.NodeGrid:create(), cc.Node:create(), cc.Node:create() p:addChild(g) g:setTarget(w) "
+         "local cp = p:getReferenceCount() w:setUserObject(p) local second = p:getReferenceCount() - cp "
+         "local m = cc.Node:create() ct = t:getReferenceCount() m:setUserObject(t) "
+         "return first .. ' ' .. second .. ' ' .. (t:getReferenceCount() - ct)",
+         "0 0 1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
