@@ -974,6 +974,20 @@ def _(e):
     e.call(Obj("ccui.TextField"), "update", 0)
 
 
+# a child's exit handler takes its container off its parent each time it runs, while the container is
+# being taken off: the container's exit ran the child's exit again, nested to the bound
+@seed("exit-handler-removes-its-container-again")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.Node"))
+    e.frames(1)
+    e.call(Obj("cc.Node"), "registerScriptHandler", Handler(body=lambda b: b.owner("removeFromParent", up=1)),
+           form="any")
+    e.call(Obj("cc.Node", 1), "removeFromParent")
+    e.frames(1)
+
+
 @seed("enter-and-exit-chains-past-the-stack")
 def _(e):
     e.frames(1)
