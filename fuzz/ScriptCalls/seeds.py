@@ -817,6 +817,18 @@ def _(e):
     e.call(Obj("cc.Node"), "setUserObject", Obj("cc.Node", 2))
 
 
+# a list view whose item model holds the list view as its user object
+@seed("user-object-list-view-item-model-holding-the-list")
+def _(e):
+    e.create("ccui.ListView", "create")
+    e.create("ccui.Widget", "create")
+    e.call(Obj("ccui.Widget"), "setUserObject", Obj("ccui.ListView"))
+    e.call(Obj("ccui.ListView"), "setItemModel", Obj("ccui.Widget"))
+    e.call(Obj("ccui.Widget"), "setUserObject", NIL)
+    e.call(Obj("ccui.ListView"), "setItemModel", Obj("ccui.Widget"))
+    e.call(Obj("ccui.Widget"), "setUserObject", Obj("ccui.ListView"))
+
+
 # a render texture added below the sprite (a plain one, then a skin) it shows
 @seed("render-texture-below-its-sprite")
 def _(e):

@@ -158,6 +158,14 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local m = cc.Node:create() ct = t:getReferenceCount() m:setUserObject(t) "
          "return first .. ' ' .. second .. ' ' .. (t:getReferenceCount() - ct)",
          "0 0 1"},
+        {"a list view as its own item model, or a model holding the list, either way round; another is taken",
+         "local l, m, k = ccui.ListView:create(), ccui.Widget:create(), ccui.Widget:create() "
+         "local cl = l:getReferenceCount() l:setItemModel(l) m:setUserObject(l) local first = l:getReferenceCount() - cl "
+         "local cm = m:getReferenceCount() l:setItemModel(m) local second = m:getReferenceCount() - cm "
+         "l:setItemModel(k) m:setUserObject(nil) cm = m:getReferenceCount() l:setItemModel(m) "
+         "local third = m:getReferenceCount() - cm m:setUserObject(l) "
+         "return first .. ' ' .. second .. ' ' .. third .. ' ' .. (l:getReferenceCount() - cl)",
+         "1 0 1 0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
