@@ -829,6 +829,23 @@ def _(e):
     e.call(Obj("ccui.Widget"), "setUserObject", Obj("ccui.ListView"))
 
 
+# a table view's free cell (a cell it recycled on a reload) holding the table as its user object
+@seed("user-object-table-view-free-cell-holding-the-table")
+def _(e):
+    e.create("cc.TableViewCell", "create")
+    e.retain(Obj("cc.TableViewCell"))
+    e.create("cc.TableView", "create", Struct(0, 0, 100, 100))
+    e.add_child(None, Obj("cc.TableView"))
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(body=lambda b: None, answer=1), 8)
+    e.call(Obj("cc.TableView"), "registerScriptHandler",
+           Handler(body=lambda b: None, answer=Obj("cc.TableViewCell")), 7)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(body=lambda b: None, answer=0), 8)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.call(Obj("cc.TableViewCell"), "setUserObject", Obj("cc.TableView"))
+    e.frames(1)
+
+
 # a render texture added below the sprite (a plain one, then a skin) it shows
 @seed("render-texture-below-its-sprite")
 def _(e):

@@ -166,6 +166,15 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local third = m:getReferenceCount() - cm m:setUserObject(l) "
          "return first .. ' ' .. second .. ' ' .. third .. ' ' .. (l:getReferenceCount() - cl)",
          "1 0 1 0"},
+        {"a table view's free cell holding the table; a cell it does not hold is taken",
+         "local t, made, n = cc.TableView:create({width = 100, height = 100}), {}, 2 "
+         "t:registerScriptHandler(function() return 40, 100 end, 6) "
+         "t:registerScriptHandler(function(v) local c = v:dequeueCell() or cc.TableViewCell:create() "
+         "  made[#made + 1] = c return c end, 7) "
+         "t:registerScriptHandler(function() return n end, 8) t:reloadData() n = 0 t:reloadData() "
+         "local ct = t:getReferenceCount() made[1]:setUserObject(t) local first = t:getReferenceCount() - ct "
+         "cc.TableViewCell:create():setUserObject(t) return first .. ' ' .. (t:getReferenceCount() - ct)",
+         "0 1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
