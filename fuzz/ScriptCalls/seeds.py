@@ -801,6 +801,51 @@ def _(e):
     e.call(Obj("cc.Node"), "setUserObject", Obj("cc.FadeOut"))
 
 
+# a scene whose user object is a transition into that scene, and a node whose user object is the
+# parent of a grid node showing it as its target
+@seed("user-object-transition-holding-its-scene")
+def _(e):
+    # A transition is a scene and a grid node a node: the one made before is counted from them.
+    e.create("cc.Scene", "create")
+    e.create("cc.TransitionMoveInL", "create", 1, Obj("cc.Scene"))
+    e.call(Obj("cc.Scene", 1), "setUserObject", Obj("cc.TransitionMoveInL"))
+    e.create("cc.Node", "create")
+    e.create("cc.NodeGrid", "create")
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.NodeGrid"))
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.NodeGrid"), "setTarget", Obj("cc.Node"))
+    e.call(Obj("cc.Node"), "setUserObject", Obj("cc.Node", 2))
+
+
+# a list view whose item model holds the list view as its user object
+@seed("user-object-list-view-item-model-holding-the-list")
+def _(e):
+    e.create("ccui.ListView", "create")
+    e.create("ccui.Widget", "create")
+    e.call(Obj("ccui.Widget"), "setUserObject", Obj("ccui.ListView"))
+    e.call(Obj("ccui.ListView"), "setItemModel", Obj("ccui.Widget"))
+    e.call(Obj("ccui.Widget"), "setUserObject", NIL)
+    e.call(Obj("ccui.ListView"), "setItemModel", Obj("ccui.Widget"))
+    e.call(Obj("ccui.Widget"), "setUserObject", Obj("ccui.ListView"))
+
+
+# a table view's free cell (a cell it recycled on a reload) holding the table as its user object
+@seed("user-object-table-view-free-cell-holding-the-table")
+def _(e):
+    e.create("cc.TableViewCell", "create")
+    e.retain(Obj("cc.TableViewCell"))
+    e.create("cc.TableView", "create", Struct(0, 0, 100, 100))
+    e.add_child(None, Obj("cc.TableView"))
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(body=lambda b: None, answer=1), 8)
+    e.call(Obj("cc.TableView"), "registerScriptHandler",
+           Handler(body=lambda b: None, answer=Obj("cc.TableViewCell")), 7)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.call(Obj("cc.TableView"), "registerScriptHandler", Handler(body=lambda b: None, answer=0), 8)
+    e.call(Obj("cc.TableView"), "reloadData")
+    e.call(Obj("cc.TableViewCell"), "setUserObject", Obj("cc.TableView"))
+    e.frames(1)
+
+
 # a render texture added below the sprite (a plain one, then a skin) it shows
 @seed("render-texture-below-its-sprite")
 def _(e):
@@ -956,6 +1001,20 @@ def _(e):
            Handler(body=owner_calls(("ccui.TextField", "setAttachWithIME", True), ("ccui.TextField", "update", 0))))
     e.call(Obj("ccui.TextField"), "setAttachWithIME", True)
     e.call(Obj("ccui.TextField"), "update", 0)
+
+
+# a child's exit handler takes its container off its parent each time it runs, while the container is
+# being taken off: the container's exit ran the child's exit again, nested to the bound
+@seed("exit-handler-removes-its-container-again")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.Node", "create")
+    e.call(Obj("cc.Node", 1), "addChild", Obj("cc.Node"))
+    e.frames(1)
+    e.call(Obj("cc.Node"), "registerScriptHandler", Handler(body=lambda b: b.owner("removeFromParent", up=1)),
+           form="any")
+    e.call(Obj("cc.Node", 1), "removeFromParent")
+    e.frames(1)
 
 
 @seed("enter-and-exit-chains-past-the-stack")

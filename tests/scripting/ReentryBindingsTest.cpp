@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tesmo::test
@@ -188,6 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
             c = c == ' ' ? '_' : c;
         return name;
     });
+
+// A child's exit handler that takes its container off its parent each time it runs, while the
+// container is already being taken off: the child exits once, the container ends without a parent,
+// and at most one line is logged however the removal started.
+TEST_F(ReentryBindingsTest, AnExitHandlerRemovingItsContainerAgainRunsOnce)
+{
+    const char* triggers[] = {"box:removeFromParent()", "scene:removeChild(box)", "scene:removeAllChildren()",
+                              "box:removeFromParent(true)"};
+    for (const char* trigger : triggers)
+    {
+        run("heard = 0 log = {} box, child = cc.Node:create(), cc.Node:create() scene:addChild(box) box:addChild(child) "
+            "child:registerScriptHandler(function(e) if e == 'exit' then heard = heard + 1 "
+            "  box:removeFromParent() end end)");
+        const std::string logged = logOf(trigger);
+        EXPECT_EQ("1 nil false false", eval("return heard .. ' ' .. tostring(box:getParent()) .. ' ' .. "
+                                            "tostring(box:isRunning()) .. ' ' .. tostring(child:isRunning())"))
+            << trigger << logged << eval("return logged()");
+        const size_t lines = static_cast<size_t>(std::count(logged.begin(), logged.end(), '\n')) +
+                             std::stoul(eval("return #log"));
+        EXPECT_LE(lines, 1u) << trigger << logged << eval("return logged()");
+    }
+}
 
 // Chains of 500 nested nodes, each chain's deepest node adding (on enter) or removing (on exit) the
 // next chain below the scene: neither count alone (40 handler levels, 500 levels of tree) is near

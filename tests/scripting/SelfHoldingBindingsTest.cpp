@@ -150,6 +150,31 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "a = b end inner:addObject(a) local p, c = cc.Node:create(), cc.Node:create() p:addChild(c) "
          "c:setParent(nil) c:addChild(p) return inner:count() .. ' ' .. tostring(p:getParent())",
          "0 nil"},
+        {"a scene holding a transition into it, or a grid node holding the node it is below; other nodes are taken",
+         "local s = cc.Scene:create() local t = cc.TransitionMoveInL:create(1, s) local ct = t:getReferenceCount() "
+         "s:setUserObject(t) local first = t:getReferenceCount() - ct "
+         "local g, p, w = cc.NodeGrid:create(), cc.Node:create(), cc.Node:create() p:addChild(g) g:setTarget(w) "
+         "local cp = p:getReferenceCount() w:setUserObject(p) local second = p:getReferenceCount() - cp "
+         "local m = cc.Node:create() ct = t:getReferenceCount() m:setUserObject(t) "
+         "return first .. ' ' .. second .. ' ' .. (t:getReferenceCount() - ct)",
+         "0 0 1"},
+        {"a list view as its own item model, or a model holding the list, either way round; another is taken",
+         "local l, m, k = ccui.ListView:create(), ccui.Widget:create(), ccui.Widget:create() "
+         "local cl = l:getReferenceCount() l:setItemModel(l) m:setUserObject(l) local first = l:getReferenceCount() - cl "
+         "local cm = m:getReferenceCount() l:setItemModel(m) local second = m:getReferenceCount() - cm "
+         "l:setItemModel(k) m:setUserObject(nil) cm = m:getReferenceCount() l:setItemModel(m) "
+         "local third = m:getReferenceCount() - cm m:setUserObject(l) "
+         "return first .. ' ' .. second .. ' ' .. third .. ' ' .. (l:getReferenceCount() - cl)",
+         "1 0 1 0"},
+        {"a table view's free cell holding the table; a cell it does not hold is taken",
+         "local t, made, n = cc.TableView:create({width = 100, height = 100}), {}, 2 "
+         "t:registerScriptHandler(function() return 40, 100 end, 6) "
+         "t:registerScriptHandler(function(v) local c = v:dequeueCell() or cc.TableViewCell:create() "
+         "  made[#made + 1] = c return c end, 7) "
+         "t:registerScriptHandler(function() return n end, 8) t:reloadData() n = 0 t:reloadData() "
+         "local ct = t:getReferenceCount() made[1]:setUserObject(t) local first = t:getReferenceCount() - ct "
+         "cc.TableViewCell:create():setUserObject(t) return first .. ' ' .. (t:getReferenceCount() - ct)",
+         "0 1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;

@@ -11,6 +11,7 @@
 #include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/Prefetch.h"
+#include "core/ReentryGuard.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "core/ScriptEngineManager.h"
@@ -638,6 +639,12 @@ void Node::adoptChild(Node* child)
 
 void Node::leaveChild(Node* child, bool cleanup)
 {
+    // A handler the exit raised that removes the child again (or a node above it, whose exit
+    // reaches the child) would run the child's exit again inside itself, without end: the
+    // nested removal only takes the child off, once.
+    ReentryGuard guard(child, "Node removal", "Node::removeChild");
+    if (!guard.entered())
+        return;
     if (_running)
     {
         child->onExitTransitionDidStart();

@@ -1,12 +1,29 @@
 #include "effects/NodeGrid.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "effects/GridBase.h"
 #include "renderer/Renderer.h"
 
+#include <vector>
+
 namespace tesmo
 {
+
+namespace
+{
+
+// The target is held beside the children: links that would close a loop through it are refused.
+void appendTargetHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* grid = dynamic_cast<const NodeGrid*>(holder))
+        held.push_back(grid->getTarget());
+}
+
+[[maybe_unused]] const bool kTargetHeldNamed = StrongHolds::addHolderKind(&appendTargetHeld);
+
+} // namespace
 
 NodeGrid* NodeGrid::create()
 {
@@ -30,6 +47,7 @@ NodeGrid::~NodeGrid()
 {
     if (_nodeGrid != nullptr)
         _nodeGrid->release();
+    StrongHolds::noteHeldOutsideChildren(_gridTarget, nullptr);
     if (_gridTarget != nullptr)
         _gridTarget->release();
 }
@@ -45,8 +63,12 @@ void NodeGrid::setGrid(GridBase* grid)
 
 void NodeGrid::setTarget(Node* target)
 {
+    StrongHolds::noteHeldOutsideChildren(_gridTarget, target);
     if (target != nullptr)
+    {
         target->retain();
+        target->markLinked();
+    }
     if (_gridTarget != nullptr)
         _gridTarget->release();
     _gridTarget = target;

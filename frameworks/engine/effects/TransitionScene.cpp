@@ -4,6 +4,7 @@
 #include "actions/ActionManager.h"
 #include "actions/CallFunc.h"
 #include "actions/Sequence.h"
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/KeepAlive.h"
@@ -13,6 +14,7 @@
 #include "effects/StopGrid.h"
 
 #include <utility>
+#include <vector>
 
 namespace tesmo
 {
@@ -23,6 +25,21 @@ namespace
 // Input is off while a transition runs: a longer one, or an endless one, would hold it off for
 // good.
 constexpr float kLongestTransition = 600.0f;
+
+// A transition holds its two scenes beside its children: a scene holding the transition (as its
+// user object, say) would keep both alive for good.
+void appendScenesHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* transition = dynamic_cast<const TransitionScene*>(holder))
+    {
+        held.push_back(transition->getInScene());
+        held.push_back(transition->getOutScene());
+    }
+}
+
+[[maybe_unused]] const bool kScenesHeldNamed = StrongHolds::addHolderKind(&appendScenesHeld);
+
+constexpr const char* kSceneHoldingRefused = "TransitionScene: a scene that holds the transition is refused";
 
 } // namespace
 
@@ -39,12 +56,8 @@ TransitionScene::~TransitionScene()
 
 void TransitionScene::releaseScenes()
 {
-    if (_inScene != nullptr)
-        _inScene->release();
-    if (_outScene != nullptr)
-        _outScene->release();
-    _inScene = nullptr;
-    _outScene = nullptr;
+    StrongHolds::linkOutsideChildren<Scene>(this, _inScene, nullptr, kSceneHoldingRefused);
+    StrongHolds::linkOutsideChildren<Scene>(this, _outScene, nullptr, kSceneHoldingRefused);
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene)
@@ -88,12 +101,16 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
     releaseScenes();
     // A negative duration counts as none: the transition hands over at once.
     _duration = duration > 0.0f ? duration : 0.0f;
-    _inScene = scene;
-    _inScene->retain();
-    _outScene = director->getRunningScene();
-    if (_outScene == nullptr)
-        _outScene = Scene::create();
-    _outScene->retain();
+    Scene* outScene = director->getRunningScene();
+    if (outScene == nullptr)
+        outScene = Scene::create();
+    if (!StrongHolds::linkOutsideChildren<Scene>(this, _inScene, scene, kSceneHoldingRefused))
+        return false;
+    if (!StrongHolds::linkOutsideChildren<Scene>(this, _outScene, outScene, kSceneHoldingRefused))
+    {
+        releaseScenes();
+        return false;
+    }
     sceneOrder();
     return true;
 }

@@ -28,13 +28,13 @@ public:
     };
 
     // Null (logged) for a null incoming scene, the running scene, a scene held as a child or a
-    // transition, and for a duration beyond 600 s, infinity among them, which would keep input
-    // off for as long.
+    // transition, a scene that holds the transition, and for a duration beyond 600 s, infinity
+    // among them, which would keep input off for as long.
     static TransitionScene* create(float duration, Scene* scene);
 
     // The running scene becomes the outgoing one (a new empty scene when none runs). False
-    // (logged) for the scenes create refuses and while the transition runs; scenes held from
-    // an earlier initialisation are released first.
+    // (logged) for the scenes create refuses, an outgoing scene that holds the transition, and
+    // while the transition runs; scenes held from an earlier initialisation are released first.
     bool initWithDuration(float duration, Scene* scene);
 
     // Resets both scenes and schedules the hand-over; once per run, only while running.

@@ -1,11 +1,13 @@
 #include "extensions/TableView.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "core/KeepAlive.h"
 #include "core/ReentryGuard.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -20,12 +22,27 @@ float sanitisedLength(float length)
     return std::isfinite(length) && length > 0.0f ? length : 0.0f;
 }
 
+// The free cells are held beside the children: a cell holding its table (as
+// its user object, say) would keep both alive for good.
+void appendCellsHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* table = dynamic_cast<const TableView*>(holder))
+        held.insert(held.end(), table->getFreedCells().begin(), table->getFreedCells().end());
+}
+
+[[maybe_unused]] const bool kCellsHeldNamed = StrongHolds::addHolderKind(&appendCellsHeld);
+
 } // namespace
 
-TableView::TableView() = default;
+TableView::TableView()
+{
+    // It may hold cells outside its children for as long as it lives.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 TableView::~TableView()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     if (_touchedCell != nullptr)
         _touchedCell->release();
 }
@@ -136,6 +153,7 @@ void TableView::reloadOnce()
         if (_tableViewDelegate != nullptr)
             _tableViewDelegate->tableCellWillRecycle(this, cell);
         _cellsFreed.pushBack(cell);
+        cell->markLinked();
         cell->reset();
         if (_container != nullptr && cell->getParent() == _container)
             _container->removeChild(cell, true);
@@ -359,6 +377,7 @@ void TableView::_moveCellOutOfSight(TableViewCell* cell)
     if (!_cellsUsed.contains(cell))
         return;
     _cellsFreed.pushBack(cell);
+    cell->markLinked();
     _cellsUsed.eraseObject(cell);
     _isUsedCellsDirty = true;
     eraseIndex(cell->getIdx());

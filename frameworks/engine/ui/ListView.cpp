@@ -1,11 +1,13 @@
 #include "ui/ListView.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "ui/LinearLayoutParameter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace tesmo::ui
 {
@@ -68,6 +70,21 @@ Ref* ListView::createInstance()
     return create();
 }
 
+namespace
+{
+
+// The item model is held beside the children: a model holding the list (as its user object, say)
+// would keep both alive for good.
+void appendModelHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* list = dynamic_cast<const ListView*>(holder))
+        held.push_back(list->getItemModel());
+}
+
+[[maybe_unused]] const bool kModelHeldNamed = StrongHolds::addHolderKind(&appendModelHeld);
+
+} // namespace
+
 ListView::ListView()
 {
     setTouchEnabled(true);
@@ -76,6 +93,7 @@ ListView::ListView()
 ListView::~ListView()
 {
     _items.clear();
+    StrongHolds::noteHeldOutsideChildren(_model, nullptr);
     if (_model != nullptr)
         _model->release();
 }
@@ -99,10 +117,8 @@ void ListView::setItemModel(Widget* model)
 {
     if (model == nullptr)
         return;
-    model->retain();
-    if (_model != nullptr)
-        _model->release();
-    _model = model;
+    StrongHolds::linkOutsideChildren<Widget>(this, _model, model,
+                                             "ListView: an item model that is or holds the list view is refused");
 }
 
 bool ListView::acceptsNewItem(Widget* item, const char* operation) const
