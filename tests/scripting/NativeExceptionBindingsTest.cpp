@@ -2,6 +2,7 @@
 
 #include "core/Node.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ public:
     void setContentSize(const Size&) override { throw std::length_error("the size is too long"); }
 };
 
+// A function of a global table, as the module "gl" holds its functions.
+int failingTableFunction(lua_State*)
+{
+    throw std::out_of_range("no such entry");
+}
+
 class NativeExceptionBindingsTest : public BindingTest
 {
 protected:
@@ -39,6 +46,10 @@ protected:
         BindingTest::SetUp();
         object_to_luaval(L, "cc.Node", FailingNode::create());
         lua_setglobal(L, "probe");
+        lua_newtable(L);
+        lua_pushcfunction(L, bindings::guarded<failingTableFunction>);
+        lua_setfield(L, -2, "fail");
+        lua_setglobal(L, "probes");
     }
 };
 
@@ -54,6 +65,7 @@ TEST_F(NativeExceptionBindingsTest, PcallGetsTheLuaFunctionAndTheExceptionText)
         {"return select(2, pcall(probe.setVisible, probe, false))", "cc.Node:setVisible: std::bad_alloc"},
         {"return select(2, pcall(probe.setContentSize, probe, 1, 2))",
          "cc.Node:setContentSize: the size is too long"},
+        {"return select(2, pcall(probes.fail, 1, 2))", "probes.fail: no such entry"},
         // The script goes on: nothing was left behind on either road.
         {"pcall(probe.setVisible, probe, true) return probe:getTag()", "-1"},
     };

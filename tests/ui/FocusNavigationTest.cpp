@@ -17,7 +17,10 @@ namespace tesmo::test
 namespace
 {
 
+constexpr int kKeyLeft = 156;
 constexpr int kKeyRight = 157;
+constexpr int kKeyUp = 158;
+constexpr int kKeyDown = 159;
 
 class FocusNavigationTest : public ::testing::Test
 {
@@ -89,6 +92,58 @@ TEST_F(FocusNavigationTest, TheRightKeyWalksARowAndStopsOrWrapsAtItsEnd)
         widgets[0]->setFocused(false);
         widgets[2]->setFocused(false);
     }
+}
+
+// In a row that does not loop, the keys across it and those past its ends keep the focus where it
+// is; a second key then moves on from there.
+TEST_F(FocusNavigationTest, KeysAcrossARowOrPastItsEndsKeepTheFocus)
+{
+    struct Case
+    {
+        int start;
+        int firstKey;
+        int afterFirst;
+        int secondKey;
+        int afterSecond;
+    };
+    const Case cases[] = {
+        {0, kKeyLeft, 0, kKeyRight, 1},  {2, kKeyRight, 2, kKeyLeft, 1}, {1, kKeyUp, 1, kKeyRight, 2},
+        {1, kKeyDown, 1, kKeyLeft, 0},   {1, kKeyLeft, 0, kKeyRight, 1}, {1, kKeyRight, 2, kKeyDown, 2},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "from " << item.start << " keys " << item.firstKey << ", "
+                                        << item.secondKey);
+        std::vector<ui::Widget*> widgets;
+        row(3, widgets);
+        widgets[static_cast<size_t>(item.start)]->setFocused(true);
+        ui::Widget::enableDpadNavigation(true);
+        press(item.firstKey);
+        EXPECT_EQ(widgets[0]->getCurrentFocusedWidget(), widgets[static_cast<size_t>(item.afterFirst)]);
+        press(item.secondKey);
+        EXPECT_EQ(widgets[0]->getCurrentFocusedWidget(), widgets[static_cast<size_t>(item.afterSecond)]);
+        ui::Widget::enableDpadNavigation(false);
+        if (ui::Widget* focused = widgets[0]->getCurrentFocusedWidget())
+            focused->setFocused(false);
+    }
+}
+
+// A box that holds the focus itself hands it to its first child that takes focus.
+TEST_F(FocusNavigationTest, AFocusedBoxPassesTheFocusToItsFirstFocusableChild)
+{
+    std::vector<ui::Widget*> widgets;
+    ui::HBox* box = row(3, widgets);
+    widgets[0]->setFocusEnabled(false);
+    box->setFocused(true);
+    ui::Widget::enableDpadNavigation(true);
+    press(kKeyRight);
+    EXPECT_EQ(widgets[0]->getCurrentFocusedWidget(), widgets[1]);
+    EXPECT_TRUE(widgets[1]->isFocused());
+    EXPECT_FALSE(widgets[0]->isFocused());
+    ui::Widget::enableDpadNavigation(false);
+    if (ui::Widget* focused = widgets[0]->getCurrentFocusedWidget())
+        focused->setFocused(false);
+    box->setFocused(false);
 }
 
 TEST_F(FocusNavigationTest, ALayoutHoldingOnlyAnEmptyLayoutEndsTheSearchWithTheFocusUnchanged)

@@ -218,6 +218,27 @@ TEST_F(TextWidgetsTest, CharMapAndBitmapFontEdgeCases)
              EXPECT_FLOAT_EQ(labelOf(atlas)->getScaleY(), 3.0f);
              EXPECT_EQ(labelOf(atlas)->getPosition(), Vec2(20, 15));
          }},
+        {"a stretched char-map text given back its label's size shows the label unscaled, centred on it",
+         [this]
+         {
+             ui::TextAtlas* atlas = ui::TextAtlas::create("./", charMapFile, 10, 10, ".");
+             // The label is two 10-point cells: 20 x 10. Each size is stretched to, then given up.
+             const std::pair<Size, Vec2> stretches[] = {{Size(60, 50), Vec2(3, 5)}, {Size(10, 40), Vec2(0.5f, 4)}};
+             for (const auto& [size, scale] : stretches)
+             {
+                 atlas->ignoreContentAdaptWithSize(false);
+                 atlas->setContentSize(size);
+                 atlas->adaptRenderers();
+                 EXPECT_FLOAT_EQ(labelOf(atlas)->getScaleX(), scale.x) << size.width;
+                 EXPECT_FLOAT_EQ(labelOf(atlas)->getScaleY(), scale.y) << size.width;
+                 atlas->ignoreContentAdaptWithSize(true);
+                 atlas->adaptRenderers();
+                 EXPECT_EQ(atlas->getContentSize(), Size(20, 10)) << size.width;
+                 EXPECT_FLOAT_EQ(labelOf(atlas)->getScaleX(), 1.0f) << size.width;
+                 EXPECT_FLOAT_EQ(labelOf(atlas)->getScaleY(), 1.0f) << size.width;
+                 EXPECT_EQ(labelOf(atlas)->getPosition(), Vec2(10, 5)) << size.width;
+             }
+         }},
         {"a char-map clone takes the stored values",
          [this]
          {

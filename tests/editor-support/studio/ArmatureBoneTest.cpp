@@ -446,6 +446,32 @@ TEST_F(ArmatureBoneTest, AnIdleChildArmatureUnderAWalkingParentKeepsItsPose)
     }
 }
 
+// The child armature is moved by itself, its parent bone standing still: its bones follow by the
+// same offset (the parent bone neither turns nor scales), at each move.
+TEST_F(ArmatureBoneTest, AChildArmatureMovedOnItsOwnCarriesItsBones)
+{
+    addFrames({"root.png", "arm.png", "hand.png"});
+    registerArmature("idle", {{"limb", "", {"hand.png"}}}, {});
+    registerArmature("stand", threeBones(), {});
+    Armature* stand = Armature::create("stand");
+    Armature* idle = Armature::create("idle");
+    Bone* hand = stand->getBone("hand");
+    hand->addDisplay(idle, 1);
+    hand->changeDisplayWithIndex(1, false);
+    Bone* limb = idle->getBone("limb");
+    stand->update(0.0f);
+    stand->update(0.0f);
+    const Vec2 rest(limb->getWorldInfo()->x - hand->getWorldInfo()->x,
+                    limb->getWorldInfo()->y - hand->getWorldInfo()->y);
+    for (const Vec2& place : {Vec2(30.0f, -20.0f), Vec2(-12.0f, 45.0f)})
+    {
+        idle->setPosition(place);
+        stand->update(1.0f / 60.0f);
+        EXPECT_NEAR(rest.x + place.x, limb->getWorldInfo()->x - hand->getWorldInfo()->x, 1e-4f) << place.x;
+        EXPECT_NEAR(rest.y + place.y, limb->getWorldInfo()->y - hand->getWorldInfo()->y, 1e-4f) << place.y;
+    }
+}
+
 TEST_F(ArmatureBoneTest, AChildArmatureUnderAFasterParentMovesItsBonesByTheClockOfItsEvents)
 {
     addFrames({"root.png", "arm.png", "hand.png"});
