@@ -266,14 +266,14 @@ TEST_F(CCBReaderTest, AResolverMayFreeTheLoaderReadingItsRecord)
     const CcbiNode item = ccbiNode("CCMenuItemImage", {{ccbi::Block, "block", ccbi::block("onTap", 2)}});
     document.root = ccbiNode("CCNode", {}, {item});
     auto* owner = new TappedOwner();
-    owner->whenResolving = []
+    builder::NodeLoaderLibrary* library = builder::NodeLoaderLibrary::getInstance();
+    owner->whenResolving = [library]
     {
-        builder::NodeLoaderLibrary* library = builder::NodeLoaderLibrary::getInstance();
         library->purge(true);
         library->registerDefaultNodeLoaders();
     };
     drainPool();
-    ASSERT_EQ(1u, builder::NodeLoaderLibrary::getInstance()->getNodeLoader("CCMenuItemImage")->getReferenceCount())
+    ASSERT_EQ(1u, library->getNodeLoader("CCMenuItemImage")->getReferenceCount())
         << "the library is the loader's only holder";
     Node* root = read(document, nullptr, owner);
     ASSERT_NE(nullptr, root);
