@@ -132,6 +132,29 @@ TEST_F(NodeTest, ThreeDimensionalRotationAndAdditionalTransformComposeAfterThePl
     EXPECT_VEC2_NEAR(Vec2(10, 0), apply(extra->getNodeToParentTransform(), Vec2(0, 0)));
 }
 
+// Under the sanitizers: replacing a user object the node alone holds frees it, and nothing reads it
+// after that. Both kinds count (a node as user object, and any other object).
+TEST_F(NodeTest, AUserObjectTheNodeAloneHoldsMayBeReplaced)
+{
+    struct PlainObject : Ref
+    {
+    };
+    for (const bool isNode : {true, false})
+    {
+        Ref* object = isNode ? static_cast<Ref*>(Node::create()) : new PlainObject();
+        if (!isNode)
+            object->autorelease();
+        Node* node = Node::create();
+        node->retain();
+        node->setUserObject(object);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        ASSERT_EQ(1u, object->getReferenceCount());
+        node->setUserObject(nullptr);
+        EXPECT_EQ(nullptr, node->getUserObject());
+        node->release();
+    }
+}
+
 TEST_F(NodeTest, PositionZSetsTheGlobalZOrderButPosition3DDoesNot)
 {
     Node* a = Node::create();

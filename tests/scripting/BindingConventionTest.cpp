@@ -271,6 +271,8 @@ TEST_F(BindingConventionTest, AnObjectFreedWhileAnArgumentIsConvertedLivesUntilT
          "No Support nil"},
         {"CCBAnimationManager:setCallFuncForLuaCallbackNamed", "cc.CCBAnimationManager:new()",
          "return v:setCallFuncForLuaCallbackNamed(I(cc.CallFunc:create(function() end)), 'k')", "nil nil"},
+        {"CCBReader:load, its size", "cc.CCBProxy:create():createCCBReader()",
+         "return v:load('missing.ccbi', nil, T({width = 4, height = 4}))", "nil nil"},
     };
     for (const Case& c : cases)
     {

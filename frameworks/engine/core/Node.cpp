@@ -928,6 +928,8 @@ void Node::setUserObject(Ref* userObject)
     // Nor one that holds it (an ancestor, an action on this node, say): the two would keep each
     // other alive, and freeing one would free the other in the middle of its own call.
     const Ref* before = _userObject;
+    // The link lets go of the object before, which may be its last holder: it is read after.
+    KeepAlive keepBefore(_userObject);
     if (StrongHolds::linkOutsideChildren<Ref>(this, _userObject, userObject,
                                               "Node: a user object that holds this node is refused"))
         StrongHolds::noteUserObject(before, _userObject);

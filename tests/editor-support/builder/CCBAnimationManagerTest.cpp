@@ -4,6 +4,8 @@
 #include "editor-support/builder/BuilderFixtures.h"
 
 #include "actions/CallFunc.h"
+#include "actions/DelayTime.h"
+#include "actions/Sequence.h"
 #include "actions/MoveTo.h"
 #include "audio/ios/SimpleAudioEngine.h"
 #include "audio/ios/native/CDSoundEngine.h"
@@ -30,6 +32,8 @@
 #include <AL/al.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,37 @@ CcbiDocument moverDocument(std::vector<CcbiKeyframe> keyframes, int easing = 1)
 
 class CCBAnimationManagerTest : public BuilderTest
 {
+};
+
+// Runs `whenDropped` when the action is freed: a stand-in for a script handler whose bound objects
+// go when the node's actions are stopped.
+Action* actionDroppingWith(std::function<void()> whenDropped)
+{
+    struct Dropper
+    {
+        std::function<void()> whenDropped;
+        ~Dropper() { whenDropped(); }
+    };
+    auto dropper = std::make_shared<Dropper>();
+    dropper->whenDropped = std::move(whenDropped);
+    return Sequence::createWithTwoActions(DelayTime::create(100.0f), CallFunc::create([dropper] {}));
+}
+
+// A run stops the root's actions first; what they free must not be read after.
+struct DroppedDuringARun
+{
+    const char* what;
+    bool takesTheRoot;
+    std::function<void()> (*drop)(Node* root, builder::CCBAnimationManager* manager);
+};
+
+const DroppedDuringARun droppedDuringARun[] = {
+    {"the manager", false, [](Node* root, builder::CCBAnimationManager*) -> std::function<void()>
+     { return [root] { root->setUserObject(nullptr); }; }},
+    {"the sequence", false, [](Node*, builder::CCBAnimationManager* manager) -> std::function<void()>
+     { return [manager] { manager->setSequences({}); }; }},
+    {"the root", true, [](Node* root, builder::CCBAnimationManager*) -> std::function<void()>
+     { return [root] { root->release(); }; }},
 };
 
 TEST_F(CCBAnimationManagerTest, KeyframesSetTheFirstFrameWaitAndAnimate)
@@ -182,6 +217,52 @@ TEST_F(CCBAnimationManagerTest, ARunSkipsFreedNodesAndAManagerOutlivesItsRoot)
     manager->setRootNode(nullptr);
     manager->runAnimationsForSequenceNamed("A");
     manager->release();
+}
+
+// Under AddressSanitizer: nothing below may touch freed memory.
+TEST_F(CCBAnimationManagerTest, ARunOutlivesWhatStoppingTheRootsActionsFrees)
+{
+    for (const DroppedDuringARun& entry : droppedDuringARun)
+    {
+        SCOPED_TRACE(entry.what);
+        Node* root = read(moverDocument({{0.0f, ccbi::pair(0, 0)}, {1.0f, ccbi::pair(10, 0)}}));
+        ASSERT_NE(nullptr, root);
+        root->retain();
+        drainPool();
+        builder::CCBAnimationManager* manager = managerOf(root);
+        ASSERT_NE(nullptr, manager);
+        ASSERT_EQ(1u, manager->getReferenceCount()) << "the root's user object is the manager's only holder";
+        ASSERT_EQ(1u, root->getReferenceCount());
+        root->runAction(actionDroppingWith(entry.drop(root, manager)));
+        drainPool();
+        manager->runAnimationsForSequenceNamed("A");
+        drainPool();
+        if (!entry.takesTheRoot)
+            root->release();
+    }
+}
+
+TEST_F(CCBAnimationManagerTest, ACompletionOutlivesAChainedRunFreeingTheManager)
+{
+    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
+    document.sequences[0].duration = 0.5f;
+    document.sequences[0].chained = 1;
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    enter(root);
+    drainPool();
+    builder::CCBAnimationManager* manager = managerOf(root);
+    auto* delegate = new RecordingDelegate();
+    manager->setDelegate(delegate);
+    manager->runAnimationsForSequenceNamed("A");
+    // Stopped when the chained sequence starts, taking the manager with it.
+    root->runAction(actionDroppingWith([root] { root->setUserObject(nullptr); }));
+    drainPool();
+    advance(0.6f);
+    EXPECT_EQ(nullptr, managerOf(root));
+    EXPECT_EQ(std::vector<std::string>{"A"}, delegate->completed);
+    delegate->release();
+    leave(root);
 }
 
 TEST_F(CCBAnimationManagerTest, SequencesReplacedMidRunStillCompleteByName)

@@ -59,6 +59,8 @@ class TappedOwner : public Ref, public builder::CCBSelectorResolver
 public:
     builder::SEL_MenuHandler resolveMenuItemSelector(Ref* /*target*/, const char* name) override
     {
+        if (whenResolving)
+            whenResolving();
         return std::string(name) == "onTap" ? static_cast<builder::SEL_MenuHandler>(&TappedOwner::onTap) : nullptr;
     }
     builder::SEL_ControlHandler resolveControlSelector(Ref* /*target*/, const char* /*name*/) override
@@ -72,6 +74,7 @@ public:
         ++taps;
     }
     std::function<void()> whenTapped;
+    std::function<void()> whenResolving;
     int taps = 0;
 };
 
@@ -254,6 +257,28 @@ TEST_F(CCBReaderTest, AMenuHandlerMayDropItsOwnersLastReference)
     menuItem->activate();
     menuItem->activate();
     root->release();
+}
+
+// Under AddressSanitizer: the loader reading the record outlives a resolver that frees it.
+TEST_F(CCBReaderTest, AResolverMayFreeTheLoaderReadingItsRecord)
+{
+    CcbiDocument document;
+    const CcbiNode item = ccbiNode("CCMenuItemImage", {{ccbi::Block, "block", ccbi::block("onTap", 2)}});
+    document.root = ccbiNode("CCNode", {}, {item});
+    auto* owner = new TappedOwner();
+    builder::NodeLoaderLibrary* library = builder::NodeLoaderLibrary::getInstance();
+    owner->whenResolving = [library]
+    {
+        library->purge(true);
+        library->registerDefaultNodeLoaders();
+    };
+    drainPool();
+    ASSERT_EQ(1u, library->getNodeLoader("CCMenuItemImage")->getReferenceCount())
+        << "the library is the loader's only holder";
+    Node* root = read(document, nullptr, owner);
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(1u, root->getChildrenCount());
+    owner->release();
 }
 
 TEST_F(CCBReaderTest, NestedDocumentsTakeTheHoldersPlaceAndTheirDeclaredExtraProperties)

@@ -28,9 +28,12 @@ public:
         reported.push_back(progress);
         if (whenCalled)
             whenCalled(progress);
+        ++returned;
     }
 
     std::vector<float> reported;
+    // Counted after the handler: a target whose handler drops it is read after that.
+    int returned = 0;
     std::function<void(float)> whenCalled;
 };
 
@@ -251,6 +254,17 @@ TEST_F(ArmatureLoading, ALoadedPathReportsTheFractionWhileOthersRun)
     EXPECT_EQ(recorder->reported, (std::vector<float>{0.0f, 0.5f, 0.5f}));
     pumpUntil(4);
     EXPECT_EQ(recorder->reported.back(), 1.0f);
+}
+
+// Under AddressSanitizer: the report of a loaded path holds its target while it runs.
+TEST_F(ArmatureLoading, ATargetMayDropItsLastReferenceInTheReportOfALoadedPath)
+{
+    writeHero("one.ExportJson", "one", {"walk"});
+    manager()->addArmatureFileInfo("one.ExportJson");
+    auto* target = new ProgressRecorder();
+    target->whenCalled = [target](float) { target->release(); };
+    manager()->addArmatureFileInfoAsync("one.ExportJson", target, kOnProgress);
+    EXPECT_NE(manager()->getArmatureData("one"), nullptr);
 }
 
 TEST_F(ArmatureLoading, ATargetWithoutSelectorIsReleased)

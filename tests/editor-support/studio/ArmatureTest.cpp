@@ -566,6 +566,36 @@ TEST_F(ArmatureTest, CallbacksMayRemoveTheArmatureOrReplaceThemselves)
     parent->release();
 }
 
+// Under AddressSanitizer: a bone updated by hand (as a script may) outlives a handler of the
+// armature it shows that removes the bone from its own armature.
+TEST_F(ArmatureTest, AShownArmaturesHandlerMayFreeTheBoneUpdatedByHand)
+{
+    Armature* outer = Armature::create("three");
+    outer->retain();
+    Bone* hand = outer->getBone("hand");
+    Armature* shown = Armature::create("three");
+    hand->addDisplay(shown, 1);
+    hand->changeDisplayWithIndex(1, true);
+    ASSERT_EQ(shown, hand->getDisplayRenderNode());
+    shown->getAnimation()->play("walk");
+    drainPool();
+    int drops = 0;
+    auto drop = [&]
+    {
+        if (drops++ == 0)
+            outer->removeBone(hand, false);
+    };
+    shown->getAnimation()->setFrameEventCallFunc([&](Bone*, const std::string&, int, int) { drop(); });
+    shown->getAnimation()->setMovementEventCallFunc(
+        [&](Armature*, studio::MovementEventType, const std::string&) { drop(); });
+    // Updated until the walk's events come; the first of them removes the bone.
+    for (int i = 0; i < 60 && drops == 0; ++i)
+        hand->update(1.0f / 60.0f);
+    EXPECT_EQ(1, drops);
+    EXPECT_EQ(nullptr, outer->getBone("hand"));
+    outer->release();
+}
+
 TEST_F(ArmatureTest, ObjectsNeverInitialisedTakeEveryCall)
 {
     auto* armature = new Armature();
