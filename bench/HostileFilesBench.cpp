@@ -129,6 +129,15 @@ double childPeakMiB(const std::function<void()>& attempt)
     return rise;
 }
 
+// Times the attempt, then reports the file's size and the resident peak of one attempt.
+void timeAttempts(benchmark::State& state, const std::function<void()>& attempt, double fileBytes)
+{
+    for (auto _ : state)
+        attempt();
+    state.counters["file_bytes"] = fileBytes;
+    state.counters["peak_rss_mib"] = childPeakMiB(attempt);
+}
+
 // A gzip member of the bytes followed by `zeros` zero bytes, written in pieces.
 std::string gzipWithZeroTail(const std::vector<unsigned char>& head, size_t zeros)
 {
@@ -262,10 +271,7 @@ void BM_ImagePackedPastItsPicture(benchmark::State& state)
         benchmark::DoNotOptimize(image.initWithImageData(reinterpret_cast<const unsigned char*>(packed.data()),
                                                          static_cast<ssize_t>(packed.size())));
     };
-    for (auto _ : state)
-        attempt();
-    state.counters["file_bytes"] = static_cast<double>(packed.size());
-    state.counters["peak_rss_mib"] = childPeakMiB(attempt);
+    timeAttempts(state, attempt, static_cast<double>(packed.size()));
 }
 BENCHMARK(BM_ImagePackedPastItsPicture)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
@@ -296,10 +302,7 @@ void BM_SoundEffectOfSilence(benchmark::State& state)
         ALsizei frequency = 0;
         std::free(audio::native::CDGetOpenALAudioData(path, &size, &format, &frequency));
     };
-    for (auto _ : state)
-        attempt();
-    state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
-    state.counters["peak_rss_mib"] = childPeakMiB(attempt);
+    timeAttempts(state, attempt, static_cast<double>(fs::file_size(path)));
 }
 BENCHMARK(BM_SoundEffectOfSilence)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
@@ -396,10 +399,7 @@ void BM_ObjLibraryNamedInManySpellings(benchmark::State& state)
         tesmo::ObjLoader::shapes_t shapes;
         benchmark::DoNotOptimize(tesmo::ObjLoader::LoadObj(shapes, path.c_str(), folder.folder().c_str()));
     };
-    for (auto _ : state)
-        attempt();
-    state.counters["file_bytes"] = static_cast<double>(model.size());
-    state.counters["peak_rss_mib"] = childPeakMiB(attempt);
+    timeAttempts(state, attempt, static_cast<double>(model.size()));
 }
 BENCHMARK(BM_ObjLibraryNamedInManySpellings)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -18,12 +18,22 @@ namespace
 
 using BatchCommandTest = RenderTest;
 
-TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
+// A 2x2 white texture the caller releases; null when it could not be made.
+Texture2D* makeWhiteTexture()
 {
     const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
     auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
-                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    if (texture->initWithData(white.data(), static_cast<ssize_t>(white.size()), Texture2D::PixelFormat::RGBA8888, 2,
+                              2, Size(2, 2)))
+        return texture;
+    texture->release();
+    return nullptr;
+}
+
+TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
+{
+    Texture2D* texture = makeWhiteTexture();
+    ASSERT_NE(texture, nullptr);
     TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 4);
     ASSERT_NE(atlas, nullptr);
     const V3F_C4B_T2F_Quad red = makeQuad(50, 50, 4, 4, kRed);
@@ -62,10 +72,8 @@ TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
 // A range narrows the draw until the next init; quads taken away after it was set are not drawn.
 TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
 {
-    const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
-    auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
-                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    Texture2D* texture = makeWhiteTexture();
+    ASSERT_NE(texture, nullptr);
     TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 4);
     ASSERT_NE(atlas, nullptr);
     // Quad i covers x from 10 i to 10 i + 4.
@@ -112,15 +120,11 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
     texture->release();
 }
 
-} // namespace
-
 // A batch without its program or its atlas has nothing to draw with: it draws nothing.
 TEST_F(BatchCommandTest, WithoutAProgramOrAnAtlasNothingIsDrawn)
 {
-    const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
-    auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
-                                      Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    Texture2D* texture = makeWhiteTexture();
+    ASSERT_NE(texture, nullptr);
     TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 1);
     ASSERT_NE(atlas, nullptr);
     const V3F_C4B_T2F_Quad red = makeQuad(50, 50, 4, 4, kRed);
@@ -147,5 +151,7 @@ TEST_F(BatchCommandTest, WithoutAProgramOrAnAtlasNothingIsDrawn)
     }
     texture->release();
 }
+
+} // namespace
 
 } // namespace tesmo::test
