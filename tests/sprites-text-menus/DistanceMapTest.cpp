@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -92,6 +95,50 @@ TEST(DistanceMapTest, ANonPositiveSizeGivesNoMap)
     const unsigned char pixel = 255;
     EXPECT_EQ(makeDistanceMap(&pixel, 0, 1), nullptr);
     EXPECT_EQ(makeDistanceMap(&pixel, 1, -1), nullptr);
+}
+
+TEST(DistanceMapTest, ASpiralMatchesTheNearestEdgeFoundByBruteForce)
+{
+    // Walls on every side of the corridors, so the nearest edge can lie in any direction.
+    const std::vector<std::string> rows = {
+        "###########", "#.........#", "#.#######.#", "#.#.....#.#", "#.#.###.#.#", "#.#.#.#.#.#",
+        "#.#.#...#.#", "#.#.#####.#", "#.#.......#", "#.#########", "#..........",
+    };
+    const int width = static_cast<int>(rows[0].size());
+    const int height = static_cast<int>(rows.size());
+    std::vector<unsigned char> bitmap;
+    for (const std::string& row : rows)
+        for (const char pixel : row)
+            bitmap.push_back(pixel == '#' ? 255 : 0);
+    const Map map = mapOf(bitmap, width, height);
+    ASSERT_NE(map, nullptr);
+
+    const int mapWidth = width + 6;
+    const int mapHeight = height + 6;
+    const auto covered = [&](int x, int y)
+    { return x >= 3 && x < width + 3 && y < height && rows[y][x - 3] == '#'; };
+    // Where the edge of a fully covered pixel lies, seen along the offset to it.
+    const auto toEdge = [](int dx, int dy)
+    {
+        const double centres = std::hypot(dx, dy);
+        if (dx == 0 || dy == 0)
+            return centres - 0.5;
+        return centres - 0.5 * (std::abs(dx) + std::abs(dy)) / centres;
+    };
+    for (int y = 0; y < mapHeight; ++y)
+    {
+        for (int x = 0; x < mapWidth; ++x)
+        {
+            double nearest = 1e9;
+            for (int oy = 0; oy < mapHeight; ++oy)
+                for (int ox = 0; ox < mapWidth; ++ox)
+                    if (covered(ox, oy) != covered(x, y))
+                        nearest = std::min(nearest, toEdge(ox - x, oy - y));
+            const double signedDistance = covered(x, y) ? nearest : -nearest;
+            const int expected = static_cast<int>(std::clamp(128.0 + 16.0 * signedDistance, 0.0, 255.0));
+            EXPECT_NEAR(map.get()[y * mapWidth + x], expected, 1) << "at " << x << ", " << y;
+        }
+    }
 }
 
 } // namespace
