@@ -169,6 +169,15 @@ std::string gzipWithZeroTail(const std::vector<unsigned char>& head, size_t zero
     return out;
 }
 
+// A material library of n materials "m0", "m1", ..., each naming a texture of its own.
+std::string libraryOfMaterials(int n)
+{
+    std::string library;
+    for (int i = 0; i < n; ++i)
+        library += "newmtl m" + std::to_string(i) + "\nKd 1 0 0\nNs 8\nmap_Kd t" + std::to_string(i) + ".png\n";
+    return library;
+}
+
 // Each iteration loads the model, written beside its library "m.mtl".
 void loadEach(benchmark::State& state, const std::string& library, const std::string& model)
 {
@@ -187,9 +196,7 @@ void loadEach(benchmark::State& state, const std::string& library, const std::st
 void BM_ObjLibraryNamedOnEveryGroup(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::string library;
-    for (int i = 0; i < 2000; ++i)
-        library += "newmtl m" + std::to_string(i) + "\nKd 1 0 0\nNs 8\nmap_Kd t" + std::to_string(i) + ".png\n";
+    const std::string library = libraryOfMaterials(2000);
     std::string model = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
     for (int i = 0; i < n; ++i)
         model += "mtllib m.mtl\ng g" + std::to_string(i) + "\nusemtl m" + std::to_string(i % 2000) + "\nf 1 2 3\n";
@@ -383,9 +390,7 @@ BENCHMARK(BM_TextureNamedInManySpellings)->Arg(8)->Arg(32)->Unit(benchmark::kMil
 void BM_ObjLibraryNamedInManySpellings(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::string library;
-    for (int i = 0; i < 2000; ++i)
-        library += "newmtl m" + std::to_string(i) + "\nKd 1 0 0\nNs 8\nmap_Kd t" + std::to_string(i) + ".png\n";
+    const std::string library = libraryOfMaterials(2000);
     std::string model = "v 0 0 0\nv 1 0 0\nv 1 1 0\n";
     for (int i = 0; i < n; ++i)
         model += "mtllib " + spelling(i, "m.mtl") + "\ng g" + std::to_string(i) + "\nusemtl m" +
