@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
+# The instrumented build takes about 7 GiB. Short of room, the compiler and the linker die of a bus
+# error part-way (they write through memory maps), which names no cause: name it first.
+free_mib=$(df -Pm . | awk 'NR == 2 { print $4 }')
+if [ "${free_mib:-0}" -lt 8192 ]; then
+  echo "tools/test.sh: only ${free_mib} MiB free on this disk; the build needs about 7 GiB" >&2
+fi
+
 # The compiler cache hashes paths relative to the repository, so a clone in another folder reuses
 # what an earlier clone compiled, except the sources using a precompiled header (its absolute path
 # reaches the compiler inside -Xclang, which the cache does not rewrite); the precompiled headers

@@ -273,13 +273,13 @@ TEST_F(SceneRenderTest, LayoutsShownByOneSceneReadBoundedlyManyBytes)
 
 TEST_F(SceneRenderTest, TheTileMapsOfOneSceneHoldABoundedNumberOfCells)
 {
-    // A small file of a 256 x 256 layer with one tile, shown by 10 objects.
+    // A small file of a 256 x 256 layer with one tile, shown by 20 objects: 16 fit the bound.
     writeImage("tiles.png", 8, 8, kSceneGreen);
     std::vector<uint32_t> gids(256 * 256, 0);
     gids[0] = 1;
     writeText("wide.tmx", mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 256, 256, gids), 256, 256));
     std::string objects;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 20; ++i)
         objects += (i > 0 ? "," : "") + jsonObject("", jsonComponent("CCTMXTiledMap", "wide.tmx"));
     writeText("maps.json", jsonObject("", "", objects));
     for (int read = 0; read < 2; ++read)
@@ -291,8 +291,8 @@ TEST_F(SceneRenderTest, TheTileMapsOfOneSceneHoldABoundedNumberOfCells)
         size_t shown = 0;
         for (Node* object : scene->getChildren())
             shown += renderedBy<TMXTiledMap>(object, "CCTMXTiledMap") != nullptr ? 1 : 0;
-        EXPECT_EQ(shown, studio::SceneReadFiles::kMaxMapCells / (256 * 256));
-        const size_t first = logged.find("hold at most 524288 cells");
+        EXPECT_EQ(shown, 16u);
+        const size_t first = logged.find("hold at most 1048576 cells");
         ASSERT_NE(first, std::string::npos) << logged.substr(0, 300);
         EXPECT_EQ(logged.find("hold at most", first + 1), std::string::npos);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor-support/studio/timeline/ParticleListCache.h"
+#include "effects/TMXMapInfo.h"
 
 #include <cstddef>
 #include <map>
@@ -24,9 +25,10 @@ struct SceneReadFiles
     // most tesmo::kMaxNestedBytesOneReadReads in one read; past them, components show nothing.
     size_t rebuiltBytes = 0;
     bool rebuiltBytesReported = false;
-    // The cells of the tile maps shown, at most kMaxMapCells in one read: a small map file may hold
-    // many cells, and many objects may show it.
-    static constexpr size_t kMaxMapCells = size_t(1) << 19;
+    // The cells of the tile maps shown, at most what one map may hold in one read: a small map file
+    // may hold many cells, and many objects may show it, yet a scene may show any map a map reader
+    // accepts.
+    static constexpr size_t kMaxMapCells = static_cast<size_t>(tesmo::TMXMapInfo::kMaxMapCells);
     size_t mapCells = 0;
     bool mapCellsReported = false;
 };
