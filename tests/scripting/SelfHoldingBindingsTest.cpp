@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tesmo::test
 {
 namespace
@@ -178,6 +180,58 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
+}
+
+TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherWayRound)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+        const char* logged;
+    };
+    // How much a node's user object link adds to the holder's count: nothing when refused.
+    constexpr const char* kLinks = "local function links(node, holder) local n = holder:getReferenceCount() "
+                                   "node:setUserObject(holder) return holder:getReferenceCount() - n end ";
+    const Case cases[] = {
+        {"a toggle's sub-item holding the toggle, shown or not; other sub-items are taken",
+         "local x = cc.MenuItemFont:create('x') local t = cc.MenuItemToggle:create(x) "
+         "local a = cc.MenuItemFont:create('a') a:setUserObject(t) t:addSubItem(a) t:setSelectedIndex(1) "
+         "local first = tostring(t:getSelectedItem() == x) "
+         "local b, c = cc.MenuItemFont:create('b'), cc.MenuItemFont:create('c') t:addSubItem(b) "
+         "t:addSubItem(c) local later = links(c, t) t:setSelectedIndex(1) "
+         "return first .. ' ' .. tostring(t:getSelectedItem() == b) .. ' ' .. later",
+         "true true 0", "MenuItemToggle: a sub-item that holds the toggle is refused"},
+        {"a scroll view's container holding the view, set or at the initialiser, or once taken off it",
+         "local v = cc.ScrollView:create({width = 100, height = 100}) local c = v:getContainer() "
+         "local k = cc.Node:create() k:setUserObject(v) v:setContainer(k) "
+         "local first = tostring(v:getContainer() == c) "
+         "c:removeFromParent() local later = links(c, v) "
+         "local w, m = cc.ScrollView:new(), cc.Node:create() m:setUserObject(w) "
+         "local init = tostring(w:initWithViewSize({width = 10, height = 10}, m)) "
+         "local n = cc.Node:create() v:setContainer(n) "
+         "return first .. ' ' .. later .. ' ' .. init .. ' ' .. tostring(v:getContainer() == n)",
+         "true 0 false true", "ScrollView: a container that holds the view is refused"},
+        {"a nine-slice sprite's image source holding it, or its slices taken off it",
+         "local r = {x = 0, y = 0, width = 30, height = 30} local s = cc.Scale9Sprite:create() "
+         "local b = cc.SpriteBatchNode:createWithTexture(cc.Texture2D:new(), 9) b:setUserObject(s) "
+         "local refused = tostring(s:updateWithBatchNode(b, r, false, r)) "
+         "local s2 = cc.Scale9Sprite:create() "
+         "local b2 = cc.SpriteBatchNode:createWithTexture(cc.Texture2D:new(), 9) "
+         "local taken = tostring(s2:updateWithBatchNode(b2, r, false, r)) local slice = s2:getChildren()[1] "
+         "s2:removeAllChildren() local source, cut = links(b2, s2), links(slice, s2) "
+         "return refused .. ' ' .. taken .. ' ' .. source .. ' ' .. cut",
+         "false true 0 0", "Scale9Sprite: an image source that holds the sprite is refused"},
+    };
+    for (const Case& c : cases)
+    {
+        ::testing::internal::CaptureStdout();
+        const std::string result = eval(std::string(kLinks) + c.code);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.expected, result) << c.name;
+        EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << ": " << output;
+    }
 }
 
 TEST_F(SelfHoldingBindingsTest, DirectorRefusesSecondInitAndUnusableScaleFactors)

@@ -22,12 +22,15 @@ float sanitisedLength(float length)
     return std::isfinite(length) && length > 0.0f ? length : 0.0f;
 }
 
-// The free cells are held beside the children: a cell holding its table (as
+// The free cells and the touched one are held beside the children: a cell holding its table (as
 // its user object, say) would keep both alive for good.
 void appendCellsHeld(const Ref* holder, std::vector<const Ref*>& held)
 {
     if (const auto* table = dynamic_cast<const TableView*>(holder))
+    {
         held.insert(held.end(), table->getFreedCells().begin(), table->getFreedCells().end());
+        held.push_back(table->getTouchedCell());
+    }
 }
 
 [[maybe_unused]] const bool kCellsHeldNamed = StrongHolds::addHolderKind(&appendCellsHeld);
@@ -508,8 +511,12 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 
 void TableView::setTouchedCell(TableViewCell* cell)
 {
+    // A handler may take the cell off the table while the touch goes on.
     if (cell != nullptr)
+    {
         cell->retain();
+        cell->markLinked();
+    }
     if (_touchedCell != nullptr)
         _touchedCell->release();
     _touchedCell = cell;
