@@ -223,6 +223,17 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "s2:removeAllChildren() local source, cut = links(b2, s2), links(slice, s2) "
          "return refused .. ' ' .. taken .. ' ' .. source .. ' ' .. cut",
          "false true 0 0", "Scale9Sprite: an image source that holds the sprite is refused"},
+        {"a multiplex given itself or a layer holding it, or a layer it holds that would hold it later",
+         "local m = cc.LayerMultiplex:create(cc.Layer:create()) local l, k = cc.Layer:create(), cc.Layer:create() "
+         "l:setUserObject(m) local cl, ck, cm = l:getReferenceCount(), k:getReferenceCount(), m:getReferenceCount() "
+         "m:addLayer(l) m:addLayer(m) m:addLayer(k) local later = links(k, m) "
+         "return (l:getReferenceCount() - cl) .. ' ' .. (k:getReferenceCount() - ck) .. ' ' "
+         ".. (m:getReferenceCount() - cm) .. ' ' .. later",
+         "0 1 0 0", "LayerMultiplex::addLayer: a layer that is or holds the multiplex is refused"},
+        {"a node holding the action that follows it; another node may hold it",
+         "local n = cc.Node:create() local f = cc.Follow:create(n) "
+         "return links(n, f) .. ' ' .. links(cc.Node:create(), f)",
+         "0 1", "Node: a user object that holds this node is refused"},
     };
     for (const Case& c : cases)
     {
