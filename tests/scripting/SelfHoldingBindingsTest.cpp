@@ -234,6 +234,20 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "local n = cc.Node:create() local f = cc.Follow:create(n) "
          "return links(n, f) .. ' ' .. links(cc.Node:create(), f)",
          "0 1", "Node: a user object that holds this node is refused"},
+        {"a page view's page holding the view, added or once taken off it",
+         "local v, p = ccui.PageView:create(), ccui.Layout:create() p:setUserObject(v) v:addPage(p) "
+         "local first = #v:getPages() local q = ccui.Layout:create() v:addPage(q) q:removeFromParent() "
+         "local later = links(q, v) return first .. ' ' .. #v:getPages() .. ' ' .. later",
+         "0 1 0", "PageView: addPage of a page that holds the view is refused"},
+        {"a list view's item taken off its inner container, then holding the list",
+         "local l, w = ccui.ListView:create(), ccui.Widget:create() l:pushBackCustomItem(w) w:removeFromParent() "
+         "return #l:getItems() .. ' ' .. links(w, l)",
+         "1 0", "Node: a user object that holds this node is refused"},
+        {"a slider's ball image taken off the node showing it, then holding the slider",
+         "local s = ccui.Slider:create() s:getProtectedChildByTag(-1):setTag(1) "
+         "s:getProtectedChildByTag(-1):setTag(2) local b = s:getProtectedChildByTag(-1):getChildren()[1] "
+         "b:removeFromParent() return tolua.type(b) .. ' ' .. links(b, s)",
+         "cc.Sprite 0", "Node: a user object that holds this node is refused"},
     };
     for (const Case& c : cases)
     {
