@@ -240,14 +240,21 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "local later = links(q, v) return first .. ' ' .. #v:getPages() .. ' ' .. later",
          "0 1 0", "PageView: addPage of a page that holds the view is refused"},
         {"a list view's item taken off its inner container, then holding the list",
-         "local l, w = ccui.ListView:create(), ccui.Widget:create() l:pushBackCustomItem(w) w:removeFromParent() "
-         "return #l:getItems() .. ' ' .. links(w, l)",
+         "local l, w = ccui.ListView:create(), ccui.Widget:create() l:pushBackCustomItem(w) "
+         "w:removeFromParent() return #l:getItems() .. ' ' .. links(w, l)",
          "1 0", "Node: a user object that holds this node is refused"},
         {"a slider's ball image taken off the node showing it, then holding the slider",
          "local s = ccui.Slider:create() s:getProtectedChildByTag(-1):setTag(1) "
          "s:getProtectedChildByTag(-1):setTag(2) local b = s:getProtectedChildByTag(-1):getChildren()[1] "
          "b:removeFromParent() return tolua.type(b) .. ' ' .. links(b, s)",
          "cc.Sprite 0", "Node: a user object that holds this node is refused"},
+        {"an animation manager's base object holding it further down, or a base object holding it later",
+         "local m, n, p, r = cc.CCBAnimationManager:new(), cc.Node:create(), cc.Node:create(), cc.Node:create() "
+         "p:addChild(r) r:setUserObject(m) local cp = p:getReferenceCount() m:setObject(p, n, 'visible') "
+         "local first = p:getReferenceCount() - cp local x = cc.Node:create() local cx = x:getReferenceCount() "
+         "m:setObject(x, n, 'opacity') "
+         "return first .. ' ' .. (x:getReferenceCount() - cx) .. ' ' .. links(x, m)",
+         "0 1 0", "CCBAnimationManager: a base object that is or holds the animation manager is refused"},
     };
     for (const Case& c : cases)
     {
