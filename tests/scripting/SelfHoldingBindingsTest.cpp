@@ -224,8 +224,9 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "return refused .. ' ' .. taken .. ' ' .. source .. ' ' .. cut",
          "false true 0 0", "Scale9Sprite: an image source that holds the sprite is refused"},
         {"a multiplex given itself or a layer holding it, or a layer it holds that would hold it later",
-         "local m = cc.LayerMultiplex:create(cc.Layer:create()) local l, k = cc.Layer:create(), cc.Layer:create() "
-         "l:setUserObject(m) local cl, ck, cm = l:getReferenceCount(), k:getReferenceCount(), m:getReferenceCount() "
+         "local m = cc.LayerMultiplex:create(cc.Layer:create()) "
+         "local l, k = cc.Layer:create(), cc.Layer:create() l:setUserObject(m) "
+         "local cl, ck, cm = l:getReferenceCount(), k:getReferenceCount(), m:getReferenceCount() "
          "m:addLayer(l) m:addLayer(m) m:addLayer(k) local later = links(k, m) "
          "return (l:getReferenceCount() - cl) .. ' ' .. (k:getReferenceCount() - ck) .. ' ' "
          ".. (m:getReferenceCount() - cm) .. ' ' .. later",
@@ -249,12 +250,24 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "b:removeFromParent() return tolua.type(b) .. ' ' .. links(b, s)",
          "cc.Sprite 0", "Node: a user object that holds this node is refused"},
         {"an animation manager's base object holding it further down, or a base object holding it later",
-         "local m, n, p, r = cc.CCBAnimationManager:new(), cc.Node:create(), cc.Node:create(), cc.Node:create() "
-         "p:addChild(r) r:setUserObject(m) local cp = p:getReferenceCount() m:setObject(p, n, 'visible') "
-         "local first = p:getReferenceCount() - cp local x = cc.Node:create() local cx = x:getReferenceCount() "
-         "m:setObject(x, n, 'opacity') "
+         "local m, n = cc.CCBAnimationManager:new(), cc.Node:create() "
+         "local p, r = cc.Node:create(), cc.Node:create() p:addChild(r) r:setUserObject(m) "
+         "local cp = p:getReferenceCount() m:setObject(p, n, 'visible') "
+         "local first = p:getReferenceCount() - cp "
+         "local x = cc.Node:create() local cx = x:getReferenceCount() m:setObject(x, n, 'opacity') "
          "return first .. ' ' .. (x:getReferenceCount() - cx) .. ' ' .. links(x, m)",
          "0 1 0", "CCBAnimationManager: a base object that is or holds the animation manager is refused"},
+        {"a bone's display holding the bone, either way round",
+         "local b, n = ccs.Bone:create('b'), cc.Node:create() n:setUserObject(b) "
+         "local cn = n:getReferenceCount() b:addDisplay(n, 0) local first = n:getReferenceCount() - cn "
+         "local m = cc.Node:create() "
+         "b:addDisplay(m, 0) return first .. ' ' .. links(m, b)",
+         "0 0", "DisplayManager::addDisplay: refused a display that is bone \"b\" or holds it"},
+        {"a bone's child armature holding the bone, either way round",
+         "local b, a = ccs.Bone:create('b'), ccs.Armature:create() a:setUserObject(b) b:setChildArmature(a) "
+         "local first = tostring(b:getChildArmature()) local k = ccs.Armature:create() b:setChildArmature(k) "
+         "return first .. ' ' .. tostring(b:getChildArmature() == k) .. ' ' .. links(k, b)",
+         "nil true 0", "Bone::setChildArmature: an armature that holds \"b\" is refused"},
     };
     for (const Case& c : cases)
     {
