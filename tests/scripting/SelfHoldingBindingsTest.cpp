@@ -268,6 +268,15 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "local first = tostring(b:getChildArmature()) local k = ccs.Armature:create() b:setChildArmature(k) "
          "return first .. ' ' .. tostring(b:getChildArmature() == k) .. ' ' .. links(k, b)",
          "nil true 0", "Bone::setChildArmature: an armature that holds \"b\" is refused"},
+        {"a table view's cell in use taken off the container, or a new cell holding the table",
+         "local t, bad = cc.TableView:create({width = 100, height = 100}), false "
+         "t:registerScriptHandler(function() return 40, 100 end, 6) "
+         "t:registerScriptHandler(function(v) local c = cc.TableViewCell:create() "
+         "  if bad then c:setUserObject(v) end return c end, 7) "
+         "t:registerScriptHandler(function() return 1 end, 8) t:reloadData() local c0 = t:cellAtIndex(0) "
+         "c0:removeFromParent() local later = links(c0, t) bad = true t:reloadData() "
+         "return later .. ' ' .. tostring(t:cellAtIndex(0))",
+         "0 nil", "TableView: the cell for index 0 is refused as a child; it is left out"},
     };
     for (const Case& c : cases)
     {
