@@ -277,6 +277,14 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          "c0:removeFromParent() local later = links(c0, t) bad = true t:reloadData() "
          "return later .. ' ' .. tostring(t:cellAtIndex(0))",
          "0 nil", "TableView: the cell for index 0 is refused as a child; it is left out"},
+        {"a parent or owner a script sets that holds the node or component, either way round",
+         "local p, n = cc.Node:create(), cc.Node:create() p:setUserObject(n) n:setParent(p) "
+         "local first = tostring(n:getParent()) "
+         "local q, m = cc.Node:create(), cc.Node:create() m:setParent(q) "
+         "local later = links(q, m) local c, o = cc.Component:create(), cc.Node:create() o:setUserObject(c) "
+         "c:setOwner(o) return first .. ' ' .. tostring(m:getParent() == q) .. ' ' .. later .. ' ' "
+         ".. tostring(c:getOwner())",
+         "nil true 0 nil", "Node:setParent: a parent that holds the node is refused"},
     };
     for (const Case& c : cases)
     {
