@@ -65,6 +65,82 @@ TEST_F(ControlBindingsTest, EachClassTableHoldsItsFunctionsAndControlsInheritThe
                                         "type(cc.ControlColourPicker.setcolourPicker)"));
 }
 
+TEST_F(ControlBindingsTest, PartsThatHoldTheirControlAreRefusedEitherWayRound)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+        const char* logged;
+    };
+    // How much a node's user object link adds to the holder's count: nothing when refused.
+    constexpr const char* kLinks = "local function links(node, holder) local n = holder:getReferenceCount() "
+                                   "node:setUserObject(holder) return holder:getReferenceCount() - n end ";
+    const Case cases[] = {
+        {"a slider's thumb sprite holding the slider; another sprite is taken and may not hold it later",
+         "local s = cc.ControlSlider:create(sized(200, 20), sized(200, 20), sized(20, 30)) "
+         "local t = sized(20, 30) t:setUserObject(s) s:setThumbSprite(t) "
+         "local first = tostring(s:getThumbSprite() == t) "
+         "local u = sized(20, 30) s:setThumbSprite(u) local later = links(u, s) "
+         "return first .. ' ' .. tostring(s:getThumbSprite() == u) .. ' ' .. later",
+         "false true 0", "ControlSlider: a sprite that is or holds the slider is refused"},
+        {"a stepper's label or sprite holding the stepper, through a setter or the initialiser",
+         "local st = cc.ControlStepper:create(sized(50, 40), sized(50, 40)) "
+         "local l = cc.Label:createWithSystemFont('-', 'Arial', 12) l:setUserObject(st) st:setMinusLabel(l) "
+         "local first = tostring(st:getMinusLabel() == l) "
+         "local m = cc.Label:createWithSystemFont('+', 'Arial', 12) st:setPlusLabel(m) "
+         "local later = links(m, st) "
+         "local fresh, p = cc.ControlStepper:new(), sized(50, 40) p:setUserObject(fresh) "
+         "return first .. ' ' .. tostring(st:getPlusLabel() == m) .. ' ' .. later .. ' ' "
+         ".. tostring(fresh:initWithMinusSpriteAndPlusSprite(p, sized(50, 40)))",
+         "false true 0 false", "ControlStepper: a sprite or label that is or holds the stepper is refused"},
+        {"a button's title holding the button, as its label or a state's; a state's label taken off it later",
+         "local b = cc.ControlButton:create(sized(100, 40), cc.Scale9Sprite:create()) "
+         "local t = cc.Node:create() t:setUserObject(b) b:setTitleLabel(t) b:setTitleLabelForState(t, 2) "
+         "local first = tostring(b:getTitleLabel() == t) .. ' ' .. tostring(b:getTitleLabelForState(2) == t) "
+         "local h = cc.Node:create() b:setTitleLabelForState(h, 2) h:removeFromParent() "
+         "local later = links(h, b) "
+         "return first .. ' ' .. tostring(b:getTitleLabelForState(2) == h) .. ' ' .. later",
+         "false false true 0", "ControlButton: a label or sprite that is or holds the button is refused"},
+        {"a potentiometer's progress timer holding it; another part is taken",
+         "local p = cc.ControlPotentiometer:new() local t = cc.ProgressTimer:create(sized(10, 10)) "
+         "t:setUserObject(p) p:setProgressTimer(t) local first = tostring(p:getProgressTimer()) "
+         "local k = sized(10, 10) p:setThumbSprite(k) local later = links(k, p) "
+         "return first .. ' ' .. tostring(p:getThumbSprite() == k) .. ' ' .. later",
+         "nil true 0",
+         "ControlPotentiometer: a sprite or progress timer that is or holds the potentiometer is refused"},
+        {"a hue picker's sprite holding it; another is taken",
+         "local h = cc.ControlHuePicker:new() local s = sized(10, 10) s:setUserObject(h) h:setBackground(s) "
+         "local first = tostring(h:getBackground()) "
+         "local k = sized(10, 10) h:setSlider(k) local later = links(k, h) "
+         "return first .. ' ' .. tostring(h:getSlider() == k) .. ' ' .. later",
+         "nil true 0", "ControlHuePicker: a sprite that is or holds the picker is refused"},
+        {"a colour picker's hue picker holding it; another is taken",
+         "local c, h = cc.ControlColourPicker:new(), cc.ControlHuePicker:new() h:setUserObject(c) "
+         "c:setHuePicker(h) local first = tostring(c:getHuePicker()) "
+         "local k = cc.ControlHuePicker:new() c:setHuePicker(k) local later = links(k, c) "
+         "return first .. ' ' .. tostring(c:getHuePicker() == k) .. ' ' .. later",
+         "nil true 0", "ControlColourPicker: a part that is or holds the picker is refused"},
+        {"a switch's sprite holding the switch at its initialiser, or once taken off the switch",
+         "local w, on = cc.ControlSwitch:new(), sized(40, 20) on:setUserObject(w) "
+         "local first = tostring(w:initWithMaskSprite(sized(40, 20), on, sized(40, 20), sized(20, 20))) "
+         "local o = sized(40, 20) "
+         "local v = cc.ControlSwitch:create(sized(40, 20), o, sized(40, 20), sized(20, 20)) "
+         "o:removeFromParent() local later = links(o, v) "
+         "return first .. ' ' .. tolua.type(v) .. ' ' .. later",
+         "false cc.ControlSwitch 0", "ControlSwitch: a part that is or holds the switch is refused"},
+    };
+    for (const Case& c : cases)
+    {
+        ::testing::internal::CaptureStdout();
+        const std::string result = eval(std::string(kLinks) + c.code);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.expected, result) << c.name;
+        EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << ": " << output;
+    }
+}
+
 TEST_F(ControlBindingsTest, EachEventTypeHoldsItsOwnFunction)
 {
     run("control = cc.Control:create() scene:addChild(control) "

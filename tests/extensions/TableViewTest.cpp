@@ -129,6 +129,22 @@ TEST_F(TableViewTest, TouchedCellOutlivesItsRecycling)
     EXPECT_EQ(delegate.count("unhighlight -1"), 1u);
 }
 
+TEST_F(TableViewTest, ATouchedCellNoLongerInUseOrFreeCannotHoldTheTable)
+{
+    TableView* list = table();
+    begin(1, 150.0f, 120.0f);
+    TableViewCell* cell = list->cellAtIndex(95);
+    ASSERT_NE(cell, nullptr);
+    source.cells = 0;
+    list->reloadData();
+    while (list->dequeueCell() != nullptr)
+    {
+    }
+    cell->setUserObject(list);
+    EXPECT_EQ(nullptr, cell->getUserObject());
+    end(1, 150.0f, 120.0f);
+}
+
 TEST_F(TableViewTest, ReloadWithNoCellsStillRecyclesTheCellsInUse)
 {
     TableView* list = table();

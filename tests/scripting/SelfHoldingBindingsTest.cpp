@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tesmo::test
 {
 namespace
@@ -178,6 +180,120 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, eval(c.code)) << c.name;
+}
+
+TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherWayRound)
+{
+    struct Case
+    {
+        const char* name;
+        const char* code;
+        const char* expected;
+        const char* logged;
+    };
+    // How much a node's user object link adds to the holder's count: nothing when refused.
+    constexpr const char* kLinks = "local function links(node, holder) local n = holder:getReferenceCount() "
+                                   "node:setUserObject(holder) return holder:getReferenceCount() - n end ";
+    const Case cases[] = {
+        {"a toggle's sub-item holding the toggle, shown or not; other sub-items are taken",
+         "local x = cc.MenuItemFont:create('x') local t = cc.MenuItemToggle:create(x) "
+         "local a = cc.MenuItemFont:create('a') a:setUserObject(t) t:addSubItem(a) t:setSelectedIndex(1) "
+         "local first = tostring(t:getSelectedItem() == x) "
+         "local b, c = cc.MenuItemFont:create('b'), cc.MenuItemFont:create('c') t:addSubItem(b) "
+         "t:addSubItem(c) local later = links(c, t) t:setSelectedIndex(1) "
+         "return first .. ' ' .. tostring(t:getSelectedItem() == b) .. ' ' .. later",
+         "true true 0", "MenuItemToggle: a sub-item that holds the toggle is refused"},
+        {"a scroll view's container holding the view, set or at the initialiser, or once taken off it",
+         "local v = cc.ScrollView:create({width = 100, height = 100}) local c = v:getContainer() "
+         "local k = cc.Node:create() k:setUserObject(v) v:setContainer(k) "
+         "local first = tostring(v:getContainer() == c) "
+         "c:removeFromParent() local later = links(c, v) "
+         "local w, m = cc.ScrollView:new(), cc.Node:create() m:setUserObject(w) "
+         "local init = tostring(w:initWithViewSize({width = 10, height = 10}, m)) "
+         "local n = cc.Node:create() v:setContainer(n) "
+         "return first .. ' ' .. later .. ' ' .. init .. ' ' .. tostring(v:getContainer() == n)",
+         "true 0 false true", "ScrollView: a container that holds the view is refused"},
+        {"a nine-slice sprite's image source holding it, or its slices taken off it",
+         "local r = {x = 0, y = 0, width = 30, height = 30} local s = cc.Scale9Sprite:create() "
+         "local b = cc.SpriteBatchNode:createWithTexture(cc.Texture2D:new(), 9) b:setUserObject(s) "
+         "local refused = tostring(s:updateWithBatchNode(b, r, false, r)) "
+         "local s2 = cc.Scale9Sprite:create() "
+         "local b2 = cc.SpriteBatchNode:createWithTexture(cc.Texture2D:new(), 9) "
+         "local taken = tostring(s2:updateWithBatchNode(b2, r, false, r)) local slice = s2:getChildren()[1] "
+         "s2:removeAllChildren() local source, cut = links(b2, s2), links(slice, s2) "
+         "return refused .. ' ' .. taken .. ' ' .. source .. ' ' .. cut",
+         "false true 0 0", "Scale9Sprite: an image source that holds the sprite is refused"},
+        {"a multiplex given itself or a layer holding it, or a layer it holds that would hold it later",
+         "local m = cc.LayerMultiplex:create(cc.Layer:create()) "
+         "local l, k = cc.Layer:create(), cc.Layer:create() l:setUserObject(m) "
+         "local cl, ck, cm = l:getReferenceCount(), k:getReferenceCount(), m:getReferenceCount() "
+         "m:addLayer(l) m:addLayer(m) m:addLayer(k) local later = links(k, m) "
+         "return (l:getReferenceCount() - cl) .. ' ' .. (k:getReferenceCount() - ck) .. ' ' "
+         ".. (m:getReferenceCount() - cm) .. ' ' .. later",
+         "0 1 0 0", "LayerMultiplex::addLayer: a layer that is or holds the multiplex is refused"},
+        {"a node holding the action that follows it; another node may hold it",
+         "local n = cc.Node:create() local f = cc.Follow:create(n) "
+         "return links(n, f) .. ' ' .. links(cc.Node:create(), f)",
+         "0 1", "Node: a user object that holds this node is refused"},
+        {"a page view's page holding the view, added or once taken off it",
+         "local v, p = ccui.PageView:create(), ccui.Layout:create() p:setUserObject(v) v:addPage(p) "
+         "local first = #v:getPages() local q = ccui.Layout:create() v:addPage(q) q:removeFromParent() "
+         "local later = links(q, v) return first .. ' ' .. #v:getPages() .. ' ' .. later",
+         "0 1 0", "PageView: addPage of a page that holds the view is refused"},
+        {"a list view's item taken off its inner container, then holding the list",
+         "local l, w = ccui.ListView:create(), ccui.Widget:create() l:pushBackCustomItem(w) "
+         "w:removeFromParent() return #l:getItems() .. ' ' .. links(w, l)",
+         "1 0", "Node: a user object that holds this node is refused"},
+        {"a slider's ball image taken off the node showing it, then holding the slider",
+         "local s = ccui.Slider:create() s:getProtectedChildByTag(-1):setTag(1) "
+         "s:getProtectedChildByTag(-1):setTag(2) local b = s:getProtectedChildByTag(-1):getChildren()[1] "
+         "b:removeFromParent() return tolua.type(b) .. ' ' .. links(b, s)",
+         "cc.Sprite 0", "Node: a user object that holds this node is refused"},
+        {"an animation manager's base object holding it further down, or a base object holding it later",
+         "local m, n = cc.CCBAnimationManager:new(), cc.Node:create() "
+         "local p, r = cc.Node:create(), cc.Node:create() p:addChild(r) r:setUserObject(m) "
+         "local cp = p:getReferenceCount() m:setObject(p, n, 'visible') "
+         "local first = p:getReferenceCount() - cp "
+         "local x = cc.Node:create() local cx = x:getReferenceCount() m:setObject(x, n, 'opacity') "
+         "return first .. ' ' .. (x:getReferenceCount() - cx) .. ' ' .. links(x, m)",
+         "0 1 0", "CCBAnimationManager: a base object that is or holds the animation manager is refused"},
+        {"a bone's display holding the bone, either way round",
+         "local b, n = ccs.Bone:create('b'), cc.Node:create() n:setUserObject(b) "
+         "local cn = n:getReferenceCount() b:addDisplay(n, 0) local first = n:getReferenceCount() - cn "
+         "local m = cc.Node:create() "
+         "b:addDisplay(m, 0) return first .. ' ' .. links(m, b)",
+         "0 0", "DisplayManager::addDisplay: refused a display that is bone \"b\" or holds it"},
+        {"a bone's child armature holding the bone, either way round",
+         "local b, a = ccs.Bone:create('b'), ccs.Armature:create() a:setUserObject(b) b:setChildArmature(a) "
+         "local first = tostring(b:getChildArmature()) local k = ccs.Armature:create() b:setChildArmature(k) "
+         "return first .. ' ' .. tostring(b:getChildArmature() == k) .. ' ' .. links(k, b)",
+         "nil true 0", "Bone::setChildArmature: an armature that holds \"b\" is refused"},
+        {"a table view's cell in use taken off the container, or a new cell holding the table",
+         "local t, bad = cc.TableView:create({width = 100, height = 100}), false "
+         "t:registerScriptHandler(function() return 40, 100 end, 6) "
+         "t:registerScriptHandler(function(v) local c = cc.TableViewCell:create() "
+         "  if bad then c:setUserObject(v) end return c end, 7) "
+         "t:registerScriptHandler(function() return 1 end, 8) t:reloadData() local c0 = t:cellAtIndex(0) "
+         "c0:removeFromParent() local later = links(c0, t) bad = true t:reloadData() "
+         "return later .. ' ' .. tostring(t:cellAtIndex(0))",
+         "0 nil", "TableView: the cell for index 0 is refused as a child; it is left out"},
+        {"a parent or owner a script sets that holds the node or component, either way round",
+         "local p, n = cc.Node:create(), cc.Node:create() p:setUserObject(n) n:setParent(p) "
+         "local first = tostring(n:getParent()) "
+         "local q, m = cc.Node:create(), cc.Node:create() m:setParent(q) "
+         "local later = links(q, m) local c, o = cc.Component:create(), cc.Node:create() o:setUserObject(c) "
+         "c:setOwner(o) return first .. ' ' .. tostring(m:getParent() == q) .. ' ' .. later .. ' ' "
+         ".. tostring(c:getOwner())",
+         "nil true 0 nil", "Node:setParent: a parent that holds the node is refused"},
+    };
+    for (const Case& c : cases)
+    {
+        ::testing::internal::CaptureStdout();
+        const std::string result = eval(std::string(kLinks) + c.code);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.expected, result) << c.name;
+        EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << ": " << output;
+    }
 }
 
 TEST_F(SelfHoldingBindingsTest, DirectorRefusesSecondInitAndUnusableScaleFactors)

@@ -28,6 +28,7 @@ bool Follow::initWithTarget(Node* followedNode, const Rect& rect)
     if (followedNode == nullptr)
         return false;
     followedNode->retain();
+    followedNode->markLinked();
     if (_followedNode != nullptr)
         _followedNode->release();
     _followedNode = followedNode;

@@ -30,6 +30,9 @@ public:
 
     bool initWithTarget(Node* followedNode, const Rect& rect = Rect::ZERO);
 
+    // Retained: a node holding the action (as its user object, say) and followed by it is refused.
+    const Node* getFollowedNode() const { return _followedNode; }
+
 protected:
     Follow() = default;
 

@@ -2,6 +2,7 @@
 
 #include "actions/Action.h"
 #include "actions/CallFunc.h"
+#include "actions/Follow.h"
 #include "actions/TargetedAction.h"
 #include "core/ComponentContainer.h"
 #include "core/Node.h"
@@ -51,6 +52,8 @@ void appendHeldByAction(const Action& action, std::vector<const Ref*>& held)
         held.push_back(targeted->getForcedTarget());
     if (const auto* call = dynamic_cast<const CallFunc*>(&action))
         held.push_back(call->getTargetCallback());
+    if (const auto* follow = dynamic_cast<const Follow*>(&action))
+        held.push_back(follow->getFollowedNode());
 }
 
 void appendHeldByArray(const __Array& array, std::vector<const Ref*>& held)

@@ -11,8 +11,8 @@ class Ref;
 
 // Whether one object holds another through the strong references scripts can link: a node's
 // children, protected children, clipping stencil, user object and the sprite a render texture
-// or progress timer shows; an action's targets, inner actions, forced target and callback
-// target; a legacy array's elements. A setter that would make an object hold another asks
+// or progress timer shows; an action's targets, inner actions, forced target, callback target
+// and followed node; a legacy array's elements. A setter that would make an object hold another asks
 // first and refuses a link that closes a loop: nothing would ever free the objects on it.
 class StrongHolds
 {

@@ -1,11 +1,27 @@
 #include "core/LayerMultiplex.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/StringUtils.h"
 
 namespace tesmo
 {
+
+namespace
+{
+
+// The layers not shown are held beside the children: one holding the multiplex (as its user
+// object, say) would keep both alive for good.
+void appendLayersHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* multiplex = dynamic_cast<const LayerMultiplex*>(holder))
+        held.insert(held.end(), multiplex->getLayers().begin(), multiplex->getLayers().end());
+}
+
+[[maybe_unused]] const bool kLayersHeldNamed = StrongHolds::addHolderKind(&appendLayersHeld);
+
+} // namespace
 
 LayerMultiplex* LayerMultiplex::finishCreate(LayerMultiplex* multiplex, bool initialised)
 {
@@ -30,8 +46,15 @@ LayerMultiplex* LayerMultiplex::createWithArray(const Vector<Layer*>& layers)
     return finishCreate(multiplex, multiplex->initWithArray(layers));
 }
 
+LayerMultiplex::LayerMultiplex()
+{
+    // It may hold layers outside its children for as long as it lives.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
+
 LayerMultiplex::~LayerMultiplex()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     for (Layer* layer : _layers)
     {
         if (layer == nullptr)
@@ -73,7 +96,13 @@ void LayerMultiplex::addLayer(Layer* layer)
         log("LayerMultiplex::addLayer: the layer is null");
         return;
     }
+    if (StrongHolds::holds(layer, this))
+    {
+        log("LayerMultiplex::addLayer: a layer that is or holds the multiplex is refused");
+        return;
+    }
     layer->retain();
+    layer->markLinked();
     _layers.push_back(layer);
 }
 

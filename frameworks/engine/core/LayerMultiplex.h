@@ -20,7 +20,8 @@ public:
     bool init() override;
     bool initWithArray(const Vector<Layer*>& layers);
 
-    // Appends the layer (retained) without showing it.
+    // Appends the layer (retained) without showing it. One that is or holds the multiplex is
+    // refused with a log line: nothing would ever free the two.
     void addLayer(Layer* layer);
     // Removes the shown layer with cleanup and shows layer n.
     void switchTo(int n);
@@ -32,6 +33,8 @@ public:
     size_t getLayerCount() const { return _layers.size(); }
     // Null for an emptied slot or an index outside the list.
     Layer* getLayerAt(int n) const;
+    // Every slot, emptied ones as null.
+    const std::vector<Layer*>& getLayers() const { return _layers; }
 
     std::string getDescription() const override;
 
@@ -39,7 +42,7 @@ protected:
     // Autoreleases an initialised object; deletes one whose initialisation failed.
     static LayerMultiplex* finishCreate(LayerMultiplex* multiplex, bool initialised);
 
-    LayerMultiplex() = default;
+    LayerMultiplex();
     ~LayerMultiplex() override;
 
     // False, with a log line naming the caller, when slot n holds no layer.

@@ -1,8 +1,10 @@
 #include "extensions/Control.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchOneByOne.h"
+#include "core/Log.h"
 #include "core/ReentryGuard.h"
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEvent.h"
@@ -25,13 +27,44 @@ Control* Control::create()
     return nullptr;
 }
 
-Control::Control() = default;
+namespace
+{
+
+void appendHeldByControl(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* control = dynamic_cast<const Control*>(holder))
+        control->appendHeldBesideChildren(held);
+}
+
+[[maybe_unused]] const bool kControlPartsNamed = StrongHolds::addHolderKind(&appendHeldByControl);
+
+} // namespace
+
+Control::Control()
+{
+    // It may hold sprites and labels beside its children for as long as it lives.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 Control::~Control()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     for (auto& entry : _dispatchTable)
         delete entry.second;
     _dispatchTable.clear();
+}
+
+bool Control::refusesHolders(std::initializer_list<const Node*> parts, const char* refusal) const
+{
+    for (const Node* part : parts)
+    {
+        if (part != nullptr && StrongHolds::holds(part, this))
+        {
+            log("%s", refusal);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Control::init()

@@ -6,7 +6,9 @@
 #include "extensions/Invocation.h"
 #include "core/KeepAlive.h"
 
+#include <initializer_list>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -72,7 +74,15 @@ public:
     // Whether Control::init has run through.
     bool isControlInitialised() const { return _controlInitialised; }
 
+    // Appends the nodes this control retains beside its children (sprites and labels a script
+    // may set): they are walked for loops of holds like its children.
+    virtual void appendHeldBesideChildren(std::vector<const Ref*>& /*held*/) const {}
+
 protected:
+    // True, with the refusal as log line, when one of parts is or holds this control: an
+    // initialiser taking them would retain a loop nothing frees.
+    bool refusesHolders(std::initializer_list<const Node*> parts, const char* refusal) const;
+
     bool _enabled = false;
     bool _selected = false;
     bool _highlighted = false;

@@ -10,6 +10,7 @@
 #include "sprites-text-menus/LabelProtocol.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -20,6 +21,8 @@ namespace
 constexpr float kZoomSeconds = 0.05f;
 constexpr float kDefaultScaleRatio = 1.1f;
 const std::string kNoText;
+constexpr const char* kButtonPartRefused =
+    "ControlButton: a label or sprite that is or holds the button is refused";
 
 int stateKey(ControlState state)
 {
@@ -67,8 +70,8 @@ ControlButton::ControlButton() = default;
 
 ControlButton::~ControlButton()
 {
-    setRetained(_titleLabel, nullptr);
-    setRetained(_backgroundSprite, nullptr);
+    dropRetained(_titleLabel);
+    dropRetained(_backgroundSprite);
 }
 
 bool ControlButton::init()
@@ -199,7 +202,8 @@ bool ControlButton::isSelfOrAbove(const Node* node) const
 
 bool ControlButton::canAdopt(Node* node) const
 {
-    return !isSelfOrAbove(node) && (node->getParent() == nullptr || node->getParent() == this);
+    return !isSelfOrAbove(node) && (node->getParent() == nullptr || node->getParent() == this) &&
+           !refusesHolders({node}, kButtonPartRefused);
 }
 
 void ControlButton::dropTitleEntry(State state)
@@ -230,6 +234,7 @@ void ControlButton::setTitleLabelForState(Node* label, State state)
         return;
     dropTitleEntry(state);
     _titleLabelDispatchTable.insert(stateKey(state), label);
+    label->markLinked();
     // The node shown now may also serve another state; it stays shown.
     if (label != _titleLabel)
         label->setVisible(false);
@@ -246,6 +251,7 @@ void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, State stat
         return;
     dropBackgroundEntry(state);
     _backgroundSpriteDispatchTable.insert(stateKey(state), sprite);
+    sprite->markLinked();
     if (sprite != _backgroundSprite)
         sprite->setVisible(false);
     sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -305,13 +311,23 @@ const std::string& ControlButton::getTitleBMFontForState(State state)
 void ControlButton::setTitleLabel(Node* label)
 {
     if (label == nullptr || !isSelfOrAbove(label))
-        setRetained(_titleLabel, label);
+        setRetained(this, _titleLabel, label, kButtonPartRefused);
 }
 
 void ControlButton::setBackgroundSprite(Scale9Sprite* sprite)
 {
     if (sprite == nullptr || !isSelfOrAbove(sprite))
-        setRetained(_backgroundSprite, sprite);
+        setRetained(this, _backgroundSprite, sprite, kButtonPartRefused);
+}
+
+void ControlButton::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.push_back(_titleLabel);
+    held.push_back(_backgroundSprite);
+    for (const auto& entry : _titleLabelDispatchTable)
+        held.push_back(entry.second);
+    for (const auto& entry : _backgroundSpriteDispatchTable)
+        held.push_back(entry.second);
 }
 
 void ControlButton::setAdjustBackgroundImage(bool adjustBackgroundImage)

@@ -93,6 +93,8 @@ public:
     bool isPushed() const { return _isPushed; }
     const std::string& getCurrentTitle() const { return _currentTitle; }
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     // A state's title or background takes the button's inherited values, not its displayed ones.
     bool cascadesPlainlyInto(Node* child) const override;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -17,6 +18,8 @@ namespace
 {
 
 constexpr ssize_t kSheetCapacity = 29;
+constexpr const char* kColourPickerPartRefused =
+    "ControlColourPicker: a part that is or holds the picker is refused";
 constexpr const char* kSheetFrames[] = {"menuColourPanelBackground.png", "huePickerBackground.png",
                                         "colourPickerBackground.png",    "colourPickerOverlay.png",
                                         "colourPickerShadow.png",        "colourPicker.png"};
@@ -52,7 +55,7 @@ ControlColourPicker::~ControlColourPicker()
     // A script may keep a sub-picker; it must not call back into this picker.
     setHuePicker(nullptr);
     setcolourPicker(nullptr);
-    setRetained(_background, nullptr);
+    dropRetained(_background);
 }
 
 bool ControlColourPicker::init()
@@ -100,25 +103,31 @@ bool ControlColourPicker::init()
 
 void ControlColourPicker::setcolourPicker(ControlSaturationBrightnessPicker* picker)
 {
-    if (picker == _colourPicker)
+    // Refused before the current picker lets go of this one.
+    if (picker == _colourPicker || refusesHolders({picker}, kColourPickerPartRefused))
         return;
     if (_colourPicker != nullptr)
         _colourPicker->removeTargetWithActionForControlEvents(this, nullptr, EventType::VALUE_CHANGED);
-    setRetained(_colourPicker, picker);
+    setRetained(this, _colourPicker, picker, kColourPickerPartRefused);
 }
 
 void ControlColourPicker::setHuePicker(ControlHuePicker* picker)
 {
-    if (picker == _huePicker)
+    if (picker == _huePicker || refusesHolders({picker}, kColourPickerPartRefused))
         return;
     if (_huePicker != nullptr)
         _huePicker->removeTargetWithActionForControlEvents(this, nullptr, EventType::VALUE_CHANGED);
-    setRetained(_huePicker, picker);
+    setRetained(this, _huePicker, picker, kColourPickerPartRefused);
 }
 
 void ControlColourPicker::setBackground(Sprite* sprite)
 {
-    setRetained(_background, sprite);
+    setRetained(this, _background, sprite, kColourPickerPartRefused);
+}
+
+void ControlColourPicker::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_colourPicker, _huePicker, _background});
 }
 
 void ControlColourPicker::applyOwnColour()

@@ -49,6 +49,8 @@ public:
 
     const HSV& getHSV() const { return _hsv; }
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     void updateControlPicker();
     void updateHueAndControlPicker();

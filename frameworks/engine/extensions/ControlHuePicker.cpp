@@ -6,12 +6,16 @@
 #include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
 
 namespace
 {
+
+constexpr const char* kHuePickerPartRefused =
+    "ControlHuePicker: a sprite that is or holds the picker is refused";
 
 constexpr const char* kHueBackgroundFrame = "huePickerBackground.png";
 constexpr const char* kDraggerFrame = "colourPicker.png";
@@ -41,8 +45,8 @@ ControlHuePicker::ControlHuePicker() = default;
 ControlHuePicker::~ControlHuePicker()
 {
     removeAllChildrenWithCleanup(true);
-    setRetained(_background, nullptr);
-    setRetained(_slider, nullptr);
+    dropRetained(_background);
+    dropRetained(_slider);
 }
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos)
@@ -92,12 +96,17 @@ void ControlHuePicker::setEnabled(bool enabled)
 
 void ControlHuePicker::setBackground(Sprite* sprite)
 {
-    setRetained(_background, sprite);
+    setRetained(this, _background, sprite, kHuePickerPartRefused);
 }
 
 void ControlHuePicker::setSlider(Sprite* sprite)
 {
-    setRetained(_slider, sprite);
+    setRetained(this, _slider, sprite, kHuePickerPartRefused);
+}
+
+void ControlHuePicker::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_background, _slider});
 }
 
 Vec2 ControlHuePicker::ringCentre() const

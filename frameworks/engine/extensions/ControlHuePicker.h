@@ -38,6 +38,8 @@ public:
     virtual void setSlider(Sprite* sprite);
     virtual Vec2 getStartPos() const { return _startPos; }
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     bool checkSliderPosition(Vec2 location);
     void updateSliderPosition(Vec2 location);

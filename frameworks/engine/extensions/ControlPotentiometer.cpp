@@ -8,9 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace tesmo::extension
 {
+
+namespace
+{
+
+constexpr const char* kPotentiometerPartRefused =
+    "ControlPotentiometer: a sprite or progress timer that is or holds the potentiometer is refused";
+
+} // namespace
 
 ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, const char* progressFile,
                                                    const char* thumbFile)
@@ -35,15 +44,17 @@ ControlPotentiometer::ControlPotentiometer() = default;
 
 ControlPotentiometer::~ControlPotentiometer()
 {
-    setRetained(_thumbSprite, nullptr);
-    setRetained(_progressTimer, nullptr);
+    dropRetained(_thumbSprite);
+    dropRetained(_progressTimer);
 }
 
 bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* trackSprite,
                                                                          ProgressTimer* progressTimer,
                                                                          Sprite* thumbSprite)
 {
-    if (trackSprite == nullptr || progressTimer == nullptr || thumbSprite == nullptr || isControlInitialised() ||
+    if (trackSprite == nullptr || progressTimer == nullptr || thumbSprite == nullptr ||
+        isControlInitialised() ||
+        refusesHolders({trackSprite, progressTimer, thumbSprite}, kPotentiometerPartRefused) ||
         !Control::init())
         return false;
     setProgressTimer(progressTimer);
@@ -102,12 +113,17 @@ void ControlPotentiometer::setMaximumValue(float maximumValue)
 
 void ControlPotentiometer::setThumbSprite(Sprite* sprite)
 {
-    setRetained(_thumbSprite, sprite);
+    setRetained(this, _thumbSprite, sprite, kPotentiometerPartRefused);
 }
 
 void ControlPotentiometer::setProgressTimer(ProgressTimer* progressTimer)
 {
-    setRetained(_progressTimer, progressTimer);
+    setRetained(this, _progressTimer, progressTimer, kPotentiometerPartRefused);
+}
+
+void ControlPotentiometer::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_thumbSprite, _progressTimer});
 }
 
 bool ControlPotentiometer::isTouchInside(Touch* touch)

@@ -56,6 +56,8 @@ public:
     float angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(Vec2 beginLineA, Vec2 endLineA,
                                                                               Vec2 beginLineB, Vec2 endLineB);
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     float _value = 0.0f;
     float _minimumValue = 0.0f;

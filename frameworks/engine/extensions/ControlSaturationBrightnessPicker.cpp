@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -18,6 +19,8 @@ constexpr const char* kOverlayFrame = "colourPickerOverlay.png";
 constexpr const char* kShadowFrame = "colourPickerShadow.png";
 constexpr const char* kDraggerFrame = "colourPicker.png";
 constexpr int kBoxPosition = 35;
+constexpr const char* kBrightnessPickerPartRefused =
+    "ControlSaturationBrightnessPicker: a sprite that is or holds the picker is refused";
 
 uint8_t channelByte(double channel)
 {
@@ -43,10 +46,10 @@ ControlSaturationBrightnessPicker::ControlSaturationBrightnessPicker() = default
 ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker()
 {
     removeAllChildrenWithCleanup(true);
-    setRetained(_background, nullptr);
-    setRetained(_overlay, nullptr);
-    setRetained(_shadow, nullptr);
-    setRetained(_slider, nullptr);
+    dropRetained(_background);
+    dropRetained(_overlay);
+    dropRetained(_shadow);
+    dropRetained(_slider);
 }
 
 bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 pos)
@@ -58,14 +61,27 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 
     if (target == nullptr || isControlInitialised() || !Control::init())
         return false;
     const Vec2 corner(0.0f, 0.0f);
-    setRetained(_background, ControlUtils::addSpriteToTargetWithPosAndAnchor(kBackgroundFrame, target, pos, corner));
-    setRetained(_overlay, ControlUtils::addSpriteToTargetWithPosAndAnchor(kOverlayFrame, target, pos, corner));
-    setRetained(_shadow, ControlUtils::addSpriteToTargetWithPosAndAnchor(kShadowFrame, target, pos, corner));
-    setRetained(_slider, ControlUtils::addSpriteToTargetWithPosAndAnchor(kDraggerFrame, target, pos, Vec2(0.5f, 0.5f)));
+    setRetained(this, _background,
+                ControlUtils::addSpriteToTargetWithPosAndAnchor(kBackgroundFrame, target, pos, corner),
+                kBrightnessPickerPartRefused);
+    setRetained(this, _overlay,
+                ControlUtils::addSpriteToTargetWithPosAndAnchor(kOverlayFrame, target, pos, corner),
+                kBrightnessPickerPartRefused);
+    setRetained(this, _shadow,
+                ControlUtils::addSpriteToTargetWithPosAndAnchor(kShadowFrame, target, pos, corner),
+                kBrightnessPickerPartRefused);
+    setRetained(this, _slider,
+                ControlUtils::addSpriteToTargetWithPosAndAnchor(kDraggerFrame, target, pos, Vec2(0.5f, 0.5f)),
+                kBrightnessPickerPartRefused);
     _startPos = pos;
     _boxPos = kBoxPosition;
     _boxSize = _background != nullptr ? static_cast<int>(_background->getContentSize().width / 2) : 0;
     return true;
+}
+
+void ControlSaturationBrightnessPicker::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_background, _overlay, _shadow, _slider});
 }
 
 void ControlSaturationBrightnessPicker::setEnabled(bool enabled)

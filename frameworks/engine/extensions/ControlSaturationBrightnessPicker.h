@@ -39,6 +39,8 @@ public:
     virtual void updateWithHSV(HSV hsv);
     virtual void updateDraggerWithHSV(HSV hsv);
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     bool checkSliderPosition(Vec2 location);
     // False, changing nothing, for a position that is not finite or a box too small to measure.

@@ -7,9 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
+
+namespace
+{
+
+constexpr const char* kSliderPartRefused = "ControlSlider: a sprite that is or holds the slider is refused";
+
+} // namespace
 
 ControlSlider* ControlSlider::create(const char* bgFile, const char* progressFile, const char* thumbFile)
 {
@@ -56,10 +64,10 @@ ControlSlider::ControlSlider() = default;
 
 ControlSlider::~ControlSlider()
 {
-    setRetained(_thumbSprite, nullptr);
-    setRetained(_selectedThumbSprite, nullptr);
-    setRetained(_progressSprite, nullptr);
-    setRetained(_backgroundSprite, nullptr);
+    dropRetained(_thumbSprite);
+    dropRetained(_selectedThumbSprite);
+    dropRetained(_progressSprite);
+    dropRetained(_backgroundSprite);
 }
 
 bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite)
@@ -78,7 +86,9 @@ bool ControlSlider::initWithSprites(Sprite* backgroundSprite, Sprite* progressSp
                                     Sprite* selectedThumbSprite)
 {
     if (backgroundSprite == nullptr || progressSprite == nullptr || thumbSprite == nullptr ||
-        selectedThumbSprite == nullptr || isControlInitialised())
+        selectedThumbSprite == nullptr || isControlInitialised() ||
+        refusesHolders({backgroundSprite, progressSprite, thumbSprite, selectedThumbSprite},
+                       kSliderPartRefused))
         return false;
     if (!Control::init())
         return false;
@@ -168,22 +178,27 @@ void ControlSlider::setMaximumAllowedValue(float value)
 
 void ControlSlider::setThumbSprite(Sprite* sprite)
 {
-    setRetained(_thumbSprite, sprite);
+    setRetained(this, _thumbSprite, sprite, kSliderPartRefused);
 }
 
 void ControlSlider::setSelectedThumbSprite(Sprite* sprite)
 {
-    setRetained(_selectedThumbSprite, sprite);
+    setRetained(this, _selectedThumbSprite, sprite, kSliderPartRefused);
 }
 
 void ControlSlider::setProgressSprite(Sprite* sprite)
 {
-    setRetained(_progressSprite, sprite);
+    setRetained(this, _progressSprite, sprite, kSliderPartRefused);
 }
 
 void ControlSlider::setBackgroundSprite(Sprite* sprite)
 {
-    setRetained(_backgroundSprite, sprite);
+    setRetained(this, _backgroundSprite, sprite, kSliderPartRefused);
+}
+
+void ControlSlider::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_thumbSprite, _selectedThumbSprite, _progressSprite, _backgroundSprite});
 }
 
 bool ControlSlider::isTouchInside(Touch* touch)

@@ -61,6 +61,8 @@ public:
     // In this node's space, x held within the background's width; the origin for a null touch.
     Vec2 locationFromTouch(Touch* touch);
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     void sliderBegan(Vec2 location);
     void sliderMoved(Vec2 location);

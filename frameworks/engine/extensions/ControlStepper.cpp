@@ -8,6 +8,7 @@
 #include "sprites-text-menus/Sprite.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -18,6 +19,8 @@ namespace
 constexpr Color3B kEnabledLabelColour{55, 55, 55};
 constexpr Color3B kDisabledLabelColour{147, 147, 147};
 constexpr const char* kLabelFont = "CourierNewPSMT";
+constexpr const char* kStepperPartRefused =
+    "ControlStepper: a sprite or label that is or holds the stepper is refused";
 constexpr float kLabelFontSize = 40.0f;
 constexpr float kAutorepeatInterval = 0.15f;
 constexpr float kAutorepeatDelay = 0.45f;
@@ -54,15 +57,16 @@ ControlStepper::ControlStepper() = default;
 ControlStepper::~ControlStepper()
 {
     unscheduleAllSelectors();
-    setRetained(_minusSprite, nullptr);
-    setRetained(_plusSprite, nullptr);
-    setRetained(_minusLabel, nullptr);
-    setRetained(_plusLabel, nullptr);
+    dropRetained(_minusSprite);
+    dropRetained(_plusSprite);
+    dropRetained(_minusLabel);
+    dropRetained(_plusLabel);
 }
 
 bool ControlStepper::initWithMinusSpriteAndPlusSprite(Sprite* minusSprite, Sprite* plusSprite)
 {
-    if (minusSprite == nullptr || plusSprite == nullptr || isControlInitialised() || !Control::init())
+    if (minusSprite == nullptr || plusSprite == nullptr || isControlInitialised() ||
+        refusesHolders({minusSprite, plusSprite}, kStepperPartRefused) || !Control::init())
         return false;
     _autorepeat = true;
     _continuous = true;
@@ -155,22 +159,27 @@ void ControlStepper::applyLabelColours()
 
 void ControlStepper::setMinusSprite(Sprite* sprite)
 {
-    setRetained(_minusSprite, sprite);
+    setRetained(this, _minusSprite, sprite, kStepperPartRefused);
 }
 
 void ControlStepper::setPlusSprite(Sprite* sprite)
 {
-    setRetained(_plusSprite, sprite);
+    setRetained(this, _plusSprite, sprite, kStepperPartRefused);
 }
 
 void ControlStepper::setMinusLabel(Label* label)
 {
-    setRetained(_minusLabel, label);
+    setRetained(this, _minusLabel, label, kStepperPartRefused);
 }
 
 void ControlStepper::setPlusLabel(Label* label)
 {
-    setRetained(_plusLabel, label);
+    setRetained(this, _plusLabel, label, kStepperPartRefused);
+}
+
+void ControlStepper::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_minusSprite, _plusSprite, _minusLabel, _plusLabel});
 }
 
 void ControlStepper::startAutorepeat()

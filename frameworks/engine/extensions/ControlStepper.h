@@ -65,6 +65,8 @@ public:
     Part getTouchedPart() const { return _touchedPart; }
     bool isTouchInsideStepper() const { return _touchInside; }
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     void applyLabelColours();
     void clearPress();

@@ -13,6 +13,7 @@ namespace
 {
 
 constexpr float kSwitchTweenSeconds = 0.2f;
+constexpr const char* kSwitchPartRefused = "ControlSwitch: a part that is or holds the switch is refused";
 
 } // namespace
 
@@ -38,7 +39,7 @@ ControlSwitch::ControlSwitch() = default;
 
 ControlSwitch::~ControlSwitch()
 {
-    setRetained(_switchSprite, nullptr);
+    dropRetained(_switchSprite);
 }
 
 bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite)
@@ -49,7 +50,8 @@ bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Spr
 bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite,
                                        Label* onLabel, Label* offLabel)
 {
-    if (isControlInitialised())
+    if (isControlInitialised() ||
+        refusesHolders({onSprite, offSprite, thumbSprite, onLabel, offLabel}, kSwitchPartRefused))
         return false;
     // Made first, so that a refused part leaves this control as it was.
     ControlSwitchSprite* picture =
@@ -57,7 +59,7 @@ bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Spr
     if (picture == nullptr || !Control::init())
         return false;
     _on = true;
-    setRetained(_switchSprite, picture);
+    setRetained(this, _switchSprite, picture, kSwitchPartRefused);
     const Size size = picture->getContentSize();
     picture->setPosition(Vec2(size.width / 2, size.height / 2));
     addChild(picture);
@@ -65,6 +67,11 @@ bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Spr
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(size);
     return true;
+}
+
+void ControlSwitch::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.push_back(_switchSprite);
 }
 
 void ControlSwitch::setOn(bool isOn)

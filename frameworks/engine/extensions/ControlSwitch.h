@@ -49,6 +49,8 @@ public:
 
     ControlSwitchSprite* getSwitchSprite() const { return _switchSprite; }
 
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const override;
+
 protected:
     void finishTouch(Touch* touch);
 

@@ -1,11 +1,13 @@
 #include "extensions/ControlSwitchSprite.h"
 
+#include "core/Log.h"
 #include "extensions/RetainedField.h"
 #include "renderer/ClippingNode.h"
 #include "renderer/Texture2D.h"
 #include "sprites-text-menus/Label.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -14,6 +16,17 @@ namespace
 {
 
 constexpr float kStencilAlphaThreshold = 0.1f;
+
+void appendHeldBySwitchSprite(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* sprite = dynamic_cast<const ControlSwitchSprite*>(holder))
+        sprite->appendHeldBesideChildren(held);
+}
+
+[[maybe_unused]] const bool kSwitchPartsNamed = StrongHolds::addHolderKind(&appendHeldBySwitchSprite);
+
+constexpr const char* kSwitchSpritePartRefused =
+    "ControlSwitchSprite: a part that is or holds the switch is refused";
 
 } // namespace
 
@@ -34,13 +47,14 @@ ControlSwitchSprite::ControlSwitchSprite() = default;
 
 ControlSwitchSprite::~ControlSwitchSprite()
 {
-    setRetained(_onSprite, nullptr);
-    setRetained(_offSprite, nullptr);
-    setRetained(_thumbSprite, nullptr);
-    setRetained(_onLabel, nullptr);
-    setRetained(_offLabel, nullptr);
-    setRetained(_maskTexture, nullptr);
-    setRetained(_clipperStencil, nullptr);
+    dropRetained(_onSprite);
+    dropRetained(_offSprite);
+    dropRetained(_thumbSprite);
+    dropRetained(_onLabel);
+    dropRetained(_offLabel);
+    dropRetained(_clipperStencil);
+    if (_maskTexture != nullptr)
+        _maskTexture->release();
 }
 
 bool ControlSwitchSprite::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite,
@@ -66,7 +80,7 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprit
     setOnLabel(onLabel);
     setOffLabel(offLabel);
 
-    setRetained(_clipperStencil, stencil);
+    setRetained(this, _clipperStencil, stencil, kSwitchSpritePartRefused);
     clipper->setAlphaThreshold(kStencilAlphaThreshold);
     clipper->setStencil(stencil);
     clipper->addChild(onSprite);
@@ -141,32 +155,42 @@ float ControlSwitchSprite::getOffSideWidth() const
 
 void ControlSwitchSprite::setMaskTexture(Texture2D* texture)
 {
-    setRetained(_maskTexture, texture);
+    // A texture holds nothing, so it cannot close a loop of holds.
+    if (texture != nullptr)
+        texture->retain();
+    if (_maskTexture != nullptr)
+        _maskTexture->release();
+    _maskTexture = texture;
 }
 
 void ControlSwitchSprite::setOnSprite(Sprite* sprite)
 {
-    setRetained(_onSprite, sprite);
+    setRetained(this, _onSprite, sprite, kSwitchSpritePartRefused);
 }
 
 void ControlSwitchSprite::setOffSprite(Sprite* sprite)
 {
-    setRetained(_offSprite, sprite);
+    setRetained(this, _offSprite, sprite, kSwitchSpritePartRefused);
 }
 
 void ControlSwitchSprite::setThumbSprite(Sprite* sprite)
 {
-    setRetained(_thumbSprite, sprite);
+    setRetained(this, _thumbSprite, sprite, kSwitchSpritePartRefused);
 }
 
 void ControlSwitchSprite::setOnLabel(Label* label)
 {
-    setRetained(_onLabel, label);
+    setRetained(this, _onLabel, label, kSwitchSpritePartRefused);
 }
 
 void ControlSwitchSprite::setOffLabel(Label* label)
 {
-    setRetained(_offLabel, label);
+    setRetained(this, _offLabel, label, kSwitchSpritePartRefused);
+}
+
+void ControlSwitchSprite::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_onSprite, _offSprite, _thumbSprite, _onLabel, _offLabel, _clipperStencil});
 }
 
 } // namespace tesmo::extension

@@ -3,6 +3,8 @@
 #include "actions/ActionTweenDelegate.h"
 #include "sprites-text-menus/Sprite.h"
 
+#include <vector>
+
 namespace tesmo
 {
 class Label;
@@ -44,6 +46,8 @@ public:
     virtual void setOffPosition(float offPosition) { _offPosition = offPosition; }
     virtual Texture2D* getMaskTexture() const { return _maskTexture; }
     virtual void setMaskTexture(Texture2D* texture);
+    // Appends the sprites and labels it retains beside its children, for the walk of holds.
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const;
     virtual unsigned int getTextureLocation() const { return _textureLocation; }
     virtual void setTextureLocation(unsigned int location) { _textureLocation = location; }
     virtual unsigned int getMaskLocation() const { return _maskLocation; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/StrongHolds.h"
 #include "core/Ref.h"
 
 #include <type_traits>
@@ -7,19 +8,21 @@
 namespace tesmo::extension
 {
 
-// Stores a retained pointer: retains the new value, then releases the old one, so storing the
-// value already held is safe.
+// Points field, holder's hold on a node beside its children, at value: retained, the node before
+// let go (so storing the value already held is safe), the link counted and walked for loops of
+// holds. A value that is or holds holder is refused with the refusal as log line, and false
+// answered: nothing would ever free either.
 template<class T>
-void setRetained(T*& field, std::type_identity_t<T>* value)
+bool setRetained(const Ref* holder, T*& field, std::type_identity_t<T>* value, const char* refusal)
 {
-    if (field == value)
-        return;
-    if (value != nullptr)
-        value->retain();
-    T* old = field;
-    field = value;
-    if (old != nullptr)
-        old->release();
+    return StrongHolds::linkOutsideChildren<T>(holder, field, value, refusal);
+}
+
+// Lets go of such a hold, as its holder goes away.
+template<class T>
+void dropRetained(T*& field)
+{
+    StrongHolds::linkOutsideChildren<T>(nullptr, field, nullptr, "");
 }
 
 } // namespace tesmo::extension

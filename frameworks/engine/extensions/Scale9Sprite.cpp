@@ -1,5 +1,6 @@
 #include "extensions/Scale9Sprite.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "core/math/AffineTransform.h"
 #include "renderer/Texture2D.h"
@@ -8,6 +9,8 @@
 #include "sprites-text-menus/SpriteBatchNode.h"
 #include "sprites-text-menus/SpriteFrame.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -36,6 +39,14 @@ float stretch(float sizable, float centre)
 {
     return centre == 0.0f ? 0.0f : sizable / centre;
 }
+
+void appendHeldByScale9Sprite(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* sprite = dynamic_cast<const Scale9Sprite*>(holder))
+        sprite->appendHeldBesideChildren(held);
+}
+
+[[maybe_unused]] const bool kSlicesHeldNamed = StrongHolds::addHolderKind(&appendHeldByScale9Sprite);
 
 } // namespace
 
@@ -89,10 +100,16 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteF
     return sprite;
 }
 
-Scale9Sprite::Scale9Sprite() = default;
+Scale9Sprite::Scale9Sprite()
+{
+    // It may hold its slices and image source outside its children for as long as it lives: a
+    // script may take them off, or pass an image source another node shows.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 Scale9Sprite::~Scale9Sprite()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     releaseSlices();
     if (_batchNode != nullptr)
         _batchNode->release();
@@ -182,6 +199,11 @@ void Scale9Sprite::releaseSlices()
 bool Scale9Sprite::updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated,
                                        const Rect& capInsets)
 {
+    if (batchNode != nullptr && StrongHolds::holds(batchNode, this))
+    {
+        log("Scale9Sprite: an image source that holds the sprite is refused");
+        return false;
+    }
     const uint8_t opacity = getOpacity();
     const Color3B color = getColor();
 
@@ -196,7 +218,10 @@ bool Scale9Sprite::updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& r
             _batchNode->release();
         _batchNode = batchNode;
         if (_batchNode != nullptr)
+        {
             _batchNode->retain();
+            _batchNode->markLinked();
+        }
     }
     if (batchNode != nullptr)
         batchNode->release();
@@ -299,9 +324,16 @@ void Scale9Sprite::createSlices(const Rect& rect, bool rotated)
         if (sprite == nullptr)
             continue;
         sprite->retain();
+        sprite->markLinked();
         *slice.sprite = sprite;
         addChild(sprite, slice.z);
     }
+}
+
+void Scale9Sprite::appendHeldBesideChildren(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_batchNode, _topLeft, _top, _topRight, _left, _centre, _right, _bottomLeft,
+                             _bottom, _bottomRight});
 }
 
 void Scale9Sprite::updatePositions()

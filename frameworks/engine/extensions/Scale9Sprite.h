@@ -5,6 +5,7 @@
 #include "core/math/Rect.h"
 
 #include <string>
+#include <vector>
 
 namespace tesmo
 {
@@ -67,7 +68,10 @@ public:
     virtual bool initWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, const Rect& capInsets);
     // The slicing: rebuilds the nine sprites from the batch node's texture. False, with the node
     // left empty, when there is no batch node or it has no texture.
+    // Refuses, with a log line, an image source that holds this sprite.
     virtual bool updateWithBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated, const Rect& capInsets);
+    // Appends its image source and slices, held beside its children, for the walk of holds.
+    void appendHeldBesideChildren(std::vector<const Ref*>& held) const;
     // Null changes nothing.
     virtual void setSpriteFrame(SpriteFrame* spriteFrame);
     // A new sprite over the same image source with other cap insets; autoreleased.

@@ -4,6 +4,7 @@
 #include "actions/CallFuncN.h"
 #include "actions/MoveTo.h"
 #include "actions/Sequence.h"
+#include "actions/StrongHolds.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/KeepAlive.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tesmo::extension
 {
@@ -29,6 +31,17 @@ constexpr float kStopSpeed = 1.0f;
 constexpr float kAnimationDuration = 0.15f;
 constexpr float kMoveThresholdInches = 7.0f / 160.0f;
 constexpr int kAnimatedScrollTag = 0x5C011;
+constexpr const char* kContainerHoldingRefused = "ScrollView: a container that holds the view is refused";
+
+// The container is held beside the children: a script may take it off the view, and then one
+// holding the view (as its user object, say) would keep both alive for good.
+void appendContainerHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* view = dynamic_cast<const ScrollView*>(holder))
+        held.push_back(view->getContainer());
+}
+
+[[maybe_unused]] const bool kContainerHeldNamed = StrongHolds::addHolderKind(&appendContainerHeld);
 
 Vec2 toVec2(const Size& size)
 {
@@ -75,6 +88,7 @@ ScrollView::~ScrollView()
     {
         // The animated scroll's last step calls back into this view.
         _container->stopActionByTag(kAnimatedScrollTag);
+        StrongHolds::noteHeldOutsideChildren(_container, nullptr);
         _container->release();
     }
 }
@@ -125,6 +139,12 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
         log("ScrollView: the container already has a parent");
         return false;
     }
+    // A script may make a view with "new" and link it before initialising it.
+    if (container != nullptr && StrongHolds::holds(container, this))
+    {
+        log("%s", kContainerHoldingRefused);
+        return false;
+    }
     if (container == nullptr)
     {
         container = Layer::create();
@@ -156,10 +176,8 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
 
 void ScrollView::adoptContainer(Node* container)
 {
-    container->retain();
-    if (_container != nullptr)
-        _container->release();
-    _container = container;
+    // Callers have refused a container that holds the view.
+    StrongHolds::linkOutsideChildren<Node>(this, _container, container, kContainerHoldingRefused);
     _container->ignoreAnchorPointForPosition(false);
     _container->setAnchorPoint(Vec2::ZERO);
     addChild(_container);
@@ -182,6 +200,11 @@ void ScrollView::setContainer(Node* container)
     if (container->getParent() != nullptr)
     {
         log("ScrollView: a container that has another parent is refused");
+        return;
+    }
+    if (StrongHolds::holds(container, this))
+    {
+        log("%s", kContainerHoldingRefused);
         return;
     }
     // The removed children's exits may run scripts that drop the view.

@@ -22,12 +22,17 @@ float sanitisedLength(float length)
     return std::isfinite(length) && length > 0.0f ? length : 0.0f;
 }
 
-// The free cells are held beside the children: a cell holding its table (as
-// its user object, say) would keep both alive for good.
+// The cells in use, the free ones and the touched one are held beside the children (a script may
+// take a cell off the container): a cell holding its table (as its user object, say) would keep
+// both alive for good.
 void appendCellsHeld(const Ref* holder, std::vector<const Ref*>& held)
 {
     if (const auto* table = dynamic_cast<const TableView*>(holder))
+    {
+        held.insert(held.end(), table->getUsedCells().begin(), table->getUsedCells().end());
         held.insert(held.end(), table->getFreedCells().begin(), table->getFreedCells().end());
+        held.push_back(table->getTouchedCell());
+    }
 }
 
 [[maybe_unused]] const bool kCellsHeldNamed = StrongHolds::addHolderKind(&appendCellsHeld);
@@ -359,7 +364,14 @@ void TableView::_addCellIfNecessary(TableViewCell* cell)
         return;
     if (cell->getParent() != _container)
         _container->addChild(cell);
+    // A cell the container refused (one holding the table, say) is not kept either.
+    if (cell->getParent() != _container)
+    {
+        log("TableView: the cell for index %zd is refused as a child; it is left out", cell->getIdx());
+        return;
+    }
     _cellsUsed.pushBack(cell);
+    cell->markLinked();
     // A cell handed back without dequeueCell must not stay free as well.
     _cellsFreed.eraseObject(cell, true);
     insertIndex(cell->getIdx());
@@ -508,8 +520,12 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/)
 
 void TableView::setTouchedCell(TableViewCell* cell)
 {
+    // A handler may take the cell off the table while the touch goes on.
     if (cell != nullptr)
+    {
         cell->retain();
+        cell->markLinked();
+    }
     if (_touchedCell != nullptr)
         _touchedCell->release();
     _touchedCell = cell;

@@ -71,6 +71,8 @@ public:
 
     const Vector<TableViewCell*>& getUsedCells() const { return _cellsUsed; }
     const Vector<TableViewCell*>& getFreedCells() const { return _cellsFreed; }
+    // The cell under the finger of a touch being tracked, held until the touch ends.
+    TableViewCell* getTouchedCell() const { return _touchedCell; }
     const std::vector<float>& getCellPositions() const { return _cellsPositions; }
 
 protected:

@@ -1,9 +1,33 @@
 #include "sprites-text-menus/MenuItemToggle.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
+
+#include <vector>
 
 namespace tesmo
 {
+
+namespace
+{
+
+// The sub-items not shown are held beside the children: one holding the toggle (as its user
+// object, say) would keep both alive for good.
+void appendSubItemsHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* toggle = dynamic_cast<const MenuItemToggle*>(holder))
+        held.insert(held.end(), toggle->getSubItems().begin(), toggle->getSubItems().end());
+}
+
+[[maybe_unused]] const bool kSubItemsHeldNamed = StrongHolds::addHolderKind(&appendSubItemsHeld);
+
+} // namespace
+
+MenuItemToggle::MenuItemToggle()
+{
+    // It may hold sub-items outside its children for as long as it lives.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 MenuItemToggle* MenuItemToggle::create()
 {
@@ -36,6 +60,7 @@ MenuItemToggle* MenuItemToggle::createWithCallback(const ccMenuCallback& callbac
 
 MenuItemToggle::~MenuItemToggle()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     for (MenuItem* item : _subItems)
         item->cleanup();
 }
@@ -73,13 +98,20 @@ bool MenuItemToggle::refusesSubItem(MenuItem* item) const
             return true;
         }
     }
+    if (StrongHolds::holds(item, this))
+    {
+        log("MenuItemToggle: a sub-item that holds the toggle is refused");
+        return true;
+    }
     return false;
 }
 
 void MenuItemToggle::addSubItem(MenuItem* item)
 {
-    if (!refusesSubItem(item))
-        _subItems.pushBack(item);
+    if (refusesSubItem(item))
+        return;
+    _subItems.pushBack(item);
+    item->markLinked();
 }
 
 void MenuItemToggle::hideCurrentItem()

@@ -45,7 +45,7 @@ public:
     bool initWithCallback(const ccMenuCallback& callback, const Vector<MenuItem*>& items);
 
 protected:
-    MenuItemToggle() = default;
+    MenuItemToggle();
     ~MenuItemToggle() override;
 
     bool refusesSubItem(MenuItem* item) const;

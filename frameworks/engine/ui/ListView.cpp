@@ -73,12 +73,15 @@ Ref* ListView::createInstance()
 namespace
 {
 
-// The item model is held beside the children: a model holding the list (as its user object, say)
-// would keep both alive for good.
+// The item model and the items are held beside the children (a script may take an item off the
+// inner container): one holding the list (as its user object, say) would keep both alive for good.
 void appendModelHeld(const Ref* holder, std::vector<const Ref*>& held)
 {
     if (const auto* list = dynamic_cast<const ListView*>(holder))
+    {
         held.push_back(list->getItemModel());
+        held.insert(held.end(), list->getItemList().begin(), list->getItemList().end());
+    }
 }
 
 [[maybe_unused]] const bool kModelHeldNamed = StrongHolds::addHolderKind(&appendModelHeld);
@@ -88,10 +91,13 @@ void appendModelHeld(const Ref* holder, std::vector<const Ref*>& held)
 ListView::ListView()
 {
     setTouchEnabled(true);
+    // It may hold items outside its children for as long as it lives.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
 }
 
 ListView::~ListView()
 {
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
     _items.clear();
     StrongHolds::noteHeldOutsideChildren(_model, nullptr);
     if (_model != nullptr)
@@ -200,6 +206,7 @@ void ListView::insertItemAt(Widget* item, ssize_t index)
     if (item->getParent() != _innerContainer)
         return;
     _items.insert(static_cast<size_t>(std::min(index, countOf(_items))), item);
+    item->markLinked();
     remedyLayoutParameter(item);
     _refreshViewDirty = true;
 }
@@ -396,6 +403,7 @@ void ListView::recordItemIfTaken(Node* child)
     if (_items.contains(widget))
         return;
     _items.pushBack(widget);
+    widget->markLinked();
 }
 
 void ListView::removeChild(Node* child, bool cleanup)

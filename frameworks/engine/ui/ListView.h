@@ -56,6 +56,7 @@ public:
     void removeAllItemsWithCleanup(bool cleanup);
     Widget* getItem(ssize_t index) const;
     Vector<Widget*>& getItems() { return _items; }
+    const Vector<Widget*>& getItemList() const { return _items; }
     ssize_t getIndex(Widget* item) const;
 
     // ---- Settings ----

@@ -1,9 +1,11 @@
 #include "ui/PageView.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "core/Touch.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tesmo::ui
 {
@@ -14,6 +16,16 @@ namespace
 {
 
 constexpr float kGlideSeconds = 0.2f;
+
+// The pages are held beside the children: a script may take one off the view, and then a page
+// holding the view (as its user object, say) would keep both alive for good.
+void appendPagesHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* view = dynamic_cast<const PageView*>(holder))
+        held.insert(held.end(), view->getPages().begin(), view->getPages().end());
+}
+
+[[maybe_unused]] const bool kPagesHeldNamed = StrongHolds::addHolderKind(&appendPagesHeld);
 
 } // namespace
 
@@ -37,9 +49,14 @@ Ref* PageView::createInstance()
 PageView::PageView()
 {
     setTouchEnabled(true);
+    // It may hold pages outside its children for as long as it lives.
+    StrongHolds::noteHeldOutsideChildren(nullptr, this);
 }
 
-PageView::~PageView() = default;
+PageView::~PageView()
+{
+    StrongHolds::noteHeldOutsideChildren(this, nullptr);
+}
 
 bool PageView::init()
 {
@@ -82,6 +99,12 @@ bool PageView::isPageAcceptable(Layout* page, const char* operation) const
         log("PageView: %s of a page that already has a parent or is a page already is refused", operation);
         return false;
     }
+    if (StrongHolds::holds(page, this))
+    {
+        log("PageView: %s of a page that holds the view is refused", operation);
+        return false;
+    }
+    page->markLinked();
     return true;
 }
 

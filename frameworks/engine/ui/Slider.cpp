@@ -1,11 +1,13 @@
 #include "ui/Slider.h"
 
+#include "actions/StrongHolds.h"
 #include "core/Touch.h"
 #include "sprites-text-menus/Sprite.h"
 #include "ui/StretchableImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tesmo::ui
 {
@@ -15,6 +17,16 @@ namespace
 
 constexpr int kBarZOrder = -2;
 constexpr int kBallZOrder = -1;
+
+// The ball images are held beside the children: a script may take one off the plain node that
+// shows it, and then one holding the slider (as its user object, say) would keep both alive.
+void appendBallsHeld(const Ref* holder, std::vector<const Ref*>& held)
+{
+    if (const auto* slider = dynamic_cast<const Slider*>(holder))
+        slider->appendBalls(held);
+}
+
+[[maybe_unused]] const bool kBallsHeldNamed = StrongHolds::addHolderKind(&appendBallsHeld);
 
 } // namespace
 
@@ -47,7 +59,10 @@ Slider::~Slider()
     for (Sprite* ball : {_slidBallNormalRenderer, _slidBallPressedRenderer, _slidBallDisabledRenderer})
     {
         if (ball != nullptr)
+        {
+            StrongHolds::noteHeldOutsideChildren(ball, nullptr);
             ball->release();
+        }
     }
 }
 
@@ -76,7 +91,11 @@ void Slider::initRenderer()
     // The ball images are children of a plain node a script can reach and empty; the slider
     // holds them itself, so that they are only ever taken off, never freed under it.
     for (Sprite* ball : {_slidBallNormalRenderer, _slidBallPressedRenderer, _slidBallDisabledRenderer})
+    {
         ball->retain();
+        ball->markLinked();
+        StrongHolds::noteHeldOutsideChildren(nullptr, ball);
+    }
     _slidBallRenderer = Node::create();
     _slidBallRenderer->addChild(_slidBallNormalRenderer);
     _slidBallRenderer->addChild(_slidBallPressedRenderer);
@@ -443,6 +462,11 @@ void Slider::copySpecialProperties(Widget* model)
     loadSlidBallTextureDisabled(slider->_slidBallDisabledTextureFile, slider->_ballDTexType);
     setPercent(slider->getPercent());
     _sliderEventListener = slider->_sliderEventListener;
+}
+
+void Slider::appendBalls(std::vector<const Ref*>& held) const
+{
+    held.insert(held.end(), {_slidBallNormalRenderer, _slidBallPressedRenderer, _slidBallDisabledRenderer});
 }
 
 bool Slider::isOwnPart(const Node* child) const

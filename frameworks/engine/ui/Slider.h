@@ -5,6 +5,7 @@
 #include "ui/Widget.h"
 
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace tesmo
@@ -86,6 +87,9 @@ public:
 
     Slider(const Slider&) = delete;
     Slider& operator=(const Slider&) = delete;
+
+    // Appends the ball images, held beside the children, for the walk of holds.
+    void appendBalls(std::vector<const Ref*>& held) const;
 
 protected:
     bool isOwnPart(const Node* child) const override;

@@ -6,6 +6,7 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchOneByOne.h"
 #include "core/EventTouch.h"
+#include "core/KeepAlive.h"
 #include "core/Scene.h"
 #include "core/Touch.h"
 #include "editor-support/studio/armature/ArmatureNesting.h"
@@ -385,14 +386,18 @@ TEST_F(ArmatureTest, ADisplayHoldingItsBoneIsRefusedAndOneThatCameToHoldItIsSkip
         top->removeChild(above);
     }
 
-    // Shown first, then made to hold the bone: drawing and colouring skip the loop.
+    // Shown first, then made to hold the bone: the child link is refused, as nothing would free
+    // the two; a parent link set alone is skipped when the display changes.
     Armature* armature = Armature::create("three");
+    KeepAlive keep(armature);
     Node* holder = Node::create();
     Bone* root = armature->getBone("root");
     root->addDisplay(holder, 0);
     root->changeDisplayWithIndex(0, false);
     ASSERT_EQ(holder, root->getDisplayRenderNode());
     holder->addChild(armature);
+    EXPECT_EQ(nullptr, armature->getParent());
+    armature->setParent(holder);
     top->addChild(holder);
     holder->setColor(Color3B(200, 100, 50));
     pass();
@@ -402,8 +407,7 @@ TEST_F(ArmatureTest, ADisplayHoldingItsBoneIsRefusedAndOneThatCameToHoldItIsSkip
     root->changeDisplayWithIndex(0, false);
     EXPECT_EQ(nullptr, root->getDisplayRenderNode());
     pass();
-    // The holder and the bone hold each other: the entry goes, or both stay for good.
-    root->removeDisplay(0);
+    armature->setParent(nullptr);
 }
 
 TEST_F(ArmatureTest, TheBoneDrawnLastIsHit)

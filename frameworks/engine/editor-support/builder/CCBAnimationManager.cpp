@@ -20,6 +20,7 @@
 #include "actions/MoveTo.h"
 #include "actions/ScaleTo.h"
 #include "actions/Sequence.h"
+#include "actions/StrongHolds.h"
 #include "actions/Show.h"
 #include "actions/SkewTo.h"
 #include "actions/TintTo.h"
@@ -40,6 +41,7 @@
 
 #include <memory>
 #include <set>
+#include <vector>
 
 using tesmo::Value;
 
@@ -48,6 +50,14 @@ namespace builder
 
 namespace
 {
+
+void appendHeldByManager(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held)
+{
+    if (const auto* manager = dynamic_cast<const CCBAnimationManager*>(holder))
+        manager->appendBaseObjects(held);
+}
+
+[[maybe_unused]] const bool kBaseObjectsNamed = tesmo::StrongHolds::addHolderKind(&appendHeldByManager);
 
 bool isNumber(const Value& value)
 {
@@ -137,11 +147,14 @@ tesmo::Sequence* sequenceOfKeyframes(CCBSequenceProperty* channel, ActionFor&& a
 
 CCBAnimationManager::CCBAnimationManager()
 {
+    // It may hold base objects, nodes among them, for as long as it lives.
+    tesmo::StrongHolds::noteHeldOutsideChildren(nullptr, this);
     init();
 }
 
 CCBAnimationManager::~CCBAnimationManager()
 {
+    tesmo::StrongHolds::noteHeldOutsideChildren(this, nullptr);
     if (tesmo::Node* root = _rootNode.get())
         root->stopAllActions();
     _rootNode.reset();
@@ -225,6 +238,15 @@ CCBAnimationManager::NodeRecord& CCBAnimationManager::ensureRecord(tesmo::Node* 
     return record;
 }
 
+void CCBAnimationManager::appendBaseObjects(std::vector<const tesmo::Ref*>& held) const
+{
+    for (const auto& entry : _nodes)
+    {
+        for (const auto& object : entry.second.baseObjects)
+            held.push_back(object.second);
+    }
+}
+
 void CCBAnimationManager::releaseObjects(NodeRecord& record)
 {
     for (auto& entry : record.baseObjects)
@@ -265,12 +287,11 @@ void CCBAnimationManager::setObject(tesmo::Ref* object, tesmo::Node* node, const
 {
     if (object == nullptr || node == nullptr)
         return;
-    // Held here, the manager itself (or a node holding it as its user object) would keep the
-    // manager alive for ever.
-    const auto* holder = dynamic_cast<const tesmo::Node*>(object);
-    if (object == this || (holder != nullptr && holder->getUserObject() == this))
+    // Held here, the manager itself (or a node holding it, as its user object or further down)
+    // would keep the manager alive for ever.
+    if (tesmo::StrongHolds::holds(object, this))
     {
-        tesmo::log("CCBAnimationManager: an animation manager cannot keep itself as a base object");
+        tesmo::log("CCBAnimationManager: a base object that is or holds the animation manager is refused");
         return;
     }
     NodeRecord& record = ensureRecord(node);
@@ -278,6 +299,7 @@ void CCBAnimationManager::setObject(tesmo::Ref* object, tesmo::Node* node, const
     if (slot == object)
         return;
     object->retain();
+    object->markLinked();
     if (slot != nullptr)
         slot->release();
     slot = object;

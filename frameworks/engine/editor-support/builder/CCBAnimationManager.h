@@ -99,6 +99,9 @@ public:
     // Holds the object once; null stores nothing.
     void setObject(tesmo::Ref* object, tesmo::Node* node, const std::string& propertyName);
     tesmo::Ref* getObject(tesmo::Node* node, const std::string& propertyName);
+    // Appends every base object held, for the walk of holds: a node holding the manager (as its
+    // user object, say) and held by it would keep both alive for good.
+    void appendBaseObjects(std::vector<const tesmo::Ref*>& held) const;
     void setCallFunc(tesmo::CallFunc* callFunc, const std::string& callbackNamed);
     void moveAnimationsFromNode(tesmo::Node* fromNode, tesmo::Node* toNode);
 

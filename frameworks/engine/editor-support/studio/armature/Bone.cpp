@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/Bone.h"
 
+#include "actions/StrongHolds.h"
 #include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/NumericConversions.h"
@@ -36,6 +37,19 @@ void replaceOwned(T*& field, T* object)
     field = object;
 }
 
+// A bone holds its display manager and child armature beside its child bones: one holding the
+// bone (as its user object, say) would keep both alive for good.
+void appendBoneHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held)
+{
+    if (const auto* bone = dynamic_cast<const Bone*>(holder))
+    {
+        held.push_back(bone->getDisplayManager());
+        held.push_back(bone->getChildArmature());
+    }
+}
+
+[[maybe_unused]] const bool kBoneHeldNamed = tesmo::StrongHolds::addHolderKind(&appendBoneHeld);
+
 } // namespace
 
 Bone* Bone::create()
@@ -48,10 +62,15 @@ Bone* Bone::create(const std::string& name)
     return autoreleasedIfInit(new Bone(), [&](Bone* bone) { return bone->init(name); });
 }
 
-Bone::Bone() = default;
+Bone::Bone()
+{
+    // It may hold displays and a child armature outside its children for as long as it lives.
+    tesmo::StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 Bone::~Bone()
 {
+    tesmo::StrongHolds::noteHeldOutsideChildren(this, nullptr);
     // Child bones are the armature's child nodes: their node parent stays, and their parent-bone
     // handle reads null from now on. Children this bone held last are freed after it, one at a
     // time: a chain of bones would otherwise free itself by recursion as deep as the chain.
@@ -185,10 +204,18 @@ void Bone::setChildArmature(Armature* childArmature)
         tesmo::log("Bone::setChildArmature: an armature above \"%s\" cannot be its child", getName().c_str());
         return;
     }
+    if (childArmature != nullptr && tesmo::StrongHolds::holds(childArmature, this))
+    {
+        tesmo::log("Bone::setChildArmature: an armature that holds \"%s\" is refused", getName().c_str());
+        return;
+    }
     if (childArmature == nullptr && _childArmature != nullptr)
         _childArmature->setParentBone(nullptr);
     if (childArmature != nullptr)
+    {
         childArmature->retain();
+        childArmature->markLinked();
+    }
     replaceOwned(_childArmature, childArmature);
 }
 

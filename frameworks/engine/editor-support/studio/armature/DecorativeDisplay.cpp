@@ -60,7 +60,10 @@ void DecorativeDisplay::setDisplay(tesmo::Node* display)
         return;
     tesmo::Node* old = _display;
     if (display != nullptr)
+    {
         display->retain();
+        display->markLinked();
+    }
     _display = display;
     if (old != nullptr)
     {

@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 
+#include "actions/StrongHolds.h"
 #include "core/KeepAlive.h"
 #include "core/Log.h"
 #include "core/Node.h"
@@ -19,11 +20,27 @@
 #include "editor-support/studio/armature/SpriteDisplayData.h"
 #include "effects/ParticleSystemQuad.h"
 
+#include <vector>
+
 namespace studio
 {
 
 namespace
 {
+
+// The displays are held beside any child list: one holding the bone or the manager (as its user
+// object, say) would keep them alive for good.
+void appendDisplaysHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held)
+{
+    if (const auto* manager = dynamic_cast<const DisplayManager*>(holder))
+    {
+        for (const DecorativeDisplay* entry : manager->getDecorativeDisplayList())
+            held.push_back(entry->getDisplay());
+        held.push_back(manager->getDisplayRenderNode());
+    }
+}
+
+[[maybe_unused]] const bool kDisplaysHeldNamed = tesmo::StrongHolds::addHolderKind(&appendDisplaysHeld);
 
 bool inList(int index, ssize_t size)
 {
@@ -60,10 +77,15 @@ DisplayManager* DisplayManager::create(Bone* bone)
     return manager;
 }
 
-DisplayManager::DisplayManager() = default;
+DisplayManager::DisplayManager()
+{
+    // It may hold display nodes for as long as it lives.
+    tesmo::StrongHolds::noteHeldOutsideChildren(nullptr, this);
+}
 
 DisplayManager::~DisplayManager()
 {
+    tesmo::StrongHolds::noteHeldOutsideChildren(this, nullptr);
     _currentDecoDisplay = nullptr;
     _decoDisplayList.clear();
     if (_displayRenderNode != nullptr)
@@ -128,10 +150,15 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index)
 void DisplayManager::addDisplay(tesmo::Node* display, int index)
 {
     Bone* bone = _bone.get();
-    if (bone != nullptr && bone->isHeldBy(display))
+    if (bone != nullptr && (bone->isHeldBy(display) || tesmo::StrongHolds::holds(display, bone)))
     {
         tesmo::log("DisplayManager::addDisplay: refused a display that is bone \"%s\" or holds it",
                    bone->getName().c_str());
+        return;
+    }
+    if (display != nullptr && tesmo::StrongHolds::holds(display, this))
+    {
+        tesmo::log("DisplayManager::addDisplay: refused a display that holds the display manager");
         return;
     }
     const bool replacing = inList(index, static_cast<ssize_t>(_decoDisplayList.size()));
@@ -266,6 +293,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display)
         return;
     }
     newNode->retain();
+    newNode->markLinked();
     if (auto* armature = dynamic_cast<Armature*>(newNode))
     {
         if (bone != nullptr)

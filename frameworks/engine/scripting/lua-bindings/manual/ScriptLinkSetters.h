@@ -4,6 +4,7 @@
 #include "core/WeakRef.h"
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 namespace tesmo
@@ -17,7 +18,9 @@ class Node;
 // component. A link a script sets to an object that does not hold it is held from here instead,
 // for as long as it stands: once the link has changed or its object has died, the hold is given
 // back at the next sweep (the links set since the last one at most double the list) or when the
-// script engine closes. Main thread only.
+// script engine closes. While it stands, the walk of holds counts the object held by the node or
+// component the link starts at, so that a link closing a loop of holds is refused either way round.
+// Main thread only.
 
 namespace tesmo::bindings
 {
@@ -42,8 +45,13 @@ private:
     };
 
     static void hold(Ref* from, Ref* to, bool (*stands)(Ref*, Ref*));
+    static void appendHeld(const Ref* holder, std::vector<const Ref*>& held);
+    static void reindex();
 
     static std::vector<HeldLink> s_links;
+    // Where each object's links sit in the list.
+    static std::unordered_multimap<const Ref*, std::size_t> s_linksFrom;
+    static const bool s_holdsNamed;
     static std::size_t s_sweepAt;
 };
 
