@@ -100,9 +100,10 @@ TEST_F(ControlBindingsTest, PartsThatHoldTheirControlAreRefusedEitherWayRound)
          "local t = cc.Node:create() t:setUserObject(b) b:setTitleLabel(t) b:setTitleLabelForState(t, 2) "
          "local first = tostring(b:getTitleLabel() == t) .. ' ' .. tostring(b:getTitleLabelForState(2) == t) "
          "local h = cc.Node:create() b:setTitleLabelForState(h, 2) h:removeFromParent() "
-         "local later = links(h, b) "
-         "return first .. ' ' .. tostring(b:getTitleLabelForState(2) == h) .. ' ' .. later",
-         "false false true 0", "ControlButton: a label or sprite that is or holds the button is refused"},
+         "local later = links(h, b) local g = cc.Scale9Sprite:create() b:setBackgroundSpriteForState(g, 4) "
+         "g:removeFromParent() "
+         "return first .. ' ' .. tostring(b:getTitleLabelForState(2) == h) .. ' ' .. later .. ' ' .. links(g, b)",
+         "false false true 0 0", "ControlButton: a label or sprite that is or holds the button is refused"},
         {"a potentiometer's progress timer holding it; another part is taken",
          "local p = cc.ControlPotentiometer:new() local t = cc.ProgressTimer:create(sized(10, 10)) "
          "t:setUserObject(p) p:setProgressTimer(t) local first = tostring(p:getProgressTimer()) "

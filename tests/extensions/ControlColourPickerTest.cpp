@@ -194,5 +194,24 @@ TEST_F(ControlColourPickerTest, ReplacingASubPickerDropsThePickersInvocations)
     old->release();
 }
 
+TEST_F(ControlColourPickerTest, ASpriteASubPickerKeepsCannotHoldThePickerOnceTakenOffTheSheet)
+{
+    ControlColourPicker* picker = placedPicker();
+    ASSERT_NE(picker, nullptr);
+    const std::pair<const char*, Node*> sprites[] = {
+        {"the square's shadow", picker->getcolourPicker()->getShadow()},
+        {"the square's dragger", picker->getcolourPicker()->getSlider()},
+        {"the ring's dragger", picker->getHuePicker()->getSlider()},
+        {"the panel", picker->getBackground()},
+    };
+    for (const auto& [what, sprite] : sprites)
+    {
+        ASSERT_NE(sprite, nullptr) << what;
+        sprite->removeFromParent();
+        sprite->setUserObject(picker);
+        EXPECT_EQ(nullptr, sprite->getUserObject()) << what;
+    }
+}
+
 } // namespace
 } // namespace tesmo::test
