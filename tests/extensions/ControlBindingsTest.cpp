@@ -67,17 +67,7 @@ TEST_F(ControlBindingsTest, EachClassTableHoldsItsFunctionsAndControlsInheritThe
 
 TEST_F(ControlBindingsTest, PartsThatHoldTheirControlAreRefusedEitherWayRound)
 {
-    struct Case
-    {
-        const char* name;
-        const char* code;
-        const char* expected;
-        const char* logged;
-    };
-    // How much a node's user object link adds to the holder's count: nothing when refused.
-    constexpr const char* kLinks = "local function links(node, holder) local n = holder:getReferenceCount() "
-                                   "node:setUserObject(holder) return holder:getReferenceCount() - n end ";
-    const Case cases[] = {
+    const RefusedLinkCase cases[] = {
         {"a slider's thumb sprite holding the slider; another sprite is taken and may not hold it later",
          "local s = cc.ControlSlider:create(sized(200, 20), sized(200, 20), sized(20, 30)) "
          "local t = sized(20, 30) t:setUserObject(s) s:setThumbSprite(t) "
@@ -132,14 +122,7 @@ TEST_F(ControlBindingsTest, PartsThatHoldTheirControlAreRefusedEitherWayRound)
          "return first .. ' ' .. tolua.type(v) .. ' ' .. later",
          "false cc.ControlSwitch 0", "ControlSwitch: a part that is or holds the switch is refused"},
     };
-    for (const Case& c : cases)
-    {
-        ::testing::internal::CaptureStdout();
-        const std::string result = eval(std::string(kLinks) + c.code);
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(c.expected, result) << c.name;
-        EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << ": " << output;
-    }
+    expectRefusedLinks(L, cases);
 }
 
 TEST_F(ControlBindingsTest, EachEventTypeHoldsItsOwnFunction)

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <tolua++.h>
 
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -159,6 +160,31 @@ void forEachHandleRoad(Body&& body)
         SCOPED_TRACE(layoutRead ? "layout read" : "C interface");
         bindings::LuaHandleLayout::setEnabledForTesting(layoutRead);
         body();
+    }
+}
+
+// A script that tries to link objects into a loop of holds: what it returns, and the refusal it
+// must log. The script may call links(node, holder), which gives how much setting holder as the
+// node's user object adds to the holder's count (nothing when refused).
+struct RefusedLinkCase
+{
+    const char* name;
+    const char* code;
+    const char* expected;
+    const char* logged;
+};
+
+inline void expectRefusedLinks(lua_State* L, std::span<const RefusedLinkCase> cases)
+{
+    const std::string links = "local function links(node, holder) local n = holder:getReferenceCount() "
+                              "node:setUserObject(holder) return holder:getReferenceCount() - n end ";
+    for (const RefusedLinkCase& c : cases)
+    {
+        ::testing::internal::CaptureStdout();
+        const std::string result = evalString(L, (links + c.code).c_str());
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.expected, result) << c.name;
+        EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << ": " << output;
     }
 }
 

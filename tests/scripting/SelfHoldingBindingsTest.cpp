@@ -184,17 +184,7 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
 
 TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherWayRound)
 {
-    struct Case
-    {
-        const char* name;
-        const char* code;
-        const char* expected;
-        const char* logged;
-    };
-    // How much a node's user object link adds to the holder's count: nothing when refused.
-    constexpr const char* kLinks = "local function links(node, holder) local n = holder:getReferenceCount() "
-                                   "node:setUserObject(holder) return holder:getReferenceCount() - n end ";
-    const Case cases[] = {
+    const RefusedLinkCase cases[] = {
         {"a toggle's sub-item holding the toggle, shown or not; other sub-items are taken",
          "local x = cc.MenuItemFont:create('x') local t = cc.MenuItemToggle:create(x) "
          "local a = cc.MenuItemFont:create('a') a:setUserObject(t) t:addSubItem(a) t:setSelectedIndex(1) "
@@ -286,14 +276,7 @@ TEST_F(SelfHoldingBindingsTest, NodesHeldBesideChildrenRefuseTheirHoldersEitherW
          ".. tostring(c:getOwner())",
          "nil true 0 nil", "Node:setParent: a parent that holds the node is refused"},
     };
-    for (const Case& c : cases)
-    {
-        ::testing::internal::CaptureStdout();
-        const std::string result = eval(std::string(kLinks) + c.code);
-        const std::string output = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(c.expected, result) << c.name;
-        EXPECT_NE(output.find(c.logged), std::string::npos) << c.name << ": " << output;
-    }
+    expectRefusedLinks(L, cases);
 }
 
 TEST_F(SelfHoldingBindingsTest, DirectorRefusesSecondInitAndUnusableScaleFactors)
