@@ -239,11 +239,44 @@ TEST_F(TextureCacheTest, ABrokenPictureNamedManyTimesIsDecodedOnceUntilItChanges
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(_cache->addImage(path), nullptr);
     EXPECT_EQ(openings.take(), 1);
+    // Asked for again while loading in the background, under other spellings.
+    const std::string folder = fs::path(path).parent_path().filename().string();
+    _cache->addImageAsync(path, recorder("async"));
+    ASSERT_TRUE(runFramesUntil(1));
+    _cache->addImageAsync(fs::path(path).parent_path() / ".." / folder / "broken.png", recorder("spelled"));
+    ASSERT_TRUE(runFramesUntil(2));
+    EXPECT_EQ(_deliveries[0].texture, nullptr);
+    EXPECT_EQ(_deliveries[1].texture, nullptr);
+    EXPECT_EQ(openings.take(), 0);
     // Mended, it loads.
     writePng("broken.png", 3, 2);
     Texture2D* mended = _cache->addImage(path);
     ASSERT_NE(mended, nullptr);
     EXPECT_EQ(mended->getPixelsWide(), 3);
+}
+
+TEST_F(TextureCacheTest, ABrokenPictureLoadedInTheBackgroundIsRememberedByEveryLoad)
+{
+    Bytes png = tesmo::test::rgbaPng(Bytes(8 * 4 * 4, 0x7F), 8, 4);
+    png.resize(png.size() - 12); // no end chunk
+    const std::string path = writeFile("late.png", png);
+    tesmo::test::FileOpenings openings(path);
+    ::testing::internal::CaptureStdout();
+    _cache->addImageAsync(path, recorder("first"));
+    ASSERT_TRUE(runFramesUntil(1));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(_cache->addImage(path), nullptr);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(openings.take(), 1);
+    const size_t line = logged.find("cannot be decoded; it is not tried again until it changes");
+    ASSERT_NE(line, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("cannot be decoded", line + 1), std::string::npos) << logged;
+    // Rewritten while a background load that would skip it waits, it loads.
+    _cache->addImageAsync(path, recorder("rewritten"));
+    writePng("late.png", 5, 2);
+    ASSERT_TRUE(runFramesUntil(2));
+    ASSERT_NE(_deliveries[1].texture, nullptr);
+    EXPECT_EQ(_deliveries[1].texture->getPixelsWide(), 5);
 }
 
 TEST_F(TextureCacheTest, PackedPicturesUnpackingPastTheirSizeAreRefusedLoadedEitherWay)

@@ -85,17 +85,27 @@ Texture2D* TextureCache::addImage(const std::string& path)
             texture = nullptr;
         }
     }
-    else if (const FileStamp stamp = FileStamp::of(fullPath); stamp.size >= 0)
+    else
+    {
+        noteFailure(path, fullPath);
+    }
+    image->release();
+    return texture;
+}
+
+void TextureCache::noteFailure(const std::string& asked, const std::string& fullPath)
+{
+    if (failedAsItIs(fullPath))
+        return;
+    if (const FileStamp stamp = FileStamp::of(fullPath); stamp.size >= 0)
     {
         log("TextureCache: \"%s\" cannot be decoded; it is not tried again until it changes", fullPath.c_str());
         _undecodable[fullPath] = stamp;
     }
     else
     {
-        MissingFileLog::reportIfMissing(path, "TextureCache");
+        MissingFileLog::reportIfMissing(asked, "TextureCache");
     }
-    image->release();
-    return texture;
 }
 
 bool TextureCache::failedAsItIs(const std::string& fullPath) const
@@ -149,6 +159,7 @@ void TextureCache::addImageAsync(const std::string& path, const Callback& callba
 
     // Made here, so that the loader never creates or destroys engine objects.
     Request request{std::make_unique<AsyncStruct>(fullPath, callback), new Image()};
+    request.request->knownUndecodable = failedAsItIs(fullPath);
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _requestQueue.push_back(std::move(request));
@@ -196,6 +207,8 @@ void TextureCache::decodeRequest(Request& next)
         result->outcome = Outcome::SkippedCached;
     else if (isWaitingResult(filename))
         result->outcome = Outcome::SkippedWaiting;
+    else if (next.request->knownUndecodable)
+        result->outcome = Outcome::Failed;
     else
         result->outcome =
             next.image->initWithImageFileThreadSafe(filename) ? Outcome::Decoded : Outcome::Failed;
@@ -203,6 +216,7 @@ void TextureCache::decodeRequest(Request& next)
     result->image = next.image;
 
     std::lock_guard<std::mutex> lock(_resultMutex);
+    ++_waitingResults[result->request->filename];
     _resultQueue.push_back(std::move(result));
 }
 
@@ -215,12 +229,7 @@ bool TextureCache::isCached(const std::string& filename)
 bool TextureCache::isWaitingResult(const std::string& filename)
 {
     std::lock_guard<std::mutex> lock(_resultMutex);
-    for (const auto& waiting : _resultQueue)
-    {
-        if (waiting->request->filename == filename)
-            return true;
-    }
-    return false;
+    return _waitingResults.contains(filename);
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/)
@@ -240,6 +249,9 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
         std::lock_guard<std::mutex> lock(_resultMutex);
         done = std::move(_resultQueue.front());
         _resultQueue.pop_front();
+        const auto waiting = _waitingResults.find(done->request->filename);
+        if (--waiting->second == 0)
+            _waitingResults.erase(waiting);
     }
     if (done->request->callback)
         done->request->callback(texture);
@@ -276,7 +288,10 @@ Texture2D* TextureCache::textureForResult(const ImageInfo& result)
         // Removed from the cache since the loader looked.
         return addImage(filename);
     case Outcome::Failed:
-        MissingFileLog::reportIfMissing(filename, "TextureCache");
+        // Rewritten since it was asked for, so the loader's answer is stale.
+        if (result.request->knownUndecodable && !failedAsItIs(filename))
+            return addImage(filename);
+        noteFailure(filename, filename);
         break;
     case Outcome::SkippedWaiting:
         break;
@@ -442,6 +457,7 @@ void TextureCache::discardPendingWork()
     for (const auto& result : _resultQueue)
         result->image->release();
     _resultQueue.clear();
+    _waitingResults.clear();
     _asyncRefCount = 0;
 }
 

@@ -38,6 +38,8 @@ public:
 
         std::string filename; // the full path
         Callback callback;    // may be empty
+        // The file failed to decode as it is now: the loader answers without reading it.
+        bool knownUndecodable = false;
     };
 
     TextureCache();
@@ -120,10 +122,15 @@ private:
     void discardPendingWork();
 
     bool failedAsItIs(const std::string& fullPath) const;
+    // Logs a picture that could not be had: one present but undecodable is remembered, so that
+    // no spelling of it is decoded again until it changes.
+    void noteFailure(const std::string& asked, const std::string& fullPath);
 
     std::thread _loadingThread;
     std::deque<Request> _requestQueue;
     std::deque<std::unique_ptr<ImageInfo>> _resultQueue;
+    // The answers waiting in the result queue, by file, so the loader's look is not a walk.
+    std::unordered_map<std::string, int> _waitingResults;
     std::mutex _requestMutex;
     mutable std::mutex _resultMutex;
     // Guards the loader's wake-up: need quit and the note that requests came in.
