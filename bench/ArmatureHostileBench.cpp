@@ -3,6 +3,7 @@
 // builder gives 16.
 
 #include "BenchDirector.h"
+#include "ShownArmatures.h"
 
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchOneByOne.h"
@@ -20,7 +21,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -169,34 +169,6 @@ void BM_ArmatureBoneChainByHand(benchmark::State& state)
 }
 BENCHMARK(BM_ArmatureBoneChainByHand)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 
-// Bytes the C heap holds now (nodes come from their own pool and are not among them).
-size_t heapBytesHeld()
-{
-    return mallinfo2().uordblks;
-}
-
-// The armature and those shown on its bones, and on theirs.
-int armaturesIn(studio::Armature* armature)
-{
-    int count = 0;
-    std::vector<studio::Armature*> pending{armature};
-    while (!pending.empty())
-    {
-        studio::Armature* next = pending.back();
-        pending.pop_back();
-        ++count;
-        for (const auto& entry : next->getBoneDic())
-        {
-            for (studio::DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList())
-            {
-                if (auto* shown = dynamic_cast<studio::Armature*>(display->getDisplay()))
-                    pending.push_back(shown);
-            }
-        }
-    }
-    return count;
-}
-
 // An armature of n bones each below the last joins a running scene in which one of them listens
 // for touches, then leaves it: every bone entering marks the bones below it.
 void BM_ArmatureBoneChainJoinsScene(benchmark::State& state)
@@ -235,34 +207,17 @@ BENCHMARK(BM_ArmatureBoneChainJoinsScene)->Arg(kSmall)->Arg(kLarge)->Unit(benchm
 void BM_ArmatureShownOnEveryBone(benchmark::State& state)
 {
     const int levels = static_cast<int>(state.range(0));
-    for (int level = 0; level < levels; ++level)
-    {
-        auto* data = studio::ArmatureData::create();
-        data->name = "fan" + std::to_string(level);
-        for (int i = 0; i < 8; ++i)
-        {
-            auto* bone = studio::BoneData::create();
-            bone->name = boneName(i);
-            if (level + 1 < levels)
-            {
-                auto* shown = studio::DisplayData::create();
-                shown->displayType = studio::CS_DISPLAY_ARMATURE;
-                shown->displayName = "fan" + std::to_string(level + 1);
-                bone->addDisplayData(shown);
-            }
-            data->addBoneData(bone);
-        }
-        studio::ArmatureDataManager::getInstance()->addArmatureData(data->name, data);
-    }
+    tesmo::bench::registerShownOnEveryBone("fan", levels, 8);
     size_t heldBytes = 0;
     int built = 0;
     for (auto _ : state)
     {
-        const size_t before = heapBytesHeld();
+        const size_t before = tesmo::bench::heapBytesHeld();
         studio::Armature* armature = studio::Armature::create("fan0");
         state.PauseTiming();
-        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
-        built = armaturesIn(armature);
+        heldBytes = std::max(heldBytes, tesmo::bench::heapBytesHeld() - before);
+        built = 0;
+        tesmo::bench::forEachArmatureShown(armature, [&built](studio::Armature*) { ++built; });
         state.ResumeTiming();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }

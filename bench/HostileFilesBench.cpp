@@ -12,6 +12,7 @@
 // whose bones one build bounds.
 
 #include "BenchDirector.h"
+#include "ShownArmatures.h"
 
 #include "3d/ObjLoader.h"
 #include "core/Director.h"
@@ -35,7 +36,6 @@
 #include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -322,12 +322,6 @@ std::string spelling(int i, const std::string& name)
     return spelled + name;
 }
 
-// Bytes the C heap holds now.
-size_t heapBytesHeld()
-{
-    return mallinfo2().uordblks;
-}
-
 // Adds the folder to the search paths while it lives: the readers reach only files inside them.
 class SearchedFolder
 {
@@ -369,7 +363,7 @@ void BM_TextureNamedInManySpellings(benchmark::State& state)
     size_t names = 0;
     for (auto _ : state)
     {
-        const size_t before = heapBytesHeld();
+        const size_t before = tesmo::bench::heapBytesHeld();
         for (int i = 0; i < n; ++i)
         {
             const std::string name = spelling(i, "p.png");
@@ -377,7 +371,7 @@ void BM_TextureNamedInManySpellings(benchmark::State& state)
             benchmark::DoNotOptimize(textures->addImage(name));
         }
         state.PauseTiming();
-        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        heldBytes = std::max(heldBytes, tesmo::bench::heapBytesHeld() - before);
         textures->removeAllTextures();
         state.ResumeTiming();
     }
@@ -443,10 +437,10 @@ void BM_AnimationListNamingOneSheetInManySpellings(benchmark::State& state)
     size_t heldBytes = 0;
     for (auto _ : state)
     {
-        const size_t before = heapBytesHeld();
+        const size_t before = tesmo::bench::heapBytesHeld();
         tesmo::AnimationCache::getInstance()->addAnimationsWithFile("list.plist");
         state.PauseTiming();
-        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        heldBytes = std::max(heldBytes, tesmo::bench::heapBytesHeld() - before);
         tesmo::SpriteFrameCache::getInstance()->removeSpriteFrames();
         tesmo::Director::getInstance()->getTextureCache()->removeAllTextures();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -456,31 +450,6 @@ void BM_AnimationListNamingOneSheetInManySpellings(benchmark::State& state)
     state.counters["heap_kb_held"] = static_cast<double>(heldBytes / 1024);
 }
 BENCHMARK(BM_AnimationListNamingOneSheetInManySpellings)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-
-// Registers levels of armatures of n bones, each bone of a level showing the next level's
-// armature; the last level shows nothing.
-void registerShownOnEveryBone(const std::string& prefix, int levels, int n)
-{
-    for (int level = 0; level < levels; ++level)
-    {
-        auto* data = studio::ArmatureData::create();
-        data->name = prefix + std::to_string(level);
-        for (int i = 0; i < n; ++i)
-        {
-            auto* bone = studio::BoneData::create();
-            bone->name = "b" + std::to_string(i);
-            if (level + 1 < levels)
-            {
-                auto* shown = studio::DisplayData::create();
-                shown->displayType = studio::CS_DISPLAY_ARMATURE;
-                shown->displayName = prefix + std::to_string(level + 1);
-                bone->addDisplayData(shown);
-            }
-            data->addBoneData(bone);
-        }
-        studio::ArmatureDataManager::getInstance()->addArmatureData(data->name, data);
-    }
-}
 
 // Armatures of n bones, each bone showing the next level's armature: n + n² + … bones asked for,
 // at most ArmatureNesting::kMaxParts bones and displays built. The registered data stands for the file, which grows
@@ -493,28 +462,18 @@ void armatureShownOnEveryBone(benchmark::State& state, int levels)
         return;
     }
     const int n = static_cast<int>(state.range(0));
-    registerShownOnEveryBone("square", levels, n);
+    tesmo::bench::registerShownOnEveryBone("square", levels, n);
     size_t heldBytes = 0;
     size_t bones = 0;
     for (auto _ : state)
     {
-        const size_t before = heapBytesHeld();
+        const size_t before = tesmo::bench::heapBytesHeld();
         studio::Armature* armature = studio::Armature::create("square0");
         state.PauseTiming();
-        heldBytes = std::max(heldBytes, heapBytesHeld() - before);
+        heldBytes = std::max(heldBytes, tesmo::bench::heapBytesHeld() - before);
         bones = 0;
-        std::vector<studio::Armature*> pending{armature};
-        while (!pending.empty())
-        {
-            studio::Armature* next = pending.back();
-            pending.pop_back();
-            bones += next->getBoneDic().size();
-            for (const auto& entry : next->getBoneDic())
-                for (studio::DecorativeDisplay* display :
-                     entry.second->getDisplayManager()->getDecorativeDisplayList())
-                    if (auto* shown = dynamic_cast<studio::Armature*>(display->getDisplay()))
-                        pending.push_back(shown);
-        }
+        tesmo::bench::forEachArmatureShown(armature, [&bones](studio::Armature* shown)
+                                           { bones += shown->getBoneDic().size(); });
         state.ResumeTiming();
         tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     }

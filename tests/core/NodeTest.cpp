@@ -27,6 +27,19 @@ namespace
 
 constexpr float kNodeTolerance = 1e-4f;
 
+// A node with one child, held by the retained parent alone: a handler that takes it from the
+// parent frees it while what called the handler still has the children to go through.
+void addNodeHeldOnlyBy(Node* parent, Node*& node)
+{
+    node = Node::create();
+    node->retain();
+    node->addChild(Node::create());
+    parent->addChild(node);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    node->release();
+    ASSERT_EQ(1u, node->getReferenceCount()) << "the parent is the node's only holder";
+}
+
 Vec2 apply(const Mat4& m, const Vec2& p)
 {
     Vec3 v(p.x, p.y, 0.0f);
@@ -914,14 +927,8 @@ TEST_F(NodeTest, AStepCalledDirectlyOutlivesACallbackThatDropsItsNodesLastHolder
         SCOPED_TRACE(step.name);
         Node* parent = Node::create();
         parent->retain();
-        Node* node = Node::create();
-        node->retain();
-        // A child, so that the step goes on over the node's children after the callback.
-        node->addChild(Node::create());
-        parent->addChild(node);
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        node->release();
-        ASSERT_EQ(1u, node->getReferenceCount()) << "the parent is the node's only holder";
+        Node* node = nullptr;
+        ASSERT_NO_FATAL_FAILURE(addNodeHeldOnlyBy(parent, node));
         step.setCallback(node, [parent, node] { parent->removeChild(node, false); });
         step.run(node);
         EXPECT_EQ(0, parent->getChildrenCount());
@@ -1135,13 +1142,8 @@ TEST_F(NodeTest, ACleanupCalledDirectlyOutlivesAScriptHandlerThatDropsItsNodesLa
     RecordingScriptEngine* engine = RecordingScriptEngine::install(ScriptType::Lua);
     Node* parent = Node::create();
     parent->retain();
-    Node* node = Node::create();
-    node->retain();
-    node->addChild(Node::create());
-    parent->addChild(node);
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    node->release();
-    ASSERT_EQ(1u, node->getReferenceCount()) << "the parent is the node's only holder";
+    Node* node = nullptr;
+    ASSERT_NO_FATAL_FAILURE(addNodeHeldOnlyBy(parent, node));
     engine->onSendEvent = [parent, node](const RecordingScriptEngine::SentEvent& event)
     {
         if (event.nativeObject == node && event.code == static_cast<int>(ScriptNodeAction::Cleanup))

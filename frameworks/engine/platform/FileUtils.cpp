@@ -141,6 +141,25 @@ bool namesNoFile(const std::string& filename)
     return true;
 }
 
+// True when the path has no empty, "." or ".." segment and no trailing "/": its normal form is
+// itself. Most names are, and are then left without being taken apart.
+bool isNormalPath(std::string_view path)
+{
+    size_t start = path.front() == '/' ? 1 : 0;
+    if (start == path.size())
+        return true;
+    for (;;)
+    {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view segment = path.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return false;
+        if (end == path.size())
+            return true;
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 FileUtils* FileUtils::getInstance()
@@ -254,6 +273,8 @@ std::string FileUtils::normalPath(std::string_view path)
 {
     if (path.empty())
         return {};
+    if (isNormalPath(path))
+        return std::string(path);
     const bool absolute = path.front() == '/';
     std::vector<std::string_view> segments;
     // Leading ".." segments of a relative path: they fold nothing and stay in front.

@@ -62,6 +62,15 @@ CcbiDocument moverDocument(std::vector<CcbiKeyframe> keyframes, int easing = 1)
     return document;
 }
 
+// Sequence "A" moves the mover for 0.5 s, then chains to "B".
+CcbiDocument chainedMoverDocument()
+{
+    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
+    document.sequences[0].duration = 0.5f;
+    document.sequences[0].chained = 1;
+    return document;
+}
+
 class CCBAnimationManagerTest : public BuilderTest
 {
 };
@@ -157,10 +166,7 @@ TEST_F(CCBAnimationManagerTest, VisibilityChangesWithoutEasingAtItsKeyframe)
 
 TEST_F(CCBAnimationManagerTest, ChainedSequencesStartBeforeTheDelegateHears)
 {
-    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
-    document.sequences[0].duration = 0.5f;
-    document.sequences[0].chained = 1;
-    Node* root = read(document);
+    Node* root = read(chainedMoverDocument());
     ASSERT_NE(nullptr, root);
     enter(root);
     builder::CCBAnimationManager* manager = managerOf(root);
@@ -244,10 +250,7 @@ TEST_F(CCBAnimationManagerTest, ARunOutlivesWhatStoppingTheRootsActionsFrees)
 
 TEST_F(CCBAnimationManagerTest, ACompletionOutlivesAChainedRunFreeingTheManager)
 {
-    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
-    document.sequences[0].duration = 0.5f;
-    document.sequences[0].chained = 1;
-    Node* root = read(document);
+    Node* root = read(chainedMoverDocument());
     ASSERT_NE(nullptr, root);
     enter(root);
     drainPool();
@@ -267,10 +270,7 @@ TEST_F(CCBAnimationManagerTest, ACompletionOutlivesAChainedRunFreeingTheManager)
 
 TEST_F(CCBAnimationManagerTest, SequencesReplacedMidRunStillCompleteByName)
 {
-    CcbiDocument document = moverDocument({{0.0f, ccbi::pair(0, 0)}, {0.5f, ccbi::pair(10, 0)}});
-    document.sequences[0].duration = 0.5f;
-    document.sequences[0].chained = 1;
-    Node* root = read(document);
+    Node* root = read(chainedMoverDocument());
     ASSERT_NE(nullptr, root);
     enter(root);
     builder::CCBAnimationManager* manager = managerOf(root);

@@ -243,6 +243,23 @@ void callWithIntegers(lua_State* L, void (*call)(Parameters...), std::index_sequ
     call(integerAt<Parameters>(L, static_cast<int>(Index) + 1)...);
 }
 
+// Raises the message unless the script gave one integer for each parameter.
+template<typename... Parameters>
+void checkIntegers(lua_State* L, const char* message)
+{
+    static constexpr char kKinds[] = {(static_cast<void>(sizeof(Parameters)), 'n')..., '\0'};
+    checkArguments(L, kKinds, message);
+}
+
+// A call made with the script's integer arguments once they are checked.
+template<typename... Parameters>
+int withIntegers(lua_State* L, void (*call)(Parameters...), const char* message)
+{
+    checkIntegers<Parameters...>(L, message);
+    callWithIntegers(L, call, std::index_sequence_for<Parameters...>{});
+    return 0;
+}
+
 // A call that changes what the engine's state cache remembers (program, blending, textures and
 // their unit, enabled attribute arrays), made as given with integer arguments; the cache then
 // forgets, so that the engine's next draw sets what it needs instead of trusting what it set
@@ -250,8 +267,7 @@ void callWithIntegers(lua_State* L, void (*call)(Parameters...), std::index_sequ
 template<typename... Parameters>
 int forgettingCachedState(lua_State* L, void (*call)(Parameters...), const char* message)
 {
-    static constexpr char kKinds[] = {(static_cast<void>(sizeof(Parameters)), 'n')..., '\0'};
-    checkArguments(L, kKinds, message);
+    checkIntegers<Parameters...>(L, message);
     tesmo::GL::bindVAO(0);
     callWithIntegers(L, call, std::index_sequence_for<Parameters...>{});
     tesmo::GL::forgetGLState();
@@ -717,16 +733,12 @@ int activeTexture(lua_State* L)
 
 int bindBuffer(lua_State* L)
 {
-    checkArguments(L, "nn", "#ferror in function 'glBindBuffer'.");
-    tesmo::GL::bindBuffer(integerAt<GLenum>(L, 1), integerAt<GLuint>(L, 2));
-    return 0;
+    return withIntegers(L, tesmo::GL::bindBuffer, "#ferror in function 'glBindBuffer'.");
 }
 
 int bindFramebuffer(lua_State* L)
 {
-    checkArguments(L, "nn", "#ferror in function 'glBindFramebuffer'.");
-    tesmo::GL::bindFramebuffer(integerAt<GLenum>(L, 1), integerAt<GLuint>(L, 2));
-    return 0;
+    return withIntegers(L, tesmo::GL::bindFramebuffer, "#ferror in function 'glBindFramebuffer'.");
 }
 
 int bindTexture(lua_State* L)
@@ -746,9 +758,7 @@ int blendFuncSeparate(lua_State* L)
 
 int deleteProgram(lua_State* L)
 {
-    checkArguments(L, "n", "#ferror in function 'glDeleteProgram'.");
-    tesmo::GL::deleteProgram(integerAt<GLuint>(L, 1));
-    return 0;
+    return withIntegers(L, tesmo::GL::deleteProgram, "#ferror in function 'glDeleteProgram'.");
 }
 
 int disable(lua_State* L)
@@ -773,9 +783,7 @@ int enableVertexAttribArray(lua_State* L)
 
 int pixelStorei(lua_State* L)
 {
-    checkArguments(L, "nn", "#ferror in function 'glPixelStorei'.");
-    tesmo::GL::pixelStore(integerAt<GLenum>(L, 1), integerAt<GLint>(L, 2));
-    return 0;
+    return withIntegers(L, tesmo::GL::pixelStore, "#ferror in function 'glPixelStorei'.");
 }
 
 int useProgram(lua_State* L)
@@ -785,9 +793,7 @@ int useProgram(lua_State* L)
 
 int enableVertexAttribs(lua_State* L)
 {
-    checkArguments(L, "n", "#ferror in function 'glEnableVertexAttribs'.");
-    tesmo::GL::enableVertexAttribs(integerAt<uint32_t>(L, 1));
-    return 0;
+    return withIntegers(L, tesmo::GL::enableVertexAttribs, "#ferror in function 'glEnableVertexAttribs'.");
 }
 
 } // namespace tesmo::bindings::gl
