@@ -3,6 +3,7 @@
 if(NOT EXISTS "${TESMO_TEST_PROGRAM}")
   get_filename_component(_name "${TESMO_TEST_PROGRAM}" NAME)
   add_test("${_name}_NOT_BUILT" "${TESMO_TEST_PROGRAM}")
+  set_tests_properties("${_name}_NOT_BUILT" PROPERTIES TIMEOUT ${TESMO_TEST_TIMEOUT})
   return()
 endif()
 
@@ -15,7 +16,8 @@ if(NOT EXISTS "${TESMO_TEST_LIST}"
   set(_content "")
   if(NOT _result EQUAL 0)
     # The program cannot even list its tests: one entry runs it whole, so the failure shows.
-    string(APPEND _content "add_test([==[${_name}_CANNOT_LIST]==] \"${TESMO_TEST_PROGRAM}\")\n")
+    string(APPEND _content "add_test([==[${_name}_CANNOT_LIST]==] \"${TESMO_TEST_PROGRAM}\")\n"
+      "set_tests_properties([==[${_name}_CANNOT_LIST]==] PROPERTIES TIMEOUT ${TESMO_TEST_TIMEOUT})\n")
   else()
     # Suites start at the line's first column and end with a dot; a typed or parameterised one
     # may carry a comment ("  # TypeParam = ...") after it. Cases are indented.

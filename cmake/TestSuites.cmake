@@ -6,6 +6,19 @@
 option(TESMO_TEST_EACH_CASE "One CTest entry and process per test case instead of per suite" OFF)
 set(TESMO_TEST_TIMEOUT 900 CACHE STRING "Seconds one CTest entry (a suite, or a case) may take")
 
+# A hang fails with its entry's name instead of holding the run: every entry declared in the
+# calling folder without a bound of its own gets TESMO_TEST_TIMEOUT (the suites get it where they
+# are listed). Each folder that declares tests calls it after them.
+function(tesmo_bound_tests_here)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${TESMO_TEST_TIMEOUT})
+    endif()
+  endforeach()
+endfunction()
+
 set(_tesmo_suite_lister ${CMAKE_CURRENT_LIST_DIR}/TestSuiteList.cmake)
 
 function(tesmo_add_test_suites target)
