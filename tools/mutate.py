@@ -6,11 +6,15 @@ of a subtraction or division swapped, a field read as its sibling (x for y, widt
 statement dropped, a function returning at its start, a constant changed, a condition negated. For
 each one the tool writes the mutant into the source, rebuilds the test programs of the suites that
 cover the file (those of the test files named after it or including its header) and runs them; the
-first failing suite kills the mutant. The survivors then run every suite, several at once (one mutant
-a file), and a suite failing there is traced to its mutant by halving the group with that suite
-alone. (`--scope folder` instead runs the rest of the file's folder's test program on each survivor
-alone; `--scope covering` stops after the covering suites.) A mutant no suite kills is a survivor
-and is reported with its patch. The source is always written back, also on Ctrl-C or a termination
+first failing suite kills the mutant; a survivor then runs its neighbours, the rest of the suites of
+the programs already built for it and of its folder's test program. The survivors of those then run
+every suite, several at once (one mutant a file), and a suite failing there is traced to its mutant
+by halving the group with that suite alone; each kill is credited with the suites its mutant fails
+alone. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
+did not reach. (`--scope folder` stops after the neighbours; `--scope covering` after the covering
+suites.) A mutant no suite kills is a survivor and is reported with its patch. A mutant whose build
+fails only on warnings made errors (a parameter it leaves unused) is built again with those
+warnings kept warnings in its file: it is a fault that compiles. The source is always written back, also on Ctrl-C or a termination
 signal; a run killed outright leaves a journal in the build folder from which the next run restores
 the file first.
 
@@ -561,7 +565,14 @@ class Runner:
         self.log = log
 
     def build_targets(self, targets):
+        self.build_mark = Path(self.log).stat().st_size if Path(self.log).exists() else 0
         return run(["cmake", "--build", self.build, "-j", self.jobs, "--target", *targets], self.log) == 0
+
+    def promoted_warnings(self):
+        """The warnings that stopped the last build as errors, when nothing else did (else None)."""
+        with open(self.log) as f:
+            f.seek(getattr(self, "build_mark", 0))
+            return promoted_warnings(f.read())
 
     def failed_suites(self, suites):
         """Runs the suites, stopping at the first failure; returns the failed ones ([] when all pass)."""
@@ -580,6 +591,28 @@ class Runner:
         return sorted(set(failed)) or ["(ctest failed: see the log)"]
 
 
+ERROR_LINE = re.compile(r"(?:^|: )(?:fatal )?error: (.*)$", re.M)
+PROMOTED = re.compile(r"\[-Werror(?:,-W|=)([\w+-]+)\]")
+
+
+def promoted_warnings(build_output):
+    """The warnings (as -Wname) that a build's errors are made of, when each is a warning that
+    -Werror made an error; None when any error is a real one (or there is none)."""
+    flags = set()
+    errors = ERROR_LINE.findall(build_output)
+    for message in errors:
+        promoted = PROMOTED.search(message)
+        if not promoted:
+            return None
+        flags.add("-W" + promoted.group(1))
+    return sorted(flags) or None
+
+
+def downgrading(flags):
+    """Lines that keep those warnings warnings in one file despite -Werror (GCC and clang alike)."""
+    return "".join(f'#pragma GCC diagnostic warning "{flag}"\n' for flag in flags)
+
+
 @dataclasses.dataclass
 class Result:
     site: Site
@@ -589,6 +622,12 @@ class Result:
     stage: str = ""
     suites: list = dataclasses.field(default_factory=list)
     seconds: float = 0.0
+    # Put before the mutant so that a warning it causes (a parameter no longer used) stays a warning:
+    # such a mutant is a fault that compiles, not one that does not build.
+    preamble: str = ""
+
+    def mutant(self, original):
+        return self.preamble + apply_site(original, self.site)
 
 
 def stages_for(rel, scope, root=ROOT):
@@ -605,17 +644,30 @@ def stages_for(rel, scope, root=ROOT):
     return [s for s in stages if s[2]]
 
 
+def build_mutant(runner, targets, result, mutation):
+    """Builds the targets with the mutant planted; a build stopped only by warnings made errors is
+    built again with those warnings kept warnings in the mutated file."""
+    if runner.build_targets(targets):
+        return True
+    flags = None if result.preamble else runner.promoted_warnings()
+    if not flags:
+        return False
+    result.preamble = downgrading(flags)
+    mutation.path.write_bytes(result.mutant(mutation.original.decode("utf-8")).encode("utf-8"))
+    return runner.build_targets(targets)
+
+
 def try_mutant(site, runner, scope, journal_dir, root=ROOT):
     path = root / site.path
     original = read_source(path)
     mutant = apply_site(original, site)
     result = Result(site, site.describe(original.split("\n")), patch_of(original, mutant, site.path), "survived")
     begin = time.monotonic()
-    with Mutation(path, mutant, journal_dir):
+    with Mutation(path, mutant, journal_dir) as mutation:
         built = set()
         for name, programs, suites in stages_for(site.path, scope, root):
             needed = sorted(set(programs) - built)
-            if needed and not runner.build_targets(needed):
+            if needed and not build_mutant(runner, needed, result, mutation):
                 result.outcome = "stillborn"
                 break
             built.update(needed)
@@ -627,13 +679,14 @@ def try_mutant(site, runner, scope, journal_dir, root=ROOT):
     return result
 
 
-def whole_run(results, runner, journal_dir, root=ROOT):
+def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
     """Runs every suite on the mutants that survived their covering suites, several at once: one
     mutant a file is planted together. When a suite fails, the mutants that fail it are found by
     halving the group with that suite alone; they are killed, and the rest run every suite again.
     (Two mutants that fail only together are reported as survivors, and two that hide each other's
     fault both survive: rare, and the price of one run of every suite for a group instead of one for
-    each mutant.)"""
+    each mutant.) No pass starts after `deadline` (time.monotonic()); the mutants it leaves are marked
+    with the stage "all not reached"."""
     groups, pending = [], [r for r in results if r.outcome == "survived"]
     while pending:
         group, files = [], set()
@@ -650,32 +703,39 @@ def whole_run(results, runner, journal_dir, root=ROOT):
         with contextlib.ExitStack() as stack:
             for r in group:
                 path = root / r.site.path
-                stack.enter_context(Mutation(path, apply_site(read_source(path), r.site), journal_dir))
+                stack.enter_context(Mutation(path, r.mutant(read_source(path)), journal_dir))
             if not runner.build_targets(programs):
                 return ["(the group did not build: see the log)"]
             return runner.failed_suites(suites)
 
     def culprits(group, programs, suites):
-        if not failing(group, programs, suites):
+        """The mutants of the group that fail some of the suites alone, each with the suites it fails
+        alone: a suite failed by the group is not every member's kill."""
+        failed = failing(group, programs, suites)
+        if not failed:
             return []
         if len(group) == 1:
-            return group
+            return [(group[0], failed)]
         half = len(group) // 2
         return culprits(group[:half], programs, suites) + culprits(group[half:], programs, suites)
 
     for group in groups:
         while group:
+            if deadline is not None and time.monotonic() > deadline:
+                for r in group:
+                    r.stage = "all not reached"
+                break
             failed = failing(group, everything, every_suite)
             found = []
             if failed and not failed[0].startswith("("):
                 found = culprits(group, programs_of_suites(failed, root), failed)
-            for r in found:
-                r.outcome, r.stage, r.suites = "killed", "all", failed
+            for r, suites in found:
+                r.outcome, r.stage, r.suites = "killed", "all", suites
             if not found:
                 for r in group:
                     r.stage = "all"
                 break
-            group = [r for r in group if r not in found]
+            group = [r for r in group if r.outcome != "killed"]
 
 
 def report(results, out):
@@ -687,6 +747,8 @@ def report(results, out):
         s = r.site
         where = f"{s.path}:{s.line + 1}"
         what = f"{r.outcome}" + (f" at {r.stage} by {', '.join(r.suites)}" if r.suites else "")
+        if r.stage == "all not reached":
+            what += " (every suite not run: --all-minutes spent)"
         lines.append(f"## {n}. {where} {s.operator}: {r.description} — {what} ({r.seconds:.0f} s)")
         if r.outcome in ("survived", "inconclusive"):
             lines += ["", "```diff", r.patch.rstrip("\n"), "```"]
@@ -722,6 +784,8 @@ def main(argv=None):
     p.add_argument("--scope", choices=("covering", "folder", "all"), default="all",
                    help="last stage of suites run on a mutant that survives the covering ones (default all)")
     p.add_argument("--operators", help="comma-separated operators to draw from (default all)")
+    p.add_argument("--all-minutes", type=float, default=60,
+                   help="no pass of every suite starts after this many minutes of that stage (default 60)")
     p.add_argument("--timeout", type=int, default=300, help="seconds one suite may take (default 300)")
     p.add_argument("--headers", action="store_true", help="mutate headers too (a header edit rebuilds much more)")
     p.add_argument("--keep-generated", action="store_true", help="do not skip the generated bindings")
@@ -779,8 +843,8 @@ def main(argv=None):
                     print(f"mutate: {site.path}: {', '.join(baseline[site.path])} fail unmutated; skipping the file")
             if baseline[site.path]:
                 continue
-            # Every suite runs for all the survivors together, below.
-            result = try_mutant(site, runner, "covering" if args.scope == "all" else args.scope, build)
+            # Every suite runs for all the survivors of their neighbours together, below.
+            result = try_mutant(site, runner, "folder" if args.scope == "all" else args.scope, build)
             results.append(result)
             s = result.site
             print(f"mutate: {s.path}:{s.line + 1} {s.operator} {result.description}: {result.outcome}"
@@ -790,9 +854,12 @@ def main(argv=None):
                 print(result.patch, flush=True)
         if args.scope == "all" and any(r.outcome == "survived" for r in results):
             print("mutate: running every suite on the survivors", flush=True)
-            whole_run(results, runner, build)
+            whole_run(results, runner, build, deadline=time.monotonic() + args.all_minutes * 60)
             for r in results:
-                if r.stage == "all":
+                if r.stage == "all not reached":
+                    print(f"mutate: {r.site.path}:{r.site.line + 1} {r.description}: every suite not run "
+                          f"within --all-minutes {args.all_minutes}", flush=True)
+                elif r.stage == "all":
                     print(f"mutate: {r.site.path}:{r.site.line + 1} {r.description}: {r.outcome} at all"
                           + (f" ({', '.join(r.suites)})" if r.suites else ""), flush=True)
         if not args.no_verify:

@@ -197,6 +197,9 @@ class RestoreTest(unittest.TestCase):
 
 
 class FakeRunner:
+    """builds: True, False, or "warned": the build stops on promoted warnings unless the mutated file
+    keeps them warnings."""
+
     def __init__(self, path, failing=(), builds=True):
         self.path, self.failing, self.builds = path, set(failing), builds
         self.built, self.ran = [], []
@@ -204,7 +207,14 @@ class FakeRunner:
     def build_targets(self, targets):
         self.built.append(sorted(targets))
         self.mutated = self.path.read_text()
+        if self.builds == "warned":
+            return '#pragma GCC diagnostic warning "-Wunused-parameter"' in self.mutated
         return self.builds
+
+    def promoted_warnings(self):
+        if self.builds == "warned":
+            return mutate.promoted_warnings("a.cpp:3:14: error: unused parameter 'g' [-Werror,-Wunused-parameter]")
+        return None
 
     def failed_suites(self, suites):
         self.ran.append(sorted(suites))
@@ -264,6 +274,7 @@ class StagesTest(unittest.TestCase):
             (dict(failing={"NodeTest"}), "killed", "all", ["NodeTest"]),
             (dict(), "survived", "", []),
             (dict(builds=False), "stillborn", "", []),
+            (dict(builds="warned", failing={"LayoutTest"}), "killed", "covering", ["LayoutTest"]),
         ]
         for kwargs, outcome, stage, suites in cases:
             with self.subTest(**kwargs):
@@ -273,6 +284,26 @@ class StagesTest(unittest.TestCase):
                 self.assertIn("g.innerHeight - g.height", runner.mutated)
                 self.assertEqual(path.read_text(), FIXTURE)
                 self.assertIn("+    float y = g.innerHeight - g.height;", result.patch)
+                self.assertEqual(bool(result.preamble), kwargs.get("builds") == "warned")
+
+    def test_only_warnings_made_errors_count_as_a_build_that_warned(self):
+        cases = [
+            ("a.cpp:3:14: error: unused parameter 'g' [-Werror,-Wunused-parameter]\n1 error generated.",
+             ["-Wunused-parameter"]),
+            ("a.cpp:3:14: error: unused parameter 'g' [-Werror=unused-parameter]\n"
+             "b.cpp:9:2: error: variable 'x' set but not used [-Werror=unused-but-set-variable]",
+             ["-Wunused-but-set-variable", "-Wunused-parameter"]),
+            ("a.cpp:3:14: error: unused parameter 'g' [-Werror,-Wunused-parameter]\n"
+             "a.cpp:5:1: error: use of undeclared identifier 'h'", None),
+            ("ld.lld: error: undefined symbol: f()", None),
+            ("a.cpp:1:10: fatal error: 'x.h' file not found", None),
+            ("ninja: build stopped: subcommand failed.", None),
+        ]
+        for output, flags in cases:
+            with self.subTest(output=output):
+                self.assertEqual(mutate.promoted_warnings(output), flags)
+        self.assertEqual(mutate.downgrading(["-Wunused-parameter"]),
+                         '#pragma GCC diagnostic warning "-Wunused-parameter"\n')
 
 
     def test_every_suite_runs_on_the_survivors_together_and_the_failing_one_is_found(self):
@@ -326,6 +357,40 @@ class StagesTest(unittest.TestCase):
         for rel, text in sources.items():
             self.assertEqual((self.root / rel).read_text(), text)
         self.assertEqual(mutate.recover(self.root), [])
+
+    def test_no_pass_of_every_suite_starts_after_the_deadline(self):
+        (self.root / "frameworks/engine/ui/Layout.cpp").write_text(FIXTURE)
+        site = next(s for s in mutate.find_sites(FIXTURE, "frameworks/engine/ui/Layout.cpp") if s.operator == "operand-swap")
+        result = mutate.Result(site, "", "", "survived")
+        runner = FakeRunner(self.root / site.path, failing={"NodeTest"})
+        mutate.whole_run([result], runner, self.root, self.root, deadline=0)
+        self.assertEqual((result.outcome, result.stage, runner.ran), ("survived", "all not reached", []))
+        self.assertIn("every suite not run", mutate.report([result], None))
+
+    def test_a_run_that_kills_several_credits_each_with_the_suites_it_fails(self):
+        sources = {"frameworks/engine/ui/Layout.cpp": "NodeTest", "frameworks/engine/ui/Button.cpp": "ButtonTest",
+                   "frameworks/engine/ui/Text.cpp": None}
+        for rel in sources:
+            (self.root / rel).write_text(FIXTURE)
+
+        class CreditRunner(FakeRunner):
+            """Each mutated file fails its own suite, whatever else is mutated."""
+
+            def __init__(self, root):
+                self.root = root
+
+            def build_targets(self, targets):
+                return True
+
+            def failed_suites(self, suites):
+                mutated = {sources[rel] for rel in sources if (self.root / rel).read_text() != FIXTURE}
+                return sorted(mutated & set(suites))
+
+        results = [mutate.Result(next(s for s in mutate.find_sites(FIXTURE, rel) if s.operator == "operand-swap"),
+                                 "", "", "survived") for rel in sources]
+        mutate.whole_run(results, CreditRunner(self.root), self.root, self.root)
+        self.assertEqual([(r.outcome, r.suites) for r in results],
+                         [("killed", ["NodeTest"]), ("killed", ["ButtonTest"]), ("survived", [])])
 
 
 if __name__ == "__main__":
