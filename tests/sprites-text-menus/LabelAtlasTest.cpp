@@ -37,6 +37,8 @@ protected:
             fs::path(::testing::TempDir()) /
             ("label-atlas-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder);
+        // The resources' folder: a list's image has to lie inside one.
+        FileUtils::getInstance()->setSearchPaths({folder.string() + "/"});
         digits = (folder / "digits.png").string();
         std::ofstream(digits, std::ios::binary)
             .write(reinterpret_cast<const char*>(cc_fps_images_png), cc_fps_images_len());
