@@ -1,6 +1,9 @@
 #include "platform/FileUtils.h"
+#include "sprites-text-menus/CharMapFixtures.h"
 #include "sprites-text-menus/LabelAtlas.h"
 #include "sprites-text-menus/LabelFixtures.h"
+#include "sprites-text-menus/SpriteFixtures.h"
+#include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +17,14 @@ namespace
 {
 
 // Readers of this folder that take a file's name from another file (a char-map list's image, a
-// bitmap font's page): the name is taken beside that file and may not leave the resource folders.
+// bitmap font's page, a sheet's texture): the name is taken beside that file and may not leave the resource folders.
 class ReferencedFileTest : public LabelTest
 {
 protected:
     // A char-map list of 16-pixel cells naming the image.
     std::string writeList(const std::string& name, const std::string& image) const
     {
-        ValueMap dict;
-        dict["textureFilename"] = Value(image);
-        dict["itemWidth"] = Value(16);
-        dict["itemHeight"] = Value(16);
-        dict["firstChar"] = Value(48);
-        const std::string path = (folder / name).string();
-        std::filesystem::create_directories((folder / name).parent_path());
-        EXPECT_TRUE(FileUtils::getInstance()->writeToFile(dict, path));
-        return path;
+        return writeCharMapListFile(folder / name, image, 16, 16, 48);
     }
 
     std::string writeFont(const std::string& name, const std::string& page) const
@@ -62,6 +57,16 @@ TEST_F(ReferencedFileTest, EveryReaderRefusesANameLeavingTheResourceFoldersAndTa
         {"Label bitmap font",
          [&](int n, const std::string& image)
          { return Label::createWithBMFont(writeFont("d/font" + std::to_string(n) + ".fnt", image), "0") != nullptr; }},
+        {"sprite sheet",
+         [&](int n, const std::string& image)
+         {
+             const std::string frame = "frame" + std::to_string(n);
+             const std::string sheet = (folder / ("d/sheet" + std::to_string(n) + ".plist")).string();
+             EXPECT_TRUE(FileUtils::getInstance()->writeToFile(
+                 sheetOf(2, {{frame, format2Frame("{{0,0},{8,8}}")}}, image), sheet));
+             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+             return SpriteFrameCache::getInstance()->getSpriteFrameByName(frame) != nullptr;
+         }},
     };
     struct Name
     {
@@ -85,8 +90,7 @@ TEST_F(ReferencedFileTest, EveryReaderRefusesANameLeavingTheResourceFoldersAndTa
             if (!name.loads)
             {
                 EXPECT_NE(logged.find("\"" + name.image + "\" of \""), std::string::npos) << logged;
-                EXPECT_NE(logged.find("lies outside the resource folders; it is not loaded"), std::string::npos)
-                    << logged;
+                EXPECT_NE(logged.find("lies outside the resource folders"), std::string::npos) << logged;
             }
         }
     }

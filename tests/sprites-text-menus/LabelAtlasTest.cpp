@@ -6,6 +6,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "sprites-text-menus/CharMapFixtures.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
 #include "support/StatsDigitGlyphs.h"
@@ -51,16 +52,9 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
-    std::string writeCharMapList(const std::string& name, const std::string& image)
+    std::string writeCharMapList(const std::string& name, const std::string& image) const
     {
-        ValueMap dict;
-        dict["textureFilename"] = Value(image);
-        dict["itemWidth"] = Value(12);
-        dict["itemHeight"] = Value(32);
-        dict["firstChar"] = Value(46);
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(FileUtils::getInstance()->writeToFile(dict, path));
-        return path;
+        return writeCharMapListFile(folder / name, image, 12, 32, 46);
     }
 
     // Draws the label alone over black with a projection of one point per pixel, and

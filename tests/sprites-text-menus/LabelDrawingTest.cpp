@@ -6,6 +6,7 @@
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/LabelFixtures.h"
 #include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -391,17 +392,6 @@ TEST_F(LabelDrawingTest, ChildRemovalsLeaveNoFreedNodeAndTheTextDrawsAgain)
     const ssize_t children = bitmap->getChildrenCount();
     bitmap->addChild(Sprite::create());
     EXPECT_EQ(bitmap->getChildrenCount(), children) << "nobody else adds children";
-}
-
-// A white texture whose colours say nothing of alpha: drawn with the non-premultiplied blend.
-Texture2D* plainTexture(int width, int height)
-{
-    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
-    auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                          width, height, Size(static_cast<float>(width), static_cast<float>(height)));
-    texture->autorelease();
-    return texture;
 }
 
 TEST_F(LabelDrawingTest, ALabelSwitchedToAnotherFontBlendsAsOneMadeWithIt)
