@@ -86,6 +86,33 @@ TEST_F(MotionStreakTest, PointsJoinPastTheMinimumSegmentAndFadeOut)
     EXPECT_EQ(trail->getPointCount(), 0u);
 }
 
+TEST_F(MotionStreakTest, AHeadDoublingBackJoinsOnlyTwiceTheMinimumSegmentFromTheSecondNewestPoint)
+{
+    // Minimum segment 2: squared 4 from the newest point (2, 0), squared 8 from (0, 0) before it.
+    struct Case
+    {
+        Vec2 head;
+        unsigned int points;
+    };
+    const Case cases[] = {
+        {Vec2(0, 2), 2u},   // 8 from the newest, 4 from the one before
+        {Vec2(0, 2.8f), 2u}, // 7.84 from the one before
+        {Vec2(2, 2), 3u},   // exactly 4 and exactly 8
+        {Vec2(0, 3), 3u},   // 13 and 9
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.head.x << "," << c.head.y);
+        MotionStreak* trail = streak(1.0f, 2.0f);
+        for (const Vec2& point : {Vec2(0, 0), Vec2(2, 0), c.head})
+        {
+            trail->setPosition(point);
+            trail->update(0.0f);
+        }
+        EXPECT_EQ(trail->getPointCount(), c.points);
+    }
+}
+
 TEST_F(MotionStreakTest, DrawsOnlyFromTwoPoints)
 {
     director->setProjection(Director::Projection::_2D);

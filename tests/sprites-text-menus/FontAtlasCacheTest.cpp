@@ -42,7 +42,13 @@ protected:
             TTFConfig(kFontFile, size, GlyphCollection::DYNAMIC, {}, distanceField, outline)));
     }
 
-    static bool isCached(const FontAtlas* atlas)
+    // Atlases are named after the file the font resolves to.
+    std::string named(const std::string& file, const std::string& rest) const
+    {
+        return (folder / file).string() + rest;
+    }
+
+    bool isCached(const FontAtlas* atlas) const
     {
         for (const std::string& name : names())
             if (FontAtlasCache::findFontAtlas(name) == atlas)
@@ -50,10 +56,10 @@ protected:
         return false;
     }
 
-    static std::vector<std::string> names()
+    std::vector<std::string> names() const
     {
-        return {"DejaVuSans.ttf_DYNAMIC_24_outline_0", "DejaVuSans.ttf_DYNAMIC_100_outline_0",
-                "DejaVuSans.ttf_DYNAMIC_101_outline_0"};
+        return {named(kFontFile, "_DYNAMIC_24_outline_0"), named(kFontFile, "_DYNAMIC_100_outline_0"),
+                named(kFontFile, "_DYNAMIC_101_outline_0")};
     }
 
     std::vector<FontAtlas*> held;
@@ -65,7 +71,7 @@ TEST_F(FontAtlasCacheTest, OneFileAndSizeShareAnAtlasAndOutlinesDoNot)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ttf(24), first);
     EXPECT_EQ(first->getReferenceCount(), 2u);
-    EXPECT_EQ(FontAtlasCache::findFontAtlas("DejaVuSans.ttf_DYNAMIC_24_outline_0"), first);
+    EXPECT_EQ(FontAtlasCache::findFontAtlas(named(kFontFile, "_DYNAMIC_24_outline_0")), first);
     FontAtlas* outline1 = ttf(24, 1);
     FontAtlas* outline2 = ttf(24, 2);
     EXPECT_NE(outline1, first);
@@ -78,7 +84,7 @@ TEST_F(FontAtlasCacheTest, DistanceFieldNamesAndFonts)
     // With an outline there is no distance field: neither in the name nor in the font.
     FontAtlas* outlined = ttf(30, 2, true);
     ASSERT_NE(outlined, nullptr);
-    EXPECT_EQ(FontAtlasCache::findFontAtlas("DejaVuSans.ttf_DYNAMIC_30_outline_2"), outlined);
+    EXPECT_EQ(FontAtlasCache::findFontAtlas(named(kFontFile, "_DYNAMIC_30_outline_2")), outlined);
     EXPECT_FALSE(static_cast<const FontFreeType*>(outlined->getFont())->isDistanceFieldEnabled());
 
     // Every distance-field size is rendered at 50 pixels.
@@ -87,7 +93,7 @@ TEST_F(FontAtlasCacheTest, DistanceFieldNamesAndFonts)
     FontAtlas* large = ttf(70, 0, true);
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(small, large);
-    EXPECT_EQ(FontAtlasCache::findFontAtlas("DejaVuSans.ttf_DYNAMIC_df25_outline_0"), small);
+    EXPECT_EQ(FontAtlasCache::findFontAtlas(named(kFontFile, "_DYNAMIC_df25_outline_0")), small);
     EXPECT_TRUE(static_cast<const FontFreeType*>(small->getFont())->isDistanceFieldEnabled());
     EXPECT_EQ(FontAtlasCache::generateFontName("a.ttf", 25, GlyphCollection::NEHE, true), "a.ttf_NEHE_df25");
 }
@@ -139,7 +145,7 @@ TEST_F(FontAtlasCacheTest, OtherCellsAndImageOffsetsGetAtlasesOfTheirOwn)
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(plain, moved);
-    EXPECT_EQ(FontAtlasCache::findFontAtlas("font.fnt_CUSTOM_0"), plain);
+    EXPECT_EQ(FontAtlasCache::findFontAtlas(named("font.fnt", "_CUSTOM_0")), plain);
     EXPECT_EQ(hold(FontAtlasCache::getFontAtlasFNT("font.fnt", Vec2(2, 4))), moved);
 }
 

@@ -108,6 +108,25 @@ TEST_F(FontCharMapTest, AListsImageLiesInTheListsFolder)
     EXPECT_EQ(definedRange(), std::make_pair(48, 111));
 }
 
+TEST_F(FontCharMapTest, CellsNarrowerThanTallAreCutAcrossThenDown)
+{
+    // 256 x 64 pixels of 8 x 16 cells: 32 a row, 4 rows, from "0".
+    FontCharMap* font = FontCharMap::create(writePng("cells.png", 256, 64), 8, 16, 48);
+    ASSERT_NE(font, nullptr);
+    atlas = font->createFontAtlas();
+    EXPECT_EQ(definedRange(), std::make_pair(48, 48 + 127));
+    FontLetterDefinition second;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(u'1', second));
+    EXPECT_EQ(second.U, 8.0f);
+    EXPECT_EQ(second.V, 0.0f);
+    EXPECT_EQ(second.width, 8.0f);
+    EXPECT_EQ(second.height, 16.0f);
+    FontLetterDefinition secondRow;
+    ASSERT_TRUE(atlas->getLetterDefinitionForChar(static_cast<char16_t>(48 + 32), secondRow));
+    EXPECT_EQ(secondRow.U, 0.0f);
+    EXPECT_EQ(secondRow.V, 16.0f);
+}
+
 TEST_F(FontCharMapTest, UnusableCellSizesGiveNoFont)
 {
     writePng("cells.png", 64, 64);

@@ -6,6 +6,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "sprites-text-menus/CharMapFixtures.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
 #include "support/StatsDigitGlyphs.h"
@@ -37,6 +38,8 @@ protected:
             fs::path(::testing::TempDir()) /
             ("label-atlas-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(folder);
+        // The resources' folder: a list's image has to lie inside one.
+        FileUtils::getInstance()->setSearchPaths({folder.string() + "/"});
         digits = (folder / "digits.png").string();
         std::ofstream(digits, std::ios::binary)
             .write(reinterpret_cast<const char*>(cc_fps_images_png), cc_fps_images_len());
@@ -49,16 +52,9 @@ protected:
         fs::remove_all(folder, ignored);
     }
 
-    std::string writeCharMapList(const std::string& name, const std::string& image)
+    std::string writeCharMapList(const std::string& name, const std::string& image) const
     {
-        ValueMap dict;
-        dict["textureFilename"] = Value(image);
-        dict["itemWidth"] = Value(12);
-        dict["itemHeight"] = Value(32);
-        dict["firstChar"] = Value(46);
-        const std::string path = (folder / name).string();
-        EXPECT_TRUE(FileUtils::getInstance()->writeToFile(dict, path));
-        return path;
+        return writeCharMapListFile(folder / name, image, 12, 32, 46);
     }
 
     // Draws the label alone over black with a projection of one point per pixel, and

@@ -1,10 +1,12 @@
 #include "core/Scene.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
 #include "sprites-text-menus/FontAtlas.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/LabelFixtures.h"
 #include "sprites-text-menus/Sprite.h"
+#include "sprites-text-menus/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +392,37 @@ TEST_F(LabelDrawingTest, ChildRemovalsLeaveNoFreedNodeAndTheTextDrawsAgain)
     const ssize_t children = bitmap->getChildrenCount();
     bitmap->addChild(Sprite::create());
     EXPECT_EQ(bitmap->getChildrenCount(), children) << "nobody else adds children";
+}
+
+TEST_F(LabelDrawingTest, ALabelSwitchedToAnotherFontBlendsAsOneMadeWithIt)
+{
+    Texture2D* premultiplied = director->getTextureCache()->addImage(writePng("cells.png", 64, 64));
+    Texture2D* plain = plainTexture(64, 64);
+    ASSERT_TRUE(premultiplied->hasPremultipliedAlpha());
+    ASSERT_FALSE(plain->hasPremultipliedAlpha());
+    struct Case
+    {
+        const char* name;
+        Texture2D* first;
+        Texture2D* second;
+        BlendFunc expected;
+    };
+    const Case cases[] = {
+        {"to plain", premultiplied, plain, BlendFunc::ALPHA_NON_PREMULTIPLIED},
+        {"to premultiplied", plain, premultiplied, BlendFunc::ALPHA_PREMULTIPLIED},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Label* made = Label::createWithCharMap(c.second, 16, 16, 65);
+        Label* switched = Label::createWithCharMap(c.first, 16, 16, 65);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(switched, nullptr);
+        ASSERT_TRUE(switched->setCharMap(c.second, 16, 16, 65));
+        EXPECT_EQ(made->getBlendFunc(), c.expected);
+        EXPECT_EQ(switched->getBlendFunc(), c.expected);
+        EXPECT_EQ(switched->getTexture(), c.second);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/StringUtils.h"
+#include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/LabelFixtures.h"
 #include "sprites-text-menus/LabelTextFormatter.h"
@@ -348,6 +349,35 @@ TEST_F(LabelLayoutTest, TrailingSpacesTakeTheirAdvanceInEveryFontKind)
         EXPECT_NEAR(widthOf(" "), c.space, within(1)) << "a space alone";
         EXPECT_NEAR(widthOf(c.text + " \n" + c.text) - bare, c.space, within(1)) << "before a line feed";
     }
+}
+
+size_t countOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST_F(LabelLayoutTest, AMissingLetterIsNamedOncePerFont)
+{
+    // The box font has lower-case letters only; a copy of it is another font.
+    writeFile("copy.fnt", FileUtils::getInstance()->getStringFromFile(fntFile));
+    ::testing::internal::CaptureStdout();
+    Label* first = Label::createWithBMFont(fntFile, "aAbBA");
+    Label* second = Label::createWithBMFont(fntFile, "BCAc");
+    Label* other = Label::createWithBMFont("copy.fnt", "A");
+    for (int layout = 0; layout < 3; ++layout)
+        for (Label* label : {first, second, other})
+        {
+            label->setWidth(100u + static_cast<unsigned>(layout));
+            label->getContentSize();
+        }
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOf(logged, "can't find letter definition"), 4u) << logged;
+    EXPECT_EQ(countOf(logged, "letter: A\n"), 2u) << logged;
+    EXPECT_EQ(countOf(logged, "letter: B\n"), 1u) << logged;
+    EXPECT_EQ(countOf(logged, "letter: C\n"), 1u) << logged;
 }
 
 } // namespace

@@ -262,6 +262,22 @@ TEST_F(MenuItemToggles, NewSubItemsShowTheItemAtTheSelectedIndexOrTheFirst)
     EXPECT_EQ(toggle->getChildrenCount(), 0);
 }
 
+TEST_F(MenuItemToggles, AToggleOfOneItemShowsItAndOneOfNoItemIsEmpty)
+{
+    MenuItem* item = sized(12);
+    MenuItemToggle* toggle = MenuItemToggle::create(item);
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_EQ(toggle->getSubItems().size(), 1u);
+    EXPECT_EQ(toggle->getSubItems().at(0), item);
+    EXPECT_EQ(toggle->getSelectedItem(), item);
+    EXPECT_EQ(toggle->getContentSize(), Size(12, 10));
+
+    MenuItemToggle* empty = MenuItemToggle::create(nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->getSubItems().empty());
+    EXPECT_EQ(empty->getSelectedItem(), nullptr);
+}
+
 TEST_F(MenuItemToggles, AnEmptyToggleReachesNoSubItemAndRefusesItselfAndItsAncestors)
 {
     MenuItemToggle* toggle = MenuItemToggle::create();

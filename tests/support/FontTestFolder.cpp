@@ -147,12 +147,12 @@ std::vector<std::uint8_t> FontTestFolder::readPage(Texture2D* page, int x, int y
     return values;
 }
 
-float FontTestFolder::advanceInFont(char32_t character, float pixelSize) const
+float FontTestFolder::advanceInFont(char32_t character, float pixelSize, const std::string& fontFile) const
 {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     float advance = -1.0f;
-    const std::string file = (folder / kFontFile).string();
+    const std::string file = fontFile.empty() ? (folder / kFontFile).string() : fontFile;
     if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
         FT_Load_Char(face, character, FT_LOAD_NO_SCALE) == 0)
         advance = static_cast<float>(face->glyph->advance.x) * pixelSize / static_cast<float>(face->units_per_EM);

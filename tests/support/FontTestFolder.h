@@ -32,8 +32,9 @@ protected:
     std::string writePng(const std::string& name, int width, int height) const;
 
     // The advance of the character in kFontFile at that pixel size, from the font's own units: what
-    // the font says, not what a rasteriser made of it. Below 0 when the font cannot say.
-    float advanceInFont(char32_t character, float pixelSize) const;
+    // the font says, not what a rasteriser made of it. Below 0 when the font cannot say. Another
+    // font file may be named by its full path.
+    float advanceInFont(char32_t character, float pixelSize, const std::string& fontFile = {}) const;
 
     // Coverage of a rectangle of an A8 or AI88 page, read back through a shader that shows it
     // on screen: one value per pixel, rows from the page's top. For A8 pages channel 0 is the

@@ -302,6 +302,16 @@ std::string resolveInsideReadableFolders(const std::string& folder, const std::s
     return {};
 }
 
+std::string referencedFileBeside(const std::string& fileFullPath, const std::string& name, const char* askedBy)
+{
+    std::string path = FileUtils::getInstance()->fullPathFromRelativeFile(name, fileFullPath);
+    if (isReferencedFileAllowed(name, path))
+        return path;
+    log("%s: \"%s\" of \"%s\" %s; it is not loaded", askedBy, name.c_str(), fileFullPath.c_str(),
+        referencedFileRefusal(name, path));
+    return {};
+}
+
 void logUnloadedReference(const std::string& folder, const std::string& name, const char* reason)
 {
     log("Model: \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), folder.c_str(), reason);

@@ -54,6 +54,11 @@ std::string resolveInsideReadableFolders(const std::string& folder, const std::s
 // it is not loaded".
 void logUnloadedReference(const std::string& folder, const std::string& name, const char* reason);
 
+// The full path of a name read from a file (a list's image, a font's page) taken beside that
+// file's full path, when isReferencedFileAllowed allows it; else "" with the log line
+// "<askedBy>: "<name>" of "<file>" <reason>; it is not loaded".
+std::string referencedFileBeside(const std::string& fileFullPath, const std::string& name, const char* askedBy);
+
 // Every node that Node::enumerateChildren reports for the pattern, in the order
 // reported; not retained.
 std::vector<Node*> findChildren(const Node& node, const std::string& pattern);

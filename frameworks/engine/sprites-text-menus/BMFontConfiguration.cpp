@@ -213,14 +213,7 @@ void BMFontConfiguration::setImageFileName(const std::string& name, const std::s
         return;
     _pageRead = true;
     // Page names come with downloadable fonts: they may only name files inside the resource folders.
-    const std::string fullPath = FileUtils::getInstance()->fullPathFromRelativeFile(name, controlFile);
-    if (!utils::isReferencedFileAllowed(name, fullPath))
-    {
-        log("BMFontConfiguration: '%s' names the page '%s' outside the resource folders", controlFile.c_str(),
-            name.c_str());
-        return;
-    }
-    _atlasName = fullPath;
+    _atlasName = utils::referencedFileBeside(controlFile, name, "BMFontConfiguration");
 }
 
 void BMFontConfiguration::parseCharacterDefinition(std::string_view line, _BMFontDef& characterDefinition)

@@ -1,5 +1,7 @@
 #include "sprites-text-menus/Font.h"
 
+#include "platform/FileUtils.h"
+
 namespace tesmo
 {
 
@@ -59,6 +61,12 @@ void Font::setCurrentGlyphCollection(GlyphCollection glyphs, const char* customG
         _hasCustomGlyphs = true;
     }
     _usedGlyphs = glyphs;
+}
+
+std::string Font::resolvedFile(const std::string& fontFile)
+{
+    FileUtils* files = FileUtils::getInstance();
+    return FileUtils::normalPath(files != nullptr ? files->fullPathForFilename(fontFile) : fontFile);
 }
 
 const char* Font::getCurrentGlyphCollection() const

@@ -29,6 +29,12 @@ public:
     virtual const char* getCurrentGlyphCollection() const;
     virtual int getFontMaxHeight() const { return 0; }
 
+    // The file a font's name stands for now: its full path along the search paths (a name found
+    // nowhere in its normal form). Every font cache keys on it, so that all spellings of a file
+    // share one entry and a file of the same name written earlier on the search paths (an update)
+    // gets an entry of its own instead of the old file's.
+    static std::string resolvedFile(const std::string& fontFile);
+
     // NEHE and ASCII keep no custom text; dynamic and custom keep a copy of customGlyphs when
     // one is given.
     void setCurrentGlyphCollection(GlyphCollection glyphs, const char* customGlyphs = nullptr);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tesmo
@@ -45,6 +46,10 @@ public:
     // False, with the out definition marked not valid and otherwise untouched, for a code unit
     // without a definition.
     bool getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const;
+
+    // True the first time a text asks this atlas for a code unit it has no glyph for: a missing
+    // letter is named once per font, however many labels and layouts ask for it.
+    bool isFirstMissingLetter(char16_t letter) { return _missingLettersNamed.insert(letter).second; }
 
     // Renders the glyphs of the text's code units that have none yet; false for fonts that are
     // not FreeType.
@@ -93,6 +98,7 @@ private:
     int _fontAscender = 0;
     bool _antialiasEnabled = true;
     unsigned int _purgeCount = 0;
+    std::unordered_set<char16_t> _missingLettersNamed;
     bool _pagesFullLogged = false;
 };
 

@@ -64,16 +64,21 @@ FontAtlas* shareOrCreate(const std::string& name, const MakeAtlas& makeAtlas)
     return atlas;
 }
 
+// The cache name of a font known by key (a resolved file, perhaps with settings appended).
+std::string nameFor(const std::string& key, int size, GlyphCollection glyphs, bool useDistanceField)
+{
+    std::string name = key + collectionPart(glyphs);
+    if (useDistanceField)
+        name += "df";
+    return name + std::to_string(size);
+}
+
 } // namespace
 
 std::string FontAtlasCache::generateFontName(const std::string& fontFileName, int size, GlyphCollection theGlyphs,
                                              bool useDistanceField)
 {
-    // One file's spellings ("f.ttf", "./f.ttf", "d/../f.ttf") share one atlas.
-    std::string name = FileUtils::normalPath(fontFileName) + collectionPart(theGlyphs);
-    if (useDistanceField)
-        name += "df";
-    return name + std::to_string(size);
+    return nameFor(Font::resolvedFile(fontFileName), size, theGlyphs, useDistanceField);
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
@@ -99,11 +104,11 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
 {
     // Another image offset moves every glyph: it needs an atlas of its own.
-    std::string file = fontFileName;
+    std::string key = Font::resolvedFile(fontFileName);
     if (imageOffset != Vec2::ZERO)
-        file += StringUtils::format("_offset_%g_%g", static_cast<double>(imageOffset.x),
-                                    static_cast<double>(imageOffset.y));
-    return shareOrCreate(generateFontName(file, 0, GlyphCollection::CUSTOM, false),
+        key += StringUtils::format("_offset_%g_%g", static_cast<double>(imageOffset.x),
+                                   static_cast<double>(imageOffset.y));
+    return shareOrCreate(nameFor(key, 0, GlyphCollection::CUSTOM, false),
                          [&] { return atlasOf(FontFNT::create(fontFileName, imageOffset)); });
 }
 
@@ -119,7 +124,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
         return nullptr;
     const std::string key =
         StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
-    return shareOrCreate(generateFontName(key, 0, GlyphCollection::CUSTOM, false),
+    return shareOrCreate(nameFor(key, 0, GlyphCollection::CUSTOM, false),
                          [&] { return atlasOf(FontCharMap::create(texture, itemWidth, itemHeight, startCharMap)); });
 }
 
@@ -127,8 +132,9 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, i
                                                int startCharMap)
 {
     // Other cells or another first character cut other glyphs from the same image.
-    const std::string key = charMapFile + StringUtils::format("_%d_%d_%d", itemWidth, itemHeight, startCharMap);
-    return shareOrCreate(generateFontName(key, 0, GlyphCollection::CUSTOM, false),
+    const std::string key =
+        Font::resolvedFile(charMapFile) + StringUtils::format("_%d_%d_%d", itemWidth, itemHeight, startCharMap);
+    return shareOrCreate(nameFor(key, 0, GlyphCollection::CUSTOM, false),
                          [&]
                          { return atlasOf(FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap)); });
 }

@@ -33,6 +33,8 @@ public:
     // Purges the pages of every cached atlas; purge listeners may take and give back atlases.
     static void purgeCachedData();
 
+    // The name of a font file's atlas: the file it resolves to (Font::resolvedFile), the
+    // collection, "df" for distance fields, the size.
     static std::string generateFontName(const std::string& fontFileName, int size, GlyphCollection theGlyphs,
                                         bool useDistanceField);
 

@@ -3,11 +3,10 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/NumericConversions.h"
-#include "core/Utils.h"
 #include "core/Value.h"
-#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "sprites-text-menus/CharMapList.h"
 #include "sprites-text-menus/FontAtlas.h"
 
 #include <algorithm>
@@ -23,19 +22,6 @@ namespace
 // Cells wider than the largest texture cannot exist; the bound keeps the truncation defined.
 constexpr float kLargestItemSize = 65536.0f;
 constexpr long long kLargestCodeUnit = 0xFFFF;
-
-// The folder of a list's full path, with its "/"; a path without "/" is taken whole.
-std::string directoryOf(const std::string& fullPath)
-{
-    const size_t slash = fullPath.rfind('/');
-    return (slash == std::string::npos ? fullPath : fullPath.substr(0, slash)) + "/";
-}
-
-const Value* findKey(const ValueMap& dict, const char* key)
-{
-    const auto found = dict.find(key);
-    return found != dict.end() ? &found->second : nullptr;
-}
 
 // A cell size in points from a size in pixels; none when it is below 1, not finite or too large.
 std::optional<int> itemSizeInPoints(const Value& pixels)
@@ -56,38 +42,20 @@ bool isUsableItemSize(int itemWidth, int itemHeight)
 
 FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(plistFile);
-    const ValueMap dict = files->getValueMapFromFile(fullPath);
-    const Value* textureFilename = findKey(dict, "textureFilename");
-    const Value* width = findKey(dict, "itemWidth");
-    const Value* height = findKey(dict, "itemHeight");
-    const Value* firstChar = findKey(dict, "firstChar");
-    if (textureFilename == nullptr || width == nullptr || height == nullptr || firstChar == nullptr)
-    {
-        log("FontCharMap: '%s' is not a char-map list", plistFile.c_str());
+    const std::optional<CharMapList> list = CharMapList::read(plistFile, "FontCharMap");
+    if (!list)
         return nullptr;
-    }
-    // Lists come with downloadable resources: their image has to lie next to them.
-    const std::string imageName = textureFilename->asString();
-    const std::string imagePath = directoryOf(fullPath) + imageName;
-    if (!utils::isReferencedFileAllowed(imageName, imagePath))
-    {
-        log("FontCharMap: '%s' names the image '%s' outside the resource folders", plistFile.c_str(),
-            imageName.c_str());
-        return nullptr;
-    }
-    const std::optional<int> itemWidth = itemSizeInPoints(*width);
-    const std::optional<int> itemHeight = itemSizeInPoints(*height);
+    const std::optional<int> itemWidth = itemSizeInPoints(list->itemWidth);
+    const std::optional<int> itemHeight = itemSizeInPoints(list->itemHeight);
     if (!itemWidth || !itemHeight)
     {
         log("FontCharMap: '%s' has no usable cell size", plistFile.c_str());
         return nullptr;
     }
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(imagePath);
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(list->imagePath);
     if (texture == nullptr)
         return nullptr;
-    return create(texture, *itemWidth, *itemHeight, firstChar->asInt());
+    return create(texture, *itemWidth, *itemHeight, list->firstChar);
 }
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)

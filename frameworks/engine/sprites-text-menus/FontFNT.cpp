@@ -30,7 +30,7 @@ BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile)
     if (s_configurations == nullptr)
         s_configurations = new Map<std::string, BMFontConfiguration*>();
     // Known by the resolved file, which every spelling of its name shares.
-    const std::string key = FileUtils::getInstance()->fullPathForFilename(fntFile);
+    const std::string key = Font::resolvedFile(fntFile);
     if (BMFontConfiguration* cached = s_configurations->at(key))
         return cached;
     BMFontConfiguration* configuration = BMFontConfiguration::create(fntFile);

@@ -117,7 +117,7 @@ bool FontFreeType::isFreeTypeInitialized()
 
 int FontFreeType::getCachedFontDataUsers(const std::string& fontName)
 {
-    const auto found = cachedFontData().find(FileUtils::normalPath(fontName));
+    const auto found = cachedFontData().find(resolvedFile(fontName));
     return found != cachedFontData().end() ? found->second.users : 0;
 }
 
@@ -159,7 +159,7 @@ FontFreeType::~FontFreeType()
     if (_holdsFontData)
     {
         auto& cache = cachedFontData();
-        const auto found = cache.find(_fontName);
+        const auto found = cache.find(_fontFile);
         if (found != cache.end() && --found->second.users <= 0)
             cache.erase(found);
     }
@@ -170,20 +170,21 @@ FontFreeType::~FontFreeType()
 
 bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
 {
-    // One file's spellings share its bytes.
     _fontName = FileUtils::normalPath(fontName);
+    // One file's spellings share its bytes; an updated file of the name is read anew.
+    _fontFile = resolvedFile(fontName);
     auto& cache = cachedFontData();
-    auto found = cache.find(_fontName);
+    auto found = cache.find(_fontFile);
     if (found == cache.end())
     {
         FileUtils* files = FileUtils::getInstance();
-        Data bytes = files != nullptr ? files->getDataFromFile(fontName) : Data();
+        Data bytes = files != nullptr ? files->getDataFromFile(_fontFile) : Data();
         if (bytes.isNull())
         {
             log("FontFreeType: '%s' cannot be read", fontName.c_str());
             return false;
         }
-        found = cache.emplace(_fontName, CachedFontData{std::move(bytes), 0}).first;
+        found = cache.emplace(_fontFile, CachedFontData{std::move(bytes), 0}).first;
     }
     ++found->second.users;
     _holdsFontData = true;

@@ -16,8 +16,8 @@ namespace tesmo
 class Rect;
 
 // A TrueType (or other outline) font rendered by FreeType: plain coverage, coverage with an
-// outline from FreeType's stroker, or distance fields. The file's bytes are read once per name
-// and shared by every font of that name.
+// outline from FreeType's stroker, or distance fields. The file's bytes are read once per file
+// the name resolves to and shared by every font of that file.
 class FontFreeType : public Font
 {
 public:
@@ -32,7 +32,7 @@ public:
     // when the last one goes. A later font starts it again.
     static void shutdownFreeType();
     static bool isFreeTypeInitialized();
-    // How many fonts share the cached bytes of the file; 0 when none are cached.
+    // How many fonts share the cached bytes of the file the name resolves to; 0 when none are cached.
     static int getCachedFontDataUsers(const std::string& fontName);
 
     ~FontFreeType() override;
@@ -75,6 +75,8 @@ private:
     FT_Face _fontRef = nullptr;
     FT_Stroker _stroker = nullptr;
     std::string _fontName;
+    // The resolved file whose cached bytes the face reads.
+    std::string _fontFile;
     bool _distanceFieldEnabled = false;
     float _outlineSize = 0.0f;
     bool _holdsFontData = false;

@@ -4,32 +4,14 @@
 #include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "core/StringUtils.h"
-#include "core/Value.h"
-#include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "sprites-text-menus/CharMapList.h"
 
 namespace tesmo
 {
 
-namespace
-{
-
-// The directory a char-map list names its image relative to.
-std::string directoryOf(const std::string& fullPath)
-{
-    const size_t slash = fullPath.rfind('/');
-    return (slash == std::string::npos ? fullPath : fullPath.substr(0, slash)) + "/";
-}
-
-const Value* findKey(const ValueMap& dict, const char* key)
-{
-    const auto found = dict.find(key);
-    return found != dict.end() ? &found->second : nullptr;
-}
-
-} // namespace
 
 LabelAtlas* LabelAtlas::create()
 {
@@ -83,25 +65,13 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile)
 {
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (fileUtils == nullptr)
+    const std::optional<CharMapList> list = CharMapList::read(fntFile, "LabelAtlas");
+    if (!list)
         return false;
-    const std::string fullPath = fileUtils->fullPathForFilename(fntFile);
-    const ValueMap dict = fileUtils->getValueMapFromFile(fullPath);
-    const Value* textureFilename = findKey(dict, "textureFilename");
-    const Value* width = findKey(dict, "itemWidth");
-    const Value* height = findKey(dict, "itemHeight");
-    const Value* firstChar = findKey(dict, "firstChar");
-    if (textureFilename == nullptr || width == nullptr || height == nullptr || firstChar == nullptr)
-    {
-        log("LabelAtlas: '%s' is not a char-map list", fntFile.c_str());
-        return false;
-    }
     const float scale = Director::getInstance()->getContentScaleFactor();
-    const int itemWidth = truncateToInt(static_cast<double>(width->asInt()) / scale);
-    const int itemHeight = truncateToInt(static_cast<double>(height->asInt()) / scale);
-    return initWithString(string, directoryOf(fullPath) + textureFilename->asString(), itemWidth, itemHeight,
-                          firstChar->asInt());
+    const int itemWidth = truncateToInt(static_cast<double>(list->itemWidth.asInt()) / scale);
+    const int itemHeight = truncateToInt(static_cast<double>(list->itemHeight.asInt()) / scale);
+    return initWithString(string, list->imagePath, itemWidth, itemHeight, list->firstChar);
 }
 
 void LabelAtlas::setString(const std::string& label)

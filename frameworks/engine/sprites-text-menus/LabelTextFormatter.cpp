@@ -156,7 +156,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
             lastAdvance = advance;
             lastWidth = definition.width;
         }
-        else
+        else if (atlas->isFirstMissingLetter(letter))
         {
             logMissingLetter(letter);
         }

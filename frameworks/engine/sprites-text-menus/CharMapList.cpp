@@ -1,0 +1,34 @@
+#include "sprites-text-menus/CharMapList.h"
+
+#include "core/Log.h"
+#include "core/Utils.h"
+#include "platform/FileUtils.h"
+#include "sprites-text-menus/PropertyListReading.h"
+
+namespace tesmo
+{
+
+std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const char* askedBy)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr)
+        return std::nullopt;
+    const std::string fullPath = files->fullPathForFilename(plistFile);
+    const ValueMap dict = files->getValueMapFromFile(fullPath);
+    const Value* textureFilename = plist::find(dict, "textureFilename");
+    const Value* width = plist::find(dict, "itemWidth");
+    const Value* height = plist::find(dict, "itemHeight");
+    const Value* firstChar = plist::find(dict, "firstChar");
+    if (textureFilename == nullptr || width == nullptr || height == nullptr || firstChar == nullptr)
+    {
+        log("%s: '%s' is not a char-map list", askedBy, plistFile.c_str());
+        return std::nullopt;
+    }
+    // Lists come with downloadable resources: their image has to lie beside them.
+    std::string imagePath = utils::referencedFileBeside(fullPath, textureFilename->asString(), askedBy);
+    if (imagePath.empty())
+        return std::nullopt;
+    return CharMapList{std::move(imagePath), *width, *height, firstChar->asInt()};
+}
+
+} // namespace tesmo

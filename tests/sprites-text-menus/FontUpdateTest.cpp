@@ -1,0 +1,184 @@
+#include "platform/FileUtils.h"
+#include "platform/linux/FontLocator.h"
+#include "sprites-text-menus/FontAtlasCache.h"
+#include "sprites-text-menus/FontFreeType.h"
+#include "sprites-text-menus/LabelFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tesmo::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A game whose updates land in a folder of the writable path searched before the packaged
+// resources, as a hot update sets it up: "fonts/f.ttf" is packaged as DejaVu Sans, and an update
+// brings DejaVu Sans Mono under the same name.
+class FontUpdateTest : public LabelTest
+{
+protected:
+    void SetUp() override
+    {
+        LabelTest::SetUp();
+        const std::string writable = FileUtils::getInstance()->getWritablePath();
+        updates = fs::path(writable) / ("font-update-" + std::string(::testing::UnitTest::GetInstance()
+                                                                         ->current_test_info()
+                                                                         ->name()));
+        fs::remove_all(updates);
+        fs::create_directories(updates);
+        FileUtils::getInstance()->setSearchPaths({updates.string() + "/", folder.string() + "/"});
+        packagedFont = writeFile("fonts/f.ttf", bytesOf(folder / kFontFile));
+        monoFont = platform::FontLocator::findFamily("DejaVu Sans Mono");
+        ASSERT_FALSE(monoFont.empty()) << "DejaVu Sans Mono is not installed";
+    }
+
+    void TearDown() override
+    {
+        for (Label* label : labels)
+            label->release();
+        LabelTest::TearDown();
+        std::error_code ignored;
+        fs::remove_all(updates, ignored);
+    }
+
+    static std::string bytesOf(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Writes the bytes under the update folder and lets the search see them, as an updater does.
+    std::string update(const std::string& name, const std::string& bytes) const
+    {
+        const fs::path path = updates / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        FileUtils::getInstance()->purgeCachedEntries();
+        return path.string();
+    }
+
+    Label* keep(Label* label)
+    {
+        if (label != nullptr)
+        {
+            label->retain();
+            labels.push_back(label);
+        }
+        return label;
+    }
+
+    Label* trueType(const std::string& font, float size)
+    {
+        return keep(Label::createWithTTF(kText, font, size));
+    }
+
+    static float widthOf(Label* label) { return label != nullptr ? label->getContentSize().width : -1.0f; }
+
+    // The text's width in whole pixels, from the font file's own advance of "i".
+    float textWidthIn(const std::string& fontFile, float size) const
+    {
+        return 8.0f * std::round(advanceInFont(U'i', size, fontFile));
+    }
+
+    // A bitmap font whose "i" is a box of the given width that advances by it.
+    static std::string boxFont(int width)
+    {
+        return "common lineHeight=40 base=30 scaleW=128 scaleH=128 pages=1\npage id=0 file=\"page.png\"\n"
+               "char id=105 x=0 y=0 width=" + std::to_string(width) + " height=30 xoffset=0 yoffset=0 xadvance=" +
+               std::to_string(width) + " page=0\n";
+    }
+
+    static constexpr const char* kText = "iiiiiiii";
+    fs::path updates;
+    std::string packagedFont;
+    std::string monoFont;
+    std::vector<Label*> labels;
+};
+
+TEST_F(FontUpdateTest, TheFontsDifferWhereTheTestLooks)
+{
+    // 569 and 1233 units of 2048 at 40 pixels: 11 and 24 pixels a letter.
+    EXPECT_EQ(textWidthIn(packagedFont, 40), 88.0f);
+    EXPECT_EQ(textWidthIn(monoFont, 40), 192.0f);
+}
+
+TEST_F(FontUpdateTest, ANewTrueTypeLabelShowsTheUpdatedFontAtEverySizeAndSpelling)
+{
+    Label* shown = trueType("fonts/f.ttf", 40);
+    ASSERT_EQ(widthOf(shown), textWidthIn(packagedFont, 40));
+
+    const std::string updated = update("fonts/f.ttf", bytesOf(monoFont));
+    ASSERT_EQ(FileUtils::getInstance()->fullPathForFilename("fonts/f.ttf"), FileUtils::normalPath(updated));
+    for (const std::string spelling : {"fonts/f.ttf", "fonts/./f.ttf", "d/../fonts/f.ttf", updated.c_str()})
+        for (const float size : {40.0f, 30.0f})
+            EXPECT_EQ(widthOf(trueType(spelling, size)), textWidthIn(monoFont, size)) << spelling << " " << size;
+    // The label on screen keeps what it shows.
+    EXPECT_EQ(widthOf(shown), textWidthIn(packagedFont, 40));
+}
+
+TEST_F(FontUpdateTest, TwoSpellingsOfTheUpdatedFontShareOneAtlasAndOneCopyOfItsBytes)
+{
+    Label* shown = trueType("fonts/f.ttf", 40);
+    const std::string updated = update("fonts/f.ttf", bytesOf(monoFont));
+    Label* byName = trueType("fonts/f.ttf", 40);
+    Label* byPath = trueType(updated, 40);
+    Label* otherSize = trueType(updated, 30);
+    ASSERT_NE(byName, nullptr);
+    ASSERT_NE(byPath, nullptr);
+    ASSERT_NE(otherSize, nullptr);
+    EXPECT_EQ(byName->getFontAtlas(), byPath->getFontAtlas());
+    EXPECT_NE(byName->getFontAtlas(), shown->getFontAtlas());
+    EXPECT_NE(otherSize->getFontAtlas(), byPath->getFontAtlas());
+    // The old file and the new, each read once: the new one by the fonts of its two sizes.
+    EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 3u);
+    EXPECT_EQ(FontFreeType::getCachedFontDataUsers("fonts/f.ttf"), 2);
+    EXPECT_EQ(FontFreeType::getCachedFontDataUsers(updated), 2);
+    EXPECT_EQ(FontFreeType::getCachedFontDataUsers(packagedFont), 1);
+}
+
+TEST_F(FontUpdateTest, ANewBitmapFontLabelShowsTheUpdatedFont)
+{
+    writeFile("fonts/b.fnt", boxFont(10));
+    writePng("fonts/page.png", 128, 128);
+    Label* shown = keep(Label::createWithBMFont("fonts/b.fnt", "ii"));
+    ASSERT_EQ(widthOf(shown), 20.0f);
+
+    // A font's page lies beside it: the update brings both.
+    update("fonts/page.png", bytesOf(folder / "fonts/page.png"));
+    const std::string updated = update("fonts/b.fnt", boxFont(30));
+    for (const std::string spelling : {"fonts/b.fnt", "fonts/./b.fnt", updated.c_str()})
+        EXPECT_EQ(widthOf(keep(Label::createWithBMFont(spelling, "ii"))), 60.0f) << spelling;
+    EXPECT_EQ(widthOf(shown), 20.0f);
+}
+
+TEST_F(FontUpdateTest, AtlasNamesFollowTheFileANameResolvesTo)
+{
+    const auto name = [](const std::string& file) {
+        return FontAtlasCache::generateFontName(file, 40, GlyphCollection::DYNAMIC, false);
+    };
+    const std::string packaged = name("fonts/f.ttf");
+    EXPECT_EQ(packaged, FileUtils::normalPath(packagedFont) + "_DYNAMIC_40");
+    for (const std::string same : {"fonts/./f.ttf", "fonts//f.ttf", "x/../fonts/f.ttf", packagedFont.c_str()})
+        EXPECT_EQ(name(same), packaged) << same;
+    // Another file, another case, and a name found nowhere (kept in its normal form) differ.
+    EXPECT_NE(name("fonts/F.ttf"), packaged);
+    EXPECT_NE(name(kFontFile), packaged);
+    EXPECT_EQ(name("x/../missing.ttf"), "missing.ttf_DYNAMIC_40");
+
+    const std::string updated = update("fonts/f.ttf", bytesOf(monoFont));
+    EXPECT_EQ(name("fonts/f.ttf"), FileUtils::normalPath(updated) + "_DYNAMIC_40");
+    EXPECT_EQ(name("fonts/./f.ttf"), name(updated));
+    EXPECT_NE(name("fonts/f.ttf"), name(packagedFont));
+}
+
+} // namespace
+} // namespace tesmo::test
