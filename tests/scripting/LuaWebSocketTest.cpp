@@ -296,6 +296,46 @@ TEST_F(LuaWebSocketTest, SocketsDroppedWhileConnectingAreFreedWithTheirConnectio
     EXPECT_TRUE(evalString(L, "return #events") == "0");
 }
 
+// A game reconnecting again and again: each socket, when it opens, closes the one before it (its
+// close handler drops it, and it is collected) and makes the next, to one of two servers in turn,
+// so that every connection is made while the one before it is still open. Built with
+// LeakSanitizer, the program's end finds nothing of them left.
+TEST_F(LuaWebSocketTest, ReconnectingSocketsGiveBackAllTheyHeld)
+{
+    LoopbackWebSocketServer first;
+    LoopbackWebSocketServer second;
+    const int before = registeredFunctions();
+    runLua(L, ("urls = {'" + first.url("/") + "', '" + second.url("/") +
+               "'}\n"
+               "cycles, made, opened, closed, errors = 30, 0, 0, 0, 0\n"
+               "sockets = {}\n"
+               "function makeNext()\n"
+               "  made = made + 1\n"
+               "  local number = made\n"
+               "  local socket = cc.WebSocket:create(urls[number % 2 + 1])\n"
+               "  sockets[number] = socket\n"
+               "  socket:registerScriptHandler(function()\n"
+               "    opened = opened + 1\n"
+               "    if sockets[number - 1] then sockets[number - 1]:close() end\n"
+               "    collectgarbage()\n"
+               "    if number < cycles then makeNext() else socket:close() end\n"
+               "  end, 0)\n"
+               "  socket:registerScriptHandler(function() closed = closed + 1 sockets[number] = nil end, 2)\n"
+               "  socket:registerScriptHandler(function() errors = errors + 1 end, 3)\n"
+               "end\n"
+               "makeNext()")
+                  .c_str());
+    ASSERT_TRUE(runFramesUntil([&]
+                               { return evalString(L, "return closed == cycles or errors > 0") == "true"; },
+                               std::chrono::seconds(120)))
+        << evalString(L, "return opened");
+    EXPECT_EQ(evalString(L, "return opened .. ' ' .. closed .. ' ' .. errors"), "30 30 0");
+    runLua(L, "collectgarbage() collectgarbage()");
+    runFrames(2);
+    EXPECT_FALSE(network::WebSocket::anyServiceThreadRunning());
+    EXPECT_EQ(registeredFunctions(), before);
+}
+
 // A path too long for the handshake the library writes is refused before connecting, with the
 // script told as for any refused URL; nothing of it is left at the program's end.
 TEST_F(LuaWebSocketTest, APathTooLongForTheHandshakeIsRefusedWithErrorThenClose)

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 
@@ -13,11 +12,6 @@ namespace
 // or the program alone). clang 14's runtime records a bogus dynamic-TLS block for Mesa's
 // thread-locals, and the leak check crashes reading it in the programs that draw.
 constexpr const char* kAsanOptions = "detect_stack_use_after_return=1:intercept_tls_get_addr=0";
-// Leaks LeakSanitizer finds inside outside libraries, not in our code: libwebsockets can leave the
-// OpenSSL state of a TLS connection it abandons mid-handshake (a socket closed while it still
-// connects) in a cycle that nothing frees; every block of it is allocated inside libcrypto, so only
-// libcrypto's own allocations are named.
-constexpr const char* kLeakSuppressions = "leak:libcrypto.so\n";
 
 } // namespace
 
@@ -25,11 +19,6 @@ constexpr const char* kLeakSuppressions = "leak:libcrypto.so\n";
 extern "C" const char* __asan_default_options()
 {
     return kAsanOptions;
-}
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return kLeakSuppressions;
 }
 
 namespace
@@ -86,17 +75,12 @@ private:
 
 // The programs the tests start (the client, a test program run again as a child) get the same
 // sanitizer settings through the environment, ahead of any the caller gave.
-void passSanitizerSettingsToChildren(const ProcessTempFolder& folder)
+void passSanitizerSettingsToChildren()
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions =
         std::string(kAsanOptions) + (asan != nullptr && *asan != '\0' ? ":" + std::string(asan) : "");
     ::setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-    if (folder.path().empty() || std::getenv("LSAN_OPTIONS") != nullptr)
-        return;
-    const std::filesystem::path suppressions = std::filesystem::path(folder.path()) / "leak-suppressions.txt";
-    std::ofstream(suppressions) << kLeakSuppressions;
-    ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
 }
 
 } // namespace
@@ -105,7 +89,7 @@ int main(int argc, char** argv)
 {
     selectHeadlessDevices();
     const ProcessTempFolder tempFolder;
-    passSanitizerSettingsToChildren(tempFolder);
+    passSanitizerSettingsToChildren();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include "network/HttpClient.h"
 #include "network/HttpHeaderRules.h"
 #include "network/LoggedUrl.h"
+#include "network/WebSocketLibrary.h"
 #include "network/WsThreadHelper.h"
 #include "platform/linux/DeploymentSettings.h"
 
@@ -37,12 +38,6 @@ const lws_extension kExtensions[] = {
     {"permessage-deflate", lws_extension_callback_pm_deflate, "permessage-deflate; client_max_window_bits"},
     {nullptr, nullptr, nullptr},
 };
-
-void quietLibraryLogs()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { lws_set_log_level(LLL_ERR, nullptr); });
-}
 
 // The sockets with a service thread, in the order they started; main thread only. Never
 // destroyed: a socket a script still holds outlives the static destructors.
@@ -105,7 +100,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
 {
     if (_helper != nullptr)
         return true;
-    quietLibraryLogs();
+    WebSocketLibrary::setUpOnce();
     _delegate = &delegate;
     _url = WebSocketUrl::parse(url);
     _urlText = url;
@@ -308,22 +303,7 @@ void WebSocket::onSubThreadStarted()
         failConnection();
         return;
     }
-    lws_context_creation_info info;
-    std::memset(&info, 0, sizeof info);
-    info.port = CONTEXT_PORT_NO_LISTEN;
-    info.protocols = _protocols.get();
-    info.extensions = kExtensions;
-    info.gid = -1;
-    info.uid = -1;
-    info.user = this;
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-    if (!_caBundlePath.empty())
-        info.client_ssl_ca_filepath = _caBundlePath.c_str();
-    // The library's own time-outs come after the handshake's, which is ours to report.
-    const auto handshakeSeconds = std::chrono::ceil<std::chrono::seconds>(_handshakeTimeout).count();
-    info.timeout_secs = static_cast<unsigned>(std::max<long long>(20, handshakeSeconds + 5));
-    info.connect_timeout_secs = info.timeout_secs;
-    lws_context* context = lws_create_context(&info);
+    lws_context* context = createContext();
     if (context == nullptr)
     {
         failConnection();
@@ -332,6 +312,12 @@ void WebSocket::onSubThreadStarted()
     {
         std::lock_guard<std::mutex> lock(_contextMutex);
         _context = context;
+    }
+    lws_vhost* host = createHost(context);
+    if (host == nullptr)
+    {
+        failConnection();
+        return;
     }
     if (getReadyState() != State::CONNECTING)
         return;
@@ -342,6 +328,7 @@ void WebSocket::onSubThreadStarted()
     lws_client_connect_info connection;
     std::memset(&connection, 0, sizeof connection);
     connection.context = context;
+    connection.vhost = host;
     connection.address = _url.host.c_str();
     connection.port = static_cast<int>(_url.port);
     // Verification stays on: neither self-signed certificates nor other host names pass.
@@ -358,6 +345,39 @@ void WebSocket::onSubThreadStarted()
         return;
     }
     startHandshakeTimer();
+}
+
+lws_context* WebSocket::createContext()
+{
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.gid = -1;
+    info.uid = -1;
+    info.user = this;
+    // No host made with the context, and no process-wide TLS set-up: WebSocketLibrary::setUpOnce
+    // did that once; redone here it would cost every live context its TLS state.
+    info.options = LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+    // The library's own time-outs come after the handshake's, which is ours to report.
+    const auto handshakeSeconds = std::chrono::ceil<std::chrono::seconds>(_handshakeTimeout).count();
+    info.timeout_secs = static_cast<unsigned>(std::max<long long>(20, handshakeSeconds + 5));
+    info.connect_timeout_secs = info.timeout_secs;
+    return lws_create_context(&info);
+}
+
+lws_vhost* WebSocket::createHost(lws_context* context)
+{
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.protocols = _protocols.get();
+    info.extensions = kExtensions;
+    // Read at a host, this option only makes the host's client TLS state, which goes with the
+    // context.
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    if (!_caBundlePath.empty())
+        info.client_ssl_ca_filepath = _caBundlePath.c_str();
+    return lws_create_vhost(context, &info);
 }
 
 void WebSocket::startHandshakeTimer()

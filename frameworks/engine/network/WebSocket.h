@@ -14,6 +14,7 @@
 
 struct lws;
 struct lws_context;
+struct lws_vhost;
 struct lws_protocols;
 
 namespace tesmo::network
@@ -142,6 +143,9 @@ private:
     // Stops the service thread without waiting for it or telling the delegate.
     void stopServiceQuietly();
     void serviceThreadBody();
+    // The socket's own context and its one host, on the service thread; null when they cannot be made.
+    lws_context* createContext();
+    lws_vhost* createHost(lws_context* context);
     // False when the message grew past the cap or the main thread's list is full.
     bool receivePiece(lws* wsi, const char* bytes, size_t length);
     // Ends the connection with 1009 "message too big", reported as a failure.

@@ -2,6 +2,9 @@
 
 #include <libwebsockets.h>
 
+#include <cstring>
+#include <mutex>
+
 namespace tesmo::network
 {
 
@@ -9,6 +12,27 @@ platform::LazyLibrary& WebSocketLibrary::library()
 {
     static platform::LazyLibrary websockets(kFileName);
     return websockets;
+}
+
+bool WebSocketLibrary::setUpOnce()
+{
+    static std::once_flag once;
+    static lws_context* setUpContext = nullptr; // kept: destroying it would undo the set-up
+    std::call_once(once,
+                   []
+                   {
+                       lws_set_log_level(LLL_ERR, nullptr);
+                       lws_context_creation_info info;
+                       std::memset(&info, 0, sizeof info);
+                       info.port = CONTEXT_PORT_NO_LISTEN;
+                       info.gid = -1;
+                       info.uid = -1;
+                       info.options =
+                           LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
+                       info.fd_limit_per_thread = kSetUpContextDescriptors;
+                       setUpContext = lws_create_context(&info);
+                   });
+    return setUpContext != nullptr;
 }
 
 } // namespace tesmo::network
@@ -31,6 +55,12 @@ void lws_context_destroy(lws_context* context)
     TESMO_WEBSOCKETS_TARGET(lws_context_destroy, void (*)(lws_context*));
     if (target != nullptr)
         target(context);
+}
+
+lws_vhost* lws_create_vhost(lws_context* context, const lws_context_creation_info* info)
+{
+    TESMO_WEBSOCKETS_TARGET(lws_create_vhost, lws_vhost* (*)(lws_context*, const lws_context_creation_info*));
+    return target != nullptr ? target(context, info) : nullptr;
 }
 
 void* lws_context_user(lws_context* context)
