@@ -479,6 +479,18 @@ TEST_F(TMXMapInfoTest, AFilesExtentCountsTheCellsItsLayersWouldHoldWithoutMaking
         EXPECT_EQ(extent.layers, c.layers);
         EXPECT_EQ(extent.cells, c.cells);
     }
+    // A layer written in a tileset file is no layer of the map, for the extent and the map alike.
+    writeText("layered.tsx", "<?xml version=\"1.0\"?><tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+                             "<layer name=\"hidden\" width=\"1000\" height=\"1000\"/></tileset>");
+    const std::string layered = writeText(
+        "layered.tmx", mapXml("<tileset firstgid=\"1\" source=\"layered.tsx\"/>" +
+                                  layerXml("own", 4, 3, {1}, LayerEncoding::Csv), 4, 3));
+    EXPECT_EQ(TMXMapInfo::extentOfFile(layered).cells, 12u);
+    const TMXMapInfo* full = TMXMapInfo::create(layered);
+    ASSERT_NE(full, nullptr);
+    ASSERT_EQ(full->getLayers().size(), 1u);
+    EXPECT_EQ(full->getLayers().at(0)->_name, "own");
+
     ::testing::internal::CaptureStdout();
     const TMXMapInfo::Extent missing = TMXMapInfo::extentOfFile(pathOf("none.tmx"));
     ::testing::internal::GetCapturedStdout();

@@ -247,7 +247,11 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
     if (element == "map")
         startMap(attributes);
     else if (element == "layer")
-        startLayer(attributes);
+    {
+        // Layers are the map's own: one in a tileset file would escape what extentOfFile tells.
+        if (_externalTilesetDepth == 0)
+            startLayer(attributes);
+    }
     else if (_extentOnly)
         return;
     else if (element == "tileset")
