@@ -58,21 +58,6 @@ size_t armatureParts(studio::Armature* armature)
     return parts;
 }
 
-// The widgets of a tree.
-size_t widgetsIn(Node* root)
-{
-    size_t count = 0;
-    std::vector<Node*> pending{root};
-    while (!pending.empty())
-    {
-        Node* node = pending.back();
-        pending.pop_back();
-        count += dynamic_cast<ui::Widget*>(node) != nullptr ? 1 : 0;
-        pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
-    }
-    return count;
-}
-
 // The nodes a render component's node stands for, as the read counts them.
 size_t nodesShown(Node* shown)
 {
