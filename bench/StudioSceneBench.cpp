@@ -1,12 +1,17 @@
 // Studio scenes and UI actions: a scene of 2,000 game objects carrying 4,000 components read to a
 // ready tree from JSON and from ".csb", the per-frame checks of 100 playing action objects of
 // 10 action nodes each, and hostile objects whose lists sit beside as many junk members.
+#include "BenchDirector.h"
+#include "PeakResident.h"
+
 #include "core/Director.h"
 #include "core/PoolManager.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ActionNode.h"
 #include "editor-support/studio/ActionObject.h"
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/StudioJson.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "platform/FileUtils.h"
 #include "support/CsbWriter.h"
 #include "ui/Widget.h"
@@ -142,6 +147,57 @@ void BM_SceneCsbToReadyTree(benchmark::State& state)
     readScene(state, "bench.csb");
 }
 BENCHMARK(BM_SceneCsbToReadyTree)->Unit(benchmark::kMillisecond);
+
+// A 19 KB export of three armatures of 40 bones, each bone of one showing the next: one build of
+// the first makes 40 + 40² + 40³ bones. n objects of a 3 KB scene each show it; the read counts
+// every bone and display in its own node bound, so n past one costs no more.
+void BM_SceneOfArmaturesShowingArmaturesOnEveryBone(benchmark::State& state)
+{
+    if (!tesmo::bench::directorWithView())
+    {
+        state.SkipWithError("no view");
+        return;
+    }
+    const int objects = static_cast<int>(state.range(0));
+    std::string armatures;
+    for (int level = 0; level < 3; ++level)
+    {
+        std::string bones;
+        for (int bone = 0; bone < 40; ++bone)
+        {
+            const std::string shown = level < 2 ? R"({"name": "level)" + std::to_string(level + 1) +
+                                                      R"(", "displayType": 1})"
+                                                : std::string();
+            bones += std::string(bone == 0 ? "" : ",") + R"({"name": "bone)" + std::to_string(bone) +
+                     R"(", "display_data": [)" + shown + "]}";
+        }
+        armatures += std::string(level == 0 ? "" : ",") + R"({"name": "level)" + std::to_string(level) +
+                     R"(", "bone_data": [)" + bones + "]}";
+    }
+    std::ofstream(sceneFolder() + "/levels.ExportJson") << R"({"armature_data": [)" + armatures + "]}";
+    std::string shownBy;
+    for (int i = 0; i < objects; ++i)
+        shownBy += std::string(i == 0 ? "" : ",") +
+                   R"({"classname": "CCNode", "components": [{"classname": "CCArmature", "name": "a", )"
+                   R"("fileData": {"path": "levels.ExportJson", "resourceType": 0}}]})";
+    const std::string file = "armatures" + std::to_string(objects) + ".json";
+    std::ofstream(sceneFolder() + "/" + file) << R"({"classname": "CCNode", "gameobjects": [)" + shownBy + "]}";
+    double peakMb = 0.0;
+    for (auto _ : state)
+    {
+        const long startKb = tesmo::bench::resetPeakResident();
+        tesmo::Node* node = studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
+        if (node == nullptr)
+            state.SkipWithError("the scene did not read");
+        peakMb = tesmo::bench::peakRiseMb(startKb);
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["nodes_counted"] = static_cast<double>(tesmo::DocumentReadCount::counted());
+    state.counters["peak_rise_mb"] = peakMb;
+    studio::SceneReader::destroyInstance();
+    studio::ArmatureDataManager::destroyInstance();
+}
+BENCHMARK(BM_SceneOfArmaturesShowingArmaturesOnEveryBone)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 100 playing action objects of 10 nodes (one widget each); one iteration is one frame's checks.
 void BM_PlayingActionObjectChecks(benchmark::State& state)

@@ -1,11 +1,14 @@
 #include "BenchDirector.h"
 #include "platform/FileUtils.h"
 #include "AllocationCounter.h"
+#include "PeakResident.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/PoolManager.h"
 #include "effects/TMXLayer.h"
 #include "effects/TMXTiledMap.h"
+#include "editor-support/DocumentReadCount.h"
+#include "editor-support/studio/SceneReader.h"
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLCallTable.h"
@@ -313,5 +316,47 @@ void BM_TileMapSetTileGID(benchmark::State& state)
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_TileMapSetTileGID)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A 1,266-byte scene whose n objects each show one 6 KB map of 1024 × 1024 tiles: the first holds
+// the read's cells; the rest are refused from their map and layer elements, never built.
+void BM_SceneShowingOneLargeMapManyTimes(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    const int objects = static_cast<int>(state.range(0));
+    const std::string& folder = mapSource().folder;
+    std::ofstream(folder + "/large.tmx")
+        << "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"1024\" height=\"1024\" "
+           "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" "
+           "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>" +
+               zlibLayer("full", 0, 1024, 1024) + "</map>";
+    std::string shownBy;
+    for (int i = 0; i < objects; ++i)
+        shownBy += std::string(i == 0 ? "" : ",") +
+                   R"({"classname": "CCNode", "components": [{"classname": "CCTMXTiledMap", "name": "m", )"
+                   R"("fileData": {"path": "large.tmx", "resourceType": 0}}]})";
+    std::ofstream(folder + "/maps.json") << R"({"classname": "CCNode", "gameobjects": [)" + shownBy + "]}";
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(folder);
+    double peakMb = 0.0;
+    for (auto _ : state)
+    {
+        const long startKb = tesmo::bench::resetPeakResident();
+        tesmo::Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile("maps.json");
+        if (scene == nullptr)
+            state.SkipWithError("the scene did not read");
+        peakMb = tesmo::bench::peakRiseMb(startKb);
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["nodes_counted"] = static_cast<double>(tesmo::DocumentReadCount::counted());
+    state.counters["peak_rise_mb"] = peakMb;
+    files->setSearchPaths(searchPaths);
+    studio::SceneReader::destroyInstance();
+}
+BENCHMARK(BM_SceneShowingOneLargeMapManyTimes)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "renderer/TextureAtlas.h"
 #include "sprites-text-menus/Sprite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -109,9 +110,33 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     return 0;
 }
 
+// What the map's file tells of it from its map and layer elements alone is what a full read holds.
+void checkExtent(const std::string& text)
+{
+    const std::string path = resourceFolder() + "/input.tmx";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    tesmo::FileUtils::getInstance()->purgeCachedEntries();
+    const tesmo::TMXMapInfo::Extent extent = tesmo::TMXMapInfo::extentOfFile(path);
+    tesmo::TMXMapInfo* info = tesmo::TMXMapInfo::create(path);
+    require(extent.readable == (info != nullptr));
+    if (info == nullptr)
+        return;
+    size_t held = 0;
+    for (const tesmo::TMXLayerInfo* layer : info->getLayers())
+    {
+        int width = 0;
+        int height = 0;
+        if (layer->_tiles != nullptr && tesmo::TMXLayerInfo::cellGrid(layer->_layerSize, &width, &height))
+            held += static_cast<size_t>(width) * static_cast<size_t>(height);
+    }
+    require(extent.cells == held);
+    require(extent.layers == std::min(info->getLayers().size(), tesmo::TMXMapInfo::kMaxLayers));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    checkExtent(text);
     if (tesmo::TMXTiledMap* map = tesmo::TMXTiledMap::createWithXML(text, resourceFolder()))
     {
         // One map costs at most its layer and cell bounds.

@@ -437,3 +437,66 @@ TEST_F(TMXMapInfoTest, ElementsWithoutTheirOwnerAreIgnored)
 
 } // namespace
 } // namespace tesmo::test
+
+namespace tesmo::test
+{
+namespace
+{
+
+// What a map file would hold, told from its map and layer elements alone: the cells the layers
+// within the map's bounds would take, without making any, and no log line of its own.
+TEST_F(TMXMapInfoTest, AFilesExtentCountsTheCellsItsLayersWouldHoldWithoutMakingThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        size_t layers;
+        size_t cells;
+    };
+    std::string tooMany;
+    for (size_t i = 0; i <= TMXMapInfo::kMaxLayers; ++i)
+        tooMany += layerXml("l", 3, 1, {1}, LayerEncoding::Csv);
+    const std::string tileset = tilesetXml(1, "missing-tiles.png");
+    const Case cases[] = {
+        {"two layers", tileset + layerXml("a", 3, 2, {1}, LayerEncoding::Csv) + layerXml("b", 2, 5, {}, LayerEncoding::Xml),
+         2, 6 + 10},
+        // 1023 × 1025 = 1,048,575 fits the map's 1,048,576; a second layer of 2 cells does not.
+        {"past the cells", layerXml("a", 1023, 1025, {1}, LayerEncoding::Csv) + layerXml("b", 1, 2, {1}, LayerEncoding::Csv) +
+                               layerXml("c", 1, 1, {1}, LayerEncoding::Csv),
+         3, 1048576},
+        {"past the layers", tooMany, TMXMapInfo::kMaxLayers, 3 * TMXMapInfo::kMaxLayers},
+        {"no layer", tileset, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeText("extent.tmx", mapXml(c.body, 7, 3));
+        ::testing::internal::CaptureStdout();
+        const TMXMapInfo::Extent extent = TMXMapInfo::extentOfFile(path);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(extent.readable);
+        EXPECT_EQ(extent.layers, c.layers);
+        EXPECT_EQ(extent.cells, c.cells);
+    }
+    // A layer written in a tileset file is no layer of the map, for the extent and the map alike.
+    writeText("layered.tsx", "<?xml version=\"1.0\"?><tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+                             "<layer name=\"hidden\" width=\"1000\" height=\"1000\"/></tileset>");
+    const std::string layered = writeText(
+        "layered.tmx", mapXml("<tileset firstgid=\"1\" source=\"layered.tsx\"/>" +
+                                  layerXml("own", 4, 3, {1}, LayerEncoding::Csv), 4, 3));
+    EXPECT_EQ(TMXMapInfo::extentOfFile(layered).cells, 12u);
+    const TMXMapInfo* full = TMXMapInfo::create(layered);
+    ASSERT_NE(full, nullptr);
+    ASSERT_EQ(full->getLayers().size(), 1u);
+    EXPECT_EQ(full->getLayers().at(0)->_name, "own");
+
+    ::testing::internal::CaptureStdout();
+    const TMXMapInfo::Extent missing = TMXMapInfo::extentOfFile(pathOf("none.tmx"));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(missing.readable);
+    EXPECT_EQ(missing.cells, 0u);
+}
+
+} // namespace
+} // namespace tesmo::test

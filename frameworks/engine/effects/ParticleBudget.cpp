@@ -1,6 +1,9 @@
 #include "effects/ParticleBudget.h"
 
 #include "core/Log.h"
+#include "effects/ParticleSystem.h"
+
+#include <algorithm>
 
 namespace tesmo
 {
@@ -17,6 +20,17 @@ bool ParticleBudget::take(int particles, const std::string& source)
             _reader, kMaxParticlesPerRead, source.c_str());
     _exceeded = true;
     return false;
+}
+
+int ParticleBudget::heldFor(int asked)
+{
+    return std::clamp(asked, 0, ParticleSystem::kMaxParticles);
+}
+
+int ParticleBudget::heldByList(const ValueMap& list)
+{
+    const auto found = list.find("maxParticles");
+    return found == list.end() ? 0 : heldFor(found->second.asInt());
 }
 
 } // namespace tesmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Value.h"
+
 #include <string>
 
 namespace tesmo
@@ -19,6 +21,10 @@ public:
     // True while the particles taken so far, these of the system made from source included, fit
     // the budget; once a system did not, false for every later one too.
     bool take(int particles, const std::string& source);
+    // The particles a system asked for that many would hold, and one made from the list would: what
+    // a reader takes before it makes the system, since making it allocates them all.
+    static int heldFor(int asked);
+    static int heldByList(const ValueMap& list);
     // A new read starts with the whole budget.
     void reset()
     {

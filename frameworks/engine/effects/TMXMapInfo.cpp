@@ -133,6 +133,19 @@ TMXMapInfo* TMXMapInfo::create(const std::string& tmxFile)
     return info;
 }
 
+TMXMapInfo::Extent TMXMapInfo::extentOfFile(const std::string& tmxFile)
+{
+    auto* info = new TMXMapInfo();
+    info->_extentOnly = true;
+    info->internalInit(tmxFile, "");
+    Extent extent;
+    extent.readable = info->parseXMLFile(info->_TMXFileName);
+    extent.layers = std::min(info->_layers.size(), kMaxLayers);
+    extent.cells = static_cast<size_t>(info->_cellsTaken);
+    info->release();
+    return extent;
+}
+
 TMXMapInfo* TMXMapInfo::createWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
     auto* info = new TMXMapInfo();
@@ -233,12 +246,18 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
     const std::string element = name;
     if (element == "map")
         startMap(attributes);
+    else if (element == "layer")
+    {
+        // Layers are the map's own: one in a tileset file would escape what extentOfFile tells.
+        if (_externalTilesetDepth == 0)
+            startLayer(attributes);
+    }
+    else if (_extentOnly)
+        return;
     else if (element == "tileset")
         startTileset(attributes);
     else if (element == "tile")
         startTile(attributes);
-    else if (element == "layer")
-        startLayer(attributes);
     else if (element == "objectgroup")
         startObjectGroup(attributes);
     else if (element == "image")
@@ -352,12 +371,13 @@ void TMXMapInfo::startLayer(const ValueMap& attributes)
                              TMXLayerInfo::wholeCells(floatOf(attributes, "height")));
     int width = 0;
     int height = 0;
-    if (!TMXLayerInfo::cellGrid(layer->_layerSize, &width, &height))
+    if (!TMXLayerInfo::cellGrid(layer->_layerSize, &width, &height) && !_extentOnly)
         log("TMXMapInfo: the layer \"%s\" is larger than %.0f cells; it is read empty", layer->_name.c_str(),
             TMXLayerInfo::kMaxCells);
     // Every layer within the map's bounds holds its cells from the start; data that fails to
     // decode leaves them empty.
-    if (width > 0 && height > 0 && withinMapBounds(layer->_name, static_cast<double>(width) * height))
+    if (width > 0 && height > 0 && withinMapBounds(layer->_name, static_cast<double>(width) * height) &&
+        !_extentOnly)
         layer->replaceTiles(
             static_cast<uint32_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t))));
     layer->_visible = has(attributes, "visible") ? boolOf(attributes, "visible") : true;
@@ -374,7 +394,7 @@ bool TMXMapInfo::withinMapBounds(const std::string& layerName, double cells)
 {
     if (_layers.size() >= kMaxLayers)
     {
-        if (!_layerCapLogged)
+        if (!_layerCapLogged && !_extentOnly)
             log("TMXMapInfo: the map %s has more than %zu layers; the later ones are read empty and not drawn",
                 mapName().c_str(), kMaxLayers);
         _layerCapLogged = true;
@@ -382,7 +402,7 @@ bool TMXMapInfo::withinMapBounds(const std::string& layerName, double cells)
     }
     if (_cellsTaken + cells > kMaxMapCells)
     {
-        if (!_cellCapLogged)
+        if (!_cellCapLogged && !_extentOnly)
             log("TMXMapInfo: the layer \"%s\" would take the map %s past %.0f cells; it and every later layer "
                 "that does are read empty",
                 layerName.c_str(), mapName().c_str(), kMaxMapCells);

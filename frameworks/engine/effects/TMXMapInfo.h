@@ -55,6 +55,16 @@ public:
     static constexpr size_t kMaxLayers = 256;
     static constexpr double kMaxMapCells = 1048576.0;
 
+    // What a map file would hold, read from its map and layer elements alone: no cells, tilesets
+    // or objects are made. Cells are those the layers within the map's bounds would hold.
+    struct Extent
+    {
+        size_t layers = 0;
+        size_t cells = 0;
+        bool readable = false;
+    };
+    static Extent extentOfFile(const std::string& tmxFile);
+
     // Null when the file cannot be read.
     static TMXMapInfo* create(const std::string& tmxFile);
     // Image and tileset names resolve against resourcePath; null for empty or unreadable text.
@@ -165,6 +175,8 @@ private:
     std::map<std::string, int> _externalTilesetMentions;
     // The cells the layers read so far hold, against kMaxMapCells.
     double _cellsTaken = 0.0;
+    // Reading only what extentOfFile tells, silently: the map is read again in full if it is built.
+    bool _extentOnly = false;
     bool _layerCapLogged = false;
     bool _cellCapLogged = false;
 };

@@ -626,6 +626,27 @@ TEST_F(CCBReaderTest, TheParticleSystemsOfOneReadHoldABoundedNumberOfParticles)
     }
 }
 
+TEST_F(CCBReaderTest, AParticleSystemPastTheBudgetIsRefusedBeforeItAllocates)
+{
+    // 20,000 asked make 16,384 held, said once by each system as it allocates them: the system
+    // past the bound breaks the read without allocating.
+    const CcbiNode large =
+        ccbiNode("CCParticleSystemQuad", {{ccbi::Integer, "totalParticles", ccbi::integer(20000)}});
+    const int fitting = ParticleBudget::kMaxParticlesPerRead / ParticleSystem::kMaxParticles;
+    ASSERT_EQ(fitting, 16);
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(fitting + 1, large));
+    ::testing::internal::CaptureStdout();
+    Node* root = read(document);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(root, nullptr);
+    int allocated = 0;
+    for (size_t at = logged.find("20000 particles is outside"); at != std::string::npos;
+         at = logged.find("20000 particles is outside", at + 1))
+        ++allocated;
+    EXPECT_EQ(allocated, fitting) << logged.substr(0, 400);
+}
+
 TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)
 {
     CcbiDocument document;

@@ -3,6 +3,7 @@
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
 #include "core/math/AffineTransform.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/armature/ColliderBody.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/ContourData.h"
@@ -66,6 +67,37 @@ TEST_F(ArmatureBoneTest, TheParticleDisplaysOfOneBuildHoldABoundedNumberOfPartic
         ASSERT_NE(first, std::string::npos) << logged;
         EXPECT_EQ(logged.find("at most", first + 1), std::string::npos) << logged;
     }
+}
+
+TEST_F(ArmatureBoneTest, TheParticleDisplaysOfOneDocumentsReadShareOneBudgetCountedBeforeMaking)
+{
+    // Lists asking for 20,000 particles make systems of 16,384, each saying so once as it is
+    // made. Seventeen builds of one such display within one read: 16 fill the read's 262,144, the
+    // 17th is refused unmade.
+    writePlist("huge.plist", stillList(20000, 2.0f));
+    ASSERT_EQ(ParticleBudget::kMaxParticlesPerRead, 16 * ParticleSystem::kMaxParticles);
+    registerArmature("spark", {{"b", "", {"huge.plist"}, 0.0f, studio::CS_DISPLAY_PARTICLE}}, {});
+    ::testing::internal::CaptureStdout();
+    int shown = 0;
+    {
+        const DocumentReadCount::Scope read("Test", "sparks");
+        for (int build = 0; build < 17; ++build)
+        {
+            Armature* armature = Armature::create("spark");
+            ASSERT_NE(armature, nullptr);
+            const auto& displays = armature->getBone("b")->getDisplayManager()->getDecorativeDisplayList();
+            shown += !displays.empty() && dynamic_cast<ParticleSystemQuad*>(displays.at(0)->getDisplay()) != nullptr;
+        }
+    }
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown, 16);
+    size_t made = 0;
+    for (size_t at = logged.find("20000 particles is outside"); at != std::string::npos;
+         at = logged.find("20000 particles is outside", at + 1))
+        ++made;
+    EXPECT_EQ(made, 16u) << logged.substr(0, 400);
+    EXPECT_EQ(logged.find("hold at most 262144 particles"), logged.rfind("hold at most 262144 particles"));
+    EXPECT_NE(logged.find("hold at most 262144 particles"), std::string::npos) << logged.substr(0, 400);
 }
 
 TEST_F(ArmatureBoneTest, BoneCases)

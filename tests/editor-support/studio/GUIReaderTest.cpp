@@ -1,4 +1,5 @@
 #include "core/ObjectFactory.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ButtonReader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutReader.h"
@@ -121,6 +122,54 @@ TEST_F(GUIReaderTest, TheVersionChoosesTheLayoutReader)
     const std::string old = R"({"widgetTree": )" + widgetOf("Panel") + "}";
     EXPECT_NE(dynamic_cast<ui::Layout*>(load(LayoutForm::Json, old)), nullptr);
     EXPECT_EQ(load(LayoutForm::Binary, old), nullptr) << "a binary layout without a version";
+}
+
+TEST_F(GUIReaderTest, EachWidgetCountsInTheReadBeforeItIsMade)
+{
+    // A panel holding two: 3 widgets, in every form. A layout read alone counts from nothing; one
+    // read within another (a scene showing it) shares that read's count: with 3 left it is made
+    // whole, with 2 left its last widget is not made.
+    const auto widgets = [](const char* panel)
+    { return widgetOf(panel, "", widgetOf(panel) + "," + widgetOf(panel)); };
+    struct Case
+    {
+        const char* name;
+        LayoutForm form;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"current JSON", LayoutForm::Json, layoutOf(widgets("Layout"))},
+        {"old JSON", LayoutForm::Json, R"({"widgetTree": )" + widgets("Panel") + "}"},
+        {"binary", LayoutForm::Binary, layoutOf(widgets("Layout"))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ui::Widget* alone = load(c.form, c.json);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_EQ(widgetsIn(alone), 3u);
+        EXPECT_EQ(DocumentReadCount::counted(), 3u);
+        for (size_t left : {3u, 2u})
+        {
+            SCOPED_TRACE(left);
+            ::testing::internal::CaptureStdout();
+            size_t made = 0;
+            {
+                const DocumentReadCount::Scope outer("Outer", "outer.json");
+                ASSERT_TRUE(DocumentReadCount::admit(DocumentReadCount::kMaxNodes - left));
+                ui::Widget* within = load(c.form, c.json);
+                ASSERT_NE(within, nullptr);
+                made = widgetsIn(within);
+            }
+            const std::string logged = ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(made, left);
+            EXPECT_EQ(DocumentReadCount::counted(), DocumentReadCount::kMaxNodes);
+            EXPECT_EQ(logged.find("Outer: one read builds at most 65536 nodes; the rest of \"outer.json\" is left out") !=
+                          std::string::npos,
+                      left == 2u)
+                << logged;
+        }
+    }
 }
 
 TEST_F(GUIReaderTest, AJsonLayoutThatIsNotReadSaysWhyInOneLine)

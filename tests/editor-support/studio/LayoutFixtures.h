@@ -106,6 +106,21 @@ protected:
     }
 };
 
+// The widgets of a tree, its root included.
+inline size_t widgetsIn(Node* root)
+{
+    size_t count = 0;
+    std::vector<Node*> pending{root};
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        count += dynamic_cast<ui::Widget*>(node) != nullptr ? 1 : 0;
+        pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
+    }
+    return count;
+}
+
 // A format-0300 layout document around the widget tree (a JSON object text).
 inline std::string layoutOf(const std::string& widgetTree, const std::string& extra = "")
 {

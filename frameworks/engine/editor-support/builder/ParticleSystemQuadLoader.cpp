@@ -2,6 +2,7 @@
 
 #include "editor-support/builder/CCBReader.h"
 #include "editor-support/builder/NamedProperty.h"
+#include "effects/ParticleBudget.h"
 #include "effects/ParticleSystemQuad.h"
 #include "renderer/Texture2D.h"
 
@@ -112,10 +113,10 @@ void ParticleSystemQuadLoader::onHandlePropTypeInteger(tesmo::Node* node, tesmo:
                                                        const char* propertyName, int integer,
                                                        CCBReader* reader)
 {
+    // Counted before they are allocated: a document may name many large systems.
     const auto setTotal = [&](ParticleSystemQuad& target) {
-        target.setTotalParticles(integer);
-        if (reader != nullptr)
-            reader->takeParticles(target.getTotalParticles());
+        if (reader == nullptr || reader->takeParticles(tesmo::ParticleBudget::heldFor(integer)))
+            target.setTotalParticles(integer);
     };
     if (!applyNamedProperty<ParticleSystemQuad>(node, propertyName, "totalParticles", setTotal))
         NodeLoader::onHandlePropTypeInteger(node, parent, propertyName, integer, reader);

@@ -3,6 +3,7 @@
 #include "actions/StrongHolds.h"
 #include "core/Log.h"
 #include "core/Node.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/NodeBuildBound.h"
 #include "editor-support/studio/ComponentFields.h"
 #include "editor-support/studio/CsbChildren.h"
@@ -16,7 +17,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "effects/ParticleSystemQuad.h"
-#include "effects/TMXLayer.h"
+#include "effects/TMXMapInfo.h"
 #include "effects/TMXTiledMap.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Sprite.h"
@@ -176,7 +177,7 @@ bool ComRender::serialize(void* data)
 
 tesmo::Node* ComRender::spriteFrameNode(const ComponentFields& fields, SceneReadFiles* files)
 {
-    if (*fields.className != "CCSprite" || !fields.plistFile || !fields.path)
+    if (*fields.className != "CCSprite" || !fields.plistFile || !fields.path || !tesmo::DocumentReadCount::admit(1))
         return nullptr;
     const std::optional<std::string> plist = resolveSceneFile(*fields.plistFile);
     if (!plist)
@@ -199,17 +200,17 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
     const std::string& className = *fields.className;
     if (className == "CCSprite")
     {
-        if (contains(path, ".png") || contains(path, ".pvr.ccz"))
+        if ((contains(path, ".png") || contains(path, ".pvr.ccz")) && tesmo::DocumentReadCount::admit(1))
             return tesmo::Sprite::create(path);
         return nullptr;
     }
     if (className == "CCTMXTiledMap")
-        return contains(path, ".tmx") && mayReadAgain(path, record.files)
-                   ? mapWithinCells(tesmo::TMXTiledMap::create(path), path, record.files)
+        return contains(path, ".tmx") && mayReadAgain(path, record.files) && mayBuildMap(path, record.files)
+                   ? tesmo::TMXTiledMap::create(path)
                    : nullptr;
     if (className == "CCParticleSystemQuad")
     {
-        if (!contains(path, ".plist"))
+        if (!contains(path, ".plist") || !tesmo::DocumentReadCount::admit(1))
             return nullptr;
         tesmo::ParticleSystemQuad* particles = record.files != nullptr ? record.files->particleLists.create(path)
                                                                        : tesmo::ParticleSystemQuad::create(path);
@@ -224,24 +225,25 @@ tesmo::Node* ComRender::nodeOfFile(const ComponentFields& fields, const std::str
     return nullptr;
 }
 
-tesmo::Node* ComRender::mapWithinCells(tesmo::TMXTiledMap* map, const std::string& path, SceneReadFiles* files)
+bool ComRender::mayBuildMap(const std::string& path, SceneReadFiles* files)
 {
-    if (map == nullptr || files == nullptr)
-        return map;
-    for (tesmo::Node* child : map->getChildren())
+    if (files == nullptr)
+        return true;
+    const tesmo::TMXMapInfo::Extent extent = tesmo::TMXMapInfo::extentOfFile(path);
+    if (!extent.readable)
+        return false;
+    if (files->mapCellsReported || extent.cells > SceneReadFiles::kMaxMapCells - files->mapCells)
     {
-        if (const auto* layer = dynamic_cast<const tesmo::TMXLayer*>(child))
-            files->mapCells += static_cast<size_t>(layer->getLayerSize().width) *
-                               static_cast<size_t>(layer->getLayerSize().height);
+        if (!files->mapCellsReported)
+            tesmo::log("SceneReader: the tile maps of one read hold at most %zu cells; \"%s\" and those after it are "
+                       "not shown",
+                       SceneReadFiles::kMaxMapCells, path.c_str());
+        files->mapCellsReported = true;
+        return false;
     }
-    if (files->mapCells <= SceneReadFiles::kMaxMapCells)
-        return map;
-    if (!files->mapCellsReported)
-        tesmo::log("SceneReader: the tile maps of one read hold at most %zu cells; \"%s\" and those after it are "
-                   "not shown",
-                   SceneReadFiles::kMaxMapCells, path.c_str());
-    files->mapCellsReported = true;
-    return nullptr;
+    files->mapCells += extent.cells;
+    // The map's node and one for each of its layers.
+    return tesmo::DocumentReadCount::admit(1 + extent.layers);
 }
 
 bool ComRender::mayReadAgain(const std::string& path, SceneReadFiles* files)
@@ -316,7 +318,10 @@ tesmo::Node* ComRender::armatureNode(const std::string& path, const SerializeRec
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     if (armatureName.empty() || manager == nullptr)
         return nullptr;
+    if (!tesmo::DocumentReadCount::admit(1))
+        return nullptr;
     manager->addArmatureFileInfo(path);
+    // Its bones and displays count in the read as they are made (ArmatureNesting).
     Armature* armature = Armature::create(armatureName);
     if (armature == nullptr)
     {

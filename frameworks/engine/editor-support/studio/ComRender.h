@@ -11,7 +11,6 @@
 namespace tesmo
 {
 class Node;
-class TMXTiledMap;
 }
 
 namespace studio
@@ -64,9 +63,11 @@ private:
     // Whether the scene being read (files, when one is) may read the file once more for a
     // component; counts its bytes when it may.
     static bool mayReadAgain(const std::string& path, SceneReadFiles* files);
-    // The map, or null (with one log line a read) when its cells would take the scene being read
-    // (files, when one is) past SceneReadFiles::kMaxMapCells.
-    static tesmo::Node* mapWithinCells(tesmo::TMXTiledMap* map, const std::string& path, SceneReadFiles* files);
+    // Whether the scene being read (files, when one is) may build the map: false, with one log line a
+    // read, when the cells its file tells of would take the read past SceneReadFiles::kMaxMapCells,
+    // or its nodes past the read's node bound. Counted from the map and layer elements, before any
+    // layer is built.
+    static bool mayBuildMap(const std::string& path, SceneReadFiles* files);
 
     // The node it shows, for the walk that keeps scripts from linking loops of holds.
     static void appendHeld(const tesmo::Ref* holder, std::vector<const tesmo::Ref*>& held);

@@ -1,3 +1,4 @@
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/GUIReader.h"
 
 #include "core/NumericConversions.h"
@@ -169,6 +170,7 @@ Size GUIReader::getFileDesignSize(const char* fileName) const
 ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 {
     const std::string name = fileName != nullptr ? fileName : "";
+    const DocumentReadCount::Scope counting("GUIReader", name);
     _filePath = folderOf(name);
     rapidjson::Document document;
     if (!readStudioJsonFile(document, name))
@@ -190,6 +192,7 @@ ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
 ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
 {
     const std::string name = fileName != nullptr ? fileName : "";
+    const DocumentReadCount::Scope counting("GUIReader", name);
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
     _filePath = folderOf(fullPath);

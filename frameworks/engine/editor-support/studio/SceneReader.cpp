@@ -6,6 +6,7 @@
 #include "core/Node.h"
 #include "core/ObjectFactory.h"
 #include "core/Vector.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComController.h"
@@ -19,7 +20,6 @@
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/ValueTexts.h"
-#include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/ProcessBase.h"
 #include "platform/FileUtils.h"
 
@@ -72,23 +72,6 @@ std::string upperExtension(const std::string& fileName)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return extension;
-}
-
-// The nodes of the tree below and with the node. A bone's children are its child bones, which
-// are its armature's children too: they are counted there.
-size_t nodesIn(tesmo::Node* root)
-{
-    size_t count = 0;
-    std::vector<tesmo::Node*> pending{root};
-    while (!pending.empty())
-    {
-        tesmo::Node* node = pending.back();
-        pending.pop_back();
-        ++count;
-        if (dynamic_cast<Bone*>(node) == nullptr)
-            pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
-    }
-    return count;
 }
 
 } // namespace
@@ -193,12 +176,9 @@ tesmo::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, A
     _attachComponentType = attachComponent;
     const std::string extension = upperExtension(fileName);
     tesmo::Node* node = nullptr;
-    if (++_reading == 1)
-    {
-        _fileBeingRead = fileName;
-        _nodesBuilt = 0;
-        _nodesReported = false;
-    }
+    ++_reading;
+    // A scene read while one is read, from a trigger's script, counts in the outer read.
+    const tesmo::DocumentReadCount::Scope counting("SceneReader", fileName);
     // Each scene, one nested in a trigger's script too, reads its own files.
     SceneReadFiles files;
     SceneReadFiles* outerFiles = std::exchange(_files, &files);
@@ -240,7 +220,8 @@ tesmo::Node* SceneReader::readBinaryScene(const std::string& fileName)
         return nullptr;
     CsbLoader& loader = *file.loader();
     const stExpCsbNode* root = file.root();
-    if (root == nullptr || root->GetType(&loader) != kCsbObject || root->GetChildNum() <= 0)
+    // The root counts as the JSON form's does.
+    if (root == nullptr || root->GetType(&loader) != kCsbObject || root->GetChildNum() <= 0 || !mayBuildObject())
         return nullptr;
 
     tesmo::Node* node = tesmo::Node::create();
@@ -275,8 +256,6 @@ void SceneReader::readComponent(const std::string& className, void* record, bool
     {
         if (auto* render = dynamic_cast<ComRender*>(component))
         {
-            if (render->getNode() != nullptr)
-                _nodesBuilt += nodesIn(render->getNode());
             found.render.clear();
             if (!forRoot)
                 found.render.pushBack(render);
@@ -296,16 +275,7 @@ void SceneReader::readComponent(const std::string& className, void* record, bool
 
 bool SceneReader::mayBuildObject()
 {
-    if (_nodesBuilt < kMaxNodes)
-    {
-        ++_nodesBuilt;
-        return true;
-    }
-    if (!_nodesReported)
-        tesmo::log("SceneReader: one read builds at most %zu nodes; the rest of \"%s\" is left out", kMaxNodes,
-                   _fileBeingRead.c_str());
-    _nodesReported = true;
-    return false;
+    return tesmo::DocumentReadCount::admit(1);
 }
 
 tesmo::Node* SceneReader::objectNode(ObjectComponents& found, tesmo::Node* parent)

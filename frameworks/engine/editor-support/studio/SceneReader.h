@@ -50,8 +50,9 @@ public:
     SceneReader& operator=(const SceneReader&) = delete;
 
     // The root of the built tree (the caller owns it), or null. One read builds at most
-    // kMaxNodes nodes, its components' included; the objects after that are left out, with a log
-    // line naming the file.
+    // kMaxNodes nodes, its components' included, each counted before it is made
+    // (tesmo::DocumentReadCount); the objects and parts after that are left out, with a log line
+    // naming the file.
     static constexpr size_t kMaxNodes = tesmo::kMaxNodesOneReadBuilds;
     tesmo::Node* createNodeWithSceneFile(const std::string& fileName,
                                          AttachComponentType attachComponent = AttachComponentType::EMPTY_NODE);
@@ -92,10 +93,6 @@ private:
     // The files the scene being read has read.
     SceneReadFiles* _files = nullptr;
     bool _destroyWhenReturned = false;
-    // Of the outermost read under way: a small scene may name a large layout for every object.
-    std::string _fileBeingRead;
-    size_t _nodesBuilt = 0;
-    bool _nodesReported = false;
 };
 
 } // namespace studio

@@ -1,3 +1,4 @@
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/WidgetPropertiesReader0250.h"
 
 #include "core/Director.h"
@@ -83,6 +84,9 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
     {
         if (className != kind.className)
             continue;
+        // Counted before it is made: a layout may be one of many a scene shows.
+        if (!DocumentReadCount::admit(1))
+            return nullptr;
         widget = kind.create();
         if (widget != nullptr)
             (this->*kind.setter)(widget, options);

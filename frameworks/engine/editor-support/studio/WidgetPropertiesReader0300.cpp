@@ -1,3 +1,4 @@
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/WidgetPropertiesReader0300.h"
 
 #include "core/Director.h"
@@ -46,6 +47,9 @@ template <typename ApplyOptions, typename CustomProperty>
 ui::Widget* WidgetPropertiesReader0300::createAndApply(const std::string& className, ApplyOptions&& applyOptions,
                                                        CustomProperty&& customProperty)
 {
+    // Counted before it is made: a layout may be one of many a scene shows.
+    if (!DocumentReadCount::admit(1))
+        return nullptr;
     ui::Widget* widget = createGUI(className);
     if (widget == nullptr)
         return nullptr;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -348,6 +349,43 @@ TEST_F(NodeReaderTest, TheParticleSystemsOfOneReadHoldABoundedNumberOfParticles)
         const size_t first = logged.find("at most");
         ASSERT_NE(first, std::string::npos) << logged;
         EXPECT_EQ(logged.find("at most", first + 1), std::string::npos) << logged;
+    }
+}
+
+TEST_F(NodeReaderTest, AParticleNodesNumberOverridesItsListsAndTheLargerCountsBeforeTheSystemIsMade)
+{
+    // 20,000 asked, in the list or the node, make 16,384 held, said once by each system as it is
+    // made: 16 fill the read's 262,144 and the 17th is refused unmade, whichever side asks.
+    struct Case
+    {
+        int listed;
+        int asked;
+        int held;
+    };
+    for (const Case& c : {Case{5, 20000, ParticleSystem::kMaxParticles}, Case{20000, 5, 5}, Case{30, 10, 10}})
+    {
+        SCOPED_TRACE(c.listed);
+        writePlist("fx/list.plist", stillList(c.listed, 2.0f));
+        const std::string particle =
+            nodeJson("Particle", R"({"plistFile":"fx/list.plist","particleNum":)" + std::to_string(c.asked) + "}");
+        writeText("fx/sparks.json", nodeTreeFile(nodeJson("Node", "{}", std::vector<std::string>(17, particle))));
+        ::testing::internal::CaptureStdout();
+        Node* root = reader()->createNode("fx/sparks.json");
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(root, nullptr);
+        const bool large = std::max(c.listed, c.asked) == 20000;
+        EXPECT_EQ(root->getChildrenCount(), large ? 16 : 17);
+        for (Node* child : root->getChildren())
+        {
+            auto* particles = dynamic_cast<ParticleSystemQuad*>(child);
+            ASSERT_NE(particles, nullptr);
+            EXPECT_EQ(particles->getTotalParticles(), c.held);
+        }
+        size_t made = 0;
+        for (size_t at = logged.find("20000 particles is outside"); at != std::string::npos;
+             at = logged.find("20000 particles is outside", at + 1))
+            ++made;
+        EXPECT_EQ(made, large ? 16u : 0u) << logged.substr(0, 400);
     }
 }
 

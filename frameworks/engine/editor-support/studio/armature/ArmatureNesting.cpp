@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/ArmatureNesting.h"
 
 #include "core/Log.h"
+#include "editor-support/DocumentReadCount.h"
 #include "effects/ParticleBudget.h"
 
 namespace studio
@@ -48,12 +49,25 @@ tesmo::ParticleBudget& buildParticles()
     return budget;
 }
 
+// The read the particle budget was last renewed for; 0 for a build outside any.
+size_t particlesRenewedForRead = 0;
+
+// Each outermost build starts with the whole particle budget, but the builds of one document's
+// read share one, as they share its node bound: each would otherwise start afresh.
+void renewParticlesForBuild()
+{
+    const size_t read = tesmo::DocumentReadCount::readUnderWay();
+    if (read == 0 || read != particlesRenewedForRead)
+        buildParticles().reset();
+    particlesRenewedForRead = read;
+}
+
 } // namespace
 
 ArmatureNesting::ArmatureNesting(Kind kind) : _kind(kind), _allowed(openLevels[kind] < kMaxDepth)
 {
     if (kind == Building && openLevels[kind] == 0)
-        buildParticles().reset();
+        renewParticlesForBuild();
     const bool counted = kind != Building || admitBuild();
     ++openLevels[kind];
     if (!_allowed && !logged[kind])
@@ -68,8 +82,9 @@ bool ArmatureNesting::admitPart()
 {
     if (openLevels[Building] == 0)
         return true;
+    // Within a document's read, the read's bound holds too: each build would count afresh.
     if (++partsInThisBuild <= kMaxParts)
-        return true;
+        return tesmo::DocumentReadCount::admit(1);
     if (!partCountLogged)
         tesmo::log("Armature: one build makes at most %zu bones and displays, shown armatures' included; the rest "
                    "are not made",
@@ -80,7 +95,7 @@ bool ArmatureNesting::admitPart()
 
 bool ArmatureNesting::partsRefused()
 {
-    return openLevels[Building] > 0 && partsInThisBuild > kMaxParts;
+    return openLevels[Building] > 0 && (partsInThisBuild > kMaxParts || tesmo::DocumentReadCount::refused());
 }
 
 tesmo::ParticleBudget* ArmatureNesting::particlesOfBuild()

@@ -22,7 +22,8 @@ namespace studio
 // armature bound, an armature of B bones showing on each an armature of B bones still makes B² of
 // them, and one of many displays shown on many bones multiplies its displays; past kMaxParts bones
 // and displays in one build, shown armatures' included, the rest are not made, with one log line
-// per build.
+// per build. A build within a read of an editor's document counts its bones and displays in that
+// read too (tesmo::DocumentReadCount), before each is made.
 class ArmatureNesting
 {
 public:
@@ -47,14 +48,16 @@ public:
     // Whether this level lies within the bound.
     bool allowed() const { return _allowed; }
 
-    // Counts one more bone or display of the build under way; false past kMaxParts. Those made
-    // outside a build (a script adding them one by one) are not counted.
+    // Counts one more bone or display of the build under way; false past kMaxParts, or past the
+    // bound of the document read under way. Those made outside a build (a script adding them one
+    // by one) are not counted.
     static bool admitPart();
     // Whether the build under way has refused a part: what is left of it makes none.
     static bool partsRefused();
 
     // The particle budget of the armature being built, nested ones included, renewed with each
-    // outermost build; null when none is being built.
+    // outermost build, or with each document read for the builds within one; null when none is
+    // being built.
     static tesmo::ParticleBudget* particlesOfBuild();
 
 private:

@@ -209,10 +209,14 @@ void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* displa
         display->setDisplay(nullptr);
         return;
     }
-    tesmo::ParticleSystemQuad* system = tesmo::ParticleSystemQuad::create(plist);
+    // Counted before it is made, which allocates them all: an export may show a large system on
+    // every bone.
+    tesmo::ValueMap list = tesmo::FileUtils::getInstance()->getValueMapFromFile(fullPath);
     tesmo::ParticleBudget* budget = ArmatureNesting::particlesOfBuild();
-    if (system != nullptr && budget != nullptr && !budget->take(system->getTotalParticles(), plist))
-        system = nullptr;
+    tesmo::ParticleSystemQuad* system =
+        budget == nullptr || budget->take(tesmo::ParticleBudget::heldByList(list), plist)
+            ? tesmo::ParticleSystemQuad::create(list, plist)
+            : nullptr;
     if (system != nullptr)
     {
         system->removeFromParentAndCleanup(true);
