@@ -5,6 +5,7 @@
 #include "core/LayerColor.h"
 #include "core/Scene.h"
 #include "renderer/GLStateCache.h"
+#include "scripting/GLProgramScript.h"
 #include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessGL.h"
 
@@ -215,15 +216,8 @@ gl._bindBuffer(0x8892, hostileBuffer) gl.bufferData(0x8892, 4, {0, 0, 0, 0}, 0x8
 hostileTexture = gl._createTexture()
 hostileFramebuffer = gl._createFramebuffer(0)
 hostileRenderbuffer = gl._createRenderbuffer(0)
-local vertex = gl._createShader(0x8B31)
-gl._shaderSource(vertex, 'attribute vec4 a_position; void main() { gl_Position = a_position; }')
-gl._compileShader(vertex)
-local fragment = gl._createShader(0x8B30)
-gl._shaderSource(fragment, 'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }')
-gl._compileShader(fragment)
-hostileProgram = gl._createProgram()
-gl._attachShader(hostileProgram, vertex) gl._attachShader(hostileProgram, fragment)
-gl._linkProgram(hostileProgram)
+hostileProgram = makeProgram('attribute vec4 a_position; void main() { gl_Position = a_position; }',
+    'precision mediump float; void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }', {})
 )";
 
 // A pixel of each kind of engine draw, with what it shows.
@@ -246,7 +240,7 @@ constexpr Probe kProbes[] = {
 class ScriptGLStateSweepTest : public ScriptedViewTest
 {
 protected:
-    ScriptGLStateSweepTest() : ScriptedViewTest("tesmo-gl-sweep", kPrelude) {}
+    ScriptGLStateSweepTest() : ScriptedViewTest("tesmo-gl-sweep", std::string(kGLProgramScript) + kPrelude) {}
 
     void SetUp() override
     {
