@@ -4,9 +4,14 @@
 
 #include "core/LayerColor.h"
 #include "core/Scene.h"
+#include "renderer/BuiltinShaders.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 #include "scripting/GLProgramScript.h"
 #include "scripting/ScriptedViewTest.h"
+#include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +84,27 @@ const std::vector<Setter>& setters()
         {"pixelStorei", "gl.pixelStorei(0x0CF5, 8) gl.pixelStorei(0x0D02, 64)", Ground::None, {}},
         {"_deleteTexture", "gl._bindTexture(0x0DE1, hostileTexture) gl._deleteTexture(hostileTexture)", Ground::None,
          {}},
+        // Written into an engine program, which forgets the values it set.
+        {"uniform1f", "gl.uniform1f(at('u_f'), 0.75)", Ground::None, {}},
+        {"uniform1fv", "gl.uniform1fv(at('u_f'), 1, 1, {0.75})", Ground::None, {}},
+        {"uniform2f", "gl.uniform2f(at('u_f2'), 0.75, 0.75)", Ground::None, {}},
+        {"uniform2fv", "gl.uniform2fv(at('u_f2'), 1, 2, {0.75, 0.75})", Ground::None, {}},
+        {"uniform3f", "gl.uniform3f(at('u_f3'), 0.75, 0.75, 0.75)", Ground::None, {}},
+        {"uniform3fv", "gl.uniform3fv(at('u_f3'), 1, 3, {0.75, 0.75, 0.75})", Ground::None, {}},
+        {"uniform4f", "gl.uniform4f(at('u_f4'), 0.75, 0.75, 0.75, 0.75)", Ground::None, {}},
+        {"uniform4fv", "gl.uniform4fv(at('u_f4'), 1, 4, {0.75, 0.75, 0.75, 0.75})", Ground::None, {}},
+        {"uniform1i", "gl.uniform1i(at('u_i'), 3)", Ground::None, {}},
+        {"uniform1iv", "gl.uniform1iv(at('u_i'), 1, 1, {3})", Ground::None, {}},
+        {"uniform2i", "gl.uniform2i(at('u_i2'), 3, 3)", Ground::None, {}},
+        {"uniform2iv", "gl.uniform2iv(at('u_i2'), 1, 2, {3, 3})", Ground::None, {}},
+        {"uniform3i", "gl.uniform3i(at('u_i3'), 3, 3, 3)", Ground::None, {}},
+        {"uniform3iv", "gl.uniform3iv(at('u_i3'), 1, 3, {3, 3, 3})", Ground::None, {}},
+        {"uniform4i", "gl.uniform4i(at('u_i4'), 3, 3, 3, 3)", Ground::None, {}},
+        {"uniform4iv", "gl.uniform4iv(at('u_i4'), 1, 4, {3, 3, 3, 3})", Ground::None, {}},
+        {"uniformMatrix2fv", "gl.uniformMatrix2fv(at('u_m2'), 0, 4, {1, 1, 1, 1})", Ground::None, {}},
+        {"uniformMatrix3fv", "gl.uniformMatrix3fv(at('u_m3'), 0, 9, {1, 1, 1, 1, 1, 1, 1, 1, 1})", Ground::None, {}},
+        {"uniformMatrix4fv", "gl.uniformMatrix4fv(at('u_m4'), false, 16, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1})",
+         Ground::None, {}},
         // Saved before the change and put back.
         {"viewport", "gl.viewport(0, 0, 320, 480)", Ground::None, {GL_VIEWPORT}},
         {"scissor", "gl.scissor(0, 0, 1, 1)", Ground::ScissorTest, {GL_SCISSOR_BOX}},
@@ -164,11 +190,6 @@ const std::map<std::string, std::string>& notSetters()
                                  "copyTexImage2D", "copyTexSubImage2D", "generateMipmap", "texParameterf",
                                  "texParameteri"})
             table[name] = "writes the texture a script bound, an object rather than the context's state";
-        for (const char* name : {"uniform1f", "uniform1fv", "uniform1i", "uniform1iv", "uniform2f", "uniform2fv",
-                                 "uniform2i", "uniform2iv", "uniform3f", "uniform3fv", "uniform3i", "uniform3iv",
-                                 "uniform4f", "uniform4fv", "uniform4i", "uniform4iv", "uniformMatrix2fv",
-                                 "uniformMatrix3fv", "uniformMatrix4fv"})
-            table[name] = "writes the uniforms of the program a script made current";
         table["vertexAttribPointer"] = "points an array of a script's buffer; the engine points each array it enables";
         for (const char* name : {"drawArrays", "drawElements", "clear", "finish", "flush"})
             table[name] = "draws or waits in the script's own state and sets none";
@@ -211,6 +232,11 @@ afterVisit = cc.EventListenerCustom:create('director_after_visit', once('armedAf
 dispatcher:addEventListenerWithFixedPriority(afterVisit, 1)
 afterDraw = cc.EventListenerCustom:create('director_after_draw', once('armedAfterDraw'))
 dispatcher:addEventListenerWithFixedPriority(afterDraw, 1)
+-- A uniform of the engine's program, made current.
+function at(name)
+    gl._useProgram(engineProgram)
+    return gl._getUniformLocation(engineProgram, name)
+end
 hostileBuffer = gl._createBuffer()
 gl._bindBuffer(0x8892, hostileBuffer) gl.bufferData(0x8892, 4, {0, 0, 0, 0}, 0x88E4) gl._bindBuffer(0x8892, 0)
 hostileTexture = gl._createTexture()
@@ -235,7 +261,42 @@ constexpr Probe kProbes[] = {
     {"the layer blended with the constant colour", 600, 900, true},
     {"the nearer of two layers under the depth test", 460, 200, true},
     {"the frame's clear colour", 620, 20, false},
+    {"the sprite whose uniforms the engine set", 100, 100, true},
 };
+
+// Green where every uniform holds what the engine sets: 0.25 in each float and matrix entry, 1 in each
+// integer.
+constexpr const char* kUniformsFragment = R"(
+uniform float u_f; uniform vec2 u_f2; uniform vec3 u_f3; uniform vec4 u_f4;
+uniform int u_i; uniform ivec2 u_i2; uniform ivec3 u_i3; uniform ivec4 u_i4;
+uniform mat2 u_m2; uniform mat3 u_m3; uniform mat4 u_m4;
+void main()
+{
+    float off = abs(u_f - 0.25) + length(u_f2 - vec2(0.25)) + length(u_f3 - vec3(0.25)) + length(u_f4 - vec4(0.25));
+    off += float(u_i != 1) + float(any(notEqual(u_i2, ivec2(1)))) + float(any(notEqual(u_i3, ivec3(1)))) +
+           float(any(notEqual(u_i4, ivec4(1))));
+    off += length(u_m2[0] - vec2(0.25)) + length(u_m2[1] - vec2(0.25));
+    for (int i = 0; i < 3; ++i) off += length(u_m3[i] - vec3(0.25));
+    for (int i = 0; i < 4; ++i) off += length(u_m4[i] - vec4(0.25));
+    gl_FragColor = off < 0.01 ? vec4(0.0, 1.0, 0.0, 1.0) : vec4(1.0, 0.0, 1.0, 1.0);
+}
+)";
+
+// Sets the uniforms of the fragment above that a program state holds no value kind for, through the
+// program's cache of the values it last set.
+void setUniformsThroughTheCache(GLProgram* program, Uniform* /*uniform*/)
+{
+    const GLuint name = program->getProgram();
+    const auto at = [name](const char* uniform) { return glGetUniformLocation(name, uniform); };
+    const std::array<GLfloat, 9> quarters = {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f};
+    const std::array<GLint, 4> ones = {1, 1, 1, 1};
+    program->setUniformLocationWith1f(at("u_f"), 0.25f);
+    program->setUniformLocationWith2iv(at("u_i2"), ones.data(), 1);
+    program->setUniformLocationWith3iv(at("u_i3"), ones.data(), 1);
+    program->setUniformLocationWith4iv(at("u_i4"), ones.data(), 1);
+    program->setUniformLocationWithMatrix2fv(at("u_m2"), quarters.data(), 1);
+    program->setUniformLocationWithMatrix3fv(at("u_m3"), quarters.data(), 1);
+}
 
 class ScriptGLStateSweepTest : public ScriptedViewTest
 {
@@ -266,6 +327,31 @@ protected:
         farther->setPosition(Vec2(360, 100));
         farther->setPositionZ(-10);
         running->addChild(farther, 3);
+        // A sprite drawn with a program whose uniforms the engine sets through its cache.
+        const std::vector<unsigned char> white(8 * 8 * 4, 0xFF);
+        auto* texture = new Texture2D();
+        ASSERT_TRUE(texture->initWithData(white.data(), static_cast<ssize_t>(white.size()),
+                                          Texture2D::PixelFormat::RGBA8888, 8, 8, Size(8, 8)));
+        texture->autorelease();
+        GLProgram* program = GLProgram::createWithByteArrays(ccPositionTextureColor_noMVP_vert, kUniformsFragment);
+        ASSERT_NE(program, nullptr);
+        GLProgramState* state = GLProgramState::create(program);
+        state->setUniformCallback("u_f", setUniformsThroughTheCache);
+        state->setUniformVec2("u_f2", Vec2(0.25f, 0.25f));
+        state->setUniformVec3("u_f3", Vec3(0.25f, 0.25f, 0.25f));
+        state->setUniformVec4("u_f4", Vec4(0.25f, 0.25f, 0.25f, 0.25f));
+        state->setUniformInt("u_i", 1);
+        Mat4 quarters;
+        std::fill(std::begin(quarters.m), std::end(quarters.m), 0.25f);
+        state->setUniformMat4("u_m4", quarters);
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setGLProgramState(state);
+        sprite->setScale(5);
+        sprite->setPosition(Vec2(100, 100));
+        running->addChild(sprite, 4);
+        engineProgram = program->getProgram();
+        lua_pushinteger(L, static_cast<lua_Integer>(engineProgram));
+        lua_setglobal(L, "engineProgram");
         // Whatever the tests before left in the context.
         resetContext();
         pass();
@@ -325,8 +411,9 @@ protected:
 
     // The state the scene draws in (the Director's, GL's initial values otherwise), set again after
     // each case, so that a case that leaks shows alone.
-    static void resetContext()
+    void resetContext() const
     {
+        writeEngineUniforms();
         for (GLenum capability : {GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
                                   GL_SAMPLE_COVERAGE, GL_SAMPLE_ALPHA_TO_COVERAGE})
             glDisable(capability);
@@ -360,6 +447,28 @@ protected:
         glHint(GL_GENERATE_MIPMAP_HINT, GL_DONT_CARE);
         glVertexAttrib4f(1, 0, 0, 0, 1);
         GL::forgetGLState();
+    }
+
+    // The values the engine set in its program, written with raw GL where its cache believes them.
+    void writeEngineUniforms() const
+    {
+        if (engineProgram == 0)
+            return;
+        glUseProgram(engineProgram);
+        const auto at = [this](const char* uniform) { return glGetUniformLocation(engineProgram, uniform); };
+        std::array<GLfloat, 16> quarters{};
+        quarters.fill(0.25f);
+        glUniform1f(at("u_f"), 0.25f);
+        glUniform2f(at("u_f2"), 0.25f, 0.25f);
+        glUniform3f(at("u_f3"), 0.25f, 0.25f, 0.25f);
+        glUniform4f(at("u_f4"), 0.25f, 0.25f, 0.25f, 0.25f);
+        glUniform1i(at("u_i"), 1);
+        glUniform2i(at("u_i2"), 1, 1);
+        glUniform3i(at("u_i3"), 1, 1, 1);
+        glUniform4i(at("u_i4"), 1, 1, 1, 1);
+        glUniformMatrix2fv(at("u_m2"), 1, GL_FALSE, quarters.data());
+        glUniformMatrix3fv(at("u_m3"), 1, GL_FALSE, quarters.data());
+        glUniformMatrix4fv(at("u_m4"), 1, GL_FALSE, quarters.data());
     }
 
     static std::vector<GLfloat> readState(const std::vector<GLenum>& names)
@@ -405,6 +514,7 @@ protected:
     }
 
     std::vector<Rgba> shown;
+    GLuint engineProgram = 0;
 };
 
 TEST_F(ScriptGLStateSweepTest, TheSceneShowsWhatItsLayersDraw)
@@ -413,6 +523,7 @@ TEST_F(ScriptGLStateSweepTest, TheSceneShowsWhatItsLayersDraw)
     EXPECT_EQ(shown[1], (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(shown[2], (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(shown[3][0] + shown[3][1] + shown[3][2], 0);
+    EXPECT_EQ(shown[4], (Rgba{0, 255, 0, 255}));
 }
 
 TEST_F(ScriptGLStateSweepTest, EveryFunctionOfTheModuleIsClassified)
@@ -458,7 +569,7 @@ TEST_F(ScriptGLStateSweepTest, TheSettersAreThoseTheModulesTableMarks)
     for (const Setter& setter : setters())
         swept.insert(setter.name);
     EXPECT_EQ(marked, swept);
-    EXPECT_EQ(marked.size(), 50u);
+    EXPECT_EQ(marked.size(), 69u);
 }
 
 // State a script changes stays while it runs, whatever handlers it sets off, and goes back when the

@@ -1,5 +1,6 @@
 #include "renderer/ScriptGLState.h"
 
+#include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 
 #include <algorithm>
@@ -232,6 +233,13 @@ int capabilityIndex(GLenum capability)
 
 void ScriptGLState::willChange(Group group)
 {
+    if (group == Uniforms)
+    {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        GLProgram::forgetUniformValuesOf(static_cast<GLuint>(program));
+        return;
+    }
     if ((s_changed & group) != 0)
         return;
     s_changed |= group;

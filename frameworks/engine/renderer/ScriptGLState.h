@@ -10,7 +10,8 @@ namespace tesmo::GL
 // GL state outside the state cache that a script's raw calls (the module "gl") change: viewport,
 // scissor box, capabilities, blending's colour and equations, clear values, colour mask, depth,
 // faces, line width, polygon offset, sample coverage, stencil, the mipmap hint, generic attribute
-// values and the framebuffer, renderbuffer and vertex buffer bindings. Before a script first
+// values and the framebuffer, renderbuffer and vertex buffer bindings; and the uniforms of the engine's
+// programs, whose cached values are forgotten instead. Before a script first
 // changes a group, the group is read as the engine left it; putBack sets every changed group back
 // before the engine draws again (when the outermost call into scripts returns, after a GL node's
 // handler, at the start of each frame and of each render pass). A run in which no script changed
@@ -38,6 +39,9 @@ public:
         Framebuffer = 1u << 15,
         Renderbuffer = 1u << 16,
         Buffers = 1u << 17,
+        // The uniforms of the current program: nothing is saved; an engine program forgets the
+        // values it last set, so that its next draw sets them again.
+        Uniforms = 1u << 18,
     };
 
     // Saves the group as it stands unless a script changed it since the last putBack.

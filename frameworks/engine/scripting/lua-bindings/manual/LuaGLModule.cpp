@@ -88,6 +88,7 @@ int uniformVector(lua_State* L, const char* message)
     checkArguments(L, "nnnt", message);
     const GLsizei count = integerAt<GLsizei>(L, 2);
     const size_t entries = checkedCount(L, 3, static_cast<int64_t>(std::max<GLsizei>(count, 0)) * Components, message);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Uniforms);
     if constexpr (std::is_same_v<T, GLfloat>)
         Upload(integerAt<GLint>(L, 1), count, floatEntries(L, 4, entries).data());
     else
@@ -100,6 +101,7 @@ int uniformMatrix(lua_State* L, const char* kinds, const char* message)
 {
     checkArguments(L, kinds, message);
     const size_t entries = checkedCount(L, 3, Side * Side, message);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Uniforms);
     const GLboolean transpose = kinds[1] == 'b' ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0 ? GL_TRUE : GL_FALSE)
                                                 : glBooleanAt(L, 2);
     Upload(integerAt<GLint>(L, 1), 1, transpose, floatEntries(L, 4, entries).data());
