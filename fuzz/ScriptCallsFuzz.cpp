@@ -35,6 +35,7 @@
 #include "platform/ios/GLView.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/ScriptLinkSetters.h"
@@ -358,6 +359,8 @@ void restoreFrameSize()
 // tests and masks that the cache does not know of.
 void restoreGL()
 {
+    // What a script changed that the engine puts back goes back first, as the next frame would.
+    tesmo::GL::ScriptGLState::putBack();
     GLint attributes = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     for (GLint i = 0; i < attributes; ++i)

@@ -53,7 +53,10 @@ MANUAL_KINDS = {"bufferData": ["glenum", "int", "float list", "glenum"],
                 "blendFunc": ["glenum", "glenum"], "blendFuncSeparate": ["glenum", "glenum", "glenum", "glenum"],
                 "_deleteProgram": ["glname"], "disable": ["glenum"], "enable": ["glenum"],
                 "disableVertexAttribArray": ["glname"], "enableVertexAttribArray": ["glname"],
-                "pixelStorei": ["glenum", "int"], "_useProgram": ["glname"]}
+                "pixelStorei": ["glenum", "int"], "_useProgram": ["glname"],
+                "vertexAttrib1fv": ["glname", "int", "float list"], "vertexAttrib2fv": ["glname", "int", "float list"],
+                "vertexAttrib3fv": ["glname", "int", "float list"], "vertexAttrib4fv": ["glname", "int", "float list"],
+                "glEnableVertexAttribs": ["int"]}
 
 
 def lua_plain_module(functions):
@@ -67,7 +70,9 @@ def lua_plain_module(functions):
         else:
             kinds = [PLAIN_KINDS.get(kind, "int") for kind in function.arguments]
             forms = "{" + ", ".join(lua_string(kind) for kind in kinds) + "}"
-        lines.append(f"      {{name = {lua_string(function.lua)}, static = true, forms = {{{forms}}}}},")
+        # The group of GL state it changes, for the machine's steps that set state before the engine draws.
+        changes = f", changes = {lua_string(function.changes)}" if function.changes else ""
+        lines.append(f"      {{name = {lua_string(function.lua)}, static = true, forms = {{{forms}}}{changes}}},")
     lines.append("    },")
     lines.append("  },")
     return lines

@@ -935,10 +935,82 @@ local function forgetStep()
     end
 end
 
+----------------------------------------------------------------------------------------------------
+-- GL state a script leaves for the engine's draws: a setter of the "gl" module (the catalogue marks
+-- each with the group of state it changes, from the module's table) with values that spoil drawing
+-- (a quarter viewport, a reversed blend equation, a stencil test nothing passes, culled fronts, an
+-- empty depth range, no colour written), called at once, from a GL node's draw handler or from the
+-- listener of the frame's end; then, from the top, two frames. Bytes: the setter, the place, one per
+-- argument.
+
+local GL_HOSTILE_ENUMS = {0x800B, 0x800A, 0x0404, 0x0405, 0x0408, 0x0900, 0x0200, 0x0202, 0x0204, 0x1E00, 0x1E02,
+                          0x150A, 0x0B71, 0x0C11, 0x0B90, 0x0B44, 0x8037, 0x809E, 0x80A0, 0x0BE2, 0x0BD0, 0x8C89,
+                          0x8192, 0x1101, 0x8D40, 0x8D41, 0x8892, 0x8893, 0x84C5, 0x0CF5, 0x0D02, 0, 1}
+local GL_HOSTILE_NUMBERS = {0, 1, 0.5, -1, 2, 5, 255, 160, 240, 1e7}
+local GL_STATE_PLACES = {"now", "glNode", "afterDraw"}
+
+local glStateSetters = {}
+for _, cls in ipairs(catalogue) do
+    if cls.name == "gl" then
+        for _, fn in ipairs(cls.functions) do
+            local entry = fn.changes and classes["gl"] and classes["gl"].byName[fn.name]
+            if entry then glStateSetters[#glStateSetters + 1] = entry end
+        end
+    end
+end
+
+local function hostileGLValue(kind, v)
+    if kind == "glenum" then return GL_HOSTILE_ENUMS[v % #GL_HOSTILE_ENUMS + 1] end
+    local number = GL_HOSTILE_NUMBERS[v % #GL_HOSTILE_NUMBERS + 1]
+    if kind == "float list" then return {number, number, number, number} end
+    return number
+end
+
+local function glStateStep()
+    local entry = pick(glStateSetters, byte())
+    local place = GL_STATE_PLACES[byte() % #GL_STATE_PLACES + 1]
+    if entry == nil then return end
+    local form = entry.forms and entry.forms[1] or {}
+    local args = {}
+    for i, kind in ipairs(form) do args[i] = hostileGLValue(kind, byte()) end
+    local function set() invoke(entry, nil, args, #form) end
+    trace("-- gl state " .. entry.name .. " " .. place)
+    if place == "now" then
+        set()
+    elseif place == "glNode" then
+        local scene = runningScene()
+        if scene == nil then return end
+        local node = cc.GLNode:create()
+        node:registerScriptDrawHandler(function()
+            node:unregisterScriptDrawHandler()
+            set()
+        end)
+        pcall(scene.addChild, scene, node)
+    else
+        local dispatcher = cc.Director:getInstance():getEventDispatcher()
+        local listener
+        listener = dispatcher:addCustomEventListener("director_after_draw", function()
+            dispatcher:removeEventListener(listener)
+            set()
+        end)
+    end
+    if depth == 0 and frames + 2 <= MAX_FRAMES then
+        frames = frames + 2
+        host.frames(2)
+    end
+end
+
+local function dumpGLState(add)
+    for i, entry in ipairs(glStateSetters) do add("glStateSetter", i - 1, entry.key) end
+    for i, value in ipairs(GL_HOSTILE_ENUMS) do add("glHostileEnum", i - 1, string.format("%.17g", value)) end
+    for i, value in ipairs(GL_HOSTILE_NUMBERS) do add("glHostileNumber", i - 1, string.format("%.17g", value)) end
+end
+
 local STEPS = {
     "create", "call", "call", "call", "call", "addChild", "remove", "retain", "release", "frames", "gc",
     "scene", "action", "touch", "reenter", "create", "call", "plain", "plain", "deep", "unretained", "owner",
     "forget",
+    "glState",
 }
 
 local function runStep(sender)
@@ -969,6 +1041,7 @@ local function runStep(sender)
     elseif kind == "unretained" then unretainedReleaseStep()
     elseif kind == "owner" then ownerStep()
     elseif kind == "forget" then forgetStep()
+    elseif kind == "glState" then glStateStep()
     end
 end
 
@@ -1168,6 +1241,7 @@ local function dump()
     for i, value in ipairs(STRINGS) do add("string", i - 1, (value:gsub("\n", "\\n"))) end
     for i, luaType in ipairs(creatorClasses) do add("creatorClass", i - 1, luaType) end
     for i, entry in ipairs(plainFunctions) do add("plain", i - 1, entry.key, formsText(entry)) end
+    dumpGLState(add)
     for i, entry in ipairs(allFunctions) do
         add("any", i - 1, entry.key, formsText(entry), tostring(callTarget(entry, nil) ~= nil))
     end

@@ -41,6 +41,8 @@ class Numbering:
         self.any_functions = []  # every function, in the order a call step's "any function" picks from
         self.on_class = set()  # functions called on their class table (static ones, creators)
         self.bases, self.creators, self.functions = {}, {}, {}
+        # The glState step's setters (keys, in the order it picks from) and its pools of values.
+        self.gl_state_setters, self.gl_hostile_enums, self.gl_hostile_numbers = [], [], []
         for line in text.splitlines():
             fields = line.split("\t")
             kind = fields[0]
@@ -70,6 +72,12 @@ class Numbering:
                 self.creators[fields[1]].append((fields[3], parse_forms(fields[4])))
             elif kind == "function":
                 self.functions[fields[1]].append((fields[3], parse_forms(fields[4])))
+            elif kind == "glStateSetter":
+                self.gl_state_setters.append(fields[2])
+            elif kind == "glHostileEnum":
+                self.gl_hostile_enums.append(float(fields[2]))
+            elif kind == "glHostileNumber":
+                self.gl_hostile_numbers.append(float(fields[2]))
 
     def is_a(self, lua_type, wanted):
         while lua_type is not None:
@@ -520,6 +528,23 @@ class Encoder:
         self.byte(self.CHAIN_KINDS.index(kind))
         self.byte(self.CHAIN_DEPTHS.index(depth))
         self.remember("cc.Node")
+
+    GL_STATE_PLACES = ("now", "glNode", "afterDraw")
+
+    def gl_state(self, key, place, *args):
+        """Calls a state setter of "gl" ("gl.viewport") with values of the hostile pools, at once, from
+        a GL node's draw handler or after a frame (GL_STATE_PLACES); two frames follow from the top.
+        A float list argument is given as the one number each of its four entries takes."""
+        self.step("glState")
+        self.byte(self.n.gl_state_setters.index(key))
+        self.byte(self.GL_STATE_PLACES.index(place))
+        forms = dict(self.n.plain_functions)[key]
+        kinds = forms[0] if forms else []
+        if len(kinds) != len(args):
+            raise ValueError(f"{key} takes {len(kinds)} arguments")
+        for kind, value in zip(kinds, args):
+            pool = self.n.gl_hostile_enums if kind == "glenum" else self.n.gl_hostile_numbers
+            self.byte(self.index(pool, value, f"hostile GL {kind}"))
 
     def plain(self, key, *args, form=None):
         """Calls a plain function ("gl.bufferData", "tolua.takeownership") by key."""

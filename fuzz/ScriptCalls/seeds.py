@@ -1116,3 +1116,7 @@ def _(e):
     e.call(Obj("cc.EaseIn"), "clone")
     e.action("run", Obj("cc.Node"), Obj("cc.EaseIn"))
     e.frames(2)
+
+
+# GL state set before the engine draws, in a file of its own.
+import gl_state_seeds  # noqa: E402,F401

@@ -302,3 +302,36 @@ TEST_F(GLProgramTest, BuildsFromFiles)
 }
 
 } // namespace
+
+namespace
+{
+
+// Raw GL set a program's uniform behind its cache: once told, the program sets each value again,
+// and a program gone, or a name no program has, is left alone.
+TEST_F(GLProgramTest, AProgramToldOfRawUniformWritesSetsItsValuesAgain)
+{
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
+    ASSERT_NE(program, nullptr);
+    program->retain();
+    const GLint scale = program->getUniformLocation("u_scale");
+    program->use();
+    program->setUniformLocationWith1f(scale, 0.5f);
+    GLCallRecorder calls;
+    program->setUniformLocationWith1f(scale, 0.5f);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 0);
+    GLProgram::forgetUniformValuesOf(program->getProgram() + 1000);
+    program->setUniformLocationWith1f(scale, 0.5f);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 0);
+    GLProgram::forgetUniformValuesOf(program->getProgram());
+    program->setUniformLocationWith1f(scale, 0.5f);
+    program->setUniformLocationWith1f(scale, 0.5f);
+    EXPECT_EQ(calls.count(&GLCallTable::uniform1f), 1);
+
+    const GLuint name = program->getProgram();
+    program->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    // Under the address sanitizer, a program remembered past its end would be read here.
+    GLProgram::forgetUniformValuesOf(name);
+}
+
+} // namespace

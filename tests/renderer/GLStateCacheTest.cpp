@@ -277,3 +277,67 @@ TEST_F(GLStateCacheTest, ForgettingGLStateKeepsTheMatrixStacks)
 }
 
 } // namespace
+
+namespace
+{
+
+// A setting of one direction, its buffer target and its preparation.
+struct PixelDirection
+{
+    const char* name;
+    GLenum rowLength;
+    GLenum skipRows;
+    GLenum bufferTarget;
+    void (*prepare)(GLint alignment);
+};
+
+constexpr PixelDirection kPixelDirections[] = {
+    {"pack", 0x0D02, 0x0D03, 0x88EB, GL::preparePixelPack},
+    {"unpack", 0x0CF2, 0x0CF3, 0x88EC, GL::preparePixelUnpack},
+};
+
+// Preparing puts back only what someone changed, and remembers what it put back: once nothing has
+// changed, preparing is the alignment's one call.
+TEST_F(GLStateCacheTest, PreparingPixelTransferCostsOneCallOnceNothingChanged)
+{
+    for (const PixelDirection& direction : kPixelDirections)
+    {
+        SCOPED_TRACE(direction.name);
+        direction.prepare(4);
+        GLCallRecorder calls;
+        direction.prepare(4);
+        EXPECT_EQ(calls.count(&GLCallTable::pixelStorei), 1);
+        EXPECT_EQ(calls.count(&GLCallTable::bindBuffer), 0);
+
+        // Two settings and a buffer changed: each goes back once, then nothing does.
+        GLuint buffer = 0;
+        glGenBuffers(1, &buffer);
+        GL::pixelStore(direction.rowLength, 64);
+        GL::pixelStore(direction.skipRows, 3);
+        GL::bindBuffer(direction.bufferTarget, buffer);
+        calls.resetCounts();
+        direction.prepare(4);
+        EXPECT_EQ(calls.arguments(&GLCallTable::pixelStorei),
+                  (std::vector<std::vector<long long>>{{direction.rowLength, 0}, {direction.skipRows, 0},
+                                                       {direction.name[0] == 'p' ? GL_PACK_ALIGNMENT
+                                                                                 : GL_UNPACK_ALIGNMENT,
+                                                        4}}));
+        EXPECT_EQ(calls.arguments(&GLCallTable::bindBuffer),
+                  (std::vector<std::vector<long long>>{{direction.bufferTarget, 0}}));
+        EXPECT_EQ(glInteger(direction.rowLength), 0);
+        EXPECT_EQ(glInteger(direction.skipRows), 0);
+        calls.resetCounts();
+        direction.prepare(1);
+        EXPECT_EQ(calls.count(&GLCallTable::pixelStorei), 1);
+        EXPECT_EQ(calls.count(&GLCallTable::bindBuffer), 0);
+        glDeleteBuffers(1, &buffer);
+
+        // A setting back at 0 by its own hand needs nothing put back either.
+        GL::pixelStore(direction.rowLength, 0);
+        calls.resetCounts();
+        direction.prepare(4);
+        EXPECT_EQ(calls.count(&GLCallTable::pixelStorei), 1);
+    }
+}
+
+} // namespace

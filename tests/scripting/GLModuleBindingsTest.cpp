@@ -3,6 +3,7 @@
 
 #include "core/Scene.h"
 #include "renderer/Texture2D.h"
+#include "scripting/GLProgramScript.h"
 #include "scripting/ScriptedViewTest.h"
 #include "scripting/lua-bindings/manual/LuaGLModule.h"
 #include "sprites-text-menus/Sprite.h"
@@ -24,22 +25,6 @@ namespace
 // Builds programs from sources through the module, and draws in a GL node's handler.
 constexpr const char* kGLModulePrelude = R"(
 scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)
-function compile(kind, source)
-    local shader = gl._createShader(kind)
-    gl._shaderSource(shader, source)
-    gl._compileShader(shader)
-    assert(gl._getShaderParameter(shader, 0x8B81) == 1, gl._getShaderInfoLog(shader))
-    return shader
-end
-function makeProgram(vertexSource, fragmentSource, attributes)
-    local program = gl._createProgram()
-    gl._attachShader(program, compile(0x8B31, vertexSource))
-    gl._attachShader(program, compile(0x8B30, fragmentSource))
-    for index, name in ipairs(attributes) do gl._bindAttribLocation(program, index - 1, name) end
-    gl._linkProgram(program)
-    assert(gl._getProgramParameter(program, 0x8B82) == 1, gl._getProgramInfoLog(program))
-    return program
-end
 flatVertex = 'attribute vec2 a_position; void main() { gl_Position = vec4(a_position, 0.0, 1.0); gl_PointSize = 9.0; }'
 flatFragment = 'precision mediump float; uniform vec4 u_color; void main() { gl_FragColor = u_color; }'
 -- Runs f once inside the next drawn frame's handler.
@@ -54,7 +39,7 @@ function drainErrors() while gl.getError() ~= 0 do end end
 class GLModuleBindingsTest : public ScriptedViewTest
 {
 protected:
-    GLModuleBindingsTest() : ScriptedViewTest("tesmo-gl-module", kGLModulePrelude) {}
+    GLModuleBindingsTest() : ScriptedViewTest("tesmo-gl-module", std::string(kGLProgramScript) + kGLModulePrelude) {}
 
     void TearDown() override
     {

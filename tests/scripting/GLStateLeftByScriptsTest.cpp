@@ -9,6 +9,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderTexture.h"
 #include "renderer/Texture2D.h"
+#include "scripting/GLProgramScript.h"
 #include "scripting/ScriptedViewTest.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
@@ -275,16 +276,10 @@ TEST_F(GLStateLeftByScriptsTest, FramesDrawTheSameAfterAScriptsOwnGLCallsBetween
     ASSERT_EQ(texelPixel(300, 200, 4, 2, 1), sprited);
     ASSERT_EQ(windowPixel(30, 20), (Rgba{0, 0, 90, 255}));
 
+    run(kGLProgramScript);
     run(R"(
-        local vertex = gl._createShader(0x8B31)
-        gl._shaderSource(vertex, 'attribute vec4 a_position; void main() { gl_Position = a_position; }')
-        gl._compileShader(vertex)
-        local fragment = gl._createShader(0x8B30)
-        gl._shaderSource(fragment, 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }')
-        gl._compileShader(fragment)
-        ownProgram = gl._createProgram()
-        gl._attachShader(ownProgram, vertex) gl._attachShader(ownProgram, fragment)
-        gl._linkProgram(ownProgram)
+        ownProgram = makeProgram('attribute vec4 a_position; void main() { gl_Position = a_position; }',
+                                 'precision mediump float; void main() { gl_FragColor = vec4(1.0); }', {})
         gl._useProgram(ownProgram)
         ownTexture = gl._createTexture()
         gl.activeTexture(0x84C3)

@@ -4,7 +4,10 @@ The table (a Python literal) names the module's Lua table, the entry that fills 
 the wrappers need, the name of the argument checker and the argument error's text, and, in
 registration order, every function of the module. A function is either bound by the plain rule
 (its native function, its parameter kinds, its result kind) or handed over to a wrapper written
-by hand ("manual"), which the entry only registers.
+by hand ("manual"), which the entry only registers. A module may name a hook ("change_hook", a
+statement with one {} for a group's name) that a plain function marked "changes" runs, with the group
+it names, before its native function: how the module tells the engine which state its callers
+change. A hand-written function may be marked too; its wrapper tells the engine itself.
 
 A plain wrapper tests every argument position and that nothing follows the last one through the
 table's checker, which raises the argument error naming the native function; then it converts
@@ -41,7 +44,8 @@ RESULT_KINDS = {
 }
 
 MODULE_KEYS = {"module", "prefix", "entry", "headers", "checker", "error", "functions"}
-FUNCTION_KEYS = {"lua", "native", "args", "result", "manual"}
+OPTIONAL_MODULE_KEYS = {"change_hook"}
+FUNCTION_KEYS = {"lua", "native", "args", "result", "manual", "changes"}
 
 
 class PlainFunction:
@@ -53,8 +57,14 @@ class PlainFunction:
         self.lua = data["lua"]
         where = f"{where} {self.lua}"
         self.manual = data.get("manual")
+        self.changes = data.get("changes")
+        require(self.changes is None or (isinstance(self.changes, str) and self.changes.isidentifier()), where,
+                f"bad group name {self.changes!r}")
         if self.manual is not None:
-            require(set(data) == {"lua", "manual"}, where, "a manual function names only its wrapper")
+            # The group of a hand-written one is what its wrapper tells, written down for the readers
+            # of the table (the script-call fuzzer's catalogue).
+            require(set(data) <= {"lua", "manual", "changes"}, where,
+                    "a manual function names only its wrapper and the group it changes")
             require(isinstance(self.manual, str) and self.manual, where, "bad manual wrapper name")
             self.wrapper = self.manual
             return
@@ -64,6 +74,8 @@ class PlainFunction:
             require(kind in PARAMETER_KINDS, where, f"unknown parameter kind {kind!r}")
         self.result = data.get("result", "none")
         require(self.result in RESULT_KINDS, where, f"unknown result kind {self.result!r}")
+        if self.changes is not None:
+            require(module.change_hook is not None, where, "a function that changes state needs the module's change_hook")
         self.wrapper = f"lua_{module.prefix}_{self.lua.lstrip('_')}"
 
 
@@ -76,7 +88,7 @@ def native_by_rule(lua_name):
 class FunctionModule:
     def __init__(self, data, where):
         require(isinstance(data, dict), where, "a function table is a dict")
-        unknown = set(data) - MODULE_KEYS
+        unknown = set(data) - MODULE_KEYS - OPTIONAL_MODULE_KEYS
         require(not unknown, where, f"unknown module keys {sorted(unknown)}")
         for key in MODULE_KEYS:
             require(key in data, where, f"missing {key!r}")
@@ -87,6 +99,9 @@ class FunctionModule:
         self.checker = data["checker"]
         self.error = data["error"]
         require(self.error.count("{}") == 1, where, "the error text holds one {} for the native name")
+        self.change_hook = data.get("change_hook")
+        require(self.change_hook is None or (isinstance(self.change_hook, str) and self.change_hook.count("{}") == 1),
+                where, "the change hook holds one {} for the group")
         self.header_path = f"scripting/lua-bindings/auto/{self.prefix}/lua_{self.prefix}_auto.hpp"
         self.functions = [PlainFunction(f, self, where) for f in data["functions"]]
         names = [f.lua for f in self.functions]
@@ -112,6 +127,8 @@ def emit_plain(w, module, function):
         # The checker raises the argument error and does not come back when a position is wrong.
         w(f"{module.checker}(tolua_S, {c_string(letters)}, {c_string(message)});", 1)
         passed = [PARAMETER_KINDS[kind][1].format(i=index + 1) for index, kind in enumerate(function.arguments)]
+        if function.changes is not None:
+            w(module.change_hook.format(function.changes), 1)
         call = f"{function.native}({', '.join(passed)})"
         push = RESULT_KINDS[function.result]
         if push is None:

@@ -29,6 +29,7 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/ScriptGLState.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/AnimationCache.h"
@@ -376,7 +377,8 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    // A script's own GL calls may have left another framebuffer bound.
+    // A script's own GL calls may have left another framebuffer bound, or state the clear obeys.
+    GL::ScriptGLState::putBack();
     GL::bindWindowFramebuffer();
     FrameClear::clearColourAndDepth();
 

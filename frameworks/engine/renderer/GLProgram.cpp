@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace tesmo
 {
@@ -129,6 +130,13 @@ bool readShaderFile(const std::string& filename, std::string* text)
     return !text->empty();
 }
 
+// The live programs by their GL names, for raw GL that sets a program's uniforms behind its cache.
+std::unordered_map<GLuint, GLProgram*>& programsByName()
+{
+    static std::unordered_map<GLuint, GLProgram*> programs;
+    return programs;
+}
+
 } // namespace
 
 GLProgram* GLProgram::createWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray)
@@ -167,7 +175,17 @@ GLProgram::~GLProgram()
 {
     deleteShaders();
     if (_program != 0)
+    {
+        programsByName().erase(_program);
         GL::deleteProgram(_program);
+    }
+}
+
+void GLProgram::forgetUniformValuesOf(GLuint programName)
+{
+    const auto found = programsByName().find(programName);
+    if (found != programsByName().end())
+        found->second->_uniformValueCache.clear();
 }
 
 bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray)
@@ -175,7 +193,10 @@ bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar*
     // Building again over live objects must not leak them.
     deleteShaders();
     if (_program != 0)
+    {
+        programsByName().erase(_program);
         GL::deleteProgram(_program);
+    }
 
     _program = glCreateProgram();
     if (_program == 0)
@@ -183,6 +204,7 @@ bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar*
         log("GLProgram: the GL program could not be created");
         return false;
     }
+    programsByName()[_program] = this;
     _uniformValueCache.clear();
     _boundAttribs.clear();
     _binarySources = {};
@@ -432,6 +454,7 @@ void GLProgram::updateUniforms()
 
 void GLProgram::reset()
 {
+    programsByName().erase(_program);
     _program = 0;
     _vertShader = 0;
     _fragShader = 0;

@@ -140,6 +140,9 @@ public:
     void reset();
 
     void use();
+    // Empties the uniform value cache of the live program of that GL name, if any: raw GL (a
+    // script's) set its uniforms behind the cache, which would otherwise skip setting them back.
+    static void forgetUniformValuesOf(GLuint programName);
 
     // The program's records, or null; valid until the next link that drops the name.
     Uniform* getUniform(const std::string& name);

@@ -6,6 +6,7 @@
 #include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/PixelStoreNames.h"
+#include "renderer/ScriptGLState.h"
 
 #include <array>
 
@@ -108,8 +109,10 @@ void invalidateStateCache()
     const GLenum activeTexture = s_state.activeTexture;
     s_state = CachedState{};
     s_state.activeTexture = activeTexture;
-    // A new or reset context: nothing is known of its depth buffer either.
+    // A new or reset context: nothing is known of its depth buffer either, and what a script
+    // changed in the old one is no more to put back.
     FrameClear::markDepthTouched();
+    ScriptGLState::forgetChanges();
 }
 
 void forgetGLState()

@@ -33,7 +33,7 @@ enum
 
 // Resets the Director's matrix stacks and forgets the cached program, blend
 // factors, bound textures, vertex array object and enabled attributes (the active
-// texture unit is kept).
+// texture unit is kept), and drops what scripts changed outside the cache (ScriptGLState).
 void invalidateStateCache();
 // Forgets all the cache knows of GL (program, blend factors, textures and the active unit,
 // vertex array object, enabled attributes, whether the window's framebuffer is bound) and leaves

@@ -14,6 +14,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/QuadVertexLayout.h"
+#include "renderer/ScriptGLState.h"
 #include "renderer/VertexTypes.h"
 
 #include <algorithm>
@@ -331,6 +332,8 @@ void Renderer::dropEntriesOfAFreedCommandAt(const RenderCommand* command)
 
 void Renderer::render()
 {
+    // A pass a script runs, or one after a script's GL calls outside any call into scripts.
+    GL::ScriptGLState::putBack();
     _isRendering = true;
     ++_renderPasses;
     if (!_droppedCommands.empty())

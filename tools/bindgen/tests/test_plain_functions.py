@@ -100,6 +100,10 @@ class FunctionTableErrorTest(unittest.TestCase):
             ("wrapper names clash: ['lua_gl_f']", '[{"lua": "f"}, {"lua": "_f"}]', {}),
             ("a function needs its Lua name", '[{"args": ["int"]}]', {}),
             ("one {} for the native name", '[{"lua": "f"}]', {"error": "no name"}),
+            ("needs the module's change_hook", '[{"lua": "f", "changes": "Viewport"}]', {}),
+            ("a manual function names only its wrapper", '[{"lua": "f", "manual": "g", "args": ["int"], "changes": "A"}]',
+             {}),
+            ("bad group name 'a b'", '[{"lua": "f", "manual": "g", "changes": "a b"}]', {}),
         ]
         for message, functions, keywords in cases:
             with self.subTest(message=message):
@@ -112,6 +116,32 @@ class FunctionTableErrorTest(unittest.TestCase):
                 f.write(MODULE % ("{}", '[{"lua": "f", "args": ["pointer"]}]'))
             self.assertEqual(bindgen.main(["--functions", path, "--out", os.path.join(folder, "out")]), 1)
             self.assertFalse(os.path.exists(os.path.join(folder, "out")))
+
+    def test_a_change_runs_the_hook_with_its_group_after_the_check_and_before_the_call(self):
+        table = os.path.join(FIXTURES, "functions", "functions.table")
+        module = plain_functions.load_functions(table)
+        text = plain_functions.function_outputs(module, "functions.table")["lua_gl_auto.cpp"]
+        check = text.index("'glClearColor'")
+        hook = text.index("tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::ClearValues);")
+        call = text.index("glClearColor(", hook)
+        self.assertLess(check, hook)
+        self.assertLess(hook, call)
+        self.assertEqual(text.count("willChange("), 1)
+
+    def test_a_hand_written_function_is_marked_without_a_hook_call(self):
+        text = self.generate('[{"lua": "enable", "manual": "tesmo::enable", "changes": "Capabilities"}]')[
+            "lua_gl_auto.cpp"]
+        self.assertNotIn("Capabilities", text)
+        self.assertIn('tolua_function(tolua_S, "enable", tesmo::bindings::guarded<tesmo::enable>);', text)
+
+    def test_a_hook_without_its_place_for_the_group_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "functions.table")
+            with open(path, "w") as f:
+                f.write(MODULE.replace('"checker"', '"change_hook": "hook();", "checker"') % ("{}", "[]"))
+            with self.assertRaises(bindgen.TableError) as caught:
+                plain_functions.load_functions(path)
+            self.assertIn("the change hook holds one {} for the group", str(caught.exception))
 
     def test_a_string_parameter_is_tested_as_text_and_passed_as_such(self):
         source = self.generate('[{"lua": "_getAttribLocation", "args": ["uint", "string"], "result": "number"}]')

@@ -1,9 +1,9 @@
 #include "scripting/lua-bindings/manual/GLNode.h"
 
 #include "core/DrawRehearsal.h"
-#include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -44,18 +44,15 @@ void GLNode::onDraw(const Mat4& transform, uint32_t flags)
         lua_rawseti(L, -2, i + 1);
     }
     stack->pushInt(static_cast<int>(flags));
-    // The frame goes on into the framebuffer it was drawing to (the window's or a render texture's).
-    GLint framebuffer = 0;
-    glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     stack->executeFunctionByHandler(handler, 2);
     stack->clean();
 
     // The handler's own GL calls leave the engine's cache stale. The matrix stacks stay: the
-    // frame being drawn still needs them.
+    // frame being drawn still needs them. What else it changed goes back (the framebuffer the
+    // frame was drawing to, the window's or a render texture's, among it), also when the pass
+    // itself runs inside a script.
     GL::forgetGLState();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GL::ScriptGLState::putBack();
 }
 
 } // namespace tesmo

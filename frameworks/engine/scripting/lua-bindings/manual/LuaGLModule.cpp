@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/manual/LuaGLModule.h"
 
 #include "renderer/GLStateCache.h"
+#include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaGLArguments.h"
 
 #include <GLES2/gl2.h>
@@ -87,6 +88,7 @@ int uniformVector(lua_State* L, const char* message)
     checkArguments(L, "nnnt", message);
     const GLsizei count = integerAt<GLsizei>(L, 2);
     const size_t entries = checkedCount(L, 3, static_cast<int64_t>(std::max<GLsizei>(count, 0)) * Components, message);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Uniforms);
     if constexpr (std::is_same_v<T, GLfloat>)
         Upload(integerAt<GLint>(L, 1), count, floatEntries(L, 4, entries).data());
     else
@@ -99,6 +101,7 @@ int uniformMatrix(lua_State* L, const char* kinds, const char* message)
 {
     checkArguments(L, kinds, message);
     const size_t entries = checkedCount(L, 3, Side * Side, message);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Uniforms);
     const GLboolean transpose = kinds[1] == 'b' ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0 ? GL_TRUE : GL_FALSE)
                                                 : glBooleanAt(L, 2);
     Upload(integerAt<GLint>(L, 1), 1, transpose, floatEntries(L, 4, entries).data());
@@ -110,6 +113,7 @@ int vertexAttribVector(lua_State* L, const char* message)
 {
     checkArguments(L, "nnt", message);
     const size_t entries = checkedCount(L, 2, Components, message);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::AttributeValues);
     Set(integerAt<GLuint>(L, 1), floatEntries(L, 3, entries).data());
     return 0;
 }
@@ -274,6 +278,25 @@ int forgettingCachedState(lua_State* L, void (*call)(Parameters...), const char*
     return 0;
 }
 
+// A call that changes a group of state the engine relies on outside its cache: the group is saved
+// once the arguments are checked, and put back before the engine draws again.
+int changing(lua_State* L, tesmo::GL::ScriptGLState::Group group, int (*call)(lua_State*, const char*),
+             const char* message)
+{
+    checkArguments(L, "n", message);
+    tesmo::GL::ScriptGLState::willChange(group);
+    return call(L, message);
+}
+
+// glEnable or glDisable: the capability's setting is saved before the switch, and the cache
+// forgets, since blending is one of them.
+int switching(lua_State* L, void (*call)(GLenum), const char* message)
+{
+    checkIntegers<GLenum>(L, message);
+    tesmo::GL::ScriptGLState::willSwitch(integerAt<GLenum>(L, 1));
+    return forgettingCachedState(L, call, message);
+}
+
 } // namespace
 
 std::vector<std::string> splitExtensionString(std::string_view extensions)
@@ -373,17 +396,23 @@ int deleteBuffer(lua_State* L)
     const auto name = integerAt<GLuint>(L, 1);
     if (name != 0 && scriptBuffers().erase(name) == 0)
         raiseArgumentError(L, kMessage, 1, "a buffer a script made");
+    // Deleting a bound buffer unbinds it.
+    tesmo::GL::bindVAO(0);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Buffers);
     return deleteOne<glDeleteBuffers>(L, kMessage);
 }
 
+// Deleting a bound framebuffer or renderbuffer unbinds it.
 int deleteFramebuffer(lua_State* L)
 {
-    return deleteOne<glDeleteFramebuffers>(L, "#ferror in function 'glDeleteFramebuffers'.");
+    return changing(L, tesmo::GL::ScriptGLState::Framebuffer,
+                    deleteOne<glDeleteFramebuffers>, "#ferror in function 'glDeleteFramebuffers'.");
 }
 
 int deleteRenderbuffer(lua_State* L)
 {
-    return deleteOne<glDeleteRenderbuffers>(L, "#ferror in function 'glDeleteRenderbuffers'.");
+    return changing(L, tesmo::GL::ScriptGLState::Renderbuffer,
+                    deleteOne<glDeleteRenderbuffers>, "#ferror in function 'glDeleteRenderbuffers'.");
 }
 
 int deleteTexture(lua_State* L)
@@ -733,12 +762,20 @@ int activeTexture(lua_State* L)
 
 int bindBuffer(lua_State* L)
 {
-    return withIntegers(L, tesmo::GL::bindBuffer, "#ferror in function 'glBindBuffer'.");
+    constexpr const char* kMessage = "#ferror in function 'glBindBuffer'.";
+    checkIntegers<GLenum, GLuint>(L, kMessage);
+    // The bindings saved are those outside any engine vertex array, where the script's go.
+    tesmo::GL::bindVAO(0);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Buffers);
+    return withIntegers(L, tesmo::GL::bindBuffer, kMessage);
 }
 
 int bindFramebuffer(lua_State* L)
 {
-    return withIntegers(L, tesmo::GL::bindFramebuffer, "#ferror in function 'glBindFramebuffer'.");
+    constexpr const char* kMessage = "#ferror in function 'glBindFramebuffer'.";
+    checkIntegers<GLenum, GLuint>(L, kMessage);
+    tesmo::GL::ScriptGLState::willChange(tesmo::GL::ScriptGLState::Framebuffer);
+    return withIntegers(L, tesmo::GL::bindFramebuffer, kMessage);
 }
 
 int bindTexture(lua_State* L)
@@ -763,7 +800,7 @@ int deleteProgram(lua_State* L)
 
 int disable(lua_State* L)
 {
-    return forgettingCachedState(L, glDisable, "#ferror in function 'glDisable'.");
+    return switching(L, glDisable, "#ferror in function 'glDisable'.");
 }
 
 int disableVertexAttribArray(lua_State* L)
@@ -773,7 +810,7 @@ int disableVertexAttribArray(lua_State* L)
 
 int enable(lua_State* L)
 {
-    return forgettingCachedState(L, glEnable, "#ferror in function 'glEnable'.");
+    return switching(L, glEnable, "#ferror in function 'glEnable'.");
 }
 
 int enableVertexAttribArray(lua_State* L)

@@ -5,6 +5,7 @@
 #include "core/NumericConversions.h"
 #include "core/__Array.h"
 #include "core/__String.h"
+#include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaExtensions.h"
@@ -447,6 +448,9 @@ int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
     }
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
     CallNesting::leave();
+    // GL state the scripts changed goes back before the engine draws again.
+    if (!CallNesting::inside())
+        GL::ScriptGLState::putBack();
     return error;
 }
 
