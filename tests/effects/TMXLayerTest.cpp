@@ -15,8 +15,18 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace tesmo
+{
+// Quad runs read as [first, end) in failures.
+void PrintTo(const QuadRun& run, std::ostream* out)
+{
+    *out << "[" << run.first << ", " << run.end() << ")";
+}
+} // namespace tesmo
 
 namespace tesmo::test
 {
@@ -601,8 +611,16 @@ TEST_F(TMXLayerTest, TheQuadsDrawnAreExactlyThoseOfTheTilesReachingIntoTheScreen
     for (int row = 4; row <= 124; ++row)
         orthogonal.push_back({row * 100 + 12, 81});
     orthogonal.push_back({140 * 100 + 50, 1});
+    // From (-95.99, -199.99) column 11 reaches 0.01 point into the screen's left edge and row 125 into
+    // its bottom, from (-96.01, -200.01) column 92 into its right edge and row 4 into its top: too
+    // little to hold a pixel's centre, so either way the screen shows columns 12 to 91, rows 5 to 124.
+    std::vector<QuadRun> grazed;
+    for (int row = 5; row <= 124; ++row)
+        grazed.push_back({row * 100 + 12, 80});
     const Case cases[] = {
         {"orthogonal", 100, 150, 8, 8, Vec2(-100.5f, -203), {{3, 1}, {50, 140}}, orthogonal, {}},
+        {"orthogonal", 100, 150, 8, 8, Vec2(-95.99f, -199.99f), {}, grazed, {}},
+        {"orthogonal", 100, 150, 8, 8, Vec2(-96.01f, -200.01f), {}, grazed, {}},
         // Isometric 4 × 4 of 64 × 32 tiles: cell (x, y) at (32 (3 + x - y), 16 (6 - x - y)). From
         // (-100, -50) the screen shows x > 100, so x - y >= -1 ((0, 2) ends at 96), and y > 50, so
         // x + y <= 4 ((3, 2) ends at 48): rows 0 and 1 whole, (1, 2) and (2, 2), nothing of row 3. Cell 8
