@@ -661,6 +661,44 @@ TEST_F(TMXLayerTest, TheQuadsDrawnAreExactlyThoseOfTheTilesReachingIntoTheScreen
     }
 }
 
+// Under a view that stays still, tiles removed and set again move the quads drawn with them: cell n
+// is quad n until a cell before it loses its tile. The view is the orthogonal one above: rows 4 to
+// 124, columns 12 to 92.
+TEST_F(TMXLayerTest, TilesChangedUnderAStillViewMoveTheQuadsDrawn)
+{
+    const std::string text =
+        mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 100, 150, allTiles(100 * 150)), 100, 150);
+    TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+    ASSERT_NE(nullptr, map);
+    map->setPosition(Vec2(-100.5f, -203));
+    director->setProjection(Director::Projection::_2D);
+    TMXLayer* layer = map->getLayer("ground");
+    // Rows 4 to 124 from column 12, the quads before row `shiftedFrom`'s first cell in view one less
+    // from there on, and row 4's run `firstRowShort` quads shorter.
+    const auto expected = [](int shiftFromRow, int firstRowShort)
+    {
+        std::vector<QuadRun> runs;
+        for (int row = 4; row <= 124; ++row)
+            runs.push_back({row * 100 + 12 - (row >= shiftFromRow ? 1 : 0), row == 4 ? 81 - firstRowShort : 81});
+        return runs;
+    };
+    std::vector<QuadRun> runs;
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(1000, 0), runs);
+    // Cell (12, 4), the first in view, loses its tile: the rest of row 4 and every later row's quads
+    // move down one.
+    layer->removeTileAt(Vec2(12, 4));
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(5, 1), runs);
+    layer->setTileGID(2, Vec2(12, 4));
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(1000, 0), runs);
+    // Cell 0, off the screen, moves every quad in view down one.
+    layer->removeTileAt(Vec2(0, 0));
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(0, 0), runs);
+}
+
 // An isometric and a staggered (hexagonal) map scrolled and zoomed: each pixel at the screen's edges
 // and middle shows the last tile, in cell order, whose box holds its centre (tiles overlap, and later
 // cells are drawn over earlier ones, back to front), or the clear colour, from the cell positions alone.

@@ -152,6 +152,7 @@ void TMXLayer::setupTiles()
     SpriteBatchNode::removeAllChildrenWithCleanup(true);
     _atlasIndexArray.clear();
     _turnedTiles = false;
+    ++_cellsVersion;
     if (!canHoldQuads())
         return;
     Texture2D* texture = getTexture();
@@ -198,6 +199,7 @@ void TMXLayer::releaseMap()
     _tiles = nullptr;
     _atlasIndexArray.clear();
     _atlasIndexArray.shrink_to_fit();
+    ++_cellsVersion;
 }
 
 void TMXLayer::setTiles(uint32_t* tiles)
@@ -385,6 +387,7 @@ void TMXLayer::appendTileForGID(uint32_t gid, const Vec2& tileCoordinate)
     const auto index = static_cast<ssize_t>(_atlasIndexArray.size());
     insertQuadFromSprite(tile, index);
     _atlasIndexArray.push_back(cell);
+    ++_cellsVersion;
 }
 
 void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& tileCoordinate)
@@ -400,6 +403,7 @@ void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& tileCoordinate)
     shiftTileSprites(index, 1);
     insertQuadFromSprite(tile, index);
     _atlasIndexArray.insert(later, cell);
+    ++_cellsVersion;
     _tiles[cell] = gid;
 }
 
@@ -507,6 +511,7 @@ void TMXLayer::removeTileAt(const Vec2& tileCoordinate)
         return;
     _tiles[cell] = 0;
     _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
+    ++_cellsVersion;
     if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(cell)))
     {
         SpriteBatchNode::removeChild(sprite, true);
@@ -559,6 +564,7 @@ void TMXLayer::removeTileSprite(Sprite* sprite, bool cleanup)
     if (_tiles != nullptr && cell >= 0 && cell < _gridWidth * _gridHeight)
         _tiles[cell] = 0;
     _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
+    ++_cellsVersion;
     SpriteBatchNode::removeChild(sprite, cleanup);
 }
 
@@ -654,8 +660,19 @@ void TMXLayer::addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>*
     int firstRow = _gridHeight;
     int lastRow = -1;
     for (int lattice = 0; lattice < lattices; ++lattice)
-    {
         bands[lattice] = view.bandsOf(latticeOf(lattice, lattices));
+    // A view that stays where it was over cells that stay as they were shows the same runs: a still
+    // frame reuses them.
+    CellsInView& cached = _cellsInView;
+    if (cached.version == _cellsVersion && cached.lattices == lattices && cached.bands[0] == bands[0] &&
+        (lattices == 1 || cached.bands[1] == bands[1]))
+    {
+        runs->insert(runs->end(), cached.runs.begin(), cached.runs.end());
+        return;
+    }
+    const size_t firstNew = runs->size();
+    for (int lattice = 0; lattice < lattices; ++lattice)
+    {
         columns[lattice] = (_gridWidth - lattice + lattices - 1) / lattices;
         const auto [first, last] = TMXVisibleCells::rowsInView(bands[lattice], columns[lattice], _gridHeight);
         if (first <= last)
@@ -677,6 +694,11 @@ void TMXLayer::addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>*
         const int rowStart = row * _gridWidth;
         appendQuadRun(runs, firstQuadFromCell(rowStart + inView.first), firstQuadFromCell(rowStart + inView.second + 1));
     }
+    cached.version = _cellsVersion;
+    cached.lattices = lattices;
+    cached.bands[0] = bands[0];
+    cached.bands[1] = bands[1];
+    cached.runs.assign(runs->begin() + static_cast<std::ptrdiff_t>(firstNew), runs->end());
 }
 
 void TMXLayer::addStaggeredRow(int row, std::pair<int, int> evenInView, std::pair<int, int> oddInView,

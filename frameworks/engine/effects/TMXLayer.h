@@ -173,6 +173,17 @@ private:
     bool _turnedTiles = false;
     // The runs the last draw asked for; kept for their room.
     std::vector<QuadRun> _runsInView;
+    // Counts the changes of which cells have quads.
+    uint64_t _cellsVersion = 0;
+    // The cells' runs found last, with what they were found from.
+    struct CellsInView
+    {
+        uint64_t version = ~uint64_t{0};
+        int lattices = 0;
+        TMXVisibleCells::Bands bands[2];
+        std::vector<QuadRun> runs;
+    };
+    mutable CellsInView _cellsInView;
 };
 
 } // namespace tesmo

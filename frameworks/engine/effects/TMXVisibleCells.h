@@ -36,6 +36,8 @@ public:
         double byRow = 0.0;
         double low = 0.0;
         double high = 0.0;
+
+        bool operator==(const Band& other) const = default;
     };
     using Bands = std::array<Band, 4>;
 

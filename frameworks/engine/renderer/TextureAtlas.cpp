@@ -394,8 +394,25 @@ void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
 {
     if (runCount == 0 || _texture == nullptr || !runsFitTheCapacity(runs, runCount))
         return;
+    // A still view asks for the same runs frame after frame: their draws are planned once.
+    if (_plannedRuns.size() != runCount || !std::equal(runs, runs + runCount, _plannedRuns.begin()))
+        planDraws(runs, runCount);
     GL::bindTexture2D(_texture->getName());
     uploadDirtyQuads();
+    for (const PlannedDraw& draw : _plannedDraws)
+    {
+        if (draw.loneQuads > 0)
+            drawRange(draw.first, draw.loneQuads);
+        else
+            drawList(draw);
+    }
+}
+
+void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
+{
+    _plannedRuns.assign(runs, runs + runCount);
+    _plannedDraws.clear();
+    _listedIndices.clear();
     size_t run = 0;
     ssize_t at = runs[0].first;
     while (run < runCount)
@@ -409,9 +426,9 @@ void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
         // One draw takes what lies within its reach of its first quad.
         const ssize_t first = at;
         const ssize_t reach = first + kQuadsInOneDraw;
+        const size_t firstIndex = _listedIndices.size();
         ssize_t loneEnd = first;
         size_t stretches = 0;
-        _listedIndices.clear();
         while (run < runCount && runs[run].first < reach)
         {
             const ssize_t end = std::min(runs[run].end(), reach);
@@ -436,9 +453,9 @@ void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
                 at = runs[run].first;
         }
         if (stretches == 1)
-            drawRange(first, loneEnd - first);
+            _plannedDraws.push_back({first, loneEnd - first, 0, 0});
         else
-            drawList(first);
+            _plannedDraws.push_back({first, 0, firstIndex, _listedIndices.size() - firstIndex});
     }
 }
 
@@ -448,14 +465,14 @@ void TextureAtlas::listQuads(ssize_t offset, ssize_t quads)
     _listedIndices.insert(_listedIndices.end(), pattern, pattern + count(quads) * kIndicesPerQuad);
 }
 
-void TextureAtlas::drawList(ssize_t first)
+void TextureAtlas::drawList(const PlannedDraw& draw)
 {
-    const auto indexCount = static_cast<GLsizei>(_listedIndices.size());
+    const auto indexCount = static_cast<GLsizei>(draw.indexCount);
     Renderer::recordDraw(static_cast<ssize_t>(indexCount));
-    _vertices.bindForDrawing(false, count(first) * kQuadBytes);
-    // The list changes from frame to frame: GL reads it from memory, with no index buffer bound.
+    _vertices.bindForDrawing(false, count(draw.first) * kQuadBytes);
+    // The list changes with the view: GL reads it from memory, with no index buffer bound.
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, _listedIndices.data());
+    glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, _listedIndices.data() + draw.firstIndex);
     _vertices.unbindAfterDrawing(false);
 }
 

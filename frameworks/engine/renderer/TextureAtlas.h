@@ -135,14 +135,25 @@ private:
     // The quads the index buffer holds indices for: the capacity, up to kQuadsPerDraw.
     ssize_t indexedQuads() const;
     bool runsFitTheCapacity(const QuadRun* runs, size_t runCount) const;
+    // One draw of runs: a lone stretch of quads from `first`, or listed indices over the quads from it.
+    struct PlannedDraw
+    {
+        ssize_t first;
+        ssize_t loneQuads;
+        size_t firstIndex;
+        size_t indexCount;
+    };
+    // Splits the runs into draws that one draw's reach holds, listing their indices where needed.
+    void planDraws(const QuadRun* runs, size_t runCount);
     // Adds the pattern's indices of `quads` quads from `offset` quads past a draw's first to the list.
     void listQuads(ssize_t offset, ssize_t quads);
-    // One call of the listed indices over the quads from `first` on.
-    void drawList(ssize_t first);
+    void drawList(const PlannedDraw& draw);
 
     // The index pattern of indexedQuads() quads.
     GLushort* _indices = nullptr;
-    // The indices of the quads of runs that one draw takes together; kept for its room.
+    // The runs drawn last, their draws and the indices those list.
+    std::vector<QuadRun> _plannedRuns;
+    std::vector<PlannedDraw> _plannedDraws;
     std::vector<GLushort> _listedIndices;
     // One written whole a frame, while its last ones may still be drawn from.
     static constexpr size_t kVertexBuffers = VertexBufferRing::kPassesBeforeReuse;
