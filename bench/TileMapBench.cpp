@@ -123,6 +123,28 @@ tesmo::TMXTiledMap* buildLayeredMap(int width, int height)
     return tesmo::TMXTiledMap::createWithXML(text + "</map>", mapSource().folder);
 }
 
+// The map retained, with the autoreleased objects of its making let go; null, the benchmark skipped,
+// when it did not build its layers.
+tesmo::TMXTiledMap* keptIfBuilt(benchmark::State& state, tesmo::TMXTiledMap* map, int layers)
+{
+    if (map == nullptr || map->getChildrenCount() != layers)
+    {
+        state.SkipWithError("the map did not build");
+        return nullptr;
+    }
+    map->retain();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    return map;
+}
+
+size_t quadsHeld(tesmo::TMXTiledMap* map)
+{
+    size_t held = 0;
+    for (tesmo::Node* layer : map->getChildren())
+        held += static_cast<size_t>(static_cast<tesmo::TMXLayer*>(layer)->getTextureAtlas()->getTotalQuads());
+    return held;
+}
+
 // Parse, inflate and setupTiles of a 128 × 128 map of two zlib layers.
 void BM_TileMapBuild(benchmark::State& state)
 {
@@ -200,17 +222,10 @@ void BM_TileMapScroll(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     const int width = side > 0 ? side : 40;
     const int height = side > 0 ? side : 60;
-    tesmo::TMXTiledMap* map = buildLayeredMap(width, height);
-    if (map == nullptr || map->getChildrenCount() != 6)
-    {
-        state.SkipWithError("the map did not build");
+    tesmo::TMXTiledMap* map = keptIfBuilt(state, buildLayeredMap(width, height), 6);
+    if (map == nullptr)
         return;
-    }
-    map->retain();
-    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
-    size_t held = 0;
-    for (tesmo::Node* layer : map->getChildren())
-        held += static_cast<size_t>(static_cast<tesmo::TMXLayer*>(layer)->getTextureAtlas()->getTotalQuads());
+    const size_t held = quadsHeld(map);
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
     const float rangeX = std::max(0.0f, static_cast<float>(width * 16 - 640));
     const float rangeY = std::max(0.0f, static_cast<float>(height * 16 - 960));
@@ -329,17 +344,10 @@ void BM_TileMapOrientationFrame(benchmark::State& state)
     const int layers = static_cast<int>(state.range(2));
     const int width = side > 0 ? side : orientation.screenWidth;
     const int height = side > 0 ? side : orientation.screenHeight;
-    tesmo::TMXTiledMap* map = buildOrientedMap(orientation, width, height, layers);
-    if (map == nullptr || map->getChildrenCount() != layers)
-    {
-        state.SkipWithError("the map did not build");
+    tesmo::TMXTiledMap* map = keptIfBuilt(state, buildOrientedMap(orientation, width, height, layers), layers);
+    if (map == nullptr)
         return;
-    }
-    map->retain();
-    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
-    size_t held = 0;
-    for (tesmo::Node* layer : map->getChildren())
-        held += static_cast<size_t>(static_cast<tesmo::TMXLayer*>(layer)->getTextureAtlas()->getTotalQuads());
+    const size_t held = quadsHeld(map);
     const tesmo::Vec2 middle = middleOfTiles(static_cast<tesmo::TMXLayer*>(map->getChildren().at(0)));
     const tesmo::Vec2 centred = tesmo::Vec2(320, 480) - middle;
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();

@@ -85,6 +85,24 @@ V3F_C4B_T2F_Quad coloured(float left, float right, float bottom, float top, Colo
     return quad;
 }
 
+// An atlas of two draws' reach and 8 quads more marks four quads, one per quarter of the screen:
+// red bottom left for the last quad of the first draw's reach, green bottom right for the first past
+// it, blue top left for one inside the second and white top right for the last.
+constexpr ssize_t kOneDraw = 16384;
+constexpr ssize_t kMarkedCapacity = 2 * kOneDraw + 8;
+
+void markQuarters(TextureAtlas* atlas)
+{
+    const std::pair<ssize_t, V3F_C4B_T2F_Quad> marks[] = {
+        {kOneDraw - 1, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
+        {kOneDraw, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
+        {kOneDraw + 3000, coloured(-1, 0, 0, 1, Color4B(0, 0, 255, 255))},
+        {kMarkedCapacity - 1, coloured(0, 1, 0, 1, Color4B(255, 255, 255, 255))},
+    };
+    for (const auto& [index, quad] : marks)
+        atlas->updateQuad(&quad, index);
+}
+
 class TextureAtlasTest : public tesmo::test::TextureGLTest
 {
 protected:
@@ -264,22 +282,9 @@ TEST_F(TextureAtlasTest, CapacityStopsAtTheBoundOfMemory)
 // range from its own first quad, whatever range is asked for.
 TEST_F(TextureAtlasTest, QuadsPastWhatOneDrawReachesAreDrawnInEveryRangeInBothLayouts)
 {
-    constexpr ssize_t kOneDraw = 16384;
-    constexpr ssize_t kCapacity = 2 * kOneDraw + 8;
+    constexpr ssize_t kCapacity = kMarkedCapacity;
     const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
     const Pixel black{0, 0, 0, 0};
-    struct Marked
-    {
-        ssize_t index;
-        V3F_C4B_T2F_Quad quad;
-    };
-    // The last quad of the first draw's reach, the first past it, one inside the second and the last.
-    const Marked marks[] = {
-        {kOneDraw - 1, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
-        {kOneDraw, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
-        {kOneDraw + 3000, coloured(-1, 0, 0, 1, Color4B(0, 0, 255, 255))},
-        {kCapacity - 1, coloured(0, 1, 0, 1, Color4B(255, 255, 255, 255))},
-    };
     struct Range
     {
         ssize_t count;
@@ -299,8 +304,7 @@ TEST_F(TextureAtlasTest, QuadsPastWhatOneDrawReachesAreDrawnInEveryRangeInBothLa
                  {
                      ASSERT_EQ(atlas->getCapacity(), kCapacity);
                      atlas->increaseTotalQuadsWith(kCapacity);
-                     for (const Marked& mark : marks)
-                         atlas->updateQuad(&mark.quad, mark.index);
+                     markQuarters(atlas);
                      usePrograms();
                      GLCallRecorder calls;
                      for (const Range& range : ranges)
@@ -516,8 +520,7 @@ std::vector<std::pair<long long, long long>> drawsSeen(const GLCallRecorder& cal
 // last one takes exactly what is left, neither a quad more nor less.
 TEST_F(TextureAtlasTest, EachDrawOfARangeCoversExactlyItsShareOfTheQuads)
 {
-    constexpr long long kOneDraw = 16384;
-    constexpr ssize_t kCapacity = 2 * kOneDraw + 8;
+    constexpr ssize_t kCapacity = kMarkedCapacity;
     constexpr long long kFull = kOneDraw * 6;
     using Draws = std::vector<std::pair<long long, long long>>;
     struct Range
@@ -557,21 +560,9 @@ TEST_F(TextureAtlasTest, EachDrawOfARangeCoversExactlyItsShareOfTheQuads)
 // in a draw of their own where it does not; a lone contiguous run draws through the shared indices.
 TEST_F(TextureAtlasTest, RunsOfQuadsDrawOnlyTheirQuadsInAsFewDrawsAsReachThem)
 {
-    constexpr ssize_t kOneDraw = 16384;
-    constexpr ssize_t kCapacity = 2 * kOneDraw + 8;
+    constexpr ssize_t kCapacity = kMarkedCapacity;
     const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
     const Pixel black{0, 0, 0, 0};
-    struct Marked
-    {
-        ssize_t index;
-        V3F_C4B_T2F_Quad quad;
-    };
-    const Marked marks[] = {
-        {kOneDraw - 1, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
-        {kOneDraw, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
-        {kOneDraw + 3000, coloured(-1, 0, 0, 1, Color4B(0, 0, 255, 255))},
-        {kCapacity - 1, coloured(0, 1, 0, 1, Color4B(255, 255, 255, 255))},
-    };
     using Draws = std::vector<std::pair<long long, long long>>;
     struct Case
     {
@@ -599,8 +590,7 @@ TEST_F(TextureAtlasTest, RunsOfQuadsDrawOnlyTheirQuadsInAsFewDrawsAsReachThem)
                  [&](TextureAtlas* atlas)
                  {
                      atlas->increaseTotalQuadsWith(kCapacity);
-                     for (const Marked& mark : marks)
-                         atlas->updateQuad(&mark.quad, mark.index);
+                     markQuarters(atlas);
                      usePrograms();
                      GLCallRecorder calls;
                      for (const Case& item : cases)
