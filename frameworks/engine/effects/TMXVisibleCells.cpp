@@ -98,7 +98,8 @@ bool TMXVisibleCells::setView(const Mat4& modelViewProjection)
         {
             const double cx = cornerX - e[12];
             const double cy = cornerY - e[13];
-            const double local[2] = {(e[5] * cx - e[4] * cy) / determinant, (e[0] * cy - e[1] * cx) / determinant};
+            const double local[2] = {(e[5] * cx - e[4] * cy) / determinant,
+                                     (e[0] * cy - e[1] * cx) / determinant};
             for (int axis = 0; axis < 2; ++axis)
             {
                 low[axis] = std::min(low[axis], local[axis]);
@@ -154,8 +155,8 @@ std::pair<int, int> TMXVisibleCells::rowsInView(const Bands& bands, int columns,
     if (polygon.corners == 0)
         return {0, -1};
     const double* row = polygon.row;
-    return wholeCells(*std::min_element(row, row + polygon.corners), *std::max_element(row, row + polygon.corners),
-                      rows);
+    return wholeCells(*std::min_element(row, row + polygon.corners),
+                      *std::max_element(row, row + polygon.corners), rows);
 }
 
 std::pair<int, int> TMXVisibleCells::columnsInView(const Bands& bands, int row, int columns)

@@ -37,8 +37,8 @@ inline void appendQuadRun(std::vector<QuadRun>* runs, ssize_t first, ssize_t end
 // Adds one quad anywhere to runs kept ascending and apart, joining the runs it touches.
 inline void addQuadToRuns(std::vector<QuadRun>* runs, ssize_t quad)
 {
-    const auto after =
-        std::upper_bound(runs->begin(), runs->end(), quad, [](ssize_t q, const QuadRun& run) { return q < run.first; });
+    const auto after = std::upper_bound(runs->begin(), runs->end(), quad,
+                                        [](ssize_t q, const QuadRun& run) { return q < run.first; });
     const bool hasBefore = after != runs->begin();
     if (hasBefore && quad < (after - 1)->end())
         return;
