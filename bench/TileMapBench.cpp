@@ -126,6 +126,28 @@ tesmo::TMXTiledMap* buildLayeredMap(int width, int height)
     return tesmo::TMXTiledMap::createWithXML(text + "</map>", mapSource().folder);
 }
 
+// The map retained, with the autoreleased objects of its making let go; null, the benchmark skipped,
+// when it did not build its layers.
+tesmo::TMXTiledMap* keptIfBuilt(benchmark::State& state, tesmo::TMXTiledMap* map, int layers)
+{
+    if (map == nullptr || map->getChildrenCount() != layers)
+    {
+        state.SkipWithError("the map did not build");
+        return nullptr;
+    }
+    map->retain();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    return map;
+}
+
+size_t quadsHeld(tesmo::TMXTiledMap* map)
+{
+    size_t held = 0;
+    for (tesmo::Node* layer : map->getChildren())
+        held += static_cast<size_t>(static_cast<tesmo::TMXLayer*>(layer)->getTextureAtlas()->getTotalQuads());
+    return held;
+}
+
 // Parse, inflate and setupTiles of a 128 × 128 map of two zlib layers.
 void BM_TileMapBuild(benchmark::State& state)
 {
@@ -203,17 +225,10 @@ void BM_TileMapScroll(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     const int width = side > 0 ? side : 40;
     const int height = side > 0 ? side : 60;
-    tesmo::TMXTiledMap* map = buildLayeredMap(width, height);
-    if (map == nullptr || map->getChildrenCount() != 6)
-    {
-        state.SkipWithError("the map did not build");
+    tesmo::TMXTiledMap* map = keptIfBuilt(state, buildLayeredMap(width, height), 6);
+    if (map == nullptr)
         return;
-    }
-    map->retain();
-    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
-    size_t held = 0;
-    for (tesmo::Node* layer : map->getChildren())
-        held += static_cast<size_t>(static_cast<tesmo::TMXLayer*>(layer)->getTextureAtlas()->getTotalQuads());
+    const size_t held = quadsHeld(map);
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
     const float rangeX = std::max(0.0f, static_cast<float>(width * 16 - 640));
     const float rangeY = std::max(0.0f, static_cast<float>(height * 16 - 960));
@@ -241,6 +256,136 @@ void BM_TileMapScroll(benchmark::State& state)
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 BENCHMARK(BM_TileMapScroll)->Arg(0)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// A map's orientation as the benchmarks name it, with its tile size and the side of a map that just
+// covers the 640 × 960 screen with the view at its middle.
+struct Orientation
+{
+    const char* name;
+    int tileWidth;
+    int tileHeight;
+    int screenWidth;
+    int screenHeight;
+};
+
+const Orientation kOrientations[] = {
+    {"orthogonal", 16, 16, 40, 60},
+    {"isometric", 64, 32, 40, 40},
+    // Columns 24 points apart, odd ones half a tile lower.
+    {"hexagonal", 32, 32, 28, 31},
+};
+
+// A 2 × 2 tile image of the orientation's tile size, written once.
+std::string tilesetImage(const Orientation& orientation)
+{
+    const std::string name =
+        "tiles" + std::to_string(orientation.tileWidth) + "x" + std::to_string(orientation.tileHeight) + ".png";
+    const std::string path = mapSource().folder + "/" + name;
+    if (!std::filesystem::exists(path))
+    {
+        const int width = orientation.tileWidth * 2;
+        const int height = orientation.tileHeight * 2;
+        std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4), 0xFF);
+        auto* image = new tesmo::Image();
+        image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), width, height, 8, false);
+        image->saveToFile(path, false);
+        image->release();
+    }
+    return name;
+}
+
+tesmo::TMXTiledMap* buildOrientedMap(const Orientation& orientation, int width, int height, int layers)
+{
+    const std::string tileWidth = std::to_string(orientation.tileWidth);
+    const std::string tileHeight = std::to_string(orientation.tileHeight);
+    std::string text = "<?xml version=\"1.0\"?><map orientation=\"" + std::string(orientation.name) +
+                       "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                       "\" tilewidth=\"" + tileWidth + "\" tileheight=\"" + tileHeight +
+                       "\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"" + tileWidth + "\" tileheight=\"" +
+                       tileHeight + "\"><image source=\"" + tilesetImage(orientation) + "\"/></tileset>";
+    for (int layer = 0; layer < layers; ++layer)
+        text += zlibLayer("layer" + std::to_string(layer), 0, width, height);
+    return tesmo::TMXTiledMap::createWithXML(text + "</map>", mapSource().folder);
+}
+
+// The middle of what the map's tiles cover, in the map's space.
+tesmo::Vec2 middleOfTiles(tesmo::TMXLayer* layer)
+{
+    const float width = layer->getLayerSize().width;
+    const float height = layer->getLayerSize().height;
+    const tesmo::Size tile = layer->getMapTileSize();
+    const tesmo::Vec2 corners[] = {layer->getPositionAt(tesmo::Vec2(0, 0)),
+                                   layer->getPositionAt(tesmo::Vec2(width - 1, 0)),
+                                   layer->getPositionAt(tesmo::Vec2(0, height - 1)),
+                                   layer->getPositionAt(tesmo::Vec2(width - 1, height - 1))};
+    float left = INFINITY, right = -INFINITY, bottom = INFINITY, top = -INFINITY;
+    for (const tesmo::Vec2& corner : corners)
+    {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x + tile.width);
+        bottom = std::min(bottom, corner.y);
+        top = std::max(top, corner.y + tile.height);
+    }
+    return tesmo::Vec2((left + right) / 2, (bottom + top) / 2);
+}
+
+// One whole frame of a map with the view at its middle, moved a point a frame within an 8-point
+// square: visit, render and the software driver's draws (the frame's clear left out). Arguments:
+// orientation (0 orthogonal, 1 isometric, 2 hexagonal), the map's side (0 for the size that just
+// covers the screen) and its full layers (a map holds at most 2^20 cells, so a 1024 × 1024 map one).
+// Counters: quads drawn a frame and quads held. A large map should cost what the screen shows.
+void BM_TileMapOrientationFrame(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    mapSource();
+    const Orientation& orientation = kOrientations[state.range(0)];
+    const int side = static_cast<int>(state.range(1));
+    const int layers = static_cast<int>(state.range(2));
+    const int width = side > 0 ? side : orientation.screenWidth;
+    const int height = side > 0 ? side : orientation.screenHeight;
+    tesmo::TMXTiledMap* map = keptIfBuilt(state, buildOrientedMap(orientation, width, height, layers), layers);
+    if (map == nullptr)
+        return;
+    const size_t held = quadsHeld(map);
+    const tesmo::Vec2 middle = middleOfTiles(static_cast<tesmo::TMXLayer*>(map->getChildren().at(0)));
+    const tesmo::Vec2 centred = tesmo::Vec2(320, 480) - middle;
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    map->setPosition(centred);
+    map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+    renderer->render();
+    glFinish();
+    double drawn = 0.0;
+    size_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto step = static_cast<float>(frames % 8);
+        map->setPosition(centred + tesmo::Vec2(step, -step));
+        map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+        renderer->render();
+        glFinish();
+        drawn += static_cast<double>(renderer->getDrawnVertices()) / 6.0;
+        ++frames;
+        state.PauseTiming();
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["quads_drawn"] = frames > 0 ? drawn / static_cast<double>(frames) : 0.0;
+    state.counters["quads_held"] = static_cast<double>(held);
+    state.SetLabel(std::string(orientation.name) + " " + std::to_string(width) + "x" + std::to_string(height) +
+                   ", " + std::to_string(layers) + " layers");
+    map->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_TileMapOrientationFrame)
+    ->ArgsProduct({{0, 1, 2}, {0, 256, 512}, {4}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1024}, {1}})
+    ->ArgNames({"orientation", "side", "layers"})
+    ->Unit(benchmark::kMillisecond);
 
 // Building and drawing one frame of a few dozen KB of text asking for 256 filled layers of 128 × 128
 // cells, 4.2 million quads: the map holds its first 2^20 cells (64 layers) and reads the rest empty.

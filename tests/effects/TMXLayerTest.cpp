@@ -4,17 +4,29 @@
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
 #include "effects/TMXTiledMap.h"
+#include "renderer/QuadRun.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/GLCallRecorder.h"
 #include "support/HeadlessGL.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace tesmo
+{
+// Quad runs read as [first, end) in failures.
+void PrintTo(const QuadRun& run, std::ostream* out)
+{
+    *out << "[" << run.first << ", " << run.end() << ")";
+}
+} // namespace tesmo
 
 namespace tesmo::test
 {
@@ -396,9 +408,8 @@ TEST_F(TMXLayerTest, EveryCellOfALayerPastWhatOneDrawReachesIsDrawn)
 }
 
 // A map taller and wider than the screen, scrolled and zoomed: the pixels at every edge of the screen
-// show the tile the map's formula puts there, and only the rows in view (with a row of margin each
-// way) are drawn. Cell (x, y) holds tile (x + 161 y) % 4 + 1, so rows differ from their neighbours.
-TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyTheRowsInView)
+// show the tile the map's formula puts there, and only the tiles in view are drawn. Cell (x, y) holds tile (x + 161 y) % 4 + 1, so rows differ from their neighbours.
+TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyTheTilesInView)
 {
     constexpr int kWide = 161;
     constexpr int kHigh = 300;
@@ -421,17 +432,20 @@ TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyT
     {
         Vec2 position;
         float scale;
+        // The tiles that reach into the screen's 640 × 960 points, and no others.
+        int columnsInView;
         int rowsInView;
     };
-    // The map is 1288 × 2400 points at scale 1, the screen 640 × 960.
+    // The map is 1288 × 2400 points at scale 1. Column c spans [8c, 8c + 8] in the map, row r
+    // [8 (299 - r), 8 (300 - r)]; the screen shows the map's (0, 640) × (0, 960) less the position,
+    // over the scale. At (-301, -1037): x in (301, 941), columns 37 to 117; y in (1037, 1997), rows 50
+    // to 170. At scale 2 from (-700, -2901): x in (350, 670), columns 43 to 83; y in (1450.5, 1930.5),
+    // rows 58 to 118. At scale 0.5 from (-3, -3): x in (6, 1286), columns 0 to 160; y in (6, 1926),
+    // rows 59 to 299. Tiles that only touch an edge (at 640 or 960, or 648 and 1440) are left out.
     const View views[] = {
-        {Vec2(0, 0), 1.0f, 120},
-        {Vec2(-648, -1440), 1.0f, 120},
-        {Vec2(-301, -1037), 1.0f, 121},
-        {Vec2(-700, -2901), 2.0f, 61},
-        {Vec2(-3, -3), 0.5f, 240},
+        {Vec2(0, 0), 1.0f, 80, 120},          {Vec2(-648, -1440), 1.0f, 80, 120}, {Vec2(-301, -1037), 1.0f, 81, 121},
+        {Vec2(-700, -2901), 2.0f, 41, 61}, {Vec2(-3, -3), 0.5f, 161, 241},
     };
-    const int total = kWide * kHigh;
     for (const View& view : views)
     {
         SCOPED_TRACE(testing::Message() << view.position.x << ", " << view.position.y << " at " << view.scale);
@@ -446,10 +460,7 @@ TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyT
                 EXPECT_EQ(expectedAt(px, py, view.position, view.scale), seen) << px << ", " << py;
             }
         }
-        const ssize_t drawn = director->getRenderer()->getDrawnVertices() / 6;
-        EXPECT_GE(drawn, view.rowsInView * kWide);
-        EXPECT_LE(drawn, (view.rowsInView + 3) * kWide);
-        EXPECT_LT(drawn, total);
+        EXPECT_EQ(view.columnsInView * view.rowsInView, director->getRenderer()->getDrawnVertices() / 6);
     }
     // A tile sprite taken from the top row (far off the screen) and moved below the map, into view,
     // is drawn.
@@ -511,7 +522,19 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
         map->setRotation(item.rotation);
         TMXLayer* layer = map->getLayer("ground");
         const Mat4 toWorld = layer->getNodeToWorldTransform();
-        const auto [first, count] = layer->quadsInView(toWorld);
+        std::vector<QuadRun> runs;
+        layer->quadsInView(toWorld, &runs);
+        ASSERT_FALSE(runs.empty());
+        const ssize_t first = runs.front().first;
+        const ssize_t end = runs.back().end();
+        ssize_t drawnCount = 0;
+        const auto inRuns = [&runs](ssize_t quad)
+        {
+            return std::any_of(runs.begin(), runs.end(),
+                               [quad](const QuadRun& run) { return quad >= run.first && quad < run.end(); });
+        };
+        for (const QuadRun& run : runs)
+            drawnCount += run.count;
         const V3F_C4B_T2F_Quad* quads = layer->getTextureAtlas()->getQuads();
         const ssize_t total = layer->getTextureAtlas()->getTotalQuads();
         ssize_t meeting = 0;
@@ -536,16 +559,16 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
             ++meeting;
             lowestMeeting = std::min(lowestMeeting, i);
             highestMeeting = std::max(highestMeeting, i);
-            if (i < first || i >= first + count)
+            if (!inRuns(i))
             {
                 firstMissed = missed == 0 ? i : firstMissed;
                 ++missed;
             }
         }
-        EXPECT_EQ(0, missed) << "first missed: " << firstMissed << " of " << total << ", drawn " << first << " + "
-                             << count;
+        EXPECT_EQ(0, missed) << "first missed: " << firstMissed << " of " << total << ", drawn from " << first
+                             << " to " << end;
         EXPECT_GT(meeting, 0);
-        EXPECT_LT(count, total);
+        EXPECT_LT(drawnCount, total);
         // Where rows are straight bands, the range keeps to the rows met, with the margin of the
         // largest tile (two 8-point rows) each way, and the rows that margin reaches at a row's end
         // once turned; an isometric row's box is its whole diagonal.
@@ -553,8 +576,211 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
         {
             const ssize_t margin = item.rotation == 0.0f ? 3 : 10;
             EXPECT_GE(first, (lowestMeeting / kWide - margin) * kWide);
-            EXPECT_LE(first + count, (highestMeeting / kWide + margin + 1) * kWide);
+            EXPECT_LE(end, (highestMeeting / kWide + margin + 1) * kWide);
         }
+        drainPool();
+    }
+}
+
+
+// The runs of quads a layer draws are exactly those of the tiles reaching into the 640 × 960 screen,
+// worked out by hand from each orientation's cell positions (cell n is quad n: every cell is filled),
+// plus the quads of tile sprites wherever they were moved, before the runs or past them.
+TEST_F(TMXLayerTest, TheQuadsDrawnAreExactlyThoseOfTheTilesReachingIntoTheScreen)
+{
+    struct Cell
+    {
+        int x;
+        int y;
+    };
+    struct Case
+    {
+        const char* orientation;
+        int width, height, tileWidth, tileHeight;
+        Vec2 position;
+        std::vector<Cell> movedIntoView;
+        std::vector<QuadRun> expected;
+        std::string layerExtra;
+    };
+    // Orthogonal 100 × 150 of 8-point tiles at (-100.5, -203): column c spans [8c, 8c + 8], so the
+    // screen's x in (100.5, 740.5) holds columns 12 to 92 (11 ends at 96 and 93 starts at 744); row r
+    // spans [8 (149 - r), 8 (150 - r)], so y in (203, 1163) holds rows 4 (up to 1160) to 124 (from 200),
+    // not 3 (from 1168) nor 125 (up to 200).
+    std::vector<QuadRun> orthogonal;
+    orthogonal.push_back({103, 1});
+    for (int row = 4; row <= 124; ++row)
+        orthogonal.push_back({row * 100 + 12, 81});
+    orthogonal.push_back({140 * 100 + 50, 1});
+    // From (-95.99, -199.99) column 11 reaches 0.01 point into the screen's left edge and row 125 into
+    // its bottom, from (-96.01, -200.01) column 92 into its right edge and row 4 into its top: too
+    // little to hold a pixel's centre, so either way the screen shows columns 12 to 91, rows 5 to 124.
+    std::vector<QuadRun> grazed;
+    for (int row = 5; row <= 124; ++row)
+        grazed.push_back({row * 100 + 12, 80});
+    const Case cases[] = {
+        {"orthogonal", 100, 150, 8, 8, Vec2(-100.5f, -203), {{3, 1}, {50, 140}}, orthogonal, {}},
+        {"orthogonal", 100, 150, 8, 8, Vec2(-95.99f, -199.99f), {}, grazed, {}},
+        {"orthogonal", 100, 150, 8, 8, Vec2(-96.01f, -200.01f), {}, grazed, {}},
+        // Isometric 4 × 4 of 64 × 32 tiles: cell (x, y) at (32 (3 + x - y), 16 (6 - x - y)). From
+        // (-100, -50) the screen shows x > 100, so x - y >= -1 ((0, 2) ends at 96), and y > 50, so
+        // x + y <= 4 ((3, 2) ends at 48): rows 0 and 1 whole, (1, 2) and (2, 2), nothing of row 3. Cell 8
+        // moved in joins the runs on both sides of it; cell 12 lies past them.
+        {"isometric", 4, 4, 64, 32, Vec2(-100, -50), {{0, 2}, {0, 3}}, {{0, 11}, {12, 1}}, {}},
+        // Hexagonal 6 × 4 of 32 × 32 tiles: cell (x, y) at (24 x, 32 (3 - y)), 16 lower in odd columns.
+        // From (-60, -81) the screen shows x > 60, so x >= 2 ((1, y) ends at 56), and y > 81: even
+        // columns of rows 0 and 1 (row 1 ends at 96), odd ones of row 0 alone (row 1 ends at 80).
+        {"hexagonal", 6, 4, 32, 32, Vec2(-60, -81), {}, {{2, 4}, {8, 1}, {10, 1}}, {}},
+        // Vertex z takes tiles off the plane the view bounds: the whole atlas is drawn.
+        {"orthogonal", 100, 150, 8, 8, Vec2(-100.5f, -203), {}, {{0, 15000}},
+         "><properties><property name=\"cc_vertexz\" value=\"4\"/></properties"},
+    };
+    director->setProjection(Director::Projection::_2D);
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.orientation);
+        const std::string text =
+            mapXml(tilesetXml(1, "tiles.png", item.tileWidth, item.tileHeight) +
+                       layerXml("ground", item.width, item.height, allTiles(item.width * item.height),
+                                LayerEncoding::Zlib, item.layerExtra),
+                   item.width, item.height, item.tileWidth, item.tileHeight, item.orientation);
+        TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+        ASSERT_NE(nullptr, map);
+        map->setPosition(item.position);
+        TMXLayer* layer = map->getLayer("ground");
+        for (const Cell& cell : item.movedIntoView)
+        {
+            Sprite* tile = layer->getTileAt(Vec2(static_cast<float>(cell.x), static_cast<float>(cell.y)));
+            ASSERT_NE(nullptr, tile);
+            // Into the middle of the screen.
+            tile->setPosition(Vec2(320, 480) - item.position);
+        }
+        std::vector<QuadRun> runs;
+        layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+        EXPECT_EQ(item.expected, runs);
+        drainPool();
+    }
+}
+
+// Under a view that stays still, tiles removed and set again move the quads drawn with them: cell n
+// is quad n until a cell before it loses its tile. The view is the orthogonal one above: rows 4 to
+// 124, columns 12 to 92.
+TEST_F(TMXLayerTest, TilesChangedUnderAStillViewMoveTheQuadsDrawn)
+{
+    const std::string text =
+        mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 100, 150, allTiles(100 * 150)), 100, 150);
+    TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+    ASSERT_NE(nullptr, map);
+    map->setPosition(Vec2(-100.5f, -203));
+    director->setProjection(Director::Projection::_2D);
+    TMXLayer* layer = map->getLayer("ground");
+    // Rows 4 to 124 from column 12, the quads before row `shiftedFrom`'s first cell in view one less
+    // from there on, and row 4's run `firstRowShort` quads shorter.
+    const auto expected = [](int shiftFromRow, int firstRowShort)
+    {
+        std::vector<QuadRun> runs;
+        for (int row = 4; row <= 124; ++row)
+            runs.push_back({row * 100 + 12 - (row >= shiftFromRow ? 1 : 0), row == 4 ? 81 - firstRowShort : 81});
+        return runs;
+    };
+    std::vector<QuadRun> runs;
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(1000, 0), runs);
+    // Cell (12, 4), the first in view, loses its tile: the rest of row 4 and every later row's quads
+    // move down one.
+    layer->removeTileAt(Vec2(12, 4));
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(5, 1), runs);
+    layer->setTileGID(2, Vec2(12, 4));
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(1000, 0), runs);
+    // Cell 0, off the screen, moves every quad in view down one.
+    layer->removeTileAt(Vec2(0, 0));
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    EXPECT_EQ(expected(0, 0), runs);
+}
+
+// An isometric and a staggered (hexagonal) map scrolled and zoomed: each pixel at the screen's edges
+// and middle shows the last tile, in cell order, whose box holds its centre (tiles overlap, and later
+// cells are drawn over earlier ones, back to front), or the clear colour, from the cell positions alone.
+TEST_F(TMXLayerTest, IsometricAndStaggeredMapsShowTheRightTilesAtEveryEdge)
+{
+    struct Case
+    {
+        const char* orientation;
+        int width, height, tileWidth, tileHeight;
+        Vec2 position;
+        float scale;
+    };
+    // The tileset's tiles are 8 × 8; isometric cells are 16 × 8, hexagonal columns 6 apart.
+    const Case cases[] = {
+        {"isometric", 60, 60, 16, 8, Vec2(-1108, -240), 3.0f},
+        {"isometric", 60, 60, 16, 8, Vec2(-300, -100), 2.0f},
+        {"hexagonal", 80, 100, 8, 8, Vec2(-150, -300), 2.0f},
+        {"hexagonal", 80, 100, 8, 8, Vec2(-20, 10), 3.0f},
+    };
+    const std::vector<std::pair<Rgba, Rgba>> tiles = {
+        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+    Node* holder = Node::create();
+    show(holder);
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(testing::Message() << item.orientation << " at " << item.position.x << ", " << item.position.y);
+        const int cells = item.width * item.height;
+        const std::string text = mapXml(tilesetXml(1, "tiles.png") +
+                                            layerXml("ground", item.width, item.height, allTiles(cells)),
+                                        item.width, item.height, item.tileWidth, item.tileHeight, item.orientation);
+        TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+        ASSERT_NE(nullptr, map);
+        map->setPosition(item.position);
+        map->setScale(item.scale);
+        holder->removeAllChildren();
+        holder->addChild(map);
+        map->setVisible(false);
+        pass();
+        const Rgba clear = HeadlessGL::readPixel(0, 0);
+        map->setVisible(true);
+        pass();
+        const bool isometric = std::string(item.orientation) == "isometric";
+        const auto cornerOf = [&](int x, int y)
+        {
+            const float w = static_cast<float>(item.tileWidth);
+            const float h = static_cast<float>(item.tileHeight);
+            if (isometric)
+                return Vec2(w / 2 * static_cast<float>(item.width + x - y - 1),
+                            h / 2 * static_cast<float>(item.height * 2 - x - y - 2));
+            return Vec2(static_cast<float>(x) * w * 3 / 4,
+                        static_cast<float>(item.height - y - 1) * h - (x % 2 == 1 ? h / 2 : 0.0f));
+        };
+        const auto expectedAt = [&](int px, int py)
+        {
+            const double localX = (px + 0.5 - item.position.x) / item.scale;
+            const double localY = (py + 0.5 - item.position.y) / item.scale;
+            for (int cell = cells - 1; cell >= 0; --cell)
+            {
+                const Vec2 corner = cornerOf(cell % item.width, cell / item.width);
+                const double intoX = localX - corner.x;
+                const double intoY = localY - corner.y;
+                if (intoX >= 0 && intoX < 8 && intoY >= 0 && intoY < 8)
+                    return intoX < 4 ? tiles[static_cast<size_t>(cell % 4)].first
+                                     : tiles[static_cast<size_t>(cell % 4)].second;
+            }
+            return clear;
+        };
+        int showingTiles = 0;
+        for (const int px : {0, 1, 6, 319, 633, 638, 639})
+        {
+            for (const int py : {0, 1, 6, 477, 953, 958, 959})
+            {
+                const Rgba expected = expectedAt(px, py);
+                showingTiles += expected != clear ? 1 : 0;
+                EXPECT_EQ(expected, HeadlessGL::readPixel(px, py)) << px << ", " << py;
+            }
+        }
+        // Tiles show at a good part of the points read, not the clear colour alone.
+        EXPECT_GE(showingTiles, 15);
+        const ssize_t drawn = director->getRenderer()->getDrawnVertices() / 6;
+        EXPECT_GT(drawn, 0);
+        EXPECT_LT(drawn, cells / 2);
         drainPool();
     }
 }

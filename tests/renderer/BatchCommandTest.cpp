@@ -69,8 +69,9 @@ TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
     texture->release();
 }
 
-// A range narrows the draw until the next init; quads taken away after it was set are not drawn.
-TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
+// A range or runs narrow the draw until the next init; quads taken away after they were set are not
+// drawn.
+TEST_F(BatchCommandTest, DrawsOnlyItsRangeOrRunsOfTheQuadsInUseUntilTheNextInit)
 {
     Texture2D* texture = makeWhiteTexture();
     ASSERT_NE(texture, nullptr);
@@ -93,6 +94,8 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
         ssize_t quadsInUse;
         bool initAgain;
         std::vector<bool> drawn;
+        // Drawn in place of the range when given.
+        std::vector<QuadRun> runs = {};
     };
     const Case cases[] = {
         {1, 2, 4, false, {false, true, true, false}},
@@ -100,6 +103,10 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
         {1, 3, 2, false, {false, true, false, false}},
         {3, 1, 2, false, {false, false, false, false}},
         {1, 1, 4, true, {true, true, true, true}},
+        {0, 0, 4, false, {true, false, true, true}, {{0, 1}, {2, 2}}},
+        {0, 0, 3, false, {false, true, false, false}, {{1, 1}, {3, 1}}},
+        {0, 0, 2, false, {true, true, false, false}, {{0, 3}}},
+        {0, 0, 4, true, {true, true, true, true}, {{1, 1}}},
     };
     for (const Case& item : cases)
     {
@@ -108,7 +115,10 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOfTheQuadsInUseUntilTheNextInit)
         atlas->removeAllQuads();
         atlas->increaseTotalQuadsWith(4);
         batch.init(0.0f, program, BlendFunc::DISABLE, atlas, Mat4::IDENTITY);
-        batch.drawOnly(item.start, item.count);
+        if (item.runs.empty())
+            batch.drawOnly(item.start, item.count);
+        else
+            batch.drawOnly(item.runs);
         if (item.initAgain)
             batch.init(0.0f, program, BlendFunc::DISABLE, atlas, Mat4::IDENTITY);
         atlas->removeQuadsAtIndex(item.quadsInUse, 4 - item.quadsInUse);

@@ -6,6 +6,7 @@
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/QuadRun.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TextureTestSupport.h"
@@ -23,6 +24,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -81,6 +83,24 @@ V3F_C4B_T2F_Quad coloured(float left, float right, float bottom, float top, Colo
     quad.br.vertices = Vec3(right, bottom, 0);
     quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = colour;
     return quad;
+}
+
+// An atlas of two draws' reach and 8 quads more marks four quads, one per quarter of the screen:
+// red bottom left for the last quad of the first draw's reach, green bottom right for the first past
+// it, blue top left for one inside the second and white top right for the last.
+constexpr ssize_t kOneDraw = 16384;
+constexpr ssize_t kMarkedCapacity = 2 * kOneDraw + 8;
+
+void markQuarters(TextureAtlas* atlas)
+{
+    const std::pair<ssize_t, V3F_C4B_T2F_Quad> marks[] = {
+        {kOneDraw - 1, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
+        {kOneDraw, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
+        {kOneDraw + 3000, coloured(-1, 0, 0, 1, Color4B(0, 0, 255, 255))},
+        {kMarkedCapacity - 1, coloured(0, 1, 0, 1, Color4B(255, 255, 255, 255))},
+    };
+    for (const auto& [index, quad] : marks)
+        atlas->updateQuad(&quad, index);
 }
 
 class TextureAtlasTest : public tesmo::test::TextureGLTest
@@ -262,22 +282,9 @@ TEST_F(TextureAtlasTest, CapacityStopsAtTheBoundOfMemory)
 // range from its own first quad, whatever range is asked for.
 TEST_F(TextureAtlasTest, QuadsPastWhatOneDrawReachesAreDrawnInEveryRangeInBothLayouts)
 {
-    constexpr ssize_t kOneDraw = 16384;
-    constexpr ssize_t kCapacity = 2 * kOneDraw + 8;
+    constexpr ssize_t kCapacity = kMarkedCapacity;
     const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
     const Pixel black{0, 0, 0, 0};
-    struct Marked
-    {
-        ssize_t index;
-        V3F_C4B_T2F_Quad quad;
-    };
-    // The last quad of the first draw's reach, the first past it, one inside the second and the last.
-    const Marked marks[] = {
-        {kOneDraw - 1, coloured(-1, 0, -1, 0, Color4B(255, 0, 0, 255))},
-        {kOneDraw, coloured(0, 1, -1, 0, Color4B(0, 255, 0, 255))},
-        {kOneDraw + 3000, coloured(-1, 0, 0, 1, Color4B(0, 0, 255, 255))},
-        {kCapacity - 1, coloured(0, 1, 0, 1, Color4B(255, 255, 255, 255))},
-    };
     struct Range
     {
         ssize_t count;
@@ -297,8 +304,7 @@ TEST_F(TextureAtlasTest, QuadsPastWhatOneDrawReachesAreDrawnInEveryRangeInBothLa
                  {
                      ASSERT_EQ(atlas->getCapacity(), kCapacity);
                      atlas->increaseTotalQuadsWith(kCapacity);
-                     for (const Marked& mark : marks)
-                         atlas->updateQuad(&mark.quad, mark.index);
+                     markQuarters(atlas);
                      usePrograms();
                      GLCallRecorder calls;
                      for (const Range& range : ranges)
@@ -472,6 +478,141 @@ TEST_F(TextureAtlasTest, WholeRewritesFrameAfterFrameThenPartialOnesDrawTheLates
                          EXPECT_EQ(pixelAtQuarter(0, 1), (Pixel{shade, 0, 0, 255}));
                          EXPECT_EQ(pixelAtQuarter(1, 1), (Pixel{0, 0, shade, 255}));
                      }
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
+// Each indexed draw the recorder saw, as {first vertex, index count}: the position attribute's offset
+// (0 inside a vertex array, which points at the first quad) plus, for indices in a buffer, the first
+// index of the pattern (4 per quad, 6 indices of 2 bytes per quad) at the draw's offset. A list of
+// indices drawn from memory starts at its draw's first quad, the attribute's offset.
+std::vector<std::pair<long long, long long>> drawsSeen(const GLCallRecorder& calls)
+{
+    const size_t drawSlot = GLCallRecorder::slotOf(&GLCallTable::drawElements);
+    const size_t pointerSlot = GLCallRecorder::slotOf(&GLCallTable::vertexAttribPointer);
+    const size_t arraySlot = GLCallRecorder::slotOf(&GLCallTable::bindVertexArray);
+    const size_t bufferSlot = GLCallRecorder::slotOf(&GLCallTable::bindBuffer);
+    constexpr long long kVertexBytes = sizeof(tesmo::V3F_C4B_T2F);
+    long long boundArray = 0;
+    long long boundIndices = 0;
+    long long pointerVertex = 0;
+    std::vector<std::pair<long long, long long>> draws;
+    for (const GLCallRecorder::RecordedCall& call : calls.recordedCalls())
+    {
+        if (call.slot == arraySlot)
+            boundArray = call.arguments[0];
+        else if (call.slot == bufferSlot && call.arguments[0] == GL_ELEMENT_ARRAY_BUFFER && boundArray == 0)
+            boundIndices = call.arguments[1];
+        else if (call.slot == pointerSlot && boundArray == 0 && call.arguments[0] == GLProgram::VERTEX_ATTRIB_POSITION)
+            pointerVertex = call.arguments[5] / kVertexBytes;
+        else if (call.slot == drawSlot)
+        {
+            const bool inVertexArray = boundArray != 0;
+            const long long base = inVertexArray ? 0 : pointerVertex;
+            const bool indicesInBuffer = inVertexArray || boundIndices != 0;
+            draws.emplace_back(base + (indicesInBuffer ? call.arguments[3] / 12 * 4 : 0), call.arguments[1]);
+        }
+    }
+    return draws;
+}
+
+// A range is cut into draws of at most 16384 quads: each draw starts where the last ended and the
+// last one takes exactly what is left, neither a quad more nor less.
+TEST_F(TextureAtlasTest, EachDrawOfARangeCoversExactlyItsShareOfTheQuads)
+{
+    constexpr ssize_t kCapacity = kMarkedCapacity;
+    constexpr long long kFull = kOneDraw * 6;
+    using Draws = std::vector<std::pair<long long, long long>>;
+    struct Range
+    {
+        ssize_t count;
+        ssize_t start;
+        Draws draws;
+    };
+    const Range ranges[] = {
+        {kOneDraw - 1, 0, {{0, kFull - 6}}},
+        {kOneDraw, 0, {{0, kFull}}},
+        {kOneDraw + 1, 0, {{0, kFull}, {4 * kOneDraw, 6}}},
+        {2 * kOneDraw - 1, 0, {{0, kFull}, {4 * kOneDraw, kFull - 6}}},
+        {2 * kOneDraw, 0, {{0, kFull}, {4 * kOneDraw, kFull}}},
+        {2 * kOneDraw + 1, 0, {{0, kFull}, {4 * kOneDraw, kFull}, {8 * kOneDraw, 6}}},
+        {kOneDraw + 1, 7, {{28, kFull}, {4 * (kOneDraw + 7), 6}}},
+        {3, kOneDraw - 2, {{4 * (kOneDraw - 2), 18}}},
+        {3, 5, {{20, 18}}},
+    };
+    inEachLayout(kCapacity,
+                 [&](TextureAtlas* atlas)
+                 {
+                     atlas->increaseTotalQuadsWith(kCapacity);
+                     usePrograms();
+                     GLCallRecorder calls;
+                     for (const Range& range : ranges)
+                     {
+                         calls.resetCounts();
+                         atlas->drawNumberOfQuads(range.count, range.start);
+                         EXPECT_EQ(drawsSeen(calls), range.draws) << range.count << " from " << range.start;
+                     }
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
+// Runs of quads draw together where one draw reaches them all, through a list of their indices, and
+// in a draw of their own where it does not; a lone contiguous run draws through the shared indices.
+TEST_F(TextureAtlasTest, RunsOfQuadsDrawOnlyTheirQuadsInAsFewDrawsAsReachThem)
+{
+    constexpr ssize_t kCapacity = kMarkedCapacity;
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const Pixel black{0, 0, 0, 0};
+    using Draws = std::vector<std::pair<long long, long long>>;
+    struct Case
+    {
+        std::vector<tesmo::QuadRun> runs;
+        // {first vertex, index count} of each draw.
+        Draws draws;
+        Pixel bottomLeft, bottomRight, topLeft, topRight;
+    };
+    const Case cases[] = {
+        // One draw reaches both: a list of 2 quads from the first.
+        {{{kOneDraw - 1, 1}, {kOneDraw + 3000, 1}}, {{4 * (kOneDraw - 1), 12}}, red, black, blue, black},
+        // The last quad lies past the reach of a draw from the first.
+        {{{kOneDraw - 1, 1}, {kCapacity - 1, 1}}, {{4 * (kOneDraw - 1), 6}, {4 * (kCapacity - 1), 6}},
+         red, black, black, white},
+        // A run longer than one draw reaches is cut where the reach ends.
+        {{{kOneDraw - 1, kOneDraw + 1}, {kCapacity - 1, 1}},
+         {{4 * (kOneDraw - 1), 6 * kOneDraw}, {4 * (2 * kOneDraw - 1), 6 + 6}},
+         red, green, blue, white},
+        {{{kOneDraw, 1}, {kOneDraw + 3000, 1}, {kCapacity - 1, 1}}, {{4 * kOneDraw, 12}, {4 * (kCapacity - 1), 6}},
+         black, green, blue, white},
+        {{}, {}, black, black, black, black},
+        {{{kOneDraw, 0}, {kOneDraw + 3000, 1}}, {{4 * (kOneDraw + 3000), 6}}, black, black, blue, black},
+    };
+    inEachLayout(kCapacity,
+                 [&](TextureAtlas* atlas)
+                 {
+                     atlas->increaseTotalQuadsWith(kCapacity);
+                     markQuarters(atlas);
+                     usePrograms();
+                     GLCallRecorder calls;
+                     for (const Case& item : cases)
+                     {
+                         SCOPED_TRACE(testing::Message() << item.runs.size() << " runs from "
+                                                         << (item.runs.empty() ? -1 : item.runs[0].first));
+                         glClear(GL_COLOR_BUFFER_BIT);
+                         calls.resetCounts();
+                         atlas->drawQuadRuns(item.runs.data(), item.runs.size());
+                         EXPECT_EQ(drawsSeen(calls), item.draws);
+                         EXPECT_EQ(pixelAtQuarter(0, 0), item.bottomLeft);
+                         EXPECT_EQ(pixelAtQuarter(1, 0), item.bottomRight);
+                         EXPECT_EQ(pixelAtQuarter(0, 1), item.topLeft);
+                         EXPECT_EQ(pixelAtQuarter(1, 1), item.topRight);
+                     }
+                     // Runs out of order, overlapping or past the capacity draw nothing.
+                     calls.resetCounts();
+                     const tesmo::QuadRun refused[][2] = {{{5, 2}, {3, 1}}, {{5, 2}, {6, 1}}, {{0, 1}, {kCapacity, 1}},
+                                                          {{-1, 1}, {0, 0}}};
+                     for (const auto& runs : refused)
+                         atlas->drawQuadRuns(runs, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
                      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
                  });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -12,6 +13,16 @@ GLCallRecorder* GLCallRecorder::s_current = nullptr;
 
 namespace
 {
+
+// An integer as it is; a pointer (a buffer offset where a buffer is bound) as its address.
+template<class Arg>
+long long argumentValue(Arg arg)
+{
+    if constexpr (std::is_pointer_v<Arg>)
+        return static_cast<long long>(reinterpret_cast<std::uintptr_t>(arg));
+    else
+        return static_cast<long long>(arg);
+}
 
 // One forwarding function per table entry: count, call what the table held before,
 // then raise an error that a test asked for.
@@ -26,8 +37,8 @@ struct Forwarder<Entry, Result (*)(Args...)>
         GLCallRecorder* recorder = GLCallRecorder::current();
         const size_t slot = GLCallRecorder::slotOf(Entry);
         recorder->noteCall(slot);
-        if constexpr ((std::is_integral_v<Args> && ...))
-            recorder->noteArguments(slot, {static_cast<long long>(args)...});
+        if constexpr (((std::is_integral_v<Args> || std::is_same_v<Args, const void*>) && ...))
+            recorder->noteArguments(slot, {argumentValue(args)...});
         return (recorder->driver().*Entry)(args...);
     }
 };

@@ -33,7 +33,8 @@ public:
         return found != _counts.end() ? found->second : 0;
     }
     // The arguments of each call through an entry whose parameters are all integers (enums,
-    // masks, names, counts), in call order; e.g. stencilFunc gives {func, ref, mask} per call.
+    // masks, names, counts) or untyped pointers (recorded as their address: the offset into a bound
+    // buffer), in call order; e.g. stencilFunc gives {func, ref, mask} per call.
     template<class Function>
     std::vector<std::vector<long long>> arguments(Function GLCallTable::*entry) const
     {

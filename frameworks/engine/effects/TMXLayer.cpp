@@ -25,28 +25,6 @@ namespace tesmo
 // Every cell a layer may hold finds room in one atlas.
 static_assert(TMXLayerInfo::kMaxCells <= static_cast<double>(TextureAtlas::kMaxCapacity));
 
-namespace
-{
-
-// Narrows [*first, *last] to the rows r whose extent on one axis, [low + r × step, high + r × step],
-// meets the view's [viewLow, viewHigh] on that axis.
-void narrowRows(double low, double high, double step, double viewLow, double viewHigh, double* first,
-                double* last)
-{
-    if (step == 0.0)
-    {
-        if (low > viewHigh || high < viewLow)
-            *last = -1.0;
-        return;
-    }
-    const double lowInView = (viewHigh - low) / step;
-    const double highInView = (viewLow - high) / step;
-    *first = std::max(*first, step > 0.0 ? highInView : lowInView);
-    *last = std::min(*last, step > 0.0 ? lowInView : highInView);
-}
-
-} // namespace
-
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
     auto* layer = new TMXLayer();
@@ -173,6 +151,8 @@ void TMXLayer::setupTiles()
     // Builds from nothing, so a second call adds nothing.
     SpriteBatchNode::removeAllChildrenWithCleanup(true);
     _atlasIndexArray.clear();
+    _turnedTiles = false;
+    ++_cellsVersion;
     if (!canHoldQuads())
         return;
     Texture2D* texture = getTexture();
@@ -219,6 +199,7 @@ void TMXLayer::releaseMap()
     _tiles = nullptr;
     _atlasIndexArray.clear();
     _atlasIndexArray.shrink_to_fit();
+    ++_cellsVersion;
 }
 
 void TMXLayer::setTiles(uint32_t* tiles)
@@ -354,6 +335,7 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint3
     sprite->setAnchorPoint(Vec2::ZERO);
     if ((gid & kTMXTileDiagonalFlag) != 0)
     {
+        _turnedTiles = true;
         sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
         const Size& size = sprite->getContentSize();
         sprite->setPosition(Vec2(position.x + size.height / 2, position.y + size.width / 2));
@@ -405,6 +387,7 @@ void TMXLayer::appendTileForGID(uint32_t gid, const Vec2& tileCoordinate)
     const auto index = static_cast<ssize_t>(_atlasIndexArray.size());
     insertQuadFromSprite(tile, index);
     _atlasIndexArray.push_back(cell);
+    ++_cellsVersion;
 }
 
 void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& tileCoordinate)
@@ -420,6 +403,7 @@ void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& tileCoordinate)
     shiftTileSprites(index, 1);
     insertQuadFromSprite(tile, index);
     _atlasIndexArray.insert(later, cell);
+    ++_cellsVersion;
     _tiles[cell] = gid;
 }
 
@@ -527,6 +511,7 @@ void TMXLayer::removeTileAt(const Vec2& tileCoordinate)
         return;
     _tiles[cell] = 0;
     _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
+    ++_cellsVersion;
     if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(cell)))
     {
         SpriteBatchNode::removeChild(sprite, true);
@@ -579,6 +564,7 @@ void TMXLayer::removeTileSprite(Sprite* sprite, bool cleanup)
     if (_tiles != nullptr && cell >= 0 && cell < _gridWidth * _gridHeight)
         _tiles[cell] = 0;
     _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
+    ++_cellsVersion;
     SpriteBatchNode::removeChild(sprite, cleanup);
 }
 
@@ -627,39 +613,124 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         return;
     SpriteBatchNode::draw(renderer, transform, flags);
     // A large map costs what the screen shows of it, not what it holds.
-    const auto [first, count] = quadsInView(transform);
-    _batchCommand.drawOnly(first, count);
+    quadsInView(transform, &_runsInView);
+    _batchCommand.drawOnly(_runsInView);
 }
 
-std::pair<ssize_t, ssize_t> TMXLayer::quadsInView(const Mat4& transform) const
+void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs) const
 {
+    runs->clear();
     const ssize_t total = getTextureAtlas() != nullptr ? getTextureAtlas()->getTotalQuads() : 0;
-    const std::optional<std::pair<int, int>> rows = canHoldQuads() ? rowsInView(transform) : std::nullopt;
-    if (!rows)
-        return {0, total};
-    // The quads lie in cell order, row after row: the rows' cells are one range of them.
-    ssize_t first = total;
-    ssize_t end = 0;
-    if (rows->first <= rows->second)
+    TMXVisibleCells view;
+    if (!canHoldQuads() || !tilesLieOnAGrid() ||
+        !view.setView(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform))
     {
-        const int firstCell = rows->first * _gridWidth;
-        const int endCell = (rows->second + 1) * _gridWidth;
-        first = firstQuadFromCell(firstCell);
-        end = firstQuadFromCell(endCell);
+        appendQuadRun(runs, 0, total);
+        return;
     }
-    // A tile sprite may have been moved anywhere: its quad is drawn wherever its cell lies.
+    addCellsInView(view, runs);
+    addTileSpriteQuads(runs);
+}
+
+bool TMXLayer::tilesLieOnAGrid() const
+{
+    // Vertex z moves tiles off the layer's plane, where the view's outline no longer bounds them.
+    return !_useAutomaticVertexZ && _vertexZvalue == 0 && _gridWidth > 0 && _gridHeight > 0 &&
+           (_layerOrientation == TMXOrientationOrtho || _layerOrientation == TMXOrientationIso ||
+            _layerOrientation == TMXOrientationHex);
+}
+
+TMXVisibleCells::Lattice TMXLayer::latticeOf(int firstColumn, int step) const
+{
+    const Vec2 origin = getPositionAt(Vec2(static_cast<float>(firstColumn), 0.0f));
+    const Vec2 nextColumn = getPositionAt(Vec2(static_cast<float>(firstColumn + step), 0.0f));
+    const Vec2 nextRow = getPositionAt(Vec2(static_cast<float>(firstColumn), 1.0f));
+    const Size tile(_tileSet->_tileSize.width / _contentScaleFactor, _tileSet->_tileSize.height / _contentScaleFactor);
+    const float side = std::max(tile.width, tile.height);
+    return {origin, nextColumn - origin, nextRow - origin, _turnedTiles ? Size(side, side) : tile};
+}
+
+// The quads lie in cell order, row after row, so the cells in view make ascending runs.
+void TMXLayer::addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>* runs) const
+{
+    // A hexagonal map's odd columns sit half a tile lower: its even and odd columns are two lattices.
+    const int lattices = _layerOrientation == TMXOrientationHex ? 2 : 1;
+    TMXVisibleCells::Bands bands[2];
+    int columns[2] = {0, 0};
+    int firstRow = _gridHeight;
+    int lastRow = -1;
+    for (int lattice = 0; lattice < lattices; ++lattice)
+        bands[lattice] = view.bandsOf(latticeOf(lattice, lattices));
+    // A view that stays where it was over cells that stay as they were shows the same runs: a still
+    // frame reuses them.
+    CellsInView& cached = _cellsInView;
+    if (cached.version == _cellsVersion && cached.lattices == lattices && cached.bands[0] == bands[0] &&
+        (lattices == 1 || cached.bands[1] == bands[1]))
+    {
+        runs->insert(runs->end(), cached.runs.begin(), cached.runs.end());
+        return;
+    }
+    const size_t firstNew = runs->size();
+    for (int lattice = 0; lattice < lattices; ++lattice)
+    {
+        columns[lattice] = (_gridWidth - lattice + lattices - 1) / lattices;
+        const auto [first, last] = TMXVisibleCells::rowsInView(bands[lattice], columns[lattice], _gridHeight);
+        if (first <= last)
+        {
+            firstRow = std::min(firstRow, first);
+            lastRow = std::max(lastRow, last);
+        }
+    }
+    for (int row = firstRow; row <= lastRow; ++row)
+    {
+        const auto inView = TMXVisibleCells::columnsInView(bands[0], row, columns[0]);
+        if (lattices == 2)
+        {
+            addStaggeredRow(row, inView, TMXVisibleCells::columnsInView(bands[1], row, columns[1]), runs);
+            continue;
+        }
+        if (inView.first > inView.second)
+            continue;
+        const int rowStart = row * _gridWidth;
+        appendQuadRun(runs, firstQuadFromCell(rowStart + inView.first), firstQuadFromCell(rowStart + inView.second + 1));
+    }
+    cached.version = _cellsVersion;
+    cached.lattices = lattices;
+    cached.bands[0] = bands[0];
+    cached.bands[1] = bands[1];
+    cached.runs.assign(runs->begin() + static_cast<std::ptrdiff_t>(firstNew), runs->end());
+}
+
+void TMXLayer::addStaggeredRow(int row, std::pair<int, int> evenInView, std::pair<int, int> oddInView,
+                               std::vector<QuadRun>* runs) const
+{
+    const bool anyEven = evenInView.first <= evenInView.second;
+    const bool anyOdd = oddInView.first <= oddInView.second;
+    if (!anyEven && !anyOdd)
+        return;
+    const int firstColumn = std::min(anyEven ? 2 * evenInView.first : _gridWidth, anyOdd ? 2 * oddInView.first + 1 : _gridWidth);
+    const int lastColumn = std::max(anyEven ? 2 * evenInView.second : -1, anyOdd ? 2 * oddInView.second + 1 : -1);
+    const int rowStart = row * _gridWidth;
+    const ssize_t end = firstQuadFromCell(rowStart + lastColumn + 1);
+    for (ssize_t quad = firstQuadFromCell(rowStart + firstColumn); quad < end; ++quad)
+    {
+        const int column = _atlasIndexArray[static_cast<size_t>(quad)] - rowStart;
+        const std::pair<int, int>& inView = column % 2 == 0 ? evenInView : oddInView;
+        if (column / 2 >= inView.first && column / 2 <= inView.second)
+            appendQuadRun(runs, quad, quad + 1);
+    }
+}
+
+// A tile sprite may have been moved anywhere: its quad is drawn wherever its cell lies.
+void TMXLayer::addTileSpriteQuads(std::vector<QuadRun>* runs) const
+{
+    const ssize_t total = getTextureAtlas()->getTotalQuads();
     for (const Sprite* sprite : _descendants)
     {
         const ssize_t index = sprite->getAtlasIndex();
-        if (index < 0 || index >= total)
-            continue;
-        first = std::min(first, index);
-        end = std::max(end, index + 1);
+        if (index >= 0 && index < total)
+            addQuadToRuns(runs, index);
     }
-    end = std::min(end, total);
-    if (first >= end)
-        return {0, 0};
-    return {first, end - first};
 }
 
 // The cells of the quads are distinct and ascending from 0 or more, so quad i holds cell i or a later
@@ -673,74 +744,6 @@ ssize_t TMXLayer::firstQuadFromCell(int cell) const
         return cell;
     const auto last = _atlasIndexArray.begin() + std::min<ssize_t>(cell, quads);
     return std::lower_bound(_atlasIndexArray.begin(), last, cell) - _atlasIndexArray.begin();
-}
-
-std::optional<std::pair<int, int>> TMXLayer::rowsInView(const Mat4& transform) const
-{
-    // Vertex z moves tiles off the layer's plane, where the view's outline no longer bounds them.
-    if (_useAutomaticVertexZ || _vertexZvalue != 0 || _gridWidth <= 0 || _gridHeight <= 0)
-        return std::nullopt;
-    if (_layerOrientation != TMXOrientationOrtho && _layerOrientation != TMXOrientationIso &&
-        _layerOrientation != TMXOrientationHex)
-        return std::nullopt;
-    const Mat4 toClip =
-        Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform;
-    const float* e = toClip.m;
-    // A point (x, y) of the layer reaches clip space as (A (x, y) + t, w); only while w is the same
-    // everywhere on the layer (nothing tilts it) is the view a parallelogram there.
-    const double w = e[15];
-    const double determinant = static_cast<double>(e[0]) * e[5] - static_cast<double>(e[4]) * e[1];
-    if (e[3] != 0.0f || e[7] != 0.0f || !(w > 0.0) || !std::isfinite(determinant) || determinant == 0.0)
-        return std::nullopt;
-    double viewLow[2] = {INFINITY, INFINITY};
-    double viewHigh[2] = {-INFINITY, -INFINITY};
-    for (const double cornerX : {-w, w})
-    {
-        for (const double cornerY : {-w, w})
-        {
-            const double cx = cornerX - e[12];
-            const double cy = cornerY - e[13];
-            const double local[2] = {(e[5] * cx - e[4] * cy) / determinant, (e[0] * cy - e[1] * cx) / determinant};
-            for (int axis = 0; axis < 2; ++axis)
-            {
-                viewLow[axis] = std::min(viewLow[axis], local[axis]);
-                viewHigh[axis] = std::max(viewHigh[axis], local[axis]);
-            }
-        }
-    }
-    // Row 0's extent from its ends, widened each way by the largest tile or cell: that holds a tile
-    // reaching past its cell, a flipped tile turned about its centre and a hexagonal map's odd
-    // column, half a cell lower. Each later row lies one step further on.
-    const Vec2 start = getPositionAt(Vec2::ZERO);
-    const Vec2 end = getPositionAt(Vec2(static_cast<float>(_gridWidth - 1), 0.0f));
-    const Vec2 step = getPositionAt(Vec2(0.0f, 1.0f)) - start;
-    const double extent = std::max({_tileSet->_tileSize.width, _tileSet->_tileSize.height, _mapTileSize.width,
-                                    _mapTileSize.height}) /
-                          std::min(_contentScaleFactor, Director::getInstance()->getContentScaleFactor());
-    const double rowLow[2] = {std::min(start.x, end.x) - extent, std::min(start.y, end.y) - extent};
-    const double rowHigh[2] = {std::max(start.x, end.x) + extent, std::max(start.y, end.y) + extent};
-    // A row's box and the view, two rectangles, meet unless one of their four axes separates them:
-    // the layer's two, then the screen's two, on which the row's box spans its corners' extent.
-    double first = 0.0;
-    double last = _gridHeight - 1;
-    narrowRows(rowLow[0], rowHigh[0], step.x, viewLow[0], viewHigh[0], &first, &last);
-    narrowRows(rowLow[1], rowHigh[1], step.y, viewLow[1], viewHigh[1], &first, &last);
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        const auto onScreen = [e, axis, w](double x, double y) { return (e[axis] * x + e[4 + axis] * y) / w; };
-        const double corners[4] = {onScreen(rowLow[0], rowLow[1]), onScreen(rowHigh[0], rowLow[1]),
-                                   onScreen(rowLow[0], rowHigh[1]), onScreen(rowHigh[0], rowHigh[1])};
-        const double offset = e[12 + axis] / w;
-        narrowRows(*std::min_element(corners, corners + 4) + offset, *std::max_element(corners, corners + 4) + offset,
-                   onScreen(step.x, step.y), -1.0, 1.0, &first, &last);
-    }
-    if (std::isnan(first) || std::isnan(last))
-        return std::nullopt;
-    first = std::ceil(first);
-    last = std::floor(last);
-    if (first > last)
-        return std::make_pair(0, -1);
-    return std::make_pair(static_cast<int>(first), static_cast<int>(last));
 }
 
 std::string TMXLayer::getDescription() const

@@ -4,6 +4,8 @@
 #include "core/math/Size.h"
 #include "core/math/Vec2.h"
 #include "effects/TMXTilesetInfo.h"
+#include "effects/TMXVisibleCells.h"
+#include "renderer/QuadRun.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 
 #include <cstdint>
@@ -95,14 +97,16 @@ public:
     // Tile sprites take no children: their quads would shift the cells' quads.
     bool letsSpritesTakeChildren() override;
     // A layer made without initialising has no atlas and draws nothing. Otherwise it draws only the
-    // quads of the rows that may show in the view (see quadsInView).
+    // quads of the tiles that may show in the view (see quadsInView).
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-    // The atlas range [first, first + count) of the rows whose tiles may show through the model-view
-    // transform and the Director's projection, with the quads of the tile sprites wherever they are.
-    // The whole atlas where rows cannot be bounded cheaply: vertex z on the tiles, a transform that
-    // tilts the layer out of the screen's plane, or an orientation without row geometry.
-    std::pair<ssize_t, ssize_t> quadsInView(const Mat4& transform) const;
+    // The atlas runs, ascending, of the quads whose tiles may show through the model-view transform
+    // and the Director's projection, a tile covering its tileset's tile size from its cell's
+    // position (the larger side both ways once a tile of the layer was turned), and the quads of
+    // the tile sprites wherever they are. The whole atlas where tiles cannot be bounded cheaply:
+    // vertex z on the tiles, a transform that tilts the layer out of the screen's plane, or an
+    // orientation without a grid of cells.
+    void quadsInView(const Mat4& transform, std::vector<QuadRun>* runs) const;
 
     TMXLayer(const TMXLayer&) = delete;
     TMXLayer& operator=(const TMXLayer&) = delete;
@@ -118,9 +122,16 @@ private:
     ssize_t firstQuadFromCell(int cell) const;
     // The atlas position of the cell's quad, else -1.
     ssize_t atlasIndexOfCell(int cell) const;
-    // The rows [first, last] whose tiles may show in the view, or {0, -1} for none; nullopt where
-    // they cannot be bounded.
-    std::optional<std::pair<int, int>> rowsInView(const Mat4& transform) const;
+    // Whether the tiles' places follow a grid on the layer's plane (no vertex z, a known orientation).
+    bool tilesLieOnAGrid() const;
+    // The tiles of the columns firstColumn, firstColumn + step, ... as a lattice, indexed by the step.
+    TMXVisibleCells::Lattice latticeOf(int firstColumn, int step) const;
+    // The quads of the cells in view, row after row, added to the runs.
+    void addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>* runs) const;
+    // A hexagonal row, whose even and odd columns are two lattices, each with its columns in view.
+    void addStaggeredRow(int row, std::pair<int, int> evenInView, std::pair<int, int> oddInView,
+                         std::vector<QuadRun>* runs) const;
+    void addTileSpriteQuads(std::vector<QuadRun>* runs) const;
     // Whether one more quad fits the atlas, growing it; logs once per layer when it does not.
     bool roomForQuad();
     Vec2 calculateLayerOffset(const Vec2& offset) const;
@@ -157,6 +168,22 @@ private:
     ValueMap _properties;
     bool _initialised = false;
     bool _atlasFullLogged = false;
+    // A tile turned by the diagonal flag covers its tile size across: the view then keeps the
+    // larger side both ways.
+    bool _turnedTiles = false;
+    // The runs the last draw asked for; kept for their room.
+    std::vector<QuadRun> _runsInView;
+    // Counts the changes of which cells have quads.
+    uint64_t _cellsVersion = 0;
+    // The cells' runs found last, with what they were found from.
+    struct CellsInView
+    {
+        uint64_t version = ~uint64_t{0};
+        int lattices = 0;
+        TMXVisibleCells::Bands bands[2];
+        std::vector<QuadRun> runs;
+    };
+    mutable CellsInView _cellsInView;
 };
 
 } // namespace tesmo

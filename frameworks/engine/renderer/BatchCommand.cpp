@@ -33,12 +33,20 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
     _textureID = texture != nullptr ? texture->getName() : 0;
     _firstQuad = 0;
     _quadCount = -1;
+    _drawsRuns = false;
 }
 
 void BatchCommand::drawOnly(ssize_t start, ssize_t count)
 {
     _firstQuad = std::max<ssize_t>(start, 0);
     _quadCount = std::max<ssize_t>(count, 0);
+    _drawsRuns = false;
+}
+
+void BatchCommand::drawOnly(const std::vector<QuadRun>& runs)
+{
+    _runs.assign(runs.begin(), runs.end());
+    _drawsRuns = true;
 }
 
 void BatchCommand::execute()
@@ -49,6 +57,11 @@ void BatchCommand::execute()
     _shader->setUniformsForBuiltins(_mv);
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
+    if (_drawsRuns)
+    {
+        drawRuns();
+        return;
+    }
     if (_quadCount < 0)
     {
         _textureAtlas->drawQuads();
@@ -58,6 +71,19 @@ void BatchCommand::execute()
     const ssize_t total = _textureAtlas->getTotalQuads();
     const ssize_t start = std::min(_firstQuad, total);
     _textureAtlas->drawNumberOfQuads(std::min(_quadCount, total - start), start);
+}
+
+void BatchCommand::drawRuns()
+{
+    // Edits after the frame was visited may have taken quads away: the runs end at those in use.
+    const ssize_t total = _textureAtlas->getTotalQuads();
+    size_t kept = 0;
+    while (kept < _runs.size() && _runs[kept].first < total)
+    {
+        _runs[kept].count = std::min(_runs[kept].count, total - _runs[kept].first);
+        ++kept;
+    }
+    _textureAtlas->drawQuadRuns(_runs.data(), kept);
 }
 
 } // namespace tesmo

@@ -2,11 +2,14 @@
 
 #include "core/BlendFunc.h"
 #include "core/math/Mat4.h"
+#include "renderer/QuadRun.h"
 #include "renderer/RenderCommand.h"
 
 #include <GLES2/gl2.h>
 
 #include <sys/types.h>
+
+#include <vector>
 
 namespace tesmo
 {
@@ -31,6 +34,9 @@ public:
               const Mat4& modelViewTransform);
     // Until the next init, draws only count quads from start, of those in use when it executes.
     void drawOnly(ssize_t start, ssize_t count);
+    // Until the next init, draws only the quads of the runs (ascending and apart, as
+    // TextureAtlas::drawQuadRuns takes them) that are in use when it executes.
+    void drawOnly(const std::vector<QuadRun>& runs);
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
@@ -48,6 +54,12 @@ protected:
     // The range drawOnly set; a count of -1 for the whole atlas.
     ssize_t _firstQuad = 0;
     ssize_t _quadCount = -1;
+    // The runs drawOnly set, drawn in place of the range while _drawsRuns holds.
+    std::vector<QuadRun> _runs;
+    bool _drawsRuns = false;
+
+private:
+    void drawRuns();
 };
 
 } // namespace tesmo

@@ -372,6 +372,110 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
         drawRange(start + drawn, std::min(quadCount - drawn, kQuadsInOneDraw));
 }
 
+bool TextureAtlas::runsFitTheCapacity(const QuadRun* runs, size_t runCount) const
+{
+    ssize_t free = 0;
+    for (size_t i = 0; i < runCount; ++i)
+    {
+        const QuadRun& run = runs[i];
+        if (run.first < free || run.count < 0 || run.count > _capacity - run.first)
+        {
+            log("TextureAtlas: cannot draw %ld quads from %ld after quad %ld of a capacity of %ld",
+                static_cast<long>(run.count), static_cast<long>(run.first), static_cast<long>(free),
+                static_cast<long>(_capacity));
+            return false;
+        }
+        free = run.end();
+    }
+    return true;
+}
+
+void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
+{
+    if (runCount == 0 || _texture == nullptr || !runsFitTheCapacity(runs, runCount))
+        return;
+    // A still view asks for the same runs frame after frame: their draws are planned once.
+    if (_plannedRuns.size() != runCount || !std::equal(runs, runs + runCount, _plannedRuns.begin()))
+        planDraws(runs, runCount);
+    GL::bindTexture2D(_texture->getName());
+    uploadDirtyQuads();
+    for (const PlannedDraw& draw : _plannedDraws)
+    {
+        if (draw.loneQuads > 0)
+            drawRange(draw.first, draw.loneQuads);
+        else
+            drawList(draw);
+    }
+}
+
+void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
+{
+    _plannedRuns.assign(runs, runs + runCount);
+    _plannedDraws.clear();
+    _listedIndices.clear();
+    size_t run = 0;
+    ssize_t at = runs[0].first;
+    while (run < runCount)
+    {
+        if (at >= runs[run].end())
+        {
+            if (++run < runCount)
+                at = runs[run].first;
+            continue;
+        }
+        // One draw takes what lies within its reach of its first quad.
+        const ssize_t first = at;
+        const ssize_t reach = first + kQuadsInOneDraw;
+        const size_t firstIndex = _listedIndices.size();
+        ssize_t loneEnd = first;
+        size_t stretches = 0;
+        while (run < runCount && runs[run].first < reach)
+        {
+            const ssize_t end = std::min(runs[run].end(), reach);
+            // A run that continues the lone stretch keeps it lone.
+            if (end > at && stretches == 1 && at == loneEnd)
+                loneEnd = end;
+            else if (end > at)
+            {
+                if (stretches == 1)
+                    listQuads(0, loneEnd - first);
+                if (stretches >= 1)
+                    listQuads(at - first, end - at);
+                loneEnd = end;
+                ++stretches;
+            }
+            if (end < runs[run].end())
+            {
+                at = end;
+                break;
+            }
+            if (++run < runCount)
+                at = runs[run].first;
+        }
+        if (stretches == 1)
+            _plannedDraws.push_back({first, loneEnd - first, 0, 0});
+        else
+            _plannedDraws.push_back({first, 0, firstIndex, _listedIndices.size() - firstIndex});
+    }
+}
+
+void TextureAtlas::listQuads(ssize_t offset, ssize_t quads)
+{
+    const GLushort* pattern = _indices + count(offset) * kIndicesPerQuad;
+    _listedIndices.insert(_listedIndices.end(), pattern, pattern + count(quads) * kIndicesPerQuad);
+}
+
+void TextureAtlas::drawList(const PlannedDraw& draw)
+{
+    const auto indexCount = static_cast<GLsizei>(draw.indexCount);
+    Renderer::recordDraw(static_cast<ssize_t>(indexCount));
+    _vertices.bindForDrawing(false, count(draw.first) * kQuadBytes);
+    // The list changes with the view: GL reads it from memory, with no index buffer bound.
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, _listedIndices.data() + draw.firstIndex);
+    _vertices.unbindAfterDrawing(false);
+}
+
 void TextureAtlas::drawRange(ssize_t first, ssize_t quads)
 {
     const auto indexCount = static_cast<GLsizei>(count(quads) * kIndicesPerQuad);

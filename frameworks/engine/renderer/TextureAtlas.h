@@ -2,6 +2,7 @@
 
 #include "core/Prefetch.h"
 #include "core/Ref.h"
+#include "renderer/QuadRun.h"
 #include "renderer/VertexBufferRing.h"
 #include "renderer/VertexTypes.h"
 
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace tesmo
 {
@@ -94,6 +96,12 @@ public:
     // texture, and a log line for a range beyond the capacity.
     void drawNumberOfQuads(ssize_t count, ssize_t start = 0);
 
+    // Draws the runs' quads, in order: those one draw reaches from its first quad go together, a lone
+    // contiguous stretch through the shared indices, several through a list of their indices. Nothing
+    // without a texture; a log line and nothing drawn for runs out of order, overlapping or beyond
+    // the capacity.
+    void drawQuadRuns(const QuadRun* runs, size_t runCount);
+
     ssize_t getTotalQuads() const { return _totalQuads; }
     ssize_t getCapacity() const { return _capacity; }
     Texture2D* getTexture() const { return _texture; }
@@ -126,9 +134,27 @@ private:
     void drawRange(ssize_t first, ssize_t quads);
     // The quads the index buffer holds indices for: the capacity, up to kQuadsPerDraw.
     ssize_t indexedQuads() const;
+    bool runsFitTheCapacity(const QuadRun* runs, size_t runCount) const;
+    // One draw of runs: a lone stretch of quads from `first`, or listed indices over the quads from it.
+    struct PlannedDraw
+    {
+        ssize_t first;
+        ssize_t loneQuads;
+        size_t firstIndex;
+        size_t indexCount;
+    };
+    // Splits the runs into draws that one draw's reach holds, listing their indices where needed.
+    void planDraws(const QuadRun* runs, size_t runCount);
+    // Adds the pattern's indices of `quads` quads from `offset` quads past a draw's first to the list.
+    void listQuads(ssize_t offset, ssize_t quads);
+    void drawList(const PlannedDraw& draw);
 
     // The index pattern of indexedQuads() quads.
     GLushort* _indices = nullptr;
+    // The runs drawn last, their draws and the indices those list.
+    std::vector<QuadRun> _plannedRuns;
+    std::vector<PlannedDraw> _plannedDraws;
+    std::vector<GLushort> _listedIndices;
     // One written whole a frame, while its last ones may still be drawn from.
     static constexpr size_t kVertexBuffers = VertexBufferRing::kPassesBeforeReuse;
     VertexBufferRing _vertices;
