@@ -430,34 +430,43 @@ TEST_P(NestedHandlerTest, StopsAtTheBoundWithAScriptError)
 INSTANTIATE_TEST_SUITE_P(
     Patterns, NestedHandlerTest,
     ::testing::Values(
-        "local l = cc.EventListenerCustom:create('again', function() enter() "
-        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end) "
-        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
-        "local keys = cc.EventListenerKeyboard:create() "
-        "keys:registerScriptHandler(function() enter() "
-        "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
-        "dispatcher:addEventListenerWithFixedPriority(keys, 1) dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
+        NestedPattern{"local l = cc.EventListenerCustom:create('again', function() enter() "
+                      "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end) "
+                      "dispatcher:addEventListenerWithFixedPriority(l, 1) "
+                      "dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
+                      kEndedAll},
+        NestedPattern{"local keys = cc.EventListenerKeyboard:create() "
+                      "keys:registerScriptHandler(function() enter() "
+                      "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
+                      "dispatcher:addEventListenerWithFixedPriority(keys, 1) "
+                      "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
+                      kEndedAll},
         // (A stepper's value handler and a table view's cell handler calling their own call again
         // stop at the first level now: ReentryBindingsTest.)
         // A table argument whose read calls its binding again, through a generated binding and
         // a hand-written one, and alternating with a handler: one depth counts both.
-        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
-        "local v, t = cc.Node:create() "
-        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() again(v.setPosition, v, t) "
-        "  leave() end return 0 end}) v:setPosition(t)",
-        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
-        "local v, t = cc.Node:create() "
-        "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() again(v.setContentSize, v, t) "
-        "  leave() end return 0 end}) v:setContentSize(t)",
-        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
-        "local t, points t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
-        "  again(cc.BezierBy.create, cc.BezierBy, 1, points) leave() end return 0 end}) "
-        "points = {t, {x = 0, y = 0}, {x = 0, y = 0}} cc.BezierBy:create(1, points)",
-        "local v, t = cc.Node:create() "
-        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
-        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
-        "local l = cc.EventListenerCustom:create('again', function() enter() v:setPosition(t) leave() end) "
-        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))"));
+        NestedPattern{"local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+                      "local v, t = cc.Node:create() "
+                      "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+                      "  again(v.setPosition, v, t) leave() end return 0 end}) v:setPosition(t)",
+                      kCaught},
+        NestedPattern{"local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+                      "local v, t = cc.Node:create() "
+                      "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() "
+                      "  again(v.setContentSize, v, t) leave() end return 0 end}) v:setContentSize(t)",
+                      kCaught},
+        NestedPattern{"local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+                      "local t, points t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+                      "  again(cc.BezierBy.create, cc.BezierBy, 1, points) leave() end return 0 end}) "
+                      "points = {t, {x = 0, y = 0}, {x = 0, y = 0}} cc.BezierBy:create(1, points)",
+                      kCaught},
+        NestedPattern{"local v, t = cc.Node:create() "
+                      "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+                      "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
+                      "local l = cc.EventListenerCustom:create('again', function() enter() v:setPosition(t) leave() end) "
+                      "dispatcher:addEventListenerWithFixedPriority(l, 1) "
+                      "dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
+                      kEndedAll}));
 
 } // namespace
 } // namespace tesmo::test
