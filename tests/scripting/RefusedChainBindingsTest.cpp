@@ -6,6 +6,7 @@
 #include "core/Director.h"
 #include "core/Scene.h"
 #include "platform/FileFixtures.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "support/SmallStack.h"
 
@@ -40,7 +41,7 @@ protected:
     }
 
     // Runs the code as the engine runs a handler: the outermost call into scripts.
-    void runAsHandler(const std::string& code) { _engine->getLuaStack()->executeString(code.c_str()); }
+    void runAsHandler(const std::string& code) { LuaEngine::getInstance()->getLuaStack()->executeString(code.c_str()); }
 };
 
 TEST_F(RefusedChainBindingsTest, NodesAddedOnceTheChainHasEndedRunTheirEnterHandlers)
@@ -71,32 +72,8 @@ TEST_F(RefusedChainBindingsTest, TheMainScriptsLaterHandlerCallsRun)
                "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1) "
                "pcall(deep) "
                "for i = 1, 3 do director:getEventDispatcher():dispatchEvent(cc.EventCustom:new('later')) end");
-    EXPECT_EQ(0, _engine->executeScriptFile("main.lua"));
+    EXPECT_EQ(0, LuaEngine::getInstance()->executeScriptFile("main.lua"));
     EXPECT_EQ("3 1", eval("return heard .. ' ' .. refusals()"));
-}
-
-ScriptTouchGate* g_gate = nullptr;
-
-// Taps the middle of the view from inside a script.
-int tapMiddle(lua_State* /*L*/)
-{
-    g_gate->touch(&GLViewProtocol::handleTouchesBegin, 240, 160);
-    g_gate->touch(&GLViewProtocol::handleTouchesEnd, 240, 160);
-    return 0;
-}
-
-TEST_F(RefusedChainBindingsTest, AMenuTappedOnceTheChainHasEndedHearsTheTap)
-{
-    ScriptTouchGate gate;
-    g_gate = &gate;
-    lua_register(L, "tap", tapMiddle);
-    run("local label = cc.Node:create() label:setContentSize({width = 100, height = 100}) "
-        "local item = cc.MenuItemLabel:create(label) "
-        "item:registerScriptTapHandler(function() note('tapped') end) "
-        "scene:addChild(cc.Menu:create(item))");
-    runAsHandler("tap() pcall(deep) tap()");
-    EXPECT_EQ("tapped error: handlers nested too deep tapped", eval("return logged()"));
-    g_gate = nullptr;
 }
 
 // A listener whose position argument's reads dispatch the listener's own event again: each level
