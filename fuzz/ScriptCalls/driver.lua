@@ -441,6 +441,7 @@ end
 -- refuses them, and that refusal must end the chain once. Bytes: the value answered, whether the
 -- listener calls again (odd) or runs a handler (even: the handler's bytes follow).
 local MAX_READ_EVENTS = 2000 -- dispatches per input
+local ANY_EVENT_TABLE = 249 -- an any-value byte: such a table
 local readEvents = 0
 local readListeners = {}
 local callAgain -- forward
@@ -547,6 +548,7 @@ VALUES["glname"] = function(v) return v % 17 end
 local function anyValue()
     local v = byte()
     if v >= 250 then return tableWithIndexHandler() end
+    if v == ANY_EVENT_TABLE then return tableRaisingEvents() end
     local kind = v % 10
     if kind == 0 then return nil
     elseif kind == 1 then return number(byte())

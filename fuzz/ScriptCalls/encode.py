@@ -27,6 +27,7 @@ ANY_VALUE = 240
 ANY_INDEXED_TABLE = 250  # an any-value byte from here on: a table with an __index handler
 INDEXED_FIELDS = 15  # a struct argument's choice byte: a table with an __index handler
 EVENT_FIELDS = 14  # a struct argument's choice byte: a table whose reads dispatch events
+ANY_EVENT_TABLE = 249  # an any-value byte: a table whose reads dispatch events
 BODY_MODE = 128  # a handler's mode byte: a body of steps follows, run at every call
 BODY_ONCE_MODE = 192  # a body run at the first call only
 STRUCT_KINDS = ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform", "BlendFunc")
@@ -218,6 +219,9 @@ class Encoder:
         elif isinstance(value, IndexedTable):
             self.byte(ANY_INDEXED_TABLE)
             self.indexed_table(value)
+        elif isinstance(value, EventTable):
+            self.byte(ANY_EVENT_TABLE)
+            self.event_table(value)
         elif isinstance(value, Struct) and len(value.values) == 4:
             self.byte(7)
             for field in value.values:

@@ -103,7 +103,7 @@ TEST(CallNesting, TheStackCountsAsLowWithinTheMarginOfItsEnd)
     {
         std::size_t distance = 0;
         bool lowAtFirst = true;
-        runOnSmallStack(stackBytes,
+        runOnStackOfSize(stackBytes,
                         [&]
                         {
                             readThreadStack();
