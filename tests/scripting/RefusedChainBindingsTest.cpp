@@ -100,7 +100,8 @@ std::string conversionRecursion(const char* setPosition)
 TEST_F(RefusedChainBindingsTest, ConversionsWhoseReadsRaiseEventsEndOnceWithOneLine)
 {
     // Listener and conversion levels alternate up to the bound: 50 listener calls, on a thread
-    // with stack enough; where the stack runs short first, fewer.
+    // with stack enough; where the stack runs short first, fewer. Started outside any handler, the
+    // listener's call past the bound is refused; started inside one, the conversion's.
     const int bound = LuaStack::kMaxNestedCalls / 2;
     const struct
     {
@@ -113,19 +114,30 @@ TEST_F(RefusedChainBindingsTest, ConversionsWhoseReadsRaiseEventsEndOnceWithOneL
         {"inside a coroutine", "coroutine.wrap(function() v:setPosition(p) end)()", 0},
         {"inside a coroutine on a 1 MB thread", "coroutine.wrap(function() v:setPosition(p) end)()", 1024 * 1024},
     };
-    for (const auto& c : cases)
+    for (const bool insideAHandler : {false, true})
     {
-        const auto body = [&] { run(conversionRecursion(c.setPosition)); };
-        if (c.stackBytes == 0)
-            body();
-        else
-            runOnSmallStack(c.stackBytes, body);
-        const int calls = std::stoi(eval("return calls"));
-        EXPECT_LE(calls, bound) << c.what;
-        EXPECT_GT(calls, 0) << c.what;
-        if (c.stackBytes == 0)
-            EXPECT_EQ(bound, calls) << c.what;
-        EXPECT_EQ("error: handlers nested too deep", eval("return logged()")) << c.what;
+        for (const auto& c : cases)
+        {
+            const std::string what = std::string(c.what) + (insideAHandler ? ", inside a handler" : "");
+            const auto body = [&]
+            {
+                const std::string code = conversionRecursion(c.setPosition);
+                if (insideAHandler)
+                    runAsHandler(code);
+                else
+                    run(code);
+            };
+            if (c.stackBytes == 0)
+                body();
+            else
+                runOnSmallStack(c.stackBytes, body);
+            const int calls = std::stoi(eval("return calls"));
+            EXPECT_LE(calls, bound) << what;
+            EXPECT_GT(calls, 0) << what;
+            if (c.stackBytes == 0)
+                EXPECT_EQ(bound, calls) << what;
+            EXPECT_EQ("error: handlers nested too deep", eval("return logged()")) << what;
+        }
     }
 }
 
