@@ -135,7 +135,9 @@ TEST_F(RefusedChainBindingsTest, ConversionsWhoseReadsRaiseEventsEndOnceWithOneL
             EXPECT_LE(calls, bound) << what;
             EXPECT_GT(calls, 0) << what;
             if (c.stackBytes == 0)
+            {
                 EXPECT_EQ(bound, calls) << what;
+            }
             EXPECT_EQ("error: handlers nested too deep", eval("return logged()")) << what;
         }
     }
