@@ -47,8 +47,8 @@ TEST(CallNesting, TheMarginIsTakenFromTheStackLeftBelowTheReadingFrame)
     };
     for (const auto& c : cases)
     {
-        const auto bounds =
-            CallNesting::stackBoundsAt(low, c.size, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(low) + c.frame));
+        const auto bounds = CallNesting::stackBoundsAt(
+            low, c.size, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(low) + c.frame));
         EXPECT_EQ(low, bounds.low) << c.what;
         EXPECT_EQ(c.margin, bounds.margin) << c.what;
     }
@@ -98,20 +98,21 @@ TEST(CallNesting, TheStackCountsAsLowWithinTheMarginOfItsEnd)
 {
     // Under, at and over twice the margin, and well over it; a sanitizer may keep much of each
     // stack for itself above the first frame, which the margin then leaves out.
-    for (const std::size_t stackBytes : {std::size_t{384 * 1024}, 2 * kMargin, std::size_t{1024 * 1024},
-                                         std::size_t{4 * 1024 * 1024}})
+    for (const std::size_t stackBytes :
+         {std::size_t{384 * 1024}, 2 * kMargin, std::size_t{1024 * 1024}, std::size_t{4 * 1024 * 1024}})
     {
         std::size_t distance = 0;
         bool lowAtFirst = true;
         runOnStackOfSize(stackBytes,
-                        [&]
-                        {
-                            readThreadStack();
-                            g_stack.firstFrame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-                            lowAtFirst = CallNesting::stackLow();
-                            volatile char top[1] = {1};
-                            distance = g_descend(top, 1);
-                        });
+                         [&]
+                         {
+                             readThreadStack();
+                             g_stack.firstFrame =
+                                 reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+                             lowAtFirst = CallNesting::stackLow();
+                             volatile char top[1] = {1};
+                             distance = g_descend(top, 1);
+                         });
         EXPECT_FALSE(lowAtFirst) << stackBytes;
         const std::size_t left = g_stack.firstFrame - g_stack.low;
         const std::size_t margin = left >= 2 * kMargin ? kMargin : left / 2;

@@ -41,7 +41,10 @@ protected:
     }
 
     // Runs the code as the engine runs a handler: the outermost call into scripts.
-    void runAsHandler(const std::string& code) { LuaEngine::getInstance()->getLuaStack()->executeString(code.c_str()); }
+    void runAsHandler(const std::string& code)
+    {
+        LuaEngine::getInstance()->getLuaStack()->executeString(code.c_str());
+    }
 };
 
 TEST_F(RefusedChainBindingsTest, NodesAddedOnceTheChainHasEndedRunTheirEnterHandlers)
@@ -50,14 +53,16 @@ TEST_F(RefusedChainBindingsTest, NodesAddedOnceTheChainHasEndedRunTheirEnterHand
                  "local n = cc.Node:create() "
                  "n:registerScriptHandler(function(e) if e == 'enter' then note('entered') end end) "
                  "scene:addChild(n)");
-    EXPECT_EQ("error: handlers nested too deep false handlers nested too deep entered", eval("return logged()"));
+    EXPECT_EQ("error: handlers nested too deep false handlers nested too deep entered",
+              eval("return logged()"));
 }
 
 TEST_F(RefusedChainBindingsTest, ATableViewReloadedOnceTheChainHasEndedKeepsItsCells)
 {
     run("t = cc.TableView:create({width = 200, height = 300}) scene:addChild(t) "
         "t:registerScriptHandler(function() return 40, 200 end, 6) "
-        "t:registerScriptHandler(function(view) return view:dequeueCell() or cc.TableViewCell:create() end, 7) "
+        "t:registerScriptHandler(function(view) return view:dequeueCell() or cc.TableViewCell:create() end, "
+        "7) "
         "t:registerScriptHandler(function() return 6 end, 8) t:reloadData()");
     ASSERT_EQ("6", eval("return t:getContainer():getChildrenCount()"));
     runAsHandler("pcall(deep) t:reloadData()");
@@ -66,12 +71,13 @@ TEST_F(RefusedChainBindingsTest, ATableViewReloadedOnceTheChainHasEndedKeepsItsC
 
 TEST_F(RefusedChainBindingsTest, TheMainScriptsLaterHandlerCallsRun)
 {
-    testing::writeBytes(_root / "main.lua",
-               "heard = 0 "
-               "local listener = cc.EventListenerCustom:create('later', function() heard = heard + 1 end) "
-               "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1) "
-               "pcall(deep) "
-               "for i = 1, 3 do director:getEventDispatcher():dispatchEvent(cc.EventCustom:new('later')) end");
+    testing::writeBytes(
+        _root / "main.lua",
+        "heard = 0 "
+        "local listener = cc.EventListenerCustom:create('later', function() heard = heard + 1 end) "
+        "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1) "
+        "pcall(deep) "
+        "for i = 1, 3 do director:getEventDispatcher():dispatchEvent(cc.EventCustom:new('later')) end");
     EXPECT_EQ(0, LuaEngine::getInstance()->executeScriptFile("main.lua"));
     EXPECT_EQ("3 1", eval("return heard .. ' ' .. refusals()"));
 }
@@ -112,7 +118,8 @@ TEST_F(RefusedChainBindingsTest, ConversionsWhoseReadsRaiseEventsEndOnceWithOneL
         {"on the main thread", "v:setPosition(p)", 0},
         {"on a 1 MB thread", "v:setPosition(p)", 1024 * 1024},
         {"inside a coroutine", "coroutine.wrap(function() v:setPosition(p) end)()", 0},
-        {"inside a coroutine on a 1 MB thread", "coroutine.wrap(function() v:setPosition(p) end)()", 1024 * 1024},
+        {"inside a coroutine on a 1 MB thread", "coroutine.wrap(function() v:setPosition(p) end)()",
+         1024 * 1024},
     };
     for (const bool insideAHandler : {false, true})
     {

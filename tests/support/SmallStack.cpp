@@ -49,7 +49,8 @@ void runOnStackOfSize(size_t stackBytes, const std::function<void()>& work)
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, stackBytes);
     pthread_t thread;
-    const int started = pthread_create(&thread, &attributes, runWork, const_cast<std::function<void()>*>(&work));
+    const int started =
+        pthread_create(&thread, &attributes, runWork, const_cast<std::function<void()>*>(&work));
     pthread_attr_destroy(&attributes);
     if (started != 0)
         throw std::runtime_error("runOnSmallStack: cannot start a thread");

@@ -7,7 +7,8 @@
 namespace tesmo
 {
 
-CallNesting::StackBounds CallNesting::stackBoundsAt(std::uintptr_t low, std::size_t size, std::uintptr_t frame)
+CallNesting::StackBounds CallNesting::stackBoundsAt(std::uintptr_t low, std::size_t size,
+                                                    std::uintptr_t frame)
 {
     if (frame < low || frame - low >= size)
         return {low, 0};
