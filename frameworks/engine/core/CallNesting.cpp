@@ -91,7 +91,7 @@ void CallNesting::failedCallReturned(State& state)
         // Outside every handler there is nothing to unwind to; inside one, the binding that
         // made this call fails when it returns.
         state.chain = RefusedChain::Unwinding;
-        state.failingBinding = state.bindings;
+        ++state.unwindings;
     }
 }
 
@@ -101,10 +101,10 @@ void CallNesting::endChain(State& state)
     state.reported = false;
 }
 
-bool CallNesting::raisedAgain(State& state)
+bool CallNesting::raisedAgain(State& state, unsigned unwindingsAtEntry)
 {
-    // Only the binding the chain unwinds through: a call made meanwhile by the collector is deeper.
-    if (state.bindings != state.failingBinding)
+    // Only the binding the chain unwinds through: a call the collector made meanwhile came later.
+    if (unwindingsAtEntry == state.unwindings)
         return false;
     state.chain = RefusedChain::Raised;
     return true;
@@ -119,7 +119,7 @@ void CallNesting::refuseWalk()
     if (state.depth == 0)
         return;
     state.chain = RefusedChain::Unwinding;
-    state.failingBinding = state.bindings;
+    ++state.unwindings;
     state.reported = true;
 }
 

@@ -26,11 +26,10 @@ struct CallNestingState
     static constexpr std::size_t kUnread = std::numeric_limits<std::size_t>::max();
 
     int depth = 0;
-    // Binding calls under way (CallNesting::BindingCall).
-    int bindings = 0;
+    // Counts the times the chain went back to native code: a binding call entered before the last
+    // of them is one the chain unwinds through, one entered since (by the collector) is not.
+    unsigned unwindings = 0;
     RefusedChain chain = RefusedChain::None;
-    // The binding call that is failing while the chain unwinds.
-    int failingBinding = 0;
     // Whether the chain's refusal has been reported.
     bool reported = false;
     // The stack's low end and the margin kept above it; kUnread until this thread's stack is
@@ -134,8 +133,7 @@ public:
     class BindingCall
     {
     public:
-        BindingCall() { ++t_state.bindings; }
-        ~BindingCall() { --t_state.bindings; }
+        BindingCall() : _unwindings(t_state.unwindings) {}
         BindingCall(const BindingCall&) = delete;
         BindingCall& operator=(const BindingCall&) = delete;
 
@@ -144,8 +142,11 @@ public:
             State& state = t_state;
             if (state.chain != RefusedChain::Unwinding) [[likely]]
                 return false;
-            return raisedAgain(state);
+            return raisedAgain(state, _unwindings);
         }
+
+    private:
+        unsigned _unwindings;
     };
 
     // How many handler levels are entered.
@@ -192,7 +193,7 @@ private:
     static bool enterConversionSlowly(State& state);
     static void failedCallReturned(State& state);
     static void endChain(State& state);
-    static bool raisedAgain(State& state);
+    static bool raisedAgain(State& state, unsigned unwindingsAtEntry);
     static void refuseWalk();
 
     // Defined here and constant-initialised: each use reads the thread's block directly.
