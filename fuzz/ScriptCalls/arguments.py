@@ -33,6 +33,15 @@ class IndexedTable:
         self.value, self.handler = value, handler
 
 
+class EventTable:
+    """A table argument whose every field read dispatches an event to a listener of its own, which
+    makes the call being converted again (handler None) or runs the Handler; reads answer `value`,
+    a number of the pool."""
+
+    def __init__(self, value, handler=None):
+        self.value, self.handler = value, handler
+
+
 class Struct:
     def __init__(self, *values):
         self.values = values

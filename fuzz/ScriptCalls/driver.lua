@@ -433,10 +433,54 @@ local function tableWithIndexHandler()
     return tbl
 end
 
+----------------------------------------------------------------------------------------------------
+-- Conversions whose reads raise events. Every field read of the table dispatches a custom event of
+-- its own to its own listener, which either runs a handler (steps from the input) or makes the call
+-- being converted again, unprotected, as a listener setting a node's position from a table whose
+-- reads raise that listener's event does: the reads nest through the dispatcher until the engine
+-- refuses them, and that refusal must end the chain once. Bytes: the value answered, whether the
+-- listener calls again (odd) or runs a handler (even: the handler's bytes follow).
+local MAX_READ_EVENTS = 2000 -- dispatches per input
+local ANY_EVENT_TABLE = 249 -- an any-value byte: such a table
+local readEvents = 0
+local readListeners = {}
+local callAgain -- forward
+
+local function tableRaisingEvents()
+    local dispatcher = cc.Director:getInstance():getEventDispatcher()
+    local value = number(byte())
+    local again = byte() % 2 == 1
+    local handler = not again and makeHandler() or nil
+    local name = "fuzz.read." .. #readListeners
+    local reading = nil -- the call whose conversion reads the table
+    local listener = cc.EventListenerCustom:create(name, function(event)
+        if handler then handler(event) elseif reading then callAgain(reading) end
+    end)
+    readListeners[#readListeners + 1] = listener
+    dispatcher:addEventListenerWithFixedPriority(listener, 1)
+    return setmetatable({}, {__index = function()
+        if readEvents < MAX_READ_EVENTS then
+            readEvents = readEvents + 1
+            local previous = reading
+            reading = current
+            dispatcher:dispatchEvent(cc.EventCustom:new(name))
+            reading = previous
+        end
+        return value
+    end})
+end
+
+local function removeReadListeners()
+    local dispatcher = cc.Director:getInstance():getEventDispatcher()
+    for _, listener in ipairs(readListeners) do pcall(dispatcher.removeEventListener, dispatcher, listener) end
+    readListeners, readEvents = {}, 0
+end
+
 -- The table of named numbers a conversion reads; one choice in sixteen answers through __index.
 local function fields(names)
     return function(v)
         if v % 16 == 15 then return tableWithIndexHandler() end
+        if v % 16 == 14 then return tableRaisingEvents() end
         return numbers(names)
     end
 end
@@ -504,6 +548,7 @@ VALUES["glname"] = function(v) return v % 17 end
 local function anyValue()
     local v = byte()
     if v >= 250 then return tableWithIndexHandler() end
+    if v == ANY_EVENT_TABLE then return tableRaisingEvents() end
     local kind = v % 10
     if kind == 0 then return nil
     elseif kind == 1 then return number(byte())
@@ -628,6 +673,17 @@ local function invoke(entry, self, args, count)
         end
     end
     return results[1], results[2]
+end
+
+-- Makes the call again as invoke made it, but unprotected: its errors go where the caller's go.
+callAgain = function(call)
+    local owner = callTarget(call.entry, call.self)
+    local classTable = liveClassTable(call.entry.class.name)
+    local fn = classTable and rawget(classTable, call.entry.name)
+    if owner == nil or type(fn) ~= "function" then return end
+    trace("-- " .. call.entry.name .. " called again from a read's listener")
+    if call.entry.class.plain then fn(unpack(call.args, 1, call.count))
+    else fn(owner, unpack(call.args, 1, call.count)) end
 end
 
 makeObject = function(luaType, makeDepth)
@@ -1156,6 +1212,7 @@ local function reset()
         held[i] = nil
         if alive(object) then pcall(object.release, object) end
     end
+    removeReadListeners()
     live = {}
     current = nil
     bytes = ""

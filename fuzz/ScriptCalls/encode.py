@@ -20,12 +20,14 @@ import sys
 import tempfile
 
 import seeds
-from arguments import NIL, Handler, IndexedTable, New, Obj, Struct
+from arguments import NIL, EventTable, Handler, IndexedTable, New, Obj, Struct
 
 MAX_MODE_WITH_FORMS = 232
 ANY_VALUE = 240
 ANY_INDEXED_TABLE = 250  # an any-value byte from here on: a table with an __index handler
 INDEXED_FIELDS = 15  # a struct argument's choice byte: a table with an __index handler
+EVENT_FIELDS = 14  # a struct argument's choice byte: a table whose reads dispatch events
+ANY_EVENT_TABLE = 249  # an any-value byte: a table whose reads dispatch events
 BODY_MODE = 128  # a handler's mode byte: a body of steps follows, run at every call
 BODY_ONCE_MODE = 192  # a body run at the first call only
 STRUCT_KINDS = ("Vec2", "Vec3", "Vec4", "Size", "Rect", "Color3B", "Color4B", "Color4F", "AffineTransform", "BlendFunc")
@@ -171,6 +173,9 @@ class Encoder:
         elif kind in STRUCT_KINDS and isinstance(value, IndexedTable):
             self.byte(INDEXED_FIELDS)
             self.indexed_table(value)
+        elif kind in STRUCT_KINDS and isinstance(value, EventTable):
+            self.byte(EVENT_FIELDS)
+            self.event_table(value)
         elif kind.startswith("vector of "):
             raise ValueError("vector arguments are not encoded")
         elif "." in kind:
@@ -222,6 +227,9 @@ class Encoder:
         elif isinstance(value, IndexedTable):
             self.byte(ANY_INDEXED_TABLE)
             self.indexed_table(value)
+        elif isinstance(value, EventTable):
+            self.byte(ANY_EVENT_TABLE)
+            self.event_table(value)
         elif isinstance(value, Struct) and len(value.values) == 4:
             self.byte(7)
             for field in value.values:
@@ -271,6 +279,12 @@ class Encoder:
     def indexed_table(self, table):
         self.handler(table.handler)
         self.byte(self.index(self.n.numbers, table.value, "number"))
+
+    def event_table(self, table):
+        self.byte(self.index(self.n.numbers, table.value, "number"))
+        self.byte(1 if table.handler is None else 0)
+        if table.handler is not None:
+            self.handler(table.handler)
 
     def arguments(self, forms, args, form=None):
         if forms is None or form == "any":

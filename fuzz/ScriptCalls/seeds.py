@@ -5,7 +5,7 @@ at the door of a whole family of classes, so the fuzzer starts deep. Objects are
 Obj("cc.Sprite") is the most recent live sprite, Obj("cc.Sprite", 1) the one before.
 """
 
-from arguments import NIL, Handler, IndexedTable, New, Obj, Struct
+from arguments import NIL, EventTable, Handler, IndexedTable, New, Obj, Struct
 
 NAN = float("nan")
 INF = float("inf")
@@ -1116,6 +1116,24 @@ def _(e):
     e.call(Obj("cc.EaseIn"), "clone")
     e.action("run", Obj("cc.Node"), Obj("cc.EaseIn"))
     e.frames(2)
+
+
+# Conversions whose reads raise events.
+
+def read_raising_events(e, name, value):
+    """A call on a node in the running scene given a table whose reads dispatch events."""
+    in_scene(e, "cc.Node", "create")
+    e.frames(1)
+    e.call(Obj("cc.Node"), name, value)
+    e.frames(1)
+
+
+seed("read-dispatches-its-listener-calling-again")(
+    lambda e: read_raising_events(e, "setPosition", EventTable(10)))
+seed("read-dispatches-its-listener-calling-again-size")(
+    lambda e: read_raising_events(e, "setContentSize", EventTable(10)))
+seed("read-dispatches-a-listener-reentering")(
+    lambda e: read_raising_events(e, "setPosition", EventTable(10, Handler(body=lambda b: b.reenter()))))
 
 
 # GL state set before the engine draws, in a file of its own.

@@ -4,12 +4,14 @@
 #include "scripting/ScriptedViewTest.h"
 
 #include "platform/GLViewProtocol.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 #include "sprites-text-menus/Menu.h"
 #include "sprites-text-menus/MenuItem.h"
 #include "sprites-text-menus/MenuItemFont.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace tesmo::test
@@ -98,6 +100,32 @@ TEST_F(MenuBindingsTest, ATapCallsTheTapHandlerWithTheTagAndTheItemUntilItIsUnre
     run("item:unregisterScriptTapHandler()");
     tap(kWidth / 2, kHeight / 2);
     EXPECT_EQ("42 true cc.MenuItemFont", eval("return logged()"));
+}
+
+std::function<void()> g_tap;
+
+// Taps from inside a script, as the test chose.
+int tapFromScript(lua_State* /*L*/)
+{
+    g_tap();
+    return 0;
+}
+
+// A handler refused for nesting too deep ends its own chain only: a tap later in the same outermost
+// handler reaches the menu's tap handler.
+TEST_F(MenuBindingsTest, ATapOnceANestingTooDeepHasEndedIsHeard)
+{
+    g_tap = [this] { tap(kWidth / 2, kHeight / 2); };
+    lua_register(L, "tap", tapFromScript);
+    run("function __G__TRACKBACK__(message) note('error: ' .. tostring(message)) end "
+        "function deep() local c = cc.Node:create() "
+        "  c:registerScriptHandler(function(e) if e == 'enter' then deep() end end) scene:addChild(c) end "
+        "item = cc.MenuItemFont:create('press') item:registerScriptTapHandler(function() note('tapped') end) "
+        "scene:addChild(cc.Menu:create(item))");
+    pass();
+    engine->getLuaStack()->executeString("tap() pcall(deep) tap()");
+    EXPECT_EQ("tapped error: handlers nested too deep tapped", eval("return logged()"));
+    g_tap = nullptr;
 }
 
 TEST_F(MenuBindingsTest, TapHandlersThatRemoveTheirItemOrTheirMenuRunClean)

@@ -399,12 +399,24 @@ TEST_F(ScriptHandlerBindingsTest, ACleanupCalledFromAScriptWhoseHandlerFreesTheN
 }
 
 // Handlers that make the engine call them again, each from inside the last: the nesting stops
-// at the bound with a script error, on a stack as small as a phone's main thread, and the
-// handlers above it return as usual.
+// at the bound with a script error, on a stack as small as a phone's main thread. The error ends
+// every handler above it, but where a script catches it: from there on they return as usual.
+struct NestedPattern
+{
+    const char* code;
+    // deepest, depth and returned once the nesting has stopped, worked out by hand.
+    const char* reached;
+};
+
 class NestedHandlerTest : public ScriptHandlerBindingsTest,
-                          public ::testing::WithParamInterface<const char*>
+                          public ::testing::WithParamInterface<NestedPattern>
 {
 };
+
+// Each of the 100 levels entered and none left: the error ends them all.
+constexpr const char* kEndedAll = "100 100 0";
+// Each entered and left: the level refused is caught by the script below it.
+constexpr const char* kCaught = "100 0 100";
 
 TEST_P(NestedHandlerTest, StopsAtTheBoundWithAScriptError)
 {
@@ -415,9 +427,8 @@ TEST_P(NestedHandlerTest, StopsAtTheBoundWithAScriptError)
                             "function enter() depth = depth + 1 deepest = math.max(deepest, depth) end "
                             "function leave() depth = depth - 1 returned = returned + 1 end "
                             "dispatcher = cc.Director:getInstance():getEventDispatcher()");
-                        run(GetParam());
-                        const std::string bound = std::to_string(LuaStack::kMaxNestedCalls);
-                        EXPECT_EQ(bound + " 0 " + bound + " true",
+                        run(GetParam().code);
+                        EXPECT_EQ(std::string(GetParam().reached) + " true",
                                   eval("local refused = #log > 0 for _, entry in ipairs(log) do "
                                        "  refused = refused and entry == 'error: handlers nested too deep' end "
                                        "return deepest .. ' ' .. depth .. ' ' .. returned .. ' ' .. tostring(refused)"))
@@ -430,34 +441,43 @@ TEST_P(NestedHandlerTest, StopsAtTheBoundWithAScriptError)
 INSTANTIATE_TEST_SUITE_P(
     Patterns, NestedHandlerTest,
     ::testing::Values(
-        "local l = cc.EventListenerCustom:create('again', function() enter() "
-        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end) "
-        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
-        "local keys = cc.EventListenerKeyboard:create() "
-        "keys:registerScriptHandler(function() enter() "
-        "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
-        "dispatcher:addEventListenerWithFixedPriority(keys, 1) dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
+        NestedPattern{"local l = cc.EventListenerCustom:create('again', function() enter() "
+                      "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end) "
+                      "dispatcher:addEventListenerWithFixedPriority(l, 1) "
+                      "dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
+                      kEndedAll},
+        NestedPattern{"local keys = cc.EventListenerKeyboard:create() "
+                      "keys:registerScriptHandler(function() enter() "
+                      "  dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true)) leave() end, 38) "
+                      "dispatcher:addEventListenerWithFixedPriority(keys, 1) "
+                      "dispatcher:dispatchEvent(cc.EventKeyboard:new(7, true))",
+                      kEndedAll},
         // (A stepper's value handler and a table view's cell handler calling their own call again
         // stop at the first level now: ReentryBindingsTest.)
         // A table argument whose read calls its binding again, through a generated binding and
         // a hand-written one, and alternating with a handler: one depth counts both.
-        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
-        "local v, t = cc.Node:create() "
-        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() again(v.setPosition, v, t) "
-        "  leave() end return 0 end}) v:setPosition(t)",
-        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
-        "local v, t = cc.Node:create() "
-        "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() again(v.setContentSize, v, t) "
-        "  leave() end return 0 end}) v:setContentSize(t)",
-        "local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
-        "local t, points t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
-        "  again(cc.BezierBy.create, cc.BezierBy, 1, points) leave() end return 0 end}) "
-        "points = {t, {x = 0, y = 0}, {x = 0, y = 0}} cc.BezierBy:create(1, points)",
-        "local v, t = cc.Node:create() "
-        "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
-        "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
-        "local l = cc.EventListenerCustom:create('again', function() enter() v:setPosition(t) leave() end) "
-        "dispatcher:addEventListenerWithFixedPriority(l, 1) dispatcher:dispatchEvent(cc.EventCustom:new('again'))"));
+        NestedPattern{"local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+                      "local v, t = cc.Node:create() "
+                      "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+                      "  again(v.setPosition, v, t) leave() end return 0 end}) v:setPosition(t)",
+                      kCaught},
+        NestedPattern{"local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+                      "local v, t = cc.Node:create() "
+                      "t = setmetatable({}, {__index = function(_, k) if k == 'width' then enter() "
+                      "  again(v.setContentSize, v, t) leave() end return 0 end}) v:setContentSize(t)",
+                      kCaught},
+        NestedPattern{"local function again(f, ...) local ok, e = pcall(f, ...) if not ok then note('error: ' .. e) end end "
+                      "local t, points t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+                      "  again(cc.BezierBy.create, cc.BezierBy, 1, points) leave() end return 0 end}) "
+                      "points = {t, {x = 0, y = 0}, {x = 0, y = 0}} cc.BezierBy:create(1, points)",
+                      kCaught},
+        NestedPattern{"local v, t = cc.Node:create() "
+                      "t = setmetatable({}, {__index = function(_, k) if k == 'x' then enter() "
+                      "  dispatcher:dispatchEvent(cc.EventCustom:new('again')) leave() end return 0 end}) "
+                      "local l = cc.EventListenerCustom:create('again', function() enter() v:setPosition(t) leave() end) "
+                      "dispatcher:addEventListenerWithFixedPriority(l, 1) "
+                      "dispatcher:dispatchEvent(cc.EventCustom:new('again'))",
+                      kEndedAll}));
 
 } // namespace
 } // namespace tesmo::test

@@ -31,7 +31,7 @@ void ArgumentHolds::releaseAllAndLeave()
         (*object)->release();
     while (_inPlaceCount > 0)
         _inPlace[--_inPlaceCount]->release();
-    CallNesting::leave();
+    CallNesting::leaveConversion();
 }
 
 } // namespace tesmo::bindings

@@ -57,6 +57,14 @@ int raiseCompileError(lua_State* L)
     return lua_error(L);
 }
 
+// Pushes globals[name] without metamethods: a script that guards its globals with an
+// __index that raises must not turn a lookup made from native code into an unprotected error.
+void pushRawGlobal(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 // Stands in for a handler called past that depth, so the error reaches the error handler like
 // any other script error and the native caller goes on.
 int raiseNestedTooDeep(lua_State* L)
@@ -64,18 +72,54 @@ int raiseNestedTooDeep(lua_State* L)
     return luaL_error(L, "%s", CallNesting::kRefusedMessage);
 }
 
+bool endsWithRefusal(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TSTRING)
+        return false;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    const size_t refusalLength = std::strlen(CallNesting::kRefusedMessage);
+    return length >= refusalLength &&
+           std::memcmp(text + length - refusalLength, CallNesting::kRefusedMessage, refusalLength) == 0;
+}
+
+// The error handler of every call the engine makes. A refusal of nesting too deep is reported
+// where it first arrives, and passes on unreported (see CallNesting); any other error goes to the
+// scripts' __G__TRACKBACK__, looked up as the error happens, or is logged with its traceback.
+int handleCallError(lua_State* L)
+{
+    lua_settop(L, 1);
+    if (endsWithRefusal(L, 1) && CallNesting::chainErrorArrives() == CallNesting::Report::Quiet)
+        return 1;
+    pushRawGlobal(L, kErrorHandlerName);
+    if (!lua_isfunction(L, -1))
+    {
+        lua_pop(L, 1);
+        return logScriptError(L);
+    }
+    lua_insert(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// Every C function scripts call runs through here: a binding whose native call a refusal's chain
+// is unwinding through fails in its script once it returns.
+int callBinding(lua_State* L, lua_CFunction function)
+{
+    const CallNesting::BindingCall call;
+    const int results = function(L);
+    if (call.failsOnReturn()) [[unlikely]]
+    {
+        lua_pushstring(L, CallNesting::kRefusedMessage);
+        return lua_error(L);
+    }
+    return results;
+}
+
 // Scripts print nothing.
 int silentPrint(lua_State* /*L*/)
 {
     return 0;
-}
-
-// Pushes globals[name] without metamethods: a script that guards its globals with an
-// __index that raises must not turn a lookup made from native code into an unprotected error.
-void pushRawGlobal(lua_State* L, const char* name)
-{
-    lua_pushstring(L, name);
-    lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
 // Pushes package[field], or nil when either is missing.
@@ -186,6 +230,11 @@ bool LuaStack::init()
     lua_setfield(_state, LUA_REGISTRYINDEX, kStackRegistryKey);
     setPackagePaths(_state);
 
+    lua_pushlightuserdata(_state, reinterpret_cast<void*>(&callBinding));
+    luaJIT_setmode(_state, -1, LUAJIT_MODE_WRAPCFUNC | LUAJIT_MODE_ON);
+    lua_pop(_state, 1);
+    lua_pushcfunction(_state, &handleCallError);
+    _errorHandler = luaL_ref(_state, LUA_REGISTRYINDEX);
     lua_register(_state, "print", silentPrint);
     luaopen_lua_extensions(_state);
 
@@ -420,12 +469,7 @@ bool LuaStack::pushFunctionByHandler(int handler)
 int LuaStack::insertErrorHandler(int functionIndex)
 {
     const int functionPosition = lua_gettop(_state) + functionIndex + 1;
-    pushRawGlobal(_state, kErrorHandlerName);
-    if (!lua_isfunction(_state, -1))
-    {
-        lua_pop(_state, 1);
-        lua_pushcfunction(_state, &logScriptError);
-    }
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _errorHandler);
     lua_insert(_state, functionPosition);
     return functionPosition;
 }
@@ -437,17 +481,21 @@ int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
     case CallNesting::Entry::Entered:
         break;
     case CallNesting::Entry::Refused:
+    {
         lua_pushcfunction(_state, &raiseNestedTooDeep);
         lua_replace(_state, -(numArgs + 2));
-        return lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
-    case CallNesting::Entry::RefusedAgain:
-        // Reported once already: left as a failed call leaves its stack, without the report.
+        const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
+        CallNesting::refusedCallReturned();
+        return error;
+    }
+    case CallNesting::Entry::RefusedQuietly:
+        // Part of a failing chain: left as a failed call leaves its stack, without the report.
         lua_pop(_state, numArgs + 1);
         lua_pushstring(_state, CallNesting::kRefusedMessage);
         return LUA_ERRRUN;
     }
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
-    CallNesting::leave();
+    CallNesting::leaveHandler(error != 0);
     // GL state the scripts changed goes back before the engine draws again.
     if (!CallNesting::inside())
         GL::ScriptGLState::putBack();

@@ -124,14 +124,16 @@ private:
     // Raises the call depth around one protected call. Past the deepest nesting a native stack
     // affords, the function is not called: the call fails with "handlers nested too deep".
     int protectedCall(int numArgs, int numResults, int errorHandlerIndex);
-    // Pushes the error handler below the function at functionIndex (a negative index):
-    // __G__TRACKBACK__ when the scripts define it, else one that logs the message with a
-    // traceback. Returns its index for lua_pcall.
+    // Pushes the error handler below the function at functionIndex (a negative index): it hands
+    // the error to __G__TRACKBACK__ when the scripts define it, else logs the message with a
+    // traceback; a refusal's chain passing on goes unreported. Returns its index for lua_pcall.
     int insertErrorHandler(int functionIndex);
     // executeFunction(numArgs) that also tells whether the call failed.
     int executeFunctionReportingFailure(int numArgs, bool& failed);
 
     lua_State* _state = nullptr;
+    // The registry's reference to the error handler.
+    int _errorHandler = LUA_NOREF;
     bool _xxteaEnabled = false;
     bool _lastScriptFileFailed = false;
     SecretBytes _xxteaKey;
