@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -127,6 +128,86 @@ TEST_F(ActionParameterTest, ParametersWithinTheirBoundsAreKept)
               ActionParameter::kLargestPeriod);
     // A rate refused at creation leaves the straight line.
     EXPECT_EQ(EaseIn::create(MoveBy::create(1.0f, Vec2::ZERO), -1.0f)->getRate(), 1.0f);
+}
+
+// Each bound of each range and its float neighbours on both sides: the bound and the neighbour
+// inside are kept exactly, the neighbour outside is refused and the value before it stays.
+struct BoundCase
+{
+    float value;
+    bool kept;
+};
+
+float below(float value)
+{
+    return std::nextafter(value, -kInfinity);
+}
+
+float above(float value)
+{
+    return std::nextafter(value, kInfinity);
+}
+
+std::vector<BoundCase> casesAround(float lowest, float highest)
+{
+    return {{below(lowest), false}, {lowest, true},   {above(lowest), true},
+            {below(highest), true}, {highest, true}, {above(highest), false}};
+}
+
+TEST_F(ActionParameterTest, RatesAreKeptExactlyFromTheSmallestToTheLargest)
+{
+    for (const BoundCase& current : casesAround(ActionParameter::kSmallestRate, ActionParameter::kLargestRate))
+    {
+        SCOPED_TRACE(current.value);
+        EXPECT_EQ(ActionParameter::acceptRate(current.value, "test"), current.kept);
+        // Created with it: the straight line's 1 stays when refused.
+        EXPECT_EQ(EaseIn::create(MoveBy::create(1.0f, Vec2::ZERO), current.value)->getRate(),
+                  current.kept ? current.value : 1.0f);
+        auto* ease = EaseOut::create(MoveBy::create(1.0f, Vec2::ZERO), 2.0f);
+        ease->setRate(current.value);
+        EXPECT_EQ(ease->getRate(), current.kept ? current.value : 2.0f);
+    }
+}
+
+TEST_F(ActionParameterTest, PeriodsAreKeptExactlyFromTheSmallestToTheLargestAndZero)
+{
+    std::vector<BoundCase> cases = casesAround(ActionParameter::kSmallestPeriod, ActionParameter::kLargestPeriod);
+    // 0 stands for the default; the numbers next to it are far below the smallest period.
+    cases.insert(cases.end(), {{0.0f, true}, {below(0.0f), false}, {above(0.0f), false}});
+    for (const BoundCase& current : cases)
+    {
+        SCOPED_TRACE(current.value);
+        EXPECT_EQ(ActionParameter::acceptPeriod(current.value, "test"), current.kept);
+        EXPECT_EQ(ActionParameter::usablePeriod(current.value), current.kept);
+        EXPECT_EQ(EaseElasticOut::create(MoveBy::create(1.0f, Vec2::ZERO), current.value)->getPeriod(),
+                  current.kept ? current.value : 0.3f);
+        auto* ease = EaseElasticIn::create(MoveBy::create(1.0f, Vec2::ZERO), 0.5f);
+        ease->setPeriod(current.value);
+        EXPECT_EQ(ease->getPeriod(), current.kept ? current.value : 0.5f);
+    }
+}
+
+// Four equal control values c make the Bezier curve c at any time: a move of 100 along x then
+// stands at 100 * c; refused values leave the curve at 0. A file's custom curve is bounded alike.
+TEST_F(ActionParameterTest, ControlValuesAreKeptExactlyWithinTheLargestOfZero)
+{
+    constexpr float kLargest = ActionParameter::kLargestControlValue;
+    for (const BoundCase& current : casesAround(-kLargest, kLargest))
+    {
+        SCOPED_TRACE(current.value);
+        node->setPosition(Vec2::ZERO);
+        auto* ease = EaseBezierAction::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)));
+        const float c = current.value;
+        ease->setBezierParamer(c, c, c, c);
+        ease->startWithTarget(node);
+        ease->update(0.5f);
+        EXPECT_FLOAT_EQ(node->getPositionX(), current.kept ? 100.0f * c : 0.0f);
+        ease->stop();
+        // A file's custom curve reads elements 1, 3, 5 and 7; refused, it leaves the time as it is.
+        const float parameters[] = {0.0f, c, 0.0f, c, 0.0f, c, 0.0f, c};
+        EXPECT_FLOAT_EQ(tweenfunc::tweenTo(0.25f, tweenfunc::TweenType::CustomEasing, parameters, 8),
+                        current.kept ? c : 0.25f);
+    }
 }
 
 // Periods and control values from files reach the curves without an ease: a period that would give
