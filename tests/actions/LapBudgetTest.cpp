@@ -85,9 +85,9 @@ TEST_F(LapBudgetTest, RunsBeyondTheBoundWaitForTheNextFrame)
     {
         SCOPED_TRACE(current.laps);
         unsigned int calls = 0;
-        testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(callsPerFrame(Repeat::create(counting(&calls), current.laps + 1), &calls), current.perFrame);
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(output.find(kLogLine) != std::string::npos, current.logged) << output;
         EXPECT_EQ(calls, current.laps);
     }
@@ -98,9 +98,9 @@ TEST_F(LapBudgetTest, RunsOfNoTimeCarryOnOverFramesToTheExactCount)
 {
     unsigned int calls = 0;
     auto* run = Sequence::createWithTwoActions(DelayTime::create(1e-30f), counting(&calls));
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const std::vector<unsigned int> perFrame = callsPerFrame(Repeat::create(run, 2 * kBound + 5), &calls);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(perFrame, (std::vector<unsigned int>{0, kBound, kBound, 5}));
     EXPECT_EQ(calls, 2 * kBound + 5);
     const size_t first = output.find(kLogLine);

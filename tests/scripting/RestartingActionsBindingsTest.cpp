@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace tesmo::test
+{
+namespace restarting_actions
 {
 namespace
 {
@@ -19,6 +22,8 @@ constexpr char kRunsLine[] = "Repeat: more than 10000 runs in one frame; the res
 
 struct Shape
 {
+    friend void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name; }
+
     const char* name;
     const char* script;
     // Calls in each of the first frames, worked out by hand.
@@ -35,7 +40,9 @@ protected:
         BindingTest::SetUp();
         run("scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene) calls = 0 "
             "function count() calls = calls + 1 end");
-        // The scene enters, so that its actions run.
+        // The first pass, of zero delta, draws nothing; the second makes the scene the running one,
+        // whose actions then run.
+        director->mainLoop();
         director->mainLoop();
     }
 
@@ -103,9 +110,10 @@ TEST_P(RestartingActionsBindingsTest, EachFrameEndsAndTheChainGoesOnAtABoundedPa
 {
     const Shape& shape = GetParam();
     run(shape.script);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(callsPerFrame(4), shape.perFrame);
-    const std::string output = testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    const std::vector<std::string> perFrame = callsPerFrame(4);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(perFrame, shape.perFrame);
     if (shape.loggedOnce != nullptr)
         EXPECT_EQ(occurrences(output, shape.loggedOnce), 1u) << output;
     EXPECT_EQ(occurrences(output, shape.loggedOnce == kWaitLine ? kRunsLine : kWaitLine), 0u) << output;
@@ -122,4 +130,5 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RestartingActionsBindingsTest, ::testing::Value
                          });
 
 } // namespace
+} // namespace restarting_actions
 } // namespace tesmo::test
