@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -154,36 +155,72 @@ std::vector<BoundCase> casesAround(float lowest, float highest)
             {below(highest), true}, {highest, true}, {above(highest), false}};
 }
 
-TEST_F(ActionParameterTest, RatesAreKeptExactlyFromTheSmallestToTheLargest)
-{
-    for (const BoundCase& current : casesAround(ActionParameter::kSmallestRate, ActionParameter::kLargestRate))
-    {
-        SCOPED_TRACE(current.value);
-        EXPECT_EQ(ActionParameter::acceptRate(current.value, "test"), current.kept);
-        // Created with it: the straight line's 1 stays when refused.
-        EXPECT_EQ(EaseIn::create(MoveBy::create(1.0f, Vec2::ZERO), current.value)->getRate(),
-                  current.kept ? current.value : 1.0f);
-        auto* ease = EaseOut::create(MoveBy::create(1.0f, Vec2::ZERO), 2.0f);
-        ease->setRate(current.value);
-        EXPECT_EQ(ease->getRate(), current.kept ? current.value : 2.0f);
-    }
-}
-
-TEST_F(ActionParameterTest, PeriodsAreKeptExactlyFromTheSmallestToTheLargestAndZero)
+std::vector<BoundCase> periodCases()
 {
     std::vector<BoundCase> cases = casesAround(ActionParameter::kSmallestPeriod, ActionParameter::kLargestPeriod);
     // 0 stands for the default; the numbers next to it are far below the smallest period.
     cases.insert(cases.end(), {{0.0f, true}, {below(0.0f), false}, {above(0.0f), false}});
-    for (const BoundCase& current : cases)
+    return cases;
+}
+
+struct ParameterRange
+{
+    const char* name;
+    std::vector<BoundCase> cases;
+    // Each of ActionParameter's tests of the value.
+    std::vector<std::function<bool(float)>> accepts;
+    // What an ease created with the value holds, and holds when it was refused.
+    std::function<float(float)> created;
+    float createdWhenRefused;
+    // What an ease given the value by its setter holds, and keeps when it was refused.
+    std::function<float(float)> given;
+    float givenWhenRefused;
+};
+
+MoveBy* stillMove()
+{
+    return MoveBy::create(1.0f, Vec2::ZERO);
+}
+
+TEST_F(ActionParameterTest, RatesAndPeriodsAreKeptExactlyWithinTheirBounds)
+{
+    const ParameterRange ranges[] = {
+        {"rate",
+         casesAround(ActionParameter::kSmallestRate, ActionParameter::kLargestRate),
+         {[](float v) { return ActionParameter::acceptRate(v, "test"); }},
+         [](float v) { return EaseIn::create(stillMove(), v)->getRate(); },
+         1.0f,
+         [](float v)
+         {
+             auto* ease = EaseOut::create(stillMove(), 2.0f);
+             ease->setRate(v);
+             return ease->getRate();
+         },
+         2.0f},
+        {"period",
+         periodCases(),
+         {[](float v) { return ActionParameter::acceptPeriod(v, "test"); },
+          [](float v) { return ActionParameter::usablePeriod(v); }},
+         [](float v) { return EaseElasticOut::create(stillMove(), v)->getPeriod(); },
+         0.3f,
+         [](float v)
+         {
+             auto* ease = EaseElasticIn::create(stillMove(), 0.5f);
+             ease->setPeriod(v);
+             return ease->getPeriod();
+         },
+         0.5f},
+    };
+    for (const ParameterRange& range : ranges)
     {
-        SCOPED_TRACE(current.value);
-        EXPECT_EQ(ActionParameter::acceptPeriod(current.value, "test"), current.kept);
-        EXPECT_EQ(ActionParameter::usablePeriod(current.value), current.kept);
-        EXPECT_EQ(EaseElasticOut::create(MoveBy::create(1.0f, Vec2::ZERO), current.value)->getPeriod(),
-                  current.kept ? current.value : 0.3f);
-        auto* ease = EaseElasticIn::create(MoveBy::create(1.0f, Vec2::ZERO), 0.5f);
-        ease->setPeriod(current.value);
-        EXPECT_EQ(ease->getPeriod(), current.kept ? current.value : 0.5f);
+        for (const BoundCase& current : range.cases)
+        {
+            SCOPED_TRACE(std::string(range.name) + " " + std::to_string(current.value));
+            for (const auto& accepts : range.accepts)
+                EXPECT_EQ(accepts(current.value), current.kept);
+            EXPECT_EQ(range.created(current.value), current.kept ? current.value : range.createdWhenRefused);
+            EXPECT_EQ(range.given(current.value), current.kept ? current.value : range.givenWhenRefused);
+        }
     }
 }
 
