@@ -250,6 +250,23 @@ TEST_F(ActionManagerTest, AnActionAddedByOneAddedInTheSameFrameWaitsForTheNextFr
     EXPECT_EQ(output.find(line, first + 1), std::string::npos) << output;
 }
 
+// Added between two frames, an action is running when the next one begins: what it adds there
+// steps at once.
+TEST_F(ActionManagerTest, WhatAnActionAddedBetweenFramesAddsStepsInTheNextFrame)
+{
+    run("a1", a);
+    frame();
+    ProbeInterval* second = run("a2", a);
+    second->onStep = [this, added = false]() mutable
+    {
+        if (added)
+            return;
+        added = true;
+        run("a3", a);
+    };
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.step", "a3.step"}));
+}
+
 TEST_F(ActionManagerTest, PausingAllRunningTargetsReturnsThoseItPaused)
 {
     TrackedRef c{"C"};
