@@ -1060,6 +1060,46 @@ local function dumpGLState(add)
     for i, entry in ipairs(glStateSetters) do add("glStateSetter", i - 1, entry.key) end
     for i, value in ipairs(GL_HOSTILE_ENUMS) do add("glHostileEnum", i - 1, string.format("%.17g", value)) end
     for i, value in ipairs(GL_HOSTILE_NUMBERS) do add("glHostileNumber", i - 1, string.format("%.17g", value)) end
+-- Actions that start themselves again, as scripts write them by mistake: a call that runs its own
+-- action anew (first, or before a wait), repeats of calls whose runs take no time, a repeat inside
+-- a repeat, and an endless repeat of calls. Every frame must still end. Bytes: shape, node (a live
+-- one, else the running scene), count (from the counts below).
+local RESTART_COUNTS = {0, 1, 2, 3, 10000, 10001, 1e9, 2 ^ 31, 2 ^ 32 - 1}
+local RESTART_SHAPES = {
+    function(node, run) -- a call, then a wait, run again by the call
+        local function round() run(cc.Sequence:create(cc.CallFunc:create(round), cc.DelayTime:create(0.1))) end
+        round()
+    end,
+    function(node, run) -- a call that runs itself anew
+        local function again() run(cc.CallFunc:create(again)) end
+        again()
+    end,
+    function(node, run, count) run(cc.Repeat:create(cc.CallFunc:create(function() end), count)) end,
+    function(node, run, count)
+        run(cc.Repeat:create(cc.Sequence:create(cc.DelayTime:create(1e-30), cc.CallFunc:create(function() end)), count))
+    end,
+    function(node, run, count)
+        run(cc.Repeat:create(cc.Repeat:create(cc.CallFunc:create(function() end), count), count))
+    end,
+    function(node, run, count)
+        run(cc.Sequence:create(cc.Repeat:create(cc.CallFunc:create(function() end), count), cc.DelayTime:create(0)))
+    end,
+    function(node, run)
+        local call = cc.CallFunc:create(function() end)
+        run(cc.RepeatForever:create(cc.Sequence:create(call, call:clone(), cc.DelayTime:create(1e-30))))
+    end,
+}
+
+local function restartingStep()
+    local shape, nodeChoice, count = byte() % #RESTART_SHAPES + 1, byte(), pick(RESTART_COUNTS, byte())
+    local node = pick(liveOf("cc.Node"), nodeChoice) or runningScene()
+    if not alive(node) then return end
+    trace(string.format("-- actions that start themselves again, shape %d, count %.17g, on %s", shape, count,
+                        describe(node)))
+    local function run(action)
+        if alive(node) and action then pcall(node.runAction, node, action) end
+    end
+    pcall(RESTART_SHAPES[shape], node, run, count)
 end
 
 local STEPS = {
@@ -1068,6 +1108,8 @@ local STEPS = {
     "forget",
     "glState",
 }
+-- Actions that start themselves again.
+STEPS[#STEPS + 1] = "restarting"
 
 local function runStep(sender)
     if inBody > 0 then bodySteps = bodySteps + 1 else steps = steps + 1 end
@@ -1098,6 +1140,7 @@ local function runStep(sender)
     elseif kind == "owner" then ownerStep()
     elseif kind == "forget" then forgetStep()
     elseif kind == "glState" then glStateStep()
+    elseif kind == "restarting" then restartingStep()
     end
 end
 

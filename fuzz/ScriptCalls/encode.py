@@ -560,6 +560,17 @@ class Encoder:
             pool = self.n.gl_hostile_enums if kind == "glenum" else self.n.gl_hostile_numbers
             self.byte(self.index(pool, value, f"hostile GL {kind}"))
 
+
+    RESTART_COUNTS = (0, 1, 2, 3, 10000, 10001, 1e9, 2 ** 31, 2 ** 32 - 1)
+
+    def restarting(self, shape, count=0, node=0):
+        """Actions that start themselves again: shape of the driver's RESTART_SHAPES, count of
+        RESTART_COUNTS, on the node-th most recent live node (the running scene when there is none)."""
+        self.step("restarting")
+        self.byte(shape)
+        self.byte(node)
+        self.byte(self.RESTART_COUNTS.index(count))
+
     def plain(self, key, *args, form=None):
         """Calls a plain function ("gl.bufferData", "tolua.takeownership") by key."""
         self.step("plain")

@@ -1138,3 +1138,15 @@ seed("read-dispatches-a-listener-reentering")(
 
 # GL state set before the engine draws, in a file of its own.
 import gl_state_seeds  # noqa: E402,F401
+
+
+# Actions that start themselves again (the driver's restarting step), on the running scene: each
+# frame must end while the chain goes on.
+for _shape, _count, _name in [(0, 0, "restarting-call-then-wait-runs-itself-again"),
+                              (1, 0, "restarting-bare-call-runs-itself-anew"),
+                              (2, 1e9, "restarting-repeat-of-a-call-a-billion-times"),
+                              (3, 2 ** 31, "restarting-repeat-of-no-time-and-a-call-2-31-times"),
+                              (4, 10001, "restarting-repeat-of-a-repeat-of-a-call"),
+                              (5, 2 ** 32 - 1, "restarting-sequence-after-a-repeat-of-a-call"),
+                              (6, 0, "restarting-endless-repeat-of-calls")]:
+    seed(_name)(lambda e, s=_shape, c=_count: (e.restarting(s, c), e.frames(4), e.frames(4)))

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +211,60 @@ TEST_F(ActionManagerTest, AnActionAddedDuringTheFrameToALaterOrTheSameNodeStepsI
         run("a2", a);
     };
     EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.step", "b1.step", "b2.step"}));
+}
+
+// Each link of the chain, at its first step, adds the next (g1 adds g2, ...). g1 runs from before
+// the frame: g2, which it adds, steps in that frame; g3, added by g2, waits for the next, where it
+// adds g4, which steps at once. So every frame two links join, one log line in all.
+TEST_F(ActionManagerTest, AnActionAddedByOneAddedInTheSameFrameWaitsForTheNextFrame)
+{
+    std::function<void(int)> addLink = [&](int link)
+    {
+        ProbeInterval* action = run(("g" + std::to_string(link)).c_str(), a);
+        auto added = std::make_shared<bool>(false);
+        action->onStep = [&addLink, link, added]
+        {
+            if (*added)
+                return;
+            *added = true;
+            addLink(link + 1);
+        };
+    };
+    addLink(1);
+    const std::vector<EventLog> frames = {
+        {"g1.step", "g2.step"},
+        {"g1.step", "g2.step", "g3.step", "g4.step"},
+        {"g1.step", "g2.step", "g3.step", "g4.step", "g5.step", "g6.step"},
+    };
+    testing::internal::CaptureStdout();
+    for (const EventLog& expected : frames)
+    {
+        EXPECT_EQ(frame(), expected);
+        // The waiting link is listed and started already.
+        EXPECT_EQ(manager.getNumberOfRunningActionsInTarget(asNode(&a)), static_cast<ssize_t>(expected.size() + 1));
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string line = "ActionManager: an action added by one added in this same frame waits for the next frame";
+    const size_t first = output.find(line);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, first + 1), std::string::npos) << output;
+}
+
+// Added between two frames, an action is running when the next one begins: what it adds there
+// steps at once.
+TEST_F(ActionManagerTest, WhatAnActionAddedBetweenFramesAddsStepsInTheNextFrame)
+{
+    run("a1", a);
+    frame();
+    ProbeInterval* second = run("a2", a);
+    second->onStep = [this, added = false]() mutable
+    {
+        if (added)
+            return;
+        added = true;
+        run("a3", a);
+    };
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "a2.step", "a3.step"}));
 }
 
 TEST_F(ActionManagerTest, PausingAllRunningTargetsReturnsThoseItPaused)

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -127,6 +129,122 @@ TEST_F(ActionParameterTest, ParametersWithinTheirBoundsAreKept)
               ActionParameter::kLargestPeriod);
     // A rate refused at creation leaves the straight line.
     EXPECT_EQ(EaseIn::create(MoveBy::create(1.0f, Vec2::ZERO), -1.0f)->getRate(), 1.0f);
+}
+
+// Each bound of each range and its float neighbours on both sides: the bound and the neighbour
+// inside are kept exactly, the neighbour outside is refused and the value before it stays.
+struct BoundCase
+{
+    float value;
+    bool kept;
+};
+
+float below(float value)
+{
+    return std::nextafter(value, -kInfinity);
+}
+
+float above(float value)
+{
+    return std::nextafter(value, kInfinity);
+}
+
+std::vector<BoundCase> casesAround(float lowest, float highest)
+{
+    return {{below(lowest), false}, {lowest, true},   {above(lowest), true},
+            {below(highest), true}, {highest, true}, {above(highest), false}};
+}
+
+std::vector<BoundCase> periodCases()
+{
+    std::vector<BoundCase> cases = casesAround(ActionParameter::kSmallestPeriod, ActionParameter::kLargestPeriod);
+    // 0 stands for the default; the numbers next to it are far below the smallest period.
+    cases.insert(cases.end(), {{0.0f, true}, {below(0.0f), false}, {above(0.0f), false}});
+    return cases;
+}
+
+struct ParameterRange
+{
+    const char* name;
+    std::vector<BoundCase> cases;
+    // Each of ActionParameter's tests of the value.
+    std::vector<std::function<bool(float)>> accepts;
+    // What an ease created with the value holds, and holds when it was refused.
+    std::function<float(float)> created;
+    float createdWhenRefused;
+    // What an ease given the value by its setter holds, and keeps when it was refused.
+    std::function<float(float)> given;
+    float givenWhenRefused;
+};
+
+MoveBy* stillMove()
+{
+    return MoveBy::create(1.0f, Vec2::ZERO);
+}
+
+TEST_F(ActionParameterTest, RatesAndPeriodsAreKeptExactlyWithinTheirBounds)
+{
+    const ParameterRange ranges[] = {
+        {"rate",
+         casesAround(ActionParameter::kSmallestRate, ActionParameter::kLargestRate),
+         {[](float v) { return ActionParameter::acceptRate(v, "test"); }},
+         [](float v) { return EaseIn::create(stillMove(), v)->getRate(); },
+         1.0f,
+         [](float v)
+         {
+             auto* ease = EaseOut::create(stillMove(), 2.0f);
+             ease->setRate(v);
+             return ease->getRate();
+         },
+         2.0f},
+        {"period",
+         periodCases(),
+         {[](float v) { return ActionParameter::acceptPeriod(v, "test"); },
+          [](float v) { return ActionParameter::usablePeriod(v); }},
+         [](float v) { return EaseElasticOut::create(stillMove(), v)->getPeriod(); },
+         0.3f,
+         [](float v)
+         {
+             auto* ease = EaseElasticIn::create(stillMove(), 0.5f);
+             ease->setPeriod(v);
+             return ease->getPeriod();
+         },
+         0.5f},
+    };
+    for (const ParameterRange& range : ranges)
+    {
+        for (const BoundCase& current : range.cases)
+        {
+            SCOPED_TRACE(std::string(range.name) + " " + std::to_string(current.value));
+            for (const auto& accepts : range.accepts)
+                EXPECT_EQ(accepts(current.value), current.kept);
+            EXPECT_EQ(range.created(current.value), current.kept ? current.value : range.createdWhenRefused);
+            EXPECT_EQ(range.given(current.value), current.kept ? current.value : range.givenWhenRefused);
+        }
+    }
+}
+
+// Four equal control values c make the Bezier curve c at any time: a move of 100 along x then
+// stands at 100 * c; refused values leave the curve at 0. A file's custom curve is bounded alike.
+TEST_F(ActionParameterTest, ControlValuesAreKeptExactlyWithinTheLargestOfZero)
+{
+    constexpr float kLargest = ActionParameter::kLargestControlValue;
+    for (const BoundCase& current : casesAround(-kLargest, kLargest))
+    {
+        SCOPED_TRACE(current.value);
+        node->setPosition(Vec2::ZERO);
+        auto* ease = EaseBezierAction::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)));
+        const float c = current.value;
+        ease->setBezierParamer(c, c, c, c);
+        ease->startWithTarget(node);
+        ease->update(0.5f);
+        EXPECT_FLOAT_EQ(node->getPositionX(), current.kept ? 100.0f * c : 0.0f);
+        ease->stop();
+        // A file's custom curve reads elements 1, 3, 5 and 7; refused, it leaves the time as it is.
+        const float parameters[] = {0.0f, c, 0.0f, c, 0.0f, c, 0.0f, c};
+        EXPECT_FLOAT_EQ(tweenfunc::tweenTo(0.25f, tweenfunc::TweenType::CustomEasing, parameters, 8),
+                        current.kept ? c : 0.25f);
+    }
 }
 
 // Periods and control values from files reach the curves without an ease: a period that would give

@@ -1,5 +1,7 @@
 #include "actions/ActionInterval.h"
 
+#include "actions/LapBudget.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -21,7 +23,7 @@ bool ActionInterval::initWithDuration(float duration)
 
 bool ActionInterval::isDone() const
 {
-    return !(_duration > 0.0f) || _elapsed >= _duration;
+    return !_lapsOwed && (!(_duration > 0.0f) || _elapsed >= _duration);
 }
 
 void ActionInterval::startWithTarget(Node* target)
@@ -29,9 +31,18 @@ void ActionInterval::startWithTarget(Node* target)
     FiniteTimeAction::startWithTarget(target);
     _elapsed = 0.0f;
     _firstTick = true;
+    _lapsOwed = false;
 }
 
 void ActionInterval::step(float dt)
+{
+    LapBudget budget;
+    const LapBudget::Watch watch;
+    stepProgress(dt);
+    _lapsOwed = watch.lapsOwed();
+}
+
+void ActionInterval::stepProgress(float dt)
 {
     if (_firstTick)
     {

@@ -8,7 +8,8 @@ namespace tesmo
 // An action spread over its duration: step() turns frame time into a progress
 // between 0 and 1 for update(). The first step after a start reports 0 whatever
 // its dt; time counts from the second step on. An action without duration (0 or less
-// held) reports 1 at its first step and is done.
+// held) reports 1 at its first step and is done. A step that left repeats' laps owed (LapBudget)
+// is not done, whatever the time: the laps run in the steps after it.
 class ActionInterval : public FiniteTimeAction
 {
 public:
@@ -35,6 +36,11 @@ protected:
 
     float _elapsed = 0.0f;
     bool _firstTick = true;
+
+private:
+    void stepProgress(float dt);
+
+    bool _lapsOwed = false;
 };
 
 } // namespace tesmo

@@ -161,7 +161,30 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
             deleteHashElement(element);
         return;
     }
+    if (_updating)
+        noteAddedDuringUpdate(action);
     action->startWithTarget(target);
+}
+
+void ActionManager::noteAddedDuringUpdate(Action* action)
+{
+    const Action* adder = _currentTarget != nullptr ? _currentTarget->currentAction : nullptr;
+    const bool waits = adder != nullptr && _addedThisUpdate.find(adder) != _addedThisUpdate.end();
+    // Assigned, not inserted: a new action may have the address of one freed in this update.
+    _addedThisUpdate[action] = waits;
+    if (waits && !_waitLogged)
+    {
+        _waitLogged = true;
+        log("ActionManager: an action added by one added in this same frame waits for the next frame");
+    }
+}
+
+bool ActionManager::waitsForNextUpdate(Action* action) const
+{
+    if (_addedThisUpdate.empty())
+        return false;
+    const auto found = _addedThisUpdate.find(action);
+    return found != _addedThisUpdate.end() && found->second;
 }
 
 void ActionManager::removeAllActions()
@@ -340,6 +363,7 @@ void ActionManager::update(float dt)
                        ReentryGuard::Through::Anything);
     if (!guard.entered())
         return;
+    _updating = true;
     Element* element = _targets;
     _currentTarget = element;
     _currentTargetSalvaged = false;
@@ -358,6 +382,8 @@ void ActionManager::update(float dt)
             deleteHashElement(element);
         element = next;
     }
+    _updating = false;
+    _addedThisUpdate.clear();
 }
 
 void ActionManager::stepActionsOf(Element* element, float dt)
@@ -366,6 +392,8 @@ void ActionManager::stepActionsOf(Element* element, float dt)
     for (element->actionIndex = 0; element->actionIndex < element->actions->count; ++element->actionIndex)
     {
         auto* action = static_cast<Action*>(element->actions->items[element->actionIndex]);
+        if (waitsForNextUpdate(action))
+            continue;
         element->currentAction = action;
         element->currentActionSalvaged = false;
 

@@ -4,6 +4,7 @@
 #include "core/Vector.h"
 
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace tesmo
@@ -19,6 +20,12 @@ class Node;
 //
 // Re-entrant: a step may add or remove any actions, its own and its node's included;
 // what is removed during its own step lives until the step returns.
+//
+// An action added during update() starts at once and, on the node being stepped or a later one,
+// steps in the same update, when an action that was running when the update began added it (or
+// no action did). One that an action added in this same update added waits for the next update:
+// an action that adds its like again (a call-function that runs itself anew) so runs one
+// generation per update instead of ending no frame. The first such wait is logged.
 //
 // A node whose own manager this is (Node::setActionManager) holds it, while the manager and
 // the node's actions hold the node: such a pair keeps itself alive. When the Director ends,
@@ -93,6 +100,10 @@ private:
     bool holds(Action* action, Node* target) const;
     std::vector<Ref*> pauseRunningTargets();
     void stepActionsOf(Element* element, float dt);
+    // Files an action added during the update: it waits when the action stepping now was itself
+    // added in this update.
+    void noteAddedDuringUpdate(Action* action);
+    bool waitsForNextUpdate(Action* action) const;
     void removeActionFrom(Element* element, Action* action);
     void removeActionAtIndex(ssize_t index, Element* element);
     void deleteHashElement(Element* element);
@@ -100,6 +111,10 @@ private:
     Element* _targets = nullptr;
     Element* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
+    bool _updating = false;
+    // The actions added during the update in progress, each with whether it waits for the next.
+    std::unordered_map<const Action*, bool> _addedThisUpdate;
+    bool _waitLogged = false;
 };
 
 } // namespace tesmo

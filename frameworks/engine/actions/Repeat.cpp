@@ -1,6 +1,7 @@
 #include "actions/Repeat.h"
 
 #include "actions/ActionNesting.h"
+#include "actions/LapBudget.h"
 #include "core/DeferredRelease.h"
 
 #include "actions/ActionInstant.h"
@@ -110,7 +111,19 @@ void Repeat::finishRunsUpTo(unsigned int runs)
 {
     while (_total < runs && isRunningOnStartTarget())
     {
+        if (!LapBudget::takeLap())
+        {
+            if (!_lapsWaitLogged)
+                log("Repeat: more than %u runs in one frame; the rest run in the frames after it",
+                    LapBudget::kLapsPerStep);
+            _lapsWaitLogged = true;
+            return;
+        }
+        const LapBudget::Watch watch;
         _innerAction->update(1.0f);
+        // A repeat inside left laps for the next step: this run has not ended yet.
+        if (watch.lapsOwed())
+            return;
         ++_total;
         _innerAction->stop();
         // The inner action (a script's call) may have stopped this one meanwhile.
@@ -124,8 +137,10 @@ void Repeat::update(float time)
     ActionNesting nesting;
     if (!nesting || !isRunningOnStartTarget() || std::isnan(time))
         return;
+    const LapBudget budget;
+    const LapBudget::Watch watch;
     finishRunsUpTo(runsEndedAt(time));
-    if (_total >= _times || _actionInstant || !isRunningOnStartTarget())
+    if (watch.lapsOwed() || _total >= _times || _actionInstant || !isRunningOnStartTarget())
         return;
     const float runTime = static_cast<float>(static_cast<double>(time) * static_cast<double>(_times) - _total);
     // Below 0 only before the first run ends (an ease's overshoot); a finished run is not undone.

@@ -9,7 +9,7 @@ namespace tesmo
 // inner action gets its own progress in the current run, so it only moves forward, and it
 // runs exactly the count, whatever the rounding of the frame times. An instant action runs
 // one time fewer than the count (scripts count on it): 3 gives two runs, 1 and 0 none, all
-// at the first progress past 0.
+// at the first progress past 0. Runs beyond LapBudget's in one step wait for the steps after it.
 class Repeat : public ActionInterval
 {
 public:
@@ -47,6 +47,7 @@ private:
     unsigned int _times = 0;
     unsigned int _total = 0;
     bool _actionInstant = false;
+    bool _lapsWaitLogged = false;
 };
 
 } // namespace tesmo

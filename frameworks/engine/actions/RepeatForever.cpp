@@ -1,6 +1,7 @@
 #include "actions/RepeatForever.h"
 
 #include "actions/ActionNesting.h"
+#include "actions/LapBudget.h"
 #include "core/DeferredRelease.h"
 
 #include "core/Log.h"
@@ -80,6 +81,8 @@ void RepeatForever::step(float dt)
     ActionNesting nesting;
     if (!nesting || !isRunningOnStartTarget())
         return;
+    // One budget for the run's steps and the restart's.
+    const LapBudget budget;
     _innerAction->step(dt);
     if (!_innerAction->isDone())
         return;

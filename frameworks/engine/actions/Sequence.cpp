@@ -1,6 +1,7 @@
 #include "actions/Sequence.h"
 
 #include "actions/ActionNesting.h"
+#include "actions/LapBudget.h"
 #include "core/DeferredRelease.h"
 
 #include "actions/PairFold.h"
@@ -111,13 +112,16 @@ void Sequence::update(float time)
     if (found == 1 && _last == -1)
     {
         _actions[0]->startWithTarget(_target);
-        _actions[0]->update(1.0f);
-        _actions[0]->stop();
+        if (!finishFirstPart())
+        {
+            _last = 0;
+            return;
+        }
     }
     else if (found == 1 && _last == 0)
     {
-        _actions[0]->update(1.0f);
-        _actions[0]->stop();
+        if (!finishFirstPart())
+            return;
     }
     else if (found == 0 && _last == 1)
     {
@@ -137,6 +141,17 @@ void Sequence::update(float time)
         _actions[found]->startWithTarget(_target);
     _actions[found]->update(partTime);
     _last = found;
+}
+
+bool Sequence::finishFirstPart()
+{
+    const LapBudget::Watch watch;
+    _actions[0]->update(1.0f);
+    // Repeats inside it left laps for the next step: the first part goes on until they ran.
+    if (watch.lapsOwed() && isRunningOnStartTarget())
+        return false;
+    _actions[0]->stop();
+    return true;
 }
 
 } // namespace tesmo

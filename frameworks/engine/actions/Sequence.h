@@ -40,6 +40,9 @@ protected:
     bool initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* second);
 
 private:
+    // Gives the first part its end and stops it; false, leaving it running, while it owes laps.
+    bool finishFirstPart();
+
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};
     // Progress at which the second part begins.
     float _split = 0.0f;

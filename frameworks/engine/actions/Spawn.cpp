@@ -1,6 +1,7 @@
 #include "actions/Spawn.h"
 
 #include "actions/ActionNesting.h"
+#include "actions/LapBudget.h"
 #include "core/DeferredRelease.h"
 
 #include "actions/DelayTime.h"
@@ -90,6 +91,7 @@ void Spawn::startWithTarget(Node* target)
 {
     ActionInterval::startWithTarget(target);
     _momentPassed = false;
+    _partOwesLaps[0] = _partOwesLaps[1] = false;
     if (ActionNesting nesting; nesting)
     {
         _one->startWithTarget(target);
@@ -114,18 +116,31 @@ void Spawn::update(float time)
         return;
     if (_moment)
     {
-        if (_momentPassed)
-            return;
-        _momentPassed = true;
-        time = 1.0f;
+        updateMoment();
+        return;
     }
     _one->update(time);
     _two->update(time);
 }
 
+void Spawn::updateMoment()
+{
+    FiniteTimeAction* const parts[] = {_one, _two};
+    for (int part = 0; part < 2; ++part)
+    {
+        // Again only for a part whose repeats left laps for this step.
+        if (_momentPassed && !_partOwesLaps[part])
+            continue;
+        const LapBudget::Watch watch;
+        parts[part]->update(1.0f);
+        _partOwesLaps[part] = watch.lapsOwed();
+    }
+    _momentPassed = true;
+}
+
 bool Spawn::isDone() const
 {
-    return _momentPassed || ActionInterval::isDone();
+    return (_momentPassed && !_partOwesLaps[0] && !_partOwesLaps[1]) || ActionInterval::isDone();
 }
 
 } // namespace tesmo

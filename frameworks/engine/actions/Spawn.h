@@ -11,7 +11,8 @@ namespace tesmo
 // Runs two actions side by side for the longer one's duration; the shorter one is padded
 // with a DelayTime. Longer groups nest pairs. A spawn of two parts without duration is a
 // moment: it hands its parts their end once per run and is then done, so instants in it
-// (which act at any update) are not called again by later updates.
+// (which act at any update) are not called again by later updates; a part whose repeats left laps
+// for later steps (LapBudget) gets its end again in those steps, until they ran.
 class Spawn : public ActionInterval
 {
 public:
@@ -45,8 +46,11 @@ protected:
 private:
     FiniteTimeAction* _one = nullptr;
     FiniteTimeAction* _two = nullptr;
+    void updateMoment();
+
     bool _moment = false;
     bool _momentPassed = false;
+    bool _partOwesLaps[2] = {false, false};
 };
 
 } // namespace tesmo
