@@ -30,6 +30,7 @@
 #include "sprites-text-menus/LabelAtlas.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+#include "ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -113,11 +114,12 @@ protected:
                                                           {"spritesheets", Value(ValueVector{Value(stem + ".plist")})}})}});
     }
 
-    static bool hasFrameOf(const std::string& named)
+    // Whether a target sheet's frames were read.
+    static bool hasTargetFrame()
     {
         SpriteFrameCache* frames = SpriteFrameCache::getInstance();
         return frames->getSpriteFrameByName("beside_frame") != nullptr ||
-               frames->getSpriteFrameByName("secret_frame") != nullptr || named.empty();
+               frames->getSpriteFrameByName("secret_frame") != nullptr;
     }
 
     std::vector<ReferenceReader> readers();
@@ -163,7 +165,7 @@ std::vector<ReferenceReader> ReferencedFilesOfEveryReader::readers()
                  ValueMap{{"animations", Value(ValueMap{})},
                           {"properties", Value(ValueMap{{"format", Value(2)},
                                                         {"spritesheets", Value(ValueVector{Value(named)})}})}}));
-             return hasFrameOf("");
+             return hasTargetFrame();
          }},
         {"particle list texture", {"effects/ParticleTextureLoader.cpp"}, "", ".png",
          [&](int n, const std::string& named)
@@ -241,6 +243,14 @@ std::vector<ReferenceReader> ReferencedFilesOfEveryReader::readers()
              ui::Widget* widget = studio::GUIReader::getInstance()->widgetFromJsonFile(numbered("layout", n, ".json").c_str());
              return widget != nullptr && widget->getVirtualRendererSize().width == 8.0f;
          }},
+        {"layout text font", {"editor-support/studio/LayoutResourceNames.cpp"}, "d/", ".png",
+         [&](int n, const std::string& named)
+         {
+             writeText(numbered("font", n, ".json"), layoutOf(widgetOf("Text", R"("fontName": ")" + named + "\"")));
+             auto* text = dynamic_cast<ui::Text*>(
+                 studio::GUIReader::getInstance()->widgetFromJsonFile(numbered("font", n, ".json").c_str()));
+             return text != nullptr && text->getFontName().find(named) != std::string::npos;
+         }},
         {"scene component file", {"editor-support/studio/ComponentFields.cpp"}, "", ".png",
          [&](int, const std::string& named)
          {
@@ -265,7 +275,7 @@ std::vector<ReferenceReader> ReferencedFilesOfEveryReader::readers()
              const std::string name = "armature" + std::to_string(n);
              writeText(numbered("armature", n, ".ExportJson"), jsonOf(heroExport(name, {"walk"}, "0.5", "1", {named})));
              studio::ArmatureDataManager::getInstance()->addArmatureFileInfo(numbered("armature", n, ".ExportJson"));
-             return hasFrameOf("");
+             return hasTargetFrame();
          }},
         {"armature particle display", {"editor-support/studio/armature/DisplayFactory.cpp"}, "d/", ".plist",
          [&](int n, const std::string& named)
