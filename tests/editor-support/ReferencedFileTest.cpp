@@ -39,7 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
@@ -294,14 +294,29 @@ std::vector<ReferenceReader> ReferencedFilesOfEveryReader::readers()
     };
 }
 
+// Whether the text calls the function: its name, not part of a longer one, then "(".
+bool calls(const std::string& text, const std::string& function)
+{
+    const auto isNamePart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = text.find(function); at != std::string::npos; at = text.find(function, at + 1))
+    {
+        size_t next = at + function.size();
+        while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next])))
+            ++next;
+        if ((at == 0 || !isNamePart(text[at - 1])) && next < text.size() && text[next] == '(')
+            return true;
+    }
+    return false;
+}
+
 // Every engine source (relative to frameworks/engine) that calls the check or one of the joins
 // built on it, the check's own file left out.
 std::set<std::string> sourcesCallingTheCheck()
 {
     // The sample resources lie in frameworks/runtime-src/res of the source tree.
     const fs::path frameworks = fs::path(TESMO_SAMPLE_RESOURCES).parent_path().parent_path();
-    const std::regex call(R"(\b(isReferencedFileAllowed|vetReferencedFile|referencedFileBeside|)"
-                          R"(resolveInsideReadableFolders|logUnloadedReference)\s*\()");
+    const char* const checks[] = {"isReferencedFileAllowed", "vetReferencedFile", "referencedFileBeside",
+                                  "resolveInsideReadableFolders", "logUnloadedReference"};
     std::set<std::string> callers;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(frameworks))
     {
@@ -311,11 +326,11 @@ std::set<std::string> sourcesCallingTheCheck()
         const std::string relative = path.lexically_relative(frameworks / "engine").generic_string();
         if (relative == "core/Utils.cpp" || relative == "core/Utils.h")
             continue;
-        std::ifstream in(path);
+        std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         const std::string body = text.str();
-        if (std::regex_search(body, call))
+        if (std::any_of(std::begin(checks), std::end(checks), [&](const char* check) { return calls(body, check); }))
             callers.insert(relative);
     }
     return callers;
