@@ -13,9 +13,12 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/SceneFixtures.h"
+#include "editor-support/studio/SerializeRecord.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/timeline/NodeReader.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
 #include "effects/ParticleFixtures.h"
@@ -289,7 +292,11 @@ std::vector<ReferenceReader> ReferencedFilesOfEveryReader::readers()
              studio::ArmatureDataManager::getInstance()->addArmatureFileInfo(numbered("particles", n, ".ExportJson"));
              studio::Armature* armature = studio::Armature::create(name);
              studio::Bone* bone = armature != nullptr ? armature->getBone("b") : nullptr;
-             return bone != nullptr && dynamic_cast<ParticleSystemQuad*>(bone->getDisplayRenderNode()) != nullptr;
+             if (bone == nullptr)
+                 return false;
+             const auto& displays = bone->getDisplayManager()->getDecorativeDisplayList();
+             return std::any_of(displays.begin(), displays.end(), [](const studio::DecorativeDisplay* display)
+                                { return dynamic_cast<ParticleSystemQuad*>(display->getDisplay()) != nullptr; });
          }},
     };
 }
