@@ -7,6 +7,9 @@
 #include "3d/ModelFixtures.h"
 #include "3d/Sprite3D.h"
 #include "editor-support/builder/BuilderFixtures.h"
+#include "editor-support/builder/CCBKeyframe.h"
+#include "editor-support/builder/CCBSequence.h"
+#include "editor-support/builder/CCBSequenceProperty.h"
 #include "editor-support/studio/ActionFixtures.h"
 #include "editor-support/studio/ArmatureExports.h"
 #include "editor-support/studio/ComRender.h"
@@ -228,6 +231,26 @@ std::vector<ReferenceReader> ReferencedFilesOfEveryReader::readers()
              auto* sprite = dynamic_cast<Sprite*>(read(document));
              return sprite != nullptr && sprite->getTexture() != nullptr &&
                     sprite->getTexture()->getContentSize().width == 8.0f;
+         }},
+        {"Builder label font", {"editor-support/builder/CCBReader.cpp"}, "", ".png",
+         [&](int, const std::string& named)
+         {
+             CcbiDocument document;
+             document.root = ccbiNode("CCLabelTTF", {{ccbi::FontTTF, "fontName", ccbi::text(named)}});
+             auto* label = dynamic_cast<Label*>(read(document));
+             return label != nullptr && label->getSystemFontName() == named;
+         }},
+        {"Builder sound key", {"editor-support/builder/CCBReader.cpp"}, "", ".png",
+         [&](int, const std::string& named)
+         {
+             CcbiDocument document;
+             document.sequences = {CcbiSequence{1.0f, "A", 0, -1, {}, {{0.0f, named}}}};
+             document.root = ccbiNode("CCNode");
+             Node* root = read(document);
+             builder::CCBSequenceProperty* channel =
+                 root != nullptr ? managerOf(root)->getSequences().at(0)->getSoundChannel() : nullptr;
+             return channel != nullptr &&
+                    channel->getKeyframes().at(0)->getValue().asValueVector()[0].asString() == named;
          }},
         {"Builder animation list", {"editor-support/builder/NodeLoader.cpp"}, "", ".anim",
          [&](int, const std::string& named)
