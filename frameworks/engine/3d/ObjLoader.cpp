@@ -321,7 +321,7 @@ std::string ObjLoader::LoadMtl(MaterialMap& material_map, const char* filename, 
     const std::unique_ptr<unsigned char, FreeBytes> bytes(FileUtils::getInstance()->getFileData(allowed, "rb", &size));
     if (bytes == nullptr)
     {
-        utils::logUnloadedReference(base, name, "is no file that can be read");
+        utils::logUnloadedReference("Model", base, name, "is no file that can be read");
         return cannotOpen(path);
     }
     const std::string text(reinterpret_cast<const char*>(bytes.get()), static_cast<size_t>(size));

@@ -296,25 +296,30 @@ const char* referencedFileRefusal(const std::string& referencedName, const std::
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name)
 {
     std::string path = folder + name;
-    if (isReferencedFileAllowed(name, path))
-        return path;
-    logUnloadedReference(folder, name, referencedFileRefusal(name, path));
-    return {};
+    return vetReferencedFile("Model", folder, name, path) ? path : std::string();
 }
 
 std::string referencedFileBeside(const std::string& fileFullPath, const std::string& name, const char* askedBy)
 {
     std::string path = FileUtils::getInstance()->fullPathFromRelativeFile(name, fileFullPath);
-    if (isReferencedFileAllowed(name, path))
-        return path;
-    log("%s: \"%s\" of \"%s\" %s; it is not loaded", askedBy, name.c_str(), fileFullPath.c_str(),
-        referencedFileRefusal(name, path));
-    return {};
+    return vetReferencedFile(askedBy, fileFullPath, name, path) ? path : std::string();
 }
 
-void logUnloadedReference(const std::string& folder, const std::string& name, const char* reason)
+bool vetReferencedFile(const char* askedBy, const std::string& file, const std::string& name,
+                       const std::string& fullPath)
 {
-    log("Model: \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), folder.c_str(), reason);
+    if (isReferencedFileAllowed(name, fullPath))
+        return true;
+    logUnloadedReference(askedBy, file, name, referencedFileRefusal(name, fullPath));
+    return false;
+}
+
+void logUnloadedReference(const char* askedBy, const std::string& file, const std::string& name, const char* reason)
+{
+    if (file.empty())
+        log("%s: \"%s\" %s; it is not loaded", askedBy, name.c_str(), reason);
+    else
+        log("%s: \"%s\" of \"%s\" %s; it is not loaded", askedBy, name.c_str(), file.c_str(), reason);
 }
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fileName)

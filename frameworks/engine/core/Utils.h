@@ -48,15 +48,18 @@ bool isReferencedFileAllowed(const std::string& referencedName, const std::strin
 // "lies outside the resource folders".
 const char* referencedFileRefusal(const std::string& referencedName, const std::string& fullPath);
 // folder + name when isReferencedFileAllowed allows it (a model's texture or material library),
-// else "" with a log line.
+// else "" with the log line of vetReferencedFile, asked by "Model".
 std::string resolveInsideReadableFolders(const std::string& folder, const std::string& name);
-// The log line of a model's reference that is not loaded: "Model: "<name>" of "<folder>" <reason>;
-// it is not loaded".
-void logUnloadedReference(const std::string& folder, const std::string& name, const char* reason);
+// The one log line of a name read from a file that is not loaded: "<askedBy>: "<name>" of
+// "<file>" <reason>; it is not loaded" (without the "of" part when file is "").
+void logUnloadedReference(const char* askedBy, const std::string& file, const std::string& name, const char* reason);
+// The one check of a name read from file once its reader has resolved it to fullPath: whether
+// isReferencedFileAllowed allows it; when not, the log line above with referencedFileRefusal's reason.
+bool vetReferencedFile(const char* askedBy, const std::string& file, const std::string& name,
+                       const std::string& fullPath);
 
 // The full path of a name read from a file (a list's image, a font's page) taken beside that
-// file's full path, when isReferencedFileAllowed allows it; else "" with the log line
-// "<askedBy>: "<name>" of "<file>" <reason>; it is not loaded".
+// file's full path, when vetReferencedFile allows it; else "" with its log line.
 std::string referencedFileBeside(const std::string& fileFullPath, const std::string& name, const char* askedBy);
 
 // Every node that Node::enumerateChildren reports for the pattern, in the order

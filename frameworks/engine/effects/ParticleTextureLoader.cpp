@@ -51,11 +51,13 @@ Texture2D* ParticleTextureLoader::loadImageFile(const std::string& textureFileNa
     if (nameBesideList.empty() || cache == nullptr)
         return nullptr;
     FileUtils* files = FileUtils::getInstance();
-    // The list comes with hot updates: what it names must stay inside the readable folders.
-    if (files->isAbsolutePath(textureFileName))
-        return nullptr;
+    // The list comes with hot updates: what it names must stay inside the readable folders, and
+    // an absolute name is refused as written. A name found nowhere fails quietly.
+    const bool absolute = files->isAbsolutePath(textureFileName);
     const std::string fullPath = files->fullPathForFilename(nameBesideList);
-    if (!files->isAbsolutePath(fullPath) || !utils::isReferencedFileAllowed(nameBesideList, fullPath))
+    if (!absolute && !files->isAbsolutePath(fullPath))
+        return nullptr;
+    if (!utils::vetReferencedFile("ParticleSystem", "", absolute ? textureFileName : nameBesideList, fullPath))
         return nullptr;
     const bool notify = files->isPopupNotify();
     files->setPopupNotify(false);

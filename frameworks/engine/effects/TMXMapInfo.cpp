@@ -227,11 +227,8 @@ std::string TMXMapInfo::resolveReferencedName(const std::string& name) const
         path = _resources.empty() ? name : _resources + "/" + name;
     // Maps come with hot updates: their names may only reach the resource and writable folders.
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (!utils::isReferencedFileAllowed(name, fullPath))
-    {
-        log("TMXMapInfo: \"%s\" lies outside the readable folders; it is not loaded", name.c_str());
+    if (!utils::vetReferencedFile("TMXMapInfo", _TMXFileName, name, fullPath))
         return std::string();
-    }
     return path;
 }
 

@@ -1,6 +1,5 @@
 #include "sprites-text-menus/AnimationCache.h"
 
-#include "core/Log.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Animation.h"
@@ -114,12 +113,8 @@ void AnimationCache::loadSpriteSheets(const ValueMap& properties, const std::str
         const std::string fullPath = files->fullPathForFilename(path);
         if (!tried.insert(fullPath).second || !files->isAbsolutePath(fullPath))
             continue;
-        if (!utils::isReferencedFileAllowed(named, fullPath))
-        {
-            log("AnimationCache: the sheet \"%s\" of \"%s\" lies outside the resource folders; not loaded",
-                named.c_str(), plist.c_str());
+        if (!utils::vetReferencedFile("AnimationCache", plist, named, fullPath))
             continue;
-        }
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile(path);
     }
 }

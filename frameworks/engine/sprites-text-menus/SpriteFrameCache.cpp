@@ -1,7 +1,6 @@
 #include "sprites-text-menus/SpriteFrameCache.h"
 
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Utils.h"
 #include "core/math/GeometryStrings.h"
 #include "platform/FileUtils.h"
@@ -217,12 +216,8 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
     const std::string path = files->fullPathFromRelativeFile(named, plist);
     // A name found nowhere stays relative and loads nothing anyway.
     const std::string fullPath = files->fullPathForFilename(path);
-    if (files->isAbsolutePath(fullPath) && !utils::isReferencedFileAllowed(named, fullPath))
-    {
-        log("SpriteFrameCache: the texture \"%s\" of \"%s\" lies outside the resource folders; not loaded",
-            named.c_str(), plist.c_str());
+    if (files->isAbsolutePath(fullPath) && !utils::vetReferencedFile("SpriteFrameCache", plist, named, fullPath))
         return {};
-    }
     return path;
 }
 

@@ -581,15 +581,11 @@ std::string CCBReader::referencedPath(const std::string& name) const
     const std::string joined = _ccbRootPath + name;
     namespace fs = std::filesystem;
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(joined);
-    const bool allowed = !fs::path(name).is_absolute() &&
-                         tesmo::utils::isReferencedFileAllowed(fs::path(joined).is_absolute() ? name : joined, fullPath);
-    if (!allowed)
-    {
-        tesmo::log("CCBReader: \"%s\" %s; it is not loaded", name.c_str(),
-                   tesmo::utils::referencedFileRefusal(name, fullPath));
-        return {};
-    }
-    return joined;
+    // An absolute name is refused as written, whatever the root path; a relative one is judged
+    // with the root path, so that one climbing through it is followed through links too.
+    const bool asWritten = fs::path(name).is_absolute() || fs::path(joined).is_absolute();
+    return tesmo::utils::vetReferencedFile("CCBReader", "", asWritten ? name : joined, fullPath) ? joined
+                                                                                                : std::string();
 }
 
 std::string CCBReader::referencedFontName(const std::string& name) const
@@ -603,11 +599,8 @@ std::string CCBReader::referencedFontName(const std::string& name) const
     if (name.empty() || (!found && !fs::is_regular_file(name, error)))
         return name;
     const std::string fullPath = found ? files->fullPathForFilename(name) : fs::absolute(name, error).string();
-    if (tesmo::utils::isReferencedFileAllowed(name, fullPath))
-        return name;
-    tesmo::log("CCBReader: the font \"%s\" lies outside the resource folders; the default font is used",
-               name.c_str());
-    return {};
+    // Refused, the default font is used.
+    return tesmo::utils::vetReferencedFile("CCBReader", "", name, fullPath) ? name : std::string();
 }
 
 std::string CCBReader::referencedSoundName(const std::string& name) const
@@ -616,11 +609,7 @@ std::string CCBReader::referencedSoundName(const std::string& name) const
         return name;
     // The audio engine finds sounds by their bare name, without the root path.
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(name);
-    if (tesmo::utils::isReferencedFileAllowed(name, fullPath))
-        return name;
-    tesmo::log("CCBReader: the sound \"%s\" %s; it is not played", name.c_str(),
-               tesmo::utils::referencedFileRefusal(name, fullPath));
-    return {};
+    return tesmo::utils::vetReferencedFile("CCBReader", "", name, fullPath) ? name : std::string();
 }
 
 tesmo::SpriteFrame* CCBReader::spriteFrameFor(const std::string& sheet, const std::string& frameName)

@@ -124,11 +124,8 @@ std::optional<std::string> resolveSceneFile(const std::string& name)
         tesmo::log("Scene: the file \"%s\" is not found", name.c_str());
         return std::nullopt;
     }
-    if (!tesmo::utils::isReferencedFileAllowed(name, fullPath))
-    {
-        tesmo::log("Scene: the file \"%s\" lies outside the resource folders; it is not loaded", name.c_str());
+    if (!tesmo::utils::vetReferencedFile("Scene", "", name, fullPath))
         return std::nullopt;
-    }
     return fullPath;
 }
 

@@ -1,6 +1,5 @@
 #include "editor-support/studio/LayoutResourceNames.h"
 
-#include "core/Log.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 
@@ -44,7 +43,7 @@ std::string layoutResourcePath(const std::string& folder, const std::string& nam
         return {};
     if (isLayoutNameAllowed(folder, name))
         return folder + name;
-    tesmo::log("GUIReader: \"%s\" lies outside the resource folders; it is not loaded", name.c_str());
+    tesmo::utils::logUnloadedReference("GUIReader", folder, name, "lies outside the resource folders");
     return {};
 }
 

@@ -15,13 +15,16 @@ bool isLayoutNameAllowed(const std::string& folder, const std::string& name);
 // folder + name when the name is allowed, else "" with a log line; "" for an empty name.
 std::string layoutResourcePath(const std::string& folder, const std::string& name);
 
-// Gives the widget the font the layout names beside folder, when the name is allowed: an empty
-// name (no font chosen in the editor) names no font file, so it goes through without the folder.
+// Gives the widget the font the layout names beside folder, when the name is allowed (else the
+// log line of layoutResourcePath): an empty name (no font chosen in the editor) names no font
+// file, so it goes through without the folder.
 template <typename Widget, typename Setter>
 void setLayoutFontName(Widget* widget, Setter setter, const std::string& folder, const std::string& name)
 {
-    if (isLayoutNameAllowed(folder, name))
-        (widget->*setter)(name.empty() ? name : folder + name);
+    if (name.empty())
+        (widget->*setter)(name);
+    else if (const std::string path = layoutResourcePath(folder, name); !path.empty())
+        (widget->*setter)(path);
 }
 
 } // namespace studio

@@ -300,8 +300,9 @@ void DataReaderHelper::loadListedSheet(const std::string& basePath, const std::s
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(plistPath);
     if (!tesmo::utils::isReferencedFileAllowed(name + ".plist", fullPath))
     {
-        tesmo::log("DataReaderHelper: the sheet \"%s\" of \"%s\" %s; it is not loaded", name.c_str(), filePath.c_str(),
-                   tesmo::utils::referencedFileRefusal(name + ".plist", fullPath));
+        // Logged by the name the export gives, without the extension it adds.
+        tesmo::utils::logUnloadedReference("DataReaderHelper", filePath, name,
+                                           tesmo::utils::referencedFileRefusal(name + ".plist", fullPath));
         return;
     }
     if (ArmatureDataManager* manager = ArmatureDataManager::getInstance())

@@ -1,6 +1,5 @@
 #include "editor-support/studio/armature/DisplayFactory.h"
 
-#include "core/Log.h"
 #include "core/Utils.h"
 #include "core/math/AffineTransform.h"
 #include "editor-support/studio/armature/Armature.h"
@@ -203,9 +202,8 @@ void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* displa
     const std::string& plist = display->getDisplayData()->displayName;
     // Exports come with hot updates: the particle file must stay inside the readable folders.
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(plist);
-    if (plist.empty() || !tesmo::utils::isReferencedFileAllowed(plist, fullPath))
+    if (plist.empty() || !tesmo::utils::vetReferencedFile("DisplayFactory", "", plist, fullPath))
     {
-        tesmo::log("DisplayFactory: particle file \"%s\" refused", plist.c_str());
         display->setDisplay(nullptr);
         return;
     }

@@ -1,6 +1,5 @@
 #include "editor-support/studio/timeline/ResourceNames.h"
 
-#include "core/Log.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 
@@ -37,7 +36,7 @@ std::string allowedResourcePath(const std::string& prefix, const std::string& na
     }
     if (allowed)
         return path;
-    tesmo::log("%s: \"%s\" lies outside the resource folders; it is not loaded", what, name.c_str());
+    tesmo::utils::logUnloadedReference(what, prefix, name, "lies outside the resource folders");
     return {};
 }
 
