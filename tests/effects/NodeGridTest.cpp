@@ -126,27 +126,28 @@ TEST_F(NodeGridTest, TheTargetIsVisitedBeforeEveryChild)
     EXPECT_EQ(nullptr, node->getTarget()->getParent()) << "the target is no child";
 }
 
-TEST_F(NodeGridTest, ATargetLeadingBackToTheNodeIsDrawnOnce)
+TEST_F(NodeGridTest, ATargetHoldingTheNodeIsRefused)
 {
     NodeGrid* node = NodeGrid::create();
     Scene* scene = Scene::create();
     scene->addChild(block(kRed, 0, 0, 128, 256));
     scene->addChild(node);
     director->runWithScene(scene);
-    node->setTarget(scene);
+    Node* kept = Node::create();
+    node->setTarget(kept);
     Grid3D* grid = Grid3D::create(Size(2, 2));
     ASSERT_NE(nullptr, grid);
     node->setGrid(grid);
     grid->setActive(true);
-    pass();
+
+    // Its scene, or the node itself, would keep both alive for good: the target before stays.
+    node->setTarget(scene);
+    EXPECT_EQ(kept, node->getTarget());
+    node->setTarget(node);
+    EXPECT_EQ(kept, node->getTarget());
     pass();
     EXPECT_TRUE(colourNear(kRed, pixel(60, 128)));
     EXPECT_TRUE(colourNear(kClearColour, pixel(200, 128)));
-
-    node->setTarget(node);
-    pass();
-    EXPECT_TRUE(colourNear(kRed, pixel(60, 128)));
-    // The node's hold on itself or its scene would keep both alive.
     node->setTarget(nullptr);
 }
 

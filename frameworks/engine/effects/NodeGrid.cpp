@@ -63,15 +63,10 @@ void NodeGrid::setGrid(GridBase* grid)
 
 void NodeGrid::setTarget(Node* target)
 {
-    StrongHolds::noteHeldOutsideChildren(_gridTarget, target);
-    if (target != nullptr)
-    {
-        target->retain();
-        target->markLinked();
-    }
-    if (_gridTarget != nullptr)
-        _gridTarget->release();
-    _gridTarget = target;
+    // A target that is or holds this node (its scene, a container above it) would keep both
+    // alive for good.
+    StrongHolds::linkOutsideChildren<Node>(this, _gridTarget, target,
+                                           "NodeGrid: a target that holds the node is refused");
 }
 
 bool NodeGrid::hasActiveGrid() const
