@@ -896,6 +896,32 @@ CHAINS.enterChains = function(depth)
 end
 local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones", "enterChains"}
 
+-- Chains held outside the child lists: each link holds the next as its user object, multiplexed
+-- layer, list item model or grid target. Linked from the far end, so each holder is new and its
+-- link cheap to check; the first is put in the running scene, whose freeing frees the chain.
+local function heldChain(class, hold)
+    return function(depth)
+        local held = class:create()
+        for _ = 1, depth do
+            local holder = class:create()
+            hold(holder, held)
+            held = holder
+        end
+        local scene = runningScene()
+        if scene then scene:addChild(held) end
+        return held
+    end
+end
+for _, kind in ipairs({
+    {"userObjects", cc.Node, function(holder, held) holder:setUserObject(held) end},
+    {"multiplexLayers", cc.LayerMultiplex, function(holder, held) holder:addLayer(held) end},
+    {"itemModels", ccui.ListView, function(holder, held) holder:setItemModel(held) end},
+    {"gridTargets", cc.NodeGrid, function(holder, held) holder:setTarget(held) end},
+}) do
+    CHAINS[kind[1]] = heldChain(kind[2], kind[3])
+    CHAIN_KINDS[#CHAIN_KINDS + 1] = kind[1]
+end
+
 local function deepStep()
     -- The deepest chains, which take a while to build, only on one choice byte in fifty, and only
     -- where the host asks for them (SCRIPT_CALLS_DEEPEST): some engine walks still recurse that deep.

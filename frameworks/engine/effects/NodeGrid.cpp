@@ -69,6 +69,24 @@ void NodeGrid::setTarget(Node* target)
                                            "NodeGrid: a target that holds the node is refused");
 }
 
+int NodeGrid::s_targetsBeingVisited = 0;
+
+void NodeGrid::visitTarget(Renderer* renderer, uint32_t flags)
+{
+    // A target is drawn like a subtree of its own, outside the bound on a tree's depth: grids
+    // whose targets are grids, thousands deep, would draw in a recursion as deep.
+    if (s_targetsBeingVisited >= kMaxNestedTargets)
+    {
+        if (!_nestingLogged)
+            log("NodeGrid: targets nest more than %d deep; the deeper ones are not drawn", kMaxNestedTargets);
+        _nestingLogged = true;
+        return;
+    }
+    ++s_targetsBeingVisited;
+    _gridTarget->visit(renderer, _modelViewTransform, flags);
+    --s_targetsBeingVisited;
+}
+
 bool NodeGrid::hasActiveGrid() const
 {
     return _nodeGrid != nullptr && _nodeGrid->isActive();
@@ -139,7 +157,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 void NodeGrid::visitContent(Renderer* renderer, uint32_t flags)
 {
     if (_gridTarget != nullptr)
-        _gridTarget->visit(renderer, _modelViewTransform, flags);
+        visitTarget(renderer, flags);
 
     if (_children.empty())
     {
