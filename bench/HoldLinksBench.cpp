@@ -3,7 +3,7 @@
 // holds for every link grows with n squared. Sprites in a layer each keeping an n-node panel as
 // their user object, once as fresh sprites and once as sprites that ran actions (marked as
 // linked, so only a walk down the panel can prove them free); children asking to keep their
-// parent (each refused); siblings each keeping the one before.
+// parent (each refused); siblings each keeping the one before, and each keeping the one after.
 
 #include "actions/HoldSearch.h"
 #include "core/Node.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -50,7 +51,17 @@ private:
     std::vector<Node*> _children;
 };
 
-void keepPanel(benchmark::State& state, bool spritesRanActions)
+// A panel and a layer of sprites, both of n nodes.
+struct PanelAndSprites
+{
+    explicit PanelAndSprites(int count) : panel(count), layer(count) {}
+    Family panel;
+    Family layer;
+};
+
+// Times links over what make builds untimed, each iteration afresh, for n = state.range(0).
+template<class Make, class Links>
+void timeLinks(benchmark::State& state, Make make, Links links)
 {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state)
@@ -58,21 +69,35 @@ void keepPanel(benchmark::State& state, bool spritesRanActions)
         state.PauseTiming();
         HoldSearch::forgetProof();
         {
-            Family panel(count);
-            Family layer(count);
-            if (spritesRanActions)
-            {
-                for (Node* sprite : layer.children())
-                    sprite->markLinked();
-            }
+            auto built = make(count);
             state.ResumeTiming();
-            for (Node* sprite : layer.children())
-                sprite->setUserObject(panel.parent());
+            links(*built);
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
     state.SetComplexityN(count);
+}
+
+void keepPanel(benchmark::State& state, bool spritesRanActions)
+{
+    timeLinks(
+        state,
+        [spritesRanActions](int count)
+        {
+            auto built = std::make_unique<PanelAndSprites>(count);
+            if (spritesRanActions)
+            {
+                for (Node* sprite : built->layer.children())
+                    sprite->markLinked();
+            }
+            return built;
+        },
+        [](PanelAndSprites& built)
+        {
+            for (Node* sprite : built.layer.children())
+                sprite->setUserObject(built.panel.parent());
+        });
 }
 
 void BM_HoldLinksSpritesKeepPanel(benchmark::State& state)
@@ -87,45 +112,45 @@ void BM_HoldLinksAnimatedSpritesKeepPanel(benchmark::State& state)
 }
 BENCHMARK(BM_HoldLinksAnimatedSpritesKeepPanel)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
 
+std::unique_ptr<Family> makeFamily(int count)
+{
+    return std::make_unique<Family>(count);
+}
+
 void BM_HoldLinksChildrenKeepParentRefused(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        HoldSearch::forgetProof();
-        {
-            Family family(count);
-            state.ResumeTiming();
-            for (Node* child : family.children())
-                child->setUserObject(family.parent());
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(count);
+    timeLinks(state, makeFamily,
+              [](Family& family)
+              {
+                  for (Node* child : family.children())
+                      child->setUserObject(family.parent());
+              });
 }
 BENCHMARK(BM_HoldLinksChildrenKeepParentRefused)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// Each sibling keeps the one before (the chain grows at its holding end), or the one after.
 void BM_HoldLinksSiblingChain(benchmark::State& state)
 {
-    const int count = static_cast<int>(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        HoldSearch::forgetProof();
-        {
-            Family family(count);
-            state.ResumeTiming();
-            const std::vector<Node*>& children = family.children();
-            for (size_t i = 1; i < children.size(); ++i)
-                children[i]->setUserObject(children[i - 1]);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
-    state.SetComplexityN(count);
+    timeLinks(state, makeFamily,
+              [](Family& family)
+              {
+                  const std::vector<Node*>& children = family.children();
+                  for (size_t i = 1; i < children.size(); ++i)
+                      children[i]->setUserObject(children[i - 1]);
+              });
 }
 BENCHMARK(BM_HoldLinksSiblingChain)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_HoldLinksSiblingChainForward(benchmark::State& state)
+{
+    timeLinks(state, makeFamily,
+              [](Family& family)
+              {
+                  const std::vector<Node*>& children = family.children();
+                  for (size_t i = 0; i + 1 < children.size(); ++i)
+                      children[i]->setUserObject(children[i + 1]);
+              });
+}
+BENCHMARK(BM_HoldLinksSiblingChainForward)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
