@@ -26,10 +26,12 @@ struct HoldingKind
     const char* name;
     Node* (*make)();
     void (*link)(Node* holder, Node* held);
-    // Far past what a 1 MB stack frees one destructor inside another; a list view is slow to
-    // make, and 20,000 of them already overflowed it.
-    int chainLength = 100000;
+    int chainLength;
 };
+
+// Far past what a 1 MB stack frees one destructor inside another. A list view is slow to make:
+// its chain is 20,000 long, which already overflowed it.
+constexpr int kLongChain = 100000;
 
 Node* makeNode()
 {
@@ -45,20 +47,21 @@ Node* makeNodeWithChild()
 }
 
 const HoldingKind kHoldingKinds[] = {
-    {"UserObject", makeNode, [](Node* holder, Node* held) { holder->setUserObject(held); }},
+    {"UserObject", makeNode, [](Node* holder, Node* held) { holder->setUserObject(held); }, kLongChain},
     {"MultiplexLayer", []() -> Node* { return LayerMultiplex::create(); },
      [](Node* holder, Node* held)
-     { static_cast<LayerMultiplex*>(holder)->addLayer(static_cast<LayerMultiplex*>(held)); }},
+     { static_cast<LayerMultiplex*>(holder)->addLayer(static_cast<LayerMultiplex*>(held)); },
+     kLongChain},
     {"ItemModel", []() -> Node* { return ui::ListView::create(); },
      [](Node* holder, Node* held)
      { static_cast<ui::ListView*>(holder)->setItemModel(static_cast<ui::ListView*>(held)); },
      20000},
     {"ChildList", makeNodeWithChild,
-     [](Node* holder, Node* held) { holder->getChildren().front()->setUserObject(held); }},
+     [](Node* holder, Node* held) { holder->getChildren().front()->setUserObject(held); }, kLongChain},
     {"GridTarget", []() -> Node* { return NodeGrid::create(); },
-     [](Node* holder, Node* held) { static_cast<NodeGrid*>(holder)->setTarget(held); }},
+     [](Node* holder, Node* held) { static_cast<NodeGrid*>(holder)->setTarget(held); }, kLongChain},
     {"Stencil", []() -> Node* { return ClippingNode::create(); },
-     [](Node* holder, Node* held) { static_cast<ClippingNode*>(holder)->setStencil(held); }},
+     [](Node* holder, Node* held) { static_cast<ClippingNode*>(holder)->setStencil(held); }, kLongChain},
 };
 
 class ChainFreeing : public ::testing::TestWithParam<HoldingKind>
