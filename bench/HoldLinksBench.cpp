@@ -104,13 +104,13 @@ void BM_HoldLinksSpritesKeepPanel(benchmark::State& state)
 {
     keepPanel(state, false);
 }
-BENCHMARK(BM_HoldLinksSpritesKeepPanel)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HoldLinksSpritesKeepPanel)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_HoldLinksAnimatedSpritesKeepPanel(benchmark::State& state)
 {
     keepPanel(state, true);
 }
-BENCHMARK(BM_HoldLinksAnimatedSpritesKeepPanel)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HoldLinksAnimatedSpritesKeepPanel)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 std::unique_ptr<Family> makeFamily(int count)
 {
@@ -126,7 +126,7 @@ void BM_HoldLinksChildrenKeepParentRefused(benchmark::State& state)
                       child->setUserObject(family.parent());
               });
 }
-BENCHMARK(BM_HoldLinksChildrenKeepParentRefused)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HoldLinksChildrenKeepParentRefused)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Each sibling keeps the one before (the chain grows at its holding end), or the one after.
 void BM_HoldLinksSiblingChain(benchmark::State& state)
@@ -139,7 +139,7 @@ void BM_HoldLinksSiblingChain(benchmark::State& state)
                       children[i]->setUserObject(children[i - 1]);
               });
 }
-BENCHMARK(BM_HoldLinksSiblingChain)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HoldLinksSiblingChain)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_HoldLinksSiblingChainForward(benchmark::State& state)
 {
@@ -151,6 +151,6 @@ void BM_HoldLinksSiblingChainForward(benchmark::State& state)
                       children[i]->setUserObject(children[i + 1]);
               });
 }
-BENCHMARK(BM_HoldLinksSiblingChainForward)->RangeMultiplier(2)->Range(1000, 8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_HoldLinksSiblingChainForward)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
