@@ -138,9 +138,8 @@ void HoldSearch::forgetProofHolding(const Ref* holder)
 void HoldSearch::forgetProof()
 {
     s_proofKept = false;
-    Proof& kept = proof();
-    kept.root = nullptr;
-    kept.reach.clear();
+    // Not read again until a walk proves anew; what it held goes now.
+    proof().reach.clear();
 }
 
 } // namespace tesmo
