@@ -952,6 +952,36 @@ CHAINS.enterChains = function(depth)
 end
 local CHAIN_KINDS = {"nodes", "widgets", "sequences", "arrays", "bones", "enterChains"}
 
+-- Chains held outside the child lists: each link holds the next as its user object, multiplexed
+-- layer, list item model or grid target. Linked from the far end, so each holder is new and its
+-- link cheap to check; the first is put in the running scene, whose freeing frees the chain. The
+-- kinds whose links free in small frames make `scale` times as many, so that a chain of 4,000 takes
+-- freeing past a 1 MB stack if it recurses (a list view is too slow to make for that).
+local function heldChain(class, hold, scale)
+    return function(depth)
+        local held = class:create()
+        for _ = 1, depth * scale do
+            local holder = class:create()
+            hold(holder, held)
+            held = holder
+        end
+        local scene = runningScene()
+        if scene then scene:addChild(held) end
+        return held
+    end
+end
+-- A multiplex is made with a layer of its own: it takes none fewer.
+local multiplex = {create = function() return cc.LayerMultiplex:create(cc.Layer:create()) end}
+for _, kind in ipairs({
+    {"userObjects", cc.Node, function(holder, held) holder:setUserObject(held) end, 1},
+    {"multiplexLayers", multiplex, function(holder, held) holder:addLayer(held) end, 5},
+    {"itemModels", ccui.ListView, function(holder, held) holder:setItemModel(held) end, 1},
+    {"gridTargets", cc.NodeGrid, function(holder, held) holder:setTarget(held) end, 5},
+}) do
+    CHAINS[kind[1]] = heldChain(kind[2], kind[3], kind[4])
+    CHAIN_KINDS[#CHAIN_KINDS + 1] = kind[1]
+end
+
 local function deepStep()
     -- The deepest chains, which take a while to build, only on one choice byte in fifty, and only
     -- where the host asks for them (SCRIPT_CALLS_DEEPEST): some engine walks still recurse that deep.

@@ -534,6 +534,8 @@ class Encoder:
         self.arguments(self.n.functions[lua_type][position][1], args, form)
 
     CHAIN_KINDS = ("nodes", "widgets", "sequences", "arrays", "bones", "enterChains")
+    # Chains held outside the child lists (the driver's heldChain).
+    CHAIN_KINDS += ("userObjects", "multiplexLayers", "itemModels", "gridTargets")
     CHAIN_DEPTHS = (3, 40, 400, 4000)
 
     def deep(self, kind, depth):

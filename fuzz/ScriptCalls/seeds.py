@@ -1150,3 +1150,37 @@ for _shape, _count, _name in [(0, 0, "restarting-call-then-wait-runs-itself-agai
                               (5, 2 ** 32 - 1, "restarting-sequence-after-a-repeat-of-a-call"),
                               (6, 0, "restarting-endless-repeat-of-calls")]:
     seed(_name)(lambda e, s=_shape, c=_count: (e.restarting(s, c), e.frames(4), e.frames(4)))
+
+
+# Chains held outside the child lists, and links that would hold their holder back.
+
+for _kind, _name in (("userObjects", "user-objects"), ("multiplexLayers", "multiplex-layers"),
+                     ("itemModels", "item-models"), ("gridTargets", "grid-targets")):
+    seed(f"held-chain-of-{_name}")(lambda e, k=_kind: (e.frames(1), e.deep(k, 4000), e.frames(1)))
+
+
+@seed("grid-targets-holding-the-grid")
+def _(e):
+    in_scene(e, "cc.Node", "create")
+    e.create("cc.NodeGrid", "create")
+    e.call(Obj("cc.Node"), "addChild", Obj("cc.NodeGrid"))
+    e.call(Obj("cc.NodeGrid"), "setTarget", Obj("cc.NodeGrid"))
+    e.call(Obj("cc.NodeGrid"), "setTarget", Obj("cc.Node"))
+    e.frames(1)
+
+
+def sprite_freed_entering_batch(e, place, form):
+    """A sprite held by the script alone whose enter handler releases it and takes it off the
+    batch it is being added to."""
+    in_scene(e, "cc.SpriteBatchNode", "create", "fuzz.png")
+    e.create("cc.Sprite", "create", "fuzz.png")
+    e.call(Obj("cc.Sprite"), "retain")
+    e.frames(1)
+    e.call(Obj("cc.Sprite"), "registerScriptHandler",
+           Handler(body=lambda b: (b.owner("release"), b.owner("removeFromParent"))), form="any")
+    e.call(Obj("cc.SpriteBatchNode"), "addChild", Obj("cc.Sprite"), 0, place, form=form)
+    e.frames(1)
+
+
+seed("sprite-freed-entering-batch-by-tag")(lambda e: sprite_freed_entering_batch(e, 7, 2))
+seed("sprite-freed-entering-batch-by-name")(lambda e: sprite_freed_entering_batch(e, "abc", 3))

@@ -126,28 +126,41 @@ TEST_F(NodeGridTest, TheTargetIsVisitedBeforeEveryChild)
     EXPECT_EQ(nullptr, node->getTarget()->getParent()) << "the target is no child";
 }
 
-TEST_F(NodeGridTest, ATargetLeadingBackToTheNodeIsDrawnOnce)
+TEST_F(NodeGridTest, ATargetHoldingTheNodeIsRefused)
 {
     NodeGrid* node = NodeGrid::create();
     Scene* scene = Scene::create();
-    scene->addChild(block(kRed, 0, 0, 128, 256));
     scene->addChild(node);
     director->runWithScene(scene);
-    node->setTarget(scene);
-    Grid3D* grid = Grid3D::create(Size(2, 2));
-    ASSERT_NE(nullptr, grid);
-    node->setGrid(grid);
-    grid->setActive(true);
-    pass();
-    pass();
-    EXPECT_TRUE(colourNear(kRed, pixel(60, 128)));
-    EXPECT_TRUE(colourNear(kClearColour, pixel(200, 128)));
+    Node* kept = Node::create();
+    node->setTarget(kept);
 
+    // Its scene, or the node itself, would keep both alive for good: the target before stays.
+    node->setTarget(scene);
+    EXPECT_EQ(kept, node->getTarget());
     node->setTarget(node);
-    pass();
-    EXPECT_TRUE(colourNear(kRed, pixel(60, 128)));
-    // The node's hold on itself or its scene would keep both alive.
+    EXPECT_EQ(kept, node->getTarget());
     node->setTarget(nullptr);
+}
+
+// Grids each the target of the one before, the last with a note as its target: the first grid and
+// the four targets inside it are drawn, each after its own target; the rest are not.
+TEST_F(NodeGridTest, TargetsNestOnlyAFewDeep)
+{
+    std::vector<std::string> log;
+    std::vector<NodeGrid*> grids;
+    for (int level = 0; level < 8; ++level)
+    {
+        grids.push_back(NodeGrid::create());
+        grids.back()->addChild(VisitNote::create(&log, "level " + std::to_string(level)));
+    }
+    grids.back()->setTarget(VisitNote::create(&log, "deepest"));
+    for (size_t i = grids.size() - 1; i > 0; --i)
+        grids[i - 1]->setTarget(grids[i]);
+    show(grids.front());
+    log.clear();
+    pass();
+    EXPECT_EQ((std::vector<std::string>{"level 4", "level 3", "level 2", "level 1", "level 0"}), log);
 }
 
 TEST_F(NodeGridTest, SettingWhatTheNodeHoldsKeepsItAlive)

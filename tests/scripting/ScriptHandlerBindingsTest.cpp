@@ -92,6 +92,14 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
     const std::string dropHolder = "holder:removeFromParent()";
     const std::string addKid = "box:addChild(kid) kid:release()";
     const std::string emptyTexture = "cc.Texture2D:new()";
+    // A sprite held by nothing but the script's reference once the frame's pool is given back,
+    // whose enter handler gives that up and removes it from the batch it is added to.
+    const auto batchedKid = [](const std::string& texture, const std::string& removal)
+    {
+        return "box = cc.SpriteBatchNode:createWithTexture(" + texture + ") stage:addChild(box) "
+               "kid = cc.Sprite:create() kid:retain() kid:registerScriptHandler(function(e) "
+               "  if e == 'enter' then kid:release() " + removal + " note('removed') end end)";
+    };
     const std::string reformat = "director:mainLoop() box:pushBackElement(ccui.RichElementCustomNode:create(2, "
                                  "{r = 255, g = 255, b = 255}, 255, cc.Node:create()))";
     const Case cases[] = {
@@ -188,6 +196,10 @@ TEST_F(ScriptHandlerBindingsTest, HandlersThatFreeTheirNodeOrItsParentLeaveTheTr
         {"an enter handler removing the sprite batch it joins",
          "joining(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create(), 'enter')",
          addKid, "removed 0"},
+        {"an enter handler releasing and removing by tag the sprite it adds to a batch",
+         batchedKid(emptyTexture, "box:removeChildByTag(7)"), "box:addChild(kid, 0, 7)", "removed 1"},
+        {"an enter handler releasing and removing by name the sprite it adds to a batch",
+         batchedKid(emptyTexture, "box:removeChildByName('kid')"), "box:addChild(kid, 0, 'kid')", "removed 1"},
         {"an exit handler removing the sprite batch that removes all",
          "joined(cc.SpriteBatchNode:createWithTexture(" + emptyTexture + "), cc.Sprite:create())",
          "box:removeAllChildren()", "removed 0"},

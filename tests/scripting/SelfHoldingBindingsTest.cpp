@@ -160,6 +160,12 @@ TEST_F(SelfHoldingBindingsTest, CyclesAreRefused)
          "local m = cc.Node:create() ct = t:getReferenceCount() m:setUserObject(t) "
          "return first .. ' ' .. second .. ' ' .. (t:getReferenceCount() - ct)",
          "0 0 1"},
+        {"a grid node as its own target, or targeting the node it is below; another node is taken",
+         "local g, p, w = cc.NodeGrid:create(), cc.Node:create(), cc.Node:create() p:addChild(g) "
+         "local cg, cp, cw = g:getReferenceCount(), p:getReferenceCount(), w:getReferenceCount() "
+         "g:setTarget(g) g:setTarget(p) local first, second = g:getReferenceCount() - cg, p:getReferenceCount() - cp "
+         "g:setTarget(w) return first .. ' ' .. second .. ' ' .. (w:getReferenceCount() - cw)",
+         "0 0 1"},
         {"a list view as its own item model, or a model holding the list, either way round; another is taken",
          "local l, m, k = ccui.ListView:create(), ccui.Widget:create(), ccui.Widget:create() "
          "local cl = l:getReferenceCount() l:setItemModel(l) m:setUserObject(l) local first = l:getReferenceCount() - cl "

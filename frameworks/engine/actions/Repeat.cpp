@@ -51,6 +51,7 @@ void Repeat::setInnerAction(FiniteTimeAction* action)
         return;
     }
     action->retain();
+    action->markLinked();
     _innerAction->release();
     _innerAction = action;
 }

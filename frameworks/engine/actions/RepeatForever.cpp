@@ -39,6 +39,7 @@ void RepeatForever::setInnerAction(ActionInterval* action)
     }
     // Held before the old one goes, which may be all that keeps the new one alive.
     action->retain();
+    action->markLinked();
     _innerAction->release();
     _innerAction = action;
 }

@@ -45,6 +45,7 @@ void Speed::setInnerAction(ActionInterval* action)
     }
     // Held before the old one goes, which may be all that keeps the new one alive.
     action->retain();
+    action->markLinked();
     _innerAction->release();
     _innerAction = action;
 }

@@ -3,6 +3,7 @@
 #include "actions/Action.h"
 #include "actions/CallFunc.h"
 #include "actions/Follow.h"
+#include "actions/HoldSearch.h"
 #include "actions/TargetedAction.h"
 #include "core/ComponentContainer.h"
 #include "core/Node.h"
@@ -79,6 +80,18 @@ std::vector<StrongHolds::AppendHeld>& holderKinds()
     return kinds;
 }
 
+void appendHeld(const Ref* current, std::vector<const Ref*>& held)
+{
+    if (const auto* node = dynamic_cast<const Node*>(current))
+        appendHeldByNode(*node, held);
+    else if (const auto* action = dynamic_cast<const Action*>(current))
+        appendHeldByAction(*action, held);
+    else if (const auto* array = dynamic_cast<const __Array*>(current))
+        appendHeldByArray(*array, held);
+    for (StrongHolds::AppendHeld appendHeldByKind : holderKinds())
+        appendHeldByKind(current, held);
+}
+
 } // namespace
 
 int StrongHolds::s_heldOutsideChildren = 0;
@@ -101,17 +114,9 @@ bool StrongHolds::holds(const Ref* from, const Ref* target)
 {
     if (from != target && target != nullptr && !mayBeHeld(*target))
         return false;
-    return reaches<Ref>(from, target, [](const Ref* current, std::vector<const Ref*>& held)
-                        {
-                            if (const auto* node = dynamic_cast<const Node*>(current))
-                                appendHeldByNode(*node, held);
-                            else if (const auto* action = dynamic_cast<const Action*>(current))
-                                appendHeldByAction(*action, held);
-                            else if (const auto* array = dynamic_cast<const __Array*>(current))
-                                appendHeldByArray(*array, held);
-                            for (AppendHeld appendHeld : holderKinds())
-                                appendHeld(current, held);
-                        });
+    if (target == nullptr)
+        return reaches<Ref>(from, target, &appendHeld);
+    return HoldSearch::reaches(from, target, &appendHeld);
 }
 
 } // namespace tesmo

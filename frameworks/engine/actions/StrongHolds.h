@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/HoldSearch.h"
 #include "core/Log.h"
 
 #include <vector>
@@ -17,10 +18,10 @@ class Ref;
 class StrongHolds
 {
 public:
-    // True when target is from, or is held by it however deeply. Each object from holds is
-    // visited once, without recursion, so a walk costs what from holds; none is needed for a
-    // node without a parent or an array that nothing ever linked, which is how trees and nested
-    // arrays are mostly built.
+    // True when target is from, or is held by it however deeply. Searched without recursion
+    // from whichever side is short (HoldSearch): what from holds, or what holds target; none is
+    // needed for a node without a parent or an array that nothing ever linked, which is how
+    // trees and nested arrays are mostly built.
     static bool holds(const Ref* from, const Ref* target);
 
     // Appends what a holder of a kind known above this layer holds directly, and nothing for
@@ -61,8 +62,12 @@ public:
         noteHeldOutsideChildren(slot, held);
         if (held != nullptr)
         {
+            // The search just made proved the link closes no loop: what it proved stands past
+            // the link unless holder was inside.
+            const bool proofStood = HoldSearch::proofStands();
             held->retain();
             held->markLinked();
+            HoldSearch::keepProofPast(holder, proofStood);
         }
         T* before = slot;
         slot = held;

@@ -51,6 +51,7 @@ bool ComponentContainer::add(Component* component)
     if (_components->at(component->getName()) != nullptr)
         return false;
     component->setOwner(_owner);
+    component->markLinked();
     _components->insert(component->getName(), component);
     component->onEnter();
     return true;

@@ -618,6 +618,8 @@ void Node::cascadeInto(Node* child)
 
 void Node::adoptChild(Node* child)
 {
+    // Unmarked, like every parent's hold: what a search for loops proved may no longer stand.
+    HoldSearch::noteNewHold(this);
     _hasChildren = true;
     child->_parent = this;
     child->markParentChanged();

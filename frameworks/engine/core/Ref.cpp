@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstddef>
 
 namespace tesmo
 {
 
 // A node's first cache line holds its Ref and what a visit reads first.
 static_assert(sizeof(void*) != 8 || sizeof(Ref) == 40, "a Ref grew past five words");
+
+std::atomic<unsigned long> Ref::s_linksMade{0};
 
 unsigned int Ref::nextUniqueId()
 {
@@ -74,7 +77,85 @@ void Ref::release()
     assert(_referenceCount > 0 && "release of a deleted object");
     --_referenceCount;
     if (_referenceCount == 0)
-        delete this;
+        freeUnheld();
+}
+
+namespace
+{
+
+// The objects whose last reference went while another object was being freed on this thread, in
+// the order they went. Trivially destroyed, so that objects freed by static destructors after the
+// thread's own objects are gone still find it; its storage beyond the first slots lives only
+// while it drains.
+struct FreeQueue
+{
+    // A power of two, as every capacity after it.
+    static constexpr size_t kInlineSlots = 32;
+
+    void push(Ref* object)
+    {
+        if (size == capacity)
+            grow();
+        slots[(head + size) & (capacity - 1)] = object;
+        ++size;
+    }
+    Ref* pop()
+    {
+        Ref* object = slots[head];
+        head = (head + 1) & (capacity - 1);
+        --size;
+        return object;
+    }
+    void grow()
+    {
+        auto* larger = new Ref*[capacity * 2];
+        for (size_t i = 0; i < size; ++i)
+            larger[i] = slots[(head + i) & (capacity - 1)];
+        releaseStorage();
+        slots = larger;
+        capacity *= 2;
+        head = 0;
+    }
+    void releaseStorage()
+    {
+        if (slots != inlineSlots)
+            delete[] slots;
+    }
+
+    Ref** slots;
+    size_t capacity;
+    size_t head;
+    size_t size;
+    bool draining;
+    Ref* inlineSlots[kInlineSlots];
+};
+
+thread_local FreeQueue t_freeQueue;
+
+} // namespace
+
+void Ref::freeUnheld()
+{
+    FreeQueue& queue = t_freeQueue;
+    // Gone for the watchers from now on, though it may wait a while in the queue.
+    if (_watch != nullptr)
+        _watch->alive = false;
+    if (queue.draining)
+    {
+        queue.push(this);
+        return;
+    }
+    queue.draining = true;
+    queue.slots = queue.inlineSlots;
+    queue.capacity = FreeQueue::kInlineSlots;
+    queue.head = 0;
+    delete this;
+    // One loop frees what the objects freed let go of, and what those let go of in turn.
+    while (queue.size != 0)
+        delete queue.pop();
+    queue.releaseStorage();
+    queue.slots = nullptr;
+    queue.draining = false;
 }
 
 Ref* Ref::autorelease()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace tesmo
@@ -30,7 +31,14 @@ public:
     // slot, a user object, an action's target and the like. Only set, never cleared, so that a
     // check for loops of holds may skip an object nothing ever linked.
     bool isEverLinked() const { return _everLinked != 0; }
-    void markLinked() const { _everLinked = 1; }
+    void markLinked() const
+    {
+        _everLinked = 1;
+        s_linksMade.fetch_add(1, std::memory_order_relaxed);
+    }
+    // How many links were ever marked: what a check for loops proved stands while it is unchanged
+    // (a proof that kept track of a link itself moves past it).
+    static unsigned long linksMade() { return s_linksMade.load(std::memory_order_relaxed); }
 
     // What a WeakRef reads: whether the object still lives. Made on first use; shared by every
     // WeakRef of the object and by the object itself, and freed when the last of them lets go.
@@ -51,6 +59,12 @@ protected:
 
 private:
     static unsigned int nextUniqueId();
+    // Frees the object whose last reference went. Inside another such freeing (a destructor
+    // letting go of what it held) the object waits in the thread's queue, which the outermost
+    // freeing drains in one loop: a chain of holds of any length frees in constant stack.
+    void freeUnheld();
+
+    static std::atomic<unsigned long> s_linksMade;
 
     unsigned int _referenceCount = 1;
     // In the padding after the count, so that a Ref stays five words.

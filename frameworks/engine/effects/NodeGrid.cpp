@@ -63,15 +63,28 @@ void NodeGrid::setGrid(GridBase* grid)
 
 void NodeGrid::setTarget(Node* target)
 {
-    StrongHolds::noteHeldOutsideChildren(_gridTarget, target);
-    if (target != nullptr)
+    // A target that is or holds this node (its scene, a container above it) would keep both
+    // alive for good.
+    StrongHolds::linkOutsideChildren<Node>(this, _gridTarget, target,
+                                           "NodeGrid: a target that holds the node is refused");
+}
+
+int NodeGrid::s_targetsBeingVisited = 0;
+
+void NodeGrid::visitTarget(Renderer* renderer, uint32_t flags)
+{
+    // A target is drawn like a subtree of its own, outside the bound on a tree's depth: grids
+    // whose targets are grids, thousands deep, would draw in a recursion as deep.
+    if (s_targetsBeingVisited >= kMaxNestedTargets)
     {
-        target->retain();
-        target->markLinked();
+        if (!_nestingLogged)
+            log("NodeGrid: targets nest more than %d deep; the deeper ones are not drawn", kMaxNestedTargets);
+        _nestingLogged = true;
+        return;
     }
-    if (_gridTarget != nullptr)
-        _gridTarget->release();
-    _gridTarget = target;
+    ++s_targetsBeingVisited;
+    _gridTarget->visit(renderer, _modelViewTransform, flags);
+    --s_targetsBeingVisited;
 }
 
 bool NodeGrid::hasActiveGrid() const
@@ -144,7 +157,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 void NodeGrid::visitContent(Renderer* renderer, uint32_t flags)
 {
     if (_gridTarget != nullptr)
-        _gridTarget->visit(renderer, _modelViewTransform, flags);
+        visitTarget(renderer, flags);
 
     if (_children.empty())
     {

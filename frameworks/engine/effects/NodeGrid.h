@@ -22,8 +22,11 @@ public:
     // Retained; null allowed.
     void setGrid(GridBase* grid);
     Node* getTarget() const { return _gridTarget; }
-    // Retained; null allowed.
+    // Retained; null allowed. A target that is or holds this node is refused.
     void setTarget(Node* target);
+
+    // How many targets, each inside the one before, are drawn; a deeper one is not.
+    static constexpr int kMaxNestedTargets = 4;
 
     void onGridBeginDraw();
     void onGridEndDraw();
@@ -38,6 +41,7 @@ protected:
 private:
     bool hasActiveGrid() const;
     void visitContent(Renderer* renderer, uint32_t flags);
+    void visitTarget(Renderer* renderer, uint32_t flags);
 
     Node* _gridTarget = nullptr;
     GridBase* _nodeGrid = nullptr;
@@ -47,6 +51,10 @@ private:
     // Set while this node is being visited: a target leading back here is not followed again.
     bool _visiting = false;
     bool _reentryLogged = false;
+    bool _nestingLogged = false;
+
+    // The targets whose visits are under way, each inside the one before.
+    static int s_targetsBeingVisited;
 };
 
 } // namespace tesmo

@@ -181,6 +181,7 @@ void RichText::insertElement(RichElement* element, int index)
     if (refusesAsOwnHolder(element))
         return;
     _richElements.insert(static_cast<size_t>(index), element);
+    element->markLinked();
     _formatTextDirty = true;
 }
 
@@ -194,6 +195,7 @@ void RichText::pushBackElement(RichElement* element)
     if (refusesAsOwnHolder(element))
         return;
     _richElements.pushBack(element);
+    element->markLinked();
     _formatTextDirty = true;
 }
 
