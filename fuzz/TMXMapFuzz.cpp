@@ -85,16 +85,23 @@ void exerciseLayer(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
         layer->getTileGIDAt(cell);
         layer->getPositionAt(cell);
     }
-    // The range drawn for a view chosen by the input (moved, zoomed, sheared, flipped, tilted) lies
-    // within the quads held.
+    // The runs drawn for a view chosen by the input (moved, zoomed, sheared, flipped, tilted) are
+    // ascending, apart and within the quads held.
     tesmo::Mat4 view;
     for (size_t i = 0; i < 16 && i < size; ++i)
         view.m[i] = static_cast<float>(static_cast<int8_t>(data[size - 1 - i])) / 16.0f;
     view.m[15] = 1.0f;
     for (const tesmo::Mat4& transform : {tesmo::Mat4(), view})
     {
-        const auto [first, count] = layer->quadsInView(transform);
-        require(first >= 0 && count >= 0 && first + count <= layer->getTextureAtlas()->getTotalQuads());
+        std::vector<tesmo::QuadRun> runs;
+        layer->quadsInView(transform, &runs);
+        ssize_t previousEnd = -1;
+        for (const tesmo::QuadRun& run : runs)
+        {
+            require(run.first > previousEnd && run.count > 0);
+            previousEnd = run.end();
+        }
+        require(previousEnd <= layer->getTextureAtlas()->getTotalQuads());
     }
     layer->removeAllChildren();
 }
