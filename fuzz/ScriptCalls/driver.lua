@@ -1090,6 +1090,8 @@ local function dumpGLState(add)
     for i, entry in ipairs(glStateSetters) do add("glStateSetter", i - 1, entry.key) end
     for i, value in ipairs(GL_HOSTILE_ENUMS) do add("glHostileEnum", i - 1, string.format("%.17g", value)) end
     for i, value in ipairs(GL_HOSTILE_NUMBERS) do add("glHostileNumber", i - 1, string.format("%.17g", value)) end
+end
+
 -- Actions that start themselves again, as scripts write them by mistake: a call that runs its own
 -- action anew (first, or before a wait), repeats of calls whose runs take no time, a repeat inside
 -- a repeat, and an endless repeat of calls. Every frame must still end. Bytes: shape, node (a live
