@@ -219,6 +219,51 @@ TEST_F(CCBReaderTest, OutletsAndCallbacksOfScriptControlledDocuments)
     EXPECT_EQ(manager, reader->getAnimationManagersForNodes().at(0));
 }
 
+TEST_F(CCBReaderTest, AScriptControlledNestedDocumentWithoutOwnerPassesItsOwnerOutletsUp)
+{
+    // Names and nodes pass up together: the outer reader pairs "innerThing" with the nested node.
+    CcbiNode inner = ccbiNode("CCSprite");
+    inner.memberTarget = 2;
+    inner.memberName = "innerThing";
+    CcbiDocument nested;
+    nested.jsControlled = true;
+    nested.root = ccbiNode("CCNode", {}, {inner});
+    writeDocument("ui/inner.ccbi", nested);
+
+    CcbiNode outer = ccbiNode("CCNode");
+    outer.memberTarget = 2;
+    outer.memberName = "outerThing";
+    CcbiDocument document;
+    document.jsControlled = true;
+    document.root = ccbiNode("CCNode", {}, {outer, ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("inner.ccbi")}})});
+    builder::CCBReader* reader = newReader();
+    reader->setCCBRootPath("ui/");
+    Node* root = read(document, reader);
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(2u, root->getChildrenCount());
+    Node* innerNode = root->getChildren().at(1)->getChildren().at(0);
+    ASSERT_NE(nullptr, dynamic_cast<Sprite*>(innerNode));
+    const ValueVector& names = reader->getOwnerOutletNames();
+    const Vector<Node*>& nodes = reader->getOwnerOutletNodes();
+    ASSERT_EQ(2u, names.size());
+    ASSERT_EQ(2u, nodes.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(nodes.at(i), names[i].asString() == "innerThing" ? innerNode : root->getChildren().at(0))
+            << names[i].asString();
+}
+
+TEST_F(CCBReaderTest, AControlButtonTakesItsPreferredSize)
+{
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {},
+                             {ccbiNode("CCControlButton", {{ccbi::Size, "preferedSize", ccbi::size(120, 50)}})});
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    auto* button = dynamic_cast<extension::ControlButton*>(root->getChildren().at(0));
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ(Size(120, 50), button->getPreferredSize());
+}
+
 TEST_F(CCBReaderTest, AnOwnerThatTakesAMemberKeepsTheReadersAssignerOut)
 {
     CcbiNode button = ccbiNode("CCNode");
