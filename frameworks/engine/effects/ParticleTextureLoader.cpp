@@ -54,8 +54,12 @@ Texture2D* ParticleTextureLoader::loadImageFile(const std::string& textureFileNa
     // The list comes with hot updates: what it names must stay inside the readable folders.
     if (files->isAbsolutePath(textureFileName))
         return nullptr;
+    // A list named by its full path puts that folder in front of the file name it wrote; the
+    // name is judged as written.
+    const std::string written =
+        files->isAbsolutePath(nameBesideList) ? nameBesideList.substr(nameBesideList.rfind('/') + 1) : nameBesideList;
     const std::string fullPath = files->fullPathForFilename(nameBesideList);
-    if (!files->isAbsolutePath(fullPath) || !utils::isReferencedFileAllowed(nameBesideList, fullPath))
+    if (!files->isAbsolutePath(fullPath) || !utils::isReferencedFileAllowed(written, fullPath))
         return nullptr;
     const bool notify = files->isPopupNotify();
     files->setPopupNotify(false);
