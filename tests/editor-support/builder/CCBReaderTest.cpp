@@ -89,6 +89,15 @@ public:
     int calls = 0;
 };
 
+// A node the reader hands to the document's owner as the named outlet.
+CcbiNode ownerOutlet(const std::string& className, const std::string& name)
+{
+    CcbiNode node = ccbiNode(className);
+    node.memberTarget = 2;
+    node.memberName = name;
+    return node;
+}
+
 class CCBReaderTest : public BuilderTest
 {
 protected:
@@ -190,9 +199,7 @@ TEST_F(CCBReaderTest, BaseHandlersSetNodePropertiesAndKeepTheRestAsCustomPropert
 
 TEST_F(CCBReaderTest, OutletsAndCallbacksOfScriptControlledDocuments)
 {
-    CcbiNode owned = ccbiNode("CCNode");
-    owned.memberTarget = 2;
-    owned.memberName = "ownerThing";
+    CcbiNode owned = ownerOutlet("CCNode", "ownerThing");
     CcbiNode rooted = ccbiNode("CCMenuItemImage", {{ccbi::Block, "block", ccbi::block("onTap", 1)}});
     rooted.memberTarget = 1;
     rooted.memberName = "rootThing";
@@ -222,17 +229,13 @@ TEST_F(CCBReaderTest, OutletsAndCallbacksOfScriptControlledDocuments)
 TEST_F(CCBReaderTest, AScriptControlledNestedDocumentWithoutOwnerPassesItsOwnerOutletsUp)
 {
     // Names and nodes pass up together: the outer reader pairs "innerThing" with the nested node.
-    CcbiNode inner = ccbiNode("CCSprite");
-    inner.memberTarget = 2;
-    inner.memberName = "innerThing";
+    CcbiNode inner = ownerOutlet("CCSprite", "innerThing");
     CcbiDocument nested;
     nested.jsControlled = true;
     nested.root = ccbiNode("CCNode", {}, {inner});
     writeDocument("ui/inner.ccbi", nested);
 
-    CcbiNode outer = ccbiNode("CCNode");
-    outer.memberTarget = 2;
-    outer.memberName = "outerThing";
+    CcbiNode outer = ownerOutlet("CCNode", "outerThing");
     CcbiDocument document;
     document.jsControlled = true;
     document.root = ccbiNode("CCNode", {}, {outer, ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("inner.ccbi")}})});
@@ -266,9 +269,7 @@ TEST_F(CCBReaderTest, AControlButtonTakesItsPreferredSize)
 
 TEST_F(CCBReaderTest, AnOwnerThatTakesAMemberKeepsTheReadersAssignerOut)
 {
-    CcbiNode button = ccbiNode("CCNode");
-    button.memberTarget = 2;
-    button.memberName = "button";
+    CcbiNode button = ownerOutlet("CCNode", "button");
     CcbiDocument document;
     document.root = ccbiNode("CCNode", {}, {button});
     CountingAssigner assigner;
@@ -640,9 +641,7 @@ TEST_F(CCBReaderTest, APooledStringCountsAtEachUseAgainstWhatOneReadMayTake)
     const int fitting = static_cast<int>(4 * builder::CCBReadContext::kMaxNestedBytes / pooled.size());
     for (const int nodes : {10, fitting + 1})
     {
-        CcbiNode named = ccbiNode("CCNode");
-        named.memberTarget = 2;
-        named.memberName = pooled;
+        CcbiNode named = ownerOutlet("CCNode", pooled);
         CcbiDocument document;
         document.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(nodes, named));
         ::testing::internal::CaptureStdout();
@@ -738,9 +737,7 @@ TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)
 
 TEST_F(CCBReaderTest, AReaderReadTwiceStartsAfresh)
 {
-    CcbiNode outlet = ccbiNode("CCNode");
-    outlet.memberTarget = 2;
-    outlet.memberName = "thing";
+    CcbiNode outlet = ownerOutlet("CCNode", "thing");
     CcbiDocument document;
     document.jsControlled = true;
     document.sequences.push_back(CcbiSequence{1.0f, "Only", 0});
