@@ -111,11 +111,17 @@ TEST_F(ParticlePropertyListTest, AListFileFindsItsImageBesideIt)
     ValueMap list = stillList(10, 1.0f);
     list["textureFileName"] = Value("images/fire.png");
     writePlist("effects/fire.plist", list);
-    ParticleSystemQuad* system = ParticleSystemQuad::create("effects/fire.plist");
-    ASSERT_NE(nullptr, system);
-    ASSERT_NE(nullptr, system->getTexture());
-    EXPECT_EQ(4, system->getTexture()->getPixelsWide());
-    EXPECT_EQ(FileUtils::getInstance()->fullPathForFilename("effects/fire.plist"), system->getPlistFile());
+    // A list named by its full path (as a document found by its own names it) finds it too.
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename("effects/fire.plist");
+    for (const std::string& name : {std::string("effects/fire.plist"), fullPath})
+    {
+        Director::getInstance()->getTextureCache()->removeAllTextures();
+        ParticleSystemQuad* system = ParticleSystemQuad::create(name);
+        ASSERT_NE(nullptr, system) << name;
+        ASSERT_NE(nullptr, system->getTexture()) << name;
+        EXPECT_EQ(4, system->getTexture()->getPixelsWide());
+        EXPECT_EQ(fullPath, system->getPlistFile());
+    }
 }
 
 TEST_F(ParticlePropertyListTest, MissingOrUnreadableListsGiveNull)

@@ -131,6 +131,19 @@ TEST_F(DrawNodeTest, DotIsRoundAndFilledSquareCoversItsArea)
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
 }
 
+TEST_F(DrawNodeTest, ASegmentIsTwiceItsRadiusWide)
+{
+    // Along y = 100 with radius 3 it covers rows 97 to 102 (pixel centres 2.5 from the line) and
+    // not rows 96 or 103 (3.5 from it), on either side.
+    DrawNode* node = DrawNode::create();
+    node->drawSegment(Vec2(40, 100), Vec2(160, 100), 3, Color4F(1, 0, 0, 1));
+    show(node);
+    for (const int row : {97, 98, 101, 102})
+        EXPECT_EQ(HeadlessGL::readPixel(100, row), (Pixel{255, 0, 0, 255})) << row;
+    for (const int row : {96, 103})
+        EXPECT_EQ(HeadlessGL::readPixel(100, row), (Pixel{0, 0, 0, 255})) << row;
+}
+
 TEST_F(DrawNodeTest, UnchangedNodeUploadsNothingAndAnEmptyOneStillDraws)
 {
     DrawNode* node = DrawNode::create();

@@ -52,12 +52,16 @@ Texture2D* ParticleTextureLoader::loadImageFile(const std::string& textureFileNa
         return nullptr;
     FileUtils* files = FileUtils::getInstance();
     // The list comes with hot updates: what it names must stay inside the readable folders, and
-    // an absolute name is refused as written. A name found nowhere fails quietly.
+    // an absolute name is refused as written. A name found nowhere fails quietly. A list named by
+    // its full path puts that folder in front of the file name it wrote: that name is judged.
     const bool absolute = files->isAbsolutePath(textureFileName);
     const std::string fullPath = files->fullPathForFilename(nameBesideList);
     if (!absolute && !files->isAbsolutePath(fullPath))
         return nullptr;
-    if (!utils::vetReferencedFile("ParticleSystem", "", absolute ? textureFileName : nameBesideList, fullPath))
+    const std::string written = absolute ? textureFileName
+                                : files->isAbsolutePath(nameBesideList) ? nameBesideList.substr(nameBesideList.rfind('/') + 1)
+                                                                        : nameBesideList;
+    if (!utils::vetReferencedFile("ParticleSystem", "", written, fullPath))
         return nullptr;
     const bool notify = files->isPopupNotify();
     files->setPopupNotify(false);

@@ -89,6 +89,15 @@ public:
     int calls = 0;
 };
 
+// A node the reader hands to the document's owner as the named outlet.
+CcbiNode ownerOutlet(const std::string& className, const std::string& name)
+{
+    CcbiNode node = ccbiNode(className);
+    node.memberTarget = 2;
+    node.memberName = name;
+    return node;
+}
+
 class CCBReaderTest : public BuilderTest
 {
 protected:
@@ -190,9 +199,7 @@ TEST_F(CCBReaderTest, BaseHandlersSetNodePropertiesAndKeepTheRestAsCustomPropert
 
 TEST_F(CCBReaderTest, OutletsAndCallbacksOfScriptControlledDocuments)
 {
-    CcbiNode owned = ccbiNode("CCNode");
-    owned.memberTarget = 2;
-    owned.memberName = "ownerThing";
+    CcbiNode owned = ownerOutlet("CCNode", "ownerThing");
     CcbiNode rooted = ccbiNode("CCMenuItemImage", {{ccbi::Block, "block", ccbi::block("onTap", 1)}});
     rooted.memberTarget = 1;
     rooted.memberName = "rootThing";
@@ -219,11 +226,50 @@ TEST_F(CCBReaderTest, OutletsAndCallbacksOfScriptControlledDocuments)
     EXPECT_EQ(manager, reader->getAnimationManagersForNodes().at(0));
 }
 
+TEST_F(CCBReaderTest, AScriptControlledNestedDocumentWithoutOwnerPassesItsOwnerOutletsUp)
+{
+    // Names and nodes pass up together: the outer reader pairs "innerThing" with the nested node.
+    CcbiNode inner = ownerOutlet("CCSprite", "innerThing");
+    CcbiDocument nested;
+    nested.jsControlled = true;
+    nested.root = ccbiNode("CCNode", {}, {inner});
+    writeDocument("ui/inner.ccbi", nested);
+
+    CcbiNode outer = ownerOutlet("CCNode", "outerThing");
+    CcbiDocument document;
+    document.jsControlled = true;
+    document.root = ccbiNode("CCNode", {}, {outer, ccbiNode("CCBFile", {{ccbi::CCBFile, "ccbFile", ccbi::text("inner.ccbi")}})});
+    builder::CCBReader* reader = newReader();
+    reader->setCCBRootPath("ui/");
+    Node* root = read(document, reader);
+    ASSERT_NE(nullptr, root);
+    ASSERT_EQ(2u, root->getChildrenCount());
+    Node* innerNode = root->getChildren().at(1)->getChildren().at(0);
+    ASSERT_NE(nullptr, dynamic_cast<Sprite*>(innerNode));
+    const ValueVector& names = reader->getOwnerOutletNames();
+    const Vector<Node*>& nodes = reader->getOwnerOutletNodes();
+    ASSERT_EQ(2u, names.size());
+    ASSERT_EQ(2u, nodes.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(nodes.at(i), names[i].asString() == "innerThing" ? innerNode : root->getChildren().at(0))
+            << names[i].asString();
+}
+
+TEST_F(CCBReaderTest, AControlButtonTakesItsPreferredSize)
+{
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {},
+                             {ccbiNode("CCControlButton", {{ccbi::Size, "preferedSize", ccbi::size(120, 50)}})});
+    Node* root = read(document);
+    ASSERT_NE(nullptr, root);
+    auto* button = dynamic_cast<extension::ControlButton*>(root->getChildren().at(0));
+    ASSERT_NE(nullptr, button);
+    EXPECT_EQ(Size(120, 50), button->getPreferredSize());
+}
+
 TEST_F(CCBReaderTest, AnOwnerThatTakesAMemberKeepsTheReadersAssignerOut)
 {
-    CcbiNode button = ccbiNode("CCNode");
-    button.memberTarget = 2;
-    button.memberName = "button";
+    CcbiNode button = ownerOutlet("CCNode", "button");
     CcbiDocument document;
     document.root = ccbiNode("CCNode", {}, {button});
     CountingAssigner assigner;
@@ -595,9 +641,7 @@ TEST_F(CCBReaderTest, APooledStringCountsAtEachUseAgainstWhatOneReadMayTake)
     const int fitting = static_cast<int>(4 * builder::CCBReadContext::kMaxNestedBytes / pooled.size());
     for (const int nodes : {10, fitting + 1})
     {
-        CcbiNode named = ccbiNode("CCNode");
-        named.memberTarget = 2;
-        named.memberName = pooled;
+        CcbiNode named = ownerOutlet("CCNode", pooled);
         CcbiDocument document;
         document.root = ccbiNode("CCNode", {}, std::vector<CcbiNode>(nodes, named));
         ::testing::internal::CaptureStdout();
@@ -693,9 +737,7 @@ TEST_F(CCBReaderTest, ClassLoadersSetTheirNodesAndTakeOutOfRangeValues)
 
 TEST_F(CCBReaderTest, AReaderReadTwiceStartsAfresh)
 {
-    CcbiNode outlet = ccbiNode("CCNode");
-    outlet.memberTarget = 2;
-    outlet.memberName = "thing";
+    CcbiNode outlet = ownerOutlet("CCNode", "thing");
     CcbiDocument document;
     document.jsControlled = true;
     document.sequences.push_back(CcbiSequence{1.0f, "Only", 0});

@@ -13,6 +13,9 @@
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/DecorativeDisplay.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 #include "effects/ParticleBudget.h"
 #include "effects/ParticleFixtures.h"
 #include "effects/ParticleSystemQuad.h"
@@ -20,6 +23,7 @@
 #include "effects/TMXTiledMap.h"
 #include "effects/TileMapFixtures.h"
 #include "platform/linux/PropertyList.h"
+#include "renderer/Texture2D.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/FileOpenings.h"
 #include "support/HeadlessGL.h"
@@ -361,6 +365,89 @@ TEST_F(SceneRenderTest, AnArmaturePlaysItsChosenMovementWhereItsObjectStands)
         EXPECT_NEAR(centre.y, 300.0f, 40.0f);
         EXPECT_EQ(pixelAt(centre), kSceneGreen);
         EXPECT_EQ(HeadlessGL::readPixel(20, 20), kSceneBlack);
+    }
+}
+
+TEST_F(SceneRenderTest, AnArmaturesParticleDisplayShowsTheListItsExportNamesBesideIt)
+{
+    // The scene finds the export by its full path; the export names its list relative to itself.
+    // A list the export spells absolute (though it lies inside) or climbing out stays unshown.
+    // 50 particles a second: some are out within five frames.
+    ValueMap list = stillList(100, 2.0f);
+    list["startParticleSize"] = Value(32.0f);
+    list["textureFileName"] = Value("fx.png");
+    list["textureImageData"] = Value(embeddedPng(8, 8, kSceneGreen, true));
+    writePlistFile("fx.plist", list);
+    std::filesystem::create_directories(outsideFolder());
+    ASSERT_TRUE(PropertyList::writeFile(list, (outsideFolder() / "fx.plist").string()));
+    const std::string absolute = (imageFolder / "fx.plist").string();
+    const std::string climbing = "../" + outsideName() + "/fx.plist";
+    struct Case
+    {
+        SceneForm form;
+        std::string plist;
+        bool shown;
+    };
+    const Case cases[] = {{SceneForm::Json, "fx.plist", true},  {SceneForm::Binary, "fx.plist", true},
+                          {SceneForm::Json, absolute, false},    {SceneForm::Binary, absolute, false},
+                          {SceneForm::Json, climbing, false},    {SceneForm::Binary, climbing, false}};
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(sceneFormName(c.form)) + " " + c.plist);
+        const std::string name = "fx" + std::to_string(number++);
+        const ExportNode bone = EN::object(
+            "", {EN::number("x", "0"), EN::number("y", "0"), EN::number("z", "0"), EN::number("kX", "0"),
+                 EN::number("kY", "0"), EN::number("cX", "1"), EN::number("cY", "1"), EN::string("name", "b"),
+                 EN::string("parent", ""),
+                 EN::array("display_data", {EN::object("", {EN::string("name", ""), EN::number("displayType", "2"),
+                                                            EN::string("plist", c.plist)})})});
+        // Its first pose shows display 0 on the bone.
+        const ExportNode track = EN::object("", {EN::string("name", "b"), EN::number("dl", "0"),
+                                                 EN::array("frame_data", {exportFrame(0, "0"), exportFrame(10, "0")})});
+        const ExportNode movement =
+            EN::object("", {EN::string("name", "idle"), EN::number("dr", "10"), EN::number("to", "2"),
+                            EN::number("drTW", "10"), EN::flag("lp", true), EN::number("twE", "0"),
+                            EN::number("sc", "1"), EN::array("mov_bone_data", {track})});
+        const ExportNode exported = EN::object(
+            "", {EN::number("content_scale", "1"),
+                 EN::array("armature_data", {EN::object("", {EN::string("__type", "ArmatureData"),
+                                                            EN::number("version", "0.5"), EN::string("name", name),
+                                                            EN::array("bone_data", {bone})})}),
+                 EN::array("animation_data",
+                           {EN::object("", {EN::string("name", name), EN::array("mov_data", {movement})})})});
+        const std::string file = c.form == SceneForm::Json ? writeText(name + ".ExportJson", jsonOf(exported))
+                                                           : writeCsb(name + ".csb", csbOf(exported, false));
+        ::testing::internal::CaptureStdout();
+        Node* object = readObjectWith(c.form, jsonComponent("CCArmature", file), csbComponent("CCArmature", file, 4));
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(object, nullptr);
+        auto* armature = renderedBy<studio::Armature>(object, "CCArmature");
+        ASSERT_NE(armature, nullptr);
+        ASSERT_NE(armature->getBone("b"), nullptr);
+        const auto& displays = armature->getBone("b")->getDisplayManager()->getDecorativeDisplayList();
+        ASSERT_EQ(displays.size(), 1u);
+        auto* particles = dynamic_cast<ParticleSystemQuad*>(displays.at(0)->getDisplay());
+        const size_t refusal = logged.find("DisplayFactory: \"" + c.plist + "\" ");
+        if (!c.shown)
+        {
+            EXPECT_EQ(particles, nullptr);
+            ASSERT_NE(refusal, std::string::npos) << logged;
+            EXPECT_EQ(logged.find("DisplayFactory", refusal + 1), std::string::npos) << "one line: " << logged;
+            continue;
+        }
+        ASSERT_NE(particles, nullptr) << logged;
+        EXPECT_EQ(refusal, std::string::npos) << logged;
+        EXPECT_EQ(armature->getBone("b")->getDisplayRenderNode(), particles) << "shown by the first pose";
+        ASSERT_NE(particles->getTexture(), nullptr);
+        EXPECT_EQ(particles->getTexture()->getPixelsWide(), 8);
+        show(object->getParent());
+        for (int frame = 0; frame < 5; ++frame)
+            pass();
+        EXPECT_GT(particles->getParticleCount(), 0u);
+        // The first pose stands the bone at (0, 2): a 32 wide square about (200, 302).
+        EXPECT_EQ(HeadlessGL::readPixel(200, 300), kSceneGreen);
+        EXPECT_EQ(HeadlessGL::readPixel(240, 340), kSceneBlack);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace tesmo::test
 {
@@ -125,6 +126,16 @@ TEST_F(NodeReaderTest, CommonOptionsApplyOnlyWhenTheyDifferFromTheirDefaults)
     EXPECT_EQ(static_cast<timeline::ActionTimelineData*>(tagged->getUserObject())->getActionTag(), 9);
     EXPECT_EQ(tagged->getAnchorPoint(), Vec2(0.5f, 1.0f));
     EXPECT_EQ(tagged->getPosition(), Vec2(3.0f, 0.0f));
+
+    // Either coordinate alone moves the node off the origin; neither leaves it there.
+    const std::pair<const char*, Vec2> placements[] = {
+        {R"({"x":1})", Vec2(1.0f, 0.0f)}, {R"({"y":1})", Vec2(0.0f, 1.0f)}, {R"({"x":0,"y":0})", Vec2::ZERO}};
+    for (const auto& [options, position] : placements)
+    {
+        Node* placed = load(nodeJson("Node", options));
+        ASSERT_NE(placed, nullptr) << options;
+        EXPECT_EQ(placed->getPosition(), position) << options;
+    }
 }
 
 TEST_F(NodeReaderTest, WidgetsComeFromTheirReadersAndKeepTheirChildrenPlain)

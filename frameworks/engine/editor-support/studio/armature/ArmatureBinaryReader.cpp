@@ -297,14 +297,17 @@ DisplayData* BinaryDecoder::decodeDisplay(const stExpCsbNode& node) const
             display->displayName = text;
         break;
     case CS_DISPLAY_PARTICLE:
-        display = new ParticleDisplayData();
+    {
+        auto* particle = new ParticleDisplayData();
         for (int i = 0; i < childCount(node); ++i)
         {
             const char* text = value(child(node, i));
             if (named(child(node, i), "plist") && text != nullptr)
-                display->displayName = armature_read::displayBasePath(_dataInfo) + text;
+                armature_read::nameParticleFile(*particle, _dataInfo, text);
         }
+        display = particle;
         break;
+    }
     default:
         display = new SpriteDisplayData();
         break;

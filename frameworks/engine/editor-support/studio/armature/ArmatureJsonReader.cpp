@@ -196,9 +196,12 @@ DisplayData* JsonDecoder::decodeDisplay(const JsonValue& json)
         display->displayName = textOf(json, "name");
         break;
     case CS_DISPLAY_PARTICLE:
-        display = new ParticleDisplayData();
-        display->displayName = armature_read::displayBasePath(_dataInfo) + textOf(json, "plist");
+    {
+        auto* particle = new ParticleDisplayData();
+        armature_read::nameParticleFile(*particle, _dataInfo, textOf(json, "plist"));
+        display = particle;
         break;
+    }
     default:
         display = new SpriteDisplayData();
         break;

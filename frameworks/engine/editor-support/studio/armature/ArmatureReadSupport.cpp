@@ -119,6 +119,12 @@ const std::string& displayBasePath(const DataInfo& dataInfo)
     return dataInfo.asyncStruct != nullptr ? dataInfo.asyncStruct->baseFilePath : dataInfo.baseFilePath;
 }
 
+void nameParticleFile(ParticleDisplayData& display, const DataInfo& dataInfo, const std::string& written)
+{
+    display.nameInExport = written;
+    display.displayName = displayBasePath(dataInfo) + written;
+}
+
 void addListedSheet(DataInfo& dataInfo, const std::string& nameWithoutExtension)
 {
     // Known by where it lies, so that a sheet listed again in another spelling is not read again.

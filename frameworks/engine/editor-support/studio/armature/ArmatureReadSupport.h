@@ -2,6 +2,7 @@
 
 #include "editor-support/studio/armature/DataInfo.h"
 #include "editor-support/studio/armature/MovementBoneData.h"
+#include "editor-support/studio/armature/ParticleDisplayData.h"
 
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,8 @@ void addListedSheet(DataInfo& dataInfo, const std::string& nameWithoutExtension)
 
 // The base path of a particle display's file: the request's on the loader thread, else the load's.
 const std::string& displayBasePath(const DataInfo& dataInfo);
+// Names a particle display's file as the export spells it and, in displayName, beside the export.
+void nameParticleFile(ParticleDisplayData& display, const DataInfo& dataInfo, const std::string& written);
 
 // Frame sums of outside files, clamped to the int range.
 int clampedFrameSum(long long sum);

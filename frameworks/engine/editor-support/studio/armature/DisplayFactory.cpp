@@ -200,9 +200,12 @@ void DisplayFactory::addParticleDisplay(Bone* bone, DecorativeDisplay* display, 
 void DisplayFactory::createParticleDisplay(Bone* bone, DecorativeDisplay* display)
 {
     const std::string& plist = display->getDisplayData()->displayName;
-    // Exports come with hot updates: the particle file must stay inside the readable folders.
+    // Exports come with hot updates: the particle file must stay inside the readable folders. An
+    // export's name is judged as it spells it, as its folder may be a full path.
+    const auto* particle = dynamic_cast<const ParticleDisplayData*>(display->getDisplayData());
+    const std::string& written = particle != nullptr && !particle->nameInExport.empty() ? particle->nameInExport : plist;
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(plist);
-    if (plist.empty() || !tesmo::utils::vetReferencedFile("DisplayFactory", "", plist, fullPath))
+    if (written.empty() || !tesmo::utils::vetReferencedFile("DisplayFactory", "", written, fullPath))
     {
         display->setDisplay(nullptr);
         return;

@@ -10,4 +10,11 @@ ParticleDisplayData* ParticleDisplayData::create()
     return data;
 }
 
+void ParticleDisplayData::copy(DisplayData* other)
+{
+    DisplayData::copy(other);
+    if (auto* particle = dynamic_cast<ParticleDisplayData*>(other))
+        nameInExport = particle->nameInExport;
+}
+
 } // namespace studio
