@@ -93,8 +93,15 @@ void exerciseLayer(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
     view.m[15] = 1.0f;
     for (const tesmo::Mat4& transform : {tesmo::Mat4(), view})
     {
-        const auto [first, count] = layer->quadsInView(transform);
-        require(first >= 0 && count >= 0 && first + count <= layer->getTextureAtlas()->getTotalQuads());
+        std::vector<tesmo::QuadRun> runs;
+        layer->quadsInView(transform, &runs);
+        ssize_t free = 0;
+        for (const tesmo::QuadRun& run : runs)
+        {
+            require(run.first >= free && run.count > 0);
+            free = run.end();
+        }
+        require(free <= layer->getTextureAtlas()->getTotalQuads());
     }
     layer->removeAllChildren();
 }
