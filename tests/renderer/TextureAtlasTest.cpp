@@ -722,6 +722,30 @@ TEST_F(TextureAtlasTest, ListedRunsUploadTheirIndicesOnceAndFollowTheVertexBuffe
                  });
 }
 
+// Runs are checked once while they stay the same, so a capacity shrunk under them has them checked
+// again: quad 6 of an atlas cut to 4 is refused, not read past the new buffer.
+TEST_F(TextureAtlasTest, RunsDrawnBeforeTheCapacityShrankAreCheckedAgain)
+{
+    inEachLayout(8,
+                 [&](TextureAtlas* atlas)
+                 {
+                     atlas->increaseTotalQuadsWith(8);
+                     usePrograms();
+                     const tesmo::QuadRun runs[] = {{0, 1}, {6, 1}};
+                     GLCallRecorder calls;
+                     atlas->drawQuadRuns(runs, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+                     ASSERT_TRUE(atlas->resizeCapacity(4));
+                     calls.resetCounts();
+                     atlas->drawQuadRuns(runs, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+                     const tesmo::QuadRun inside[] = {{0, 1}, {3, 1}};
+                     atlas->drawQuadRuns(inside, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
 TEST_F(TextureAtlasTest, RangesBeyondTheCapacityAreRefused)
 {
     RefPtr<TextureAtlas> atlas(new TextureAtlas());

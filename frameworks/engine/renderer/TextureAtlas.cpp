@@ -142,6 +142,9 @@ void TextureAtlas::setupBuffers()
 
 void TextureAtlas::mapBuffers()
 {
+    // The runs planned were checked against the old capacity.
+    _plannedRuns.clear();
+    _plannedDraws.clear();
     releaseListBuffers();
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
@@ -394,11 +397,16 @@ bool TextureAtlas::runsFitTheCapacity(const QuadRun* runs, size_t runCount) cons
 
 void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
 {
-    if (runCount == 0 || _texture == nullptr || !runsFitTheCapacity(runs, runCount))
+    if (runCount == 0 || _texture == nullptr)
         return;
-    // A still view asks for the same runs frame after frame: their draws are planned once.
-    if (_plannedRuns.size() != runCount || !std::equal(runs, runs + runCount, _plannedRuns.begin()))
+    // A still view asks for the same runs frame after frame: they are checked and their draws
+    // planned once, until the capacity changes.
+    if (!sameQuadRuns(runs, runCount, _plannedRuns.data(), _plannedRuns.size()))
+    {
+        if (!runsFitTheCapacity(runs, runCount))
+            return;
         planDraws(runs, runCount);
+    }
     GL::bindTexture2D(_texture->getName());
     uploadDirtyQuads();
     uploadListedIndices();
