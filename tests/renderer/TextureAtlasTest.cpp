@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <functional>
 #include <new>
 #include <string>
@@ -482,39 +484,53 @@ TEST_F(TextureAtlasTest, WholeRewritesFrameAfterFrameThenPartialOnesDrawTheLates
                  });
 }
 
-// Each indexed draw the recorder saw, as {first vertex, index count}: the position attribute's offset
-// (0 inside a vertex array, which points at the first quad) plus, for indices in a buffer, the first
-// index of the pattern (4 per quad, 6 indices of 2 bytes per quad) at the draw's offset. A list of
-// indices drawn from memory starts at its draw's first quad, the attribute's offset.
-std::vector<std::pair<long long, long long>> drawsSeen(const GLCallRecorder& calls)
+// Each indexed draw the recorders saw, as {first vertex, index count}: the position attribute's
+// offset in the vertex array bound (0 in one whose pointing was not seen, as the shared pattern's
+// arrays point at the first quad) plus, for the shared pattern in a buffer, its first index (4 per
+// quad, 6 indices of 2 bytes per quad) at the draw's offset. A list of indices, in memory or in a
+// buffer given data while recorded (the pattern's is given it when the atlas is made), starts at its
+// draw's first quad, the attribute's offset. What arrays hold is followed across the recorders' resets.
+class DrawsSeen
 {
-    const size_t drawSlot = GLCallRecorder::slotOf(&GLCallTable::drawElements);
-    const size_t pointerSlot = GLCallRecorder::slotOf(&GLCallTable::vertexAttribPointer);
-    const size_t arraySlot = GLCallRecorder::slotOf(&GLCallTable::bindVertexArray);
-    const size_t bufferSlot = GLCallRecorder::slotOf(&GLCallTable::bindBuffer);
-    constexpr long long kVertexBytes = sizeof(tesmo::V3F_C4B_T2F);
-    long long boundArray = 0;
-    long long boundIndices = 0;
-    long long pointerVertex = 0;
-    std::vector<std::pair<long long, long long>> draws;
-    for (const GLCallRecorder::RecordedCall& call : calls.recordedCalls())
+public:
+    using Draws = std::vector<std::pair<long long, long long>>;
+
+    Draws operator()(const GLCallRecorder& calls)
     {
-        if (call.slot == arraySlot)
-            boundArray = call.arguments[0];
-        else if (call.slot == bufferSlot && call.arguments[0] == GL_ELEMENT_ARRAY_BUFFER && boundArray == 0)
-            boundIndices = call.arguments[1];
-        else if (call.slot == pointerSlot && boundArray == 0 && call.arguments[0] == GLProgram::VERTEX_ATTRIB_POSITION)
-            pointerVertex = call.arguments[5] / kVertexBytes;
-        else if (call.slot == drawSlot)
+        const size_t drawSlot = GLCallRecorder::slotOf(&GLCallTable::drawElements);
+        const size_t pointerSlot = GLCallRecorder::slotOf(&GLCallTable::vertexAttribPointer);
+        const size_t arraySlot = GLCallRecorder::slotOf(&GLCallTable::bindVertexArray);
+        const size_t bufferSlot = GLCallRecorder::slotOf(&GLCallTable::bindBuffer);
+        const size_t dataSlot = GLCallRecorder::slotOf(&GLCallTable::bufferData);
+        constexpr long long kVertexBytes = sizeof(tesmo::V3F_C4B_T2F);
+        Draws draws;
+        for (const GLCallRecorder::RecordedCall& call : calls.recordedCalls())
         {
-            const bool inVertexArray = boundArray != 0;
-            const long long base = inVertexArray ? 0 : pointerVertex;
-            const bool indicesInBuffer = inVertexArray || boundIndices != 0;
-            draws.emplace_back(base + (indicesInBuffer ? call.arguments[3] / 12 * 4 : 0), call.arguments[1]);
+            if (call.slot == arraySlot)
+                _boundArray = call.arguments[0];
+            else if (call.slot == bufferSlot && call.arguments[0] == GL_ELEMENT_ARRAY_BUFFER)
+                _indicesOf[_boundArray] = call.arguments[1];
+            else if (call.slot == dataSlot && call.arguments[0] == GL_ELEMENT_ARRAY_BUFFER)
+                _lists.insert(_indicesOf[_boundArray]);
+            else if (call.slot == pointerSlot && call.arguments[0] == GLProgram::VERTEX_ATTRIB_POSITION)
+                _pointerVertexOf[_boundArray] = call.arguments[5] / kVertexBytes;
+            else if (call.slot == drawSlot)
+            {
+                const long long indices = _indicesOf[_boundArray];
+                const bool listed = (_boundArray == 0 && indices == 0) || _lists.count(indices) > 0;
+                const long long base = _pointerVertexOf[_boundArray];
+                draws.emplace_back(base + (listed ? 0 : call.arguments[3] / 12 * 4), call.arguments[1]);
+            }
         }
+        return draws;
     }
-    return draws;
-}
+
+private:
+    long long _boundArray = 0;
+    std::map<long long, long long> _indicesOf;
+    std::map<long long, long long> _pointerVertexOf;
+    std::set<long long> _lists;
+};
 
 // A range is cut into draws of at most 16384 quads: each draw starts where the last ended and the
 // last one takes exactly what is left, neither a quad more nor less.
@@ -546,6 +562,7 @@ TEST_F(TextureAtlasTest, EachDrawOfARangeCoversExactlyItsShareOfTheQuads)
                      atlas->increaseTotalQuadsWith(kCapacity);
                      usePrograms();
                      GLCallRecorder calls;
+                     DrawsSeen drawsSeen;
                      for (const Range& range : ranges)
                      {
                          calls.resetCounts();
@@ -593,6 +610,7 @@ TEST_F(TextureAtlasTest, RunsOfQuadsDrawOnlyTheirQuadsInAsFewDrawsAsReachThem)
                      markQuarters(atlas);
                      usePrograms();
                      GLCallRecorder calls;
+                     DrawsSeen drawsSeen;
                      for (const Case& item : cases)
                      {
                          SCOPED_TRACE(testing::Message() << item.runs.size() << " runs from "
@@ -613,6 +631,117 @@ TEST_F(TextureAtlasTest, RunsOfQuadsDrawOnlyTheirQuadsInAsFewDrawsAsReachThem)
                      for (const auto& runs : refused)
                          atlas->drawQuadRuns(runs, 2);
                      EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
+// A still view draws its listed runs again with no upload of their indices and no pointing of
+// attributes inside a vertex array; new runs upload their list once, and new vertex buffers (a whole
+// rewrite in a later frame, a resize) are drawn from, not the ones the list was pointed at before.
+TEST_F(TextureAtlasTest, ListedRunsUploadTheirIndicesOnceAndFollowTheVertexBuffers)
+{
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+    const Pixel black{0, 0, 0, 0};
+    const std::vector<tesmo::QuadRun> apart = {{kOneDraw - 1, 1}, {kOneDraw + 3000, 1}};
+    const std::vector<tesmo::QuadRun> joined = {{kOneDraw - 1, 2}, {kOneDraw + 3000, 1}};
+    const size_t dataSlot = GLCallRecorder::slotOf(&GLCallTable::bufferData);
+    inEachLayout(kMarkedCapacity,
+                 [&](TextureAtlas* atlas)
+                 {
+                     const bool vertexArrays = Configuration::getInstance()->supportsShareableVAO();
+                     atlas->increaseTotalQuadsWith(kMarkedCapacity);
+                     markQuarters(atlas);
+                     usePrograms();
+                     GLCallRecorder calls;
+                     const auto listUploads = [&calls, dataSlot]
+                     {
+                         return std::count_if(calls.recordedCalls().begin(), calls.recordedCalls().end(),
+                                              [dataSlot](const GLCallRecorder::RecordedCall& call) {
+                                                  return call.slot == dataSlot &&
+                                                         call.arguments[0] == GL_ELEMENT_ARRAY_BUFFER;
+                                              });
+                     };
+                     struct Step
+                     {
+                         const char* what;
+                         std::function<void()> before;
+                         const std::vector<tesmo::QuadRun>* runs;
+                         long long uploads;
+                         Pixel bottomLeft, bottomRight, topLeft;
+                     };
+                     const auto nothing = [] {};
+                     const Step steps[] = {
+                         {"first frame", nothing, &apart, 1, red, black, blue},
+                         {"still view", nothing, &apart, 0, red, black, blue},
+                         {"new runs", nothing, &joined, 1, red, green, blue},
+                         {"back to the first runs", nothing, &apart, 1, red, black, blue},
+                         {"whole rewrite in a later frame",
+                          [&]
+                          {
+                              renderer->render();
+                              usePrograms();
+                              atlas->getQuads()[kOneDraw - 1] = coloured(-1, 0, -1, 0, Color4B(255, 255, 0, 255));
+                          },
+                          &apart, 0, yellow, black, blue},
+                         {"resized", [&] { ASSERT_TRUE(atlas->resizeCapacity(kMarkedCapacity + 1)); }, &apart, 1,
+                          yellow, black, blue},
+                         {"still view after the resize", nothing, &apart, 0, yellow, black, blue},
+                     };
+                     for (const Step& step : steps)
+                     {
+                         SCOPED_TRACE(step.what);
+                         step.before();
+                         glClear(GL_COLOR_BUFFER_BIT);
+                         calls.resetCounts();
+                         atlas->drawQuadRuns(step.runs->data(), step.runs->size());
+                         EXPECT_EQ(listUploads(), step.uploads);
+                         EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+                         EXPECT_EQ(pixelAtQuarter(0, 0), step.bottomLeft);
+                         EXPECT_EQ(pixelAtQuarter(1, 0), step.bottomRight);
+                         EXPECT_EQ(pixelAtQuarter(0, 1), step.topLeft);
+                     }
+                     // A still view inside a vertex array is one bind, the draw and the unbind.
+                     calls.resetCounts();
+                     atlas->drawQuadRuns(apart.data(), apart.size());
+                     std::vector<size_t> slots;
+                     for (const GLCallRecorder::RecordedCall& call : calls.recordedCalls())
+                         slots.push_back(call.slot);
+                     const size_t arraySlot = GLCallRecorder::slotOf(&GLCallTable::bindVertexArray);
+                     const size_t drawSlot = GLCallRecorder::slotOf(&GLCallTable::drawElements);
+                     if (vertexArrays)
+                         EXPECT_EQ(slots, (std::vector<size_t>{arraySlot, drawSlot, arraySlot}));
+                     else
+                         EXPECT_EQ(calls.count(&GLCallTable::vertexAttribPointer), 3);
+                     // The list's index buffer is left bound to no other draw.
+                     GLint boundIndices = -1;
+                     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &boundIndices);
+                     EXPECT_EQ(boundIndices, 0);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
+// Runs are checked once while they stay the same, so a capacity shrunk under them has them checked
+// again: quad 6 of an atlas cut to 4 is refused, not read past the new buffer.
+TEST_F(TextureAtlasTest, RunsDrawnBeforeTheCapacityShrankAreCheckedAgain)
+{
+    inEachLayout(8,
+                 [&](TextureAtlas* atlas)
+                 {
+                     atlas->increaseTotalQuadsWith(8);
+                     usePrograms();
+                     const tesmo::QuadRun runs[] = {{0, 1}, {6, 1}};
+                     GLCallRecorder calls;
+                     atlas->drawQuadRuns(runs, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+                     ASSERT_TRUE(atlas->resizeCapacity(4));
+                     calls.resetCounts();
+                     atlas->drawQuadRuns(runs, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+                     const tesmo::QuadRun inside[] = {{0, 1}, {3, 1}};
+                     atlas->drawQuadRuns(inside, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
                      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
                  });
 }

@@ -172,9 +172,7 @@ void ParticleSystemQuad::setupBuffers()
     glCalls.bufferData(GL_ARRAY_BUFFER, quadBytes, _quads, GL_DYNAMIC_DRAW);
     if (usesVAO)
     {
-        glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        enableQuadVertexAttribArrays();
         setQuadVertexAttribPointers();
     }
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);

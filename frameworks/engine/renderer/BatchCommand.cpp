@@ -45,7 +45,9 @@ void BatchCommand::drawOnly(ssize_t start, ssize_t count)
 
 void BatchCommand::drawOnly(const std::vector<QuadRun>& runs)
 {
-    _runs.assign(runs.begin(), runs.end());
+    // A still view hands over the runs it gave last frame.
+    if (!sameQuadRuns(runs.data(), runs.size(), _runs.data(), _runs.size()))
+        _runs.assign(runs.begin(), runs.end());
     _drawsRuns = true;
 }
 
@@ -76,13 +78,13 @@ void BatchCommand::execute()
 void BatchCommand::drawRuns()
 {
     // Edits after the frame was visited may have taken quads away: the runs end at those in use.
+    // Ascending and apart, only the last ones can reach past them; runs out of order the atlas refuses.
     const ssize_t total = _textureAtlas->getTotalQuads();
-    size_t kept = 0;
-    while (kept < _runs.size() && _runs[kept].first < total)
-    {
-        _runs[kept].count = std::min(_runs[kept].count, total - _runs[kept].first);
-        ++kept;
-    }
+    size_t kept = _runs.size();
+    while (kept > 0 && _runs[kept - 1].first >= total)
+        --kept;
+    if (kept > 0)
+        _runs[kept - 1].count = std::min(_runs[kept - 1].count, total - _runs[kept - 1].first);
     _textureAtlas->drawQuadRuns(_runs.data(), kept);
 }
 

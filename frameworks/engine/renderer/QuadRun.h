@@ -3,6 +3,8 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace tesmo
@@ -17,6 +19,15 @@ struct QuadRun
     ssize_t end() const { return first + count; }
     bool operator==(const QuadRun& other) const = default;
 };
+
+static_assert(std::has_unique_object_representations_v<QuadRun>, "runs compare as bytes");
+
+// Whether two lists of runs hold the same runs: a still view hands over the same few hundred each
+// frame, compared a block at a time.
+inline bool sameQuadRuns(const QuadRun* runs, size_t runCount, const QuadRun* others, size_t otherCount)
+{
+    return runCount == otherCount && (runCount == 0 || std::memcmp(runs, others, runCount * sizeof(QuadRun)) == 0);
+}
 
 // Adds the quads [first, end) to runs kept ascending and apart, the new ones at or after the last run's
 // first quad: a run touching or overlapping the last one joins it.

@@ -18,6 +18,13 @@ void setQuadVertexAttribPointers(size_t firstVertexByte)
                                 bufferOffset(firstVertexByte + offsetof(V3F_C4B_T2F, texCoords)));
 }
 
+void enableQuadVertexAttribArrays()
+{
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+}
+
 void fillQuadIndices(GLushort* indices, size_t quads)
 {
     for (size_t quad = 0; quad < quads; ++quad)

@@ -20,6 +20,9 @@ constexpr size_t kIndicesPerQuad = 6;
 // Points the position, colour and texture-coordinate attributes at V3F_C4B_T2F vertices packed
 // from `firstVertexByte` of the bound array buffer on.
 void setQuadVertexAttribPointers(size_t firstVertexByte = 0);
+// Enables the position, colour and texture-coordinate arrays with raw GL calls: for the vertex array
+// object bound, whose enables live apart from the state cache's.
+void enableQuadVertexAttribArrays();
 
 // Writes the six indices of each of `quads` quads (at most kQuadsPerDraw) counted from vertex 0:
 // quad i takes 4i, 4i+1, 4i+2, 4i+3, 4i+2, 4i+1, the triangles (top-left, bottom-left, top-right)

@@ -142,6 +142,10 @@ void TextureAtlas::setupBuffers()
 
 void TextureAtlas::mapBuffers()
 {
+    // The runs planned were checked against the old capacity.
+    _plannedRuns.clear();
+    _plannedDraws.clear();
+    releaseListBuffers();
     GL::bindVAO(0);
     glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -154,6 +158,7 @@ void TextureAtlas::mapBuffers()
 
 void TextureAtlas::releaseBuffers()
 {
+    releaseListBuffers();
     _vertices.release();
     if (_indexBuffer != 0)
         glCalls.deleteBuffers(1, &_indexBuffer);
@@ -392,19 +397,26 @@ bool TextureAtlas::runsFitTheCapacity(const QuadRun* runs, size_t runCount) cons
 
 void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
 {
-    if (runCount == 0 || _texture == nullptr || !runsFitTheCapacity(runs, runCount))
+    if (runCount == 0 || _texture == nullptr)
         return;
-    // A still view asks for the same runs frame after frame: their draws are planned once.
-    if (_plannedRuns.size() != runCount || !std::equal(runs, runs + runCount, _plannedRuns.begin()))
+    // A still view asks for the same runs frame after frame: they are checked and their draws
+    // planned once, until the capacity changes.
+    if (!sameQuadRuns(runs, runCount, _plannedRuns.data(), _plannedRuns.size()))
+    {
+        if (!runsFitTheCapacity(runs, runCount))
+            return;
         planDraws(runs, runCount);
+    }
     GL::bindTexture2D(_texture->getName());
     uploadDirtyQuads();
+    uploadListedIndices();
+    size_t listNumber = 0;
     for (const PlannedDraw& draw : _plannedDraws)
     {
         if (draw.loneQuads > 0)
             drawRange(draw.first, draw.loneQuads);
         else
-            drawList(draw);
+            drawList(draw, listNumber++);
     }
 }
 
@@ -413,6 +425,7 @@ void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
     _plannedRuns.assign(runs, runs + runCount);
     _plannedDraws.clear();
     _listedIndices.clear();
+    _listUploaded = false;
     size_t run = 0;
     ssize_t at = runs[0].first;
     while (run < runCount)
@@ -465,15 +478,79 @@ void TextureAtlas::listQuads(ssize_t offset, ssize_t quads)
     _listedIndices.insert(_listedIndices.end(), pattern, pattern + count(quads) * kIndicesPerQuad);
 }
 
-void TextureAtlas::drawList(const PlannedDraw& draw)
+void TextureAtlas::uploadListedIndices()
+{
+    if (_listUploaded || _listedIndices.empty())
+        return;
+    if (_listIndexBuffer == 0)
+        glCalls.genBuffers(1, &_listIndexBuffer);
+    // Outside any vertex array, and unbound after, so that no other draw finds the list bound.
+    GL::bindVAO(0);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _listIndexBuffer);
+    glCalls.bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_listedIndices.size() * sizeof(GLushort)),
+                       _listedIndices.data(), GL_DYNAMIC_DRAW);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _listUploaded = true;
+}
+
+bool TextureAtlas::bindListArray(size_t listNumber, ssize_t first)
+{
+    if (listNumber >= _listArrays.size())
+    {
+        ListArray made;
+        glCalls.genVertexArrays(1, &made.vertexArray);
+        if (made.vertexArray == 0)
+            return false;
+        GL::bindVAO(made.vertexArray);
+        // The array keeps these enables and the list's index buffer, apart from the state cache's global ones.
+        enableQuadVertexAttribArrays();
+        glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _listIndexBuffer);
+        _listArrays.push_back(made);
+    }
+    ListArray& array = _listArrays[listNumber];
+    GL::bindVAO(array.vertexArray);
+    const GLuint vertexBuffer = _vertices.getLastBuffer();
+    if (array.pointedBuffer != vertexBuffer || array.pointedFirst != first)
+    {
+        glCalls.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        setQuadVertexAttribPointers(count(first) * kQuadBytes);
+        glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+        array.pointedBuffer = vertexBuffer;
+        array.pointedFirst = first;
+    }
+    return true;
+}
+
+void TextureAtlas::drawList(const PlannedDraw& draw, size_t listNumber)
 {
     const auto indexCount = static_cast<GLsizei>(draw.indexCount);
     Renderer::recordDraw(static_cast<ssize_t>(indexCount));
+    const void* firstIndex = bufferOffset(draw.firstIndex * sizeof(GLushort));
+    // A still view costs one bind: the array holds the layout and the list's index buffer.
+    if (_usesVAO && bindListArray(listNumber, draw.first))
+    {
+        glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
+        // Later buffer binds must not land in the array.
+        GL::bindVAO(0);
+        return;
+    }
     _vertices.bindForDrawing(false, count(draw.first) * kQuadBytes);
-    // The list changes with the view: GL reads it from memory, with no index buffer bound.
-    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, _listedIndices.data() + draw.firstIndex);
+    glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _listIndexBuffer);
+    glCalls.drawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
     _vertices.unbindAfterDrawing(false);
+}
+
+void TextureAtlas::releaseListBuffers()
+{
+    if (!_listArrays.empty())
+        GL::bindVAO(0);
+    for (ListArray& array : _listArrays)
+        glCalls.deleteVertexArrays(1, &array.vertexArray);
+    _listArrays.clear();
+    if (_listIndexBuffer != 0)
+        glCalls.deleteBuffers(1, &_listIndexBuffer);
+    _listIndexBuffer = 0;
+    _listUploaded = false;
 }
 
 void TextureAtlas::drawRange(ssize_t first, ssize_t quads)

@@ -25,7 +25,10 @@ class Texture2D;
 // range's first quad. Edits record the range of quads they change; a draw uploads exactly that
 // range, so the buffer always holds what any later draw may read. With shareable vertex array
 // objects the layout of the first kQuadsPerDraw quads lives in one; otherwise, and for later
-// ranges, it is set at every draw. Main thread only, with the GL context current.
+// ranges, it is set at every draw. Runs of quads drawn through a list of their indices keep the
+// list in an index buffer of its own, uploaded when the runs change, and with vertex array objects
+// each such draw keeps its layout in an array of its own, pointed again only when its first quad or
+// the vertex buffer changes. Main thread only, with the GL context current.
 class TextureAtlas : public Ref
 {
 public:
@@ -147,7 +150,15 @@ private:
     void planDraws(const QuadRun* runs, size_t runCount);
     // Adds the pattern's indices of `quads` quads from `offset` quads past a draw's first to the list.
     void listQuads(ssize_t offset, ssize_t quads);
-    void drawList(const PlannedDraw& draw);
+    // Draws the `listNumber`-th listed draw of the plan from the list's index buffer.
+    void drawList(const PlannedDraw& draw, size_t listNumber);
+    // Gives the list's index buffer the planned indices, unless it holds them already.
+    void uploadListedIndices();
+    // Binds the `listNumber`-th list array, pointed at the vertex buffer written last from quad
+    // `first`; false, with nothing bound, when the driver makes no array.
+    bool bindListArray(size_t listNumber, ssize_t first);
+    // Deletes the list's index buffer and arrays: their names may come back for other objects.
+    void releaseListBuffers();
 
     // The index pattern of indexedQuads() quads.
     GLushort* _indices = nullptr;
@@ -155,6 +166,17 @@ private:
     std::vector<QuadRun> _plannedRuns;
     std::vector<PlannedDraw> _plannedDraws;
     std::vector<GLushort> _listedIndices;
+    // The index buffer the listed draws read, and whether it holds _listedIndices.
+    GLuint _listIndexBuffer = 0;
+    bool _listUploaded = false;
+    // A vertex array per listed draw of the plan, with the vertex buffer and first quad it points at.
+    struct ListArray
+    {
+        GLuint vertexArray = 0;
+        GLuint pointedBuffer = 0;
+        ssize_t pointedFirst = 0;
+    };
+    std::vector<ListArray> _listArrays;
     // One written whole a frame, while its last ones may still be drawn from.
     static constexpr size_t kVertexBuffers = VertexBufferRing::kPassesBeforeReuse;
     VertexBufferRing _vertices;

@@ -1,7 +1,6 @@
 #include "renderer/VertexBufferRing.h"
 
 #include "renderer/GLCallTable.h"
-#include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadVertexLayout.h"
 
@@ -57,9 +56,7 @@ VertexBufferRing::Buffer VertexBufferRing::makeBuffer(GLsizeiptr bytes, const vo
     {
         GL::bindVAO(buffer.vertexArray);
         // The array keeps these enables and pointers, apart from the state cache's global ones.
-        glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glCalls.enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        enableQuadVertexAttribArrays();
         setQuadVertexAttribPointers();
         glCalls.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         GL::bindVAO(0);
