@@ -8,9 +8,10 @@ each one the tool writes the mutant into the source, rebuilds the test programs 
 cover the file (those of the test files named after it or including its header) and runs them; the
 first failing suite kills the mutant; a survivor then runs its neighbours, the rest of the suites of
 the programs already built for it and of its folder's test program. The survivors of those then run
-every suite, several at once (one mutant a file), and a suite failing there is traced to its mutant
-by halving the group with that suite alone; each kill is credited with the suites its mutant fails
-alone. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
+every suite they did not pass alone, several at once (one mutant a file), the tests using their
+folders first, and a suite failing there is traced to its mutant by halving the group with that suite
+alone; each kill is credited with the suites its mutant fails alone, and a suite no member fails alone
+is set aside so the rest still run. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
 did not reach. (`--scope folder` stops after the neighbours; `--scope covering` after the covering
 suites.) A mutant no suite kills is a survivor and is reported with its patch. A mutant whose build
 fails only on warnings made errors (a parameter it leaves unused) is built again with those
@@ -622,6 +623,11 @@ class Result:
     stage: str = ""
     suites: list = dataclasses.field(default_factory=list)
     seconds: float = 0.0
+    # The suites the mutant passed alone, before every suite ran: a group of survivors skips those
+    # every member passed.
+    passed: list = dataclasses.field(default_factory=list)
+    # Suites that failed in a group of survivors but for none of them alone (left out after).
+    unsettled: list = dataclasses.field(default_factory=list)
     # Put before the mutant so that a warning it causes (a parameter no longer used) stays a warning:
     # such a mutant is a fault that compiles, not one that does not build.
     preamble: str = ""
@@ -675,18 +681,30 @@ def try_mutant(site, runner, scope, journal_dir, root=ROOT):
             if failed:
                 result.outcome, result.stage, result.suites = "killed", name, failed
                 break
+            result.passed = sorted(set(result.passed) | set(suites))
     result.seconds = time.monotonic() - begin
     return result
 
 
+def near_suites(paths, root=ROOT):
+    """The suites of the test files that include a header of the mutated files' folders: the code
+    nearest the mutants, where a kill is likeliest, so they run first."""
+    folders = sorted({Path(p).parent.name for p in paths})
+    include = re.compile(r'#include\s+[<"](?:' + "|".join(map(re.escape, folders)) + r")/")
+    return {s for f in test_files(root) if include.search(f.read_text(errors="replace")) for s in suites_of(f)}
+
+
 def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
     """Runs every suite on the mutants that survived their covering suites, several at once: one
-    mutant a file is planted together. When a suite fails, the mutants that fail it are found by
-    halving the group with that suite alone; they are killed, and the rest run every suite again.
-    (Two mutants that fail only together are reported as survivors, and two that hide each other's
-    fault both survive: rare, and the price of one run of every suite for a group instead of one for
-    each mutant.) No pass starts after `deadline` (time.monotonic()); the mutants it leaves are marked
-    with the stage "all not reached"."""
+    mutant a file is planted together. The suites every member of the group already passed alone are
+    not run again, and those of the tests using the mutated folders run first: the pass stops at its
+    first failure. When a suite fails, the mutants that fail it are found by halving the group (less
+    those that passed it alone) with that suite alone; they are killed, and the rest run the suites
+    again. A suite that fails the group but no member alone (two mutants that fail only together, or
+    a flaky suite) is noted on the group and left out of its later passes, so the others still run.
+    (Two mutants that hide each other's fault both survive: rare, and the price of one run of every
+    suite for a group instead of one for each mutant.) No pass starts after `deadline`
+    (time.monotonic()); the mutants it leaves are marked with the stage "all not reached"."""
     groups, pending = [], [r for r in results if r.outcome == "survived"]
     while pending:
         group, files = [], set()
@@ -696,42 +714,61 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
                 files.add(r.site.path)
         pending = [r for r in pending if r not in group]
         groups.append(group)
-    everything = all_programs(root)
-    every_suite = suites_of_programs(set(everything), root)
+    every_suite = suites_of_programs(set(all_programs(root)), root)
 
-    def failing(group, programs, suites):
+    def failing(group, programs, batches):
+        """Builds the programs with the group planted and runs the batches of suites in turn, up to
+        the first that fails; returns its failed suites."""
         with contextlib.ExitStack() as stack:
             for r in group:
                 path = root / r.site.path
                 stack.enter_context(Mutation(path, r.mutant(read_source(path)), journal_dir))
             if not runner.build_targets(programs):
                 return ["(the group did not build: see the log)"]
-            return runner.failed_suites(suites)
+            for suites in batches:
+                failed = runner.failed_suites(suites)
+                if failed:
+                    return failed
+            return []
 
-    def culprits(group, programs, suites):
+    def culprits(group, suites, known=None):
         """The mutants of the group that fail some of the suites alone, each with the suites it fails
-        alone: a suite failed by the group is not every member's kill."""
-        failed = failing(group, programs, suites)
+        alone: a suite failed by the group is not every member's kill. `known`: what the group itself
+        failed of them, when that was just run."""
+        failed = known or failing(group, programs_of_suites(suites, root), [suites])
         if not failed:
             return []
         if len(group) == 1:
             return [(group[0], failed)]
         half = len(group) // 2
-        return culprits(group[:half], programs, suites) + culprits(group[half:], programs, suites)
+        return culprits(group[:half], suites) + culprits(group[half:], suites)
 
     for group in groups:
+        unsettled = set()
         while group:
             if deadline is not None and time.monotonic() > deadline:
                 for r in group:
                     r.stage = "all not reached"
                 break
-            failed = failing(group, everything, every_suite)
-            found = []
-            if failed and not failed[0].startswith("("):
-                found = culprits(group, programs_of_suites(failed, root), failed)
+            passed_by_all = set.intersection(*(set(r.passed) for r in group))
+            left = [s for s in every_suite if s not in passed_by_all and s not in unsettled]
+            near = near_suites([r.site.path for r in group], root)
+            batches = [b for b in ([s for s in left if s in near], [s for s in left if s not in near]) if b]
+            failed = failing(group, programs_of_suites(left, root), batches) if batches else []
+            if failed and failed[0].startswith("("):
+                for r in group:
+                    r.stage, r.unsettled = "all", failed
+                break
+            suspects = [r for r in group if not set(failed) <= set(r.passed)]
+            found = culprits(suspects, failed, failed if suspects == group else None) if failed and suspects else []
             for r, suites in found:
                 r.outcome, r.stage, r.suites = "killed", "all", suites
-            if not found:
+            if failed and not found:
+                unsettled |= set(failed)
+                for r in group:
+                    r.unsettled = sorted(unsettled)
+                continue
+            if not failed:
                 for r in group:
                     r.stage = "all"
                 break
@@ -749,6 +786,8 @@ def report(results, out):
         what = f"{r.outcome}" + (f" at {r.stage} by {', '.join(r.suites)}" if r.suites else "")
         if r.stage == "all not reached":
             what += " (every suite not run: --all-minutes spent)"
+        if r.unsettled and r.outcome == "survived":
+            what += f" (failed only with other mutants, or flakily: {', '.join(r.unsettled)})"
         lines.append(f"## {n}. {where} {s.operator}: {r.description} — {what} ({r.seconds:.0f} s)")
         if r.outcome in ("survived", "inconclusive"):
             lines += ["", "```diff", r.patch.rstrip("\n"), "```"]
