@@ -543,11 +543,14 @@ def run(cmd, log, timeout=None):
     """Runs cmd in its own process group, appending its output to log; returns the exit status (None
     when it ran out of time). The whole group ends with it, also on an interruption."""
     with open(log, "a") as out:
-        out.write("$ " + " ".join(cmd) + "\n")
+        out.write(time.strftime("%H:%M:%S ") + "$ " + " ".join(cmd) + "\n")
         out.flush()
+        begin = time.monotonic()
         proc = subprocess.Popen(cmd, cwd=ROOT, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        status = None
         try:
-            return proc.wait(timeout=timeout)
+            status = proc.wait(timeout=timeout)
+            return status
         except subprocess.TimeoutExpired:
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
@@ -556,6 +559,9 @@ def run(cmd, log, timeout=None):
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
             raise
+        finally:
+            # Where a run's time goes: each build and test command with its wall time.
+            out.write(f"$ ended with {status} after {time.monotonic() - begin:.0f} s\n")
 
 
 class Runner:

@@ -196,6 +196,18 @@ class RestoreTest(unittest.TestCase):
         self.assertEqual(mutate.recover(self.dir.name), [])
 
 
+class RunTest(unittest.TestCase):
+    def test_each_command_is_logged_with_its_status_and_wall_time(self):
+        with tempfile.TemporaryDirectory() as d:
+            log = Path(d) / "mutate.log"
+            self.assertEqual(mutate.run(["sh", "-c", "echo out; exit 3"], log), 3)
+            lines = log.read_text().splitlines()
+            self.assertRegex(lines[0], r"^\d\d:\d\d:\d\d \$ sh -c echo out; exit 3$")
+            self.assertEqual(lines[1], "out")
+            self.assertRegex(lines[2], r"^\$ ended with 3 after \d+ s$")
+            self.assertEqual(len(lines), 3)
+
+
 class FakeRunner:
     """builds: True, False, or "warned": the build stops on promoted warnings unless the mutated file
     keeps them warnings."""
