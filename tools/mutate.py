@@ -762,8 +762,11 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
             batches = [b for b in ([s for s in left if s in near], [s for s in left if s not in near]) if b]
             failed = failing(group, programs_of_suites(left, root), batches) if batches else []
             if failed and failed[0].startswith("("):
-                for r in group:
-                    r.stage, r.unsettled = "all", failed
+                if len(group) > 1:
+                    # Each built alone before: the members are tried one by one.
+                    groups += [[r] for r in group]
+                else:
+                    group[0].stage, group[0].unsettled = "all", failed
                 break
             suspects = [r for r in group if not set(failed) <= set(r.passed)]
             found = culprits(suspects, failed, failed if suspects == group else None) if failed and suspects else []
@@ -793,7 +796,8 @@ def report(results, out):
         if r.stage == "all not reached":
             what += " (every suite not run: --all-minutes spent)"
         if r.unsettled and r.outcome == "survived":
-            what += f" (failed only with other mutants, or flakily: {', '.join(r.unsettled)})"
+            what += (f" ({r.unsettled[0][1:-1]})" if r.unsettled[0].startswith("(") else
+                     f" (failed only with other mutants, or flakily: {', '.join(r.unsettled)})")
         lines.append(f"## {n}. {where} {s.operator}: {r.description} — {what} ({r.seconds:.0f} s)")
         if r.outcome in ("survived", "inconclusive"):
             lines += ["", "```diff", r.patch.rstrip("\n"), "```"]

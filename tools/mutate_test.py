@@ -474,6 +474,36 @@ class StagesTest(unittest.TestCase):
             (["Layout.cpp", "Text.cpp"], ["ButtonTest", "LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]),
         ])
 
+    def test_a_group_that_does_not_build_is_tried_one_by_one(self):
+        results = self._survivors({"frameworks/engine/ui/Layout.cpp": [], "frameworks/engine/ui/Button.cpp": []})
+        root = self.root
+
+        class ClashRunner(FakeRunner):
+            """The two mutants do not build together; Button's fails NodeTest."""
+
+            def __init__(self):
+                self.runs = []
+
+            def mutated(self):
+                return [rel.split("/")[-1] for rel in (r.site.path for r in results) if (root / rel).read_text() != FIXTURE]
+
+            def build_targets(self, targets):
+                return len(self.mutated()) < 2
+
+            def failed_suites(self, suites):
+                self.runs.append(self.mutated())
+                return ["NodeTest"] if "NodeTest" in suites and "Button.cpp" in self.mutated() else []
+
+        runner = ClashRunner()
+        mutate.whole_run(results, runner, root, root)
+        self.assertEqual([(r.outcome, r.stage, r.suites) for r in results],
+                         [("survived", "all", []), ("killed", "all", ["NodeTest"])])
+        self.assertEqual(runner.runs, [["Layout.cpp"], ["Layout.cpp"], ["Button.cpp"], ["Button.cpp"]])
+        self.assertEqual(results[0].unsettled, [])
+        alone = mutate.Result(results[0].site, "", "", "survived", stage="all",
+                              unsettled=["(the group did not build: see the log)"])
+        self.assertIn("survived (the group did not build: see the log)", mutate.report([alone], None))
+
 
 if __name__ == "__main__":
     unittest.main()
