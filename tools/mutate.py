@@ -582,20 +582,31 @@ class Runner:
             return promoted_warnings(f.read())
 
     def failed_suites(self, suites):
-        """Runs the suites, stopping at the first failure; returns the failed ones ([] when all pass)."""
+        """Runs the suites, stopping at the first failure; returns the failed ones ([] when all pass)
+        and keeps those that passed before the stop in `passed`."""
+        self.passed = []
         if not suites:
             return []
         mark = Path(self.log).stat().st_size if Path(self.log).exists() else 0
         status = run(["ctest", "--test-dir", self.build, "-R", suite_regex(suites), "-j", self.jobs,
                       "--timeout", self.timeout, "--stop-on-failure", "--no-tests=error",
                       "--output-on-failure"], self.log)
-        if status == 0:
-            return []
         with open(self.log) as f:
             f.seek(mark)
             out = f.read()
+        self.passed = passed_suites(out)
+        if status == 0:
+            return []
         failed = re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception|[^)]*)\)", out, re.M)
         return sorted(set(failed)) or ["(ctest failed: see the log)"]
+
+
+PASSED_LINE = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) \.*\s+Passed\b", re.M)
+
+
+def passed_suites(ctest_output):
+    """The suites a ctest run reports passed."""
+    return sorted(set(PASSED_LINE.findall(ctest_output)))
 
 
 ERROR_LINE = re.compile(r"(?:^|: )(?:fatal )?error: (.*)$", re.M)
@@ -706,7 +717,7 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
     not run again, and those of the tests using the mutated folders run first: the pass stops at its
     first failure. When a suite fails, the mutants that fail it are found by halving the group (less
     those that passed it alone) with that suite alone; they are killed, and the rest run the suites
-    again. A suite that fails the group but no member alone (two mutants that fail only together, or
+    that had not passed with them planted. A suite that fails the group but no member alone (two mutants that fail only together, or
     a flaky suite) is noted on the group and left out of its later passes, so the others still run.
     (Two mutants that hide each other's fault both survive: rare, and the price of one run of every
     suite for a group instead of one for each mutant.) No pass starts after `deadline`
@@ -722,9 +733,9 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
         groups.append(group)
     every_suite = suites_of_programs(set(all_programs(root)), root)
 
-    def failing(group, programs, batches):
+    def failing(group, programs, batches, together=None):
         """Builds the programs with the group planted and runs the batches of suites in turn, up to
-        the first that fails; returns its failed suites."""
+        the first that fails; returns its failed suites, and adds those that passed to `together`."""
         with contextlib.ExitStack() as stack:
             for r in group:
                 path = root / r.site.path
@@ -733,6 +744,8 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
                 return ["(the group did not build: see the log)"]
             for suites in batches:
                 failed = runner.failed_suites(suites)
+                if together is not None:
+                    together.update(getattr(runner, "passed", ()))
                 if failed:
                     return failed
             return []
@@ -750,17 +763,19 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
         return culprits(group[:half], suites) + culprits(group[half:], suites)
 
     for group in groups:
-        unsettled = set()
+        # Suites that failed the group but no member alone, and suites that passed with the group
+        # (or more of it) planted: a later pass of what is left of the group skips both.
+        unsettled, together = set(), set()
         while group:
             if deadline is not None and time.monotonic() > deadline:
                 for r in group:
                     r.stage = "all not reached"
                 break
             passed_by_all = set.intersection(*(set(r.passed) for r in group))
-            left = [s for s in every_suite if s not in passed_by_all and s not in unsettled]
+            left = [s for s in every_suite if s not in passed_by_all | unsettled | together]
             near = near_suites([r.site.path for r in group], root)
             batches = [b for b in ([s for s in left if s in near], [s for s in left if s not in near]) if b]
-            failed = failing(group, programs_of_suites(left, root), batches) if batches else []
+            failed = failing(group, programs_of_suites(left, root), batches, together) if batches else []
             if failed and failed[0].startswith("("):
                 if len(group) > 1:
                     # Each built alone before: the members are tried one by one.

@@ -504,6 +504,48 @@ class StagesTest(unittest.TestCase):
                               unsettled=["(the group did not build: see the log)"])
         self.assertIn("survived (the group did not build: see the log)", mutate.report([alone], None))
 
+    def test_after_a_kill_the_rest_of_the_group_runs_only_what_had_not_passed_with_it(self):
+        results = self._survivors({"frameworks/engine/ui/Layout.cpp": [], "frameworks/engine/ui/Button.cpp": []})
+        root = self.root
+
+        class OrderedRunner(FakeRunner):
+            """Button's mutant fails NodeTest; like ctest stopping at a failure, the suites before it
+            passed and the rest did not run."""
+
+            def __init__(self):
+                self.runs = []
+
+            def build_targets(self, targets):
+                return True
+
+            def failed_suites(self, suites):
+                mutated = [r.site.path.split("/")[-1] for r in results if (root / r.site.path).read_text() != FIXTURE]
+                self.runs.append((mutated, suites))
+                stop = suites.index("NodeTest") if "Button.cpp" in mutated and "NodeTest" in suites else len(suites)
+                self.passed = suites[:stop]
+                return suites[stop:stop + 1]
+
+        runner = OrderedRunner()
+        mutate.whole_run(results, runner, root, root)
+        self.assertEqual([(r.outcome, r.suites) for r in results], [("survived", []), ("killed", ["NodeTest"])])
+        self.assertEqual(runner.runs, [
+            (["Layout.cpp", "Button.cpp"], ["Reader"]),
+            (["Layout.cpp", "Button.cpp"], ["ButtonTest", "LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]),
+            (["Layout.cpp"], ["NodeTest"]),
+            (["Button.cpp"], ["NodeTest"]),
+            # What passed with both planted is not run again for Layout's.
+            (["Layout.cpp"], ["NodeTest"]),
+        ])
+
+    def test_the_suites_a_ctest_run_passed_are_read_from_its_output(self):
+        output = textwrap.dedent("""\
+            1/7 Test #348: GLProgramStateTest ...............   Passed    0.80 sec
+             3/25 Test #374: Modes/MeshCommandTest ............   Passed    1.51 sec
+              2/421 Test #388: ClientProcessTest ....................***Failed   18.82 sec
+             4/25 Test #12: SlowTest .........................***Timeout 300.01 sec
+            """)
+        self.assertEqual(mutate.passed_suites(output), ["GLProgramStateTest", "Modes/MeshCommandTest"])
+
 
 if __name__ == "__main__":
     unittest.main()
