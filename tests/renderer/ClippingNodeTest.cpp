@@ -189,19 +189,27 @@ TEST_F(ClippingNodeTest, ClippingNodeIsNeverPlacedInsideItsOwnStencil)
     show(stencil);
     EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
 }
-// Like any node, a clipping node draws itself after its children below zero and before the rest.
+// Like any node, a clipping node draws itself after its children below zero and before the rest,
+// and with no children at all.
 TEST_F(ClippingNodeTest, ItDrawsItselfBetweenItsChildrenBelowZeroAndTheRest)
 {
-    DrawOrder order;
-    NotedClippingNode* clipper = NotedClippingNode::create(&order);
-    clipper->addChild(NotedNode::create(&order, "above"), 1);
-    clipper->addChild(NotedNode::create(&order, "below"), -1);
-    show(clipper);
-    const DrawOrder frame{"below", "clipper", "above"};
-    ASSERT_FALSE(order.empty());
-    ASSERT_EQ(order.size() % frame.size(), 0u);
-    for (size_t i = 0; i < order.size(); ++i)
-        EXPECT_EQ(order[i], frame[i % frame.size()]) << i;
+    for (const bool children : {false, true})
+    {
+        SCOPED_TRACE(children);
+        DrawOrder order;
+        NotedClippingNode* clipper = NotedClippingNode::create(&order);
+        if (children)
+        {
+            clipper->addChild(NotedNode::create(&order, "above"), 1);
+            clipper->addChild(NotedNode::create(&order, "below"), -1);
+        }
+        show(clipper);
+        const DrawOrder frame = children ? DrawOrder{"below", "clipper", "above"} : DrawOrder{"clipper"};
+        ASSERT_FALSE(order.empty());
+        ASSERT_EQ(order.size() % frame.size(), 0u);
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], frame[i % frame.size()]) << i;
+    }
 }
 
 } // namespace
