@@ -8,9 +8,10 @@ each one the tool writes the mutant into the source, rebuilds the test programs 
 cover the file (those of the test files named after it or including its header) and runs them; the
 first failing suite kills the mutant; a survivor then runs its neighbours, the rest of the suites of
 the programs already built for it and of its folder's test program. The survivors of those then run
-every suite, several at once (one mutant a file), and a suite failing there is traced to its mutant
-by halving the group with that suite alone; each kill is credited with the suites its mutant fails
-alone. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
+every suite they did not pass alone, several at once (one mutant a file), the tests using their
+folders first, and a suite failing there is traced to its mutant by halving the group with that suite
+alone; each kill is credited with the suites its mutant fails alone, and a suite no member fails alone
+is set aside so the rest still run. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
 did not reach. (`--scope folder` stops after the neighbours; `--scope covering` after the covering
 suites.) A mutant no suite kills is a survivor and is reported with its patch. A mutant whose build
 fails only on warnings made errors (a parameter it leaves unused) is built again with those
@@ -542,11 +543,14 @@ def run(cmd, log, timeout=None):
     """Runs cmd in its own process group, appending its output to log; returns the exit status (None
     when it ran out of time). The whole group ends with it, also on an interruption."""
     with open(log, "a") as out:
-        out.write("$ " + " ".join(cmd) + "\n")
+        out.write(time.strftime("%H:%M:%S ") + "$ " + " ".join(cmd) + "\n")
         out.flush()
+        begin = time.monotonic()
         proc = subprocess.Popen(cmd, cwd=ROOT, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        status = None
         try:
-            return proc.wait(timeout=timeout)
+            status = proc.wait(timeout=timeout)
+            return status
         except subprocess.TimeoutExpired:
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
@@ -555,6 +559,9 @@ def run(cmd, log, timeout=None):
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
             raise
+        finally:
+            # Where a run's time goes: each build and test command with its wall time.
+            out.write(f"$ ended with {status} after {time.monotonic() - begin:.0f} s\n")
 
 
 class Runner:
@@ -575,20 +582,31 @@ class Runner:
             return promoted_warnings(f.read())
 
     def failed_suites(self, suites):
-        """Runs the suites, stopping at the first failure; returns the failed ones ([] when all pass)."""
+        """Runs the suites, stopping at the first failure; returns the failed ones ([] when all pass)
+        and keeps those that passed before the stop in `passed`."""
+        self.passed = []
         if not suites:
             return []
         mark = Path(self.log).stat().st_size if Path(self.log).exists() else 0
         status = run(["ctest", "--test-dir", self.build, "-R", suite_regex(suites), "-j", self.jobs,
                       "--timeout", self.timeout, "--stop-on-failure", "--no-tests=error",
                       "--output-on-failure"], self.log)
-        if status == 0:
-            return []
         with open(self.log) as f:
             f.seek(mark)
             out = f.read()
+        self.passed = passed_suites(out)
+        if status == 0:
+            return []
         failed = re.findall(r"^\s*\d+ - (\S+) \((?:Failed|Timeout|SEGFAULT|Subprocess aborted|Not Run|Exception|[^)]*)\)", out, re.M)
         return sorted(set(failed)) or ["(ctest failed: see the log)"]
+
+
+PASSED_LINE = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (\S+) \.*\s+Passed\b", re.M)
+
+
+def passed_suites(ctest_output):
+    """The suites a ctest run reports passed."""
+    return sorted(set(PASSED_LINE.findall(ctest_output)))
 
 
 ERROR_LINE = re.compile(r"(?:^|: )(?:fatal )?error: (.*)$", re.M)
@@ -622,6 +640,11 @@ class Result:
     stage: str = ""
     suites: list = dataclasses.field(default_factory=list)
     seconds: float = 0.0
+    # The suites the mutant passed alone, before every suite ran: a group of survivors skips those
+    # every member passed.
+    passed: list = dataclasses.field(default_factory=list)
+    # Suites that failed in a group of survivors but for none of them alone (left out after).
+    unsettled: list = dataclasses.field(default_factory=list)
     # Put before the mutant so that a warning it causes (a parameter no longer used) stays a warning:
     # such a mutant is a fault that compiles, not one that does not build.
     preamble: str = ""
@@ -675,18 +698,30 @@ def try_mutant(site, runner, scope, journal_dir, root=ROOT):
             if failed:
                 result.outcome, result.stage, result.suites = "killed", name, failed
                 break
+            result.passed = sorted(set(result.passed) | set(suites))
     result.seconds = time.monotonic() - begin
     return result
 
 
+def near_suites(paths, root=ROOT):
+    """The suites of the test files that include a header of the mutated files' folders: the code
+    nearest the mutants, where a kill is likeliest, so they run first."""
+    folders = sorted({Path(p).parent.name for p in paths})
+    include = re.compile(r'#include\s+[<"](?:' + "|".join(map(re.escape, folders)) + r")/")
+    return {s for f in test_files(root) if include.search(f.read_text(errors="replace")) for s in suites_of(f)}
+
+
 def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
     """Runs every suite on the mutants that survived their covering suites, several at once: one
-    mutant a file is planted together. When a suite fails, the mutants that fail it are found by
-    halving the group with that suite alone; they are killed, and the rest run every suite again.
-    (Two mutants that fail only together are reported as survivors, and two that hide each other's
-    fault both survive: rare, and the price of one run of every suite for a group instead of one for
-    each mutant.) No pass starts after `deadline` (time.monotonic()); the mutants it leaves are marked
-    with the stage "all not reached"."""
+    mutant a file is planted together. The suites every member of the group already passed alone are
+    not run again, and those of the tests using the mutated folders run first: the pass stops at its
+    first failure. When a suite fails, the mutants that fail it are found by halving the group (less
+    those that passed it alone) with that suite alone; they are killed, and the rest run the suites
+    that had not passed with them planted. A suite that fails the group but no member alone (two mutants that fail only together, or
+    a flaky suite) is noted on the group and left out of its later passes, so the others still run.
+    (Two mutants that hide each other's fault both survive: rare, and the price of one run of every
+    suite for a group instead of one for each mutant.) No pass starts after `deadline`
+    (time.monotonic()); the mutants it leaves are marked with the stage "all not reached"."""
     groups, pending = [], [r for r in results if r.outcome == "survived"]
     while pending:
         group, files = [], set()
@@ -696,42 +731,68 @@ def whole_run(results, runner, journal_dir, root=ROOT, deadline=None):
                 files.add(r.site.path)
         pending = [r for r in pending if r not in group]
         groups.append(group)
-    everything = all_programs(root)
-    every_suite = suites_of_programs(set(everything), root)
+    every_suite = suites_of_programs(set(all_programs(root)), root)
 
-    def failing(group, programs, suites):
+    def failing(group, programs, batches, together=None):
+        """Builds the programs with the group planted and runs the batches of suites in turn, up to
+        the first that fails; returns its failed suites, and adds those that passed to `together`."""
         with contextlib.ExitStack() as stack:
             for r in group:
                 path = root / r.site.path
                 stack.enter_context(Mutation(path, r.mutant(read_source(path)), journal_dir))
             if not runner.build_targets(programs):
                 return ["(the group did not build: see the log)"]
-            return runner.failed_suites(suites)
+            for suites in batches:
+                failed = runner.failed_suites(suites)
+                if together is not None:
+                    together.update(getattr(runner, "passed", ()))
+                if failed:
+                    return failed
+            return []
 
-    def culprits(group, programs, suites):
+    def culprits(group, suites, known=None):
         """The mutants of the group that fail some of the suites alone, each with the suites it fails
-        alone: a suite failed by the group is not every member's kill."""
-        failed = failing(group, programs, suites)
+        alone: a suite failed by the group is not every member's kill. `known`: what the group itself
+        failed of them, when that was just run."""
+        failed = known or failing(group, programs_of_suites(suites, root), [suites])
         if not failed:
             return []
         if len(group) == 1:
             return [(group[0], failed)]
         half = len(group) // 2
-        return culprits(group[:half], programs, suites) + culprits(group[half:], programs, suites)
+        return culprits(group[:half], suites) + culprits(group[half:], suites)
 
     for group in groups:
+        # Suites that failed the group but no member alone, and suites that passed with the group
+        # (or more of it) planted: a later pass of what is left of the group skips both.
+        unsettled, together = set(), set()
         while group:
             if deadline is not None and time.monotonic() > deadline:
                 for r in group:
                     r.stage = "all not reached"
                 break
-            failed = failing(group, everything, every_suite)
-            found = []
-            if failed and not failed[0].startswith("("):
-                found = culprits(group, programs_of_suites(failed, root), failed)
+            passed_by_all = set.intersection(*(set(r.passed) for r in group))
+            left = [s for s in every_suite if s not in passed_by_all | unsettled | together]
+            near = near_suites([r.site.path for r in group], root)
+            batches = [b for b in ([s for s in left if s in near], [s for s in left if s not in near]) if b]
+            failed = failing(group, programs_of_suites(left, root), batches, together) if batches else []
+            if failed and failed[0].startswith("("):
+                if len(group) > 1:
+                    # Each built alone before: the members are tried one by one.
+                    groups += [[r] for r in group]
+                else:
+                    group[0].stage, group[0].unsettled = "all", failed
+                break
+            suspects = [r for r in group if not set(failed) <= set(r.passed)]
+            found = culprits(suspects, failed, failed if suspects == group else None) if failed and suspects else []
             for r, suites in found:
                 r.outcome, r.stage, r.suites = "killed", "all", suites
-            if not found:
+            if failed and not found:
+                unsettled |= set(failed)
+                for r in group:
+                    r.unsettled = sorted(unsettled)
+                continue
+            if not failed:
                 for r in group:
                     r.stage = "all"
                 break
@@ -749,6 +810,9 @@ def report(results, out):
         what = f"{r.outcome}" + (f" at {r.stage} by {', '.join(r.suites)}" if r.suites else "")
         if r.stage == "all not reached":
             what += " (every suite not run: --all-minutes spent)"
+        if r.unsettled and r.outcome == "survived":
+            what += (f" ({r.unsettled[0][1:-1]})" if r.unsettled[0].startswith("(") else
+                     f" (failed only with other mutants, or flakily: {', '.join(r.unsettled)})")
         lines.append(f"## {n}. {where} {s.operator}: {r.description} — {what} ({r.seconds:.0f} s)")
         if r.outcome in ("survived", "inconclusive"):
             lines += ["", "```diff", r.patch.rstrip("\n"), "```"]

@@ -196,6 +196,18 @@ class RestoreTest(unittest.TestCase):
         self.assertEqual(mutate.recover(self.dir.name), [])
 
 
+class RunTest(unittest.TestCase):
+    def test_each_command_is_logged_with_its_status_and_wall_time(self):
+        with tempfile.TemporaryDirectory() as d:
+            log = Path(d) / "mutate.log"
+            self.assertEqual(mutate.run(["sh", "-c", "echo out; exit 3"], log), 3)
+            lines = log.read_text().splitlines()
+            self.assertRegex(lines[0], r"^\d\d:\d\d:\d\d \$ sh -c echo out; exit 3$")
+            self.assertEqual(lines[1], "out")
+            self.assertRegex(lines[2], r"^\$ ended with 3 after \d+ s$")
+            self.assertEqual(len(lines), 3)
+
+
 class FakeRunner:
     """builds: True, False, or "warned": the build stops on promoted warnings unless the mutated file
     keeps them warnings."""
@@ -285,6 +297,9 @@ class StagesTest(unittest.TestCase):
                 self.assertEqual(path.read_text(), FIXTURE)
                 self.assertIn("+    float y = g.innerHeight - g.height;", result.patch)
                 self.assertEqual(bool(result.preamble), kwargs.get("builds") == "warned")
+                # What a later group of survivors need not run again: the stages it passed whole.
+                whole = runner.ran if outcome == "survived" else runner.ran[:-1]
+                self.assertEqual(result.passed, sorted({s for ran in whole for s in ran}))
 
     def test_only_warnings_made_errors_count_as_a_build_that_warned(self):
         cases = [
@@ -311,7 +326,7 @@ class StagesTest(unittest.TestCase):
                    "frameworks/engine/ui/Text.cpp": FIXTURE}
         for rel, text in sources.items():
             (self.root / rel).write_text(text)
-        every_suite = mutate.suites_of_programs(set(mutate.all_programs(self.root)), self.root)
+        near, rest = ["Reader"], ["ButtonTest", "LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]
 
         class WholeRunner(FakeRunner):
             """Fails NodeTest while Button.cpp is mutated; records which files each run had mutated and
@@ -325,7 +340,7 @@ class StagesTest(unittest.TestCase):
 
             def failed_suites(self, suites):
                 mutated = [rel.split("/")[-1] for rel in sources if (self.root / rel).read_text() != FIXTURE]
-                self.runs.append((mutated, "every" if suites == every_suite else suites))
+                self.runs.append((mutated, suites))
                 return ["NodeTest"] if "Button.cpp" in mutated and "NodeTest" in suites else []
 
         results = []
@@ -342,17 +357,20 @@ class StagesTest(unittest.TestCase):
             ("Text.cpp", "survived", "all", []),
             ("Layout.cpp", "survived", "all", []),
         ])
-        # One mutant a file together; the failing suite alone finds Button's by halving; the rest
-        # run every suite again; the second Layout mutant in a group of its own.
+        # One mutant a file together, the tests using ui/ first; the failing suite alone finds
+        # Button's by halving; the rest run every suite again; the second Layout mutant in a group of
+        # its own.
         self.assertEqual(runner.runs, [
-            (["Layout.cpp", "Button.cpp", "Text.cpp"], "every"),
-            (["Layout.cpp", "Button.cpp", "Text.cpp"], ["NodeTest"]),
+            (["Layout.cpp", "Button.cpp", "Text.cpp"], near),
+            (["Layout.cpp", "Button.cpp", "Text.cpp"], rest),
             (["Layout.cpp"], ["NodeTest"]),
             (["Button.cpp", "Text.cpp"], ["NodeTest"]),
             (["Button.cpp"], ["NodeTest"]),
             (["Text.cpp"], ["NodeTest"]),
-            (["Layout.cpp", "Text.cpp"], "every"),
-            (["Layout.cpp"], "every"),
+            (["Layout.cpp", "Text.cpp"], near),
+            (["Layout.cpp", "Text.cpp"], rest),
+            (["Layout.cpp"], near),
+            (["Layout.cpp"], rest),
         ])
         for rel, text in sources.items():
             self.assertEqual((self.root / rel).read_text(), text)
@@ -391,6 +409,142 @@ class StagesTest(unittest.TestCase):
         mutate.whole_run(results, CreditRunner(self.root), self.root, self.root)
         self.assertEqual([(r.outcome, r.suites) for r in results],
                          [("killed", ["NodeTest"]), ("killed", ["ButtonTest"]), ("survived", [])])
+
+    def _survivors(self, passed):
+        """Survivors of Layout, Button and Text (one each), with the suites each passed alone."""
+        results = []
+        for rel, suites in passed.items():
+            (self.root / rel).write_text(FIXTURE)
+            site = next(s for s in mutate.find_sites(FIXTURE, rel) if s.operator == "operand-swap")
+            results.append(mutate.Result(site, "", "", "survived", passed=suites))
+        return results
+
+    def test_a_group_skips_what_all_passed_alone_and_runs_the_rest_of_it(self):
+        results = self._survivors({"frameworks/engine/ui/Layout.cpp": ["ButtonTest", "LayoutTest", "Reader"],
+                                   "frameworks/engine/ui/Button.cpp": ["ButtonTest", "Reader"]})
+        runner = FakeRunner(self.root / results[0].site.path)
+        mutate.whole_run(results, runner, self.root, self.root)
+        # LayoutTest passed by Layout's alone still runs for Button's; NodeTest, which no member
+        # passed, needs the core program, and the ui program still builds for the rest.
+        self.assertEqual(runner.ran, [["LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]])
+        self.assertEqual(runner.built, [["tesmo_core_tests", "tesmo_scripting_tests", "tesmo_ui_tests"]])
+        self.assertEqual([(r.outcome, r.stage) for r in results], [("survived", "all"), ("survived", "all")])
+
+    def test_a_suite_failing_the_group_but_no_member_alone_does_not_end_its_pass(self):
+        results = self._survivors({"frameworks/engine/ui/Layout.cpp": ["Reader"],
+                                   "frameworks/engine/ui/Button.cpp": [],
+                                   "frameworks/engine/ui/Text.cpp": []})
+        root = self.root
+
+        class PairRunner(FakeRunner):
+            """Reader fails while Layout and Text are both mutated; NodeTest while Button is; like
+            ctest stopping at its first failure, only the first failing suite is returned."""
+
+            def __init__(self):
+                self.runs = []
+
+            def build_targets(self, targets):
+                return True
+
+            def failed_suites(self, suites):
+                mutated = {rel.split("/")[-1] for rel in ("frameworks/engine/ui/Layout.cpp", "frameworks/engine/ui/Button.cpp",
+                                                          "frameworks/engine/ui/Text.cpp")
+                           if (root / rel).read_text() != FIXTURE}
+                self.runs.append((sorted(mutated), suites))
+                fails = {"Reader": {"Layout.cpp", "Text.cpp"} <= mutated, "NodeTest": "Button.cpp" in mutated}
+                return [s for s in suites if fails.get(s)][:1]
+
+        runner = PairRunner()
+        mutate.whole_run(results, runner, root, root)
+        self.assertEqual([(r.outcome, r.stage, r.suites) for r in results],
+                         [("survived", "all", []), ("killed", "all", ["NodeTest"]), ("survived", "all", [])])
+        self.assertEqual(results[0].unsettled, ["Reader"])
+        self.assertIn("failed only with other mutants, or flakily: Reader", mutate.report(results, None))
+        every = ["ButtonTest", "LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]
+        self.assertEqual(runner.runs, [
+            (["Button.cpp", "Layout.cpp", "Text.cpp"], ["Reader"]),
+            # Layout's passed Reader alone: only the other two are halved.
+            (["Button.cpp", "Text.cpp"], ["Reader"]),
+            (["Button.cpp", "Layout.cpp", "Text.cpp"], every),
+            # The group's own failure needs no second run: halving starts from it.
+            (["Layout.cpp"], ["NodeTest"]),
+            (["Button.cpp", "Text.cpp"], ["NodeTest"]),
+            (["Button.cpp"], ["NodeTest"]),
+            (["Text.cpp"], ["NodeTest"]),
+            (["Layout.cpp", "Text.cpp"], ["ButtonTest", "LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]),
+        ])
+
+    def test_a_group_that_does_not_build_is_tried_one_by_one(self):
+        results = self._survivors({"frameworks/engine/ui/Layout.cpp": [], "frameworks/engine/ui/Button.cpp": []})
+        root = self.root
+
+        class ClashRunner(FakeRunner):
+            """The two mutants do not build together; Button's fails NodeTest."""
+
+            def __init__(self):
+                self.runs = []
+
+            def mutated(self):
+                return [rel.split("/")[-1] for rel in (r.site.path for r in results) if (root / rel).read_text() != FIXTURE]
+
+            def build_targets(self, targets):
+                return len(self.mutated()) < 2
+
+            def failed_suites(self, suites):
+                self.runs.append(self.mutated())
+                return ["NodeTest"] if "NodeTest" in suites and "Button.cpp" in self.mutated() else []
+
+        runner = ClashRunner()
+        mutate.whole_run(results, runner, root, root)
+        self.assertEqual([(r.outcome, r.stage, r.suites) for r in results],
+                         [("survived", "all", []), ("killed", "all", ["NodeTest"])])
+        self.assertEqual(runner.runs, [["Layout.cpp"], ["Layout.cpp"], ["Button.cpp"], ["Button.cpp"]])
+        self.assertEqual(results[0].unsettled, [])
+        alone = mutate.Result(results[0].site, "", "", "survived", stage="all",
+                              unsettled=["(the group did not build: see the log)"])
+        self.assertIn("survived (the group did not build: see the log)", mutate.report([alone], None))
+
+    def test_after_a_kill_the_rest_of_the_group_runs_only_what_had_not_passed_with_it(self):
+        results = self._survivors({"frameworks/engine/ui/Layout.cpp": [], "frameworks/engine/ui/Button.cpp": []})
+        root = self.root
+
+        class OrderedRunner(FakeRunner):
+            """Button's mutant fails NodeTest; like ctest stopping at a failure, the suites before it
+            passed and the rest did not run."""
+
+            def __init__(self):
+                self.runs = []
+
+            def build_targets(self, targets):
+                return True
+
+            def failed_suites(self, suites):
+                mutated = [r.site.path.split("/")[-1] for r in results if (root / r.site.path).read_text() != FIXTURE]
+                self.runs.append((mutated, suites))
+                stop = suites.index("NodeTest") if "Button.cpp" in mutated and "NodeTest" in suites else len(suites)
+                self.passed = suites[:stop]
+                return suites[stop:stop + 1]
+
+        runner = OrderedRunner()
+        mutate.whole_run(results, runner, root, root)
+        self.assertEqual([(r.outcome, r.suites) for r in results], [("survived", []), ("killed", ["NodeTest"])])
+        self.assertEqual(runner.runs, [
+            (["Layout.cpp", "Button.cpp"], ["Reader"]),
+            (["Layout.cpp", "Button.cpp"], ["ButtonTest", "LayoutBindings", "LayoutParameter", "LayoutTest", "NodeTest"]),
+            (["Layout.cpp"], ["NodeTest"]),
+            (["Button.cpp"], ["NodeTest"]),
+            # What passed with both planted is not run again for Layout's.
+            (["Layout.cpp"], ["NodeTest"]),
+        ])
+
+    def test_the_suites_a_ctest_run_passed_are_read_from_its_output(self):
+        output = textwrap.dedent("""\
+            1/7 Test #348: GLProgramStateTest ...............   Passed    0.80 sec
+             3/25 Test #374: Modes/MeshCommandTest ............   Passed    1.51 sec
+              2/421 Test #388: ClientProcessTest ....................***Failed   18.82 sec
+             4/25 Test #12: SlowTest .........................***Timeout 300.01 sec
+            """)
+        self.assertEqual(mutate.passed_suites(output), ["GLProgramStateTest", "Modes/MeshCommandTest"])
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "actions/ActionManager.h"
+#include "actions/ActionNesting.h"
 #include "actions/CallFunc.h"
 #include "actions/DelayTime.h"
 #include "actions/ExtraAction.h"
@@ -418,6 +419,29 @@ TEST_F(CompositeActionsTest, LongListsNestShallowly)
                     });
 }
 
+// At the nesting limit a composite still starts and stops its parts; one level past it the parts are
+// left alone, and that is said once, not at every call.
+TEST_F(CompositeActionsTest, ANestPastTheLimitIsCutAndSaidSoOnce)
+{
+    for (const int levels : {ActionNesting::kMaxDepth, ActionNesting::kMaxDepth + 1})
+    {
+        SCOPED_TRACE(levels);
+        DriveLog played;
+        FiniteTimeAction* nest = DrivenInterval::create(1.0f, &played, "deepest");
+        for (int level = 0; level < levels; ++level)
+            nest = Spawn::createWithTwoActions(nest, DelayTime::create(1.0f));
+        nest->startWithTarget(node);
+        nest->stop();
+        testing::internal::CaptureStdout();
+        nest->startWithTarget(node);
+        nest->stop();
+        const std::string output = testing::internal::GetCapturedStdout();
+        const bool cut = levels > ActionNesting::kMaxDepth;
+        EXPECT_EQ(played, cut ? DriveLog{} : (DriveLog{"deepest.start", "deepest.stop", "deepest.start", "deepest.stop"}));
+        EXPECT_EQ(output.find("nested deeper than"), std::string::npos) << output;
+        endFrame();
+    }
+}
 
 } // namespace
 } // namespace tesmo::test

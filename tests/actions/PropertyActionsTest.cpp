@@ -188,6 +188,9 @@ TEST_F(PropertyActionsTest, EdgeCases)
          [&]
          {
              node->setScaleZ(4.0f);
+             drive(ScaleTo::create(1.0f, 2.0f, 3.0f), {0.5f});
+             EXPECT_FLOAT_EQ(node->getScaleZ(), 2.5f) << "halfway from the Z it began at";
+             node->setScaleZ(4.0f);
              drive(ScaleTo::create(1.0f, 2.0f, 3.0f), {1.0f});
              EXPECT_FLOAT_EQ(node->getScaleZ(), 1.0f);
              node->setScale(3.0f);

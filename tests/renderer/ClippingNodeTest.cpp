@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -28,6 +29,48 @@ LayerColor* redSquare()
 {
     return LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
 }
+
+using DrawOrder = std::vector<std::string>;
+
+// Node kinds that note their own draws, to see where a clipping node draws itself.
+class NotedNode : public Node
+{
+public:
+    static NotedNode* create(DrawOrder* order, std::string name)
+    {
+        auto* node = new NotedNode();
+        node->_order = order;
+        node->_name = std::move(name);
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) override { _order->push_back(_name); }
+
+private:
+    DrawOrder* _order = nullptr;
+    std::string _name;
+};
+
+class NotedClippingNode : public ClippingNode
+{
+public:
+    static NotedClippingNode* create(DrawOrder* order)
+    {
+        auto* node = new NotedClippingNode();
+        node->_order = order;
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) override
+    {
+        _order->push_back("clipper");
+    }
+
+private:
+    DrawOrder* _order = nullptr;
+};
 
 class ClippingNodeTest : public HeadlessView
 {
@@ -145,6 +188,28 @@ TEST_F(ClippingNodeTest, ClippingNodeIsNeverPlacedInsideItsOwnStencil)
     EXPECT_EQ(below->getStencil(), nullptr);
     show(stencil);
     EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
+}
+// Like any node, a clipping node draws itself after its children below zero and before the rest,
+// and with no children at all.
+TEST_F(ClippingNodeTest, ItDrawsItselfBetweenItsChildrenBelowZeroAndTheRest)
+{
+    for (const bool children : {false, true})
+    {
+        SCOPED_TRACE(children);
+        DrawOrder order;
+        NotedClippingNode* clipper = NotedClippingNode::create(&order);
+        if (children)
+        {
+            clipper->addChild(NotedNode::create(&order, "above"), 1);
+            clipper->addChild(NotedNode::create(&order, "below"), -1);
+        }
+        show(clipper);
+        const DrawOrder frame = children ? DrawOrder{"below", "clipper", "above"} : DrawOrder{"clipper"};
+        ASSERT_FALSE(order.empty());
+        ASSERT_EQ(order.size() % frame.size(), 0u);
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], frame[i % frame.size()]) << i;
+    }
 }
 
 } // namespace

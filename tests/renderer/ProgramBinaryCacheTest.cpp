@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,12 @@ constexpr const char* kCachedFragment =
 
 class ProgramBinaryCacheTest : public tesmo::test::HeadlessGL
 {
+public:
+    // The driver keeps program binaries only with its own shader cache, which the test programs
+    // turn off. Alone in its process (as CTest runs each suite) this suite turns it on before the
+    // program's GL surface opens; after another suite opened it, the cases below skip.
+    static void SetUpTestSuite() { ::setenv("MESA_SHADER_CACHE_DISABLE", "false", 1); }
+
 protected:
     void SetUp() override
     {
