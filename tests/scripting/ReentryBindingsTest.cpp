@@ -31,19 +31,9 @@ size_t reentryLinesIn(const std::string& text, const std::string& call)
     return count;
 }
 
-class ReentryBindingsTest : public LoggingBindingTest
+class ReentryBindingsTest : public RunningSceneBindingTest
 {
 protected:
-    void SetUp() override
-    {
-        LoggingBindingTest::SetUp();
-        run("scene = cc.Scene:create() director = cc.Director:getInstance() director:runWithScene(scene)");
-        // The first frame only starts the clock; the second runs the scene.
-        director->mainLoop();
-        director->mainLoop();
-        ASSERT_TRUE(director->getRunningScene() != nullptr && director->getRunningScene()->isRunning());
-    }
-
     // Runs the script and returns what the engine logged meanwhile.
     std::string logOf(const std::string& code)
     {

@@ -26,17 +26,12 @@ constexpr const char* kDeep = "function deep() local c = cc.Node:create() "
                               "function refusals() local n = 0 for _, e in ipairs(log) do "
                               "  if e:find('nested too deep', 1, true) then n = n + 1 end end return n end ";
 
-class RefusedChainBindingsTest : public LoggingBindingTest
+class RefusedChainBindingsTest : public RunningSceneBindingTest
 {
 protected:
     void SetUp() override
     {
-        LoggingBindingTest::SetUp();
-        run("scene = cc.Scene:create() director = cc.Director:getInstance() director:runWithScene(scene)");
-        // The first frame only starts the clock; the second runs the scene.
-        director->mainLoop();
-        director->mainLoop();
-        ASSERT_TRUE(director->getRunningScene() != nullptr && director->getRunningScene()->isRunning());
+        RunningSceneBindingTest::SetUp();
         run(kDeep);
     }
 

@@ -6,6 +6,7 @@
 #include "scripting/BindingTestSupport.h"
 
 #include "core/EventDispatcher.h"
+#include "core/Scene.h"
 #include "platform/GLViewProtocol.h"
 
 #include <cstdint>
@@ -48,6 +49,22 @@ protected:
         // Attaching a GL view switches the Director's dispatcher on; these tests have none.
         director->getEventDispatcher()->setEnabled(true);
         run(kScriptLogPrelude);
+    }
+};
+
+// A logging binding test whose scripts find a running scene in `scene` and the Director in
+// `director`.
+class RunningSceneBindingTest : public LoggingBindingTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggingBindingTest::SetUp();
+        run("scene = cc.Scene:create() director = cc.Director:getInstance() director:runWithScene(scene)");
+        // The first frame only starts the clock; the second runs the scene.
+        director->mainLoop();
+        director->mainLoop();
+        ASSERT_TRUE(director->getRunningScene() != nullptr && director->getRunningScene()->isRunning());
     }
 };
 

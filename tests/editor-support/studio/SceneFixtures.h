@@ -4,6 +4,8 @@
 // components, and helpers for JSON and binary scene files.
 
 #include "editor-support/studio/ActionFixtures.h"
+#include "editor-support/studio/SceneReader.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "support/CsbWriter.h"
 #include "ui/UiImageFixtures.h"
 
@@ -57,6 +59,25 @@ protected:
         std::ofstream((imageFolder / name).string(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return name;
+    }
+};
+
+// A scene test whose scenes may show armatures: it starts with no armature data and leaves no
+// scene reader or armature data behind.
+class ArmatureSceneTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        studio::ArmatureDataManager::destroyInstance();
+    }
+
+    void TearDown() override
+    {
+        studio::SceneReader::destroyInstance();
+        studio::ArmatureDataManager::destroyInstance();
+        SceneTest::TearDown();
     }
 };
 

@@ -83,22 +83,9 @@ struct ShownKind
     size_t nodesOneShort;
 };
 
-class SceneReadBoundTest : public SceneTest
+class SceneReadBoundTest : public ArmatureSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        studio::ArmatureDataManager::destroyInstance();
-    }
-
-    void TearDown() override
-    {
-        studio::SceneReader::destroyInstance();
-        studio::ArmatureDataManager::destroyInstance();
-        SceneTest::TearDown();
-    }
-
     void writeShownFiles()
     {
         writeImage("dot.png", 2, 2);

@@ -49,21 +49,13 @@ enum class SceneForm
     Binary,
 };
 
-class SceneRenderTest : public SceneTest
+class SceneRenderTest : public ArmatureSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        studio::ArmatureDataManager::destroyInstance();
-    }
-
     void TearDown() override
     {
-        studio::SceneReader::destroyInstance();
-        studio::ArmatureDataManager::destroyInstance();
         SpriteFrameCache::getInstance()->removeSpriteFrames();
-        SceneTest::TearDown();
+        ArmatureSceneTest::TearDown();
     }
 
     void writePlistFile(const std::string& name, const ValueMap& dictionary)
