@@ -115,7 +115,9 @@ TEST_P(RestartingActionsBindingsTest, EachFrameEndsAndTheChainGoesOnAtABoundedPa
     const std::string output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(perFrame, shape.perFrame);
     if (shape.loggedOnce != nullptr)
+    {
         EXPECT_EQ(occurrences(output, shape.loggedOnce), 1u) << output;
+    }
     EXPECT_EQ(occurrences(output, shape.loggedOnce == kWaitLine ? kRunsLine : kWaitLine), 0u) << output;
 }
 
