@@ -4,6 +4,7 @@
 
 #include "core/math/AffineTransform.h"
 #include "editor-support/DocumentReadCount.h"
+#include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/ColliderBody.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/ContourData.h"

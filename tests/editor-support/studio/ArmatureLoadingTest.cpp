@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "editor-support/studio/DictionaryHelper.h"
+#include "editor-support/studio/armature/DataReaderHelper.h"
 #include "editor-support/studio/armature/TransformHelp.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 
+#include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Tween.h"
 
@@ -139,6 +140,16 @@ TEST_F(ArmaturePlaybackTest, ANonLoopingMovementStartsAfterItsBlendAndCompletesO
     EXPECT_EQ(2u, recorded.movements.size());
     // After the last key frame the bone keeps the last frame's values.
     EXPECT_FLOAT_EQ(90.0f, rootX());
+}
+
+// One step of seven frames runs two frames past the five-frame blend: the movement starts with those
+// two frames of its ten already played.
+TEST_F(ArmaturePlaybackTest, AStepPastTheBlendCarriesItsOverrunIntoTheMovement)
+{
+    animation->play("once");
+    armature->update(7.0f * kFrame);
+    EXPECT_NEAR(2.0f, animation->getCurrentFrame(), 1e-4f);
+    EXPECT_NEAR(0.2f, animation->getCurrentPercent(), 1e-5f);
 }
 
 TEST_F(ArmaturePlaybackTest, ALoopingMovementStartsOnceThenCompletesEachPass)

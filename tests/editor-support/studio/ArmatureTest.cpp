@@ -433,6 +433,20 @@ TEST_F(ArmatureTest, WithoutDisplaysTheBoxIsEmptyAndTheAnchorStays)
     EXPECT_EQ(anchor, armature->getAnchorPoint());
 }
 
+// Two 8 x 8 skins centred on their bones, one left and low, one right and high: the box runs from
+// the left edge of the one to the right edge of the other, so neither axis is symmetric about zero.
+TEST_F(ArmatureTest, TheBoxSpansTheSkinsOfEveryBone)
+{
+    registerArmature("spread", {{"left", "", {"root.png"}, -10.0f, studio::CS_DISPLAY_SPRITE, 0.0f},
+                                {"right", "", {"arm.png"}, 30.0f, studio::CS_DISPLAY_SPRITE, 5.0f}},
+                     {});
+    Armature* armature = Armature::create("spread");
+    for (const char* name : {"left", "right"})
+        armature->getBone(name)->changeDisplayWithIndex(0, false);
+    armature->update(0.0f);
+    EXPECT_EQ(Rect(-14.0f, -4.0f, 48.0f, 13.0f), armature->getBoundingBox());
+}
+
 TEST_F(ArmatureTest, ABatchNodeGivesEachRunOfArmaturesOneGroup)
 {
     struct Case
