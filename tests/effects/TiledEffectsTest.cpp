@@ -237,6 +237,22 @@ TEST_F(TiledEffectsTest, FadesShrinkTilesTowardsTheirMiddles)
                 !sameTile(downGrid->getOriginalTile(Vec2(0, 3)), downGrid->getTile(Vec2(0, 3))));
 }
 
+TEST_F(TiledEffectsTest, FadingDownShrinksTheSecondRowByTheSixthPowerOfWhatIsLeft)
+{
+    // 2 x 2 tiles over the 256 x 256 window; at t = 0.75 half a row is left (2 * 0.25), so row 1
+    // keeps (0.5 / 1)^6 = 1/64 of its height: each edge moves in 64 * 63/64 = 63 around y = 192.
+    FadeOutDownTiles* down = FadeOutDownTiles::create(1.0f, Size(2, 2));
+    TiledGrid3D* grid = start(down);
+    down->update(0.75f);
+    const Quad3 tile = grid->getTile(Vec2(1, 1));
+    EXPECT_FLOAT_EQ(191.0f, tile.bl.y);
+    EXPECT_FLOAT_EQ(191.0f, tile.br.y);
+    EXPECT_FLOAT_EQ(193.0f, tile.tl.y);
+    EXPECT_FLOAT_EQ(193.0f, tile.tr.y);
+    EXPECT_FLOAT_EQ(128.0f, tile.bl.x);
+    EXPECT_TRUE(sameTile(grid->getOriginalTile(Vec2(1, 0)), grid->getTile(Vec2(1, 0))));
+}
+
 TEST_F(TiledEffectsTest, WavingTilesStayFlatAndJumpingNeighboursMoveApart)
 {
     WavesTiles3D* waves = WavesTiles3D::create(1.0f, Size(3, 3), 2, 12.0f);

@@ -91,6 +91,23 @@ TEST_F(TransitionMovementTest, EveryClassEndsWithBothScenesResetAndTheInSceneRun
     }
 }
 
+TEST_F(TransitionMovementTest, TheHandedOverTransitionHasRunItsOwnExit)
+{
+    runOutScene();
+    TransitionScene* transition = TransitionMoveInL::create(1.0f, colourScene(kBlue));
+    transition->retain();
+    int exits = 0;
+    transition->setOnExitCallback([&exits] { ++exits; });
+    begin(transition);
+    EXPECT_TRUE(transition->isRunning());
+    passAfter(1.0f);
+    runToHandOver();
+    EXPECT_EQ(1, exits);
+    EXPECT_FALSE(transition->isRunning());
+    transition->setOnExitCallback(nullptr);
+    transition->release();
+}
+
 TEST_F(TransitionMovementTest, APoppedSceneComesBackIntactAfterAPushedTransitionOrDuringOne)
 {
     for (bool popMidRun : {false, true})

@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,35 @@ TEST_F(ArmatureTest, ArmaturesNestedByAFileStopAtTheNestingBound)
     }
     EXPECT_EQ(studio::ArmatureNesting::kMaxDepth + 1, levels);
     armature->update(0.0f);
+}
+
+// Lines saying colouring went past the nesting bound while `depth` colouring levels are open.
+int nestingLinesAtDepth(int depth)
+{
+    ::testing::internal::CaptureStdout();
+    {
+        std::vector<std::unique_ptr<studio::ArmatureNesting>> levels;
+        for (int i = 0; i < depth; ++i)
+            levels.push_back(std::make_unique<studio::ArmatureNesting>(studio::ArmatureNesting::Colouring));
+    }
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    int lines = 0;
+    for (size_t at = out.find("nested more than 64 deep are not coloured"); at != std::string::npos;
+         at = out.find("nested more than 64 deep are not coloured", at + 1))
+        ++lines;
+    return lines;
+}
+
+// The line is logged once a process, so each count runs in a fresh one.
+TEST(ArmatureNestingTest, OnlyALevelPastTheBoundIsLoggedAndOnlyOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(nestingLinesAtDepth(studio::ArmatureNesting::kMaxDepth)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(nestingLinesAtDepth(studio::ArmatureNesting::kMaxDepth + 1)), ::testing::ExitedWithCode(1),
+                "");
+    EXPECT_EXIT(std::_Exit(nestingLinesAtDepth(studio::ArmatureNesting::kMaxDepth + 2) +
+                          nestingLinesAtDepth(studio::ArmatureNesting::kMaxDepth + 1)),
+                ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ArmatureTest, ABoneChainJoinsARunningSceneAndTakesTouchesOnAPhonesStack)
