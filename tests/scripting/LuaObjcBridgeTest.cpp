@@ -160,6 +160,7 @@ TEST_F(LuaObjcBridgeTest, ResultsArriveByTheirType)
     answer("wholeObject", NativeType::Object, NativeValue::longLong((int64_t{1} << 40) + 3));
     answer("realObject", NativeType::Object, NativeValue::doubleNumber(16777217.5));
     answer("flagObject", NativeType::Object, NativeValue::boolean(false));
+    answer("setFlagObject", NativeType::Object, NativeValue::boolean(true));
     answer("opaque", NativeType::Object, NativeValue::object("<a window>"));
     const std::pair<const char*, const char*> cases[] = {
         {"nothing", "true nil"},
@@ -173,6 +174,7 @@ TEST_F(LuaObjcBridgeTest, ResultsArriveByTheirType)
         {"wholeObject", "true 1099511627779"},
         {"realObject", "true 16777217.5"},
         {"flagObject", "true false"},
+        {"setFlagObject", "true true"},
         {"opaque", "true <a window>"},
     };
     for (const auto& [method, expected] : cases)
