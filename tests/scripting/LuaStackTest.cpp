@@ -183,6 +183,10 @@ TEST_F(LuaStackTest, ExecuteFunctionByHandlerEmptiesTheStackEvenWithoutAFunction
     _stack->pushInt(10);
     EXPECT_EQ(_stack->executeFunctionByHandler(handler + 1000, 1), 0);
     EXPECT_EQ(lua_gettop(L), 0);
+
+    // A count below zero is no argument.
+    EXPECT_EQ(_stack->executeFunctionByHandler(handlerFor("return function() return 7 end"), -1), 7);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaStackTest, ExecuteFunctionReturnArrayCollectsResultsLastFirst)
