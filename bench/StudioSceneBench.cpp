@@ -2,11 +2,10 @@
 // ready tree from JSON and from ".csb", the per-frame checks of 100 playing action objects of
 // 10 action nodes each, and hostile objects whose lists sit beside as many junk members.
 #include "BenchDirector.h"
-#include "PeakResident.h"
+#include "SceneReads.h"
 
 #include "core/Director.h"
 #include "core/PoolManager.h"
-#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ActionNode.h"
 #include "editor-support/studio/ActionObject.h"
 #include "editor-support/studio/SceneReader.h"
@@ -175,25 +174,10 @@ void BM_SceneOfArmaturesShowingArmaturesOnEveryBone(benchmark::State& state)
                      R"(", "bone_data": [)" + bones + "]}";
     }
     std::ofstream(sceneFolder() + "/levels.ExportJson") << R"({"armature_data": [)" + armatures + "]}";
-    std::string shownBy;
-    for (int i = 0; i < objects; ++i)
-        shownBy += std::string(i == 0 ? "" : ",") +
-                   R"({"classname": "CCNode", "components": [{"classname": "CCArmature", "name": "a", )"
-                   R"("fileData": {"path": "levels.ExportJson", "resourceType": 0}}]})";
     const std::string file = "armatures" + std::to_string(objects) + ".json";
-    std::ofstream(sceneFolder() + "/" + file) << R"({"classname": "CCNode", "gameobjects": [)" + shownBy + "]}";
-    double peakMb = 0.0;
-    for (auto _ : state)
-    {
-        const long startKb = tesmo::bench::resetPeakResident();
-        tesmo::Node* node = studio::SceneReader::getInstance()->createNodeWithSceneFile(file);
-        if (node == nullptr)
-            state.SkipWithError("the scene did not read");
-        peakMb = tesmo::bench::peakRiseMb(startKb);
-        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    state.counters["nodes_counted"] = static_cast<double>(tesmo::DocumentReadCount::counted());
-    state.counters["peak_rise_mb"] = peakMb;
+    std::ofstream(sceneFolder() + "/" + file)
+        << tesmo::bench::sceneShowingOneFile(objects, "CCArmature", "levels.ExportJson");
+    tesmo::bench::measureSceneReads(state, file);
     studio::SceneReader::destroyInstance();
     studio::ArmatureDataManager::destroyInstance();
 }

@@ -1,14 +1,13 @@
-#include "BenchDirector.h"
-#include "platform/FileUtils.h"
 #include "AllocationCounter.h"
-#include "PeakResident.h"
+#include "BenchDirector.h"
+#include "SceneReads.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/PoolManager.h"
+#include "editor-support/studio/SceneReader.h"
 #include "effects/TMXLayer.h"
 #include "effects/TMXTiledMap.h"
-#include "editor-support/DocumentReadCount.h"
-#include "editor-support/studio/SceneReader.h"
+#include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
 #include "renderer/GLCallTable.h"
@@ -478,27 +477,11 @@ void BM_SceneShowingOneLargeMapManyTimes(benchmark::State& state)
            "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" "
            "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>" +
                zlibLayer("full", 0, 1024, 1024) + "</map>";
-    std::string shownBy;
-    for (int i = 0; i < objects; ++i)
-        shownBy += std::string(i == 0 ? "" : ",") +
-                   R"({"classname": "CCNode", "components": [{"classname": "CCTMXTiledMap", "name": "m", )"
-                   R"("fileData": {"path": "large.tmx", "resourceType": 0}}]})";
-    std::ofstream(folder + "/maps.json") << R"({"classname": "CCNode", "gameobjects": [)" + shownBy + "]}";
+    std::ofstream(folder + "/maps.json") << tesmo::bench::sceneShowingOneFile(objects, "CCTMXTiledMap", "large.tmx");
     tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
     const std::vector<std::string> searchPaths = files->getSearchPaths();
     files->addSearchPath(folder);
-    double peakMb = 0.0;
-    for (auto _ : state)
-    {
-        const long startKb = tesmo::bench::resetPeakResident();
-        tesmo::Node* scene = studio::SceneReader::getInstance()->createNodeWithSceneFile("maps.json");
-        if (scene == nullptr)
-            state.SkipWithError("the scene did not read");
-        peakMb = tesmo::bench::peakRiseMb(startKb);
-        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    state.counters["nodes_counted"] = static_cast<double>(tesmo::DocumentReadCount::counted());
-    state.counters["peak_rise_mb"] = peakMb;
+    tesmo::bench::measureSceneReads(state, "maps.json");
     files->setSearchPaths(searchPaths);
     studio::SceneReader::destroyInstance();
 }

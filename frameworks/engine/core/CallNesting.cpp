@@ -54,22 +54,6 @@ CallNesting::Entry CallNesting::enterHandlerSlowly(State& state)
     return Entry::Refused;
 }
 
-bool CallNesting::enterConversionSlowly(State& state)
-{
-    if (state.chain == RefusedChain::Unwinding)
-        return false;
-    if (state.chain == RefusedChain::Raised)
-        endChain(state);
-    if (state.depth < kMaxHandlers && !stackLowIn(state))
-    {
-        ++state.depth;
-        return true;
-    }
-    state.chain = RefusedChain::Raised;
-    state.reported = false;
-    return false;
-}
-
 CallNesting::Report CallNesting::chainErrorArrives()
 {
     State& state = t_state;

@@ -108,16 +108,7 @@ public:
 
     // Enters one level for a binding converting a table argument. When refused, the binding raises
     // kRefusedMessage in the script that called it.
-    static bool enterConversion()
-    {
-        State& state = t_state;
-        if (state.chain == RefusedChain::None && state.depth < kMaxHandlers && !stackLowIn(state)) [[likely]]
-        {
-            ++state.depth;
-            return true;
-        }
-        return enterConversionSlowly(state);
-    }
+    static bool enterConversion() { return enterHandler() == Entry::Entered; }
     static void leaveConversion()
     {
         State& state = t_state;
@@ -190,7 +181,6 @@ private:
     }
     static bool stackLowOnceRead(State& state, std::uintptr_t frame);
     static Entry enterHandlerSlowly(State& state);
-    static bool enterConversionSlowly(State& state);
     static void failedCallReturned(State& state);
     static void endChain(State& state);
     static bool raisedAgain(State& state, unsigned unwindingsAtEntry);

@@ -45,9 +45,7 @@ void BatchCommand::drawOnly(ssize_t start, ssize_t count)
 
 void BatchCommand::drawOnly(const std::vector<QuadRun>& runs)
 {
-    // A still view hands over the runs it gave last frame.
-    if (!sameQuadRuns(runs.data(), runs.size(), _runs.data(), _runs.size()))
-        _runs.assign(runs.begin(), runs.end());
+    _runs.assign(runs.begin(), runs.end());
     _drawsRuns = true;
 }
 

@@ -12,7 +12,6 @@
 namespace tesmo
 {
 
-
 LabelAtlas* LabelAtlas::create()
 {
     auto* label = new LabelAtlas();

@@ -1,8 +1,8 @@
-#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/GUIReader.h"
 
 #include "core/NumericConversions.h"
 #include "core/ObjectFactory.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ButtonReader.h"
 #include "editor-support/studio/CheckBoxReader.h"
 #include "editor-support/studio/CsbChildren.h"

@@ -1,8 +1,8 @@
-#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/WidgetPropertiesReader0250.h"
 
 #include "core/Director.h"
 #include "core/NumericConversions.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/LayoutJson.h"
 #include "editor-support/studio/LayoutResourceNames.h"
 #include "editor-support/studio/LayoutWidgetJson.h"

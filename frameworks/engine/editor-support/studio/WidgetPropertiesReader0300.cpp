@@ -1,7 +1,7 @@
-#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/WidgetPropertiesReader0300.h"
 
 #include "core/Director.h"
+#include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/GUIReader.h"
