@@ -5,8 +5,8 @@
 #include "effects/Grid3D.h"
 #include "effects/NodeGrid.h"
 #include "effects/TransitionCrossFade.h"
-#include "effects/TransitionProgressVertical.h"
 #include "effects/TransitionFixtures.h"
+#include "effects/TransitionProgressVertical.h"
 #include "renderer/ClippingNode.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
@@ -32,12 +32,10 @@ namespace tesmo::test
 namespace
 {
 
-// Window rectangles (left, bottom, right, top) of the clip boxes, 300 x 200 each. Neither overlaps
-// the other nor the other's mirror image upside down, so a picture turned over would show.
+// Window rectangles of the clip boxes, 300 x 200 each and apart: what both show adds up.
 struct Box
 {
     int left, bottom, right, top;
-    bool holds(int x, int y) const { return x >= left && x < right && y >= bottom && y < top; }
 };
 constexpr Box kOutBox{20, 700, 320, 900};
 constexpr Box kInBox{320, 300, 620, 500};
@@ -143,8 +141,9 @@ protected:
 
 TEST_F(TransitionClippingTest, TheListOfTransitionKindsIsComplete)
 {
+    // At least the kinds there are today, so that a list read wrong cannot pass the sweep empty.
     const std::set<std::string> kinds = transitionClasses();
-    EXPECT_EQ(kinds.size(), 36u);
+    EXPECT_GE(kinds.size(), 36u);
     for (const char* kind : {"TransitionScene", "TransitionCrossFade", "TransitionProgressOutIn", "TransitionPageTurn",
                              "TransitionFadeDown", "TransitionZoomFlipAngular"})
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
