@@ -2,12 +2,19 @@
 
 #include "scripting/BindingTestSupport.h"
 
+#include "core/Scene.h"
+#include "sprites-text-menus/Label.h"
+#include "support/FontTestFolder.h"
+#include "support/HeadlessGL.h"
 #include "ui/RichElement.h"
 #include "ui/RichText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -91,6 +98,105 @@ TEST_F(RichTextBindingsTest, RealSizeAndVerticalSpaceReachTheLayout)
                             "local size = r:getRealSize() return size.width .. ' ' .. size.height"));
     EXPECT_EQ("0.25 1", eval("local r = ccui.RichText:new() r:setAnchorPoint({x = 0.25, y = 1}) "
                              "local a = r:getAnchorPoint() return a.x .. ' ' .. a.y"));
+}
+
+// A drawing Director with a TrueType font in the resource folder, and the Lua engine.
+class RichTextLinesThroughLuaTest : public FontTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        FontTestFolder::SetUp();
+        director->setProjection(Director::Projection::_2D);
+        engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        runLua(L, (std::string("font = '") + kFontFile + "'").c_str());
+    }
+
+    void TearDown() override
+    {
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        FontTestFolder::TearDown();
+    }
+
+    // The lowest and highest row of the 300 x 200 pixels at the origin, and the leftmost column, where
+    // the colour (red or green) has ink; -1 when it has none.
+    struct Ink
+    {
+        int bottom = -1;
+        int top = -1;
+        int left = -1;
+    };
+    static Ink inkOf(const std::vector<std::uint8_t>& rgba, size_t channel)
+    {
+        Ink ink;
+        for (size_t pixel = 0; pixel * 4 < rgba.size(); ++pixel)
+        {
+            const std::uint8_t* colour = &rgba[pixel * 4];
+            if (colour[channel] < 100 || colour[1 - channel] > 50 || colour[2] > 50)
+                continue;
+            const int x = static_cast<int>(pixel % 300);
+            const int y = static_cast<int>(pixel / 300);
+            ink.bottom = ink.bottom < 0 ? y : std::min(ink.bottom, y);
+            ink.top = std::max(ink.top, y);
+            ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+        }
+        return ink;
+    }
+
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+// A text with a line feed between two other rows: its first line ends its row, its second line
+// starts the next, which the following text shares.
+TEST_F(RichTextLinesThroughLuaTest, ALineFeedInsideATextEndsItsRow)
+{
+    runLua(L, "local text = ccui.RichText:create() text:ignoreContentAdaptWithSize(false) "
+              "text:setContentSize({width = 300, height = 200}) text:setAnchorPoint({x = 0, y = 0}) "
+              "local function add(tag, colour, words) "
+              "  text:pushBackElement(ccui.RichElementText:create(tag, colour, 255, words, font, 20)) end "
+              "add(1, {r = 255, g = 255, b = 255}, 'above\\n') "
+              "add(2, {r = 255, g = 0, b = 0}, 'first line\\nnext') "
+              "add(3, {r = 0, g = 255, b = 0}, ' after\\n') "
+              "add(4, {r = 255, g = 255, b = 255}, 'below') "
+              "local scene = cc.Scene:create() scene:addChild(text, 0, 7) "
+              "cc.Director:getInstance():runWithScene(scene)");
+    pass();
+    pass();
+    // One line of the font at 20 pixels, and the width of "next", from labels of their own.
+    const float line = Label::createWithTTF("above", kFontFile, 20)->getContentSize().height;
+    const float next = Label::createWithTTF("next", kFontFile, 20)->getContentSize().width;
+    ASSERT_GT(line, 20.0f);
+    ASSERT_GT(next, 30.0f);
+    auto* text = dynamic_cast<ui::RichText*>(director->getRunningScene()->getChildByTag(7));
+    ASSERT_NE(text, nullptr);
+    std::map<std::string, Vec2> placed;
+    for (Node* child : text->getProtectedChildren().at(0)->getChildren())
+    {
+        if (auto* label = dynamic_cast<Label*>(child))
+            placed[label->getString()] = label->getPosition();
+    }
+    // Rows from the top of the 200: each one line high.
+    const std::map<std::string, Vec2> expected = {{"above", Vec2(0, 200 - line)},
+                                                  {"first line", Vec2(0, 200 - 2 * line)},
+                                                  {"next", Vec2(0, 200 - 3 * line)},
+                                                  {" after", Vec2(next, 200 - 3 * line)},
+                                                  {"below", Vec2(0, 200 - 4 * line)}};
+    EXPECT_EQ(placed, expected);
+
+    // The red text's ink lies in its two rows; the green one's on the second of them, after "next".
+    const std::vector<std::uint8_t> rgba = HeadlessGL::readPixels(0, 0, 300, 200);
+    const Ink red = inkOf(rgba, 0);
+    const Ink green = inkOf(rgba, 1);
+    EXPECT_GE(red.bottom, static_cast<int>(200 - 3 * line));
+    EXPECT_LT(red.top, static_cast<int>(200 - line));
+    EXPECT_GT(red.top, static_cast<int>(200 - 2 * line));
+    EXPECT_GE(green.bottom, static_cast<int>(200 - 3 * line));
+    EXPECT_LT(green.top, static_cast<int>(200 - 2 * line));
+    EXPECT_GE(green.left, static_cast<int>(next));
+    EXPECT_LT(green.left, static_cast<int>(next) + 12);
 }
 
 } // namespace

@@ -149,6 +149,13 @@ TEST_F(RichTextTest, TextsAreCutAndWrappedAsTheWidthAllows)
         {"fits", 100, {"abc", "def"}, {}, "abcdef"},
         {"ends in a line feed", 100, {"ab\n", "cd"}, {}, "ab|cd"},
         {"a lone line feed ends the row", 100, {"ab", "\n", "cd"}, {}, "ab\n|cd"},
+        // A line feed inside a text ends the row there as one at its end does; the rest goes on.
+        {"a line feed inside", 300, {"top", "first\nsecond", "bottom"}, {}, "topfirst|secondbottom"},
+        {"a blank line is a lone line feed", 100, {"a\n\nb"}, {}, "a|\n|b"},
+        {"a leading line feed", 100, {"ab", "\ncd"}, {}, "ab\n|cd"},
+        {"line feeds inside and at the end", 100, {"a\nb\n", "c"}, {}, "a|b|c"},
+        // "abcdefgh" is 80 wide in 50: budget 5 keeps four characters; the line feed then ends the row.
+        {"a cut line", 50, {"abcdefgh\nij"}, {}, "abcd|efgh|ij"},
         // 5 left, "abc" is 30 wide: budget 0, so the text starts the next row whole.
         {"budget below one on a partly filled row", 100, {"abc"}, {95}, "#|abc"},
         // A node wider than the row sits alone and leaves the next element a new row.
@@ -186,6 +193,25 @@ TEST_F(RichTextTest, RowsStackDownFromTheTopWithTheVerticalSpace)
     EXPECT_EQ(richTextRowHeights(richText), (std::vector<float>{75, 40}));
     EXPECT_EQ(richText->getRealSize(), Size(60, 60));
     EXPECT_EQ(richText->getContentSize(), Size(100, 100));
+}
+
+// Worked out by hand: each line is 10 wide per character and as high as its font; vertical space 5.
+TEST_F(RichTextTest, ALineFeedInsideATextEndsItsRowAndTheRowsStackByTheirOwnLines)
+{
+    auto* richText = RichTextMeasured::create(300, 100);
+    richText->setVerticalSpace(5);
+    richText->pushBackElement(richTextRun("top", 10));
+    richText->pushBackElement(richTextRun("first\nsecond", 20));
+    richText->pushBackElement(richTextRun("bottom", 10));
+    richText->formatText();
+    std::map<std::string, Vec2> placed;
+    for (Node* child : richTextContainer(richText)->getChildren())
+        placed[child->getName()] = child->getPosition();
+    // Row one, 20 high (its tallest): y = 100 - 5 - 20. Row two, 20 high: y = 75 - 5 - 20.
+    const std::map<std::string, Vec2> expected = {
+        {"top", Vec2(0, 75)}, {"first", Vec2(30, 75)}, {"second", Vec2(0, 50)}, {"bottom", Vec2(60, 50)}};
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(richText->getRealSize(), Size(120, 50));
 }
 
 // Counts the cascades of colour and opacity that reach it.
@@ -498,11 +524,13 @@ TEST_F(RichTextFontTest, ALongMixedTextKeepsItsBreaks)
     richText->pushBackElement(richTextNode(85, 10, ""));
     richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, lineFed, kFontFile, 14));
     richText->formatText();
-    // The rows as formatting has always cut them: the estimate from the average width per unit.
+    // The rows as formatting has always cut them: the estimate from the average width per unit. Each
+    // line of the last text (143, 128, 128, 140, 131, 128, 136 and 29 bytes) ends its last row, the
+    // first after the 9 bytes ending the first text.
     const std::vector<size_t> expected = {
         38, 35, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36,
         38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 39, 35, 36, 38, 35, 35,
-        38, 32, 40, 164, 326, 195, 117, 69, 76, 32};
+        38, 32, 40, 9 + 23, 50, 56, 14, 52, 49, 27, 52, 50, 26, 55, 56, 29, 50, 55, 26, 51, 49, 28, 53, 53, 30, 29};
     EXPECT_EQ(richTextRowBytes(richText), expected);
 }
 

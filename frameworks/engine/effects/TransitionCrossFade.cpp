@@ -3,9 +3,9 @@
 #include "actions/CallFunc.h"
 #include "actions/FadeTo.h"
 #include "actions/Sequence.h"
-#include "core/Director.h"
 #include "core/LayerColor.h"
 #include "core/Log.h"
+#include "effects/ScenePicture.h"
 #include "effects/TransitionFade.h"
 #include "renderer/RenderTexture.h"
 #include "sprites-text-menus/Sprite.h"
@@ -20,29 +20,14 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene)
 
 void TransitionCrossFade::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
 
-RenderTexture* TransitionCrossFade::pictureOf(Scene* scene)
-{
-    const Size& size = Director::getInstance()->getWinSize();
-    RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    if (picture == nullptr)
-        return nullptr;
-    picture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
-    picture->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
-    picture->setAnchorPoint(Vec2(0.5f, 0.5f));
-    picture->begin();
-    scene->visit();
-    picture->end();
-    return picture;
-}
-
 void TransitionCrossFade::onEnter()
 {
     TransitionScene::onEnter();
     if (!isInitialised())
         return;
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
-    RenderTexture* inPicture = pictureOf(_inScene);
-    RenderTexture* outPicture = inPicture != nullptr ? pictureOf(_outScene) : nullptr;
+    RenderTexture* inPicture = ScenePicture::take(_inScene, Color4F(0, 0, 0, 0));
+    RenderTexture* outPicture = inPicture != nullptr ? ScenePicture::take(_outScene, Color4F(0, 0, 0, 0)) : nullptr;
     if (outPicture == nullptr)
     {
         // Without pictures there is nothing to fade: the incoming scene is shown at once.

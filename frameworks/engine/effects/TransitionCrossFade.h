@@ -5,8 +5,6 @@
 namespace tesmo
 {
 
-class RenderTexture;
-
 // Cross-fades two pictures of the scenes taken once, when it enters: the outgoing picture
 // fades away over the incoming one. The scenes themselves are not drawn.
 class TransitionCrossFade : public TransitionScene
@@ -23,9 +21,6 @@ public:
 protected:
     TransitionCrossFade() = default;
     ~TransitionCrossFade() override = default;
-
-    // A window-sized picture of the scene, or null when no render texture can be made.
-    static RenderTexture* pictureOf(Scene* scene);
 };
 
 } // namespace tesmo

@@ -4,6 +4,7 @@
 #include "actions/Sequence.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "effects/ScenePicture.h"
 #include "renderer/ProgressTimer.h"
 #include "renderer/RenderTexture.h"
 #include "sprites-text-menus/Sprite.h"
@@ -78,19 +79,8 @@ void TransitionProgress::onEnter()
         return;
     setupTransition();
 
-    const Size& size = Director::getInstance()->getWinSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height));
-    ProgressTimer* node = nullptr;
-    if (texture != nullptr)
-    {
-        texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
-        texture->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
-        texture->setAnchorPoint(Vec2(0.5f, 0.5f));
-        texture->beginWithClear(0.0f, 0.0f, 0.0f, 1.0f);
-        _sceneToBeModified->visit();
-        texture->end();
-        node = progressTimerNodeWithRenderTexture(texture);
-    }
+    RenderTexture* texture = ScenePicture::take(_sceneToBeModified, Color4F(0.0f, 0.0f, 0.0f, 1.0f));
+    ProgressTimer* node = texture != nullptr ? progressTimerNodeWithRenderTexture(texture) : nullptr;
     if (node == nullptr)
     {
         // No picture or no wipe shape: nothing to animate, the incoming scene is shown at once.

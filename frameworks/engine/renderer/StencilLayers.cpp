@@ -39,4 +39,16 @@ int StencilLayers::current()
     return s_current;
 }
 
+int StencilLayers::suspend()
+{
+    const int level = s_current;
+    s_current = -1;
+    return level;
+}
+
+void StencilLayers::resume(int level)
+{
+    s_current = level;
+}
+
 } // namespace tesmo

@@ -32,6 +32,10 @@ public:
     static void leave();
     // The level of the innermost pass under way; -1 when none is.
     static int current();
+    // An off-screen target with a stencil of its own, drawn inside outer passes, starts again at
+    // the outermost level: the outer bits are not in its stencil. Returns what `resume` restores.
+    static int suspend();
+    static void resume(int level);
 
     StencilLayers() = delete;
 };

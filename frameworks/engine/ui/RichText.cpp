@@ -391,6 +391,21 @@ void RichText::formatInRows()
 void RichText::handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
                                   const Color3B& color, uint8_t opacity)
 {
+    // A line feed inside a text ends its row there, as one at its end does: each line, with its
+    // line feed, goes on as a text of its own, and a blank line is a lone line feed.
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t lineFeed = text.find('\n', start);
+        const size_t end = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
+        handleTextLine(text.substr(start, end - start), fontName, fontSize, color, opacity);
+        start = end;
+    }
+}
+
+void RichText::handleTextLine(const std::string& text, const std::string& fontName, float fontSize,
+                              const Color3B& color, uint8_t opacity)
+{
     std::string rest = text;
     long restUnits = textUnits(rest);
     int rowsAfter = 0;

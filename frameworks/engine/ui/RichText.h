@@ -12,8 +12,9 @@ namespace tesmo::ui
 
 // Lays text runs, images and nodes out in rows. With a size of its own the
 // elements flow from the top-left corner and wrap at its width, cutting text
-// where a row is full; ignoring its size, everything sits in one row whose
-// size the widget takes. Formatting is lazy: the next visit after a change.
+// where a row is full; a line feed in a text ends its row and the text goes on in
+// the next, a blank line being a row of its own. Ignoring its size, everything sits
+// in one row whose size the widget takes, line feeds drawn inside their labels. Formatting is lazy: the next visit after a change.
 // A run costs its length once: a text over the space left is cut at an estimate from its
 // average width per unit, always inside its bytes, and after the first row the width of what is
 // left comes from the suffix widths of the first TrueType label; a row holding nothing takes at
@@ -65,6 +66,9 @@ private:
     void formatInRows();
     void handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
                             const Color3B& color, uint8_t opacity);
+    // One line of a text: a line feed, if any, is its last character.
+    void handleTextLine(const std::string& text, const std::string& fontName, float fontSize, const Color3B& color,
+                        uint8_t opacity);
     void handleCustomRenderer(Node* renderer);
     void addNewLine();
     void appendToRow(Node* renderer);
