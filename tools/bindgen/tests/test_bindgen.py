@@ -193,6 +193,8 @@ class TableErrorTest(unittest.TestCase):
             ("unknown function keys", {"Ref": REF, "Node": self.node('[{"lua": "f", "arguments": []}]')}, None),
             ("unknown placeholder", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"call": "$this->f()"}]}]')}, None),
             ("unknown placeholder in '$9 > 0'", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"guard": "$9 > 0"}]}]')}, None),
+            ("says what scripts use instead", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["callback"]}]}]')}, None),
+            ("'instead' without a callback argument", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["int"]}], "instead": "g"}]')}, None),
         ]
         for message, tables, order in cases:
             with self.subTest(message=message):
