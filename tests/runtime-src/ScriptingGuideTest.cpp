@@ -251,7 +251,8 @@ TEST_F(ScriptingGuideTest, EveryCallTakingAHandlerNumberIsListedWithTheNumbersIt
         for (const bindings::HandlerNumber& taken : rule.numbers)
         {
             const int type = rule.mask ? rule.base + bit++ : rule.base + taken.number;
-            live.insert({name, taken.number, typeNames.count(type) != 0 ? typeNames.at(type) : std::to_string(type)});
+            live.insert(
+                {name, taken.number, typeNames.count(type) != 0 ? typeNames.at(type) : std::to_string(type)});
         }
     }
     // An unregistering twin takes what its registering call takes.
@@ -274,7 +275,8 @@ TEST_F(ScriptingGuideTest, EveryCallTakingAHandlerNumberIsListedWithTheNumbersIt
     const std::string guide = guideText();
     const std::regex row("\\| `([\\w.]+:\\w+)` \\| (\\d+) \\| `(HandlerType::\\w+)` \\|");
     std::set<std::tuple<std::string, int, std::string>> documented;
-    for (auto match = std::sregex_iterator(guide.begin(), guide.end(), row); match != std::sregex_iterator(); ++match)
+    for (auto match = std::sregex_iterator(guide.begin(), guide.end(), row); match != std::sregex_iterator();
+         ++match)
         documented.insert({(*match)[1], std::stoi((*match)[2]), (*match)[3]});
     EXPECT_EQ(documented, live);
 }

@@ -111,10 +111,11 @@ TEST_F(UnreadCallbackBindingsTest, TheListenerADeveloperMeetsFirstNamesWhatWorks
     run("local d = cc.Director:getInstance():getEventDispatcher() "
         "d:addCustomEventListener('director_after_draw', function() end) "
         "d:addCustomEventListener('director_after_update', function() end)");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "tesmo: cc.EventDispatcher:addCustomEventListener: the script function given is never called; listen "
-              "with cc.EventListenerCustom:create(name, function) and addEventListenerWithFixedPriority(listener, "
-              "1)\n");
+    EXPECT_EQ(
+        ::testing::internal::GetCapturedStdout(),
+        "tesmo: cc.EventDispatcher:addCustomEventListener: the script function given is never called; listen "
+        "with cc.EventListenerCustom:create(name, function) and addEventListenerWithFixedPriority(listener, "
+        "1)\n");
 }
 
 } // namespace

@@ -19,17 +19,21 @@ constexpr int typeNumber(Type type)
 }
 
 constexpr HandlerNumber kScrollViewNumbers[] = {{0, "scroll"}, {1, "zoom"}};
-constexpr HandlerNumber kTableViewNumbers[] = {
-    {0, "scroll"},          {1, "zoom"},           {2, "cell touched"},
-    {3, "cell highlight"},  {4, "cell unhighlight"}, {5, "cell will recycle"},
-    {6, "cell size for index"}, {7, "cell at index"}, {8, "number of cells"}};
+constexpr HandlerNumber kTableViewNumbers[] = {{0, "scroll"},
+                                               {1, "zoom"},
+                                               {2, "cell touched"},
+                                               {3, "cell highlight"},
+                                               {4, "cell unhighlight"},
+                                               {5, "cell will recycle"},
+                                               {6, "cell size for index"},
+                                               {7, "cell at index"},
+                                               {8, "number of cells"}};
 constexpr HandlerNumber kWebSocketNumbers[] = {{0, "open"}, {1, "message"}, {2, "close"}, {3, "error"}};
 constexpr HandlerNumber kAssetsManagerNumbers[] = {{0, "progress"}, {1, "success"}, {2, "error"}};
-constexpr HandlerNumber kControlBits[] = {{1, "touch down"},       {2, "drag inside"},
-                                          {4, "drag outside"},     {8, "drag enter"},
-                                          {16, "drag exit"},       {32, "touch up inside"},
-                                          {64, "touch up outside"}, {128, "touch cancel"},
-                                          {256, "value changed"}};
+constexpr HandlerNumber kControlBits[] = {
+    {1, "touch down"},        {2, "drag inside"},    {4, "drag outside"},
+    {8, "drag enter"},        {16, "drag exit"},     {32, "touch up inside"},
+    {64, "touch up outside"}, {128, "touch cancel"}, {256, "value changed"}};
 constexpr HandlerNumber kTouchOneByOneNumbers[] = {{typeNumber(Type::EventTouchBegan), "began"},
                                                    {typeNumber(Type::EventTouchMoved), "moved"},
                                                    {typeNumber(Type::EventTouchEnded), "ended"},
@@ -46,19 +50,57 @@ constexpr HandlerNumber kMouseNumbers[] = {{typeNumber(Type::EventMouseDown), "d
                                            {typeNumber(Type::EventMouseScroll), "scroll"}};
 
 // Every handler type there is (the custom ones are made by native code alone).
-constexpr Type kEveryType[] = {
-    Type::Node, Type::MenuClicked, Type::CallFunc, Type::LayerTouches, Type::Keypad, Type::Accelerometer,
-    Type::ControlTouchDown, Type::ControlDragInside, Type::ControlDragOutside, Type::ControlDragEnter,
-    Type::ControlDragExit, Type::ControlTouchUpInside, Type::ControlTouchUpOutside, Type::ControlTouchCancel,
-    Type::ControlValueChanged, Type::WebSocketOpen, Type::WebSocketMessage, Type::WebSocketClose,
-    Type::WebSocketError, Type::GLNodeDraw, Type::ScrollViewScroll, Type::ScrollViewZoom, Type::TableCellTouched,
-    Type::TableCellHighlight, Type::TableCellUnhighlight, Type::TableCellWillRecycle, Type::TableCellSizeForIndex,
-    Type::TableCellAtIndex, Type::TableViewNumberOfCells, Type::XmlHttpRequestReadyStateChange,
-    Type::AssetsManagerProgress, Type::AssetsManagerSuccess, Type::AssetsManagerError, Type::ArmatureEvent,
-    Type::EventAcceleration, Type::EventCustom, Type::EventKeyboardPressed, Type::EventKeyboardReleased,
-    Type::EventTouchBegan, Type::EventTouchMoved, Type::EventTouchEnded, Type::EventTouchCancelled,
-    Type::EventTouchesBegan, Type::EventTouchesMoved, Type::EventTouchesEnded, Type::EventTouchesCancelled,
-    Type::EventMouseDown, Type::EventMouseUp, Type::EventMouseMove, Type::EventMouseScroll, Type::EventFocus};
+constexpr Type kEveryType[] = {Type::Node,
+                               Type::MenuClicked,
+                               Type::CallFunc,
+                               Type::LayerTouches,
+                               Type::Keypad,
+                               Type::Accelerometer,
+                               Type::ControlTouchDown,
+                               Type::ControlDragInside,
+                               Type::ControlDragOutside,
+                               Type::ControlDragEnter,
+                               Type::ControlDragExit,
+                               Type::ControlTouchUpInside,
+                               Type::ControlTouchUpOutside,
+                               Type::ControlTouchCancel,
+                               Type::ControlValueChanged,
+                               Type::WebSocketOpen,
+                               Type::WebSocketMessage,
+                               Type::WebSocketClose,
+                               Type::WebSocketError,
+                               Type::GLNodeDraw,
+                               Type::ScrollViewScroll,
+                               Type::ScrollViewZoom,
+                               Type::TableCellTouched,
+                               Type::TableCellHighlight,
+                               Type::TableCellUnhighlight,
+                               Type::TableCellWillRecycle,
+                               Type::TableCellSizeForIndex,
+                               Type::TableCellAtIndex,
+                               Type::TableViewNumberOfCells,
+                               Type::XmlHttpRequestReadyStateChange,
+                               Type::AssetsManagerProgress,
+                               Type::AssetsManagerSuccess,
+                               Type::AssetsManagerError,
+                               Type::ArmatureEvent,
+                               Type::EventAcceleration,
+                               Type::EventCustom,
+                               Type::EventKeyboardPressed,
+                               Type::EventKeyboardReleased,
+                               Type::EventTouchBegan,
+                               Type::EventTouchMoved,
+                               Type::EventTouchEnded,
+                               Type::EventTouchCancelled,
+                               Type::EventTouchesBegan,
+                               Type::EventTouchesMoved,
+                               Type::EventTouchesEnded,
+                               Type::EventTouchesCancelled,
+                               Type::EventMouseDown,
+                               Type::EventMouseUp,
+                               Type::EventMouseMove,
+                               Type::EventMouseScroll,
+                               Type::EventFocus};
 
 constexpr auto everyTypeNumber()
 {
@@ -84,23 +126,28 @@ constexpr HandlerNumberRule kRules[] = {
      kScrollViewNumbers},
     {Call::ScrollViewUnregister, "cc.ScrollView:unregisterScriptHandler", 2, 2, false, kScroll, true,
      kScrollViewNumbers},
-    {Call::TableViewRegister, "cc.TableView:registerScriptHandler", 3, 3, false, kScroll, false, kTableViewNumbers},
+    {Call::TableViewRegister, "cc.TableView:registerScriptHandler", 3, 3, false, kScroll, false,
+     kTableViewNumbers},
     {Call::TableViewUnregister, "cc.TableView:unregisterScriptHandler", 2, 2, false, kScroll, true,
      kTableViewNumbers},
-    {Call::WebSocketRegister, "cc.WebSocket:registerScriptHandler", 3, 3, false, kSocket, false, kWebSocketNumbers},
+    {Call::WebSocketRegister, "cc.WebSocket:registerScriptHandler", 3, 3, false, kSocket, false,
+     kWebSocketNumbers},
     {Call::WebSocketUnregister, "cc.WebSocket:unregisterScriptHandler", 2, 2, false, kSocket, true,
      kWebSocketNumbers},
     {Call::AssetsManagerSetDelegate, "cc.AssetsManager:setDelegate", 3, 3, false, kUpdater, false,
      kAssetsManagerNumbers},
-    {Call::ControlRegister, "cc.Control:registerControlEventHandler", 3, 3, true, kControl, false, kControlBits},
-    {Call::ControlUnregister, "cc.Control:unregisterControlEventHandler", 2, 2, true, kControl, true, kControlBits},
-    {Call::TouchOneByOneRegister, "cc.EventListenerTouchOneByOne:registerScriptHandler", 3, 3, false, 0, false,
-     kTouchOneByOneNumbers},
-    {Call::TouchAllAtOnceRegister, "cc.EventListenerTouchAllAtOnce:registerScriptHandler", 3, 3, false, 0, false,
-     kTouchAllAtOnceNumbers},
+    {Call::ControlRegister, "cc.Control:registerControlEventHandler", 3, 3, true, kControl, false,
+     kControlBits},
+    {Call::ControlUnregister, "cc.Control:unregisterControlEventHandler", 2, 2, true, kControl, true,
+     kControlBits},
+    {Call::TouchOneByOneRegister, "cc.EventListenerTouchOneByOne:registerScriptHandler", 3, 3, false, 0,
+     false, kTouchOneByOneNumbers},
+    {Call::TouchAllAtOnceRegister, "cc.EventListenerTouchAllAtOnce:registerScriptHandler", 3, 3, false, 0,
+     false, kTouchAllAtOnceNumbers},
     {Call::KeyboardRegister, "cc.EventListenerKeyboard:registerScriptHandler", 3, 3, false, 0, false,
      kKeyboardNumbers},
-    {Call::MouseRegister, "cc.EventListenerMouse:registerScriptHandler", 3, 3, false, 0, false, kMouseNumbers},
+    {Call::MouseRegister, "cc.EventListenerMouse:registerScriptHandler", 3, 3, false, 0, false,
+     kMouseNumbers},
     {Call::HandlerMgrRegister, "ScriptHandlerMgr:registerScriptHandler", 4, 4, false, 0, false,
      kEveryTypeNumbers.values},
     {Call::HandlerMgrUnregister, "ScriptHandlerMgr:unregisterScriptHandler", 3, 3, false, 0, true,
@@ -164,7 +211,8 @@ const HandlerNumberRule& HandlerNumberRules::of(HandlerNumberCall call)
 
 std::string HandlerNumberRules::describe(const HandlerNumberRule& rule)
 {
-    const std::string listed = rule.numbers.front().meaning != nullptr ? namedOf(rule.numbers) : runsOf(rule.numbers);
+    const std::string listed =
+        rule.numbers.front().meaning != nullptr ? namedOf(rule.numbers) : runsOf(rule.numbers);
     if (rule.mask)
         return "a mask of 1 to " + std::to_string(fullMask(rule)) + " adding " + listed;
     return listed;

@@ -49,8 +49,8 @@ int registerHandler(lua_State* L, const ViewCalls& calls)
         return 0;
     const int handler = toluafix_ref_function(L, 2, 0);
     if (handler != 0)
-        ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(view), handler,
-                                                          HandlerNumberRules::typeOf(calls.registers, number));
+        ScriptHandlerMgr::getInstance()->addObjectHandler(
+            static_cast<Ref*>(view), handler, HandlerNumberRules::typeOf(calls.registers, number));
     return 0;
 }
 
@@ -60,8 +60,8 @@ int unregisterHandler(lua_State* L, const ViewCalls& calls)
     int number = 0;
     if (view == nullptr || lua_gettop(L) != 2 || !HandlerNumberRules::read(L, calls.unregisters, &number))
         return 0;
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(view),
-                                                         HandlerNumberRules::typeOf(calls.unregisters, number));
+    ScriptHandlerMgr::getInstance()->removeObjectHandler(
+        static_cast<Ref*>(view), HandlerNumberRules::typeOf(calls.unregisters, number));
     return 0;
 }
 

@@ -3,8 +3,8 @@
 #include "core/__Array.h"
 #include "core/__String.h"
 #include "scripting/lua-bindings/manual/HandlerNumberRules.h"
-#include "scripting/lua-bindings/manual/LuaWebSocket.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaWebSocket.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -212,7 +212,8 @@ int sendString(lua_State* L)
 }
 
 // The handler type of the number at the call's position, when it names one of the four events.
-std::optional<tesmo::ScriptHandlerMgr::HandlerType> eventType(lua_State* L, tesmo::bindings::HandlerNumberCall call)
+std::optional<tesmo::ScriptHandlerMgr::HandlerType> eventType(lua_State* L,
+                                                              tesmo::bindings::HandlerNumberCall call)
 {
     int number = 0;
     if (!tesmo::bindings::HandlerNumberRules::read(L, call, &number))

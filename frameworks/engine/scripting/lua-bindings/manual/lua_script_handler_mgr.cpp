@@ -61,7 +61,8 @@ int tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00(lua_State* L)
     if (object != nullptr && HandlerNumberRules::read(L, HandlerNumberCall::HandlerMgrRegister, &number))
     {
         const int handler = toluafix_ref_function(L, 3, 0);
-        registry->addObjectHandler(object, handler, HandlerNumberRules::typeOf(HandlerNumberCall::HandlerMgrRegister, number));
+        registry->addObjectHandler(object, handler,
+                                   HandlerNumberRules::typeOf(HandlerNumberCall::HandlerMgrRegister, number));
     }
     return 1;
 }
@@ -82,8 +83,8 @@ int tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L)
     using tesmo::bindings::HandlerNumberRules;
     int number = 0;
     if (HandlerNumberRules::read(L, HandlerNumberCall::HandlerMgrUnregister, &number))
-        registry->removeObjectHandler(objectArgument(L),
-                                      HandlerNumberRules::typeOf(HandlerNumberCall::HandlerMgrUnregister, number));
+        registry->removeObjectHandler(
+            objectArgument(L), HandlerNumberRules::typeOf(HandlerNumberCall::HandlerMgrUnregister, number));
     return 1;
 }
 
