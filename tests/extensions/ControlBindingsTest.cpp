@@ -150,7 +150,7 @@ TEST_F(ControlBindingsTest, EachEventTypeHoldsItsOwnFunction)
          ""},
         {"and a shared function goes from both",
          "control:registerControlEventHandler(f, 1 + 32) control:unregisterControlEventHandler(1 + 32)", ""},
-        {"bits above 8 are ignored", "control:registerControlEventHandler(g, 512 + 1024)", ""},
+        {"a mask with bits above 8 registers nothing", "control:registerControlEventHandler(g, 512 + 1024 + 1)", ""},
         {"nil, a missing mask or an extra argument registers nothing",
          "control:registerControlEventHandler(nil, 1) control:registerControlEventHandler(g) "
          "control:registerControlEventHandler(g, 1, 2) control:registerControlEventHandler(g, 'x')",

@@ -4,7 +4,9 @@
 
 #include "Client.h"
 #include "runtime-src/RuntimeFixture.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/UnreadCallbacks.h"
 #include "ui/Layout.h"
 #include "ui/LinearLayoutParameter.h"
 #include "ui/Widget.h"
@@ -17,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tesmo::test
@@ -166,7 +169,8 @@ TEST_F(ScriptingGuideTest, EveryCommandLineIsOneTheClientTakes)
     EXPECT_GE(commands, 2);
 }
 
-TEST_F(ScriptingGuideTest, EveryNumberInTheTablesIsTheEngines)
+// The engine's value of each name the guide's tables give a number: "HandlerType::WebSocketOpen" 16.
+std::map<std::string, int> engineNumbers()
 {
     using Handler = ScriptHandlerMgr::HandlerType;
     using Layout = ui::Layout::Type;
@@ -209,13 +213,105 @@ TEST_F(ScriptingGuideTest, EveryNumberInTheTablesIsTheEngines)
     add("TouchEventType::", {TESMO_VALUE(Phase, BEGAN), TESMO_VALUE(Phase, MOVED), TESMO_VALUE(Phase, ENDED),
                              TESMO_VALUE(Phase, CANCELED)});
 #undef TESMO_VALUE
+    return live;
+}
 
+TEST_F(ScriptingGuideTest, EveryNumberInTheTablesIsTheEngines)
+{
+    const std::map<std::string, int> live = engineNumbers();
     // Table cells "| `Enumeration::NAME` | number |", two to a row.
     const std::string guide = guideText();
     const std::regex cell("`((?:HandlerType|Layout::Type|LinearGravity|TouchEventType)::\\w+)` \\| (\\d+) \\|");
     std::map<std::string, int> documented;
     for (auto match = std::sregex_iterator(guide.begin(), guide.end(), cell); match != std::sregex_iterator(); ++match)
         documented[(*match)[1]] = std::stoi((*match)[2]);
+    EXPECT_EQ(documented, live);
+}
+
+// The rows "| `call` | number | `HandlerType::NAME` |": each call that takes a handler number, every
+// number it takes and the handler each stands for, as the binding's rule turns them into types.
+TEST_F(ScriptingGuideTest, EveryCallTakingAHandlerNumberIsListedWithTheNumbersItTakes)
+{
+    std::map<int, std::string> typeNames;
+    for (const auto& [name, value] : engineNumbers())
+        if (name.rfind("HandlerType::", 0) == 0)
+            typeNames[value] = name;
+
+    using bindings::HandlerNumberRule;
+    std::map<std::string, const HandlerNumberRule*> registering;
+    std::set<std::tuple<std::string, int, std::string>> live;
+    for (const HandlerNumberRule& rule : bindings::HandlerNumberRules::all())
+    {
+        const std::string name = rule.name;
+        // The registry's own calls take every type: the table of types above lists them.
+        if (name.rfind("ScriptHandlerMgr:", 0) == 0 || rule.removes)
+            continue;
+        registering[name] = &rule;
+        int bit = 0;
+        for (const bindings::HandlerNumber& taken : rule.numbers)
+        {
+            const int type = rule.mask ? rule.base + bit++ : rule.base + taken.number;
+            live.insert(
+                {name, taken.number, typeNames.count(type) != 0 ? typeNames.at(type) : std::to_string(type)});
+        }
+    }
+    // An unregistering twin takes what its registering call takes.
+    for (const HandlerNumberRule& rule : bindings::HandlerNumberRules::all())
+    {
+        std::string twin = rule.name;
+        if (!rule.removes || twin.rfind("ScriptHandlerMgr:", 0) == 0)
+            continue;
+        twin.erase(twin.find(":un") + 1, 2);
+        SCOPED_TRACE(rule.name);
+        ASSERT_EQ(registering.count(twin), 1u) << twin;
+        const HandlerNumberRule& registers = *registering.at(twin);
+        EXPECT_EQ(rule.base, registers.base);
+        EXPECT_EQ(rule.mask, registers.mask);
+        ASSERT_EQ(rule.numbers.size(), registers.numbers.size());
+        for (size_t index = 0; index < rule.numbers.size(); ++index)
+            EXPECT_EQ(rule.numbers[index].number, registers.numbers[index].number);
+    }
+
+    const std::string guide = guideText();
+    const std::regex row("\\| `([\\w.]+:\\w+)` \\| (\\d+) \\| `(HandlerType::\\w+)` \\|");
+    std::set<std::tuple<std::string, int, std::string>> documented;
+    for (auto match = std::sregex_iterator(guide.begin(), guide.end(), row); match != std::sregex_iterator();
+         ++match)
+        documented.insert({(*match)[1], std::stoi((*match)[2]), (*match)[3]});
+    EXPECT_EQ(documented, live);
+}
+
+// The rows "| `call` | what works instead |" of the subsection on functions never called: exactly the
+// generated bindings a script reaches that never call a function given to them.
+TEST_F(ScriptingGuideTest, TheFunctionsNeverCalledAreTheGeneratedBindingsThatNeverCallThem)
+{
+    std::string output;
+    ASSERT_EQ(runGame("-- a game that does nothing\n", output), 0) << output;
+    lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    std::set<std::string> live;
+    for (const bindings::UnreadCallbacks::Site& site : bindings::UnreadCallbacks::sites())
+    {
+        // A name the hand-written additions took over is theirs.
+        luaL_getmetatable(L, site.luaType);
+        if (lua_istable(L, -1))
+        {
+            lua_getfield(L, -1, site.luaName);
+            if (lua_tocfunction(L, -1) == site.binding)
+                live.insert(std::string(site.luaType) + ":" + site.luaName);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+
+    const std::string guide = guideText();
+    const size_t start = guide.find("### Script functions that are never called");
+    ASSERT_NE(start, std::string::npos);
+    const std::string subsection = guide.substr(start, guide.find("\n#", start + 1) - start);
+    const std::regex row("\n\\| `([\\w.]+:\\w+)` \\|");
+    std::set<std::string> documented;
+    for (auto match = std::sregex_iterator(subsection.begin(), subsection.end(), row);
+         match != std::sregex_iterator(); ++match)
+        documented.insert((*match)[1]);
     EXPECT_EQ(documented, live);
 }
 

@@ -110,7 +110,7 @@ RESULT_PUSHES = {
 
 CLASS_KEYS = {"class", "native", "headers", "base", "ref", "conversions", "self", "constructor",
               "functions"}
-FUNCTION_KEYS = {"lua", "method", "wrapper", "static", "overloaded", "result", "forms"}
+FUNCTION_KEYS = {"lua", "method", "wrapper", "static", "overloaded", "result", "forms", "instead"}
 FORM_KEYS = {"args", "defaults", "method", "call", "result", "guard"}
 
 
@@ -341,6 +341,16 @@ class Function:
         # A form without arguments always applies, so a later form of the same count never would.
         counts = [form.count() for form in self.forms]
         require(counts.count(0) <= 1, where, "two forms without arguments")
+        # What a script should use instead of a callback argument the binding never reads.
+        self.instead = data.get("instead")
+        require(not self.unread_callbacks() or isinstance(self.instead, str) and self.instead, where,
+                "a function with a callback argument says what scripts use instead ('instead')")
+        require(self.instead is None or self.unread_callbacks(), where, "'instead' without a callback argument")
+
+    def unread_callbacks(self):
+        """(stack values after the receiver, stack position) of each callback argument."""
+        return [(form.count(), index + 2) for form in self.forms
+                for index, argument in enumerate(form.arguments) if argument.kind == "callback"]
 
     def converts_every_argument(self, cls):
         """Single-declaration methods of such classes convert every argument before deciding."""
@@ -641,8 +651,31 @@ HOLDS_HEADER = "scripting/lua-bindings/manual/LuaArgumentHolds.h"
 OWNED_HEADER = "scripting/lua-bindings/manual/LuaOwnedObjects.h"
 
 
+UNREAD_HEADER = "scripting/lua-bindings/manual/UnreadCallbacks.h"
+
+
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def emit_unread_callbacks(w, cls, function):
+    """A script function handed to a callback argument is never called: the log says so, before
+    anything else is read."""
+    sites = function.unread_callbacks()
+    if not sites:
+        return
+    w("{", 1)
+    w("const int given = lua_gettop(tolua_S) - 1;", 2)
+    conditions = [f"(given == {count} && lua_isfunction(tolua_S, {position}))" for count, position in sites]
+    w("if (" + " ||\n".join(conditions).replace("\n", "\n" + "    " * 3) + ")", 2)
+    w(f'tesmo::bindings::UnreadCallbacks::tell(tolua_S, "{cls.lua_type}:{function.lua}", '
+      f'{c_string(function.instead)});', 3)
+    w("}", 1)
+
+
 def emit_function(w, cls, function):
     def body(w):
+        emit_unread_callbacks(w, cls, function)
         if not function.static:
             emit_self(w, cls)
         w("const int argc = lua_gettop(tolua_S) - 1;", 1)
@@ -735,6 +768,10 @@ def emit_register(w, cls):
         if function.static:
             w(f'tolua_function(tolua_S, "{function.lua}", {function.wrapper});', 1)
     w("tolua_endmodule(tolua_S);", 1)
+    for function in cls.functions:
+        for count, position in function.unread_callbacks():
+            w(f'tesmo::bindings::UnreadCallbacks::record({{"{cls.lua_type}", "{function.lua}", {count}, {position}, '
+              f'{function.wrapper}}});', 1)
     w(f'g_luaType[typeid({cls.native}).name()] = "{cls.lua_type}";', 1)
     w(f'g_typeCast["{cls.name}"] = "{cls.lua_type}";', 1)
     if cls.ref or cls.self_held_as_ref:
@@ -755,6 +792,8 @@ def class_source(module, cls, types):
     support = [SUPPORT_HEADER, CLASS_HEADER] + ([OWNED_HEADER] if cls.owned_by_new else [])
     if cls.may_run_script():
         support.append(HOLDS_HEADER)
+    if any(function.unread_callbacks() for function in cls.functions):
+        support.append(UNREAD_HEADER)
     for header in sorted(set(module.headers + cls.headers + support) | type_headers):
         w(f'#include "{header}"')
     w()

@@ -106,6 +106,23 @@ class TableErrorTest(unittest.TestCase):
                 # Raised outside the catch block, as the wrapper's last statement.
                 self.assertTrue(body.endswith(f'    return tesmo::bindings::raiseNativeError(tolua_S, "{name}");'))
 
+    def test_every_callback_argument_is_told_before_anything_is_read_and_recorded_once_per_position(self):
+        source = self.generate({"Ref": REF, "Node": self.node(
+            '[{"lua": "make", "static": True, "overloaded": True, "instead": "say \\"x\\"", "forms": ['
+            '{"args": ["int", "callback"]}, {"args": ["string", "callback", "callback"]}]}]')})["lua_tesmo_Node_auto.cpp"]
+        body = source[source.index("int lua_tesmo_Node_make("):]
+        body = body[:body.index("\n}\n")]
+        told = body.index('UnreadCallbacks::tell(tolua_S, "cc.Node:make", "say \\"x\\"");')
+        self.assertLess(told, body.index("const int argc"))
+        for condition in ["(given == 2 && lua_isfunction(tolua_S, 3))", "(given == 3 && lua_isfunction(tolua_S, 3))",
+                          "(given == 3 && lua_isfunction(tolua_S, 4))"]:
+            self.assertIn(condition, body[:told])
+        records = [line.strip() for line in source.splitlines() if "UnreadCallbacks::record" in line]
+        self.assertEqual(records, [
+            'tesmo::bindings::UnreadCallbacks::record({"cc.Node", "make", 2, 3, lua_tesmo_Node_make});',
+            'tesmo::bindings::UnreadCallbacks::record({"cc.Node", "make", 3, 3, lua_tesmo_Node_make});',
+            'tesmo::bindings::UnreadCallbacks::record({"cc.Node", "make", 3, 4, lua_tesmo_Node_make});'])
+
     def test_a_guard_joins_the_conditions_of_its_form(self):
         files = self.generate({"Ref": REF, "Node": self.node(
             '[{"lua": "f", "forms": [{"args": ["int"], "guard": "$0 < $self->count()"}], "result": "number"}]')})
@@ -193,6 +210,8 @@ class TableErrorTest(unittest.TestCase):
             ("unknown function keys", {"Ref": REF, "Node": self.node('[{"lua": "f", "arguments": []}]')}, None),
             ("unknown placeholder", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"call": "$this->f()"}]}]')}, None),
             ("unknown placeholder in '$9 > 0'", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"guard": "$9 > 0"}]}]')}, None),
+            ("says what scripts use instead", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["callback"]}]}]')}, None),
+            ("'instead' without a callback argument", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["int"]}], "instead": "g"}]')}, None),
         ]
         for message, tables, order in cases:
             with self.subTest(message=message):

@@ -4,6 +4,7 @@
 // replace; an entry goes with its manager.
 
 #include "extensions/AssetsManager.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/LuaAssetsManagerDelegateProtocol.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
@@ -21,7 +22,6 @@ namespace
 using extension::AssetsManager;
 
 constexpr const char* kAssetsManager = "cc.AssetsManager";
-constexpr int kDelegateHandlerCount = 3;
 
 // Each manager's script delegate, retained here. Main thread only.
 std::unordered_map<AssetsManager*, LuaAssetsManagerDelegateProtocol*>& scriptDelegates()
@@ -61,14 +61,14 @@ LuaAssetsManagerDelegateProtocol* scriptDelegateOf(AssetsManager* manager)
 int lua_tesmo_AssetsManager_setDelegate(lua_State* L)
 {
     auto* manager = selfObject<AssetsManager>(L, kAssetsManager);
-    int offset = 0;
-    if (manager == nullptr || lua_gettop(L) != 3 || !intArgument(L, 3, &offset) || offset < 0 ||
-        offset >= kDelegateHandlerCount)
+    int number = 0;
+    if (manager == nullptr || lua_gettop(L) != 3 ||
+        !HandlerNumberRules::read(L, HandlerNumberCall::AssetsManagerSetDelegate, &number))
         return 0;
     LuaAssetsManagerDelegateProtocol* delegate = scriptDelegateOf(manager);
-    const auto type = static_cast<ScriptHandlerMgr::HandlerType>(
-        static_cast<int>(ScriptHandlerMgr::HandlerType::AssetsManagerProgress) + offset);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(delegate, toluafix_ref_function(L, 2, 0), type);
+    ScriptHandlerMgr::getInstance()->addObjectHandler(
+        delegate, toluafix_ref_function(L, 2, 0),
+        HandlerNumberRules::typeOf(HandlerNumberCall::AssetsManagerSetDelegate, number));
     return 0;
 }
 

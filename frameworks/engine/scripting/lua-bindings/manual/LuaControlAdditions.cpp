@@ -2,8 +2,8 @@
 // down up to 15 for value changed), each registration holding its own function reference so that
 // removing or replacing one type leaves the others working.
 
-#include "core/NumericConversions.h"
 #include "extensions/Control.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaExtensionManual.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -24,20 +24,12 @@ HandlerType handlerTypeOfBit(int bit)
     return static_cast<HandlerType>(static_cast<int>(HandlerType::ControlTouchDown) + bit);
 }
 
-// The event mask in the position, or false when it holds no number.
-bool readMask(lua_State* L, int position, int* mask)
-{
-    if (lua_type(L, position) != LUA_TNUMBER)
-        return false;
-    *mask = truncateToInt(lua_tonumber(L, position));
-    return true;
-}
-
 int tolua_tesmo_Control_registerControlEventHandler(lua_State* L)
 {
     auto* control = selfObject<extension::Control>(L, kControl);
     int mask = 0;
-    if (control == nullptr || lua_gettop(L) != 3 || !lua_isfunction(L, 2) || !readMask(L, 3, &mask))
+    if (control == nullptr || lua_gettop(L) != 3 || !lua_isfunction(L, 2) ||
+        !HandlerNumberRules::read(L, HandlerNumberCall::ControlRegister, &mask))
         return 0;
     for (int bit = 0; bit < extension::kControlEventBitCount; ++bit)
         if ((mask & (1 << bit)) != 0)
@@ -50,7 +42,8 @@ int tolua_tesmo_Control_unregisterControlEventHandler(lua_State* L)
 {
     auto* control = selfObject<extension::Control>(L, kControl);
     int mask = 0;
-    if (control == nullptr || lua_gettop(L) != 2 || !readMask(L, 2, &mask))
+    if (control == nullptr || lua_gettop(L) != 2 ||
+        !HandlerNumberRules::read(L, HandlerNumberCall::ControlUnregister, &mask))
         return 0;
     for (int bit = 0; bit < extension::kControlEventBitCount; ++bit)
         if ((mask & (1 << bit)) != 0)

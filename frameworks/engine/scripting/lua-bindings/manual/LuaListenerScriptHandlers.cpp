@@ -14,6 +14,7 @@
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEvent.h"
 #include "core/Touch.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -163,9 +164,7 @@ struct TouchOneByOneKind
 {
     using Listener = EventListenerTouchOneByOne;
     static constexpr const char* type = "cc.EventListenerTouchOneByOne";
-    static constexpr std::initializer_list<HandlerType> handlers = {
-        HandlerType::EventTouchBegan, HandlerType::EventTouchMoved, HandlerType::EventTouchEnded,
-        HandlerType::EventTouchCancelled};
+    static constexpr HandlerNumberCall registers = HandlerNumberCall::TouchOneByOneRegister;
     static Listener* create() { return Listener::create(); }
     // A copy swallows as its source does.
     static void copySettings(const Listener* source, Listener* copy)
@@ -179,9 +178,7 @@ struct TouchAllAtOnceKind
 {
     using Listener = EventListenerTouchAllAtOnce;
     static constexpr const char* type = "cc.EventListenerTouchAllAtOnce";
-    static constexpr std::initializer_list<HandlerType> handlers = {
-        HandlerType::EventTouchesBegan, HandlerType::EventTouchesMoved, HandlerType::EventTouchesEnded,
-        HandlerType::EventTouchesCancelled};
+    static constexpr HandlerNumberCall registers = HandlerNumberCall::TouchAllAtOnceRegister;
     static Listener* create() { return Listener::create(); }
     static void copySettings(const Listener*, Listener*) {}
 };
@@ -190,8 +187,7 @@ struct KeyboardKind
 {
     using Listener = EventListenerKeyboard;
     static constexpr const char* type = "cc.EventListenerKeyboard";
-    static constexpr std::initializer_list<HandlerType> handlers = {HandlerType::EventKeyboardPressed,
-                                                                    HandlerType::EventKeyboardReleased};
+    static constexpr HandlerNumberCall registers = HandlerNumberCall::KeyboardRegister;
     static Listener* create() { return Listener::create(); }
     static void copySettings(const Listener*, Listener*) {}
 };
@@ -200,20 +196,10 @@ struct MouseKind
 {
     using Listener = EventListenerMouse;
     static constexpr const char* type = "cc.EventListenerMouse";
-    static constexpr std::initializer_list<HandlerType> handlers = {
-        HandlerType::EventMouseDown, HandlerType::EventMouseMove, HandlerType::EventMouseScroll,
-        HandlerType::EventMouseUp};
+    static constexpr HandlerNumberCall registers = HandlerNumberCall::MouseRegister;
     static Listener* create() { return Listener::create(); }
     static void copySettings(const Listener*, Listener*) {}
 };
-
-bool isHandlerOf(std::initializer_list<HandlerType> handlers, int type)
-{
-    for (HandlerType handler : handlers)
-        if (static_cast<int>(handler) == type)
-            return true;
-    return false;
-}
 
 // A second id for the source's function of that type, registered on the copy: the copy keeps
 // its function when the source goes. 0 when the source has none.
@@ -246,10 +232,10 @@ int registerListenerHandler(lua_State* L)
     auto* listener = selfObject<typename Kind::Listener>(L, Kind::type);
     if (listener == nullptr || argumentCount(L) != 2)
         return 0;
-    const int type = static_cast<int>(tolua_tonumber(L, 3, 0));
-    if (!isHandlerOf(Kind::handlers, type))
+    int number = 0;
+    if (!HandlerNumberRules::read(L, Kind::registers, &number))
         return 0;
-    const auto handlerType = static_cast<HandlerType>(type);
+    const HandlerType handlerType = HandlerNumberRules::typeOf(Kind::registers, number);
     ScriptHandlerMgr::getInstance()->addObjectHandler(listener, toluafix_ref_function(L, 2, 0), handlerType);
     installForwarding(listener, handlerType);
     return 0;
@@ -267,9 +253,12 @@ int cloneListener(lua_State* L)
         return 0;
     if (source != nullptr)
     {
-        for (HandlerType type : Kind::handlers)
+        for (const HandlerNumber& taken : HandlerNumberRules::of(Kind::registers).numbers)
+        {
+            const HandlerType type = HandlerNumberRules::typeOf(Kind::registers, taken.number);
             if (copyHandler(source, copy, type) != 0)
                 installForwarding(copy, type);
+        }
     }
     Kind::copySettings(source, copy);
     object_to_luaval(L, Kind::type, copy);

@@ -6,6 +6,7 @@
 #include "extensions/ScrollView.h"
 #include "extensions/TableView.h"
 #include "scripting/lua-bindings/manual/ExtensionScriptObjects.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/LUA_TableViewDataSource.h"
 #include "scripting/lua-bindings/manual/LUA_TableViewDelegate.h"
 #include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
@@ -15,8 +16,6 @@
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
-#include <cmath>
-
 namespace tesmo::bindings
 {
 namespace
@@ -24,44 +23,45 @@ namespace
 
 constexpr const char* kScrollView = "cc.ScrollView";
 constexpr const char* kTableView = "cc.TableView";
-// Handler offsets from the scroll type: 21 (scroll) to 29 (number of cells).
-constexpr int kLastHandlerOffset = 8;
 
-using HandlerType = ScriptHandlerMgr::HandlerType;
 using Slot = ExtensionScriptObjects::Slot;
 
-// The handler type for offset n at position `slot`; false outside 0 to 8, which would reach
-// types of other owners (n = -21 is the node's own event handler).
-bool handlerTypeAt(lua_State* L, int slot, HandlerType* type)
+// The functions of one view class and the handler numbers each takes (a scroll view's delegate
+// sends only scroll and zoom; a table view's also its cells').
+struct ViewCalls
 {
-    if (lua_type(L, slot) != LUA_TNUMBER)
-        return false;
-    const double offset = std::trunc(lua_tonumber(L, slot));
-    if (!(offset >= 0.0 && offset <= kLastHandlerOffset))
-        return false;
-    *type = static_cast<HandlerType>(static_cast<int>(HandlerType::ScrollViewScroll) + static_cast<int>(offset));
-    return true;
-}
+    const char* type;
+    HandlerNumberCall registers;
+    HandlerNumberCall unregisters;
+};
 
-int registerHandler(lua_State* L, const char* type)
+constexpr ViewCalls kScrollViewCalls{kScrollView, HandlerNumberCall::ScrollViewRegister,
+                                     HandlerNumberCall::ScrollViewUnregister};
+constexpr ViewCalls kTableViewCalls{kTableView, HandlerNumberCall::TableViewRegister,
+                                    HandlerNumberCall::TableViewUnregister};
+
+int registerHandler(lua_State* L, const ViewCalls& calls)
 {
-    auto* view = selfObject<extension::ScrollView>(L, type);
-    HandlerType handlerType{};
-    if (view == nullptr || lua_gettop(L) != 3 || !lua_isfunction(L, 2) || !handlerTypeAt(L, 3, &handlerType))
+    auto* view = selfObject<extension::ScrollView>(L, calls.type);
+    int number = 0;
+    if (view == nullptr || lua_gettop(L) != 3 || !lua_isfunction(L, 2) ||
+        !HandlerNumberRules::read(L, calls.registers, &number))
         return 0;
     const int handler = toluafix_ref_function(L, 2, 0);
     if (handler != 0)
-        ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(view), handler, handlerType);
+        ScriptHandlerMgr::getInstance()->addObjectHandler(
+            static_cast<Ref*>(view), handler, HandlerNumberRules::typeOf(calls.registers, number));
     return 0;
 }
 
-int unregisterHandler(lua_State* L, const char* type)
+int unregisterHandler(lua_State* L, const ViewCalls& calls)
 {
-    auto* view = selfObject<extension::ScrollView>(L, type);
-    HandlerType handlerType{};
-    if (view == nullptr || lua_gettop(L) != 2 || !handlerTypeAt(L, 2, &handlerType))
+    auto* view = selfObject<extension::ScrollView>(L, calls.type);
+    int number = 0;
+    if (view == nullptr || lua_gettop(L) != 2 || !HandlerNumberRules::read(L, calls.unregisters, &number))
         return 0;
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<Ref*>(view), handlerType);
+    ScriptHandlerMgr::getInstance()->removeObjectHandler(
+        static_cast<Ref*>(view), HandlerNumberRules::typeOf(calls.unregisters, number));
     return 0;
 }
 
@@ -78,12 +78,12 @@ int lua_tesmo_ScrollView_setDelegate(lua_State* L)
 
 int lua_tesmo_ScrollView_registerScriptHandler(lua_State* L)
 {
-    return registerHandler(L, kScrollView);
+    return registerHandler(L, kScrollViewCalls);
 }
 
 int lua_tesmo_ScrollView_unregisterScriptHandler(lua_State* L)
 {
-    return unregisterHandler(L, kScrollView);
+    return unregisterHandler(L, kScrollViewCalls);
 }
 
 int lua_tesmo_TableView_setDelegate(lua_State* L)
@@ -132,12 +132,12 @@ int lua_tesmo_TableView_create(lua_State* L)
 
 int lua_tesmo_TableView_registerScriptHandler(lua_State* L)
 {
-    return registerHandler(L, kTableView);
+    return registerHandler(L, kTableViewCalls);
 }
 
 int lua_tesmo_TableView_unregisterScriptHandler(lua_State* L)
 {
-    return unregisterHandler(L, kTableView);
+    return unregisterHandler(L, kTableViewCalls);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 
 #include "core/__Array.h"
 #include "core/__String.h"
-#include "scripting/lua-bindings/manual/LuaWebSocket.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
+#include "scripting/lua-bindings/manual/LuaWebSocket.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -210,14 +211,14 @@ int sendString(lua_State* L)
     return 0;
 }
 
-// n with its fraction dropped, when it names one of the four events.
-std::optional<tesmo::ScriptHandlerMgr::HandlerType> eventType(lua_State* L, int index)
+// The handler type of the number at the call's position, when it names one of the four events.
+std::optional<tesmo::ScriptHandlerMgr::HandlerType> eventType(lua_State* L,
+                                                              tesmo::bindings::HandlerNumberCall call)
 {
-    const double n = std::trunc(lua_tonumber(L, index));
-    if (!(n >= 0 && n <= 3))
+    int number = 0;
+    if (!tesmo::bindings::HandlerNumberRules::read(L, call, &number))
         return std::nullopt;
-    return static_cast<tesmo::ScriptHandlerMgr::HandlerType>(
-        static_cast<int>(tesmo::ScriptHandlerMgr::HandlerType::WebSocketOpen) + static_cast<int>(n));
+    return tesmo::bindings::HandlerNumberRules::typeOf(call, number);
 }
 
 // A handler is kept in the socket's own peer table (its userdata's environment), which only the
@@ -283,8 +284,11 @@ int registerScriptHandler(lua_State* L)
         !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error))
         return raise(L, "#ferror in function 'registerScriptHandler'.", &error);
     LuaWebSocket* socket = socketAt(L);
-    const std::optional<tesmo::ScriptHandlerMgr::HandlerType> type = eventType(L, 3);
-    if (socket == nullptr || !type)
+    if (socket == nullptr)
+        return 0;
+    const std::optional<tesmo::ScriptHandlerMgr::HandlerType> type =
+        eventType(L, tesmo::bindings::HandlerNumberCall::WebSocketRegister);
+    if (!type)
         return 0;
     pushSocketHandlers(L);
     lua_pushvalue(L, 2);
@@ -303,8 +307,11 @@ int unregisterScriptHandler(lua_State* L)
     if (!isSocketOrNil(L, &error) || !tolua_isnumber(L, 2, 0, &error) || !tolua_isnoobj(L, 3, &error))
         return raise(L, "#ferror in function 'unregisterScriptHandler'.", &error);
     LuaWebSocket* socket = socketAt(L);
-    const std::optional<tesmo::ScriptHandlerMgr::HandlerType> type = eventType(L, 2);
-    if (socket == nullptr || !type)
+    if (socket == nullptr)
+        return 0;
+    const std::optional<tesmo::ScriptHandlerMgr::HandlerType> type =
+        eventType(L, tesmo::bindings::HandlerNumberCall::WebSocketUnregister);
+    if (!type)
         return 0;
     tesmo::ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<void*>(socket), *type);
     pushSocketHandlers(L);

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/manual/lua_script_handler_mgr.h"
 
-#include "core/NumericConversions.h"
 #include "core/Ref.h"
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
@@ -29,11 +29,6 @@ tesmo::Ref* objectArgument(lua_State* L)
     return static_cast<tesmo::Ref*>(tolua_tousertype(L, 2, nullptr));
 }
 
-ScriptHandlerMgr::HandlerType handlerTypeArgument(lua_State* L, int index)
-{
-    return static_cast<ScriptHandlerMgr::HandlerType>(tesmo::truncateToInt(tolua_tonumber(L, index, 0)));
-}
-
 int tolua_Tesmo_ScriptHandlerMgr_getInstance00(lua_State* L)
 {
     tolua_Error error;
@@ -58,11 +53,16 @@ int tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00(lua_State* L)
         return 0;
     }
     ScriptHandlerMgr* registry = registryArgument(L, "tolua_Tesmo_ScriptHandlerMgr_registerScriptHandler00");
+    using tesmo::bindings::HandlerNumberCall;
+    using tesmo::bindings::HandlerNumberRules;
     // A destroyed object takes no handler: nothing would ever release it.
-    if (tesmo::Ref* object = objectArgument(L))
+    tesmo::Ref* object = objectArgument(L);
+    int number = 0;
+    if (object != nullptr && HandlerNumberRules::read(L, HandlerNumberCall::HandlerMgrRegister, &number))
     {
         const int handler = toluafix_ref_function(L, 3, 0);
-        registry->addObjectHandler(object, handler, handlerTypeArgument(L, 4));
+        registry->addObjectHandler(object, handler,
+                                   HandlerNumberRules::typeOf(HandlerNumberCall::HandlerMgrRegister, number));
     }
     return 1;
 }
@@ -79,7 +79,12 @@ int tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L)
     }
     ScriptHandlerMgr* registry =
         registryArgument(L, "tolua_Tesmo_ScriptHandlerMgr_unregisterScriptHandler00");
-    registry->removeObjectHandler(objectArgument(L), handlerTypeArgument(L, 3));
+    using tesmo::bindings::HandlerNumberCall;
+    using tesmo::bindings::HandlerNumberRules;
+    int number = 0;
+    if (HandlerNumberRules::read(L, HandlerNumberCall::HandlerMgrUnregister, &number))
+        registry->removeObjectHandler(
+            objectArgument(L), HandlerNumberRules::typeOf(HandlerNumberCall::HandlerMgrUnregister, number));
     return 1;
 }
 

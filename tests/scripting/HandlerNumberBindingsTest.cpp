@@ -1,0 +1,196 @@
+// Every binding that takes a handler number from a script refuses the numbers it does not take, with
+// one log line naming the number, the call and the numbers it takes, and registers nothing; the
+// numbers it takes log nothing. The bindings are walked from their one table of rules.
+
+#include "scripting/BindingTestSupport.h"
+
+#include "scripting/lua-bindings/manual/HandlerNumberRules.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace tesmo::test
+{
+namespace
+{
+
+using bindings::HandlerNumberRule;
+using bindings::HandlerNumberRules;
+
+class HandlerNumberBindingsTest : public BindingTest
+{
+protected:
+    // Runs the call with the number put in for "%n"; what it logged.
+    std::string logOf(std::string call, const std::string& number)
+    {
+        call.replace(call.find("%n"), 2, number);
+        ::testing::internal::CaptureStdout();
+        run(call);
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+// How each call is made, one number too far, and the line that number must log: written out here,
+// apart from the rules, so that a range changed in the rules shows.
+struct Case
+{
+    const char* call;
+    const char* refused;
+    const char* line;
+};
+
+const std::map<std::string, Case>& cases()
+{
+    static const std::map<std::string, Case> byName = {
+        {"cc.ScrollView:registerScriptHandler",
+         {"cc.ScrollView:create():registerScriptHandler(function() end, %n)", "2",
+          "cc.ScrollView:registerScriptHandler: handler number 2 is not one it takes (0 scroll, 1 zoom); "
+          "nothing is "
+          "registered"}},
+        {"cc.ScrollView:unregisterScriptHandler",
+         {"cc.ScrollView:create():unregisterScriptHandler(%n)", "-1",
+          "cc.ScrollView:unregisterScriptHandler: handler number -1 is not one it takes (0 scroll, 1 zoom); "
+          "nothing "
+          "is removed"}},
+        {"cc.TableView:registerScriptHandler",
+         {"cc.TableView:create({width = 10, height = 10}):registerScriptHandler(function() end, %n)", "27",
+          "cc.TableView:registerScriptHandler: handler number 27 is not one it takes (0 scroll, 1 zoom, 2 "
+          "cell "
+          "touched, 3 cell highlight, 4 cell unhighlight, 5 cell will recycle, 6 cell size for index, 7 cell "
+          "at "
+          "index, 8 number of cells); nothing is registered"}},
+        {"cc.TableView:unregisterScriptHandler",
+         {"cc.TableView:create({width = 10, height = 10}):unregisterScriptHandler(%n)", "9",
+          "cc.TableView:unregisterScriptHandler: handler number 9 is not one it takes (0 scroll, 1 zoom, 2 "
+          "cell "
+          "touched, 3 cell highlight, 4 cell unhighlight, 5 cell will recycle, 6 cell size for index, 7 cell "
+          "at "
+          "index, 8 number of cells); nothing is removed"}},
+        {"cc.WebSocket:registerScriptHandler",
+         {"cc.WebSocket:create('ws://127.0.0.1:1/'):registerScriptHandler(function() end, %n)", "16",
+          "cc.WebSocket:registerScriptHandler: handler number 16 is not one it takes (0 open, 1 message, 2 "
+          "close, 3 "
+          "error); nothing is registered"}},
+        {"cc.WebSocket:unregisterScriptHandler",
+         {"cc.WebSocket:create('ws://127.0.0.1:1/'):unregisterScriptHandler(%n)", "4",
+          "cc.WebSocket:unregisterScriptHandler: handler number 4 is not one it takes (0 open, 1 message, 2 "
+          "close, 3 "
+          "error); nothing is removed"}},
+        {"cc.AssetsManager:setDelegate",
+         {"cc.AssetsManager:new('p', 'v', 's'):setDelegate(function() end, %n)", "3",
+          "cc.AssetsManager:setDelegate: handler number 3 is not one it takes (0 progress, 1 success, 2 "
+          "error); "
+          "nothing is registered"}},
+        {"cc.Control:registerControlEventHandler",
+         {"cc.Control:create():registerControlEventHandler(function() end, %n)", "512",
+          "cc.Control:registerControlEventHandler: handler number 512 is not one it takes (a mask of 1 to "
+          "511 "
+          "adding 1 touch down, 2 drag inside, 4 drag outside, 8 drag enter, 16 drag exit, 32 touch up "
+          "inside, 64 "
+          "touch up outside, 128 touch cancel, 256 value changed); nothing is registered"}},
+        {"cc.Control:unregisterControlEventHandler",
+         {"cc.Control:create():unregisterControlEventHandler(%n)", "0",
+          "cc.Control:unregisterControlEventHandler: handler number 0 is not one it takes (a mask of 1 to "
+          "511 "
+          "adding 1 touch down, 2 drag inside, 4 drag outside, 8 drag enter, 16 drag exit, 32 touch up "
+          "inside, 64 "
+          "touch up outside, 128 touch cancel, 256 value changed); nothing is removed"}},
+        {"cc.EventListenerTouchOneByOne:registerScriptHandler",
+         {"cc.EventListenerTouchOneByOne:create():registerScriptHandler(function() end, %n)", "44",
+          "cc.EventListenerTouchOneByOne:registerScriptHandler: handler number 44 is not one it takes (40 "
+          "began, 41 "
+          "moved, 42 ended, 43 cancelled); nothing is registered"}},
+        {"cc.EventListenerTouchAllAtOnce:registerScriptHandler",
+         {"cc.EventListenerTouchAllAtOnce:create():registerScriptHandler(function() end, %n)", "43",
+          "cc.EventListenerTouchAllAtOnce:registerScriptHandler: handler number 43 is not one it takes (44 "
+          "began, 45 "
+          "moved, 46 ended, 47 cancelled); nothing is registered"}},
+        {"cc.EventListenerKeyboard:registerScriptHandler",
+         {"cc.EventListenerKeyboard:create():registerScriptHandler(function() end, %n)", "0",
+          "cc.EventListenerKeyboard:registerScriptHandler: handler number 0 is not one it takes (38 pressed, "
+          "39 "
+          "released); nothing is registered"}},
+        {"cc.EventListenerMouse:registerScriptHandler",
+         {"cc.EventListenerMouse:create(0):registerScriptHandler(function() end, %n)", "52",
+          "cc.EventListenerMouse:registerScriptHandler: handler number 52 is not one it takes (48 down, 49 "
+          "up, 50 "
+          "move, 51 scroll); nothing is registered"}},
+        {"ScriptHandlerMgr:registerScriptHandler",
+         {"ScriptHandlerMgr:getInstance():registerScriptHandler(cc.Node:create(), function() end, %n)", "34",
+          "ScriptHandlerMgr:registerScriptHandler: handler number 34 is not one it takes (0 to 2, 4 to 33, "
+          "35 to "
+          "51, 57); nothing is registered"}},
+        {"ScriptHandlerMgr:unregisterScriptHandler",
+         {"ScriptHandlerMgr:getInstance():unregisterScriptHandler(cc.Node:create(), %n)", "3",
+          "ScriptHandlerMgr:unregisterScriptHandler: handler number 3 is not one it takes (0 to 2, 4 to 33, "
+          "35 to "
+          "51, 57); nothing is removed"}},
+    };
+    return byName;
+}
+
+TEST_F(HandlerNumberBindingsTest, EveryRuleHasACaseAndEveryCaseARule)
+{
+    std::set<std::string> ruled;
+    for (const HandlerNumberRule& rule : HandlerNumberRules::all())
+        ruled.insert(rule.name);
+    std::set<std::string> cased;
+    for (const auto& [name, c] : cases())
+        cased.insert(name);
+    EXPECT_EQ(ruled, cased);
+}
+
+TEST_F(HandlerNumberBindingsTest, ANumberTooFarLogsOneLineAndRegistersNothing)
+{
+    for (const HandlerNumberRule& rule : HandlerNumberRules::all())
+    {
+        SCOPED_TRACE(rule.name);
+        const auto found = cases().find(rule.name);
+        ASSERT_NE(found, cases().end());
+        const Case& c = found->second;
+        const int functionsBefore = functionReferenceCount(L);
+        EXPECT_EQ(logOf(c.call, c.refused), std::string("tesmo: ") + c.line + "\n");
+        EXPECT_EQ(functionReferenceCount(L), functionsBefore) << "a refused number registered a function";
+        endFrame();
+    }
+}
+
+TEST_F(HandlerNumberBindingsTest, EveryNumberTakenAndItsEdgesFollowTheRule)
+{
+    for (const HandlerNumberRule& rule : HandlerNumberRules::all())
+    {
+        SCOPED_TRACE(rule.name);
+        const Case& c = cases().at(rule.name);
+        for (const bindings::HandlerNumber& taken : rule.numbers)
+        {
+            // A fraction is dropped, as it always was.
+            EXPECT_EQ(logOf(c.call, std::to_string(taken.number)), "") << taken.number;
+            EXPECT_EQ(logOf(c.call, std::to_string(taken.number) + ".5"), "") << taken.number;
+        }
+        // What is no number is refused too: with the line, or with the error the call always raised for it.
+        const std::string named = std::string("tesmo: ") + rule.name + ": handler number ";
+        for (const char* value : {"'no number'", "nil"})
+        {
+            std::string call = c.call;
+            call.replace(call.find("%n"), 2, value);
+            ::testing::internal::CaptureStdout();
+            const std::string ran = eval("return (pcall(function() " + call + " end))");
+            const std::string logged = ::testing::internal::GetCapturedStdout();
+            if (ran == "true")
+                EXPECT_EQ(logged.rfind(named + "a " + (value[0] == 'n' ? "nil" : "string") +
+                                           " is not one it takes (",
+                                       0),
+                          0u)
+                    << logged;
+            else
+                EXPECT_EQ(logged, "") << value;
+        }
+        endFrame();
+    }
+}
+
+} // namespace
+} // namespace tesmo::test
