@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -85,6 +86,15 @@ std::vector<std::string> wordsOf(const std::string& line)
 class ScriptingGuideTest : public RuntimeFixture
 {
 protected:
+    // The examples run in a copy of the sample game's folder: they use its images and font.
+    void SetUp() override
+    {
+        RuntimeFixture::SetUp();
+        const std::filesystem::path sample(TESMO_SAMPLE_RESOURCES);
+        for (const char* folder : {"images", "fonts"})
+            std::filesystem::copy(sample / folder, root / folder, std::filesystem::copy_options::recursive);
+    }
+
     // Runs the script as the game's start script for a short headless run; its status and output.
     int runGame(const std::string& script, std::string& output)
     {
