@@ -96,6 +96,15 @@ protected:
     }
 
     // Runs the script as the game's start script for a short headless run; its status and output.
+    // An example waiting on something outside the engine (a connection) names a longer run in its
+    // first line, "-- frames: N", and ends the run itself when it has shown what it waited for.
+    static int framesFor(const std::string& script)
+    {
+        static const std::regex budget("^-- frames: (\\d+)");
+        std::smatch match;
+        return std::regex_search(script, match, budget) ? std::stoi(match[1]) : 20;
+    }
+
     int runGame(const std::string& script, std::string& output)
     {
         forgetModule("src/main.lua");
@@ -103,7 +112,7 @@ protected:
         ClientOptions options;
         options.width = 64;
         options.height = 96;
-        options.frames = 20;
+        options.frames = framesFor(script);
         options.resources = root.string();
         ::testing::internal::CaptureStdout();
         const int status = runClient(options, "/nowhere/tesmo");
