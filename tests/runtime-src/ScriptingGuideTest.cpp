@@ -100,7 +100,7 @@ protected:
     // first line, "-- frames: N", and ends the run itself when it has shown what it waited for.
     static int framesFor(const std::string& script)
     {
-        static const std::regex budget("^-- frames: (\\d+)");
+        static const std::regex budget("^-- frames: (\\d{1,5})");
         std::smatch match;
         return std::regex_search(script, match, budget) ? std::stoi(match[1]) : 20;
     }
