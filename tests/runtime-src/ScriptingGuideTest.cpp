@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -88,7 +89,25 @@ std::vector<std::string> wordsOf(const std::string& line)
 class ScriptingGuideTest : public RuntimeFixture
 {
 protected:
+    // The examples run in a copy of the sample game's folder: they use its images and font.
+    void SetUp() override
+    {
+        RuntimeFixture::SetUp();
+        const std::filesystem::path sample(TESMO_SAMPLE_RESOURCES);
+        for (const char* folder : {"images", "fonts"})
+            std::filesystem::copy(sample / folder, root / folder, std::filesystem::copy_options::recursive);
+    }
+
     // Runs the script as the game's start script for a short headless run; its status and output.
+    // An example waiting on something outside the engine (a connection) names a longer run in its
+    // first line, "-- frames: N", and ends the run itself when it has shown what it waited for.
+    static int framesFor(const std::string& script)
+    {
+        static const std::regex budget("^-- frames: (\\d{1,5})");
+        std::smatch match;
+        return std::regex_search(script, match, budget) ? std::stoi(match[1]) : 20;
+    }
+
     int runGame(const std::string& script, std::string& output)
     {
         forgetModule("src/main.lua");
@@ -96,7 +115,7 @@ protected:
         ClientOptions options;
         options.width = 64;
         options.height = 96;
-        options.frames = 20;
+        options.frames = framesFor(script);
         options.resources = root.string();
         ::testing::internal::CaptureStdout();
         const int status = runClient(options, "/nowhere/tesmo");
