@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -238,25 +239,39 @@ const std::vector<DrawPath>& drawPaths()
     return paths;
 }
 
-TEST_F(GLNodeStateTest, AGLNodeDrawsItsTriangleAfterEveryKindOfEngineDraw)
+class GLNodeAfterEngineDrawTest : public GLNodeStateTest, public ::testing::WithParamInterface<size_t>
 {
+};
+
+TEST_P(GLNodeAfterEngineDrawTest, TheGLNodeDrawsItsTriangleWithNoError)
+{
+    drawPaths()[GetParam()].add(*this);
     run("node = cc.GLNode:create() scene:addChild(node, 1) node:registerScriptDrawHandler(drawTriangle)");
-    for (const DrawPath& path : drawPaths())
-    {
-        SCOPED_TRACE(path.name);
-        path.add(*this);
-        run("triangles = 0");
-        ::testing::internal::CaptureStdout();
-        pass();
-        pass();
-        const std::string logged = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ("2", eval("return tostring(triangles)"));
-        EXPECT_EQ(HeadlessGL::readPixel(20, 20), kGreen);
-        EXPECT_EQ(logged.find("error"), std::string::npos) << logged;
-        scene()->removeAllChildren();
-        run("node = cc.GLNode:create() scene:addChild(node, 1) node:registerScriptDrawHandler(drawTriangle)");
-    }
+    ::testing::internal::CaptureStdout();
+    pass();
+    pass();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ("2", eval("return tostring(triangles)"));
+    EXPECT_EQ(HeadlessGL::readPixel(20, 20), kGreen);
+    EXPECT_EQ(logged.find("error"), std::string::npos) << logged;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfEngineDraw, GLNodeAfterEngineDrawTest, ::testing::Range<size_t>(0, drawPaths().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name;
+                             bool upper = true;
+                             for (const char* c = drawPaths()[info.param].name; *c != '\0'; ++c)
+                             {
+                                 if (*c == ' ')
+                                 {
+                                     upper = true;
+                                     continue;
+                                 }
+                                 name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                                 upper = false;
+                             }
+                             return name;
+                         });
 
 TEST_F(GLNodeStateTest, TheRefusalOfAnArrayTheScriptLeftWithoutABufferNamesItAndTheWayOut)
 {
