@@ -288,19 +288,26 @@ void ScriptGLState::learnCapabilities()
     if (s_capabilitiesLearned)
         return;
     s_capabilitiesLearned = true;
+    std::vector<GLenum>& accepted = capabilities();
+    accepted = askCapabilities();
+    s_saved.capabilitySettings.assign(accepted.size(), GL_FALSE);
+    s_saved.capabilitySaved.assign(accepted.size(), false);
+}
+
+std::vector<GLenum> ScriptGLState::askCapabilities()
+{
     // Asked with no error pending, so that each answer's error is the question's own.
     while (glGetError() != GL_NO_ERROR)
     {
     }
-    std::vector<GLenum>& accepted = capabilities();
+    std::vector<GLenum> accepted;
     for (GLuint name = 0; name < kEnumRange; ++name)
     {
         glIsEnabled(name);
         if (glGetError() == GL_NO_ERROR)
             accepted.push_back(name);
     }
-    s_saved.capabilitySettings.assign(accepted.size(), GL_FALSE);
-    s_saved.capabilitySaved.assign(accepted.size(), false);
+    return accepted;
 }
 
 const std::vector<GLenum>& ScriptGLState::knownCapabilities()

@@ -58,6 +58,8 @@ public:
     // the questions raised together with any pending before. Called where a view's context is set
     // up; otherwise at the first capability a script switches.
     static void learnCapabilities();
+    // The sweep itself, each time it is called.
+    static std::vector<GLenum> askCapabilities();
     // Those capabilities, in ascending order.
     static const std::vector<GLenum>& knownCapabilities();
 
