@@ -17,6 +17,7 @@
 #include "renderer/DrawNode.h"
 #include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/MotionStreak.h"
 #include "renderer/ProgressTimer.h"
 #include "renderer/RenderTexture.h"
@@ -30,6 +31,8 @@
 #include "support/HeadlessGL.h"
 
 #include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
 
 #include <array>
 #include <cctype>
@@ -108,6 +111,15 @@ public:
         node->setScale(scale);
         scene()->addChild(node, 0);
         return node;
+    }
+
+    // Other tests may have left the shared context so that every frame clear takes the depth buffer.
+    void frameClearSkipsUntouchedDepth()
+    {
+        director->setDepthTest(false);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     std::string write(const std::string& name, const std::string& bytes)
@@ -273,6 +285,21 @@ INSTANTIATE_TEST_SUITE_P(EveryKindOfEngineDraw, GLNodeAfterEngineDrawTest, ::tes
                              return name;
                          });
 
+// A Director made anew may find the context as an earlier one left it: the cache knows nothing of
+// its arrays until it has set them.
+TEST_F(GLNodeStateTest, AGLNodeDrawsAfterTheCacheWasResetOverArraysLeftEnabled)
+{
+    static const std::array<GLfloat, 8> clientMemory{};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, 0, clientMemory.data());
+    glEnableVertexAttribArray(5);
+    GL::invalidateStateCache();
+    run("node = cc.GLNode:create() scene:addChild(node, 1) node:registerScriptDrawHandler(drawTriangle)");
+    pass();
+    EXPECT_EQ("1", eval("return tostring(triangles)"));
+    EXPECT_EQ(HeadlessGL::readPixel(20, 20), kGreen);
+}
+
 TEST_F(GLNodeStateTest, TheRefusalOfAnArrayTheScriptLeftWithoutABufferNamesItAndTheWayOut)
 {
     run(R"(
@@ -296,6 +323,7 @@ TEST_F(GLNodeStateTest, TheRefusalOfAnArrayTheScriptLeftWithoutABufferNamesItAnd
 // draw after the node sets no more than it would without the node.
 TEST_F(GLNodeStateTest, AnEmptyHandlerLeavesNothingForTheNextFrameToClearOrSetAgain)
 {
+    frameClearSkipsUntouchedDepth();
     place(whiteSprite());
     pass();
     pass();
@@ -323,6 +351,7 @@ TEST_F(GLNodeStateTest, AnEmptyHandlerLeavesNothingForTheNextFrameToClearOrSetAg
 // A script that clears depth, or switches the depth test on, gets the depth buffer cleared again.
 TEST_F(GLNodeStateTest, AHandlerThatMayWriteDepthHasItClearedNextFrame)
 {
+    frameClearSkipsUntouchedDepth();
     run("node = cc.GLNode:create() scene:addChild(node) node:registerScriptDrawHandler(function() step() end)");
     for (const char* step : {"gl.clear(0x100)", "gl.enable(0x0B71) gl.disable(0x0B71)"})
     {

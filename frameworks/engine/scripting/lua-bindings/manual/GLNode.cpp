@@ -11,6 +11,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 namespace tesmo
 {
 
@@ -65,9 +67,10 @@ void GLNode::reportRefusals(const Renderer::HeldRefusals& refused)
     if (refused.count == 0 || _refusalsReported)
         return;
     _refusalsReported = true;
-    log("Renderer: %s while the frame is being drawn is ignored: %d times in the draw handler of %s (said once "
-        "for this node; a handler draws with the gl module)",
-        refused.firstOperation, refused.count, getDescription().c_str());
+    const std::string name = getName();
+    log("Renderer: %s while the frame is being drawn is ignored: %d times in the draw handler of the GL node "
+        "named '%s', tag %d (said once for the node; a draw handler draws with the gl module)",
+        refused.firstOperation, refused.count, name.c_str(), getTag());
 }
 
 } // namespace tesmo
