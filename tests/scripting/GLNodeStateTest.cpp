@@ -14,6 +14,7 @@
 #include "effects/TileMapFixtures.h"
 #include "platform/ImageFixtures.h"
 #include "renderer/ClippingNode.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/DrawNode.h"
 #include "renderer/FrameClear.h"
 #include "renderer/GLCallTable.h"
@@ -21,6 +22,7 @@
 #include "renderer/MotionStreak.h"
 #include "renderer/ProgressTimer.h"
 #include "renderer/RenderTexture.h"
+#include "renderer/Renderer.h"
 #include "scripting/GLProgramScript.h"
 #include "scripting/ScriptedViewTest.h"
 #include "sprites-text-menus/Label.h"
@@ -393,6 +395,20 @@ TEST_F(GLNodeStateTest, DrawsAHandlerAsksOfTheRendererAreToldInOneLinePerNode)
               std::string::npos)
         << logged;
     EXPECT_NE(logged.find("GL node named 'asker'"), std::string::npos) << logged;
+
+    // Outside a handler each refusal is logged as it happens.
+    Renderer* renderer = director->getRenderer();
+    CustomCommand refused;
+    refused.init(0);
+    CustomCommand asking;
+    asking.init(0);
+    asking.func = [renderer, &refused] { renderer->addCommand(&refused); };
+    renderer->addCommand(&asking);
+    ::testing::internal::CaptureStdout();
+    pass();
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find(
+                  "Renderer: addCommand while the frame is being drawn is ignored\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/LayerColor.h"
 #include "core/Scene.h"
 #include "renderer/GLProgram.h"
+#include "renderer/RenderTexture.h"
 #include "renderer/ScriptGLState.h"
 #include "renderer/Texture2D.h"
 #include "scripting/ScriptedViewTest.h"
@@ -202,6 +203,15 @@ TEST_F(GLStateAfterScriptsTest, ARenderTexturePassAFailedScriptCallBeganEndsWith
         EXPECT_EQ(HeadlessGL::readPixel(100, 100), kGreen);
         EXPECT_EQ(HeadlessGL::readPixel(600, 900), kGreen);
     }
+    // A pass begun before the failed call, outside it, stays open for its own end.
+    RenderTexture* outside = RenderTexture::create(16, 16);
+    outside->begin();
+    engine->getLuaStack()->executeString("target:begin() error('failed while drawing into the texture')");
+    EXPECT_EQ(RenderTexture::openPassCount(), 1u);
+    outside->end();
+    EXPECT_EQ(RenderTexture::openPassCount(), 0u);
+    pass();
+    EXPECT_EQ(HeadlessGL::readPixel(100, 100), kGreen);
     run("target:release()");
 }
 
