@@ -289,6 +289,8 @@ void Director::setOpenGLView(GLView* openGLView)
     if (!openGLView->makeCurrent())
         log("Director::setOpenGLView: the view has no GL surface; frames are skipped until a view with one is set");
     Configuration::getInstance()->gatherGPUInfo();
+    // Here, with no error of a script's pending that the questions would clear.
+    GL::ScriptGLState::learnCapabilities();
     if (previous != nullptr)
         previous->release();
 

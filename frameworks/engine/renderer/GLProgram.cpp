@@ -181,11 +181,20 @@ GLProgram::~GLProgram()
     }
 }
 
-void GLProgram::forgetUniformValuesOf(GLuint programName)
+bool GLProgram::forgetUniformValuesOf(GLuint programName)
+{
+    const auto found = programsByName().find(programName);
+    if (found == programsByName().end())
+        return false;
+    found->second->_uniformValueCache.clear();
+    return true;
+}
+
+void GLProgram::pointSamplersOf(GLuint programName)
 {
     const auto found = programsByName().find(programName);
     if (found != programsByName().end())
-        found->second->_uniformValueCache.clear();
+        found->second->pointSamplers();
 }
 
 bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray)
@@ -443,12 +452,17 @@ void GLProgram::updateUniforms()
     _flags.usesTime = found(UNIFORM_TIME) || found(UNIFORM_SIN_TIME) || found(UNIFORM_COS_TIME);
     _flags.usesRandom = found(UNIFORM_RANDOM01);
 
+    pointSamplers();
+}
+
+void GLProgram::pointSamplers()
+{
     use();
     for (int sampler = 0; sampler < kSamplerCount; ++sampler)
     {
-        if (found(UNIFORM_SAMPLER0 + sampler))
-            setUniformLocationWith1i(_builtInUniforms[static_cast<size_t>(UNIFORM_SAMPLER0 + sampler)],
-                                     sampler);
+        const GLint location = _builtInUniforms[static_cast<size_t>(UNIFORM_SAMPLER0 + sampler)];
+        if (location != -1)
+            setUniformLocationWith1i(location, sampler);
     }
 }
 

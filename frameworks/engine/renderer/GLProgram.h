@@ -142,7 +142,12 @@ public:
     void use();
     // Empties the uniform value cache of the live program of that GL name, if any: raw GL (a
     // script's) set its uniforms behind the cache, which would otherwise skip setting them back.
-    static void forgetUniformValuesOf(GLuint programName);
+    // True when the name is such a program's.
+    static bool forgetUniformValuesOf(GLuint programName);
+    // Points the samplers of the live program of that GL name, if any, at texture units 0 to 3
+    // again (making it the current program): they are set at link time only, so a value raw GL
+    // wrote into one would stay.
+    static void pointSamplersOf(GLuint programName);
 
     // The program's records, or null; valid until the next link that drops the name.
     Uniform* getUniform(const std::string& name);
@@ -202,6 +207,7 @@ private:
     // Whether the program loaded from the binary cache has every attribute where it is bound now.
     bool binaryKeepsBindings() const;
     void bindPredefinedVertexAttribs();
+    void pointSamplers();
     void parseVertexAttribs();
     void parseUniforms();
     void deleteShaders();

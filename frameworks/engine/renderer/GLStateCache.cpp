@@ -30,8 +30,9 @@ struct CachedState
     std::array<GLuint, kMaxTextureUnits> boundTextures = filledWithUnknown();
     GLuint boundVAO = 0;
     uint32_t enabledVertexAttribs = 0;
-    // False once raw GL may have switched arrays on or off: the next enableVertexAttribs sets each.
-    bool vertexAttribsKnown = true;
+    // False until the cache sets them, and once raw GL may have switched arrays on or off: the next
+    // enableVertexAttribs sets each. A context the engine starts afresh may be one it used before.
+    bool vertexAttribsKnown = false;
 
     static std::array<GLuint, kMaxTextureUnits> filledWithUnknown()
     {
@@ -118,8 +119,6 @@ void invalidateStateCache()
 void forgetGLState()
 {
     s_state = CachedState{};
-    // Any array may be on or off: the next enableVertexAttribs sets every one.
-    s_state.vertexAttribsKnown = false;
     // Raw GL may have drawn with the depth test on.
     FrameClear::markDepthTouched();
     s_windowFramebufferBound = false;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -59,8 +60,43 @@ RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelForm
                         texture != nullptr && texture->initWithWidthAndHeight(width, height, format, depthStencilFormat));
 }
 
+namespace
+{
+
+// One entry per open pass, of whichever render texture, in the order they were begun.
+std::vector<RenderTexture*>& passesOpen()
+{
+    static std::vector<RenderTexture*> open;
+    return open;
+}
+
+void forgetNewestPassOf(const RenderTexture* texture)
+{
+    std::vector<RenderTexture*>& open = passesOpen();
+    const auto newest = std::find(open.rbegin(), open.rend(), texture);
+    if (newest != open.rend())
+        open.erase(std::next(newest).base());
+}
+
+} // namespace
+
+size_t RenderTexture::openPassCount()
+{
+    return passesOpen().size();
+}
+
+void RenderTexture::endPassesBegunSince(size_t count)
+{
+    while (passesOpen().size() > count)
+    {
+        log("RenderTexture: a begin whose script call failed before its end is closed");
+        passesOpen().back()->end();
+    }
+}
+
 RenderTexture::~RenderTexture()
 {
+    std::erase(passesOpen(), this);
     if (_afterVisitListener != nullptr)
     {
         _afterVisitDispatcher->removeEventListener(_afterVisitListener);
@@ -264,6 +300,7 @@ void RenderTexture::begin()
     renderer->pushGroup(_groupCommand.getRenderQueueID());
     queue(_beginCommand, [this] { onBegin(); });
     ++_openPasses;
+    passesOpen().push_back(this);
 
     if (_afterVisitListener == nullptr)
     {
@@ -324,6 +361,7 @@ void RenderTexture::end()
         return;
     }
     --_openPasses;
+    forgetNewestPassOf(this);
     Director* director = Director::getInstance();
     queue(_endCommand, [this] { onEnd(); });
     if (Renderer* renderer = director->getRenderer())

@@ -44,6 +44,12 @@ public:
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
     // An `end` without its `begin` is ignored (logged).
     virtual void end();
+    // Passes begun and not yet ended, of every render texture.
+    static size_t openPassCount();
+    // Ends, newest first and logged, the passes begun since `count` were open: a script call that
+    // failed between a begin and its end would otherwise send the rest of the frame into the
+    // texture.
+    static void endPassesBegunSince(size_t count);
     // "end" is a reserved word in Lua.
     void endToLua() { end(); }
     virtual void clearDepth(float depthValue);

@@ -250,9 +250,37 @@ void Renderer::recordDraw(ssize_t vertices, ssize_t batches)
     renderer->addDrawnVertices(vertices);
 }
 
+namespace
+{
+
+Renderer::HeldRefusals s_heldRefusals;
+
+} // namespace
+
 void Renderer::refuseWhileRendering(const char* operation)
 {
+    if (s_heldRefusals.holding)
+    {
+        ++s_heldRefusals.count;
+        if (s_heldRefusals.firstOperation == nullptr)
+            s_heldRefusals.firstOperation = operation;
+        return;
+    }
     log("Renderer: %s while the frame is being drawn is ignored", operation);
+}
+
+Renderer::HeldRefusals Renderer::holdRefusals()
+{
+    const HeldRefusals replaced = s_heldRefusals;
+    s_heldRefusals = HeldRefusals{true, 0, nullptr};
+    return replaced;
+}
+
+Renderer::HeldRefusals Renderer::releaseRefusals(const HeldRefusals& replaced)
+{
+    const HeldRefusals counted = s_heldRefusals;
+    s_heldRefusals = replaced;
+    return counted;
 }
 
 void Renderer::pushGroup(int renderQueueID)

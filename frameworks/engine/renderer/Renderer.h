@@ -94,6 +94,19 @@ public:
     static uint64_t currentRenderPass();
     bool isRendering() const { return _isRendering; }
 
+    // What was refused while the frame was being drawn, under a hold: a script's draw handler may ask
+    // thousands of times a frame, and its caller says so in one line instead.
+    struct HeldRefusals
+    {
+        bool holding = false;
+        int count = 0;
+        const char* firstOperation = nullptr;
+    };
+    // From now on refusals are counted instead of logged; gives the hold it replaces.
+    static HeldRefusals holdRefusals();
+    // Ends the hold, putting back the one it replaced; gives what was counted under it.
+    static HeldRefusals releaseRefusals(const HeldRefusals& replaced);
+
     // Number of render queues, the default one included.
     size_t getRenderQueueCount() const { return _renderGroups.size(); }
     // Commands waiting in a queue; 0 for an unknown queue.

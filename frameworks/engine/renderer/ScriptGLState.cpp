@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 namespace tesmo::GL
 {
@@ -13,21 +14,18 @@ namespace tesmo::GL
 namespace
 {
 
-// Every capability of ES 3.2 and of the extensions that change what a draw writes; a script's
-// glEnable or glDisable of any other is refused by GL.
-constexpr std::array<GLenum, 24> kCapabilities = {
-    GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_DITHER, GL_POLYGON_OFFSET_FILL, GL_SAMPLE_ALPHA_TO_COVERAGE,
-    GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
-    0x8C89, // rasterizer discard
-    0x8D69, // primitive restart with the fixed index
-    0x8E51, // sample mask
-    0x8C36, // sample shading
-    0x92E0, // debug output
-    0x8242, // synchronous debug output
-    0x8DB9, // sRGB writes
-    0x3000, 0x3001, 0x3002, 0x3003, 0x3004, 0x3005, 0x3006, 0x3007, // clip distances
-};
-static_assert(kCapabilities.size() <= 32, "one bit of a word per capability");
+// The capabilities glIsEnabled accepts, in ascending order: found by asking the context, so that a
+// driver with more of them (extensions') has each put back too.
+std::vector<GLenum>& capabilities()
+{
+    static std::vector<GLenum> accepted;
+    return accepted;
+}
+
+bool s_capabilitiesLearned = false;
+
+// Enums are 16-bit in practice: every capability of ES 3.2 and its extensions lies below 2^16.
+constexpr GLuint kEnumRange = 1u << 16;
 
 // The generic attribute values saved: those the engine's programs may read.
 constexpr GLuint kMaxAttributeValues = 16;
@@ -64,8 +62,10 @@ struct Saved
 {
     std::array<GLint, 4> viewport{};
     std::array<GLint, 4> scissor{};
-    uint32_t capabilitiesSaved = 0;
-    std::array<GLboolean, kCapabilities.size()> capabilities{};
+    // Indices into capabilities() switched since the last putBack, each with its setting before.
+    std::vector<size_t> switchedCapabilities;
+    std::vector<GLboolean> capabilitySettings;
+    std::vector<bool> capabilitySaved;
     std::array<GLfloat, 4> blendColor{};
     std::array<GLint, 2> blendEquation{};
     std::array<GLfloat, 4> clearColor{};
@@ -118,14 +118,12 @@ void restoreAttributeValues(const Saved& saved)
 
 void restoreCapabilities(const Saved& saved)
 {
-    for (size_t i = 0; i < kCapabilities.size(); ++i)
+    for (const size_t index : saved.switchedCapabilities)
     {
-        if ((saved.capabilitiesSaved & (1u << i)) == 0)
-            continue;
-        if (saved.capabilities[i] != GL_FALSE)
-            glEnable(kCapabilities[i]);
+        if (saved.capabilitySettings[index] != GL_FALSE)
+            glEnable(capabilities()[index]);
         else
-            glDisable(kCapabilities[i]);
+            glDisable(capabilities()[index]);
     }
 }
 
@@ -225,8 +223,19 @@ constexpr GroupAccess kGroups[] = {
 
 int capabilityIndex(GLenum capability)
 {
-    const auto* found = std::find(kCapabilities.begin(), kCapabilities.end(), capability);
-    return found != kCapabilities.end() ? static_cast<int>(found - kCapabilities.begin()) : -1;
+    ScriptGLState::learnCapabilities();
+    const std::vector<GLenum>& known = capabilities();
+    const auto found = std::lower_bound(known.begin(), known.end(), capability);
+    return found != known.end() && *found == capability ? static_cast<int>(found - known.begin()) : -1;
+}
+
+// Engine programs whose uniforms a script wrote since the last putBack.
+std::vector<GLuint> s_programsWritten;
+
+void noteProgramWritten(GLuint program)
+{
+    if (std::find(s_programsWritten.begin(), s_programsWritten.end(), program) == s_programsWritten.end())
+        s_programsWritten.push_back(program);
 }
 
 } // namespace
@@ -237,7 +246,11 @@ void ScriptGLState::willChange(Group group)
     {
         GLint program = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        GLProgram::forgetUniformValuesOf(static_cast<GLuint>(program));
+        if (GLProgram::forgetUniformValuesOf(static_cast<GLuint>(program)))
+        {
+            noteProgramWritten(static_cast<GLuint>(program));
+            s_changed |= Uniforms;
+        }
         return;
     }
     if ((s_changed & group) != 0)
@@ -256,13 +269,51 @@ void ScriptGLState::willSwitch(GLenum capability)
     if (index < 0)
         return;
     if ((s_changed & Capabilities) == 0)
-        s_saved.capabilitiesSaved = 0;
+    {
+        for (const size_t switched : s_saved.switchedCapabilities)
+            s_saved.capabilitySaved[switched] = false;
+        s_saved.switchedCapabilities.clear();
+    }
     s_changed |= Capabilities;
-    const uint32_t bit = 1u << index;
-    if ((s_saved.capabilitiesSaved & bit) != 0)
+    const auto at = static_cast<size_t>(index);
+    if (s_saved.capabilitySaved[at])
         return;
-    s_saved.capabilitiesSaved |= bit;
-    s_saved.capabilities[static_cast<size_t>(index)] = glIsEnabled(capability);
+    s_saved.capabilitySaved[at] = true;
+    s_saved.switchedCapabilities.push_back(at);
+    s_saved.capabilitySettings[at] = glIsEnabled(capability);
+}
+
+void ScriptGLState::learnCapabilities()
+{
+    if (s_capabilitiesLearned)
+        return;
+    s_capabilitiesLearned = true;
+    std::vector<GLenum>& accepted = capabilities();
+    accepted = askCapabilities();
+    s_saved.capabilitySettings.assign(accepted.size(), GL_FALSE);
+    s_saved.capabilitySaved.assign(accepted.size(), false);
+}
+
+std::vector<GLenum> ScriptGLState::askCapabilities()
+{
+    // Asked with no error pending, so that each answer's error is the question's own.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    std::vector<GLenum> accepted;
+    for (GLuint name = 0; name < kEnumRange; ++name)
+    {
+        glIsEnabled(name);
+        if (glGetError() == GL_NO_ERROR)
+            accepted.push_back(name);
+    }
+    return accepted;
+}
+
+const std::vector<GLenum>& ScriptGLState::knownCapabilities()
+{
+    learnCapabilities();
+    return capabilities();
 }
 
 bool ScriptGLState::tracksCapability(GLenum capability)
@@ -279,6 +330,18 @@ void ScriptGLState::putBackChanged()
         if ((changed & access.group) != 0)
             access.restore(s_saved);
     }
+    if ((changed & Uniforms) != 0)
+    {
+        for (const GLuint program : s_programsWritten)
+            GLProgram::pointSamplersOf(program);
+        s_programsWritten.clear();
+    }
+}
+
+void ScriptGLState::forgetChanges()
+{
+    s_changed = 0;
+    s_programsWritten.clear();
 }
 
 } // namespace tesmo::GL

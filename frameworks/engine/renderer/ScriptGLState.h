@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace tesmo::GL
 {
@@ -40,7 +41,8 @@ public:
         Renderbuffer = 1u << 16,
         Buffers = 1u << 17,
         // The uniforms of the current program: nothing is saved; an engine program forgets the
-        // values it last set, so that its next draw sets them again.
+        // values it last set, so that its next draw sets them again, and its samplers, set at
+        // link time only, are pointed at their units again by putBack.
         Uniforms = 1u << 18,
     };
 
@@ -51,6 +53,15 @@ public:
     static void willSwitch(GLenum capability);
     // Whether willSwitch saves and puts back the capability.
     static bool tracksCapability(GLenum capability);
+    // Finds the capabilities the context accepts, by asking glIsEnabled of every enum below 2^16,
+    // once per process (the driver is the same for each of its contexts), and clears the errors
+    // the questions raised together with any pending before. Called where a view's context is set
+    // up; otherwise at the first capability a script switches.
+    static void learnCapabilities();
+    // The sweep itself, each time it is called.
+    static std::vector<GLenum> askCapabilities();
+    // Those capabilities, in ascending order.
+    static const std::vector<GLenum>& knownCapabilities();
 
     // Sets back every group changed since the last call.
     static void putBack()
@@ -62,7 +73,7 @@ public:
     static bool anyChanged() { return s_changed != 0; }
     // Drops what was saved, for a context the engine starts afresh or ends: nothing saved of the
     // old one applies.
-    static void forgetChanges() { s_changed = 0; }
+    static void forgetChanges();
 
 private:
     static void putBackChanged();

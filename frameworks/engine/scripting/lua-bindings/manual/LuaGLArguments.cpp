@@ -270,7 +270,7 @@ bool pixelPackBufferBound()
     return isES3OrLater() && integerState(kPixelPackBufferBinding) != 0;
 }
 
-bool enabledAttributesHaveBuffers()
+int firstEnabledAttributeWithoutBuffer()
 {
     const GLint attributes = integerState(GL_MAX_VERTEX_ATTRIBS);
     for (GLint index = 0; index < attributes; ++index)
@@ -282,9 +282,9 @@ bool enabledAttributesHaveBuffers()
         GLint buffer = 0;
         glGetVertexAttribiv(static_cast<GLuint>(index), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
         if (buffer == 0)
-            return false;
+            return index;
     }
-    return true;
+    return -1;
 }
 
 } // namespace tesmo::bindings::gl

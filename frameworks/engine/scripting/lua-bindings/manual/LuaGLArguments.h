@@ -77,8 +77,8 @@ int64_t packedImageBytes(GLsizei width, GLsizei height, GLenum format, GLenum ty
 bool pixelUnpackBufferBound();
 bool pixelPackBufferBound();
 
-// True when every enabled vertex attribute array reads from a buffer: an array without one
-// points at client memory the engine set up, long gone by the time a script draws.
-bool enabledAttributesHaveBuffers();
+// The index of the first enabled vertex attribute array that reads from no buffer, -1 when every
+// enabled one reads from a buffer: an array without one points at client memory.
+int firstEnabledAttributeWithoutBuffer();
 
 } // namespace tesmo::bindings::gl

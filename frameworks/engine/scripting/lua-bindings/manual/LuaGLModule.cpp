@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaGLModule.h"
 
+#include "renderer/FrameClear.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaGLArguments.h"
@@ -69,6 +70,20 @@ void checkScriptBufferBound(lua_State* L, const char* message)
 {
     if (!scriptBufferBound(integerAt<GLenum>(L, 1)))
         raiseArgumentError(L, message, 1, "a target whose bound buffer a script made");
+}
+
+// An array without a buffer points at client memory the engine set up, long gone by the time a
+// script draws: the error names it and the way to switch it off.
+void checkEnabledAttributesHaveBuffers(lua_State* L, const char* message)
+{
+    const int unbacked = firstEnabledAttributeWithoutBuffer();
+    if (unbacked < 0)
+        return;
+    const std::string expected = "enabled attribute arrays reading from buffers, but array " +
+                                 std::to_string(unbacked) +
+                                 " is enabled without one: gl.disableVertexAttribArray(" + std::to_string(unbacked) +
+                                 "), or gl.glEnableVertexAttribs(mask) to enable exactly the arrays of the mask's bits";
+    raiseArgumentError(L, message, 1, expected.c_str());
 }
 
 template<void (*Delete)(GLsizei, const GLuint*)>
@@ -423,12 +438,22 @@ int deleteTexture(lua_State* L)
     return 0;
 }
 
+int clear(lua_State* L)
+{
+    checkArguments(L, "n", "#ferror in function 'glClear'.");
+    const auto mask = integerAt<GLbitfield>(L, 1);
+    // The frame's own clear skips the depth buffer while nothing wrote it.
+    if ((mask & GL_DEPTH_BUFFER_BIT) != 0)
+        tesmo::FrameClear::markDepthTouched();
+    glClear(mask);
+    return 0;
+}
+
 int drawArrays(lua_State* L)
 {
     constexpr const char* kMessage = "#ferror in function 'glDrawArrays'.";
     checkArguments(L, "nnn", kMessage);
-    if (!enabledAttributesHaveBuffers())
-        raiseArgumentError(L, kMessage, 1, "enabled attribute arrays reading from buffers");
+    checkEnabledAttributesHaveBuffers(L, kMessage);
     glDrawArrays(integerAt<GLenum>(L, 1), integerAt<GLint>(L, 2), integerAt<GLsizei>(L, 3));
     return 0;
 }
@@ -445,8 +470,7 @@ int drawElements(lua_State* L)
     const int64_t indexCount = countAt(L, 4);
     GLint elementBuffer = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-    if (!enabledAttributesHaveBuffers())
-        raiseArgumentError(L, kMessage, 1, "enabled attribute arrays reading from buffers");
+    checkEnabledAttributesHaveBuffers(L, kMessage);
     if (indexCount == 0)
     {
         // GL reads the indices from the bound element buffer; without one, null would be memory.

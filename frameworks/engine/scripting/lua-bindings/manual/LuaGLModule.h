@@ -29,6 +29,7 @@ int deleteBuffer(lua_State* L);
 int deleteFramebuffer(lua_State* L);
 int deleteRenderbuffer(lua_State* L);
 int deleteTexture(lua_State* L);
+int clear(lua_State* L);
 int drawArrays(lua_State* L);
 int drawElements(lua_State* L);
 int createBuffer(lua_State* L);

@@ -5,6 +5,7 @@
 #include "core/NumericConversions.h"
 #include "core/__Array.h"
 #include "core/__String.h"
+#include "renderer/RenderTexture.h"
 #include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
@@ -494,8 +495,12 @@ int LuaStack::protectedCall(int numArgs, int numResults, int errorHandlerIndex)
         lua_pushstring(_state, CallNesting::kRefusedMessage);
         return LUA_ERRRUN;
     }
+    const size_t passesOpen = RenderTexture::openPassCount();
     const int error = lua_pcall(_state, numArgs, numResults, errorHandlerIndex);
     CallNesting::leaveHandler(error != 0);
+    // A render texture's pass the failed call began would take the rest of the frame.
+    if (error != 0) [[unlikely]]
+        RenderTexture::endPassesBegunSince(passesOpen);
     // GL state the scripts changed goes back before the engine draws again.
     if (!CallNesting::inside())
         GL::ScriptGLState::putBack();
