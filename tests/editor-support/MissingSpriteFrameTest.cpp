@@ -64,14 +64,16 @@ protected:
     void writeSheet()
     {
         writePng("sheet.png", 16, 16);
-        writePlist("sheet.plist", sheetOf(2, ValueMap{{"present.png", format2Frame("{{0,0},{16,16}}")}}, "sheet.png"));
+        writePlist("sheet.plist",
+                   sheetOf(2, ValueMap{{"present.png", format2Frame("{{0,0},{16,16}}")}}, "sheet.png"));
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
     }
 
     void readDocumentNaming(const std::string& frame)
     {
         CcbiDocument document;
-        document.root = ccbiNode("CCSprite", {{ccbi::SpriteFrame, "displayFrame", ccbi::spriteFrame("sheet.plist", frame)}});
+        document.root = ccbiNode(
+            "CCSprite", {{ccbi::SpriteFrame, "displayFrame", ccbi::spriteFrame("sheet.plist", frame)}});
         read(document);
     }
 
@@ -81,61 +83,97 @@ protected:
         const std::string sprite = "sprites-text-menus/Sprite.cpp";
         const std::string nineSlice = "extensions/Scale9Sprite.cpp";
         return {
-            {"Sprite::createWithSpriteFrameName", {sprite}, "typo-create.png",
+            {"Sprite::createWithSpriteFrameName",
+             {sprite},
+             "typo-create.png",
              [](const std::string& frame) { EXPECT_EQ(Sprite::createWithSpriteFrameName(frame), nullptr); }},
-            {"Sprite::initWithSpriteFrameName", {sprite}, "typo-init.png",
-             [](const std::string& frame) { EXPECT_FALSE(Sprite::create()->initWithSpriteFrameName(frame)); }},
-            {"Sprite::setSpriteFrame by name", {sprite}, "typo-set.png",
+            {"Sprite::initWithSpriteFrameName",
+             {sprite},
+             "typo-init.png",
+             [](const std::string& frame)
+             { EXPECT_FALSE(Sprite::create()->initWithSpriteFrameName(frame)); }},
+            {"Sprite::setSpriteFrame by name",
+             {sprite},
+             "typo-set.png",
              [](const std::string& frame) { Sprite::create()->setSpriteFrame(frame); }},
-            {"Scale9Sprite::createWithSpriteFrameName", {nineSlice}, "typo-nine.png",
+            {"Scale9Sprite::createWithSpriteFrameName",
+             {nineSlice},
+             "typo-nine.png",
              [](const std::string& frame)
              { EXPECT_EQ(extension::Scale9Sprite::createWithSpriteFrameName(frame), nullptr); }},
-            {"an image view's sheet image", {sprite}, "typo-image.png",
+            {"an image view's sheet image",
+             {sprite},
+             "typo-image.png",
              [=](const std::string& frame) { ui::ImageView::create(frame, plist); }},
-            {"a nine-sliced image view's sheet image", {nineSlice}, "typo-image9.png",
+            {"a nine-sliced image view's sheet image",
+             {nineSlice},
+             "typo-image9.png",
              [=](const std::string& frame)
              {
                  ui::ImageView* image = ui::ImageView::create();
                  image->setScale9Enabled(true);
                  image->loadTexture(frame, plist);
              }},
-            {"a button's sheet images", {sprite}, "typo-button.png",
+            {"a button's sheet images",
+             {sprite},
+             "typo-button.png",
              [=](const std::string& frame) { ui::Button::create(frame, "", "", plist); }},
-            {"a layout's sheet background", {sprite}, "typo-layout.png",
+            {"a layout's sheet background",
+             {sprite},
+             "typo-layout.png",
              [=](const std::string& frame) { ui::Layout::create()->setBackGroundImage(frame, plist); }},
-            {"a layout's nine-sliced sheet background", {nineSlice}, "typo-layout9.png",
+            {"a layout's nine-sliced sheet background",
+             {nineSlice},
+             "typo-layout9.png",
              [=](const std::string& frame)
              {
                  ui::Layout* layout = ui::Layout::create();
                  layout->setBackGroundImageScale9Enabled(true);
                  layout->setBackGroundImage(frame, plist);
              }},
-            {"an armature skin", {"editor-support/studio/armature/Skin.cpp"}, "typo-skin.png",
-             [](const std::string& frame) { EXPECT_EQ(studio::Skin::createWithSpriteFrameName(frame), nullptr); }},
-            {"an animation list of the first format", {"sprites-text-menus/AnimationCache.cpp"}, "typo-list1.png",
+            {"an armature skin",
+             {"editor-support/studio/armature/Skin.cpp"},
+             "typo-skin.png",
+             [](const std::string& frame)
+             { EXPECT_EQ(studio::Skin::createWithSpriteFrameName(frame), nullptr); }},
+            {"an animation list of the first format",
+             {"sprites-text-menus/AnimationCache.cpp"},
+             "typo-list1.png",
              [](const std::string& frame)
              {
-                 const ValueMap animation{{"frames", Value(ValueVector{Value(frame)})}, {"delay", Value(0.1)}};
+                 const ValueMap animation{{"frames", Value(ValueVector{Value(frame)})},
+                                          {"delay", Value(0.1)}};
                  AnimationCache::getInstance()->addAnimationsWithDictionary(
                      ValueMap{{"animations", Value(ValueMap{{"walk1", Value(animation)}})}}, "list1.plist");
              }},
-            {"an animation list of the second format", {"sprites-text-menus/AnimationCache.cpp"}, "typo-list2.png",
+            {"an animation list of the second format",
+             {"sprites-text-menus/AnimationCache.cpp"},
+             "typo-list2.png",
              [](const std::string& frame)
              {
-                 const ValueVector frames{Value(ValueMap{{"spriteframe", Value(frame)}, {"delayUnits", Value(1)}})};
+                 const ValueVector frames{
+                     Value(ValueMap{{"spriteframe", Value(frame)}, {"delayUnits", Value(1)}})};
                  const ValueMap animation{{"frames", Value(frames)}};
                  AnimationCache::getInstance()->addAnimationsWithDictionary(
                      ValueMap{{"animations", Value(ValueMap{{"walk2", Value(animation)}})},
                               {"properties", Value(ValueMap{{"format", Value(2)}})}},
                      "list2.plist");
              }},
-            {"a hue picker's parts", {"extensions/ControlHuePicker.cpp"}, "huePickerBackground.png",
-             [](const std::string&) { EXPECT_EQ(extension::ControlHuePicker::create(Node::create(), Vec2()), nullptr); }},
-            {"a saturation and brightness picker's parts", {"extensions/ControlSaturationBrightnessPicker.cpp"},
-             "colourPickerBackground.png",
+            {"a hue picker's parts",
+             {"extensions/ControlHuePicker.cpp"},
+             "huePickerBackground.png",
              [](const std::string&)
-             { EXPECT_EQ(extension::ControlSaturationBrightnessPicker::create(Node::create(), Vec2()), nullptr); }},
-            {"a colour picker's parts", {"extensions/ControlColourPicker.cpp"}, "menuColourPanelBackground.png",
+             { EXPECT_EQ(extension::ControlHuePicker::create(Node::create(), Vec2()), nullptr); }},
+            {"a saturation and brightness picker's parts",
+             {"extensions/ControlSaturationBrightnessPicker.cpp"},
+             "colourPickerBackground.png",
+             [](const std::string&) {
+                 EXPECT_EQ(extension::ControlSaturationBrightnessPicker::create(Node::create(), Vec2()),
+                           nullptr);
+             }},
+            {"a colour picker's parts",
+             {"extensions/ControlColourPicker.cpp"},
+             "menuColourPanelBackground.png",
              [](const std::string&) { EXPECT_EQ(extension::ControlColourPicker::create(), nullptr); }},
         };
     }
@@ -145,7 +183,9 @@ TEST_F(MissingSpriteFrameTest, EveryWayOfAskingForAFrameByNameNamesAMissOnce)
 {
     writeSheet();
     std::vector<FrameAsker> rows = askers();
-    rows.push_back({"a Builder document's sprite", {"editor-support/builder/CCBReader.cpp"}, "typo-document.png",
+    rows.push_back({"a Builder document's sprite",
+                    {"editor-support/builder/CCBReader.cpp"},
+                    "typo-document.png",
                     [this](const std::string& frame) { readDocumentNaming(frame); }});
     for (const FrameAsker& row : rows)
     {
@@ -167,9 +207,10 @@ TEST_F(MissingSpriteFrameTest, EveryWayOfAskingForAFrameByNameNamesAMissOnce)
 TEST_F(MissingSpriteFrameTest, OnlyMissesAreNamedAndEachNameOnce)
 {
     writeSheet();
-    const ValueMap aliased{{"textureRect", Value("{{0,0},{8,8}}")}, {"spriteSize", Value("{8,8}")},
-                           {"spriteOffset", Value("{0,0}")},      {"spriteSourceSize", Value("{8,8}")},
-                           {"textureRotated", Value(false)},      {"aliases", Value(ValueVector{Value("alias.png")})}};
+    const ValueMap aliased{
+        {"textureRect", Value("{{0,0},{8,8}}")}, {"spriteSize", Value("{8,8}")},
+        {"spriteOffset", Value("{0,0}")},        {"spriteSourceSize", Value("{8,8}")},
+        {"textureRotated", Value(false)},        {"aliases", Value(ValueVector{Value("alias.png")})}};
     SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(
         sheetOf(3, ValueMap{{"aliased.png", Value(aliased)}}),
         Director::getInstance()->getTextureCache()->addImage("sheet.png"));

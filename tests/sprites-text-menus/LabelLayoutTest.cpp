@@ -378,12 +378,12 @@ TEST_F(LabelLayoutTest, MissingLettersAreNamedInOneLineWhenOneIsNewToTheFont)
     const std::string logged = ::testing::internal::GetCapturedStdout();
     const std::string box = "font \"" + fntFile + "\"";
     EXPECT_EQ(countOf(logged, "can't find letter definition"), 3u) << logged;
-    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 2 letters of \"aAbBA\" in " + box +
-                                  ": 'A', 'B'\n"),
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 2 letters of \"aAbBA\" in " +
+                                  box + ": 'A', 'B'\n"),
               1u)
         << logged;
-    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 3 letters of \"BCAc\" in " + box +
-                                  ": 'B', 'C', 'A'\n"),
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 3 letters of \"BCAc\" in " +
+                                  box + ": 'B', 'C', 'A'\n"),
               1u)
         << logged;
     EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 1 letter of \"A\" in font "
@@ -426,9 +426,11 @@ TEST_F(LabelLayoutTest, ThousandsOfMissingLettersWriteOneLineALabel)
         shownText += threeByteUtf8(static_cast<char32_t>(0x4E00 + kMissing + letter));
     std::string shownLetters;
     for (int letter = 0; letter < 5; ++letter)
-        shownLetters += (letter == 0 ? "'" : ", '") + threeByteUtf8(static_cast<char32_t>(0x4E00 + kMissing + letter)) + "'";
-    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 2000 letters of \"" + shownText +
-                                  "...\" in font \"" + fntFile + "\": " + shownLetters + " and 1995 more\n"),
+        shownLetters += (letter == 0 ? "'" : ", '") +
+                        threeByteUtf8(static_cast<char32_t>(0x4E00 + kMissing + letter)) + "'";
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 2000 letters of \"" +
+                                  shownText + "...\" in font \"" + fntFile + "\": " + shownLetters +
+                                  " and 1995 more\n"),
               1u)
         << logged.substr(0, 2000);
 }

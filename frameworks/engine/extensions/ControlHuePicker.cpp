@@ -51,7 +51,8 @@ ControlHuePicker::~ControlHuePicker()
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos)
 {
-    if (target == nullptr || isControlInitialised() || SpriteFrameLookup::find(kHueBackgroundFrame) == nullptr ||
+    if (target == nullptr || isControlInitialised() ||
+        SpriteFrameLookup::find(kHueBackgroundFrame) == nullptr ||
         SpriteFrameLookup::find(kDraggerFrame) == nullptr || !Control::init())
         return false;
     setBackground(ControlUtils::addSpriteToTargetWithPosAndAnchor(kHueBackgroundFrame, target, pos, Vec2(0.0f, 0.0f)));

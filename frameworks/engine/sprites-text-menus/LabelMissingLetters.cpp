@@ -21,7 +21,8 @@ bool isSurrogate(char16_t unit)
 std::string shownLetter(char16_t letter)
 {
     std::string utf8;
-    if (letter >= 0x20 && letter != 0x7F && !isSurrogate(letter) && StringUtils::UTF16ToUTF8(std::u16string(1, letter), utf8))
+    if (letter >= 0x20 && letter != 0x7F && !isSurrogate(letter) &&
+        StringUtils::UTF16ToUTF8(std::u16string(1, letter), utf8))
         return "'" + utf8 + "'";
     char code[8];
     std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(letter));
@@ -59,8 +60,8 @@ void LabelMissingLetters::log(const std::u16string& text, const std::string& fon
     if (_letters.size() > shown)
         letters += " and " + std::to_string(_letters.size() - shown) + " more";
     tesmo::log("Label: can't find letter definition for %zu letter%s of \"%s\" in %s: %s", _letters.size(),
-               _letters.size() == 1 ? "" : "s", shownText(text, kTextUnitsShown).c_str(), fontDescription.c_str(),
-               letters.c_str());
+               _letters.size() == 1 ? "" : "s", shownText(text, kTextUnitsShown).c_str(),
+               fontDescription.c_str(), letters.c_str());
 }
 
 } // namespace tesmo

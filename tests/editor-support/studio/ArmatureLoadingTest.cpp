@@ -163,8 +163,10 @@ TEST_F(ArmatureLoading, AListedSheetNotFoundIsNamedWithThePlacesLookedIn)
     std::string places;
     for (const std::string& path : searched)
         places += (places.empty() ? "\"" : ", \"") + path + "anim/images/cards.plist\"";
-    EXPECT_EQ(log, "tesmo: DataReaderHelper: \"images/cards\" of \"anim/mascot.ExportJson\" is not found (looked for " +
-                       places + "); it is not loaded\n");
+    EXPECT_EQ(
+        log,
+        "tesmo: DataReaderHelper: \"images/cards\" of \"anim/mascot.ExportJson\" is not found (looked for " +
+            places + "); it is not loaded\n");
 }
 
 TEST_F(ArmatureLoading, AGivenSheetLeavesWithItsFile)
