@@ -88,8 +88,8 @@ TEST(UpdateInstallFoldersTest, MakingFoldersAcceptsOnlyARealFolderAtTheEnd)
         const char* path;
         bool made;
     } cases[] = {
-        {"new/a/b", true},  {"real", true},     {"real/", true},          {"file", false},
-        {"file/a", false},  {"dangling", false}, {"folder-link", false}, {"folder-link/", false},
+        {"new/a/b", true}, {"real", true},      {"real/", true},        {"file", false},
+        {"file/a", false}, {"dangling", false}, {"folder-link", false}, {"folder-link/", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(extension::UpdateInstallFolders::makeFolders((root / c.path).string()), c.made) << c.path;
@@ -361,26 +361,95 @@ TEST_F(AssetsManagerTest, AnInstallWhoseRecordWasLostIsReadBackFromItsFolder)
     EXPECT_TRUE(manager->checkUpdate());
 }
 
-// Refused URLs are logged with scheme, host and path: no user, password, query or fragment.
-TEST_F(AssetsManagerTest, RefusedUrlsAreLoggedWithoutTheirSecrets)
+// Refused URLs are logged with scheme, host and path: no user, password, query or fragment. The
+// updater's log and the engine's say why they are refused and, for plain http, how a test server
+// is allowed.
+TEST_F(AssetsManagerTest, RefusedUrlsAreLoggedWithWhyAndWithoutTheirSecrets)
 {
     serve("1", makePackage({{"f.txt", "x"}}));
-    AssetsManager* manager = makeManager();
-    manager->setPackageUrl("ftp://user:hunter2@127.0.0.1/p.zip?token=secret#part");
-    runUpdate(manager);
-    EXPECT_EQ(_delegate.errors, std::vector<int>{1});
-    const std::string packageLog = manager->getAssetsManagerLog();
-    AssetsManager* versionRefused = makeManager(); // a new manager empties the shared log
-    versionRefused->setVersionFileUrl("gopher://user:hunter2@127.0.0.1/v?token=secret");
-    runUpdate(versionRefused);
-    const std::string versionLog = versionRefused->getAssetsManagerLog();
-    EXPECT_NE(packageLog.find("refused package ftp://127.0.0.1/p.zip"), std::string::npos) << packageLog;
-    EXPECT_NE(versionLog.find("refused version file gopher://127.0.0.1/v"), std::string::npos) << versionLog;
-    for (const std::string& log : {packageLog, versionLog})
+    const std::string plainHttp = "http://user:hunter2@127.0.0.1:1/version?token=secret#part";
+    const std::string httpReason = "plain http is not allowed; the deployment setting "
+                                   "TESMO_UPDATE_ALLOW_HTTP=1 allows it, on test servers only";
+    const struct
     {
-        EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
-        EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+        const char* name;
+        bool allowHttp;
+        std::string versionUrl;
+        std::string packageUrl;
+        std::string updaterLine;
+        std::string engineLine;
+    } cases[] = {
+        {"plain http version file", false, plainHttp, "",
+         "refused version file http://127.0.0.1:1/version: " + httpReason,
+         "tesmo: AssetsManager: the version file \"http://127.0.0.1:1/version\" is refused: " + httpReason +
+             "\n"},
+        {"another scheme's version file", false, "gopher://user:hunter2@127.0.0.1/v?token=secret", "",
+         "refused version file gopher://127.0.0.1/v: only https addresses are fetched",
+         "tesmo: AssetsManager: the version file \"gopher://127.0.0.1/v\" is refused: only https addresses "
+         "are "
+         "fetched\n"},
+        {"another scheme's package, http allowed", true, "",
+         "ftp://user:hunter2@127.0.0.1/p.zip?token=secret#part",
+         "refused package ftp://127.0.0.1/p.zip: only http and https addresses are fetched",
+         "tesmo: AssetsManager: the package \"ftp://127.0.0.1/p.zip\" is refused: only http and https "
+         "addresses "
+         "are fetched\n"},
+    };
+    for (const auto& refused : cases)
+    {
+        SCOPED_TRACE(refused.name);
+        if (refused.allowHttp)
+            _settings.set(AssetsManager::kAllowHttpSetting, "1");
+        else
+            _settings.unset(AssetsManager::kAllowHttpSetting);
+        AssetsManager* manager = makeManager(); // a new manager empties the shared log
+        if (!refused.versionUrl.empty())
+            manager->setVersionFileUrl(refused.versionUrl.c_str());
+        if (!refused.packageUrl.empty())
+            manager->setPackageUrl(refused.packageUrl.c_str());
+        ::testing::internal::CaptureStdout();
+        runUpdate(manager);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(_delegate.errors, std::vector<int>{1});
+        const std::string updaterLog = manager->getAssetsManagerLog();
+        EXPECT_NE(updaterLog.find(refused.updaterLine), std::string::npos) << updaterLog;
+        EXPECT_EQ(logged, refused.engineLine);
+        for (const std::string& log : {updaterLog, logged})
+        {
+            EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+            EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+        }
     }
+    EXPECT_EQ(packageRequests(), 0u);
+}
+
+// A check that finds the installed version says so in one line of the engine's log, with the
+// address (without its secrets) and the version, kept on its line; the delegate still hears error 2.
+TEST_F(AssetsManagerTest, ACheckFindingNoNewVersionSaysSoInOneLine)
+{
+    serve("1\n", makePackage({{"f.txt", "x"}}));
+    AssetsManager* manager = makeManager();
+    runUpdate(manager);
+    ASSERT_EQ(_delegate.successes, 1) << manager->getAssetsManagerLog();
+    _server.setReply("/version?token=secret", {200, {}, "1\n"});
+    const std::string port = _server.url("").substr(std::string("http://127.0.0.1:").size());
+    manager->setVersionFileUrl(("http://user:hunter2@127.0.0.1:" + port + "/version?token=secret").c_str());
+    for (int check = 0; check < 2; ++check)
+    {
+        _delegate = RecordingUpdateDelegate();
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(manager->checkUpdate());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tesmo: AssetsManager: no new version at " +
+                                                                _server.url("/version") +
+                                                                " (version \"1?\")\n");
+        ASSERT_TRUE(runFramesUntil([&] { return _delegate.finished(); }));
+        EXPECT_EQ(_delegate.errors, std::vector<int>{2});
+    }
+    // A new version says nothing.
+    _server.setReply("/version?token=secret", {200, {}, "2"});
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager->checkUpdate());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(AssetsManagerTest, AnotherUpdateOfTheSameFolderGetsErrorZero)

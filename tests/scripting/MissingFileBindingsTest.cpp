@@ -94,5 +94,19 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
     }
 }
 
+// A script asking for a sprite frame the cache lacks gets nil and hears of the name once.
+TEST_F(MissingFileBindingsTest, AScriptAskingForAFrameTheCacheLacksHearsOfItOnce)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(eval("local made = 0 "
+                   "for frame = 1, 3 do "
+                   "  if cc.Sprite:createWithSpriteFrameName('typo.png') ~= nil then made = made + 1 end "
+                   "end "
+                   "return made"),
+              "0");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logged, "tesmo: SpriteFrameCache: the sprite frame \"typo.png\" is not in the cache\n");
+}
+
 } // namespace
 } // namespace tesmo::test

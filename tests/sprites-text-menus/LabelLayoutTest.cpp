@@ -359,7 +359,9 @@ size_t countOf(const std::string& text, const std::string& part)
     return count;
 }
 
-TEST_F(LabelLayoutTest, AMissingLetterIsNamedOncePerFont)
+// A layout names the letters its font lacks in one line, and only when one of them is new to
+// that font: laying the labels out again says nothing more.
+TEST_F(LabelLayoutTest, MissingLettersAreNamedInOneLineWhenOneIsNewToTheFont)
 {
     // The box font has lower-case letters only; a copy of it is another font.
     writeFile("copy.fnt", FileUtils::getInstance()->getStringFromFile(fntFile));
@@ -374,10 +376,63 @@ TEST_F(LabelLayoutTest, AMissingLetterIsNamedOncePerFont)
             label->getContentSize();
         }
     const std::string logged = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(countOf(logged, "can't find letter definition"), 4u) << logged;
-    EXPECT_EQ(countOf(logged, "letter: A\n"), 2u) << logged;
-    EXPECT_EQ(countOf(logged, "letter: B\n"), 1u) << logged;
-    EXPECT_EQ(countOf(logged, "letter: C\n"), 1u) << logged;
+    const std::string box = "font \"" + fntFile + "\"";
+    EXPECT_EQ(countOf(logged, "can't find letter definition"), 3u) << logged;
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 2 letters of \"aAbBA\" in " +
+                                  box + ": 'A', 'B'\n"),
+              1u)
+        << logged;
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 3 letters of \"BCAc\" in " +
+                                  box + ": 'B', 'C', 'A'\n"),
+              1u)
+        << logged;
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 1 letter of \"A\" in font "
+                              "\"copy.fnt\": 'A'\n"),
+              1u)
+        << logged;
+}
+
+// UTF-8 of a code point below U+10000 at or above U+0800.
+std::string threeByteUtf8(char32_t codePoint)
+{
+    return {static_cast<char>(0xE0 | (codePoint >> 12)), static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (codePoint & 0x3F))};
+}
+
+// Five labels of 2,000 letters the font lacks, each its own letters, write five lines, each
+// counting its own label's letters and naming its first ones; a label whose letters were all named
+// before writes none.
+TEST_F(LabelLayoutTest, ThousandsOfMissingLettersWriteOneLineALabel)
+{
+    constexpr int kLabels = 5;
+    constexpr int kMissing = 2000;
+    const auto textOf = [](int label)
+    {
+        std::string text = "a";
+        for (int letter = 0; letter < kMissing; ++letter)
+            text += threeByteUtf8(static_cast<char32_t>(0x4E00 + label * kMissing + letter));
+        return text;
+    };
+    ::testing::internal::CaptureStdout();
+    for (int label = 0; label < kLabels; ++label)
+        Label::createWithBMFont(fntFile, textOf(label))->getContentSize();
+    Label::createWithBMFont(fntFile, textOf(1))->getContentSize();
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOf(logged, "\n"), static_cast<size_t>(kLabels)) << logged.substr(0, 2000);
+
+    // The second label's line: "a" and its first 23 letters of the text, its first five letters.
+    std::string shownText = "a";
+    for (int letter = 0; letter < 23; ++letter)
+        shownText += threeByteUtf8(static_cast<char32_t>(0x4E00 + kMissing + letter));
+    std::string shownLetters;
+    for (int letter = 0; letter < 5; ++letter)
+        shownLetters += (letter == 0 ? "'" : ", '") +
+                        threeByteUtf8(static_cast<char32_t>(0x4E00 + kMissing + letter)) + "'";
+    EXPECT_EQ(countOf(logged, "tesmo: Label: can't find letter definition for 2000 letters of \"" +
+                                  shownText + "...\" in font \"" + fntFile + "\": " + shownLetters +
+                                  " and 1995 more\n"),
+              1u)
+        << logged.substr(0, 2000);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/UserDefault.h"
 #include "platform/linux/DeploymentSettings.h"
 #include "platform/linux/DirectoryRemoval.h"
+#include "platform/linux/LogText.h"
 #include "platform/linux/ScopedDescriptor.h"
 
 #include <algorithm>
@@ -173,6 +174,9 @@ uint32_t murmurHash2(const unsigned char* data, size_t length, uint32_t seed)
     hash ^= hash >> 15;
     return hash;
 }
+
+// Longest part of a version text a log line shows.
+constexpr size_t kMaxLoggedVersionBytes = 64;
 
 int openFolder(int parent, const std::string& name)
 {
@@ -428,6 +432,23 @@ bool AssetsManager::isAllowedUrl(const std::string& url) const
            (readLimits().allowHttp && network::CurlSetup::isHttpUrl(url));
 }
 
+std::string AssetsManager::refusalReason(const std::string& url)
+{
+    if (network::CurlSetup::isHttpUrl(url))
+        return std::string("plain http is not allowed; the deployment setting ") + kAllowHttpSetting +
+               "=1 allows it, on test servers only";
+    return readLimits().allowHttp ? "only http and https addresses are fetched"
+                                  : "only https addresses are fetched";
+}
+
+void AssetsManager::logRefusedUrl(const char* what, const std::string& url)
+{
+    const std::string shown = network::loggableUrl(url);
+    const std::string reason = refusalReason(url);
+    appendToLog(std::string("refused ") + what + " " + shown + ": " + reason);
+    log("AssetsManager: the %s \"%s\" is refused: %s", what, shown.c_str(), reason.c_str());
+}
+
 bool AssetsManager::checkUpdate()
 {
     if (_downloading.load())
@@ -441,7 +462,7 @@ bool AssetsManager::checkVersion()
         return false;
     if (!isAllowedUrl(_versionFileUrl))
     {
-        appendToLog("refused version file " + network::loggableUrl(_versionFileUrl));
+        logRefusedUrl("version file", _versionFileUrl);
         postError(ErrorCode::NETWORK);
         return false;
     }
@@ -470,6 +491,9 @@ bool AssetsManager::checkVersion()
     _version = response.body;
     if (installedVersion() == _version)
     {
+        log("AssetsManager: no new version at %s (version \"%s\")",
+            network::loggableUrl(_versionFileUrl).c_str(),
+            platform::printableLogText(_version, kMaxLoggedVersionBytes).c_str());
         postError(ErrorCode::NO_NEW_VERSION);
         setSearchPath(_storagePath);
         return false;
@@ -544,7 +568,7 @@ void AssetsManager::update()
     }
     if (!isAllowedUrl(_packageUrl))
     {
-        appendToLog("refused package " + network::loggableUrl(_packageUrl));
+        logRefusedUrl("package", _packageUrl);
         postError(ErrorCode::NETWORK);
         _downloading = false;
         return;

@@ -118,6 +118,10 @@ private:
     static void checkStoragePath(std::string& path);
     static Limits readLimits();
     bool isAllowedUrl(const std::string& url) const;
+    // Why a URL that isAllowedUrl refuses is refused, and how plain http can be allowed.
+    static std::string refusalReason(const std::string& url);
+    // The refusal in the updater's log and the engine's, the URL without its secrets.
+    static void logRefusedUrl(const char* what, const std::string& url);
     bool checkVersion();
     // The installed version: the recorded one, unless the storage folder's version file shows
     // that a later install became live without being recorded; that one is recorded then.

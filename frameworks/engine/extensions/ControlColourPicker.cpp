@@ -6,6 +6,7 @@
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,7 @@ bool ControlColourPicker::init()
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(kSheetPlist);
     for (const char* name : kSheetFrames)
-        if (frames->getSpriteFrameByName(name) == nullptr)
+        if (SpriteFrameLookup::find(name) == nullptr)
             return false;
     SpriteBatchNode* batch = SpriteBatchNode::create(kSheetImage, kSheetCapacity);
     if (batch == nullptr || !Control::init())

@@ -3,7 +3,7 @@
 #include "extensions/ControlUtils.h"
 #include "extensions/RetainedField.h"
 #include "sprites-text-menus/Sprite.h"
-#include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <cmath>
 #include <vector>
@@ -51,9 +51,9 @@ ControlHuePicker::~ControlHuePicker()
 
 bool ControlHuePicker::initWithTargetAndPos(Node* target, Vec2 pos)
 {
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    if (target == nullptr || isControlInitialised() || frames->getSpriteFrameByName(kHueBackgroundFrame) == nullptr ||
-        frames->getSpriteFrameByName(kDraggerFrame) == nullptr || !Control::init())
+    if (target == nullptr || isControlInitialised() ||
+        SpriteFrameLookup::find(kHueBackgroundFrame) == nullptr ||
+        SpriteFrameLookup::find(kDraggerFrame) == nullptr || !Control::init())
         return false;
     setBackground(ControlUtils::addSpriteToTargetWithPosAndAnchor(kHueBackgroundFrame, target, pos, Vec2(0.0f, 0.0f)));
     setSlider(ControlUtils::addSpriteToTargetWithPosAndAnchor(kDraggerFrame, target, pos, Vec2(0.5f, 0.5f)));

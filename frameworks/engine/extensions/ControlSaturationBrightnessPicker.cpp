@@ -2,7 +2,7 @@
 
 #include "extensions/RetainedField.h"
 #include "sprites-text-menus/Sprite.h"
-#include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +54,8 @@ ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker()
 
 bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 pos)
 {
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (const char* name : {kBackgroundFrame, kOverlayFrame, kShadowFrame, kDraggerFrame})
-        if (frames->getSpriteFrameByName(name) == nullptr)
+        if (SpriteFrameLookup::find(name) == nullptr)
             return false;
     if (target == nullptr || isControlInitialised() || !Control::init())
         return false;

@@ -8,7 +8,7 @@
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 #include "sprites-text-menus/SpriteFrame.h"
-#include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <vector>
 
@@ -158,7 +158,7 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets)
 {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    SpriteFrame* frame = SpriteFrameLookup::find(spriteFrameName);
     if (frame == nullptr)
         return false;
     return initWithSpriteFrame(frame, capInsets);

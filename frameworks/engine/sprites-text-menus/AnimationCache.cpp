@@ -6,6 +6,7 @@
 #include "sprites-text-menus/PropertyListReading.h"
 #include "sprites-text-menus/SpriteFrame.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -121,7 +122,6 @@ void AnimationCache::loadSpriteSheets(const ValueMap& properties, const std::str
 
 void AnimationCache::parseVersion1(const ValueMap& animations)
 {
-    SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
     for (const auto& [name, value] : animations)
     {
         const ValueMap& animation = emptyUnlessMap(value);
@@ -131,7 +131,7 @@ void AnimationCache::parseVersion1(const ValueMap& animations)
         Vector<AnimationFrame*> frames(frameNames->size());
         for (const Value& frameName : *frameNames)
         {
-            if (SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(plist::stringOf(frameName)))
+            if (SpriteFrame* spriteFrame = SpriteFrameLookup::find(plist::stringOf(frameName)))
                 frames.pushBack(AnimationFrame::create(spriteFrame, 1.0f, ValueMap()));
         }
         if (frames.empty())
@@ -142,7 +142,6 @@ void AnimationCache::parseVersion1(const ValueMap& animations)
 
 void AnimationCache::parseVersion2(const ValueMap& animations)
 {
-    SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
     for (const auto& [name, value] : animations)
     {
         const ValueMap& animation = emptyUnlessMap(value);
@@ -153,7 +152,7 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
         for (const Value& entry : *frameEntries)
         {
             const ValueMap& frame = emptyUnlessMap(entry);
-            SpriteFrame* spriteFrame = frameCache->getSpriteFrameByName(plist::stringAt(frame, "spriteframe"));
+            SpriteFrame* spriteFrame = SpriteFrameLookup::find(plist::stringAt(frame, "spriteframe"));
             if (spriteFrame == nullptr)
                 continue;
             const ValueMap* notification = plist::mapAt(frame, "notification");

@@ -47,8 +47,8 @@ public:
     // without a definition.
     bool getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const;
 
-    // True the first time a text asks this atlas for a code unit it has no glyph for: a missing
-    // letter is named once per font, however many labels and layouts ask for it.
+    // True the first time a text asks this atlas for a code unit it has no glyph for: a label's
+    // layout names its missing letters only when one is new to the font, however often it is laid out.
     bool isFirstMissingLetter(char16_t letter) { return _missingLettersNamed.insert(letter).second; }
 
     // Renders the glyphs of the text's code units that have none yet; false for fonts that are

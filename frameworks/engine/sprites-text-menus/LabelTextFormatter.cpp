@@ -1,11 +1,11 @@
 #include "sprites-text-menus/LabelTextFormatter.h"
 
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "core/StringUtils.h"
 #include "sprites-text-menus/FontAtlas.h"
 #include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/LabelMissingLetters.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,13 +22,6 @@ float contentScaleFactor()
 {
     const float scale = Director::getInstance()->getContentScaleFactor();
     return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
-}
-
-void logMissingLetter(char16_t letter)
-{
-    std::string utf8;
-    const bool converted = StringUtils::UTF16ToUTF8(std::u16string(1, letter), utf8);
-    log("WARNING: can't find letter definition in font file for letter: %s", converted ? utf8.c_str() : "?");
 }
 
 // Pixels of a line box, from the top of the first line to the bottom of the last.
@@ -101,6 +94,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
     // must not stretch the text by a glyph it does not show.
     int lastAdvance = 0;
     float lastWidth = 0.0f;
+    LabelMissingLetters missingLetters;
 
     for (size_t index = 0; index < text.length(); ++index)
     {
@@ -156,11 +150,12 @@ bool LabelTextFormatter::createStringSprites(Label* label)
             lastAdvance = advance;
             lastWidth = definition.width;
         }
-        else if (atlas->isFirstMissingLetter(letter))
+        else
         {
-            logMissingLetter(letter);
+            missingLetters.add(letter, atlas->isFirstMissingLetter(letter));
         }
     }
+    missingLetters.log(text, fontDescription(label));
 
     const double width = pixelWidth(longestLine, lastAdvance, lastWidth, scale);
     double height = label->_labelHeight != 0 ? static_cast<double>(scale) * label->_labelHeight : block.total;
@@ -173,6 +168,19 @@ bool LabelTextFormatter::createStringSprites(Label* label)
     }
     label->setContentSize(Size(static_cast<float>(width / scale), static_cast<float>(height / scale)));
     return true;
+}
+
+std::string LabelTextFormatter::fontDescription(const Label* label)
+{
+    switch (label->_currentLabelType)
+    {
+    case LabelFontKind::TTF:
+        return "font \"" + label->_fontConfig.fontFilePath + "\"";
+    case LabelFontKind::BMFONT:
+        return "font \"" + label->_bmFontPath + "\"";
+    default:
+        return "the char map";
+    }
 }
 
 bool LabelTextFormatter::multilineText(Label* label)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace tesmo
@@ -24,6 +25,10 @@ public:
     // each. Empty unless it is a TrueType label on one line per line feed: no width, height or
     // maximum line width, no extra kerning and a whole-pixel line height.
     static std::vector<float> suffixWidths(const Label* label);
+
+private:
+    // The label's font as its log lines name it.
+    static std::string fontDescription(const Label* label);
 };
 
 } // namespace tesmo

@@ -15,7 +15,7 @@
 #include "sprites-text-menus/AnimationCache.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 #include "sprites-text-menus/SpriteFrame.h"
-#include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <algorithm>
 #include <utility>
@@ -90,7 +90,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+    return createWithSpriteFrame(SpriteFrameLookup::find(spriteFrameName));
 }
 
 Sprite::Sprite()
@@ -191,7 +191,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+    return initWithSpriteFrame(SpriteFrameLookup::find(spriteFrameName));
 }
 
 // ---- Texture and rectangle ----
@@ -339,7 +339,7 @@ void Sprite::setFlippedY(bool flippedY)
 
 void Sprite::setSpriteFrame(const std::string& spriteFrameName)
 {
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName))
+    if (SpriteFrame* frame = SpriteFrameLookup::find(spriteFrameName))
         setSpriteFrame(frame);
 }
 

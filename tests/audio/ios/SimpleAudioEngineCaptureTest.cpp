@@ -2,9 +2,6 @@
 
 #include "audio/ios/AudioTestSupport.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +9,6 @@
 #include <fstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -38,32 +33,9 @@ protected:
     {
         const std::string config = folder.path("alsoft.conf");
         std::ofstream(config) << "[general]\ndrivers=wave\n[wave]\nfile=" << capture << "\n";
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry)
-        {
-            const std::string variable = *entry;
-            if (variable.rfind("ALSOFT_", 0) != 0 && variable.rfind(kCaptureVariable, 0) != 0)
-                variables.push_back(variable);
-        }
-        variables.push_back("ALSOFT_CONF=" + config);
-        variables.push_back("ALSOFT_DRIVERS=wave");
-        variables.push_back(std::string(kCaptureVariable) + "=" + capture);
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
-        std::string program = "/proc/self/exe";
-
-        std::vector<char*> argv = {program.data(), filter.data(), nullptr};
-        std::vector<char*> envp;
-        for (auto& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        pid_t child = 0;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        int status = 0;
-        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        return audio::test::runCurrentTestInChild(
+            kCaptureVariable,
+            {"ALSOFT_CONF=" + config, "ALSOFT_DRIVERS=wave", std::string(kCaptureVariable) + "=" + capture});
     }
 
     // Peak level of the first channel in windows of 50 ms, for the windows that are not silent.

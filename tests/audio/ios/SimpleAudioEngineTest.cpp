@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -202,6 +203,101 @@ TEST_F(SimpleAudioEngineTest, WithoutAnOutputDeviceEverythingIsQuiet)
     engine()->stopAllEffects();
     engine()->setEffectsVolume(0.5f);
     EXPECT_FLOAT_EQ(engine()->getEffectsVolume(), 0.5f);
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The line that says the sound is off for the device asked for, in a process whose OpenAL drivers
+// are those of ALSOFT_DRIVERS.
+std::string soundOffLine(const std::string& device)
+{
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    return "tesmo: audio: no sound device (OpenAL could not open " +
+           (device.empty() ? std::string("the default output device")
+                           : "the output device \"" + device + "\"") +
+           (drivers != nullptr && *drivers != '\0' ? std::string(" with ALSOFT_DRIVERS=") + drivers : "") +
+           "); sound is off\n";
+}
+
+// What a game does with sound in a few frames, with sound off: the effects give the refusal id
+// (the engine could load nothing into a device), the music never plays.
+void askForSoundRepeatedly(SimpleAudioEngine* engine, const std::string& effectFile,
+                           const std::string& musicFile)
+{
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(engine->playEffect(effectFile.c_str()), kNotStarted);
+        engine->preloadEffect(effectFile.c_str());
+        engine->playBackgroundMusic(musicFile.c_str(), true);
+        EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    }
+}
+
+// The sound being off is named once with the device asked for, however often the game asks for
+// sound, an engine started again included; naming another device tries again and names it anew.
+TEST_F(SimpleAudioEngineTest, WithoutAnOutputDeviceOneLineSaysTheSoundIsOff)
+{
+    const std::string effectFile = effect("fx.wav");
+    const std::string musicFile = writeSineWave(folder, "music.wav", 1.0);
+    tesmo::AudioOutputDevice::setDeviceName("no such output");
+    ::testing::internal::CaptureStdout();
+    askForSoundRepeatedly(engine(), effectFile, musicFile);
+    SimpleAudioEngine::end();
+    askForSoundRepeatedly(engine(), effectFile, musicFile);
+    std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(occurrences(logged, soundOffLine("no such output")), 1u) << logged;
+    EXPECT_EQ(occurrences(logged, "audio:"), 1u) << logged;
+
+    SimpleAudioEngine::end();
+    tesmo::AudioOutputDevice::setDeviceName("");
+    ::testing::internal::CaptureStdout();
+    EXPECT_NE(engine()->playEffect(effectFile.c_str()), kNotStarted) << "a device that opens plays";
+    SimpleAudioEngine::end();
+    tesmo::AudioOutputDevice::setDeviceName("another missing output");
+    askForSoundRepeatedly(engine(), effectFile, musicFile);
+    logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(occurrences(logged, soundOffLine("another missing output")), 1u) << logged;
+    EXPECT_EQ(occurrences(logged, "audio:"), 1u) << logged;
+}
+
+// OpenAL's drivers are chosen once per process, so this runs again as a child whose OpenAL has
+// none that exist and writes its own warnings: the engine names the sound being off once, and
+// OpenAL is asked for a device once, so its own lines do not repeat either.
+TEST_F(SimpleAudioEngineTest, WithDriversThatDoNotExistTheDeviceIsAskedForOnce)
+{
+    constexpr const char* kChildMark = "TESMO_AUDIO_NO_DRIVER_CHILD";
+    if (std::getenv(kChildMark) != nullptr)
+    {
+        askForSoundRepeatedly(engine(), effect("fx.wav"), writeSineWave(folder, "music.wav", 1.0));
+        return;
+    }
+    const std::string output = folder.path("child-output.txt");
+    ASSERT_EQ(audio::test::runCurrentTestInChild(
+                  kChildMark,
+                  {std::string(kChildMark) + "=1", "ALSOFT_DRIVERS=no-such-driver", "ALSOFT_LOGLEVEL=2"},
+                  output),
+              0)
+        << readWhole(output);
+    const std::string logged = readWhole(output);
+    EXPECT_EQ(
+        occurrences(logged,
+                    "tesmo: audio: no sound device (OpenAL could not open the default output device with "
+                    "ALSOFT_DRIVERS=no-such-driver); sound is off\n"),
+        1u)
+        << logged;
+    EXPECT_EQ(occurrences(logged, "Error generated on device"), 1u) << logged;
 }
 
 TEST_F(SimpleAudioEngineTest, WithOtherAudioPlayingANewFileLoadsWithoutPlaying)

@@ -141,6 +141,34 @@ TEST_F(ArmatureLoading, ListedSheetsLoadWithTheFileAndLeaveWithIt)
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("hero0_frame"), nullptr);
 }
 
+// A listed sheet that is not found is named as the export spells it and by every place it was
+// looked for: beside the export, below each search path in turn.
+TEST_F(ArmatureLoading, AListedSheetNotFoundIsNamedWithThePlacesLookedIn)
+{
+    const std::string other = (folder / "other").string() + "/";
+    std::filesystem::create_directories(other);
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->setSearchPaths({folder.string() + "/", other});
+    // The resource root is searched last.
+    const std::vector<std::string> searched = files->getSearchPaths();
+    ASSERT_GE(searched.size(), 2u);
+    EXPECT_EQ(searched[0], folder.string() + "/");
+    EXPECT_EQ(searched[1], other);
+    writeHero("anim/mascot.ExportJson", "mascot", {"walk"}, {"images/cards.png"});
+    ::testing::internal::CaptureStdout();
+    manager()->addArmatureFileInfo("anim/mascot.ExportJson");
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    files->setSearchPaths(searchPaths);
+    std::string places;
+    for (const std::string& path : searched)
+        places += (places.empty() ? "\"" : ", \"") + path + "anim/images/cards.plist\"";
+    EXPECT_EQ(
+        log,
+        "tesmo: DataReaderHelper: \"images/cards\" of \"anim/mascot.ExportJson\" is not found (looked for " +
+            places + "); it is not loaded\n");
+}
+
 TEST_F(ArmatureLoading, AGivenSheetLeavesWithItsFile)
 {
     writeSheet("given");

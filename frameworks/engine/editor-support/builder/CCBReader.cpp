@@ -16,6 +16,7 @@
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/SpriteFrame.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -637,7 +638,7 @@ tesmo::SpriteFrame* CCBReader::spriteFrameFor(const std::string& sheet, const st
     const bool first = _loadedSpriteSheets.insert(fullPath).second;
     if (first && (_context == nullptr || _context->spriteSheetsNamed.insert(fullPath).second))
         frames->addSpriteFramesWithFile(path);
-    return frames->getSpriteFrameByName(frameName);
+    return tesmo::SpriteFrameLookup::find(frameName);
 }
 
 } // namespace builder

@@ -34,6 +34,26 @@ std::string baseFilePathOf(const std::string& filePath)
     return slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1);
 }
 
+// The reason referencedFileRefusal gives for a name that resolved to no file.
+constexpr const char* kNotFound = "is not found";
+
+// Where a file that is not found was looked for, quoted: its full path, or when its name resolved
+// to none, the name below each search path in the order they are searched.
+std::string placesLookedIn(const std::string& name, const std::string& fullPath)
+{
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    std::vector<std::string> places;
+    if (files->isAbsolutePath(fullPath))
+        places.push_back(fullPath);
+    else
+        for (const std::string& folder : files->getSearchPaths())
+            places.push_back(tesmo::FileUtils::normalPath(folder + name));
+    std::string text;
+    for (const std::string& place : places)
+        text += (text.empty() ? "\"" : ", \"") + place + "\"";
+    return text.empty() ? "\"" + name + "\"" : text;
+}
+
 std::string extensionOf(const std::string& filePath)
 {
     const size_t dot = filePath.find_last_of('.');
@@ -300,9 +320,12 @@ void DataReaderHelper::loadListedSheet(const std::string& basePath, const std::s
     const std::string fullPath = tesmo::FileUtils::getInstance()->fullPathForFilename(plistPath);
     if (!tesmo::utils::isReferencedFileAllowed(name + ".plist", fullPath))
     {
-        // Logged by the name the export gives, without the extension it adds.
-        tesmo::utils::logUnloadedReference("DataReaderHelper", filePath, name,
-                                           tesmo::utils::referencedFileRefusal(name + ".plist", fullPath));
+        // Logged by the name the export gives, without the extension it adds; a sheet not found
+        // also by where it was looked for, since the name is taken beside the export.
+        std::string reason = tesmo::utils::referencedFileRefusal(name + ".plist", fullPath);
+        if (reason == kNotFound)
+            reason += " (looked for " + placesLookedIn(plistPath, fullPath) + ")";
+        tesmo::utils::logUnloadedReference("DataReaderHelper", filePath, name, reason.c_str());
         return;
     }
     if (ArmatureDataManager* manager = ArmatureDataManager::getInstance())

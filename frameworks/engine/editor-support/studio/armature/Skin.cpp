@@ -9,7 +9,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
-#include "sprites-text-menus/SpriteFrameCache.h"
+#include "sprites-text-menus/SpriteFrameLookup.h"
 
 namespace studio
 {
@@ -46,7 +46,7 @@ Skin::~Skin()
 bool Skin::initWithSpriteFrameName(const std::string& spriteFrameName)
 {
     _displayName = spriteFrameName;
-    tesmo::SpriteFrame* frame = tesmo::SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    tesmo::SpriteFrame* frame = tesmo::SpriteFrameLookup::find(spriteFrameName);
     return frame != nullptr && initWithSpriteFrame(frame);
 }
 
