@@ -77,6 +77,11 @@ void Bundle3D::clear()
 
 bool Bundle3D::load(const std::string& path)
 {
+    for (const std::string& changed : _pathStamp.takeChanged())
+    {
+        if (changed == _path)
+            _path.clear();
+    }
     if (!path.empty() && path == _path)
         return true;
     getModelRelativePath(path);
@@ -95,6 +100,9 @@ bool Bundle3D::load(const std::string& path)
         loaded = loadBinary(path);
     }
     _path = loaded ? path : std::string();
+    _pathStamp.clear();
+    if (loaded)
+        _pathStamp.stamp(path, {path});
     return loaded;
 }
 

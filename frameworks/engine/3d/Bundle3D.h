@@ -6,6 +6,7 @@
 #include "3d/MeshData.h"
 #include "3d/SkinData.h"
 #include "core/Data.h"
+#include "platform/FileStampedEntries.h"
 
 #include <rapidjson/document.h>
 
@@ -87,7 +88,9 @@ protected:
 
     std::string _modelRelativePath;
     std::string _modelDirectory;
+    // The bundle open now, not read again while it stays as it was read.
     std::string _path;
+    FileStampedEntries _pathStamp;
     std::string _error;
 
     std::unique_ptr<char[]> _jsonBuffer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStampedEntries.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -16,9 +18,11 @@ public:
     // Releases every mesh while the GL context that owns their buffers still lives.
     static void destroyInstance();
 
-    Mesh* getMesh(const std::string& key) const;
-    // False, changing nothing, when the key is already there.
-    bool addMesh(const std::string& key, Mesh* mesh);
+    // Null also when the model file changed since its mesh was stored and files were purged since.
+    Mesh* getMesh(const std::string& key);
+    // False, changing nothing, when the key is already there. The entry lasts while modelFile
+    // stays as it is now.
+    bool addMesh(const std::string& key, Mesh* mesh, const std::string& modelFile = {});
     size_t size() const { return _meshes.size(); }
 
     ~MeshCache();
@@ -29,6 +33,7 @@ private:
     MeshCache();
 
     std::unordered_map<std::string, Mesh*> _meshes;
+    FileStampedEntries _stamps;
 };
 
 } // namespace tesmo

@@ -49,7 +49,8 @@ MeshSkin* autoreleasedOrNull(MeshSkin* skin, bool built)
 
 MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
 {
-    const std::string key = FileUtils::getInstance()->fullPathForFilename(filename) + "#" + name;
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    const std::string key = fullPath + "#" + name;
     const SkinData* cached = MeshSkinDataCache::getInstance()->getMeshSkinData(key);
     SkinData loaded;
     if (cached == nullptr)
@@ -77,7 +78,7 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
     if (!skin->initFromSkinData(data))
         return autoreleasedOrNull(skin, false);
     if (cached == nullptr)
-        MeshSkinDataCache::getInstance()->addMeshSkinData(key, loaded);
+        MeshSkinDataCache::getInstance()->addMeshSkinData(key, loaded, fullPath);
     return autoreleasedOrNull(skin, true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "3d/SkinData.h"
+#include "platform/FileStampedEntries.h"
 
 #include <string>
 #include <unordered_map>
@@ -16,10 +17,12 @@ public:
     static MeshSkinDataCache* getInstance();
     static void destroyInstance();
 
-    // False, changing nothing, when the key is already there.
-    bool addMeshSkinData(const std::string& key, const SkinData& skinData);
-    // The stored data, or null.
-    const SkinData* getMeshSkinData(const std::string& key) const;
+    // False, changing nothing, when the key is already there. The entry lasts while bundleFile
+    // stays as it is now.
+    bool addMeshSkinData(const std::string& key, const SkinData& skinData, const std::string& bundleFile = {});
+    // The stored data, or null; null also when the bundle changed and files were purged since.
+    // Skins keep their own copies of the bones, so a dropped entry frees nothing they use.
+    const SkinData* getMeshSkinData(const std::string& key);
     size_t size() const { return _skinData.size(); }
 
     ~MeshSkinDataCache() = default;
@@ -30,6 +33,7 @@ private:
     MeshSkinDataCache();
 
     std::unordered_map<std::string, SkinData> _skinData;
+    FileStampedEntries _stamps;
 };
 
 } // namespace tesmo

@@ -134,6 +134,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
     setMesh(mesh);
 
     // Only the first shape's texture is used, for the whole mesh.
+    std::string textureFile;
     if (!shapes.shapes.empty())
     {
         const std::string& name = shapes.shapes.front().material.diffuse_texname;
@@ -141,12 +142,15 @@ bool Sprite3D::loadFromObj(const std::string& path)
             setTexture(directory);
         else if (const std::string texturePath = utils::resolveInsideReadableFolders(directory, name);
                  !texturePath.empty())
+        {
             setTexture(texturePath);
+            textureFile = FileUtils::getInstance()->fullPathForFilename(texturePath);
+        }
     }
     genGLProgramState();
     if (_texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture);
-    MeshCache::getInstance()->addMesh(key, _mesh);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, fullPath, textureFile);
+    MeshCache::getInstance()->addMesh(key, _mesh, fullPath);
     return true;
 }
 
@@ -186,8 +190,9 @@ bool Sprite3D::loadFromC3x(const std::string& path)
         setTexture(materialData.texturePath);
     genGLProgramState();
     if (hasMaterial && _texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture);
-    MeshCache::getInstance()->addMesh(key, _mesh);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(
+            key, _texture, fullPath, FileUtils::getInstance()->fullPathForFilename(materialData.texturePath));
+    MeshCache::getInstance()->addMesh(key, _mesh, fullPath);
     return true;
 }
 

@@ -39,18 +39,29 @@ Sprite3DMaterialCache::~Sprite3DMaterialCache()
     }
 }
 
-bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex)
+bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex, const std::string& modelFile,
+                                                const std::string& textureFile)
 {
     if (_materials.count(key) != 0)
         return false;
     if (tex != nullptr)
         tex->retain();
     _materials.emplace(key, tex);
+    _stamps.stamp(key, {modelFile, textureFile});
     return true;
 }
 
-Texture2D* Sprite3DMaterialCache::getSprite3DMaterial(const std::string& key) const
+Texture2D* Sprite3DMaterialCache::getSprite3DMaterial(const std::string& key)
 {
+    for (const std::string& changed : _stamps.takeChanged())
+    {
+        if (const auto stale = _materials.find(changed); stale != _materials.end())
+        {
+            if (stale->second != nullptr)
+                stale->second->release();
+            _materials.erase(stale);
+        }
+    }
     const auto found = _materials.find(key);
     return found == _materials.end() ? nullptr : found->second;
 }

@@ -13,7 +13,8 @@ CDLongAudioSource::~CDLongAudioSource() = default;
 
 void CDLongAudioSource::load(const std::string& filePath)
 {
-    if (isLoaded(filePath))
+    const bool fileChanged = !_fileStamp.takeChanged().empty();
+    if (!fileChanged && isLoaded(filePath))
     {
         pause();
         rewind();
@@ -24,6 +25,8 @@ void CDLongAudioSource::load(const std::string& filePath)
         _filePath = filePath;
         const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
         _player = tesmo::AudioPlayer::createWithContentsOfFile(path);
+        _fileStamp.clear();
+        _fileStamp.stamp(filePath, {path});
         if (_player)
         {
             _player->prepareToPlay();

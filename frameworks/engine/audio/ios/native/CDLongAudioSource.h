@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStampedEntries.h"
 #include "platform/linux/AudioPlayer.h"
 
 #include <memory>
@@ -71,6 +72,8 @@ public:
 private:
     std::unique_ptr<tesmo::AudioPlayer> _player;
     std::string _filePath;
+    // The loaded file as it was read: loading it again after it changed and a purge reads it anew.
+    tesmo::FileStampedEntries _fileStamp;
     int _numberOfLoops = 0;
     float _volume = 1.0f;
     CDLongAudioSourceDelegate* _delegate = nullptr;
