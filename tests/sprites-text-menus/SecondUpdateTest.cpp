@@ -1,4 +1,6 @@
 #include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
+#include "sprites-text-menus/FontAtlas.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
@@ -30,6 +32,8 @@ public:
         float (SecondUpdateTest::*expectedWidth)(int update) const;
         // What the cache shares between objects of one file, to tell a kept entry from a new one.
         const void* (SecondUpdateTest::*shared)(Node* made) const;
+        // The width an object shows: its own, or that of the picture its glyphs are cut from.
+        float (SecondUpdateTest::*measure)(Node* made) const = &SecondUpdateTest::widthOf;
     };
 
     void TearDown() override
@@ -102,9 +106,45 @@ public:
     }
     const void* frameOf(Node*) const { return SpriteFrameCache::getInstance()->getSpriteFrameByName("s-frame"); }
 
-    float widthOfMade(const Kind& kind) { return widthOf((this->*kind.make)()); }
+    // ---- a char-map list whose cells are 8 pixels wide, then 16, on a picture of ten cells ----
+    void writeCharMapList(int update, bool purge)
+    {
+        const int cell = 8 * update;
+        write("img/m.png", bytesOf(writePng("made/m" + std::to_string(update) + ".png", 10 * cell, 16)), false);
+        const std::string made = (folder / "made/m.plist").string();
+        EXPECT_TRUE(PropertyList::writeFile(ValueMap{{"textureFilename", Value("m.png")},
+                                                     {"itemWidth", Value(cell)},
+                                                     {"itemHeight", Value(16)},
+                                                     {"firstChar", Value(48)}},
+                                            made));
+        write("img/m.plist", bytesOf(made), purge);
+    }
+    Node* makeCharMapListLabel() { return hold(withDigits(Label::createWithCharMap("img/m.plist"))); }
+    static Label* withDigits(Label* label)
+    {
+        if (label != nullptr)
+            label->setString("00");
+        return label;
+    }
+    float charMapListWidth(int update) const { return 2.0f * 8.0f * static_cast<float>(update); }
 
-    static float widthOf(Node* node) { return node != nullptr ? node->getContentSize().width : -1.0f; }
+    // ---- a char-map picture of ten 8-pixel cells, then twenty: the cells stay, the picture grows ----
+    void writeCharMapPicture(int update, bool purge)
+    {
+        write("img/c.png", bytesOf(writePng("made/c" + std::to_string(update) + ".png", 80 * update, 16)), purge);
+    }
+    Node* makeCharMapPictureLabel() { return hold(withDigits(Label::createWithCharMap("img/c.png", 8, 16, 48))); }
+    float charMapPictureWidth(int update) const { return 80.0f * static_cast<float>(update); }
+    float atlasPictureWidth(Node* made) const
+    {
+        const FontAtlas* atlas = made != nullptr ? static_cast<Label*>(made)->getFontAtlas() : nullptr;
+        const Texture2D* page = atlas != nullptr ? atlas->getTexture(0) : nullptr;
+        return page != nullptr ? static_cast<float>(page->getPixelsWide()) : -1.0f;
+    }
+
+    float widthOfMade(const Kind& kind) { return (this->*kind.measure)((this->*kind.make)()); }
+
+    float widthOf(Node* node) const { return node != nullptr ? node->getContentSize().width : -1.0f; }
 
     std::vector<Node*> held;
 };
@@ -122,6 +162,11 @@ const SecondUpdateTest::Kind kKinds[] = {
      &EveryFileKeyedCache::bitmapFontWidth, &EveryFileKeyedCache::atlasOf},
     {"SpriteSheet", &EveryFileKeyedCache::writeSheet, &EveryFileKeyedCache::makeFrameSprite,
      &EveryFileKeyedCache::pictureWidth, &EveryFileKeyedCache::frameOf},
+    {"CharMapList", &EveryFileKeyedCache::writeCharMapList, &EveryFileKeyedCache::makeCharMapListLabel,
+     &EveryFileKeyedCache::charMapListWidth, &EveryFileKeyedCache::atlasOf},
+    {"CharMapPicture", &EveryFileKeyedCache::writeCharMapPicture, &EveryFileKeyedCache::makeCharMapPictureLabel,
+     &EveryFileKeyedCache::charMapPictureWidth, &EveryFileKeyedCache::atlasOf,
+     &EveryFileKeyedCache::atlasPictureWidth},
 };
 
 TEST_P(EveryFileKeyedCache, ANewObjectShowsTheSecondUpdateAndTheShownOneKeepsTheFirst)
@@ -129,11 +174,11 @@ TEST_P(EveryFileKeyedCache, ANewObjectShowsTheSecondUpdateAndTheShownOneKeepsThe
     const Kind& kind = GetParam();
     (this->*kind.write)(1, true);
     Node* shown = (this->*kind.make)();
-    ASSERT_EQ(widthOf(shown), (this->*kind.expectedWidth)(1));
+    ASSERT_EQ((this->*kind.measure)(shown), (this->*kind.expectedWidth)(1));
 
     (this->*kind.write)(2, true);
     EXPECT_EQ(widthOfMade(kind), (this->*kind.expectedWidth)(2));
-    EXPECT_EQ(widthOf(shown), (this->*kind.expectedWidth)(1));
+    EXPECT_EQ((this->*kind.measure)(shown), (this->*kind.expectedWidth)(1));
 }
 
 TEST_P(EveryFileKeyedCache, APurgeThatChangedNothingKeepsTheEntry)
@@ -149,7 +194,7 @@ TEST_P(EveryFileKeyedCache, APurgeThatChangedNothingKeepsTheEntry)
     FileUtils::getInstance()->purgeCachedEntries();
     Node* again = (this->*kind.make)();
     EXPECT_EQ((this->*kind.shared)(again), entry);
-    EXPECT_EQ(widthOf(again), (this->*kind.expectedWidth)(2));
+    EXPECT_EQ((this->*kind.measure)(again), (this->*kind.expectedWidth)(2));
 }
 
 TEST_P(EveryFileKeyedCache, AFileChangedWithoutAPurgeIsNotLookedAt)

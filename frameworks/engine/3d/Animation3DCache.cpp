@@ -36,13 +36,14 @@ Animation3DCache::~Animation3DCache()
         animation->release();
 }
 
-void Animation3DCache::addAnimation(const std::string& key, Animation3D* animation, const std::string& bundleFile)
+void Animation3DCache::addAnimation(const std::string& key, Animation3D* animation,
+                                    const FileStampedEntries::File& bundleFile)
 {
     if (animation == nullptr || _animations.count(key) != 0)
         return;
     animation->retain();
     _animations.emplace(key, animation);
-    _stamps.stamp(key, {bundleFile});
+    _stamps.stampAsRead(key, {bundleFile});
 }
 
 Animation3D* Animation3DCache::getAnimation(const std::string& key)

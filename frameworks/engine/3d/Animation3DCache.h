@@ -17,9 +17,9 @@ public:
     static Animation3DCache* getInstance();
     static void destroyInstance();
 
-    // Nothing happens when the key is already there. The entry lasts while bundleFile stays as
-    // it is now.
-    void addAnimation(const std::string& key, Animation3D* animation, const std::string& bundleFile = {});
+    // Nothing happens when the key is already there. The entry lasts while the bundle stays as
+    // it was read.
+    void addAnimation(const std::string& key, Animation3D* animation, const FileStampedEntries::File& bundleFile = {});
     // Null also when the bundle changed and files were purged since the animation was stored.
     Animation3D* getAnimation(const std::string& key);
     size_t size() const { return _animations.size(); }

@@ -20,9 +20,9 @@ public:
 
     // Null also when the model file changed since its mesh was stored and files were purged since.
     Mesh* getMesh(const std::string& key);
-    // False, changing nothing, when the key is already there. The entry lasts while modelFile
-    // stays as it is now.
-    bool addMesh(const std::string& key, Mesh* mesh, const std::string& modelFile = {});
+    // False, changing nothing, when the key is already there. The entry lasts while the model
+    // file stays as it was read.
+    bool addMesh(const std::string& key, Mesh* mesh, const FileStampedEntries::File& modelFile = {});
     size_t size() const { return _meshes.size(); }
 
     ~MeshCache();

@@ -28,11 +28,12 @@ MeshSkinDataCache::MeshSkinDataCache()
     _skinData.max_load_factor(1.0f);
 }
 
-bool MeshSkinDataCache::addMeshSkinData(const std::string& key, const SkinData& skinData, const std::string& bundleFile)
+bool MeshSkinDataCache::addMeshSkinData(const std::string& key, const SkinData& skinData,
+                                        const FileStampedEntries::File& bundleFile)
 {
     if (!_skinData.emplace(key, skinData).second)
         return false;
-    _stamps.stamp(key, {bundleFile});
+    _stamps.stampAsRead(key, {bundleFile});
     return true;
 }
 

@@ -17,9 +17,10 @@ public:
     static MeshSkinDataCache* getInstance();
     static void destroyInstance();
 
-    // False, changing nothing, when the key is already there. The entry lasts while bundleFile
-    // stays as it is now.
-    bool addMeshSkinData(const std::string& key, const SkinData& skinData, const std::string& bundleFile = {});
+    // False, changing nothing, when the key is already there. The entry lasts while the bundle
+    // stays as it was read.
+    bool addMeshSkinData(const std::string& key, const SkinData& skinData,
+                         const FileStampedEntries::File& bundleFile = {});
     // The stored data, or null; null also when the bundle changed and files were purged since.
     // Skins keep their own copies of the bones, so a dropped entry frees nothing they use.
     const SkinData* getMeshSkinData(const std::string& key);

@@ -118,6 +118,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
 
     if (MissingFileLog::reportIfMissing(path, kAskedBy))
         return false;
+    const FileStampedEntries::File modelFile = FileStampedEntries::File::now(fullPath);
     const std::string directory = model_path::directoryOf(fullPath);
     ObjLoader::shapes_t shapes;
     if (const std::string error = ObjLoader::LoadObj(shapes, fullPath.c_str(), directory.c_str()); !error.empty())
@@ -134,7 +135,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
     setMesh(mesh);
 
     // Only the first shape's texture is used, for the whole mesh.
-    std::string textureFile;
+    FileStampedEntries::File textureFile;
     if (!shapes.shapes.empty())
     {
         const std::string& name = shapes.shapes.front().material.diffuse_texname;
@@ -143,14 +144,14 @@ bool Sprite3D::loadFromObj(const std::string& path)
         else if (const std::string texturePath = utils::resolveInsideReadableFolders(directory, name);
                  !texturePath.empty())
         {
+            textureFile = FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(texturePath));
             setTexture(texturePath);
-            textureFile = FileUtils::getInstance()->fullPathForFilename(texturePath);
         }
     }
     genGLProgramState();
     if (_texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, fullPath, textureFile);
-    MeshCache::getInstance()->addMesh(key, _mesh, fullPath);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
+    MeshCache::getInstance()->addMesh(key, _mesh, modelFile);
     return true;
 }
 
@@ -172,6 +173,7 @@ bool Sprite3D::loadFromC3x(const std::string& path)
     Bundle3D* bundle = Bundle3D::getInstance();
     if (!bundle->load(fullPath))
         return refuse(path, bundle->getError());
+    const FileStampedEntries::File modelFile = bundle->getOpenFile();
     MeshData meshData;
     if (!bundle->loadMeshData("", &meshData))
         return refuse(path, bundle->getError().empty() ? "it has no mesh record" : bundle->getError());
@@ -191,8 +193,9 @@ bool Sprite3D::loadFromC3x(const std::string& path)
     genGLProgramState();
     if (hasMaterial && _texture != nullptr)
         Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(
-            key, _texture, fullPath, FileUtils::getInstance()->fullPathForFilename(materialData.texturePath));
-    MeshCache::getInstance()->addMesh(key, _mesh, fullPath);
+            key, _texture, modelFile,
+            FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(materialData.texturePath)));
+    MeshCache::getInstance()->addMesh(key, _mesh, modelFile);
     return true;
 }
 

@@ -39,15 +39,16 @@ Sprite3DMaterialCache::~Sprite3DMaterialCache()
     }
 }
 
-bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex, const std::string& modelFile,
-                                                const std::string& textureFile)
+bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex,
+                                                const FileStampedEntries::File& modelFile,
+                                                const FileStampedEntries::File& textureFile)
 {
     if (_materials.count(key) != 0)
         return false;
     if (tex != nullptr)
         tex->retain();
     _materials.emplace(key, tex);
-    _stamps.stamp(key, {modelFile, textureFile});
+    _stamps.stampAsRead(key, {modelFile, textureFile});
     return true;
 }
 

@@ -19,9 +19,9 @@ public:
     static void destroyInstance();
 
     // False, changing nothing, when the key is already there. The entry lasts while the model
-    // and texture files stay as they are now.
-    bool addSprite3DMaterial(const std::string& key, Texture2D* tex, const std::string& modelFile = {},
-                             const std::string& textureFile = {});
+    // and texture files stay as they were read.
+    bool addSprite3DMaterial(const std::string& key, Texture2D* tex, const FileStampedEntries::File& modelFile = {},
+                             const FileStampedEntries::File& textureFile = {});
     // Null also when a file of the entry changed and files were purged since it was stored.
     Texture2D* getSprite3DMaterial(const std::string& key);
     size_t size() const { return _materials.size(); }

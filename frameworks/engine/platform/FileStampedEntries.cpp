@@ -3,15 +3,23 @@
 namespace tesmo
 {
 
+FileStampedEntries::File FileStampedEntries::File::now(const std::string& fullPath)
+{
+    return {fullPath, fullPath.empty() ? FileStamp() : FileStamp::of(fullPath)};
+}
+
 void FileStampedEntries::stamp(const std::string& key, const std::vector<std::string>& fullPaths)
 {
-    std::vector<StampedFile> files;
+    std::vector<File> files;
     files.reserve(fullPaths.size());
     for (const std::string& fullPath : fullPaths)
-    {
-        if (!fullPath.empty())
-            files.push_back({fullPath, FileStamp::of(fullPath)});
-    }
+        files.push_back(File::now(fullPath));
+    stampAsRead(key, std::move(files));
+}
+
+void FileStampedEntries::stampAsRead(const std::string& key, std::vector<File> files)
+{
+    std::erase_if(files, [](const File& file) { return file.fullPath.empty(); });
     _entries.insert_or_assign(key, std::move(files));
 }
 
@@ -21,7 +29,7 @@ std::vector<std::string> FileStampedEntries::changedEntries()
     for (auto entry = _entries.begin(); entry != _entries.end();)
     {
         bool same = true;
-        for (const StampedFile& file : entry->second)
+        for (const File& file : entry->second)
             same = same && FileStamp::of(file.fullPath) == file.stamp;
         if (same)
         {

@@ -21,8 +21,21 @@ public:
     // Called by FileUtils::purgeCachedEntries, on any thread.
     static void notePurge() { s_purges.fetch_add(1, std::memory_order_relaxed); }
 
+    // A file as it was when an entry was read from it; no path, no file.
+    struct File
+    {
+        std::string fullPath;
+        FileStamp stamp;
+
+        // The file as it is now.
+        static File now(const std::string& fullPath);
+    };
+
     // Stamps the files of the entry under key as they are now, replacing its earlier stamps.
     void stamp(const std::string& key, const std::vector<std::string>& fullPaths);
+    // The same with stamps taken before the files were read, so that a file written while it
+    // was read, or read before and kept, is not taken for the one stored.
+    void stampAsRead(const std::string& key, std::vector<File> files);
     void forget(const std::string& key) { _entries.erase(key); }
     void clear() { _entries.clear(); }
     // The keys whose files changed since they were stamped, once per purge; each is forgotten
@@ -38,16 +51,10 @@ public:
     }
 
 private:
-    struct StampedFile
-    {
-        std::string fullPath;
-        FileStamp stamp;
-    };
-
     std::vector<std::string> changedEntries();
 
     static inline std::atomic<unsigned> s_purges{0};
-    std::unordered_map<std::string, std::vector<StampedFile>> _entries;
+    std::unordered_map<std::string, std::vector<File>> _entries;
     unsigned _purgesSeen = s_purges.load(std::memory_order_relaxed);
 };
 

@@ -11,10 +11,16 @@ CDLongAudioSource::CDLongAudioSource() = default;
 
 CDLongAudioSource::~CDLongAudioSource() = default;
 
+bool CDLongAudioSource::isLoaded(const std::string& filePath)
+{
+    if (!_fileStamp.takeChanged().empty())
+        _fileChanged = true;
+    return !_fileChanged && _state == kLASStateLoaded && filePath == _filePath;
+}
+
 void CDLongAudioSource::load(const std::string& filePath)
 {
-    const bool fileChanged = !_fileStamp.takeChanged().empty();
-    if (!fileChanged && isLoaded(filePath))
+    if (isLoaded(filePath))
     {
         pause();
         rewind();
@@ -25,6 +31,7 @@ void CDLongAudioSource::load(const std::string& filePath)
         _filePath = filePath;
         const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
         _player = tesmo::AudioPlayer::createWithContentsOfFile(path);
+        _fileChanged = false;
         _fileStamp.clear();
         _fileStamp.stamp(filePath, {path});
         if (_player)
