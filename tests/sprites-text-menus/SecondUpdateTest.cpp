@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "sprites-text-menus/FontAtlas.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Sprite.h"
@@ -206,6 +207,17 @@ TEST_P(EveryFileKeyedCache, AFileChangedWithoutAPurgeIsNotLookedAt)
     EXPECT_EQ(widthOfMade(kind), (this->*kind.expectedWidth)(1));
     FileUtils::getInstance()->purgeCachedEntries();
     EXPECT_EQ(widthOfMade(kind), (this->*kind.expectedWidth)(2));
+}
+
+TEST_F(SecondUpdateTest, ATextureReloadedFromItsRewrittenFileIsKeptByTheNextPurge)
+{
+    writePicture(1, true);
+    Texture2D* texture = static_cast<Sprite*>(makeSprite())->getTexture();
+    writePicture(2, false);
+    ASSERT_TRUE(Director::getInstance()->getTextureCache()->reloadTexture("img/p.png"));
+    EXPECT_EQ(texture->getPixelsWide(), 16);
+    FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(static_cast<Sprite*>(makeSprite())->getTexture(), texture) << "the reload stamped the file it read";
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondUpdate, EveryFileKeyedCache, ::testing::ValuesIn(kKinds),
