@@ -116,7 +116,38 @@ TEST_F(ModelUpdateTest, AModelChangedWithoutAPurgeIsNotReadAgainAndAPurgeOfNothi
     expectUpdate(shownBy(second, Animation3D::getOrCreate(path)), 2);
     mesh = second->getMesh();
     FileUtils::getInstance()->purgeCachedEntries();
-    EXPECT_EQ(Sprite3D::create(path)->getMesh(), mesh);
+    Sprite3D* again = Sprite3D::create(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getMesh(), mesh);
+    expectUpdate(shownBy(again, Animation3D::getOrCreate(path)), 2);
+}
+
+TEST_F(ModelUpdateTest, ATextureWrittenAgainInPlaceShowsOnNewSpritesOfTheSameModel)
+{
+    writeTexture("a.png");
+    const std::string path = writeUpdate(1, true);
+    Sprite3D* first = Sprite3D::create(path);
+    ASSERT_NE(first, nullptr);
+    first->retain();
+    ASSERT_EQ(first->getTexture()->getPixelsWide(), 2);
+
+    PngSpec spec;
+    spec.width = 4;
+    spec.height = 1;
+    spec.colourType = PNG_COLOR_TYPE_RGBA;
+    spec.rows = {std::vector<uint8_t>(16, 255)};
+    const Bytes png = pngFile(spec);
+    write("a.png", std::string(png.begin(), png.end()));
+    FileUtils::getInstance()->purgeCachedEntries();
+    for (int made = 0; made < 2; ++made)
+    {
+        Sprite3D* sprite = Sprite3D::create(path);
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->getTexture(), nullptr) << made;
+        EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 4) << made;
+    }
+    EXPECT_EQ(first->getTexture()->getPixelsWide(), 2);
+    first->release();
 }
 
 } // namespace

@@ -51,13 +51,13 @@ Mesh* MeshCache::getMesh(const std::string& key)
     return found == _meshes.end() ? nullptr : found->second;
 }
 
-bool MeshCache::addMesh(const std::string& key, Mesh* mesh, const FileStampedEntries::File& modelFile)
+bool MeshCache::addMesh(const std::string& key, Mesh* mesh, std::vector<FileStampedEntries::File> modelFiles)
 {
     if (mesh == nullptr || _meshes.count(key) != 0)
         return false;
     mesh->retain();
     _meshes.emplace(key, mesh);
-    _stamps.stampAsRead(key, {modelFile});
+    _stamps.stampAsRead(key, std::move(modelFiles));
     return true;
 }
 

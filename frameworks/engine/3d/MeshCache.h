@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -20,9 +21,9 @@ public:
 
     // Null also when the model file changed since its mesh was stored and files were purged since.
     Mesh* getMesh(const std::string& key);
-    // False, changing nothing, when the key is already there. The entry lasts while the model
-    // file stays as it was read.
-    bool addMesh(const std::string& key, Mesh* mesh, const FileStampedEntries::File& modelFile = {});
+    // False, changing nothing, when the key is already there. The entry lasts while the files
+    // of the model (the model and its texture, which a cached mesh is shown with) stay as read.
+    bool addMesh(const std::string& key, Mesh* mesh, std::vector<FileStampedEntries::File> modelFiles = {});
     size_t size() const { return _meshes.size(); }
 
     ~MeshCache();

@@ -151,7 +151,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
     genGLProgramState();
     if (_texture != nullptr)
         Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
-    MeshCache::getInstance()->addMesh(key, _mesh, modelFile);
+    MeshCache::getInstance()->addMesh(key, _mesh, {modelFile, textureFile});
     return true;
 }
 
@@ -188,14 +188,15 @@ bool Sprite3D::loadFromC3x(const std::string& path)
     MaterialData materialData;
     // The skin request may have opened another bundle: the material is read from this one.
     const bool hasMaterial = bundle->load(fullPath) && bundle->loadMaterialData("", &materialData);
+    const FileStampedEntries::File textureFile =
+        hasMaterial ? FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(materialData.texturePath))
+                    : FileStampedEntries::File();
     if (hasMaterial)
         setTexture(materialData.texturePath);
     genGLProgramState();
     if (hasMaterial && _texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(
-            key, _texture, modelFile,
-            FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(materialData.texturePath)));
-    MeshCache::getInstance()->addMesh(key, _mesh, modelFile);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
+    MeshCache::getInstance()->addMesh(key, _mesh, {modelFile, textureFile});
     return true;
 }
 

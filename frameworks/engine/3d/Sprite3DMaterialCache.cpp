@@ -43,6 +43,7 @@ bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2
                                                 const FileStampedEntries::File& modelFile,
                                                 const FileStampedEntries::File& textureFile)
 {
+    dropChangedFiles();
     if (_materials.count(key) != 0)
         return false;
     if (tex != nullptr)
@@ -54,6 +55,13 @@ bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2
 
 Texture2D* Sprite3DMaterialCache::getSprite3DMaterial(const std::string& key)
 {
+    dropChangedFiles();
+    const auto found = _materials.find(key);
+    return found == _materials.end() ? nullptr : found->second;
+}
+
+void Sprite3DMaterialCache::dropChangedFiles()
+{
     for (const std::string& changed : _stamps.takeChanged())
     {
         if (const auto stale = _materials.find(changed); stale != _materials.end())
@@ -63,8 +71,6 @@ Texture2D* Sprite3DMaterialCache::getSprite3DMaterial(const std::string& key)
             _materials.erase(stale);
         }
     }
-    const auto found = _materials.find(key);
-    return found == _materials.end() ? nullptr : found->second;
 }
 
 } // namespace tesmo

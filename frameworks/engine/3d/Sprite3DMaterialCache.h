@@ -32,6 +32,9 @@ public:
 
 private:
     Sprite3DMaterialCache();
+    // After a purge: drops the materials whose files changed, before a look or an add (which a
+    // stale entry would refuse).
+    void dropChangedFiles();
 
     std::unordered_map<std::string, Texture2D*> _materials;
     FileStampedEntries _stamps;
