@@ -268,6 +268,8 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
 Texture2D* TextureCache::textureForResult(const ImageInfo& result)
 {
     const std::string& filename = result.request->filename;
+    // A purge may have come while the loader read the file.
+    dropChangedFiles();
     const auto cached = _textures.find(filename);
     if (cached != _textures.end() && cached->second != nullptr)
         return cached->second;
