@@ -1,12 +1,14 @@
-// Textures on the main thread: a 1024 × 1024 PNG decoded and uploaded, the upload alone, and the
-// main thread's time per frame while 100 images load on the loader thread (one upload per frame).
-// Runs on an offscreen GL surface (SDL's offscreen driver unless another is chosen).
+// Textures on the main thread: a 1024 × 1024 PNG decoded and uploaded, the upload alone, the
+// main thread's time per frame while 100 images load on the loader thread (one upload per frame),
+// and a cached texture asked for again, before and after a purge of the file names. Runs on an
+// offscreen GL surface (SDL's offscreen driver unless another is chosen).
 
 #include "core/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/PoolManager.h"
 #include "core/Scheduler.h"
+#include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/PNGCodec.h"
 #include "platform/linux/GLSurface.h"
@@ -213,5 +215,52 @@ BENCHMARK(BM_MainThreadFramesWhile100ImagesLoad)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// A texture asked for again by its full path: the look every sprite of a cached picture makes, in
+// which the file stamps cost one comparison while no purge came.
+void BM_CachedTextureAskedAgain(benchmark::State& state)
+{
+    if (tesmo::bench::sharedSurface() == nullptr)
+    {
+        state.SkipWithError("no GL surface");
+        return;
+    }
+    const ImageFolder folder;
+    auto* cache = new tesmo::TextureCache();
+    for (const std::string& path : folder.paths())
+        cache->addImage(path);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(cache->addImage(folder.paths()[next]));
+        next = (next + 1) % folder.paths().size();
+    }
+    cache->release();
+    clearAutoreleased();
+}
+BENCHMARK(BM_CachedTextureAskedAgain)->Unit(benchmark::kNanosecond);
+
+// The first look after FileUtils::purgeCachedEntries, which compares the stamps of all 100 cached
+// textures' files once.
+void BM_FirstTextureLookAfterAPurge(benchmark::State& state)
+{
+    if (tesmo::bench::sharedSurface() == nullptr)
+    {
+        state.SkipWithError("no GL surface");
+        return;
+    }
+    const ImageFolder folder;
+    auto* cache = new tesmo::TextureCache();
+    for (const std::string& path : folder.paths())
+        cache->addImage(path);
+    for (auto _ : state)
+    {
+        tesmo::FileUtils::getInstance()->purgeCachedEntries();
+        benchmark::DoNotOptimize(cache->addImage(folder.paths().front()));
+    }
+    cache->release();
+    clearAutoreleased();
+}
+BENCHMARK(BM_FirstTextureLookAfterAPurge)->Unit(benchmark::kMicrosecond);
 
 } // namespace

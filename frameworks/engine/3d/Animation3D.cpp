@@ -81,7 +81,7 @@ Animation3D* Animation3D::getOrCreate(const std::string& filename, const std::st
     }
     auto* animation = new Animation3D();
     animation->init(data);
-    Animation3DCache::getInstance()->addAnimation(key, animation);
+    Animation3DCache::getInstance()->addAnimation(key, animation, bundle->getOpenFile());
     animation->autorelease();
     return animation;
 }

@@ -36,16 +36,27 @@ Animation3DCache::~Animation3DCache()
         animation->release();
 }
 
-void Animation3DCache::addAnimation(const std::string& key, Animation3D* animation)
+void Animation3DCache::addAnimation(const std::string& key, Animation3D* animation,
+                                    const FileStampedEntries::File& bundleFile)
 {
     if (animation == nullptr || _animations.count(key) != 0)
         return;
     animation->retain();
     _animations.emplace(key, animation);
+    _stamps.stampAsRead(key, {bundleFile});
 }
 
-Animation3D* Animation3DCache::getAnimation(const std::string& key) const
+Animation3D* Animation3DCache::getAnimation(const std::string& key)
 {
+    // Animates running on a changed bundle's animation keep it.
+    for (const std::string& changed : _stamps.takeChanged())
+    {
+        if (const auto stale = _animations.find(changed); stale != _animations.end())
+        {
+            stale->second->release();
+            _animations.erase(stale);
+        }
+    }
     const auto found = _animations.find(key);
     return found == _animations.end() ? nullptr : found->second;
 }

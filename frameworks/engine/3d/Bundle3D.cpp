@@ -77,8 +77,14 @@ void Bundle3D::clear()
 
 bool Bundle3D::load(const std::string& path)
 {
+    for (const std::string& changed : _openStamp.takeChanged())
+    {
+        if (changed == _path)
+            _path.clear();
+    }
     if (!path.empty() && path == _path)
         return true;
+    const FileStampedEntries::File file = FileStampedEntries::File::now(path);
     getModelRelativePath(path);
     _error = "its name ends in neither \".c3b\" nor \".c3t\"";
 
@@ -95,6 +101,9 @@ bool Bundle3D::load(const std::string& path)
         loaded = loadBinary(path);
     }
     _path = loaded ? path : std::string();
+    _openFile = loaded ? file : FileStampedEntries::File();
+    _openStamp.clear();
+    _openStamp.stampAsRead(_path, {_openFile});
     return loaded;
 }
 

@@ -6,6 +6,7 @@
 #include "3d/MeshData.h"
 #include "3d/SkinData.h"
 #include "core/Data.h"
+#include "platform/FileStampedEntries.h"
 
 #include <rapidjson/document.h>
 
@@ -27,8 +28,12 @@ public:
     static Bundle3D* getInstance();
     static void destroyInstance();
 
-    // True at once when the path is the open bundle.
+    // True at once when the path is the open bundle (unless it changed and files were purged
+    // since it was read).
     bool load(const std::string& path);
+    // The open bundle's full path and its stamp from before it was read: what the caches built
+    // from it are stamped with, so that they go when it changed.
+    const FileStampedEntries::File& getOpenFile() const { return _openFile; }
     bool loadMeshData(const std::string& id, MeshData* meshdata);
     bool loadSkinData(const std::string& id, SkinData* skindata);
     bool loadMaterialData(const std::string& id, MaterialData* materialdata);
@@ -88,6 +93,9 @@ protected:
     std::string _modelRelativePath;
     std::string _modelDirectory;
     std::string _path;
+    // The open bundle as it was read; after a purge, a changed one is read again.
+    FileStampedEntries::File _openFile;
+    FileStampedEntries _openStamp;
     std::string _error;
 
     std::unique_ptr<char[]> _jsonBuffer;

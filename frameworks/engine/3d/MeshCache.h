@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/FileStampedEntries.h"
+
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -16,9 +19,11 @@ public:
     // Releases every mesh while the GL context that owns their buffers still lives.
     static void destroyInstance();
 
-    Mesh* getMesh(const std::string& key) const;
-    // False, changing nothing, when the key is already there.
-    bool addMesh(const std::string& key, Mesh* mesh);
+    // Null also when the model file changed since its mesh was stored and files were purged since.
+    Mesh* getMesh(const std::string& key);
+    // False, changing nothing, when the key is already there. The entry lasts while the files
+    // of the model (the model and its texture, which a cached mesh is shown with) stay as read.
+    bool addMesh(const std::string& key, Mesh* mesh, std::vector<FileStampedEntries::File> modelFiles = {});
     size_t size() const { return _meshes.size(); }
 
     ~MeshCache();
@@ -29,6 +34,7 @@ private:
     MeshCache();
 
     std::unordered_map<std::string, Mesh*> _meshes;
+    FileStampedEntries _stamps;
 };
 
 } // namespace tesmo

@@ -52,6 +52,7 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
     const std::string key = FileUtils::getInstance()->fullPathForFilename(filename) + "#" + name;
     const SkinData* cached = MeshSkinDataCache::getInstance()->getMeshSkinData(key);
     SkinData loaded;
+    FileStampedEntries::File bundleFile;
     if (cached == nullptr)
     {
         Bundle3D* bundle = Bundle3D::getInstance();
@@ -63,6 +64,7 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
                 MissingFileLog::reportRefused(filename, "MeshSkin", bundle->getError());
             return nullptr;
         }
+        bundleFile = bundle->getOpenFile();
     }
     const SkinData& data = cached != nullptr ? *cached : loaded;
     if (data.skinBoneNames.size() > static_cast<size_t>(kMaxSkinBones))
@@ -77,7 +79,7 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
     if (!skin->initFromSkinData(data))
         return autoreleasedOrNull(skin, false);
     if (cached == nullptr)
-        MeshSkinDataCache::getInstance()->addMeshSkinData(key, loaded);
+        MeshSkinDataCache::getInstance()->addMeshSkinData(key, loaded, bundleFile);
     return autoreleasedOrNull(skin, true);
 }
 

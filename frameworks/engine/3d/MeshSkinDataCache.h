@@ -1,6 +1,7 @@
 #pragma once
 
 #include "3d/SkinData.h"
+#include "platform/FileStampedEntries.h"
 
 #include <string>
 #include <unordered_map>
@@ -16,10 +17,13 @@ public:
     static MeshSkinDataCache* getInstance();
     static void destroyInstance();
 
-    // False, changing nothing, when the key is already there.
-    bool addMeshSkinData(const std::string& key, const SkinData& skinData);
-    // The stored data, or null.
-    const SkinData* getMeshSkinData(const std::string& key) const;
+    // False, changing nothing, when the key is already there. The entry lasts while the bundle
+    // stays as it was read.
+    bool addMeshSkinData(const std::string& key, const SkinData& skinData,
+                         const FileStampedEntries::File& bundleFile = {});
+    // The stored data, or null; null also when the bundle changed and files were purged since.
+    // Skins keep their own copies of the bones, so a dropped entry frees nothing they use.
+    const SkinData* getMeshSkinData(const std::string& key);
     size_t size() const { return _skinData.size(); }
 
     ~MeshSkinDataCache() = default;
@@ -30,6 +34,7 @@ private:
     MeshSkinDataCache();
 
     std::unordered_map<std::string, SkinData> _skinData;
+    FileStampedEntries _stamps;
 };
 
 } // namespace tesmo

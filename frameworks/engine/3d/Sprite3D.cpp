@@ -118,6 +118,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
 
     if (MissingFileLog::reportIfMissing(path, kAskedBy))
         return false;
+    const FileStampedEntries::File modelFile = FileStampedEntries::File::now(fullPath);
     const std::string directory = model_path::directoryOf(fullPath);
     ObjLoader::shapes_t shapes;
     if (const std::string error = ObjLoader::LoadObj(shapes, fullPath.c_str(), directory.c_str()); !error.empty())
@@ -134,6 +135,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
     setMesh(mesh);
 
     // Only the first shape's texture is used, for the whole mesh.
+    FileStampedEntries::File textureFile;
     if (!shapes.shapes.empty())
     {
         const std::string& name = shapes.shapes.front().material.diffuse_texname;
@@ -141,12 +143,15 @@ bool Sprite3D::loadFromObj(const std::string& path)
             setTexture(directory);
         else if (const std::string texturePath = utils::resolveInsideReadableFolders(directory, name);
                  !texturePath.empty())
+        {
+            textureFile = FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(texturePath));
             setTexture(texturePath);
+        }
     }
     genGLProgramState();
     if (_texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture);
-    MeshCache::getInstance()->addMesh(key, _mesh);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
+    MeshCache::getInstance()->addMesh(key, _mesh, {modelFile, textureFile});
     return true;
 }
 
@@ -168,6 +173,7 @@ bool Sprite3D::loadFromC3x(const std::string& path)
     Bundle3D* bundle = Bundle3D::getInstance();
     if (!bundle->load(fullPath))
         return refuse(path, bundle->getError());
+    const FileStampedEntries::File modelFile = bundle->getOpenFile();
     MeshData meshData;
     if (!bundle->loadMeshData("", &meshData))
         return refuse(path, bundle->getError().empty() ? "it has no mesh record" : bundle->getError());
@@ -182,12 +188,15 @@ bool Sprite3D::loadFromC3x(const std::string& path)
     MaterialData materialData;
     // The skin request may have opened another bundle: the material is read from this one.
     const bool hasMaterial = bundle->load(fullPath) && bundle->loadMaterialData("", &materialData);
+    const FileStampedEntries::File textureFile =
+        hasMaterial ? FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(materialData.texturePath))
+                    : FileStampedEntries::File();
     if (hasMaterial)
         setTexture(materialData.texturePath);
     genGLProgramState();
     if (hasMaterial && _texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture);
-    MeshCache::getInstance()->addMesh(key, _mesh);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
+    MeshCache::getInstance()->addMesh(key, _mesh, {modelFile, textureFile});
     return true;
 }
 

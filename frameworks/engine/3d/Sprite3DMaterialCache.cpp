@@ -39,20 +39,38 @@ Sprite3DMaterialCache::~Sprite3DMaterialCache()
     }
 }
 
-bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex)
+bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex,
+                                                const FileStampedEntries::File& modelFile,
+                                                const FileStampedEntries::File& textureFile)
 {
+    dropChangedFiles();
     if (_materials.count(key) != 0)
         return false;
     if (tex != nullptr)
         tex->retain();
     _materials.emplace(key, tex);
+    _stamps.stampAsRead(key, {modelFile, textureFile});
     return true;
 }
 
-Texture2D* Sprite3DMaterialCache::getSprite3DMaterial(const std::string& key) const
+Texture2D* Sprite3DMaterialCache::getSprite3DMaterial(const std::string& key)
 {
+    dropChangedFiles();
     const auto found = _materials.find(key);
     return found == _materials.end() ? nullptr : found->second;
+}
+
+void Sprite3DMaterialCache::dropChangedFiles()
+{
+    for (const std::string& changed : _stamps.takeChanged())
+    {
+        if (const auto stale = _materials.find(changed); stale != _materials.end())
+        {
+            if (stale->second != nullptr)
+                stale->second->release();
+            _materials.erase(stale);
+        }
+    }
 }
 
 } // namespace tesmo

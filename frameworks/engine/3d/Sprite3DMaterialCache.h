@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStampedEntries.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -16,9 +18,12 @@ public:
     // Releases every texture before the texture cache and the GL context go.
     static void destroyInstance();
 
-    // False, changing nothing, when the key is already there.
-    bool addSprite3DMaterial(const std::string& key, Texture2D* tex);
-    Texture2D* getSprite3DMaterial(const std::string& key) const;
+    // False, changing nothing, when the key is already there. The entry lasts while the model
+    // and texture files stay as they were read.
+    bool addSprite3DMaterial(const std::string& key, Texture2D* tex, const FileStampedEntries::File& modelFile = {},
+                             const FileStampedEntries::File& textureFile = {});
+    // Null also when a file of the entry changed and files were purged since it was stored.
+    Texture2D* getSprite3DMaterial(const std::string& key);
     size_t size() const { return _materials.size(); }
 
     ~Sprite3DMaterialCache();
@@ -27,8 +32,12 @@ public:
 
 private:
     Sprite3DMaterialCache();
+    // After a purge: drops the materials whose files changed, before a look or an add (which a
+    // stale entry would refuse).
+    void dropChangedFiles();
 
     std::unordered_map<std::string, Texture2D*> _materials;
+    FileStampedEntries _stamps;
 };
 
 } // namespace tesmo

@@ -1,6 +1,7 @@
 #include "platform/FileUtils.h"
 
 #include "core/Log.h"
+#include "platform/FileStampedEntries.h"
 #include "platform/ios/FileUtilsApple.h"
 
 #include <minizip/unzip.h>
@@ -197,6 +198,8 @@ bool FileUtils::init()
 void FileUtils::purgeCachedEntries()
 {
     clearCache();
+    // Updated files may now lie under names the caches hold: they look at their files again.
+    FileStampedEntries::notePurge();
 }
 
 // ---- the full-path cache ----

@@ -35,7 +35,8 @@ public:
 
     virtual ~FileUtils();
 
-    // Forgets every cached full path.
+    // Forgets every cached full path; the caches keyed on files look at their files again
+    // (FileStampedEntries), so that files an update wrote over old ones show.
     virtual void purgeCachedEntries();
     // A snapshot of the cached full paths by requested name; safe while the loader resolves.
     std::unordered_map<std::string, std::string> getFullPathCache() const;

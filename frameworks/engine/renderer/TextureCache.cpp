@@ -64,6 +64,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
     const std::string fullPath = fullPathOf(path);
     if (fullPath.empty())
         return nullptr;
+    dropChangedFiles();
     const auto cached = _textures.find(fullPath);
     if (cached != _textures.end() && cached->second != nullptr)
         return cached->second;
@@ -78,6 +79,7 @@ Texture2D* TextureCache::addImage(const std::string& path)
         if (texture->initWithImage(image))
         {
             storeTexture(fullPath, texture);
+            _stamps.stamp(fullPath, {fullPath});
         }
         else
         {
@@ -137,6 +139,7 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 void TextureCache::addImageAsync(const std::string& path, const Callback& callback)
 {
     const std::string fullPath = fullPathOf(path);
+    dropChangedFiles();
     const auto cached = _textures.find(fullPath);
     if (cached != _textures.end() && cached->second != nullptr)
     {
@@ -265,6 +268,8 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
 Texture2D* TextureCache::textureForResult(const ImageInfo& result)
 {
     const std::string& filename = result.request->filename;
+    // A purge may have come while the loader read the file.
+    dropChangedFiles();
     const auto cached = _textures.find(filename);
     if (cached != _textures.end() && cached->second != nullptr)
         return cached->second;
@@ -279,6 +284,7 @@ Texture2D* TextureCache::textureForResult(const ImageInfo& result)
             return nullptr;
         }
         storeTexture(filename, texture);
+        _stamps.stamp(filename, {filename});
         // The cache keeps the creation reference; the callback's lasts this frame.
         texture->retain();
         texture->autorelease();
@@ -331,6 +337,8 @@ bool TextureCache::reloadTexture(const std::string& fileName)
     auto* image = new Image();
     const bool reloaded = image->initWithImageFile(fullPath) && cached->second->initWithImage(image);
     image->release();
+    if (reloaded)
+        _stamps.stamp(fullPath, {fullPath});
     return reloaded;
 }
 
@@ -372,6 +380,7 @@ void TextureCache::removeAllTextures()
         std::lock_guard<std::mutex> lock(_texturesMutex);
         removed.swap(_textures);
     }
+    _stamps.clear();
     for (auto& [key, texture] : removed)
     {
         if (texture != nullptr)
@@ -389,6 +398,7 @@ void TextureCache::removeUnusedTextures()
             if (entry->second != nullptr && entry->second->getReferenceCount() == 1)
             {
                 unused.push_back(entry->second);
+                _stamps.forget(entry->first);
                 entry = _textures.erase(entry);
             }
             else
@@ -410,12 +420,22 @@ void TextureCache::storeTexture(const std::string& key, Texture2D* texture)
 void TextureCache::eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator entry)
 {
     Texture2D* texture = entry->second;
+    _stamps.forget(entry->first);
     {
         std::lock_guard<std::mutex> lock(_texturesMutex);
         _textures.erase(entry);
     }
     if (texture != nullptr)
         texture->release();
+}
+
+void TextureCache::dropChangedFiles()
+{
+    for (const std::string& key : _stamps.takeChanged())
+    {
+        if (const auto found = _textures.find(key); found != _textures.end())
+            eraseTexture(found);
+    }
 }
 
 void TextureCache::waitForQuit()

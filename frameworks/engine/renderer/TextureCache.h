@@ -2,6 +2,7 @@
 
 #include "core/Ref.h"
 #include "platform/FileStamp.h"
+#include "platform/FileStampedEntries.h"
 
 #include <condition_variable>
 #include <deque>
@@ -117,6 +118,8 @@ private:
     Texture2D* textureForResult(const ImageInfo& result);
     void storeTexture(const std::string& key, Texture2D* texture);
     void eraseTexture(std::unordered_map<std::string, Texture2D*>::iterator entry);
+    // Drops the textures whose files changed, after a purge; main thread only.
+    void dropChangedFiles();
     void scheduleDelivery();
     void unscheduleDelivery();
     void discardPendingWork();
@@ -144,6 +147,8 @@ private:
     mutable std::mutex _texturesMutex;
     // Files that failed to decode, by full path; main thread only.
     std::unordered_map<std::string, FileStamp> _undecodable;
+    // The files of the textures loaded from files; main thread only.
+    FileStampedEntries _stamps;
     // Where the per-frame delivery is scheduled, retained while it is.
     Scheduler* _deliveryScheduler = nullptr;
 };

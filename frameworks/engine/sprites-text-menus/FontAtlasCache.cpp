@@ -3,14 +3,18 @@
 #include "core/Director.h"
 #include "core/NumericConversions.h"
 #include "core/StringUtils.h"
+#include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
+#include "sprites-text-menus/BMFontConfiguration.h"
+#include "sprites-text-menus/CharMapList.h"
 #include "sprites-text-menus/FontAtlas.h"
 #include "sprites-text-menus/FontCharMap.h"
 #include "sprites-text-menus/FontFNT.h"
 #include "sprites-text-menus/FontFreeType.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tesmo
@@ -47,10 +51,40 @@ std::unordered_map<std::string, FontAtlas*>& atlasMap()
     return atlases;
 }
 
-// The cached atlas of the name, retained for the caller, else a new one stored under it.
-template<class MakeAtlas>
-FontAtlas* shareOrCreate(const std::string& name, const MakeAtlas& makeAtlas)
+// The files each cached atlas was made from, by name.
+FileStampedEntries& atlasStamps()
 {
+    static FileStampedEntries stamps;
+    return stamps;
+}
+
+// Atlases taken out of the map because their files changed, still held by labels that show them
+// and give them back through releaseFontAtlas.
+std::unordered_set<FontAtlas*>& retiredAtlases()
+{
+    static std::unordered_set<FontAtlas*> retired;
+    return retired;
+}
+
+void retireChangedAtlases()
+{
+    auto& atlases = atlasMap();
+    for (const std::string& name : atlasStamps().takeChanged())
+    {
+        if (const auto found = atlases.find(name); found != atlases.end())
+        {
+            retiredAtlases().insert(found->second);
+            atlases.erase(found);
+        }
+    }
+}
+
+// The cached atlas of the name, retained for the caller, else a new one stored under it and
+// stamped with the files sourceFiles names once it is made.
+template<class MakeAtlas, class SourceFiles>
+FontAtlas* shareOrCreate(const std::string& name, const MakeAtlas& makeAtlas, const SourceFiles& sourceFiles)
+{
+    retireChangedAtlases();
     auto& atlases = atlasMap();
     const auto found = atlases.find(name);
     if (found != atlases.end())
@@ -60,8 +94,16 @@ FontAtlas* shareOrCreate(const std::string& name, const MakeAtlas& makeAtlas)
     }
     FontAtlas* atlas = makeAtlas();
     if (atlas != nullptr)
+    {
         atlases[name] = atlas;
+        atlasStamps().stamp(name, sourceFiles());
+    }
     return atlas;
+}
+
+std::vector<std::string> noFiles()
+{
+    return {};
 }
 
 // The cache name of a font known by key (a resolved file, perhaps with settings appended).
@@ -98,7 +140,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
                              return atlasOf(FontFreeType::create(config.fontFilePath, static_cast<float>(fontSize),
                                                                  config.glyphs, customGlyphs, useDistanceField,
                                                                  config.outlineSize));
-                         });
+                         },
+                         [&] { return std::vector<std::string>{Font::resolvedFile(config.fontFilePath)}; });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
@@ -109,13 +152,26 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
         key += StringUtils::format("_offset_%g_%g", static_cast<double>(imageOffset.x),
                                    static_cast<double>(imageOffset.y));
     return shareOrCreate(nameFor(key, 0, GlyphCollection::CUSTOM, false),
-                         [&] { return atlasOf(FontFNT::create(fontFileName, imageOffset)); });
+                         [&] { return atlasOf(FontFNT::create(fontFileName, imageOffset)); },
+                         [&]
+                         {
+                             const BMFontConfiguration* configuration = FNTConfigLoadFile(fontFileName);
+                             const std::string page = configuration != nullptr ? configuration->getAtlasName() : "";
+                             return std::vector<std::string>{Font::resolvedFile(fontFileName),
+                                                             page.empty() ? page : Font::resolvedFile(page)};
+                         });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
 {
     return shareOrCreate(generateFontName(plistFile, 0, GlyphCollection::CUSTOM, false),
-                         [&] { return atlasOf(FontCharMap::create(plistFile)); });
+                         [&] { return atlasOf(FontCharMap::create(plistFile)); },
+                         [&]
+                         {
+                             const std::optional<CharMapList> list = CharMapList::read(plistFile, "FontAtlasCache");
+                             return std::vector<std::string>{
+                                 Font::resolvedFile(plistFile), list ? Font::resolvedFile(list->imagePath) : ""};
+                         });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
@@ -125,7 +181,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
     const std::string key =
         StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
     return shareOrCreate(nameFor(key, 0, GlyphCollection::CUSTOM, false),
-                         [&] { return atlasOf(FontCharMap::create(texture, itemWidth, itemHeight, startCharMap)); });
+                         [&] { return atlasOf(FontCharMap::create(texture, itemWidth, itemHeight, startCharMap)); },
+                         noFiles);
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
@@ -136,7 +193,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, i
         Font::resolvedFile(charMapFile) + StringUtils::format("_%d_%d_%d", itemWidth, itemHeight, startCharMap);
     return shareOrCreate(nameFor(key, 0, GlyphCollection::CUSTOM, false),
                          [&]
-                         { return atlasOf(FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap)); });
+                         { return atlasOf(FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap)); },
+                         [&] { return std::vector<std::string>{Font::resolvedFile(charMapFile)}; });
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)
@@ -149,11 +207,20 @@ bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)
         if (entry->second != atlas)
             continue;
         if (atlas->getReferenceCount() == 1)
+        {
+            atlasStamps().forget(entry->first);
             atlases.erase(entry);
+        }
         atlas->release();
         return true;
     }
-    return false;
+    const auto retired = retiredAtlases().find(atlas);
+    if (retired == retiredAtlases().end())
+        return false;
+    if (atlas->getReferenceCount() == 1)
+        retiredAtlases().erase(retired);
+    atlas->release();
+    return true;
 }
 
 void FontAtlasCache::purgeCachedData()
@@ -196,6 +263,7 @@ FontAtlas* FontAtlasCache::findFontAtlas(const std::string& name)
 void FontAtlasCache::forgetDestroyedAtlas(FontAtlas* atlas)
 {
     std::erase_if(atlasMap(), [atlas](const auto& entry) { return entry.second == atlas; });
+    retiredAtlases().erase(atlas);
 }
 
 } // namespace tesmo

@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Map.h"
+#include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/BMFontConfiguration.h"
@@ -15,6 +16,12 @@ namespace
 {
 
 Map<std::string, BMFontConfiguration*>* s_configurations = nullptr;
+
+FileStampedEntries& configurationStamps()
+{
+    static FileStampedEntries stamps;
+    return stamps;
+}
 
 Texture2D* loadPageImage(const BMFontConfiguration& configuration)
 {
@@ -31,11 +38,17 @@ BMFontConfiguration* FNTConfigLoadFile(const std::string& fntFile)
         s_configurations = new Map<std::string, BMFontConfiguration*>();
     // Known by the resolved file, which every spelling of its name shares.
     const std::string key = Font::resolvedFile(fntFile);
+    // Fonts made from a changed file keep the configuration they hold.
+    for (const std::string& changed : configurationStamps().takeChanged())
+        s_configurations->erase(changed);
     if (BMFontConfiguration* cached = s_configurations->at(key))
         return cached;
     BMFontConfiguration* configuration = BMFontConfiguration::create(fntFile);
     if (configuration != nullptr)
+    {
         s_configurations->insert(key, configuration);
+        configurationStamps().stamp(key, {key});
+    }
     return configuration;
 }
 
@@ -43,6 +56,7 @@ void FontFNT::purgeCachedData()
 {
     delete s_configurations;
     s_configurations = nullptr;
+    configurationStamps().clear();
 }
 
 FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset)

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/math/Rect.h"
+#include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/DistanceMap.h"
 #include "sprites-text-menus/FontAtlas.h"
@@ -24,12 +25,6 @@ namespace tesmo
 namespace
 {
 
-struct CachedFontData
-{
-    Data data;
-    int users = 0;
-};
-
 FT_Library s_library = nullptr;
 bool s_initialized = false;
 int s_liveFonts = 0;
@@ -38,10 +33,17 @@ bool s_shutdownPending = false;
 // A character size FreeType takes (26.6 fixed point in a signed 32-bit field).
 constexpr double kLargestCharSize26Dot6 = 2147483647.0;
 
-std::unordered_map<std::string, CachedFontData>& cachedFontData()
+// The bytes of each font file by resolved path; the fonts reading them share each copy.
+std::unordered_map<std::string, std::shared_ptr<const Data>>& cachedFontData()
 {
-    static std::unordered_map<std::string, CachedFontData> cache;
+    static std::unordered_map<std::string, std::shared_ptr<const Data>> cache;
     return cache;
+}
+
+FileStampedEntries& cachedFontDataStamps()
+{
+    static FileStampedEntries stamps;
+    return stamps;
 }
 
 void endLibrary()
@@ -117,8 +119,9 @@ bool FontFreeType::isFreeTypeInitialized()
 
 int FontFreeType::getCachedFontDataUsers(const std::string& fontName)
 {
+    // The cache's own hold is not a user.
     const auto found = cachedFontData().find(resolvedFile(fontName));
-    return found != cachedFontData().end() ? found->second.users : 0;
+    return found != cachedFontData().end() ? static_cast<int>(found->second.use_count()) - 1 : 0;
 }
 
 FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, GlyphCollection glyphs,
@@ -156,12 +159,17 @@ FontFreeType::~FontFreeType()
         FT_Stroker_Done(_stroker);
     if (_fontRef != nullptr)
         FT_Done_Face(_fontRef);
-    if (_holdsFontData)
+    if (_fontData != nullptr)
     {
         auto& cache = cachedFontData();
         const auto found = cache.find(_fontFile);
-        if (found != cache.end() && --found->second.users <= 0)
+        const bool lastUser = found != cache.end() && found->second == _fontData && _fontData.use_count() == 2;
+        _fontData.reset();
+        if (lastUser)
+        {
             cache.erase(found);
+            cachedFontDataStamps().forget(_fontFile);
+        }
     }
     --s_liveFonts;
     if (s_liveFonts == 0 && s_shutdownPending && s_initialized)
@@ -174,6 +182,8 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     // One file's spellings share its bytes; an updated file of the name is read anew.
     _fontFile = resolvedFile(fontName);
     auto& cache = cachedFontData();
+    for (const std::string& changed : cachedFontDataStamps().takeChanged())
+        cache.erase(changed);
     auto found = cache.find(_fontFile);
     if (found == cache.end())
     {
@@ -184,14 +194,14 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
             log("FontFreeType: '%s' cannot be read", fontName.c_str());
             return false;
         }
-        found = cache.emplace(_fontFile, CachedFontData{std::move(bytes), 0}).first;
+        found = cache.emplace(_fontFile, std::make_shared<const Data>(std::move(bytes))).first;
+        cachedFontDataStamps().stamp(_fontFile, {_fontFile});
     }
-    ++found->second.users;
-    _holdsFontData = true;
+    _fontData = found->second;
 
     if (!initFreeType())
         return false;
-    const Data& bytes = found->second.data;
+    const Data& bytes = *_fontData;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(s_library, bytes.getBytes(), bytes.getSize(), 0, &face) != 0)
     {

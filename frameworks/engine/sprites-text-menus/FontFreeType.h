@@ -13,6 +13,7 @@
 namespace tesmo
 {
 
+class Data;
 class Rect;
 
 // A TrueType (or other outline) font rendered by FreeType: plain coverage, coverage with an
@@ -77,9 +78,11 @@ private:
     std::string _fontName;
     // The resolved file whose cached bytes the face reads.
     std::string _fontFile;
+    // Those bytes, shared with the other fonts of the file; kept when an updated file replaces
+    // them in the cache, as the face reads them for as long as it lives.
+    std::shared_ptr<const Data> _fontData;
     bool _distanceFieldEnabled = false;
     float _outlineSize = 0.0f;
-    bool _holdsFontData = false;
     // The blended pixels of the last outlined glyph.
     std::vector<unsigned char> _blendedBitmap;
 };

@@ -182,25 +182,52 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
     }
 }
 
+void SpriteFrameCache::forgetChangedSheets()
+{
+    for (const std::string& key : _sheetStamps.takeChanged())
+    {
+        if (_loadedFileNames.erase(key) != 0)
+            _changedSheets.insert(key);
+    }
+}
+
+void SpriteFrameCache::addSheetFrames(const std::string& key, const ValueMap& dictionary, Texture2D* texture,
+                                      const std::string& textureFile)
+{
+    // Sprites made from the old frames keep them.
+    if (_changedSheets.erase(key) != 0)
+        removeSpriteFramesFromDictionary(dictionary);
+    addSpriteFramesWithDictionary(dictionary, texture);
+    _loadedFileNames.insert(key);
+    const std::string textureFullPath =
+        textureFile.empty() ? textureFile : FileUtils::getInstance()->fullPathForFilename(textureFile);
+    _sheetStamps.stamp(key, {key, textureFullPath});
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)
 {
+    forgetChangedSheets();
     if (isFileLoaded(plist))
         return;
     const ValueMap dictionary = readSheet(plist);
     // A sheet that could not be read stays unrecorded, so a later call tries again.
     if (dictionary.empty())
         return;
-    addSpriteFramesWithDictionary(dictionary, texture);
-    _loadedFileNames.insert(sheetKey(plist));
+    addSheetFrames(sheetKey(plist), dictionary, texture, "");
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
 {
+    forgetChangedSheets();
     if (isFileLoaded(plist))
         return;
     Texture2D* texture = loadTexture(textureFileName);
-    if (texture != nullptr)
-        addSpriteFramesWithFile(plist, texture);
+    if (texture == nullptr)
+        return;
+    const ValueMap dictionary = readSheet(plist);
+    if (dictionary.empty())
+        return;
+    addSheetFrames(sheetKey(plist), dictionary, texture, textureFileName);
 }
 
 std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const std::string& plist)
@@ -223,6 +250,7 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
+    forgetChangedSheets();
     const std::string key = sheetKey(plist);
     if (_loadedFileNames.count(key) != 0 || failedAsItWas(key))
         return;
@@ -237,8 +265,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         _failedSheets[key] = {FileStamp::of(key), texturePath, textureStampOf(texturePath)};
         return;
     }
-    addSpriteFramesWithDictionary(dictionary, texture);
-    _loadedFileNames.insert(sheetKey(plist));
+    addSheetFrames(key, dictionary, texture, texturePath);
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& frameName)

@@ -4,6 +4,7 @@
 #include "core/Ref.h"
 #include "core/Value.h"
 #include "platform/FileStamp.h"
+#include "platform/FileStampedEntries.h"
 
 #include <memory>
 #include <set>
@@ -69,10 +70,18 @@ private:
     static FileStamp textureStampOf(const std::string& texturePath);
     static std::string texturePathOf(const ValueMap& dictionary, const std::string& plist);
     void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture);
+    // After a purge: forgets the read sheets whose file or texture changed, so they are read again.
+    void forgetChangedSheets();
+    // Adds the frames of a read sheet; those of a sheet read again replace the ones it had.
+    void addSheetFrames(const std::string& key, const ValueMap& dictionary, Texture2D* texture,
+                        const std::string& textureFile);
 
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;
     std::set<std::string> _loadedFileNames;
+    // The files of the read sheets, and the sheets that changed since they were read.
+    FileStampedEntries _sheetStamps;
+    std::set<std::string> _changedSheets;
     struct FailedSheet
     {
         FileStamp sheet;

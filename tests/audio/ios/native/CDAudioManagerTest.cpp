@@ -3,6 +3,7 @@
 #include "audio/ios/AudioTestSupport.h"
 #include "audio/ios/native/CDSoundEngine.h"
 #include "audio/ios/native/SimpleAudioEngine.h"
+#include "platform/FileUtils.h"
 
 #include <AL/alc.h>
 
@@ -79,6 +80,24 @@ TEST_F(CDAudioManagerTest, WhileOtherAudioPlaysNothingStartsTheMusic)
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
     EXPECT_EQ(manager->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.0);
+}
+
+TEST_F(CDAudioManagerTest, MusicWrittenAgainInPlaceIsReadAgainAfterAPurgeOnly)
+{
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    const std::string music = writeSineWave(folder, "music.wav", 1.0);
+    manager->preloadBackgroundMusic(music);
+    ASSERT_NE(manager->backgroundMusic()->audioSourcePlayer(), nullptr);
+    EXPECT_NEAR(manager->backgroundMusic()->audioSourcePlayer()->duration(), 1.0, 0.01);
+
+    writeSineWave(folder, "music.wav", 2.0);
+    manager->preloadBackgroundMusic(music);
+    EXPECT_NEAR(manager->backgroundMusic()->audioSourcePlayer()->duration(), 1.0, 0.01)
+        << "no purge, no look at the file";
+    tesmo::FileUtils::getInstance()->purgeCachedEntries();
+    manager->preloadBackgroundMusic(music);
+    ASSERT_NE(manager->backgroundMusic()->audioSourcePlayer(), nullptr);
+    EXPECT_NEAR(manager->backgroundMusic()->audioSourcePlayer()->duration(), 2.0, 0.01);
 }
 
 TEST_F(CDAudioManagerTest, AnInterruptionTakesTheContextAwayAndItsEndBringsItBack)

@@ -2,6 +2,7 @@
 
 #include "audio/ios/AudioTestSupport.h"
 #include "audio/ios/native/CDSoundEngine.h"
+#include "platform/FileUtils.h"
 
 #include <AL/al.h>
 
@@ -65,6 +66,30 @@ TEST_F(CDBufferManagerTest, ReleasingAFileStopsTheSourcesThatPlayIt)
     ALint state = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_STOPPED);
+}
+
+TEST_F(CDBufferManagerTest, AFileWrittenAgainInPlaceIsLoadedAgainAfterAPurgeOnly)
+{
+    CDSoundEngine engine;
+    CDBufferManager manager(&engine);
+    // A quarter second, then half a second, of 16-bit mono at 20 kHz: 10,000 bytes, then 20,000.
+    const std::string effect = writeSineWave(folder, "e.wav", 0.25, 1, 20000);
+    const int first = manager.bufferForFile(effect, true);
+    ASSERT_GE(first, 0);
+    const ALsizei firstSize = engine.bufferRecord(first)->size;
+    ASSERT_EQ(firstSize, 10000);
+
+    writeSineWave(folder, "e.wav", 0.5, 1, 20000);
+    EXPECT_EQ(manager.bufferForFile(effect, true), first);
+    EXPECT_EQ(engine.bufferRecord(first)->size, firstSize) << "no purge, no look at the file";
+
+    tesmo::FileUtils::getInstance()->purgeCachedEntries();
+    const int second = manager.bufferForFile(effect, true);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(engine.bufferRecord(second)->size, 20000);
+    tesmo::FileUtils::getInstance()->purgeCachedEntries();
+    EXPECT_EQ(manager.bufferForFile(effect, true), second);
+    EXPECT_EQ(engine.bufferRecord(second)->size, 20000) << "an unchanged file keeps its buffer";
 }
 
 } // namespace

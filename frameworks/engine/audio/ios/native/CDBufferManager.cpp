@@ -31,6 +31,12 @@ int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
 {
     // One file's spellings share one buffer.
     const std::string key = tesmo::FileUtils::normalPath(filePath);
+    // A buffer belongs to its sources: an effect still playing the old file stops with it.
+    for (const std::string& changed : _stamps.takeChanged())
+    {
+        if (auto stale = _loadedBuffers.find(changed); stale != _loadedBuffers.end())
+            unloadEntry(stale);
+    }
     if (auto it = _loadedBuffers.find(key); it != _loadedBuffers.end())
         return it->second;
     if (!create || !_soundEngine)
@@ -39,6 +45,7 @@ int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
     if (_soundEngine->loadBuffer(soundId, filePath))
     {
         _loadedBuffers.emplace(key, soundId);
+        _stamps.stamp(key, {key});
         return soundId;
     }
     _freedBuffers.push_back(soundId);
@@ -48,12 +55,17 @@ int CDBufferManager::bufferForFile(const std::string& filePath, bool create)
 void CDBufferManager::releaseBufferForFile(const std::string& filePath)
 {
     auto it = _loadedBuffers.find(tesmo::FileUtils::normalPath(filePath));
-    if (it == _loadedBuffers.end())
-        return;
-    const int soundId = it->second;
+    if (it != _loadedBuffers.end())
+        unloadEntry(it);
+}
+
+void CDBufferManager::unloadEntry(std::unordered_map<std::string, int>::iterator entry)
+{
+    const int soundId = entry->second;
     if (_soundEngine)
         _soundEngine->unloadBuffer(soundId);
-    _loadedBuffers.erase(it);
+    _stamps.forget(entry->first);
+    _loadedBuffers.erase(entry);
     _freedBuffers.push_back(soundId);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStampedEntries.h"
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,8 +26,11 @@ public:
 
 private:
     int takeFreeId();
+    void unloadEntry(std::unordered_map<std::string, int>::iterator entry);
 
     std::unordered_map<std::string, int> _loadedBuffers;
+    // The loaded files as they were read: a changed one is loaded again after a purge.
+    tesmo::FileStampedEntries _stamps;
     std::vector<int> _freedBuffers;
     CDSoundEngine* _soundEngine;
     int _nextBufferId = 0;

@@ -11,6 +11,13 @@ CDLongAudioSource::CDLongAudioSource() = default;
 
 CDLongAudioSource::~CDLongAudioSource() = default;
 
+bool CDLongAudioSource::isLoaded(const std::string& filePath)
+{
+    if (!_fileStamp.takeChanged().empty())
+        _fileChanged = true;
+    return !_fileChanged && _state == kLASStateLoaded && filePath == _filePath;
+}
+
 void CDLongAudioSource::load(const std::string& filePath)
 {
     if (isLoaded(filePath))
@@ -24,6 +31,9 @@ void CDLongAudioSource::load(const std::string& filePath)
         _filePath = filePath;
         const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
         _player = tesmo::AudioPlayer::createWithContentsOfFile(path);
+        _fileChanged = false;
+        _fileStamp.clear();
+        _fileStamp.stamp(filePath, {path});
         if (_player)
         {
             _player->prepareToPlay();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileStampedEntries.h"
 #include "platform/linux/AudioPlayer.h"
 
 #include <memory>
@@ -57,10 +58,8 @@ public:
     void setBackgroundMusic(bool backgroundMusic) { _backgroundMusic = backgroundMusic; }
     void setDelegate(CDLongAudioSourceDelegate* delegate) { _delegate = delegate; }
     State state() const { return _state; }
-    bool isLoaded(const std::string& filePath) const
-    {
-        return _state == kLASStateLoaded && filePath == _filePath;
-    }
+    // False also once the loaded file changed and files were purged since it was read.
+    bool isLoaded(const std::string& filePath);
     const std::string& audioSourceFilePath() const { return _filePath; }
     tesmo::AudioPlayer* audioSourcePlayer() const { return _player.get(); }
 
@@ -71,6 +70,9 @@ public:
 private:
     std::unique_ptr<tesmo::AudioPlayer> _player;
     std::string _filePath;
+    // The loaded file as it was read: loading it again after it changed and a purge reads it anew.
+    tesmo::FileStampedEntries _fileStamp;
+    bool _fileChanged = false;
     int _numberOfLoops = 0;
     float _volume = 1.0f;
     CDLongAudioSourceDelegate* _delegate = nullptr;

@@ -12,6 +12,7 @@
 #include "editor-support/studio/armature/ArmatureJsonReader.h"
 #include "editor-support/studio/armature/ArmatureXmlReader.h"
 #include "editor-support/studio/armature/TextureData.h"
+#include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
 
 #include <algorithm>
@@ -27,6 +28,14 @@ namespace
 DataReaderHelper* s_dataReaderHelper = nullptr;
 // Files loaded or queued, by their keys (DataReaderHelper::configKey); main thread only.
 std::vector<std::string> s_configFileList;
+// The loaded files as they were when first read: one changed since is read again.
+tesmo::FileStampedEntries s_configFileStamps;
+
+void noteConfigFile(const std::string& key)
+{
+    s_configFileList.push_back(key);
+    s_configFileStamps.stamp(key, {key});
+}
 
 std::string baseFilePathOf(const std::string& filePath)
 {
@@ -143,6 +152,7 @@ DataReaderHelper* DataReaderHelper::getInstance()
 void DataReaderHelper::purge()
 {
     s_configFileList.clear();
+    s_configFileStamps.clear();
     DataReaderHelper* helper = s_dataReaderHelper;
     s_dataReaderHelper = nullptr;
     if (helper == nullptr)
@@ -166,6 +176,10 @@ std::string DataReaderHelper::configKey(const std::string& filePath)
 
 bool DataReaderHelper::isConfigFileLoaded(const std::string& filePath)
 {
+    // Armatures built from a changed file keep the data they hold; reading it again replaces
+    // the registry's entries.
+    for (const std::string& changed : s_configFileStamps.takeChanged())
+        std::erase(s_configFileList, changed);
     return std::find(s_configFileList.begin(), s_configFileList.end(), configKey(filePath)) !=
            s_configFileList.end();
 }
@@ -174,7 +188,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
 {
     if (isConfigFileLoaded(filePath))
         return;
-    s_configFileList.push_back(configKey(filePath));
+    noteConfigFile(configKey(filePath));
 
     const int configType = configTypeOf(filePath);
     if (configType < 0)
@@ -216,7 +230,7 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
         }
         return;
     }
-    s_configFileList.push_back(configKey(filePath));
+    noteConfigFile(configKey(filePath));
 
     if (_loadingThread == nullptr)
         startLoaderThread();

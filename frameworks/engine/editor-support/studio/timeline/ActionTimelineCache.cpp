@@ -90,6 +90,13 @@ void ActionTimelineCache::init()
 void ActionTimelineCache::purge()
 {
     _actions.clear();
+    _stamps.clear();
+}
+
+void ActionTimelineCache::forgetChangedFiles()
+{
+    for (const std::string& changed : _stamps.takeChanged())
+        _actions.erase(changed);
 }
 
 std::string ActionTimelineCache::actionKey(const std::string& fileName)
@@ -104,6 +111,7 @@ void ActionTimelineCache::removeAction(const std::string& fileName)
 
 ActionTimeline* ActionTimelineCache::createAction(const std::string& fileName)
 {
+    forgetChangedFiles();
     ActionTimeline* action = _actions.at(actionKey(fileName));
     if (action == nullptr)
         action = loadAnimationActionWithFile(fileName);
@@ -121,11 +129,15 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
                                                                    const std::string& content)
 {
     const std::string key = actionKey(fileName);
+    forgetChangedFiles();
     if (ActionTimeline* cached = _actions.at(key))
         return cached;
     ActionTimeline* action = buildAction(content);
     if (!content.empty())
+    {
         _actions.insert(key, action);
+        _stamps.stamp(key, {key});
+    }
     return action;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Map.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
+#include "platform/FileStampedEntries.h"
 
 #include <rapidjson/document.h>
 
@@ -61,9 +62,12 @@ private:
 
     ActionTimeline* buildAction(const std::string& content);
     static std::string actionKey(const std::string& fileName);
+    // Forgets the actions whose files changed, after a purge; nodes running clones keep them.
+    void forgetChangedFiles();
 
     std::unordered_map<std::string, FrameLoader> _frameLoaders;
     tesmo::Map<std::string, ActionTimeline*> _actions;
+    tesmo::FileStampedEntries _stamps;
 };
 
 } // namespace studio::timeline
