@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -784,6 +785,61 @@ TEST_F(TMXLayerTest, IsometricAndStaggeredMapsShowTheRightTilesAtEveryEdge)
         const ssize_t drawn = director->getRenderer()->getDrawnVertices() / 6;
         EXPECT_GT(drawn, 0);
         EXPECT_LT(drawn, cells / 2);
+        drainPool();
+    }
+}
+
+// A tileset image whose name gives no image leaves the layer without a texture, and is named in one
+// line, with the map that asked for it, however often the map is loaded.
+TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
+{
+    // The maps sit in a folder of the resources, which "." names.
+    std::filesystem::create_directories(folder / "maps" / "sub");
+    struct Case
+    {
+        const char* source;
+        // The name logged, under the map's folder, and why.
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", nullptr, "is refused: the name is empty"},
+        {".", ".", "is refused: it is a folder"},
+        {"sub", "sub", "is refused: it is a folder"},
+        {"gone.png", "gone.png", "is missing"},
+    };
+    // A name the map's reader refused was named by it: the layer adds no line of its own (first, as
+    // an empty name is named once).
+    const std::string outside =
+        writeText("maps/outside.tmx",
+                  mapXml(tilesetXml(1, "/elsewhere/tiles.png") + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
+    ::testing::internal::CaptureStdout();
+    TMXTiledMap* refusedMap = TMXTiledMap::create(outside);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, refusedMap);
+    EXPECT_EQ(nullptr, refusedMap->getLayer("ground")->getTexture());
+    EXPECT_NE(std::string::npos, logged.find("/elsewhere/tiles.png")) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("TMXLayer, ")) << logged;
+    int mapNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const std::string path =
+            writeText("maps/imaged-" + std::to_string(mapNumber++) + ".tmx",
+                      mapXml(tilesetXml(1, c.source) + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
+        const std::string named = c.name == nullptr ? std::string() : folder.string() + "/maps/" + c.name;
+        ::testing::internal::CaptureStdout();
+        for (int load = 0; load < 3; ++load)
+        {
+            TMXTiledMap* map = TMXTiledMap::create(path);
+            ASSERT_NE(nullptr, map);
+            TMXLayer* layer = map->getLayer("ground");
+            ASSERT_NE(nullptr, layer);
+            EXPECT_EQ(nullptr, layer->getTexture());
+            EXPECT_EQ(0, quadsOf(layer));
+        }
+        EXPECT_EQ("tesmo: TMXLayer, a tileset image of \"" + path + "\": the file \"" + named + "\" " + c.why + "\n",
+                  ::testing::internal::GetCapturedStdout());
         drainPool();
     }
 }

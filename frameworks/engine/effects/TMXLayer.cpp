@@ -6,7 +6,9 @@
 #include "core/StringUtils.h"
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
+#include "platform/FileUtils.h"
 #include "platform/MissingFileLog.h"
+#include "platform/linux/FileSystem.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -64,12 +66,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     // The atlas starts with room for the filled cells only (an empty layer costs next to nothing).
     const ssize_t filled = filledCells(layerInfo->_ownTiles ? layerInfo->_tiles : nullptr);
     const ssize_t capacity = std::clamp<ssize_t>(filled, 1, TextureAtlas::kMaxCapacity);
-    Texture2D* texture = nullptr;
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    // A missing image is named with the map that asked for it, once, before the cache would name it alone.
-    if (tilesetInfo != nullptr && cache != nullptr && !tilesetInfo->_sourceImage.empty() &&
-        !MissingFileLog::reportIfMissing(tilesetInfo->_sourceImage, "TMXLayer, a tileset image of " + mapInfo->mapName()))
-        texture = cache->addImage(tilesetInfo->_sourceImage);
+    Texture2D* texture = tilesetTexture(tilesetInfo, *mapInfo);
     if (!SpriteBatchNode::initWithTexture(texture, capacity))
         return false;
     _initialised = true;
@@ -94,6 +91,33 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _useAutomaticVertexZ = false;
     _vertexZvalue = 0;
     return true;
+}
+
+// A name that gives no image is named with the map that asked for it, once, before the cache would
+// name it alone (or, for a folder, not at all).
+Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (tileset == nullptr || cache == nullptr)
+        return nullptr;
+    const std::string& name = tileset->_sourceImage;
+    // An empty name left by a name that was refused was named then.
+    if (name.empty() && !tileset->_imageNameEmpty)
+        return nullptr;
+    const std::string askedBy = "TMXLayer, a tileset image of " + mapInfo.mapName();
+    if (name.empty())
+    {
+        MissingFileLog::reportRefused(name, askedBy, "the name is empty");
+        return nullptr;
+    }
+    if (MissingFileLog::reportIfMissing(name, askedBy))
+        return nullptr;
+    if (FileSystem::isDirectory(FileUtils::getInstance()->fullPathForFilename(name)))
+    {
+        MissingFileLog::reportRefused(name, askedBy, "it is a folder");
+        return nullptr;
+    }
+    return cache->addImage(name);
 }
 
 ssize_t TMXLayer::filledCells(const uint32_t* tiles) const

@@ -135,6 +135,8 @@ private:
     // A quad about to be placed by the current layout: one that differs from the atlas's leaves
     // the cells without a lattice.
     void noteQuadPlacement();
+    // The tileset's image, or null (logged once per name) when its name gives none.
+    static Texture2D* tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo);
     // The cells of a grid-sized GID array that name a tile.
     ssize_t filledCells(const uint32_t* tiles) const;
     // Whether cells can have quads: a tileset, its texture and the GIDs.

@@ -279,10 +279,37 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     else if (orientation == "isometric")
         _orientation = TMXOrientationIso;
     else if (orientation == "hexagonal")
+    {
         _orientation = TMXOrientationHex;
+        nameUndrawnStagger(attributes);
+    }
+    else if (!orientation.empty())
+    {
+        _orientation = TMXOrientationOrtho;
+        if (!_extentOnly)
+            log("TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as orthogonal",
+                mapName().c_str(), orientation.c_str());
+    }
     _mapSize = Size(floatOf(attributes, "width"), floatOf(attributes, "height"));
     _tileSize = Size(floatOf(attributes, "tilewidth"), floatOf(attributes, "tileheight"));
     _parentElement = kMap;
+}
+
+// Hexagonal maps are drawn staggered along x, their odd columns half a tile lower.
+void TMXMapInfo::nameUndrawnStagger(const ValueMap& attributes) const
+{
+    const std::string axis = textOf(attributes, "staggeraxis");
+    const std::string index = textOf(attributes, "staggerindex");
+    const bool axisDrawn = axis.empty() || axis == "x";
+    const bool indexDrawn = index.empty() || index == "odd";
+    // Reading only the extent, the map is read again in full.
+    if ((axisDrawn && indexDrawn) || _extentOnly)
+        return;
+    std::string undrawn = axisDrawn ? std::string() : "the stagger axis \"" + axis + "\"";
+    if (!indexDrawn)
+        undrawn += (axisDrawn ? "" : " and ") + std::string("the stagger index \"") + index + "\"";
+    log("TMXMapInfo: the map %s has %s, which %s not drawn; its odd columns are drawn half a tile lower",
+        mapName().c_str(), undrawn.c_str(), axisDrawn || indexDrawn ? "is" : "are");
 }
 
 void TMXMapInfo::startTileset(const ValueMap& attributes)
@@ -426,6 +453,7 @@ void TMXMapInfo::startImage(const ValueMap& attributes)
     if (_tilesets.empty())
         return;
     const std::string source = textOf(attributes, "source");
+    _tilesets.back()->_imageNameEmpty = source.empty();
     _tilesets.back()->_sourceImage = source.empty() ? std::string() : resolveReferencedName(source);
 }
 

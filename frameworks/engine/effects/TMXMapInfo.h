@@ -124,6 +124,8 @@ protected:
 
 private:
     void startMap(const ValueMap& attributes);
+    // Logs a hexagonal map's stagger when it is not the one drawn.
+    void nameUndrawnStagger(const ValueMap& attributes) const;
     void startTileset(const ValueMap& attributes);
     void startExternalTileset(const ValueMap& attributes, const std::string& source);
     void startTile(const ValueMap& attributes);
