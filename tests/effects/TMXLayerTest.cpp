@@ -793,25 +793,23 @@ TEST_F(TMXLayerTest, IsometricAndStaggeredMapsShowTheRightTilesAtEveryEdge)
 // line, with the map that asked for it, however often the map is loaded.
 TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
 {
-    // The maps sit in a folder of the resources, which "." names.
-    std::filesystem::create_directories(folder / "maps" / "sub");
     struct Case
     {
         const char* source;
-        // The name logged, under the map's folder, and why.
+        // The name logged, under the map's folder, and why. "" and "." name the same folder: each
+        // map has a folder of its own.
         const char* name;
         const char* why;
     };
     const Case cases[] = {
-        {"", nullptr, "is refused: the name is empty"},
+        {"", "", "is refused: the name is empty"},
         {".", ".", "is refused: it is a folder"},
         {"sub", "sub", "is refused: it is a folder"},
         {"gone.png", "gone.png", "is missing"},
     };
-    // A name the map's reader refused was named by it: the layer adds no line of its own (first, as
-    // an empty name is named once).
+    // A name the map's reader refused was named by it: the layer adds no line of its own.
     const std::string outside =
-        writeText("maps/outside.tmx",
+        writeText("outside.tmx",
                   mapXml(tilesetXml(1, "/elsewhere/tiles.png") + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
     ::testing::internal::CaptureStdout();
     TMXTiledMap* refusedMap = TMXTiledMap::create(outside);
@@ -824,10 +822,12 @@ TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.source);
-        const std::string path =
-            writeText("maps/imaged-" + std::to_string(mapNumber++) + ".tmx",
-                      mapXml(tilesetXml(1, c.source) + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
-        const std::string named = c.name == nullptr ? std::string() : folder.string() + "/maps/" + c.name;
+        const std::string mapFolder = "maps-" + std::to_string(mapNumber++);
+        std::filesystem::create_directories(folder / mapFolder / "sub");
+        const std::string path = writeText(mapFolder + "/imaged.tmx", mapXml(tilesetXml(1, c.source) +
+                                                                             layerXml("ground", 2, 2, {1, 2, 3, 4}),
+                                                                         2, 2));
+        const std::string named = folder.string() + "/" + mapFolder + "/" + c.name;
         ::testing::internal::CaptureStdout();
         for (int load = 0; load < 3; ++load)
         {

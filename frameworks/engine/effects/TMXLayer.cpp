@@ -101,15 +101,15 @@ Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapI
     if (tileset == nullptr || cache == nullptr)
         return nullptr;
     const std::string& name = tileset->_sourceImage;
-    // An empty name left by a name that was refused was named then.
-    if (name.empty() && !tileset->_imageNameEmpty)
-        return nullptr;
     const std::string askedBy = "TMXLayer, a tileset image of " + mapInfo.mapName();
-    if (name.empty())
+    if (tileset->_imageNameEmpty)
     {
         MissingFileLog::reportRefused(name, askedBy, "the name is empty");
         return nullptr;
     }
+    // A name the map's reader refused was named then.
+    if (name.empty())
+        return nullptr;
     if (MissingFileLog::reportIfMissing(name, askedBy))
         return nullptr;
     if (FileSystem::isDirectory(FileUtils::getInstance()->fullPathForFilename(name)))

@@ -218,13 +218,16 @@ std::string TMXMapInfo::mapName() const
     return "(text in \"" + _resources + "\")";
 }
 
+std::string TMXMapInfo::pathBesideMap(const std::string& name) const
+{
+    if (_TMXFileName.find('/') != std::string::npos)
+        return directoryOf(_TMXFileName) + name;
+    return _resources.empty() ? name : _resources + "/" + name;
+}
+
 std::string TMXMapInfo::resolveReferencedName(const std::string& name) const
 {
-    std::string path;
-    if (_TMXFileName.find('/') != std::string::npos)
-        path = directoryOf(_TMXFileName) + name;
-    else
-        path = _resources.empty() ? name : _resources + "/" + name;
+    std::string path = pathBesideMap(name);
     // Maps come with hot updates: their names may only reach the resource and writable folders.
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (!utils::vetReferencedFile("TMXMapInfo", _TMXFileName, name, fullPath))
@@ -454,7 +457,8 @@ void TMXMapInfo::startImage(const ValueMap& attributes)
         return;
     const std::string source = textOf(attributes, "source");
     _tilesets.back()->_imageNameEmpty = source.empty();
-    _tilesets.back()->_sourceImage = source.empty() ? std::string() : resolveReferencedName(source);
+    // An empty name keeps the folder it names, so that each map's is named.
+    _tilesets.back()->_sourceImage = source.empty() ? pathBesideMap(source) : resolveReferencedName(source);
 }
 
 void TMXMapInfo::startData(const ValueMap& attributes)
