@@ -808,9 +808,9 @@ TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
         {"gone.png", "gone.png", "is missing"},
     };
     // A name the map's reader refused was named by it: the layer adds no line of its own.
-    const std::string outside =
-        writeText("outside.tmx",
-                  mapXml(tilesetXml(1, "/elsewhere/tiles.png") + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
+    const std::string outside = writeText(
+        "outside.tmx",
+        mapXml(tilesetXml(1, "/elsewhere/tiles.png") + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
     ::testing::internal::CaptureStdout();
     TMXTiledMap* refusedMap = TMXTiledMap::create(outside);
     const std::string logged = ::testing::internal::GetCapturedStdout();
@@ -824,9 +824,9 @@ TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
         SCOPED_TRACE(c.source);
         const std::string mapFolder = "maps-" + std::to_string(mapNumber++);
         std::filesystem::create_directories(folder / mapFolder / "sub");
-        const std::string path = writeText(mapFolder + "/imaged.tmx", mapXml(tilesetXml(1, c.source) +
-                                                                             layerXml("ground", 2, 2, {1, 2, 3, 4}),
-                                                                         2, 2));
+        const std::string path =
+            writeText(mapFolder + "/imaged.tmx",
+                      mapXml(tilesetXml(1, c.source) + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
         const std::string named = folder.string() + "/" + mapFolder + "/" + c.name;
         ::testing::internal::CaptureStdout();
         for (int load = 0; load < 3; ++load)
@@ -838,7 +838,8 @@ TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
             EXPECT_EQ(nullptr, layer->getTexture());
             EXPECT_EQ(0, quadsOf(layer));
         }
-        EXPECT_EQ("tesmo: TMXLayer, a tileset image of \"" + path + "\": the file \"" + named + "\" " + c.why + "\n",
+        EXPECT_EQ("tesmo: TMXLayer, a tileset image of \"" + path + "\": the file \"" + named + "\" " +
+                      c.why + "\n",
                   ::testing::internal::GetCapturedStdout());
         drainPool();
     }
@@ -881,8 +882,8 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
     // old size after one.
     const auto tilesetOf = [](float side)
     {
-        std::unique_ptr<TMXTilesetInfo, void (*)(TMXTilesetInfo*)> tileset(new TMXTilesetInfo(),
-                                                                          [](TMXTilesetInfo* held) { held->release(); });
+        std::unique_ptr<TMXTilesetInfo, void (*)(TMXTilesetInfo*)> tileset(
+            new TMXTilesetInfo(), [](TMXTilesetInfo* held) { held->release(); });
         tileset->_firstGid = 1;
         tileset->_tileSize = Size(side, side);
         tileset->_sourceImage = "tiles.png";
@@ -893,12 +894,14 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
     TMXTilesetInfo* smallTiles = small.get();
     TMXTilesetInfo* largeTiles = large.get();
     // The factor is the Director's: it goes back for the tests after this one, however this one ends.
-    const std::unique_ptr<Director, void (*)(Director*)> scaleReset(
-        director, [](Director* held) { held->setContentScaleFactor(1.0f); });
+    const std::unique_ptr<Director, void (*)(Director*)> scaleReset(director, [](Director* held)
+                                                                    { held->setContentScaleFactor(1.0f); });
     const Accessor accessors[] = {
         {"setLayerSize",
-         [](TMXLayer* layer, const Shape& shape)
-         { layer->setLayerSize(Size(static_cast<float>(shape.width + 30), static_cast<float>(shape.height + 40))); }},
+         [](TMXLayer* layer, const Shape& shape) {
+             layer->setLayerSize(
+                 Size(static_cast<float>(shape.width + 30), static_cast<float>(shape.height + 40)));
+         }},
         {"setMapTileSize",
          [](TMXLayer* layer, const Shape& shape)
          {
@@ -907,10 +910,11 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
          }},
         {"setLayerOrientation",
          [](TMXLayer* layer, const Shape& shape) { layer->setLayerOrientation(shape.otherOrientation); }},
-        {"setTileSet of smaller tiles", [smallTiles](TMXLayer* layer, const Shape&) { layer->setTileSet(smallTiles); }},
-        {"setTileSet of larger tiles", [largeTiles](TMXLayer* layer, const Shape&) { layer->setTileSet(largeTiles); }},
-        {"setContentScaleFactor",
-         [this](TMXLayer*, const Shape&) { director->setContentScaleFactor(2.0f); }},
+        {"setTileSet of smaller tiles",
+         [smallTiles](TMXLayer* layer, const Shape&) { layer->setTileSet(smallTiles); }},
+        {"setTileSet of larger tiles",
+         [largeTiles](TMXLayer* layer, const Shape&) { layer->setTileSet(largeTiles); }},
+        {"setContentScaleFactor", [this](TMXLayer*, const Shape&) { director->setContentScaleFactor(2.0f); }},
     };
     // The screen's left and bottom edges cut through the orthogonal tiles of column 6 and row 52.
     const Vec2 mapPosition(-101.5f, -197.5f);
@@ -927,7 +931,8 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
     {
         for (const Accessor& accessor : accessors)
         {
-            for (const Then then : {Then::Nothing, Then::LaidOutAgain, Then::EmptyCellsSet, Then::FilledCellsChanged})
+            for (const Then then :
+                 {Then::Nothing, Then::LaidOutAgain, Then::EmptyCellsSet, Then::FilledCellsChanged})
             {
                 SCOPED_TRACE(testing::Message() << shape.orientation << ", " << accessor.name << ", then "
                                                 << static_cast<int>(then));
@@ -936,8 +941,8 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
                 std::vector<uint32_t> gids = allTiles(shape.width * shape.height);
                 for (size_t cell = 3; cell < gids.size(); cell += 7)
                     gids[cell] = 0;
-                TMXTiledMap* map =
-                    makeMap(gids, shape.width, shape.height, {}, shape.orientation, shape.tileWidth, shape.tileHeight);
+                TMXTiledMap* map = makeMap(gids, shape.width, shape.height, {}, shape.orientation,
+                                           shape.tileWidth, shape.tileHeight);
                 TMXTiledMap* twin =
                     makeMap(gids, shape.width, shape.height,
                             "><properties><property name=\"cc_vertexz\" value=\"1\"/></properties",
@@ -949,7 +954,8 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
                 std::vector<Vec2> cornersBefore;
                 for (int y = 0; y < shape.height; ++y)
                     for (int x = 0; x < shape.width; ++x)
-                        cornersBefore.push_back(layer->getPositionAt(Vec2(static_cast<float>(x), static_cast<float>(y))));
+                        cornersBefore.push_back(
+                            layer->getPositionAt(Vec2(static_cast<float>(x), static_cast<float>(y))));
                 for (TMXLayer* each : {layer, twinLayer})
                 {
                     accessor.apply(each, shape);
@@ -1010,7 +1016,9 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
                 size_t showingTiles = 0;
                 for (size_t row = 0; row < 960; row += 3)
                     for (size_t column = 0; column < 640; column += 7)
-                        showingTiles += std::memcmp(whole.data() + (row * 640 + column) * 4, clear.data(), 4) != 0 ? 1 : 0;
+                        showingTiles +=
+                            std::memcmp(whole.data() + (row * 640 + column) * 4, clear.data(), 4) != 0 ? 1
+                                                                                                       : 0;
                 // The frame holds tiles, not the clear colour alone.
                 EXPECT_GT(showingTiles, 100u);
                 if (then == Then::EmptyCellsSet || then == Then::FilledCellsChanged)

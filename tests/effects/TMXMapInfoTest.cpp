@@ -267,7 +267,8 @@ TEST_F(TMXMapInfoTest, OrientationsAreReadAndOnesNotDrawnAreNamed)
         {"orientation=\"hexagonal\" staggerindex=\"even\"", TMXOrientationHex,
          "the stagger index \"even\", which is not drawn; its odd columns are drawn half a tile lower"},
         {"orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"even\"", TMXOrientationHex,
-         "the stagger axis \"y\" and the stagger index \"even\", which are not drawn; its odd columns are drawn "
+         "the stagger axis \"y\" and the stagger index \"even\", which are not drawn; its odd columns are "
+         "drawn "
          "half a tile lower"},
     };
     for (const Case& c : cases)
@@ -283,7 +284,8 @@ TEST_F(TMXMapInfoTest, OrientationsAreReadAndOnesNotDrawnAreNamed)
         ASSERT_NE(nullptr, info);
         EXPECT_EQ(c.orientation, info->getOrientation());
         EXPECT_EQ(1u, info->getLayers().size());
-        EXPECT_EQ(c.named == nullptr ? std::string() : "tesmo: TMXMapInfo: the map \"" + path + "\" has " + c.named + "\n",
+        EXPECT_EQ(c.named == nullptr ? std::string()
+                                     : "tesmo: TMXMapInfo: the map \"" + path + "\" has " + c.named + "\n",
                   logged);
         // Its extent alone is read without a word: the full read names it.
         ::testing::internal::CaptureStdout();

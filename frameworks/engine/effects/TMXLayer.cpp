@@ -300,8 +300,8 @@ Vec2 TMXLayer::cellCorner(const Layout& layout, const Vec2& tileCoordinate)
         position = Vec2(x * width, (layerSize.height - y - 1) * height);
         break;
     case TMXOrientationIso:
-        position = Vec2(width / 2 * (layerSize.width + x - y - 1),
-                        height / 2 * (layerSize.height * 2 - x - y - 2));
+        position =
+            Vec2(width / 2 * (layerSize.width + x - y - 1), height / 2 * (layerSize.height * 2 - x - y - 2));
         break;
     case TMXOrientationHex:
     {
@@ -688,8 +688,10 @@ bool TMXLayer::tilesLieOnAGrid() const
 {
     // Vertex z moves tiles off the layer's plane, where the view's outline no longer bounds them.
     const int orientation = _laidOut.orientation;
-    return !_useAutomaticVertexZ && _vertexZvalue == 0 && !_quadsOffLayout && _gridWidth > 0 && _gridHeight > 0 &&
-           (orientation == TMXOrientationOrtho || orientation == TMXOrientationIso || orientation == TMXOrientationHex);
+    return !_useAutomaticVertexZ && _vertexZvalue == 0 && !_quadsOffLayout && _gridWidth > 0 &&
+           _gridHeight > 0 &&
+           (orientation == TMXOrientationOrtho || orientation == TMXOrientationIso ||
+            orientation == TMXOrientationHex);
 }
 
 TMXVisibleCells::Lattice TMXLayer::latticeOf(int firstColumn, int step) const

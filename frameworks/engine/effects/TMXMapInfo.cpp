@@ -290,7 +290,8 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     {
         _orientation = TMXOrientationOrtho;
         if (!_extentOnly)
-            log("TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as orthogonal",
+            log("TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as "
+                "orthogonal",
                 mapName().c_str(), orientation.c_str());
     }
     _mapSize = Size(floatOf(attributes, "width"), floatOf(attributes, "height"));
