@@ -1,5 +1,6 @@
 // Feeds arbitrary text, read as a TMX map, to the map reader in a resource folder of its own (with
-// a tileset image and a tileset file), builds the map and sets and reads cells of every layer.
+// a tileset image, a tileset file and a folder), builds the map, changes a layer's geometry through
+// its accessors (laying the tiles out again or not) and sets and reads cells of every layer.
 // Nothing may crash and no layer may hold more cells than its bound.
 #include "FuzzRequire.h"
 #include "core/AutoreleasePool.h"
@@ -7,10 +8,12 @@
 #include "core/PoolManager.h"
 #include "core/math/Mat4.h"
 #include "core/math/Rect.h"
+#include "core/math/Size.h"
 #include "effects/TMXLayer.h"
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
 #include "effects/TMXTiledMap.h"
+#include "effects/TMXTilesetInfo.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "platform/ios/GLView.h"
@@ -50,13 +53,58 @@ void writeResources()
     require(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), 16, 16, 8, false));
     require(image->saveToFile(pattern + "/tiles.png", false));
     image->release();
+    // A name for a tileset image that gives none.
+    std::filesystem::create_directories(pattern + "/folder");
     std::ofstream(pattern + "/tiles.tsx") << "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" "
                                              "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>";
+}
+
+// One geometry accessor chosen by the input, its values from the input's bytes; then the tiles are laid
+// out again or left where they were.
+void changeGeometry(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return;
+    const uint8_t choice = data[size / 2];
+    const float first = static_cast<float>(static_cast<int8_t>(data[1]));
+    const float second = static_cast<float>(static_cast<int8_t>(data[2]));
+    switch (choice % 7)
+    {
+    case 0:
+        return;
+    case 1:
+        layer->setLayerSize(tesmo::Size(first, second));
+        break;
+    case 2:
+        layer->setMapTileSize(tesmo::Size(first, second));
+        break;
+    case 3:
+        layer->setLayerOrientation(static_cast<int8_t>(data[1]));
+        break;
+    case 4:
+    {
+        auto* tileset = new tesmo::TMXTilesetInfo();
+        tileset->_firstGid = data[3] % 4;
+        tileset->_tileSize = tesmo::Size(first, second);
+        layer->setTileSet(tileset);
+        tileset->release();
+        break;
+    }
+    case 5:
+        layer->setTileSet(nullptr);
+        break;
+    default:
+        tesmo::Director::getInstance()->setContentScaleFactor(static_cast<float>(1 + data[1] % 4) / 2.0f);
+        break;
+    }
+    if ((choice / 7) % 2 == 1)
+        layer->setupTiles();
 }
 
 // Cells chosen by the input's bytes, inside and outside the layer.
 void exerciseLayer(tesmo::TMXLayer* layer, const uint8_t* data, size_t size)
 {
+    changeGeometry(layer, data, size);
     const int width = layer->getGridWidth();
     const int height = layer->getGridHeight();
     require(static_cast<double>(width) * height <= tesmo::TMXLayerInfo::kMaxCells);
@@ -162,6 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 exerciseLayer(layer, data, size);
         }
     }
+    tesmo::Director::getInstance()->setContentScaleFactor(1.0f);
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;
 }

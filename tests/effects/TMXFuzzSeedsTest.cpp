@@ -46,6 +46,13 @@ std::string cellsPastTheMapBound(const std::string& tileset, const std::vector<u
                   3, 3);
 }
 
+std::string staggeredAlongY(std::string map)
+{
+    const std::string hexagonal = "orientation=\"hexagonal\"";
+    return map.replace(map.find(hexagonal), hexagonal.size(),
+                       hexagonal + " staggeraxis=\"y\" staggerindex=\"even\"");
+}
+
 std::vector<Seed> seeds()
 {
     const std::vector<uint32_t> gids = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 4, 1 | kTMXTileDiagonalFlag,
@@ -68,6 +75,16 @@ std::vector<Seed> seeds()
          mapXml(tileset + layerXml("a", 3, 3, gids, LayerEncoding::Base64) +
                     layerXml("b", 3, 3, gids, LayerEncoding::Gzip, " opacity=\"0.5\""),
                 3, 3, 8, 8, "hexagonal")},
+        {"staggered",
+         mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Base64), 3, 3, 8, 8, "staggered")},
+        {"hexagonal-staggered-along-y",
+         staggeredAlongY(
+             mapXml(tileset + layerXml("l", 3, 3, gids, LayerEncoding::Csv), 3, 3, 8, 8, "hexagonal"))},
+        // Tileset images that give no image: their layers draw nothing.
+        {"tileset-image-empty",
+         mapXml(tilesetXml(1, "") + layerXml("l", 3, 3, gids, LayerEncoding::Zlib), 3, 3), 1},
+        {"tileset-image-folder",
+         mapXml(tilesetXml(1, "folder") + layerXml("l", 3, 3, gids, LayerEncoding::Zlib), 3, 3), 1},
         {"layers-past-the-bound", layersPastTheBound(tileset, gids)},
         {"cells-past-the-map-bound", cellsPastTheMapBound(tileset, gids), 1},
     };
@@ -78,6 +95,7 @@ using TMXFuzzSeedsTest = TileMapResources;
 TEST_F(TMXFuzzSeedsTest, EverySeedBuildsLayersWithTiles)
 {
     writePng("tiles.png", 16, 16);
+    std::filesystem::create_directories(folder / "folder");
     writeText("tiles.tsx", "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\">"
                            "<image source=\"tiles.png\"/></tileset>");
     const char* corpus = std::getenv("TESMO_TMX_FUZZ_SEEDS");

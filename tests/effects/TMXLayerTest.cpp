@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -782,6 +786,256 @@ TEST_F(TMXLayerTest, IsometricAndStaggeredMapsShowTheRightTilesAtEveryEdge)
         EXPECT_GT(drawn, 0);
         EXPECT_LT(drawn, cells / 2);
         drainPool();
+    }
+}
+
+// A tileset image whose name gives no image leaves the layer without a texture, and is named in one
+// line, with the map that asked for it, however often the map is loaded.
+TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
+{
+    struct Case
+    {
+        const char* source;
+        // The name logged, under the map's folder, and why. "" and "." name the same folder: each
+        // map has a folder of its own.
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "", "is refused: the name is empty"},
+        {".", ".", "is refused: it is a folder"},
+        {"sub", "sub", "is refused: it is a folder"},
+        {"gone.png", "gone.png", "is missing"},
+    };
+    // A name the map's reader refused was named by it: the layer adds no line of its own.
+    const std::string outside = writeText(
+        "outside.tmx",
+        mapXml(tilesetXml(1, "/elsewhere/tiles.png") + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
+    ::testing::internal::CaptureStdout();
+    TMXTiledMap* refusedMap = TMXTiledMap::create(outside);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(nullptr, refusedMap);
+    EXPECT_EQ(nullptr, refusedMap->getLayer("ground")->getTexture());
+    EXPECT_NE(std::string::npos, logged.find("/elsewhere/tiles.png")) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("TMXLayer, ")) << logged;
+    int mapNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        const std::string mapFolder = "maps-" + std::to_string(mapNumber++);
+        std::filesystem::create_directories(folder / mapFolder / "sub");
+        const std::string path =
+            writeText(mapFolder + "/imaged.tmx",
+                      mapXml(tilesetXml(1, c.source) + layerXml("ground", 2, 2, {1, 2, 3, 4}), 2, 2));
+        const std::string named = folder.string() + "/" + mapFolder + "/" + c.name;
+        ::testing::internal::CaptureStdout();
+        for (int load = 0; load < 3; ++load)
+        {
+            TMXTiledMap* map = TMXTiledMap::create(path);
+            ASSERT_NE(nullptr, map);
+            TMXLayer* layer = map->getLayer("ground");
+            ASSERT_NE(nullptr, layer);
+            EXPECT_EQ(nullptr, layer->getTexture());
+            EXPECT_EQ(0, quadsOf(layer));
+        }
+        EXPECT_EQ("tesmo: TMXLayer, a tileset image of \"" + path + "\": the file \"" + named + "\" " +
+                      c.why + "\n",
+                  ::testing::internal::GetCapturedStdout());
+        drainPool();
+    }
+}
+
+// The accessors that change a layer's geometry after its tiles were laid out leave the quads where
+// they are: the tiles drawn are still those whose quads reach into the screen. Each frame is compared,
+// pixel for pixel, with the frame of a twin layer whose vertex z leaves nothing culled, after the
+// accessor alone, after the tiles were laid out again under it, and after tiles were set and removed
+// under it (tiles placed by the new geometry, where the old one put cells off the screen).
+TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
+{
+    struct Shape
+    {
+        const char* orientation;
+        int width, height, tileWidth, tileHeight;
+        int otherOrientation;
+    };
+    // Each larger than the 640 × 960 screen, so that a view bounded by the wrong geometry drops tiles;
+    // the tileset's 8-point tiles leave gaps between cells.
+    const Shape shapes[] = {
+        {"orthogonal", 45, 65, 16, 16, TMXOrientationIso},
+        {"isometric", 40, 40, 32, 16, TMXOrientationHex},
+        {"hexagonal", 60, 65, 16, 16, TMXOrientationOrtho},
+    };
+    enum class Then
+    {
+        Nothing,
+        LaidOutAgain,
+        EmptyCellsSet,
+        FilledCellsChanged,
+    };
+    struct Accessor
+    {
+        const char* name;
+        std::function<void(TMXLayer*, const Shape&)> apply;
+    };
+    // The tileset's tiles are 8 points: smaller ones would have the tiles at the screen's left and
+    // bottom edges culled if the view took the new size before a layout; larger ones, if it kept the
+    // old size after one.
+    const auto tilesetOf = [](float side)
+    {
+        std::unique_ptr<TMXTilesetInfo, void (*)(TMXTilesetInfo*)> tileset(
+            new TMXTilesetInfo(), [](TMXTilesetInfo* held) { held->release(); });
+        tileset->_firstGid = 1;
+        tileset->_tileSize = Size(side, side);
+        tileset->_sourceImage = "tiles.png";
+        return tileset;
+    };
+    const auto small = tilesetOf(2.0f);
+    const auto large = tilesetOf(24.0f);
+    TMXTilesetInfo* smallTiles = small.get();
+    TMXTilesetInfo* largeTiles = large.get();
+    // The factor is the Director's: it goes back for the tests after this one, however this one ends.
+    const std::unique_ptr<Director, void (*)(Director*)> scaleReset(director, [](Director* held)
+                                                                    { held->setContentScaleFactor(1.0f); });
+    const Accessor accessors[] = {
+        {"setLayerSize",
+         [](TMXLayer* layer, const Shape& shape) {
+             layer->setLayerSize(
+                 Size(static_cast<float>(shape.width + 30), static_cast<float>(shape.height + 40)));
+         }},
+        {"setMapTileSize",
+         [](TMXLayer* layer, const Shape& shape)
+         {
+             layer->setMapTileSize(
+                 Size(static_cast<float>(shape.tileWidth * 2), static_cast<float>(shape.tileHeight * 2)));
+         }},
+        {"setLayerOrientation",
+         [](TMXLayer* layer, const Shape& shape) { layer->setLayerOrientation(shape.otherOrientation); }},
+        {"setTileSet of smaller tiles",
+         [smallTiles](TMXLayer* layer, const Shape&) { layer->setTileSet(smallTiles); }},
+        {"setTileSet of larger tiles",
+         [largeTiles](TMXLayer* layer, const Shape&) { layer->setTileSet(largeTiles); }},
+        {"setContentScaleFactor", [this](TMXLayer*, const Shape&) { director->setContentScaleFactor(2.0f); }},
+    };
+    // The screen's left and bottom edges cut through the orthogonal tiles of column 6 and row 52.
+    const Vec2 mapPosition(-101.5f, -197.5f);
+    // Whether a tile's corner lies on the screen with room for some of the tile.
+    const auto onScreen = [&mapPosition](const Vec2& corner)
+    {
+        const Vec2 world = corner + mapPosition;
+        return world.x > 8 && world.x < kWidth - 8 && world.y > 8 && world.y < kHeight - 8;
+    };
+    Node* holder = Node::create();
+    show(holder);
+    const Rgba clear = HeadlessGL::readPixel(0, 0);
+    for (const Shape& shape : shapes)
+    {
+        for (const Accessor& accessor : accessors)
+        {
+            for (const Then then :
+                 {Then::Nothing, Then::LaidOutAgain, Then::EmptyCellsSet, Then::FilledCellsChanged})
+            {
+                SCOPED_TRACE(testing::Message() << shape.orientation << ", " << accessor.name << ", then "
+                                                << static_cast<int>(then));
+                director->setContentScaleFactor(1.0f);
+                // Every seventh cell empty, for tiles to be set into.
+                std::vector<uint32_t> gids = allTiles(shape.width * shape.height);
+                for (size_t cell = 3; cell < gids.size(); cell += 7)
+                    gids[cell] = 0;
+                TMXTiledMap* map = makeMap(gids, shape.width, shape.height, {}, shape.orientation,
+                                           shape.tileWidth, shape.tileHeight);
+                TMXTiledMap* twin =
+                    makeMap(gids, shape.width, shape.height,
+                            "><properties><property name=\"cc_vertexz\" value=\"1\"/></properties",
+                            shape.orientation, shape.tileWidth, shape.tileHeight);
+                ASSERT_NE(nullptr, map);
+                ASSERT_NE(nullptr, twin);
+                TMXLayer* layer = map->getLayer("ground");
+                TMXLayer* twinLayer = twin->getLayer("ground");
+                std::vector<Vec2> cornersBefore;
+                for (int y = 0; y < shape.height; ++y)
+                    for (int x = 0; x < shape.width; ++x)
+                        cornersBefore.push_back(
+                            layer->getPositionAt(Vec2(static_cast<float>(x), static_cast<float>(y))));
+                for (TMXLayer* each : {layer, twinLayer})
+                {
+                    accessor.apply(each, shape);
+                    if (then == Then::LaidOutAgain)
+                        each->setupTiles();
+                }
+                if (then == Then::EmptyCellsSet || then == Then::FilledCellsChanged)
+                {
+                    // Cells the new geometry puts on the screen, the old one off it where it moves them.
+                    const bool filled = then == Then::FilledCellsChanged;
+                    std::vector<Vec2> chosen;
+                    for (int pass = 0; pass < 2 && chosen.size() < 8; ++pass)
+                    {
+                        for (size_t cell = 0; cell < gids.size() && chosen.size() < 8; ++cell)
+                        {
+                            const Vec2 at(static_cast<float>(cell % static_cast<size_t>(shape.width)),
+                                          static_cast<float>(cell / static_cast<size_t>(shape.width)));
+                            const bool movedIn = !onScreen(cornersBefore[cell]);
+                            // Those moved in first, then any others on the screen.
+                            if ((gids[cell] != 0) == filled && onScreen(layer->getPositionAt(at)) &&
+                                movedIn == (pass == 0))
+                                chosen.push_back(at);
+                        }
+                    }
+                    ASSERT_EQ(8u, chosen.size());
+                    for (TMXLayer* each : {layer, twinLayer})
+                    {
+                        for (size_t i = 0; i < chosen.size(); ++i)
+                        {
+                            if (filled && i % 4 == 0)
+                                each->removeTileAt(chosen[i]);
+                            else
+                                each->setTileGID(filled ? 4 : 2, chosen[i]);
+                        }
+                    }
+                }
+                holder->removeAllChildren();
+                holder->addChild(map);
+                holder->addChild(twin);
+                map->setPosition(mapPosition);
+                twin->setPosition(mapPosition);
+                twin->setVisible(false);
+                pass();
+                const std::vector<uint8_t> culled = HeadlessGL::readPixels(0, 0, 640, 960);
+                map->setVisible(false);
+                twin->setVisible(true);
+                pass();
+                const std::vector<uint8_t> whole = HeadlessGL::readPixels(0, 0, 640, 960);
+                ASSERT_EQ(whole.size(), culled.size());
+                if (culled != whole)
+                {
+                    const auto first = std::mismatch(culled.begin(), culled.end(), whole.begin()).first;
+                    const auto pixel = static_cast<size_t>(first - culled.begin()) / 4;
+                    ADD_FAILURE() << "the frames differ first at " << pixel % 640 << ", " << pixel / 640;
+                }
+                // Every 7th pixel of every 3rd row (strides that no tile spacing matches), unlike the
+                // clear colour where tiles show.
+                size_t showingTiles = 0;
+                for (size_t row = 0; row < 960; row += 3)
+                    for (size_t column = 0; column < 640; column += 7)
+                        showingTiles +=
+                            std::memcmp(whole.data() + (row * 640 + column) * 4, clear.data(), 4) != 0 ? 1
+                                                                                                       : 0;
+                // The frame holds tiles, not the clear colour alone.
+                EXPECT_GT(showingTiles, 100u);
+                if (then == Then::EmptyCellsSet || then == Then::FilledCellsChanged)
+                {
+                    // Laid out again, the layer culls once more.
+                    layer->setupTiles();
+                    std::vector<QuadRun> runs;
+                    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+                    ssize_t drawn = 0;
+                    for (const QuadRun& run : runs)
+                        drawn += run.count;
+                    EXPECT_LT(drawn, quadsOf(layer));
+                }
+                holder->removeAllChildren();
+                drainPool();
+            }
+        }
     }
 }
 

@@ -241,17 +241,56 @@ TEST_F(TMXMapInfoTest, AttributeNumbersReadWithoutSurprises)
     EXPECT_TRUE(info->getLayers().at(2)->_visible);
 }
 
-TEST_F(TMXMapInfoTest, OrientationsAndAnUnknownOneAsOrthogonal)
+// Hexagonal maps are drawn with their odd columns half a tile lower (stagger axis x, index odd); an
+// orientation or a stagger drawn otherwise is named in one line, and the map reads on.
+TEST_F(TMXMapInfoTest, OrientationsAreReadAndOnesNotDrawnAreNamed)
 {
-    const std::vector<std::pair<std::string, int>> cases = {{"orthogonal", TMXOrientationOrtho},
-                                                            {"isometric", TMXOrientationIso},
-                                                            {"hexagonal", TMXOrientationHex},
-                                                            {"staggered", TMXOrientationOrtho}};
-    for (const auto& [name, expected] : cases)
+    struct Case
     {
-        TMXMapInfo* info = TMXMapInfo::createWithXML(mapXml("", 4, 4, 8, 8, name), "");
+        const char* attributes;
+        int orientation;
+        // What follows "the map "<path>" has ".
+        const char* named;
+    };
+    const Case cases[] = {
+        {"orientation=\"orthogonal\"", TMXOrientationOrtho, nullptr},
+        {"orientation=\"isometric\"", TMXOrientationIso, nullptr},
+        {"orientation=\"hexagonal\"", TMXOrientationHex, nullptr},
+        {"orientation=\"hexagonal\" staggeraxis=\"x\" staggerindex=\"odd\"", TMXOrientationHex, nullptr},
+        {"", TMXOrientationOrtho, nullptr},
+        {"orientation=\"staggered\" staggeraxis=\"y\" staggerindex=\"odd\"", TMXOrientationOrtho,
+         "the orientation \"staggered\", which is not drawn; it is drawn as orthogonal"},
+        {"orientation=\"Isometric\"", TMXOrientationOrtho,
+         "the orientation \"Isometric\", which is not drawn; it is drawn as orthogonal"},
+        {"orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"odd\"", TMXOrientationHex,
+         "the stagger axis \"y\", which is not drawn; its odd columns are drawn half a tile lower"},
+        {"orientation=\"hexagonal\" staggerindex=\"even\"", TMXOrientationHex,
+         "the stagger index \"even\", which is not drawn; its odd columns are drawn half a tile lower"},
+        {"orientation=\"hexagonal\" staggeraxis=\"y\" staggerindex=\"even\"", TMXOrientationHex,
+         "the stagger axis \"y\" and the stagger index \"even\", which are not drawn; its odd columns are "
+         "drawn "
+         "half a tile lower"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        const std::string path = writeText(
+            "oriented.tmx", std::string("<?xml version=\"1.0\"?><map version=\"1.0\" ") + c.attributes +
+                                " width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\">" +
+                                layerXml("l", 2, 2, {0, 0, 0, 0}, LayerEncoding::Csv) + "</map>");
+        ::testing::internal::CaptureStdout();
+        TMXMapInfo* info = TMXMapInfo::create(path);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
         ASSERT_NE(nullptr, info);
-        EXPECT_EQ(expected, info->getOrientation()) << name;
+        EXPECT_EQ(c.orientation, info->getOrientation());
+        EXPECT_EQ(1u, info->getLayers().size());
+        EXPECT_EQ(c.named == nullptr ? std::string()
+                                     : "tesmo: TMXMapInfo: the map \"" + path + "\" has " + c.named + "\n",
+                  logged);
+        // Its extent alone is read without a word: the full read names it.
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(TMXMapInfo::extentOfFile(path).readable);
+        EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
     }
     EXPECT_EQ(nullptr, TMXMapInfo::createWithXML("", ""));
     EXPECT_EQ(nullptr, TMXMapInfo::create("missing.tmx"));

@@ -6,7 +6,9 @@
 #include "core/StringUtils.h"
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
+#include "platform/FileUtils.h"
 #include "platform/MissingFileLog.h"
+#include "platform/linux/FileSystem.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -64,12 +66,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     // The atlas starts with room for the filled cells only (an empty layer costs next to nothing).
     const ssize_t filled = filledCells(layerInfo->_ownTiles ? layerInfo->_tiles : nullptr);
     const ssize_t capacity = std::clamp<ssize_t>(filled, 1, TextureAtlas::kMaxCapacity);
-    Texture2D* texture = nullptr;
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    // A missing image is named with the map that asked for it, once, before the cache would name it alone.
-    if (tilesetInfo != nullptr && cache != nullptr && !tilesetInfo->_sourceImage.empty() &&
-        !MissingFileLog::reportIfMissing(tilesetInfo->_sourceImage, "TMXLayer, a tileset image of " + mapInfo->mapName()))
-        texture = cache->addImage(tilesetInfo->_sourceImage);
+    Texture2D* texture = tilesetTexture(tilesetInfo, *mapInfo);
     if (!SpriteBatchNode::initWithTexture(texture, capacity))
         return false;
     _initialised = true;
@@ -94,6 +91,33 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _useAutomaticVertexZ = false;
     _vertexZvalue = 0;
     return true;
+}
+
+// A name that gives no image is named with the map that asked for it, once, before the cache would
+// name it alone (or, for a folder, not at all).
+Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo)
+{
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (tileset == nullptr || cache == nullptr)
+        return nullptr;
+    const std::string& name = tileset->_sourceImage;
+    const std::string askedBy = "TMXLayer, a tileset image of " + mapInfo.mapName();
+    if (tileset->_imageNameEmpty)
+    {
+        MissingFileLog::reportRefused(name, askedBy, "the name is empty");
+        return nullptr;
+    }
+    // A name the map's reader refused was named then.
+    if (name.empty())
+        return nullptr;
+    if (MissingFileLog::reportIfMissing(name, askedBy))
+        return nullptr;
+    if (FileSystem::isDirectory(FileUtils::getInstance()->fullPathForFilename(name)))
+    {
+        MissingFileLog::reportRefused(name, askedBy, "it is a folder");
+        return nullptr;
+    }
+    return cache->addImage(name);
 }
 
 ssize_t TMXLayer::filledCells(const uint32_t* tiles) const
@@ -152,6 +176,8 @@ void TMXLayer::setupTiles()
     SpriteBatchNode::removeAllChildrenWithCleanup(true);
     _atlasIndexArray.clear();
     _turnedTiles = false;
+    _laidOut = currentLayout();
+    _quadsOffLayout = false;
     ++_cellsVersion;
     if (!canHoldQuads())
         return;
@@ -244,32 +270,56 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags_* flags
 
 Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const
 {
+    return cellCorner(currentLayout(), tileCoordinate);
+}
+
+TMXLayer::Layout TMXLayer::currentLayout() const
+{
+    Layout layout;
+    layout.layerSize = _layerSize;
+    layout.mapTileSize = _mapTileSize;
+    layout.orientation = _layerOrientation;
+    layout.positionScale = Director::getInstance()->getContentScaleFactor();
+    if (_tileSet != nullptr)
+        layout.tileExtent = Size(_tileSet->_tileSize.width / _contentScaleFactor,
+                                 _tileSet->_tileSize.height / _contentScaleFactor);
+    return layout;
+}
+
+Vec2 TMXLayer::cellCorner(const Layout& layout, const Vec2& tileCoordinate)
+{
     const float x = tileCoordinate.x;
     const float y = tileCoordinate.y;
-    const float width = _mapTileSize.width;
-    const float height = _mapTileSize.height;
+    const float width = layout.mapTileSize.width;
+    const float height = layout.mapTileSize.height;
+    const Size& layerSize = layout.layerSize;
     Vec2 position;
-    switch (_layerOrientation)
+    switch (layout.orientation)
     {
     case TMXOrientationOrtho:
-        position = Vec2(x * width, (_layerSize.height - y - 1) * height);
+        position = Vec2(x * width, (layerSize.height - y - 1) * height);
         break;
     case TMXOrientationIso:
-        position = Vec2(width / 2 * (_layerSize.width + x - y - 1),
-                        height / 2 * (_layerSize.height * 2 - x - y - 2));
+        position =
+            Vec2(width / 2 * (layerSize.width + x - y - 1), height / 2 * (layerSize.height * 2 - x - y - 2));
         break;
     case TMXOrientationHex:
     {
         // Odd columns sit half a tile lower.
         const float shift = truncateToInt(x) % 2 == 1 ? -height / 2 : 0.0f;
-        position = Vec2(x * width * 3 / 4, (_layerSize.height - y - 1) * height + shift);
+        position = Vec2(x * width * 3 / 4, (layerSize.height - y - 1) * height + shift);
         break;
     }
     default:
         break;
     }
-    const float scale = Director::getInstance()->getContentScaleFactor();
-    return Vec2(position.x / scale, position.y / scale);
+    return Vec2(position.x / layout.positionScale, position.y / layout.positionScale);
+}
+
+void TMXLayer::noteQuadPlacement()
+{
+    if (!_quadsOffLayout && !(currentLayout() == _laidOut))
+        _quadsOffLayout = true;
 }
 
 float TMXLayer::getVertexZForPos(const Vec2& tileCoordinate) const
@@ -395,6 +445,7 @@ void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& tileCoordinate)
     if (gid == 0 || (gid & kTMXFlippedMask) < _tileSet->_firstGid || !roomForQuad())
         return;
     const int cell = cellIndexAt(tileCoordinate);
+    noteQuadPlacement();
     Sprite* tile = reusedTileWithRect(tileRectInPoints(gid));
     setupTileSprite(tile, tileCoordinate, gid);
     const auto later = std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), cell);
@@ -413,6 +464,7 @@ void TMXLayer::updateTileForGID(uint32_t gid, const Vec2& tileCoordinate)
     const ssize_t index = atlasIndexOfCell(cell);
     if (index < 0)
         return;
+    noteQuadPlacement();
     Sprite* tile = reusedTileWithRect(tileRectInPoints(gid));
     setupTileSprite(tile, tileCoordinate, gid);
     tile->setAtlasIndex(index);
@@ -635,17 +687,19 @@ void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs) co
 bool TMXLayer::tilesLieOnAGrid() const
 {
     // Vertex z moves tiles off the layer's plane, where the view's outline no longer bounds them.
-    return !_useAutomaticVertexZ && _vertexZvalue == 0 && _gridWidth > 0 && _gridHeight > 0 &&
-           (_layerOrientation == TMXOrientationOrtho || _layerOrientation == TMXOrientationIso ||
-            _layerOrientation == TMXOrientationHex);
+    const int orientation = _laidOut.orientation;
+    return !_useAutomaticVertexZ && _vertexZvalue == 0 && !_quadsOffLayout && _gridWidth > 0 &&
+           _gridHeight > 0 &&
+           (orientation == TMXOrientationOrtho || orientation == TMXOrientationIso ||
+            orientation == TMXOrientationHex);
 }
 
 TMXVisibleCells::Lattice TMXLayer::latticeOf(int firstColumn, int step) const
 {
-    const Vec2 origin = getPositionAt(Vec2(static_cast<float>(firstColumn), 0.0f));
-    const Vec2 nextColumn = getPositionAt(Vec2(static_cast<float>(firstColumn + step), 0.0f));
-    const Vec2 nextRow = getPositionAt(Vec2(static_cast<float>(firstColumn), 1.0f));
-    const Size tile(_tileSet->_tileSize.width / _contentScaleFactor, _tileSet->_tileSize.height / _contentScaleFactor);
+    const Vec2 origin = cellCorner(_laidOut, Vec2(static_cast<float>(firstColumn), 0.0f));
+    const Vec2 nextColumn = cellCorner(_laidOut, Vec2(static_cast<float>(firstColumn + step), 0.0f));
+    const Vec2 nextRow = cellCorner(_laidOut, Vec2(static_cast<float>(firstColumn), 1.0f));
+    const Size& tile = _laidOut.tileExtent;
     const float side = std::max(tile.width, tile.height);
     return {origin, nextColumn - origin, nextRow - origin, _turnedTiles ? Size(side, side) : tile};
 }
@@ -654,7 +708,7 @@ TMXVisibleCells::Lattice TMXLayer::latticeOf(int firstColumn, int step) const
 void TMXLayer::addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>* runs) const
 {
     // A hexagonal map's odd columns sit half a tile lower: its even and odd columns are two lattices.
-    const int lattices = _layerOrientation == TMXOrientationHex ? 2 : 1;
+    const int lattices = _laidOut.orientation == TMXOrientationHex ? 2 : 1;
     TMXVisibleCells::Bands bands[2];
     int columns[2] = {0, 0};
     int firstRow = _gridHeight;

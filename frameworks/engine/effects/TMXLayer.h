@@ -41,7 +41,9 @@ public:
     // Takes the GID array over from the layer info, which keeps none afterwards. Refused on a layer
     // already initialised.
     bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    // Rebuilds every quad from the GIDs; tile sprites are removed first.
+    // Rebuilds every quad from the GIDs; tile sprites are removed first. The quads are placed by the
+    // layer size, map tile size, orientation, tileset and content scale factor of this moment: the
+    // accessors that change those later leave the quads where they are.
     void setupTiles();
     // Frees the GIDs and the atlas index array; the cells then read empty.
     void releaseMap();
@@ -112,6 +114,29 @@ public:
     TMXLayer& operator=(const TMXLayer&) = delete;
 
 private:
+    // What places a cell's quad: where getPositionAt puts it and how large a tile is.
+    struct Layout
+    {
+        Size layerSize;
+        Size mapTileSize;
+        int orientation = 0;
+        // The Director's content scale factor, which cell positions are divided by.
+        float positionScale = 1.0f;
+        // A tile's size in points.
+        Size tileExtent;
+
+        bool operator==(const Layout& other) const = default;
+    };
+
+    // The layout the accessors and the Director give now.
+    Layout currentLayout() const;
+    // The bottom-left corner of the cell in the layer's space, in points, under the layout.
+    static Vec2 cellCorner(const Layout& layout, const Vec2& tileCoordinate);
+    // A quad about to be placed by the current layout: one that differs from the atlas's leaves
+    // the cells without a lattice.
+    void noteQuadPlacement();
+    // The tileset's image, or null (logged once per name) when its name gives none.
+    static Texture2D* tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo);
     // The cells of a grid-sized GID array that name a tile.
     ssize_t filledCells(const uint32_t* tiles) const;
     // Whether cells can have quads: a tileset, its texture and the GIDs.
@@ -122,7 +147,8 @@ private:
     ssize_t firstQuadFromCell(int cell) const;
     // The atlas position of the cell's quad, else -1.
     ssize_t atlasIndexOfCell(int cell) const;
-    // Whether the tiles' places follow a grid on the layer's plane (no vertex z, a known orientation).
+    // Whether the tiles' places follow the atlas's lattice on the layer's plane (no vertex z, a known
+    // orientation, no tile placed by another layout).
     bool tilesLieOnAGrid() const;
     // The tiles of the columns firstColumn, firstColumn + step, ... as a lattice, indexed by the step.
     TMXVisibleCells::Lattice latticeOf(int firstColumn, int step) const;
@@ -171,6 +197,10 @@ private:
     // A tile turned by the diagonal flag covers its tile size across: the view then keeps the
     // larger side both ways.
     bool _turnedTiles = false;
+    // The layout setupTiles placed the quads by, which the view bounds them with.
+    Layout _laidOut;
+    // A quad was placed since by another layout: its cell no longer tells where it lies.
+    bool _quadsOffLayout = false;
     // The runs the last draw asked for; kept for their room.
     std::vector<QuadRun> _runsInView;
     // Counts the changes of which cells have quads.

@@ -218,13 +218,16 @@ std::string TMXMapInfo::mapName() const
     return "(text in \"" + _resources + "\")";
 }
 
+std::string TMXMapInfo::pathBesideMap(const std::string& name) const
+{
+    if (_TMXFileName.find('/') != std::string::npos)
+        return directoryOf(_TMXFileName) + name;
+    return _resources.empty() ? name : _resources + "/" + name;
+}
+
 std::string TMXMapInfo::resolveReferencedName(const std::string& name) const
 {
-    std::string path;
-    if (_TMXFileName.find('/') != std::string::npos)
-        path = directoryOf(_TMXFileName) + name;
-    else
-        path = _resources.empty() ? name : _resources + "/" + name;
+    std::string path = pathBesideMap(name);
     // Maps come with hot updates: their names may only reach the resource and writable folders.
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (!utils::vetReferencedFile("TMXMapInfo", _TMXFileName, name, fullPath))
@@ -279,10 +282,38 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     else if (orientation == "isometric")
         _orientation = TMXOrientationIso;
     else if (orientation == "hexagonal")
+    {
         _orientation = TMXOrientationHex;
+        nameUndrawnStagger(attributes);
+    }
+    else if (!orientation.empty())
+    {
+        _orientation = TMXOrientationOrtho;
+        if (!_extentOnly)
+            log("TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as "
+                "orthogonal",
+                mapName().c_str(), orientation.c_str());
+    }
     _mapSize = Size(floatOf(attributes, "width"), floatOf(attributes, "height"));
     _tileSize = Size(floatOf(attributes, "tilewidth"), floatOf(attributes, "tileheight"));
     _parentElement = kMap;
+}
+
+// Hexagonal maps are drawn staggered along x, their odd columns half a tile lower.
+void TMXMapInfo::nameUndrawnStagger(const ValueMap& attributes) const
+{
+    const std::string axis = textOf(attributes, "staggeraxis");
+    const std::string index = textOf(attributes, "staggerindex");
+    const bool axisDrawn = axis.empty() || axis == "x";
+    const bool indexDrawn = index.empty() || index == "odd";
+    // Reading only the extent, the map is read again in full.
+    if ((axisDrawn && indexDrawn) || _extentOnly)
+        return;
+    std::string undrawn = axisDrawn ? std::string() : "the stagger axis \"" + axis + "\"";
+    if (!indexDrawn)
+        undrawn += (axisDrawn ? "" : " and ") + std::string("the stagger index \"") + index + "\"";
+    log("TMXMapInfo: the map %s has %s, which %s not drawn; its odd columns are drawn half a tile lower",
+        mapName().c_str(), undrawn.c_str(), axisDrawn || indexDrawn ? "is" : "are");
 }
 
 void TMXMapInfo::startTileset(const ValueMap& attributes)
@@ -426,7 +457,9 @@ void TMXMapInfo::startImage(const ValueMap& attributes)
     if (_tilesets.empty())
         return;
     const std::string source = textOf(attributes, "source");
-    _tilesets.back()->_sourceImage = source.empty() ? std::string() : resolveReferencedName(source);
+    _tilesets.back()->_imageNameEmpty = source.empty();
+    // An empty name keeps the folder it names, so that each map's is named.
+    _tilesets.back()->_sourceImage = source.empty() ? pathBesideMap(source) : resolveReferencedName(source);
 }
 
 void TMXMapInfo::startData(const ValueMap& attributes)

@@ -124,6 +124,8 @@ protected:
 
 private:
     void startMap(const ValueMap& attributes);
+    // Logs a hexagonal map's stagger when it is not the one drawn.
+    void nameUndrawnStagger(const ValueMap& attributes) const;
     void startTileset(const ValueMap& attributes);
     void startExternalTileset(const ValueMap& attributes, const std::string& source);
     void startTile(const ValueMap& attributes);
@@ -143,6 +145,8 @@ private:
     // A name from the map resolved as the map's own names are: against the map file's folder, or
     // the resource path of a map read from text. "" when it would leave the readable folders.
     std::string resolveReferencedName(const std::string& name) const;
+    // The name taken beside the map's file, or in its resource folder.
+    std::string pathBesideMap(const std::string& name) const;
     // The last object of the last group, or null.
     ValueMap* lastObject();
 

@@ -35,6 +35,8 @@ public:
     int _spacing = 0;
     int _margin = 0;
     std::string _sourceImage;
+    // The image element's source was empty; the source image is then the folder that names.
+    bool _imageNameEmpty = false;
     // Pixels; set by the layer that loads the image.
     Size _imageSize;
 };
