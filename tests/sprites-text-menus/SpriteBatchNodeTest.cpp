@@ -2,6 +2,7 @@
 
 #include "SpriteFixtures.h"
 #include "core/StringUtils.h"
+#include "core/WeakRef.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -230,19 +231,37 @@ TEST_F(SpriteBatchNodeTest, AnEnterHandlerMayTakeAwayOrFreeTheChildOrTheBatchItI
     EXPECT_TRUE(batch->getDescendants().empty());
     EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
 
-    // Freed by its handler, the batch having been its last holder.
-    Sprite* freed = sprite(2);
-    freed->retain();
-    drainPool();
-    freed->setOnEnterCallback(
-        [this, freed]
-        {
-            batch->removeChild(freed, true);
-            freed->release();
-        });
-    batch->addChild(freed, 0, "freed");
-    EXPECT_TRUE(batch->getDescendants().empty());
-    EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+    // Freed by its handler, the batch having been its last holder, however it was added: each
+    // overload holds the child until the batch is done with it.
+    const struct
+    {
+        const char* way;
+        std::function<void(SpriteBatchNode*, Sprite*)> add;
+    } ways[] = {
+        {"alone", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child); }},
+        {"with z", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child, 2); }},
+        {"with a tag", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child, 0, 5); }},
+        {"with a name", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child, 0, "freed"); }},
+    };
+    for (const auto& each : ways)
+    {
+        SCOPED_TRACE(each.way);
+        Sprite* freed = sprite(2);
+        freed->retain();
+        drainPool();
+        WeakRef<Sprite> watch(freed);
+        freed->setOnEnterCallback(
+            [this, freed]
+            {
+                batch->removeChild(freed, true);
+                freed->release();
+            });
+        each.add(batch, freed);
+        EXPECT_TRUE(watch.expired());
+        EXPECT_TRUE(batch->getDescendants().empty());
+        EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+        EXPECT_EQ(0, batch->getChildrenCount());
+    }
 
     // The batch freed by the handler of the child it takes, its parent having been its last holder.
     Sprite* child = sprite(3);
