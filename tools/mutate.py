@@ -13,7 +13,9 @@ folders first, and a suite failing there is traced to its mutant by halving the 
 alone; each kill is credited with the suites its mutant fails alone, and a suite no member fails alone
 is set aside so the rest still run. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
 did not reach. (`--scope folder` stops after the neighbours; `--scope covering` after the covering
-suites.) A mutant no suite kills is a survivor and is reported with its patch. A mutant whose build
+suites.) A mutant no suite kills is a survivor and is reported with its patch, and with a hint when
+its text suggests nothing can see the change (a value written over before it is read, a value nothing
+reads, a log line's text): a guess to check first, before writing a test for it. A mutant whose build
 fails only on warnings made errors (a parameter it leaves unused) is built again with those
 warnings kept warnings in its file: it is a fault that compiles. The source is always written back, also on Ctrl-C or a termination
 signal; a run killed outright leaves a journal in the build folder from which the next run restores

@@ -321,9 +321,10 @@ TEST_F(ActionManagerTest, AnActionMadeWhereOneFreedInTheFrameLayWaitsAsItsAdderS
         };
         manager.removeAction(freed);
     };
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(frame(), (EventLog{"a1.step", "freed.destroyed", "adder.step"}));
+    testing::internal::CaptureStdout(); // the line saying the late action waits
+    const EventLog firstFrame = frame();
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(firstFrame, (EventLog{"a1.step", "freed.destroyed", "adder.step"}));
     ASSERT_EQ(madeAt, freedAt) << "the slot was not handed out again";
     EXPECT_EQ(frame(), (EventLog{"a1.step", "adder.step", "late.step"}));
 }

@@ -71,7 +71,7 @@ TEST_F(ScriptGLStateCarryTest, ALaterCallPutsBackTheEnginesNewSettingNotTheOneSa
         engineSets(c.engineSwitches, c.before);
 
         scriptCall(switchCall(c.engineSwitches, !c.before));
-        ASSERT_EQ(isOn(c.engineSwitches), c.before) << "the first call's change was not put back";
+        EXPECT_EQ(isOn(c.engineSwitches), c.before) << "the first call's change was not put back";
 
         engineSets(c.engineSwitches, !c.before);
         const bool otherBefore = isOn(c.secondCallSwitches);
