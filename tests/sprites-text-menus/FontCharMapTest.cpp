@@ -223,7 +223,9 @@ TEST_F(FontCharMapTest, AListsImageMayNotClimbOutThroughALink)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(font != nullptr, c.made) << logged;
         if (!c.made)
+        {
             EXPECT_NE(logged.find("lies outside the resource folders"), std::string::npos) << logged;
+        }
     }
     std::filesystem::remove_all(outside);
 }
