@@ -334,6 +334,37 @@ TEST_F(SpriteBatchNodeTest, ABatchedSpriteKeepsTheBatchTexture)
               stranger->getDescription());
 }
 
+TEST_F(SpriteBatchNodeTest, ANewTextureIsWhatTheBatchDrawsAndSetsItsBlending)
+{
+    // Loaded from a file, its colours premultiplied; the new one, made from raw colours, not.
+    Texture2D* red = director->getTextureCache()->addImage(writePng("red.png", 16, 16, {255, 0, 0, 255}));
+    ASSERT_NE(nullptr, red);
+    ASSERT_TRUE(red->hasPremultipliedAlpha());
+    SpriteBatchNode* painted = SpriteBatchNode::createWithTexture(red, 0);
+    ASSERT_NE(nullptr, painted);
+    Sprite* block = Sprite::createWithTexture(red);
+    block->setAnchorPoint(Vec2::ZERO);
+    block->setScale(4.0f);
+    block->setPosition(Vec2(20, 20));
+    painted->addChild(block);
+    show(painted);
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), HeadlessGL::readPixel(52, 52));
+    EXPECT_EQ(BlendFunc::ALPHA_PREMULTIPLIED, painted->getBlendFunc());
+
+    std::vector<unsigned char> greenPixels;
+    for (int i = 0; i < 16 * 16; ++i)
+        greenPixels.insert(greenPixels.end(), {0, 255, 0, 255});
+    auto* green = new Texture2D();
+    ASSERT_TRUE(green->initWithData(greenPixels.data(), static_cast<ssize_t>(greenPixels.size()),
+                                    Texture2D::PixelFormat::RGBA8888, 16, 16, Size(16, 16)));
+    green->autorelease();
+    painted->setTexture(green);
+    EXPECT_EQ(green, painted->getTexture());
+    EXPECT_EQ(BlendFunc::ALPHA_NON_PREMULTIPLIED, painted->getBlendFunc());
+    pass();
+    EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(52, 52));
+}
+
 TEST_F(SpriteBatchNodeTest, OnlySpriteTreesAreBatched)
 {
     batch->addChild(Node::create());
