@@ -293,12 +293,13 @@ TEST_F(TiledEffectsTest, TheFadesKeepOfEveryTileWhatItsPlaceGivesOnWideAndTallGr
     {
         for (const Size& size : {Size(4, 2), Size(2, 4)})
         {
-            // At t = 1 the fades from the far side have taken all but their first tile or row.
+            TiledGrid3DAction* action = fade.make(size);
+            TiledGrid3D* grid = start(action);
+            ASSERT_NE(grid, nullptr);
+            // At t = 1 the fades from the far side have taken all but their first tile or row; going
+            // back to t = 0.5 turns tiles on again and makes shrunk ones whole.
             for (const float time : {1.0f, 0.5f})
             {
-                TiledGrid3DAction* action = fade.make(size);
-                TiledGrid3D* grid = start(action);
-                ASSERT_NE(grid, nullptr);
                 action->update(time);
                 const Vec2 step = grid->getStep();
                 ASSERT_EQ(step, Vec2(kSide / size.width, kSide / size.height));
