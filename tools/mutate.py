@@ -13,7 +13,9 @@ folders first, and a suite failing there is traced to its mutant by halving the 
 alone; each kill is credited with the suites its mutant fails alone, and a suite no member fails alone
 is set aside so the rest still run. That stage stops starting passes once `--all-minutes` (60) are spent, and names the mutants it
 did not reach. (`--scope folder` stops after the neighbours; `--scope covering` after the covering
-suites.) A mutant no suite kills is a survivor and is reported with its patch. A mutant whose build
+suites.) A mutant no suite kills is a survivor and is reported with its patch, and with a hint when
+its text suggests nothing can see the change (a value written over before it is read, a value nothing
+reads, a log line's text): a guess to check first, before writing a test for it. A mutant whose build
 fails only on warnings made errors (a parameter it leaves unused) is built again with those
 warnings kept warnings in its file: it is a fault that compiles. The source is always written back, also on Ctrl-C or a termination
 signal; a run killed outright leaves a journal in the build folder from which the next run restores
@@ -339,6 +341,88 @@ def find_sites(text, path):
 
 
 # ---------------------------------------------------------------------------------------------------
+# Hints of equivalence: a survivor the tests cannot kill because it changes nothing a caller sees.
+# Guesses from the text alone, for the reader to check first, never proof.
+
+LOG_CALL = re.compile(r"(?<![\w.>])(?:log|printf|fprintf|logUnloadedReference|\w*Log\w*)\s*\($")
+ASSIGNMENT = re.compile(r"^\s*(?P<target>[A-Za-z_]\w*(?:(?:\.|->)[A-Za-z_]\w*)*)\s*(?P<op>=(?!=)|[-+*/|&^%]=)")
+DECLARATION = re.compile(
+    r"^\s*(?:const |constexpr |static |auto )*(?!return\b|delete\b|throw\b|co_return\b)"
+    r"[A-Za-z_][\w:]*(?:<[^;=]*>)?[\s*&]+(?P<target>[A-Za-z_]\w*)\s*(?P<op>=(?!=)|\{|\()"
+)
+LEAVES_BLOCK = re.compile(r"\b(?:return|break|continue|goto|throw|co_return)\b")
+
+
+def _inside_log_call(code, column):
+    """Whether the column lies inside the parentheses of a logging call on the line."""
+    depth_opens = []
+    for i, c in enumerate(code[:column]):
+        if c == "(":
+            depth_opens.append(i)
+        elif c == ")" and depth_opens:
+            depth_opens.pop()
+    return any(LOG_CALL.search(code[: at + 1]) for at in depth_opens)
+
+
+def _statement_target(code):
+    """(target, column after its = or brace, whether it is declared here) of an assignment or a
+    declaration with a value on the line; None for any other statement."""
+    for pattern, declared in ((DECLARATION, True), (ASSIGNMENT, False)):
+        m = pattern.match(code)
+        if m and code.rstrip().endswith(";"):
+            return m.group("target"), m.end("op"), declared
+    return None
+
+
+def _next_use(masked, line, target, declared):
+    """What the block of the line does next with the target: "assigned" (written again, at the
+    line's own depth, before any read), "read", "none" (the block ends first) or "unsure" (the
+    flow may leave first to where it is read, or a call may read a member)."""
+    name = re.compile(r"(?<![\w.>])" + re.escape(target) + r"(?!\w)")
+    member = "." in target or "->" in target or target.startswith("_")
+    depth = 0
+    for code in masked[line + 1 :]:
+        found = name.search(code)
+        if found:
+            after = code[found.end() :]
+            if depth == 0 and re.match(r"\s*=(?!=)", after) and not name.search(after):
+                return "assigned"
+            return "read"
+        for c in code:
+            depth += {"{": 1, "}": -1}.get(c, 0)
+            if depth < 0:
+                return "none"
+        if (not declared and LEAVES_BLOCK.search(code)) or (member and re.search(r"\w\s*\(", code)):
+            return "unsure"
+    return "none"
+
+
+def equivalence_hint(text, site):
+    """Why the mutant may be equivalent (a change nothing can see), when the text suggests it; ""
+    otherwise. A guess: the reader checks it before writing a test for the survivor."""
+    masked = code_mask(text)
+    code = masked[site.line]
+    if site.kind == "insert":
+        return ""
+    column = 0 if site.kind == "drop" else site.start
+    logging = code.strip() and _inside_log_call(code, len(code.rstrip()) if site.kind == "drop" else column)
+    if logging and (site.kind == "drop" or _inside_log_call(code, column)):
+        return "it changes only what a log line says"
+    statement = _statement_target(code)
+    if statement is None:
+        return ""
+    target, value_at, declared = statement
+    if site.kind == "replace" and site.start < value_at:
+        return ""  # it changes the target, not the value
+    use = _next_use(masked, site.line, target, declared)
+    if use == "assigned":
+        return f"`{target}` is assigned again before it is read in this block"
+    if use == "none" and declared:
+        return f"nothing in its block reads `{target}` after it"
+    return ""
+
+
+# ---------------------------------------------------------------------------------------------------
 # Choosing files and sites.
 
 GENERATED = ("scripting/lua-bindings/auto/",)
@@ -648,6 +732,8 @@ class Result:
     # Put before the mutant so that a warning it causes (a parameter no longer used) stays a warning:
     # such a mutant is a fault that compiles, not one that does not build.
     preamble: str = ""
+    # Why the mutant may be equivalent, when the text suggests it ("" otherwise).
+    hint: str = ""
 
     def mutant(self, original):
         return self.preamble + apply_site(original, self.site)
@@ -684,7 +770,8 @@ def try_mutant(site, runner, scope, journal_dir, root=ROOT):
     path = root / site.path
     original = read_source(path)
     mutant = apply_site(original, site)
-    result = Result(site, site.describe(original.split("\n")), patch_of(original, mutant, site.path), "survived")
+    result = Result(site, site.describe(original.split("\n")), patch_of(original, mutant, site.path), "survived",
+                    hint=equivalence_hint(original, site))
     begin = time.monotonic()
     with Mutation(path, mutant, journal_dir) as mutation:
         built = set()
@@ -803,7 +890,10 @@ def report(results, out):
     counts = {}
     for r in results:
         counts[r.outcome] = counts.get(r.outcome, 0) + 1
-    lines = ["# Mutants", "", ", ".join(f"{k}: {v}" for k, v in sorted(counts.items())), ""]
+    lines = ["# Mutants", "", ", ".join(f"{k}: {v}" for k, v in sorted(counts.items())), "",
+             "The seconds shown for a mutant are those of its own stages: the pass of every suite, which "
+             "runs the survivors together, is left out. The suites run stop at their first failure, so a "
+             "kill may name only some of the suites that fail its mutant.", ""]
     for n, r in enumerate(results, 1):
         s = r.site
         where = f"{s.path}:{s.line + 1}"
@@ -814,6 +904,8 @@ def report(results, out):
             what += (f" ({r.unsettled[0][1:-1]})" if r.unsettled[0].startswith("(") else
                      f" (failed only with other mutants, or flakily: {', '.join(r.unsettled)})")
         lines.append(f"## {n}. {where} {s.operator}: {r.description} — {what} ({r.seconds:.0f} s)")
+        if r.outcome == "survived" and r.hint:
+            lines += ["", f"Hint, check first whether it is equivalent: {r.hint}."]
         if r.outcome in ("survived", "inconclusive"):
             lines += ["", "```diff", r.patch.rstrip("\n"), "```"]
         lines.append("")

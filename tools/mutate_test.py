@@ -113,6 +113,69 @@ class OperatorTest(unittest.TestCase):
             self.assertEqual(len(changed), expected, patch)
 
 
+HINT_FIXTURE = textwrap.dedent(
+    """\
+    void Slider::apply(const Geometry& g)
+    {
+        _percent = 0;
+        _percent = g.width / 2;
+        int unused = g.height - 1;
+        log("slider at %d of %d", index + 1, 4);
+        float shown = g.width - 2;
+        setWidth(shown);
+        _dirty = true;
+        refresh();
+        _dirty = false;
+        int count = a + 1;
+        if (ready)
+        {
+            count = 0;
+        }
+        use(count);
+    }
+    """
+)
+HINT_LINES = HINT_FIXTURE.split("\n")
+
+
+class HintTest(unittest.TestCase):
+    def hints_at(self, line_no):
+        """{site description: hint} of the sites on a 1-based line of the hint fixture."""
+        return {s.describe(HINT_LINES): mutate.equivalence_hint(HINT_FIXTURE, s)
+                for s in mutate.find_sites(HINT_FIXTURE, "f.cpp") if s.line == line_no - 1}
+
+    def test_a_value_written_over_unread_nothing_reads_or_only_logged_is_hinted(self):
+        cases = [
+            (3, "`_percent` is assigned again before it is read in this block"),
+            (5, "nothing in its block reads `unused` after it"),
+            (6, "it changes only what a log line says"),
+        ]
+        for line, hint in cases:
+            with self.subTest(line=line):
+                hints = self.hints_at(line)
+                self.assertTrue(hints)
+                self.assertEqual(set(hints.values()), {hint}, hints)
+
+    def test_a_value_that_may_be_read_gets_no_hint(self):
+        # Read later; a member a call between may read; a local read after a write in a nested block.
+        for line in (4, 7, 9, 12):
+            with self.subTest(line=line):
+                hints = self.hints_at(line)
+                self.assertTrue(hints)
+                self.assertEqual(set(hints.values()), {""}, hints)
+
+    def test_the_report_gives_a_survivors_hint_and_says_what_seconds_and_kills_leave_out(self):
+        site = next(s for s in mutate.find_sites(HINT_FIXTURE, "f.cpp") if s.line == 2 and s.operator == "constant")
+        hint = mutate.equivalence_hint(HINT_FIXTURE, site)
+        survived = mutate.Result(site, "`0` -> `1`", "patch", "survived", hint=hint)
+        killed = mutate.Result(site, "`0` -> `1`", "patch", "killed", suites=["SliderTest"], hint=hint)
+        text = mutate.report([survived, killed], None)
+        self.assertEqual(text.count("Hint, check first whether it is equivalent: " + hint), 1, text)
+        self.assertLess(text.index("Hint"), text.index("## 2."))
+        self.assertIn("pass of every suite", text)
+        self.assertIn("only some of the suites", text)
+
+
 class DrawTest(unittest.TestCase):
     def files(self):
         other = FIXTURE.replace("Layout", "Box")
@@ -297,6 +360,7 @@ class StagesTest(unittest.TestCase):
                 self.assertEqual(path.read_text(), FIXTURE)
                 self.assertIn("+    float y = g.innerHeight - g.height;", result.patch)
                 self.assertEqual(bool(result.preamble), kwargs.get("builds") == "warned")
+                self.assertEqual(result.hint, "nothing in its block reads `y` after it")
                 # What a later group of survivors need not run again: the stages it passed whole.
                 whole = runner.ran if outcome == "survived" else runner.ran[:-1]
                 self.assertEqual(result.passed, sorted({s for ran in whole for s in ran}))

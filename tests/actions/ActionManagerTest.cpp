@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,44 @@ using tesmo::test::asNode;
 using tesmo::test::EventLog;
 using tesmo::test::ProbeInterval;
 using tesmo::test::TrackedRef;
+
+// An interval action whose storage is one static slot: like an allocator that hands a freed block
+// out again at once, it makes an action at the address of the one freed before it.
+class SlotAction : public tesmo::ActionInterval
+{
+public:
+    static void* operator new(std::size_t size)
+    {
+        if (slotTaken || size > sizeof(slot))
+            throw std::bad_alloc();
+        slotTaken = true;
+        return slot;
+    }
+    static void operator delete(void* at) noexcept
+    {
+        if (at == slot)
+            slotTaken = false;
+    }
+
+    SlotAction(EventLog* log, std::string name) : _log(log), _name(std::move(name)) { initWithDuration(10.0f); }
+    ~SlotAction() override { _log->push_back(_name + ".destroyed"); }
+
+    SlotAction* clone() const override { return nullptr; }
+    SlotAction* reverse() const override { return nullptr; }
+    void step(float dt) override
+    {
+        _log->push_back(_name + ".step");
+        ActionInterval::step(dt);
+    }
+    void update(float) override {}
+
+private:
+    alignas(std::max_align_t) static inline unsigned char slot[1024];
+    static inline bool slotTaken = false;
+
+    EventLog* _log;
+    std::string _name;
+};
 
 class ActionManagerTest : public testing::Test
 {
@@ -248,6 +288,45 @@ TEST_F(ActionManagerTest, AnActionAddedByOneAddedInTheSameFrameWaitsForTheNextFr
     const size_t first = output.find(line);
     EXPECT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find(line, first + 1), std::string::npos) << output;
+}
+
+// An action freed in the frame it was added leaves its record of that frame behind; one made at
+// its address later in the frame is judged by its own adder: added by an action added in that
+// frame, it waits for the next.
+TEST_F(ActionManagerTest, AnActionMadeWhereOneFreedInTheFrameLayWaitsAsItsAdderSays)
+{
+    ProbeInterval* first = run("a1", a);
+    const void* freedAt = nullptr;
+    const void* madeAt = nullptr;
+    first->onStep = [&, added = false]() mutable
+    {
+        if (added)
+            return;
+        added = true;
+        // Added by an action running from before the frame: it would step in this frame.
+        auto* freed = new SlotAction(&log, "freed");
+        freedAt = freed;
+        manager.addAction(freed, asNode(&a), false);
+        freed->release();
+        ProbeInterval* adder = run("adder", a);
+        adder->onStep = [&, made = false]() mutable
+        {
+            if (made)
+                return;
+            made = true;
+            auto* late = new SlotAction(&log, "late");
+            madeAt = late;
+            manager.addAction(late, asNode(&a), false);
+            late->release();
+        };
+        manager.removeAction(freed);
+    };
+    testing::internal::CaptureStdout(); // the line saying the late action waits
+    const EventLog firstFrame = frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(firstFrame, (EventLog{"a1.step", "freed.destroyed", "adder.step"}));
+    ASSERT_EQ(madeAt, freedAt) << "the slot was not handed out again";
+    EXPECT_EQ(frame(), (EventLog{"a1.step", "adder.step", "late.step"}));
 }
 
 // Added between two frames, an action is running when the next one begins: what it adds there

@@ -109,6 +109,41 @@ TEST(RefFreeing, HeldObjectsGoInOrderAfterTheirHolder)
     EXPECT_EQ((std::vector<std::string>{"holder", "first", "second", "third"}), log);
 }
 
+// The thread's queue starts with 32 slots. The holder's 40 grow it to 64 from a head of 0; the
+// first of them, freed from the queue's head, lets go of 40 more, which wrap past its end while the
+// head is at 1 and grow it again: the order survives both.
+TEST(RefFreeing, TheOrderHoldsWhenTheQueueWrapsAndGrowsAgain)
+{
+    constexpr int kEach = 40;
+    std::vector<std::string> log;
+    std::vector<std::string> expected{"holder"};
+    auto* holder = new TrackedRef("holder", &log);
+    std::vector<TrackedRef*> first;
+    std::vector<TrackedRef*> second;
+    for (int i = 0; i < kEach; ++i)
+    {
+        first.push_back(new TrackedRef("first " + std::to_string(i), &log));
+        expected.push_back("first " + std::to_string(i));
+    }
+    for (int i = 0; i < kEach; ++i)
+    {
+        second.push_back(new TrackedRef("second " + std::to_string(i), &log));
+        expected.push_back("second " + std::to_string(i));
+    }
+    holder->onDestroy = [&first]
+    {
+        for (TrackedRef* object : first)
+            object->release();
+    };
+    first.front()->onDestroy = [&second]
+    {
+        for (TrackedRef* object : second)
+            object->release();
+    };
+    holder->release();
+    EXPECT_EQ(expected, log);
+}
+
 // An object freed while others wait frees what it held in turn, and a watcher sees every
 // object gone from the moment its last reference went, though it still waits to be freed.
 TEST(RefFreeing, ObjectsFreedWhileWaitingFreeWhatTheyHold)

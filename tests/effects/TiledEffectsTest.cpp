@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -251,6 +252,91 @@ TEST_F(TiledEffectsTest, FadingDownShrinksTheSecondRowByTheSixthPowerOfWhatIsLef
     EXPECT_FLOAT_EQ(193.0f, tile.tr.y);
     EXPECT_FLOAT_EQ(128.0f, tile.bl.x);
     EXPECT_TRUE(sameTile(grid->getOriginalTile(Vec2(1, 0)), grid->getTile(Vec2(1, 0))));
+}
+
+// How much of its width and height each fade leaves tile (x, y) of a w x h grid at time t: 0 is
+// off, 1 or more whole. Tiles shrink about their middles; the fades up and down keep the width.
+struct FadeCase
+{
+    const char* name;
+    std::function<TiledGrid3DAction*(const Size&)> make;
+    std::function<float(float x, float y, float w, float h, float t)> keeps;
+    bool keepsWidth;
+};
+
+const FadeCase kFades[] = {
+    {"FadeOutTRTiles", [](const Size& size) -> TiledGrid3DAction* { return FadeOutTRTiles::create(1.0f, size); },
+     [](float x, float y, float w, float h, float t) { return std::pow((x + y) / ((w + h) * t), 6.0f); }, false},
+    {"FadeOutBLTiles", [](const Size& size) -> TiledGrid3DAction* { return FadeOutBLTiles::create(1.0f, size); },
+     [](float x, float y, float w, float h, float t)
+     { return x + y == 0.0f ? 1.0f : std::pow((w + h) * (1.0f - t) / (x + y), 6.0f); },
+     false},
+    {"FadeOutUpTiles", [](const Size& size) -> TiledGrid3DAction* { return FadeOutUpTiles::create(1.0f, size); },
+     [](float, float y, float, float h, float t) { return std::pow(y / (h * t), 6.0f); }, true},
+    {"FadeOutDownTiles", [](const Size& size) -> TiledGrid3DAction* { return FadeOutDownTiles::create(1.0f, size); },
+     [](float, float y, float, float h, float t) { return y == 0.0f ? 1.0f : std::pow(h * (1.0f - t) / y, 6.0f); },
+     true},
+};
+
+TEST_F(TiledEffectsTest, TheFadesKeepOfEveryTileWhatItsPlaceGivesOnWideAndTallGrids)
+{
+    // Worked by hand: at t = 1 on 4 x 2, tile (3, 1) keeps (4 / 6)^6 = 64/729 of the fade to the top
+    // right and tile (0, 1) (1 / 2)^6 = 1/64 of the fade up; on 2 x 4 at t = 0.5, tile (1, 3) keeps
+    // (3 / 4)^6 = 729/4096 of the fade to the bottom left and tile (0, 3) (2 / 3)^6 = 64/729 of the
+    // fade down.
+    EXPECT_FLOAT_EQ(kFades[0].keeps(3, 1, 4, 2, 1.0f), 64.0f / 729.0f);
+    EXPECT_FLOAT_EQ(kFades[2].keeps(0, 1, 4, 2, 1.0f), 1.0f / 64.0f);
+    EXPECT_FLOAT_EQ(kFades[1].keeps(1, 3, 2, 4, 0.5f), 729.0f / 4096.0f);
+    EXPECT_FLOAT_EQ(kFades[3].keeps(0, 3, 2, 4, 0.5f), 64.0f / 729.0f);
+
+    for (const FadeCase& fade : kFades)
+    {
+        for (const Size& size : {Size(4, 2), Size(2, 4)})
+        {
+            TiledGrid3DAction* action = fade.make(size);
+            TiledGrid3D* grid = start(action);
+            ASSERT_NE(grid, nullptr);
+            // At t = 1 the fades from the far side have taken all but their first tile or row; going
+            // back to t = 0.5 turns tiles on again and makes shrunk ones whole.
+            for (const float time : {1.0f, 0.5f})
+            {
+                action->update(time);
+                const Vec2 step = grid->getStep();
+                ASSERT_EQ(step, Vec2(kSide / size.width, kSide / size.height));
+                for (int x = 0; x < static_cast<int>(size.width); ++x)
+                {
+                    for (int y = 0; y < static_cast<int>(size.height); ++y)
+                    {
+                        SCOPED_TRACE(std::string(fade.name) + " " + std::to_string(static_cast<int>(size.width)) +
+                                     "x" + std::to_string(static_cast<int>(size.height)) + " t " +
+                                     std::to_string(time) + " tile " + std::to_string(x) + "," + std::to_string(y));
+                        const Vec2 at(static_cast<float>(x), static_cast<float>(y));
+                        const float keeps = fade.keeps(at.x, at.y, size.width, size.height, time);
+                        const Quad3 flat = grid->getOriginalTile(at);
+                        const Quad3 tile = grid->getTile(at);
+                        if (keeps == 0.0f)
+                        {
+                            EXPECT_TRUE(isOff(tile));
+                            continue;
+                        }
+                        const float kept = std::min(keeps, 1.0f);
+                        const float inX = fade.keepsWidth ? 0.0f : step.x * (1.0f - kept) / 2.0f;
+                        const float inY = step.y * (1.0f - kept) / 2.0f;
+                        const float slack = 1e-3f;
+                        EXPECT_NEAR(tile.bl.x, flat.bl.x + inX, slack);
+                        EXPECT_NEAR(tile.bl.y, flat.bl.y + inY, slack);
+                        EXPECT_NEAR(tile.br.x, flat.br.x - inX, slack);
+                        EXPECT_NEAR(tile.br.y, flat.br.y + inY, slack);
+                        EXPECT_NEAR(tile.tl.x, flat.tl.x + inX, slack);
+                        EXPECT_NEAR(tile.tl.y, flat.tl.y - inY, slack);
+                        EXPECT_NEAR(tile.tr.x, flat.tr.x - inX, slack);
+                        EXPECT_NEAR(tile.tr.y, flat.tr.y - inY, slack);
+                        EXPECT_NEAR((tile.tr.y - tile.bl.y) / step.y, kept, slack);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TiledEffectsTest, WavingTilesStayFlatAndJumpingNeighboursMoveApart)

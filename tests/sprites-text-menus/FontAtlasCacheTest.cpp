@@ -126,8 +126,15 @@ TEST_F(FontAtlasCacheTest, OtherCellsAndImageOffsetsGetAtlasesOfTheirOwn)
     FontAtlas* bigCells = hold(FontAtlasCache::getFontAtlasCharMap(image, 32, 32, 65));
     FontAtlas* smallCells = hold(FontAtlasCache::getFontAtlasCharMap(image, 16, 16, 65));
     FontAtlas* otherFirst = hold(FontAtlasCache::getFontAtlasCharMap(image, 16, 16, 97));
+    // Neither side alone tells cells apart.
+    FontAtlas* wideCells = hold(FontAtlasCache::getFontAtlasCharMap(image, 32, 16, 65));
+    FontAtlas* tallCells = hold(FontAtlasCache::getFontAtlasCharMap(image, 16, 32, 65));
     ASSERT_NE(bigCells, nullptr);
     EXPECT_NE(bigCells, smallCells);
+    for (FontAtlas* other : {bigCells, smallCells, tallCells})
+        EXPECT_NE(wideCells, other);
+    EXPECT_NE(tallCells, bigCells);
+    EXPECT_NE(tallCells, smallCells);
     EXPECT_NE(smallCells, otherFirst);
     EXPECT_EQ(hold(FontAtlasCache::getFontAtlasCharMap(image, 16, 16, 97)), otherFirst);
     FontLetterDefinition definition;
@@ -138,6 +145,10 @@ TEST_F(FontAtlasCacheTest, OtherCellsAndImageOffsetsGetAtlasesOfTheirOwn)
     FontAtlas* fromTexture = hold(FontAtlasCache::getFontAtlasCharMap(texture, 16, 16, 65));
     EXPECT_NE(fromTexture, nullptr);
     EXPECT_NE(fromTexture, smallCells);
+    FontAtlas* wideFromTexture = hold(FontAtlasCache::getFontAtlasCharMap(texture, 32, 16, 65));
+    FontAtlas* tallFromTexture = hold(FontAtlasCache::getFontAtlasCharMap(texture, 16, 32, 65));
+    EXPECT_NE(wideFromTexture, tallFromTexture);
+    EXPECT_NE(wideFromTexture, fromTexture);
 
     writeFile("font.fnt", "common lineHeight=16\npage id=0 file=\"cells.png\"\nchar id=65 x=0 y=0 width=8 height=8\n");
     FontAtlas* plain = hold(FontAtlasCache::getFontAtlasFNT("font.fnt"));

@@ -193,5 +193,42 @@ TEST_F(FontCharMapTest, AListsImageMayNotLeaveTheResourceFolders)
     }
 }
 
+// A link inside the resources may lead anywhere: a name that climbs anywhere along it, not only at
+// its start, must still land inside once the link is followed.
+TEST_F(FontCharMapTest, AListsImageMayNotClimbOutThroughALink)
+{
+    const std::filesystem::path outside = folder.parent_path() / (folder.filename().string() + "-outside");
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(outside);
+    writePng("cells.png", 64, 64);
+    std::filesystem::copy_file(folder / "cells.png", outside / "cells.png");
+    std::filesystem::create_directory_symlink(outside, folder / "linked");
+    // Written, maps/x/../../linked is the resource folder's linked; followed, the outside folder.
+    std::filesystem::create_directories(folder / "maps" / "x");
+    const struct
+    {
+        const char* image;
+        bool made;
+    } cases[] = {
+        {"x/../../linked/cells.png", false},
+        {"./../linked/cells.png", false},
+        {"../linked/cells.png", false},
+        {"../cells.png", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.image);
+        ::testing::internal::CaptureStdout();
+        const FontCharMap* font = FontCharMap::create(writeList("maps/list.plist", Value(c.image), Value(16), Value(16)));
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(font != nullptr, c.made) << logged;
+        if (!c.made)
+        {
+            EXPECT_NE(logged.find("lies outside the resource folders"), std::string::npos) << logged;
+        }
+    }
+    std::filesystem::remove_all(outside);
+}
+
 } // namespace
 } // namespace tesmo::test

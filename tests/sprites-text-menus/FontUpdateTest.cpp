@@ -79,6 +79,33 @@ TEST_F(FontUpdateTest, ANewBitmapFontLabelShowsTheUpdatedFont)
     EXPECT_EQ(widthOf(shown), 20.0f);
 }
 
+TEST_F(FontUpdateTest, ANewCharMapLabelShowsTheUpdatedImageUnderEverySpelling)
+{
+    // Cells of 10 x 10 from '0': the packaged image holds "012", the update "0123".
+    writePng("fonts/digits.png", 30, 10);
+    const auto charMap = [this](const std::string& image) { return keep(Label::createWithCharMap(image, 10, 10, '0')); };
+    const std::string spellings[] = {"fonts/digits.png", "fonts/./digits.png"};
+    std::vector<Label*> shown;
+    for (const std::string& spelling : spellings)
+    {
+        shown.push_back(charMap(spelling));
+        shown.back()->setString("0123");
+        ASSERT_EQ(widthOf(shown.back()), 30.0f) << spelling;
+    }
+
+    update("fonts/digits.png", bytesOf(writePng("wider.png", 40, 10)));
+    for (const std::string& spelling : spellings)
+    {
+        Label* label = charMap(spelling);
+        ASSERT_NE(label, nullptr) << spelling;
+        label->setString("0123");
+        EXPECT_EQ(widthOf(label), 40.0f) << spelling;
+    }
+    // The labels on screen keep what they show.
+    for (Label* label : shown)
+        EXPECT_EQ(widthOf(label), 30.0f);
+}
+
 TEST_F(FontUpdateTest, AtlasNamesFollowTheFileANameResolvesTo)
 {
     const auto name = [](const std::string& file) {

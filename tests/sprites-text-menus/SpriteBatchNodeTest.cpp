@@ -2,6 +2,7 @@
 
 #include "SpriteFixtures.h"
 #include "core/StringUtils.h"
+#include "core/WeakRef.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -230,19 +231,37 @@ TEST_F(SpriteBatchNodeTest, AnEnterHandlerMayTakeAwayOrFreeTheChildOrTheBatchItI
     EXPECT_TRUE(batch->getDescendants().empty());
     EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
 
-    // Freed by its handler, the batch having been its last holder.
-    Sprite* freed = sprite(2);
-    freed->retain();
-    drainPool();
-    freed->setOnEnterCallback(
-        [this, freed]
-        {
-            batch->removeChild(freed, true);
-            freed->release();
-        });
-    batch->addChild(freed, 0, "freed");
-    EXPECT_TRUE(batch->getDescendants().empty());
-    EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+    // Freed by its handler, the batch having been its last holder, however it was added: each
+    // overload holds the child until the batch is done with it.
+    const struct
+    {
+        const char* way;
+        std::function<void(SpriteBatchNode*, Sprite*)> add;
+    } ways[] = {
+        {"alone", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child); }},
+        {"with z", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child, 2); }},
+        {"with a tag", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child, 0, 5); }},
+        {"with a name", [](SpriteBatchNode* to, Sprite* child) { to->addChild(child, 0, "freed"); }},
+    };
+    for (const auto& each : ways)
+    {
+        SCOPED_TRACE(each.way);
+        Sprite* freed = sprite(2);
+        freed->retain();
+        drainPool();
+        WeakRef<Sprite> watch(freed);
+        freed->setOnEnterCallback(
+            [this, freed]
+            {
+                batch->removeChild(freed, true);
+                freed->release();
+            });
+        each.add(batch, freed);
+        EXPECT_TRUE(watch.expired());
+        EXPECT_TRUE(batch->getDescendants().empty());
+        EXPECT_EQ(0, batch->getTextureAtlas()->getTotalQuads());
+        EXPECT_EQ(0, batch->getChildrenCount());
+    }
 
     // The batch freed by the handler of the child it takes, its parent having been its last holder.
     Sprite* child = sprite(3);
@@ -313,6 +332,37 @@ TEST_F(SpriteBatchNodeTest, ABatchedSpriteKeepsTheBatchTexture)
     EXPECT_FLOAT_EQ(0.5f, stranger->getQuad().br.texCoords.u);
     EXPECT_EQ(StringUtils::format("<Sprite | Tag = -1, TextureID = %d>", static_cast<int>(texture->getName())),
               stranger->getDescription());
+}
+
+TEST_F(SpriteBatchNodeTest, ANewTextureIsWhatTheBatchDrawsAndSetsItsBlending)
+{
+    // Loaded from a file, its colours premultiplied; the new one, made from raw colours, not.
+    Texture2D* red = director->getTextureCache()->addImage(writePng("red.png", 16, 16, {255, 0, 0, 255}));
+    ASSERT_NE(nullptr, red);
+    ASSERT_TRUE(red->hasPremultipliedAlpha());
+    SpriteBatchNode* painted = SpriteBatchNode::createWithTexture(red, 0);
+    ASSERT_NE(nullptr, painted);
+    Sprite* block = Sprite::createWithTexture(red);
+    block->setAnchorPoint(Vec2::ZERO);
+    block->setScale(4.0f);
+    block->setPosition(Vec2(20, 20));
+    painted->addChild(block);
+    show(painted);
+    EXPECT_EQ(Rgba({255, 0, 0, 255}), HeadlessGL::readPixel(52, 52));
+    EXPECT_EQ(BlendFunc::ALPHA_PREMULTIPLIED, painted->getBlendFunc());
+
+    std::vector<unsigned char> greenPixels;
+    for (int i = 0; i < 16 * 16; ++i)
+        greenPixels.insert(greenPixels.end(), {0, 255, 0, 255});
+    auto* green = new Texture2D();
+    ASSERT_TRUE(green->initWithData(greenPixels.data(), static_cast<ssize_t>(greenPixels.size()),
+                                    Texture2D::PixelFormat::RGBA8888, 16, 16, Size(16, 16)));
+    green->autorelease();
+    painted->setTexture(green);
+    EXPECT_EQ(green, painted->getTexture());
+    EXPECT_EQ(BlendFunc::ALPHA_NON_PREMULTIPLIED, painted->getBlendFunc());
+    pass();
+    EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(52, 52));
 }
 
 TEST_F(SpriteBatchNodeTest, OnlySpriteTreesAreBatched)
