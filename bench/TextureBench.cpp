@@ -216,6 +216,15 @@ BENCHMARK(BM_MainThreadFramesWhile100ImagesLoad)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// A cache holding every picture of the folder, for the looks measured against it.
+tesmo::TextureCache* cacheHoldingEvery(const ImageFolder& folder)
+{
+    auto* cache = new tesmo::TextureCache();
+    for (const std::string& path : folder.paths())
+        cache->addImage(path);
+    return cache;
+}
+
 // A texture asked for again by its full path: the look every sprite of a cached picture makes, in
 // which the file stamps cost one comparison while no purge came.
 void BM_CachedTextureAskedAgain(benchmark::State& state)
@@ -226,9 +235,7 @@ void BM_CachedTextureAskedAgain(benchmark::State& state)
         return;
     }
     const ImageFolder folder;
-    auto* cache = new tesmo::TextureCache();
-    for (const std::string& path : folder.paths())
-        cache->addImage(path);
+    tesmo::TextureCache* cache = cacheHoldingEvery(folder);
     size_t next = 0;
     for (auto _ : state)
     {
@@ -250,9 +257,7 @@ void BM_FirstTextureLookAfterAPurge(benchmark::State& state)
         return;
     }
     const ImageFolder folder;
-    auto* cache = new tesmo::TextureCache();
-    for (const std::string& path : folder.paths())
-        cache->addImage(path);
+    tesmo::TextureCache* cache = cacheHoldingEvery(folder);
     for (auto _ : state)
     {
         tesmo::FileUtils::getInstance()->purgeCachedEntries();

@@ -57,12 +57,10 @@ protected:
         texture->autorelease();
         Sprite* sprite = Sprite::createWithTexture(texture);
         sprite->setPosition(Vec2(32, 32));
-        lua_getglobal(L, "scene");
-        auto* scene = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        EXPECT_NE(scene, nullptr);
-        if (scene != nullptr)
-            scene->addChild(sprite, 1);
+        Scene* running = scene();
+        EXPECT_NE(running, nullptr);
+        if (running != nullptr)
+            running->addChild(sprite, 1);
         return sprite;
     }
 

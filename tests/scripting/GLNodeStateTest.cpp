@@ -98,14 +98,6 @@ protected:
     }
 
 public:
-    Scene* scene()
-    {
-        lua_getglobal(L, "scene");
-        auto* running = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return running;
-    }
-
     // Placed in the window's upper right quarter, away from the triangle, drawn before the GL node.
     Node* place(Node* node, float scale = 1.0f)
     {

@@ -47,13 +47,6 @@ protected:
         ScriptedViewTest::TearDown();
     }
 
-    Scene* scene()
-    {
-        lua_getglobal(L, "scene");
-        auto* running = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return running;
-    }
 
     // A sprite of one colour at (x, y), drawn 80 x 80.
     Sprite* addSprite(Pixel colour, float x, float y)

@@ -52,13 +52,6 @@ protected:
         ScriptedViewTest::TearDown();
     }
 
-    Scene* scene()
-    {
-        lua_getglobal(L, "scene");
-        auto* running = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return running;
-    }
 
     // A 6 x 4 texture whose every pixel tells its place: red = 40 x column, green = 60 x row.
     static std::vector<unsigned char> placedPixels(int width, int height)

@@ -307,9 +307,7 @@ protected:
     {
         ScriptedViewTest::SetUp();
         director->setDepthTest(true);
-        lua_getglobal(L, "scene");
-        auto* running = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
+        Scene* running = scene();
         ASSERT_NE(running, nullptr);
         // Red over the left half, before the node.
         running->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 320, 960), -1);

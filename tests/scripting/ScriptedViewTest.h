@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Scene.h"
 #include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
 #include "scripting/LuaTestSupport.h"
@@ -47,6 +48,15 @@ protected:
         HeadlessView::TearDown();
         FileUtils::destroyInstance();
         std::filesystem::remove_all(root);
+    }
+
+    // The scene the script holds in its global "scene", as the preludes name the one they run.
+    Scene* scene()
+    {
+        lua_getglobal(L, "scene");
+        auto* held = static_cast<Scene*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return held;
     }
 
     std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
