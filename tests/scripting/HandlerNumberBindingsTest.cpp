@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -190,6 +191,73 @@ TEST_F(HandlerNumberBindingsTest, EveryNumberTakenAndItsEdgesFollowTheRule)
         }
         endFrame();
     }
+}
+
+// Calls a script registers or removes handlers with, by the names such calls have, that take no
+// handler number (the function alone, or nothing): each with why it needs no rule.
+const std::map<std::string, const char*>& callsTakingNoNumber()
+{
+    static const std::map<std::string, const char*> byName = {
+        {"cc.EditBox:registerScriptEditBoxHandler", "the function alone; its events arrive by name"},
+        {"cc.EditBox:unregisterScriptEditBoxHandler", "nothing"},
+        {"cc.EventListenerFocus:registerScriptHandler", "the function alone"},
+        {"cc.GLNode:registerScriptDrawHandler", "the function alone"},
+        {"cc.GLNode:unregisterScriptDrawHandler", "nothing"},
+        {"cc.Layer:registerScriptAccelerateHandler", "the function alone"},
+        {"cc.Layer:unregisterScriptAccelerateHandler", "nothing"},
+        {"cc.Layer:registerScriptKeypadHandler", "the function alone"},
+        {"cc.Layer:unregisterScriptKeypadHandler", "nothing"},
+        {"cc.Layer:registerScriptTouchHandler", "the function, then touch mode, priority and swallowing"},
+        {"cc.Layer:unregisterScriptTouchHandler", "nothing"},
+        {"cc.MenuItem:registerScriptTapHandler", "the function alone"},
+        {"cc.MenuItem:unregisterScriptTapHandler", "nothing"},
+        {"cc.Node:registerScriptHandler", "the function alone; its events arrive by name"},
+        {"cc.Node:unregisterScriptHandler", "nothing"},
+        {"cc.ScrollView:setDelegate", "nothing: it makes the view tell its handlers"},
+        {"cc.TableView:setDelegate", "nothing: it makes the view tell its handlers"},
+        {"cc.XMLHttpRequest:registerScriptHandler", "the function alone, told of each ready state"},
+        {"cc.XMLHttpRequest:unregisterScriptHandler", "nothing"},
+    };
+    return byName;
+}
+
+// Walks every class a script reaches (the type tables in the Lua registry) for the functions named
+// as calls that register or remove handlers: each has a rule or is listed as taking no number, so a
+// new binding that takes a number cannot go without one.
+TEST_F(HandlerNumberBindingsTest, EveryCallRegisteringHandlersHasARuleOrTakesNoNumber)
+{
+    const std::regex handlerCall("(un)?register\\w*Handler|setDelegate");
+    std::set<std::string> found;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0)
+    {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1))
+        {
+            const std::string type = lua_tostring(L, -2);
+            lua_pushnil(L);
+            while (lua_next(L, -2) != 0)
+            {
+                if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1) &&
+                    std::regex_match(lua_tostring(L, -2), handlerCall))
+                    found.insert(type + ":" + lua_tostring(L, -2));
+                lua_pop(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    std::set<std::string> classified;
+    for (const HandlerNumberRule& rule : HandlerNumberRules::all())
+        classified.insert(rule.name);
+    for (const auto& [name, why] : callsTakingNoNumber())
+        classified.insert(name);
+    std::set<std::string> unclassified;
+    for (const std::string& name : found)
+        if (classified.count(name) == 0)
+            unclassified.insert(name);
+    EXPECT_EQ(unclassified, std::set<std::string>());
+    // The lists name only what is there.
+    for (const std::string& name : classified)
+        EXPECT_EQ(found.count(name), 1u) << name;
 }
 
 } // namespace
