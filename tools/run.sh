@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
 
-cmake --preset release
+# A compiler warning stays a warning here (a newer or older GCC must not take the client away);
+# CI sets TESMO_WERROR=ON, where warnings stop a landing.
+cmake --preset release -DTESMO_WERROR="${TESMO_WERROR:-OFF}"
 cmake --build --preset release -j "$(nproc)" --target tesmo
 
 screenshot="$PWD/build/screenshot.png"

@@ -3,7 +3,8 @@
 many at once as asked; prints the compiler's output of each source that fails and exits 1 if any did.
 Sources that a build step generates and that are not there yet (the embedded images) are skipped.
 
-Usage: syntax_check.py COMPILE_COMMANDS JOBS [PATH_PART]  (only the sources whose path holds PATH_PART)
+Usage: syntax_check.py COMPILE_COMMANDS JOBS [PATH_PART]  (only the sources whose path, relative to the
+current folder, holds PATH_PART)
 """
 
 import json
@@ -42,7 +43,8 @@ def main(argv):
     with open(argv[0], encoding="utf-8") as f:
         entries = [e for e in json.load(f) if os.path.exists(os.path.join(e["directory"], e["file"]))]
     if len(argv) > 2:
-        entries = [e for e in entries if argv[2] in e["file"]]
+        entries = [e for e in entries
+                   if argv[2] in os.path.relpath(os.path.join(e["directory"], e["file"]))]
     failed = 0
     with ThreadPoolExecutor(max_workers=int(argv[1])) as pool:
         for source, status, output in pool.map(check, entries):

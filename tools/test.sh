@@ -22,8 +22,12 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
+# Warnings are errors only where TESMO_WERROR=ON says so (CI sets it): a user's build, with a compiler
+# newer or older than the one CI has, keeps them warnings.
+export TESMO_WERROR="${TESMO_WERROR:-OFF}"
+
 jobs=$(nproc)
-cmake --preset asan
+cmake --preset asan -DTESMO_WERROR="$TESMO_WERROR"
 cmake --build --preset asan -j "$jobs"
 # One process per test suite; on a failure, name every failed test case, not only its suite.
 # A suite failing once is run once more, so one scheduling race on a loaded machine does not sink
@@ -45,6 +49,8 @@ fi
 
 # GCC rejects what clang accepts now and then (the ThreadSanitizer preset builds with it): its front
 # end reads every source once more, with nothing written or linked.
-bash tools/gcc-syntax-check.sh build/gcc-syntax "$jobs"
+# TESMO_SYNTAX_CHECK_PATHS narrows it to the sources whose path holds it: CI names "tests/", as its
+# release build (GCC at -O3, warnings as errors) has compiled every other source already.
+bash tools/gcc-syntax-check.sh build/gcc-syntax "$jobs" ${TESMO_SYNTAX_CHECK_PATHS:+"$TESMO_SYNTAX_CHECK_PATHS"}
 
 bash tools/run-fuzz.sh "${TESMO_FUZZ_SECONDS:-5}" build/asan

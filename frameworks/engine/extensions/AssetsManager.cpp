@@ -435,8 +435,15 @@ bool AssetsManager::isAllowedUrl(const std::string& url) const
 std::string AssetsManager::refusalReason(const std::string& url)
 {
     if (network::CurlSetup::isHttpUrl(url))
-        return std::string("plain http is not allowed; the deployment setting ") + kAllowHttpSetting +
-               "=1 allows it, on test servers only";
+    {
+        // Formatted, not joined: GCC 12 at -O3 misjudges the bounds of a string built from literals
+        // (a false -Warray-bounds inside its own library).
+        char reason[160];
+        std::snprintf(reason, sizeof reason,
+                      "plain http is not allowed; the deployment setting %s=1 allows it, on test servers only",
+                      kAllowHttpSetting);
+        return reason;
+    }
     return readLimits().allowHttp ? "only http and https addresses are fetched"
                                   : "only https addresses are fetched";
 }
