@@ -155,7 +155,9 @@ TEST_F(GLProgramBuiltinAttributesTest, EveryBuiltinProgramAnswersItsAttributesLo
             EXPECT_GE(location, 0);
             const auto fixed = predefined.find(attributeName);
             if (fixed != predefined.end())
+            {
                 EXPECT_EQ(location, fixed->second);
+            }
             hasPosition = hasPosition || attributeName == "a_position";
         }
         EXPECT_TRUE(hasPosition);
