@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,18 @@ public:
 
 private:
     DrawOrder* _order = nullptr;
+};
+
+// A game's own clipping node, made through the initialisers a subclass calls.
+class MadeByInit : public ClippingNode
+{
+public:
+    static MadeByInit* make()
+    {
+        auto* node = new MadeByInit();
+        node->autorelease();
+        return node;
+    }
 };
 
 class ClippingNodeTest : public HeadlessView
@@ -189,6 +202,64 @@ TEST_F(ClippingNodeTest, ClippingNodeIsNeverPlacedInsideItsOwnStencil)
     show(stencil);
     EXPECT_EQ(ClippingNode::getStencilLayer(), -1);
 }
+// What a clipping node holds once made or initialised again: threshold 1 (the stencil's every
+// fragment counts), not inverted, and the stencil it was given.
+void expectInitialised(const ClippingNode* node, const Node* stencil)
+{
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getAlphaThreshold(), 1.0f);
+    EXPECT_FALSE(node->isInverted());
+    EXPECT_EQ(node->getStencil(), stencil);
+}
+
+// Every way of making a clipping node starts it alike, and a node used before keeps none of its
+// earlier threshold, flag or stencil through either initialiser.
+TEST_F(ClippingNodeTest, EveryCreationPathStartsAtThresholdOneUninvertedWithItsStencil)
+{
+    DrawNode* stencil = stencilRectangle(0, 0, 50, 50);
+    struct Made
+    {
+        const char* name;
+        ClippingNode* node;
+        const Node* stencil;
+    };
+    const Made made[] = {
+        {"create()", ClippingNode::create(), nullptr},
+        {"create(null)", ClippingNode::create(nullptr), nullptr},
+        {"create(stencil)", ClippingNode::create(stencil), stencil},
+    };
+    for (const Made& m : made)
+    {
+        SCOPED_TRACE(m.name);
+        expectInitialised(m.node, m.stencil);
+    }
+
+    struct Start
+    {
+        const char* name;
+        std::function<ClippingNode*()> make;
+    };
+    const Start starts[] = {
+        {"a game's subclass just made", [] { return MadeByInit::make(); }},
+        {"a node a game has used",
+         []
+         {
+             ClippingNode* node = ClippingNode::create(stencilRectangle(0, 0, 10, 10));
+             node->setAlphaThreshold(0.25f);
+             node->setInverted(true);
+             return node;
+         }},
+    };
+    for (const Start& start : starts)
+        for (const bool withStencil : {false, true})
+        {
+            SCOPED_TRACE(std::string(start.name) + (withStencil ? ", init(stencil)" : ", init()"));
+            ClippingNode* node = start.make();
+            EXPECT_TRUE(withStencil ? node->init(stencil) : node->init());
+            expectInitialised(node, withStencil ? stencil : nullptr);
+        }
+}
+
 // Like any node, a clipping node draws itself after its children below zero and before the rest,
 // and with no children at all.
 TEST_F(ClippingNodeTest, ItDrawsItselfBetweenItsChildrenBelowZeroAndTheRest)

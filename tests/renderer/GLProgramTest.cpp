@@ -5,6 +5,7 @@
 #include "core/PoolManager.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLCallRecorder.h"
 #include "support/HeadlessGL.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,63 @@ TEST_F(GLProgramTest, RecordsAttributesAndUserUniforms)
     EXPECT_NE(program->getBuiltinUniformLocation(GLProgram::UNIFORM_MVP_MATRIX), -1);
     EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_TIME), -1);
     EXPECT_EQ(program->getBuiltinUniformLocation(GLProgram::UNIFORM_MAX), -1);
+}
+
+// Its own suite, so that a run of it alone (as CTest runs each suite) builds the built-in programs
+// before any other: the first takes GL name 1, the name just past "no program".
+using GLProgramBuiltinAttributesTest = GLProgramTest;
+
+// Every built-in program answers each of its attributes' locations as GL does, the predefined ones
+// at their fixed indices; a program without a GL name answers -1 and asks GL nothing.
+TEST_F(GLProgramBuiltinAttributesTest, EveryBuiltinProgramAnswersItsAttributesLocations)
+{
+    // The indices the engine binds the predefined attributes to, written out here.
+    const std::map<std::string, GLint> predefined = {
+        {"a_position", 0}, {"a_color", 1}, {"a_texCoord", 2}, {"a_normal", 3}};
+    tesmo::GLProgramCache* cache = tesmo::GLProgramCache::getInstance();
+    for (int kind = 0; kind < tesmo::GLProgramCache::kBuiltinProgramCount; ++kind)
+    {
+        const char* key = tesmo::GLProgramCache::keyForKind(kind);
+        ASSERT_NE(key, nullptr) << kind;
+        SCOPED_TRACE(key);
+        GLProgram* program = cache->getGLProgram(key);
+        ASSERT_NE(program, nullptr);
+        const GLuint name = program->getProgram();
+        ASSERT_NE(name, 0u);
+        GLint count = 0;
+        glGetProgramiv(name, GL_ACTIVE_ATTRIBUTES, &count);
+        EXPECT_GT(count, 0);
+        bool hasPosition = false;
+        for (GLint index = 0; index < count; ++index)
+        {
+            std::array<GLchar, 64> attribute{};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveAttrib(name, static_cast<GLuint>(index), static_cast<GLsizei>(attribute.size()),
+                              nullptr, &size, &type, attribute.data());
+            const std::string attributeName = attribute.data();
+            SCOPED_TRACE(attributeName);
+            const GLint location = program->getAttribLocation(attributeName);
+            EXPECT_EQ(location, glGetAttribLocation(name, attributeName.c_str()));
+            EXPECT_GE(location, 0);
+            const auto fixed = predefined.find(attributeName);
+            if (fixed != predefined.end())
+            {
+                EXPECT_EQ(location, fixed->second);
+            }
+            hasPosition = hasPosition || attributeName == "a_position";
+        }
+        EXPECT_TRUE(hasPosition);
+        EXPECT_EQ(program->getAttribLocation("a_notDeclared"), -1);
+    }
+    // Both ends of the registry: the kinds past it name no program.
+    EXPECT_EQ(tesmo::GLProgramCache::keyForKind(-1), nullptr);
+    EXPECT_EQ(tesmo::GLProgramCache::keyForKind(tesmo::GLProgramCache::kBuiltinProgramCount), nullptr);
+
+    GLProgram unbuilt;
+    EXPECT_EQ(unbuilt.getProgram(), 0u);
+    EXPECT_EQ(unbuilt.getAttribLocation("a_position"), -1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a program without a GL name asked GL";
 }
 
 // Linked, a program needs its shader objects no more: both are flagged for deletion, to go with it.

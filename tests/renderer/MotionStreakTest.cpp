@@ -145,6 +145,16 @@ public:
     }
 };
 
+// Writes RGBA pixels as a PNG file in the temporary folder; its path.
+std::string writePicture(const char* name, const Bytes& rgba, int width, int height)
+{
+    const Bytes png = rgbaPng(rgba, width, height);
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return path;
+}
+
 // The file's texture colours the strip, whichever way the streak was made from the file: a white
 // streak over a green picture draws green, where a streak without its texture would sample
 // nothing and leave the cleared black.
@@ -153,10 +163,7 @@ TEST_F(MotionStreakTest, AStreakMadeFromAFileDrawsWithItsTexture)
     Bytes green;
     for (int i = 0; i < 4 * 4; ++i)
         green.insert(green.end(), {0, 255, 0, 255});
-    const Bytes png = rgbaPng(green, 4, 4);
-    const std::string path = (std::filesystem::temp_directory_path() / "tesmo-streak-green.png").string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const std::string path = writePicture("tesmo-streak-green.png", green, 4, 4);
     const Color3B white(255, 255, 255);
     const struct
     {
@@ -192,6 +199,30 @@ TEST_F(MotionStreakTest, AStreakMadeFromAFileDrawsWithItsTexture)
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(plain->getTexture(), nullptr) << "no file, no texture";
     }
+    std::filesystem::remove(path);
+}
+
+// The texture runs across the strip: a streak drawn to the right from (100, 100), 40 wide, has the
+// texture's left column on its lower edge (y 80) and its right column on its upper edge (y 120),
+// worked out from the strip's corners.
+TEST_F(MotionStreakTest, TheTextureRunsAcrossTheStripFromItsLowerEdgeToItsUpper)
+{
+    const std::string path =
+        writePicture("tesmo-streak-red-blue.png", {255, 0, 0, 255, 0, 0, 255, 255}, 2, 1);
+    director->setProjection(Director::Projection::_2D);
+    MotionStreak* trail = MotionStreak::create(10.0f, 1.0f, 40.0f, Color3B(255, 255, 255), path);
+    ASSERT_NE(trail, nullptr);
+    showInNewScene(director, trail);
+    trail->setPosition(Vec2(100, 100));
+    pass();
+    trail->setPosition(Vec2(300, 100));
+    pass();
+    const auto lower = HeadlessGL::readPixel(200, 85);
+    const auto upper = HeadlessGL::readPixel(200, 115);
+    EXPECT_GT(lower[0], 200);
+    EXPECT_LT(lower[2], 16);
+    EXPECT_LT(upper[0], 16);
+    EXPECT_GT(upper[2], 200);
     std::filesystem::remove(path);
 }
 

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -379,6 +382,95 @@ TEST_F(Texture2DTest, SystemFontTextTakesEveryAlignmentAndScalesByTheContentScal
     // Twice the font size in pixels, the same size in points.
     EXPECT_NEAR(doubled->getPixelsWide(), 2 * single->getPixelsWide(), 2);
     EXPECT_NEAR(doubled->getPixelsHigh(), 2 * single->getPixelsHigh(), 2);
+}
+
+// The bound texture's filter and wrap parameters as GL holds them: minification, magnification, s, t.
+std::array<GLint, 4> boundTexParameters()
+{
+    std::array<GLint, 4> values{};
+    const GLenum names[] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                            GL_TEXTURE_WRAP_T};
+    for (size_t i = 0; i < values.size(); ++i)
+        glGetTexParameteriv(GL_TEXTURE_2D, names[i], &values[i]);
+    return values;
+}
+
+// Each case changes all four parameters from the one before (a new texture clamps both axes and
+// filters linearly), and the two axes differ, so a call dropped, an axis swapped or the parameters
+// landing on another bound texture leave a value the read-back shows.
+TEST_F(Texture2DTest, TexParametersReadBackAsSetForEachFilterAndAxis)
+{
+    RefPtr<Texture2D> texture = makeTexture(Bytes(2 * 2 * 4, 0), Format::RGBA8888, 2, 2);
+    RefPtr<Texture2D> other = makeTexture(Bytes(2 * 2 * 4, 0), Format::RGBA8888, 2, 2);
+    const std::array<GLint, 4> cases[] = {
+        {GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_MIRRORED_REPEAT},
+        {GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE},
+        {GL_NEAREST_MIPMAP_LINEAR, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_REPEAT},
+    };
+    tesmo::GL::bindTexture2D(texture->getName());
+    EXPECT_EQ(boundTexParameters(),
+              (std::array<GLint, 4>{GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE}));
+    for (const std::array<GLint, 4>& c : cases)
+    {
+        SCOPED_TRACE(c[0]);
+        tesmo::GL::bindTexture2D(other->getName());
+        texture->setTexParameters({static_cast<GLuint>(c[0]), static_cast<GLuint>(c[1]),
+                                   static_cast<GLuint>(c[2]), static_cast<GLuint>(c[3])});
+        tesmo::GL::bindTexture2D(texture->getName());
+        EXPECT_EQ(boundTexParameters(), c);
+    }
+    tesmo::GL::bindTexture2D(other->getName());
+    EXPECT_EQ(boundTexParameters(),
+              (std::array<GLint, 4>{GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE}))
+        << "another texture kept its own";
+}
+
+// Texels a 2 x 2 texture shows along one axis when drawn over twice its size, in the four quarters
+// of the screen from where the texture starts: worked out from each wrap mode's definition.
+std::array<int, 4> texelsAlongTheAxis(GLint wrap)
+{
+    switch (wrap)
+    {
+    case GL_REPEAT:
+        return {0, 1, 0, 1};
+    case GL_MIRRORED_REPEAT:
+        return {0, 1, 1, 0};
+    default:
+        return {0, 1, 1, 1};
+    }
+}
+
+// A repeating background drawn past its texture's edge on both axes: each axis wraps by its own
+// mode, so a mode dropped or given to the other axis shows in the pixels.
+TEST_F(Texture2DTest, ATextureDrawnPastItsEdgeWrapsEachAxisByItsOwnMode)
+{
+    // Rows from the top: red, green / blue, white.
+    const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const Pixel texels[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}},
+                                {{0, 0, 255, 255}, {255, 255, 255, 255}}};
+    RefPtr<Texture2D> texture = makeTexture(pixels, Format::RGBA8888, 2, 2);
+    texture->setMaxS(2.0f);
+    texture->setMaxT(2.0f);
+    const std::pair<GLint, GLint> cases[] = {
+        {GL_REPEAT, GL_CLAMP_TO_EDGE},
+        {GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT},
+        {GL_MIRRORED_REPEAT, GL_REPEAT},
+    };
+    for (const auto& [wrapS, wrapT] : cases)
+    {
+        SCOPED_TRACE(std::to_string(wrapS) + " " + std::to_string(wrapT));
+        texture->setTexParameters(
+            {GL_NEAREST, GL_NEAREST, static_cast<GLuint>(wrapS), static_cast<GLuint>(wrapT)});
+        texture->drawInRect(Rect(-1.0f, -1.0f, 2.0f, 2.0f));
+        const std::array<int, 4> columns = texelsAlongTheAxis(wrapS);
+        // The texture's first row is drawn at the top.
+        const std::array<int, 4> rowsFromTheTop = texelsAlongTheAxis(wrapT);
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 4; ++y)
+                EXPECT_EQ(readPixel(kWidth / 8 + x * kWidth / 4, kHeight - kHeight / 8 - y * kHeight / 4),
+                          texels[rowsFromTheTop[y]][columns[x]])
+                    << "quarter " << x << " from the left, " << y << " from the top";
+    }
 }
 
 TEST_F(Texture2DTest, ReleasedTextureForgetsItsName)

@@ -140,6 +140,31 @@ TEST_F(DrawingNodeBindingsTest, ProgressTimerAndMotionStreakFromScripts)
                                    "tostring(streak:isFastMode())"));
 }
 
+// A script's clipping node starts at threshold 1, not inverted, with the stencil it gave, by either
+// form of create.
+TEST_F(DrawingNodeBindingsTest, AClippingNodeFromEitherCreateStartsAtThresholdOneUninverted)
+{
+    struct Case
+    {
+        const char* create;
+        // The stencil it must hold.
+        const char* stencil;
+    };
+    const Case cases[] = {
+        {"cc.ClippingNode:create()", "nil"},
+        {"cc.ClippingNode:create(stencil)", "stencil"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.create);
+        EXPECT_EQ("1 false true",
+                  eval(std::string("local stencil = cc.DrawNode:create() local node = ") + c.create +
+                       " return node:getAlphaThreshold() .. ' ' .. tostring(node:isInverted()) .. "
+                       "' ' .. tostring(node:getStencil() == " +
+                       c.stencil + ")"));
+    }
+}
+
 TEST_F(DrawingNodeBindingsTest, GLNodeHandlerGetsTheMatrixOnceAFrameAndDrawsWithPrimitives)
 {
     director->setProjection(Director::Projection::_2D);

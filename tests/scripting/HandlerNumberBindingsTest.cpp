@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -191,6 +192,72 @@ TEST_F(HandlerNumberBindingsTest, EveryNumberTakenAndItsEdgesFollowTheRule)
         }
         endFrame();
     }
+}
+
+// The ends of each mask call's range, worked out from the control's nine events apart from the
+// rules: the lowest mask (touch down alone), the highest (every event's bit), and one past each.
+// A game's control with one handler for every event registers the highest.
+struct MaskEnd
+{
+    const char* mask;
+    // The events whose handler runs afterwards, as "sendActionsForControlEvents" tells them one by one.
+    const char* heard;
+    bool refused;
+};
+
+struct MaskCall
+{
+    // The control with handlers set up, then "%n" put in for the mask.
+    const char* call;
+    std::vector<MaskEnd> ends;
+};
+
+const std::map<std::string, MaskCall>& maskCalls()
+{
+    static const std::map<std::string, MaskCall> byName = {
+        {"cc.Control:registerControlEventHandler",
+         {"control:registerControlEventHandler(function(_, mask) heard[#heard + 1] = mask end, %n)",
+          {{"0", "", true},
+           {"1", "1", false},
+           {"511", "1 2 4 8 16 32 64 128 256", false},
+           {"512", "", true}}}},
+        {"cc.Control:unregisterControlEventHandler",
+         {"for bit = 0, 8 do control:registerControlEventHandler(function(_, mask) heard[#heard + 1] = mask "
+          "end, "
+          "2 ^ bit) end control:unregisterControlEventHandler(%n)",
+          {{"0", "1 2 4 8 16 32 64 128 256", true},
+           {"1", "2 4 8 16 32 64 128 256", false},
+           {"511", "", false},
+           {"512", "1 2 4 8 16 32 64 128 256", true}}}},
+    };
+    return byName;
+}
+
+TEST_F(HandlerNumberBindingsTest, AMaskCallTakesBothEndsOfItsRangeAndNothingPastThem)
+{
+    std::set<std::string> masked;
+    for (const HandlerNumberRule& rule : HandlerNumberRules::all())
+        if (rule.mask)
+            masked.insert(rule.name);
+    std::set<std::string> cased;
+    for (const auto& [name, call] : maskCalls())
+        cased.insert(name);
+    ASSERT_EQ(masked, cased);
+    for (const auto& [name, call] : maskCalls())
+        for (const MaskEnd& end : call.ends)
+        {
+            SCOPED_TRACE(name + " " + end.mask);
+            run("control = cc.Control:create() heard = {}");
+            const std::string logged = logOf(call.call, end.mask);
+            run("heard = {} for bit = 0, 8 do control:sendActionsForControlEvents(2 ^ bit) end");
+            EXPECT_EQ(eval("return table.concat(heard, ' ')"), end.heard);
+            EXPECT_EQ(logged.find(name + ": handler number " + end.mask + " is not one it takes") !=
+                          std::string::npos,
+                      end.refused)
+                << logged;
+            run("control = nil heard = nil");
+            endFrame();
+        }
 }
 
 // Calls a script registers or removes handlers with, by the names such calls have, that take no

@@ -3,12 +3,14 @@
 // depth), and the later call's put-back leaves the engine's new setting.
 
 #include "renderer/GLCallTable.h"
+#include "renderer/GLStateCache.h"
 #include "scripting/ScriptedViewTest.h"
 
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
 
+#include <iterator>
 #include <string>
 
 namespace tesmo::test
@@ -82,6 +84,45 @@ TEST_F(ScriptGLStateCarryTest, ALaterCallPutsBackTheEnginesNewSettingNotTheOneSa
     }
     for (GLenum capability : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_CULL_FACE})
         engineSets(capability, false);
+}
+
+// A buffer binding a script changed goes back to what the engine had bound when that call began,
+// read afresh each call; each target alone, the other holding its own buffer throughout.
+TEST_F(ScriptGLStateCarryTest, EachBufferBindingGoesBackToWhatTheEngineBoundWhenTheCallBegan)
+{
+    GLuint engineBuffers[3] = {};
+    glGenBuffers(3, engineBuffers);
+    const struct
+    {
+        GLenum target;
+        GLenum binding;
+    } targets[] = {{GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING},
+                   {GL_ELEMENT_ARRAY_BUFFER, GL_ELEMENT_ARRAY_BUFFER_BINDING}};
+    const auto bound = [](GLenum binding)
+    {
+        GLint buffer = 0;
+        glGetIntegerv(binding, &buffer);
+        return static_cast<GLuint>(buffer);
+    };
+    scriptCall("hostile = gl._createBuffer()");
+    GL::bindVAO(0);
+    for (size_t changed = 0; changed < std::size(targets); ++changed)
+    {
+        SCOPED_TRACE(targets[changed].target);
+        const auto& other = targets[1 - changed];
+        glBindBuffer(other.target, engineBuffers[2]);
+        for (const GLuint engineBuffer : {engineBuffers[0], engineBuffers[1]})
+        {
+            glBindBuffer(targets[changed].target, engineBuffer);
+            scriptCall("gl._bindBuffer(" + std::to_string(targets[changed].target) + ", hostile)");
+            EXPECT_EQ(bound(targets[changed].binding), engineBuffer);
+            EXPECT_EQ(bound(other.binding), engineBuffers[2]);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    scriptCall("gl._deleteBuffer(hostile)");
+    glDeleteBuffers(3, engineBuffers);
 }
 
 } // namespace
