@@ -3,6 +3,8 @@
 // line is one the client takes, and every number in its tables is the engine's.
 
 #include "Client.h"
+#include "core/EventKeyboard.h"
+#include "renderer/ProgressTimer.h"
 #include "runtime-src/RuntimeFixture.h"
 #include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
@@ -195,6 +197,8 @@ std::map<std::string, int> engineNumbers()
     using Layout = ui::Layout::Type;
     using Gravity = ui::LinearLayoutParameter::LinearGravity;
     using Phase = ui::Widget::TouchEventType;
+    using Key = EventKeyboard::KeyCode;
+    using Progress = ProgressTimer::Type;
     std::map<std::string, int> live;
     auto add = [&live](const std::string& prefix, std::initializer_list<std::pair<const char*, int>> values)
     {
@@ -231,6 +235,23 @@ std::map<std::string, int> engineNumbers()
                             TESMO_VALUE(Gravity, CENTER_VERTICAL), TESMO_VALUE(Gravity, CENTER_HORIZONTAL)});
     add("TouchEventType::", {TESMO_VALUE(Phase, BEGAN), TESMO_VALUE(Phase, MOVED), TESMO_VALUE(Phase, ENDED),
                              TESMO_VALUE(Phase, CANCELED)});
+    add("KeyCode::", {TESMO_VALUE(Key, KEY_ESCAPE),      TESMO_VALUE(Key, KEY_BACK),
+                      TESMO_VALUE(Key, KEY_TAB),         TESMO_VALUE(Key, KEY_RETURN),
+                      TESMO_VALUE(Key, KEY_SHIFT),       TESMO_VALUE(Key, KEY_CTRL),
+                      TESMO_VALUE(Key, KEY_ALT),         TESMO_VALUE(Key, KEY_MENU),
+                      TESMO_VALUE(Key, KEY_INSERT),      TESMO_VALUE(Key, KEY_HOME),
+                      TESMO_VALUE(Key, KEY_PG_UP),       TESMO_VALUE(Key, KEY_DELETE),
+                      TESMO_VALUE(Key, KEY_BACKSPACE),   TESMO_VALUE(Key, KEY_END),
+                      TESMO_VALUE(Key, KEY_PG_DOWN),     TESMO_VALUE(Key, KEY_LEFT_ARROW),
+                      TESMO_VALUE(Key, KEY_RIGHT_ARROW), TESMO_VALUE(Key, KEY_UP_ARROW),
+                      TESMO_VALUE(Key, KEY_DOWN_ARROW),  TESMO_VALUE(Key, KEY_ENTER),
+                      TESMO_VALUE(Key, KEY_SPACE),       TESMO_VALUE(Key, KEY_DPAD_LEFT),
+                      TESMO_VALUE(Key, KEY_DPAD_RIGHT),  TESMO_VALUE(Key, KEY_DPAD_UP),
+                      TESMO_VALUE(Key, KEY_DPAD_DOWN),   TESMO_VALUE(Key, KEY_DPAD_CENTER),
+                      TESMO_VALUE(Key, KEY_F1),          TESMO_VALUE(Key, KEY_F12),
+                      TESMO_VALUE(Key, KEY_0),           TESMO_VALUE(Key, KEY_9),
+                      TESMO_VALUE(Key, KEY_A),           TESMO_VALUE(Key, KEY_Z)});
+    add("ProgressTimer::Type::", {TESMO_VALUE(Progress, RADIAL), TESMO_VALUE(Progress, BAR)});
 #undef TESMO_VALUE
     return live;
 }
@@ -240,7 +261,8 @@ TEST_F(ScriptingGuideTest, EveryNumberInTheTablesIsTheEngines)
     const std::map<std::string, int> live = engineNumbers();
     // Table cells "| `Enumeration::NAME` | number |", two to a row.
     const std::string guide = guideText();
-    const std::regex cell("`((?:HandlerType|Layout::Type|LinearGravity|TouchEventType)::\\w+)` \\| (\\d+) \\|");
+    const std::regex cell("`((?:HandlerType|Layout::Type|LinearGravity|TouchEventType|KeyCode|ProgressTimer::"
+                          "Type)::\\w+)` \\| (\\d+) \\|");
     std::map<std::string, int> documented;
     for (auto match = std::sregex_iterator(guide.begin(), guide.end(), cell); match != std::sregex_iterator(); ++match)
         documented[(*match)[1]] = std::stoi((*match)[2]);
