@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -161,6 +162,9 @@ TEST_F(RichTextTest, TextsAreCutAndWrappedAsTheWidthAllows)
         {"wide node", 100, {"ab"}, {150}, "#|ab"},
         // Width 0: every empty row takes one character, so formatting ends.
         {"zero width", 0, {"abc"}, {}, "a|b|c"},
+        // A size no number gives leaves no space; an infinite one never wraps.
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), {"ab", "c"}, {}, "a|b|c"},
+        {"infinite", std::numeric_limits<float>::infinity(), {"ab", "c"}, {}, "abc"},
         {"zero width, wide characters", 0, {cjk + cjk}, {}, cjk + "|" + cjk},
         // Broken UTF-8: the cut never leaves the given bytes.
         {"truncated lead byte", 0, {"a\xF0\x9F"}, {}, "a|\xF0\x9F"},

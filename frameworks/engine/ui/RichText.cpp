@@ -414,7 +414,8 @@ long RichText::fillRow(const std::string& line, const std::vector<size_t>& chara
         const size_t from = characterStarts[first];
         return makeStyledText(line.substr(from, characterStarts[first + count] - from), element);
     };
-    const float space = std::max(_leftSpaceWidth, 0.0f);
+    // Not a number, as a script's size may be, is no space.
+    const float space = _leftSpaceWidth > 0.0f ? _leftSpaceWidth : 0.0f;
     // A label of `fits` characters fits the space left (`fitting`), one of `tooMany` does not;
     // available + 1 while no label was too wide.
     size_t fits = 0;
@@ -493,8 +494,12 @@ void RichText::appendToRow(Node* renderer)
 
 bool RichText::isQueued(const Node* renderer) const
 {
-    return std::any_of(_elementRows.begin(), _elementRows.end(), [renderer](const Row& row)
-                       { return std::find(row.renderers.begin(), row.renderers.end(), renderer) != row.renderers.end(); });
+    return std::any_of(_elementRows.begin(), _elementRows.end(),
+                       [renderer](const Row& row)
+                       {
+                           const std::vector<Node*>& placed = row.renderers;
+                           return std::find(placed.begin(), placed.end(), renderer) != placed.end();
+                       });
 }
 
 void RichText::dropRows()
