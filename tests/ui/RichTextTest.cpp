@@ -523,8 +523,8 @@ TEST_F(RichTextTest, TheContainerFollowsTheAnchorAndCoversTheWidget)
     EXPECT_EQ(richText->getDescription(), "RichText");
 }
 
-// Real TrueType labels named by their text. With `perRow` each hides behind a plain node of its
-// size, so the text step measures what is left of a run with a label of it on every row.
+// Real labels named by their text. With `perRow` each hides behind a plain node of its size, so
+// the rows can owe nothing to what a label tells beyond its size.
 class RichTextInFont : public ui::RichText
 {
 public:
@@ -755,7 +755,9 @@ TEST_F(RichTextFontTest, LineFeedsGiveTheSameRowsWhereverTheTextIsSplit)
                 const Size real = richText->getRealSize();
                 EXPECT_EQ(real.height, line * static_cast<float>(richCase.rows));
                 if (linesWhole)
+                {
                     EXPECT_EQ(real.width, widest);
+                }
                 EXPECT_EQ(richText->getContentSize(), wraps ? Size(400, 300) : real);
             }
         }
