@@ -17,8 +17,10 @@ class RichElementText;
 // its font high, so a text gives the same rows however it is split into elements. With a size
 // of its own the elements flow from the top-left corner and wrap at its width, a text's row
 // taking as many whole characters as its label fits (at least one on an empty row, so a width
-// of 0 ends). Ignoring its size, nothing wraps: the rows stack with the vertical space between
-// them and the widget takes their size. Formatting is lazy: the next visit after a change.
+// of 0 ends): found with a few labels about a row long, so a run costs about its length however
+// long it is. Ignoring its size, nothing wraps: the rows stack with the vertical space between
+// them and the widget takes their size. A row holding nothing takes no space. Formatting is lazy:
+// the next visit after a change.
 // Text renderers come from one virtual maker, which tests stub. Not registered with the
 // ObjectFactory.
 class RichText : public Widget
