@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -197,6 +198,64 @@ TEST_F(RichTextLinesThroughLuaTest, ALineFeedInsideATextEndsItsRow)
     EXPECT_LT(green.top, static_cast<int>(200 - 2 * line));
     EXPECT_GE(green.left, static_cast<int>(next));
     EXPECT_LT(green.left, static_cast<int>(next) + 12);
+}
+
+// Texts a script builds from elements split at every byte (all ASCII), with wrapping off and in a
+// 400-wide view, in the system font: every split is as high as one line of the font per row, a blank
+// row too; the whole text and the splits beside a line feed are also as wide as its widest line (labels
+// of parts of a line round each on its own). Nothing logs.
+TEST_F(RichTextLinesThroughLuaTest, ATextSplitIntoElementsGivesTheRowsOfTheWholeText)
+{
+    runLua(
+        L,
+        "function layout(parts, wraps) "
+        "  local text = ccui.RichText:create() "
+        "  if wraps then "
+        "    text:ignoreContentAdaptWithSize(false) text:setContentSize({width = 400, height = 300}) end "
+        "  for tag, part in ipairs(parts) do "
+        "    text:pushBackElement(ccui.RichElementText:create(tag, {r = 255, g = 255, b = 255}, 255, part, "
+        "                                                     'DejaVu Sans', 20)) end "
+        "  text:formatText() return text:getRealSize() end "
+        "function sizes(whole, wraps) "
+        "  local found, heights, seen = {}, {}, {} "
+        "  local function note(list, value) "
+        "    if not seen[value] then seen[value] = true list[#list + 1] = value end end "
+        "  local size = layout({whole}, wraps) note(found, size.width .. 'x' .. size.height) "
+        "  note(heights, 'high ' .. size.height) "
+        "  for at = 1, #whole - 1 do "
+        "    size = layout({whole:sub(1, at), whole:sub(at + 1)}, wraps) "
+        "    if whole:sub(at, at) == '\\n' or whole:sub(at + 1, at + 1) == '\\n' then "
+        "      note(found, size.width .. 'x' .. size.height) end "
+        "    note(heights, 'high ' .. size.height) end "
+        "  return table.concat(found, ' ') .. ', ' .. table.concat(heights, ' ') end");
+    const auto width = [](const char* line)
+    { return Label::createWithSystemFont(line, "DejaVu Sans", 20)->getContentSize().width; };
+    // The numbers: "Line one" is 86 wide, a line 24 high.
+    const std::string paraWidth =
+        std::to_string(static_cast<int>(std::max(width("Para one"), width("Para two"))));
+    const struct
+    {
+        const char* text;
+        std::string sizes;
+    } cases[] = {
+        {"'Line one\\nLine two'", "86x48, high 48"},
+        {"'Para one\\n\\nPara two'", paraWidth + "x72, high 72"},
+        {"'\\n'", "0x24, high 24"},
+        {"'\\n\\n'", "0x48, high 48"},
+        {"'Line one\\n'", "86x24, high 24"},
+    };
+    for (const auto& richCase : cases)
+    {
+        for (const char* wraps : {"false", "true"})
+        {
+            SCOPED_TRACE(std::string(richCase.text) + ", wrapped " + wraps);
+            ::testing::internal::CaptureStdout();
+            const std::string sizes =
+                evalString(L, (std::string("return sizes(") + richCase.text + ", " + wraps + ")").c_str());
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(sizes, richCase.sizes);
+        }
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,32 +142,34 @@ TEST_F(RichTextTest, TextsAreCutAndWrappedAsTheWidthAllows)
     for (int i = 0; i < 10; ++i)
         tenCjk += cjk;
     const RichTextCase cases[] = {
-        // Budget (100 / 250) x 25 = 10: nine characters, then the rest is cut again.
-        {"ascii", 100, {"abcdefghijklmnopqrstuvwxy"}, {}, "abcdefghi|jklmnopqr|stuvwxy"},
-        // Budget 10 units: four wide characters (8 units).
-        {"wide", 100, {tenCjk}, {}, "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80|"
-                                   "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80|\xE4\xB8\x80\xE4\xB8\x80"},
+        // Ten 10-wide characters fill a row of 100, then the rest is cut again.
+        {"ascii", 100, {"abcdefghijklmnopqrstuvwxy"}, {}, "abcdefghij|klmnopqrst|uvwxy"},
+        // Five 20-wide characters fill a row of 100.
+        {"wide", 100, {tenCjk}, {}, "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80|"
+                                   "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80"},
         {"fits", 100, {"abc", "def"}, {}, "abcdef"},
         {"ends in a line feed", 100, {"ab\n", "cd"}, {}, "ab|cd"},
-        {"a lone line feed ends the row", 100, {"ab", "\n", "cd"}, {}, "ab\n|cd"},
+        {"a lone line feed ends the row", 100, {"ab", "\n", "cd"}, {}, "ab|cd"},
         // A line feed inside a text ends the row there as one at its end does; the rest goes on.
         {"a line feed inside", 300, {"top", "first\nsecond", "bottom"}, {}, "topfirst|secondbottom"},
-        {"a blank line is a lone line feed", 100, {"a\n\nb"}, {}, "a|\n|b"},
-        {"a leading line feed", 100, {"ab", "\ncd"}, {}, "ab\n|cd"},
+        {"a leading line feed", 100, {"ab", "\ncd"}, {}, "ab|cd"},
         {"line feeds inside and at the end", 100, {"a\nb\n", "c"}, {}, "a|b|c"},
-        // "abcdefgh" is 80 wide in 50: budget 5 keeps four characters; the line feed then ends the row.
-        {"a cut line", 50, {"abcdefgh\nij"}, {}, "abcd|efgh|ij"},
-        // 5 left, "abc" is 30 wide: budget 0, so the text starts the next row whole.
+        // "abcdefgh" is 80 wide in 50: five characters fill the row; the line feed then ends the next.
+        {"a cut line", 50, {"abcdefgh\nij"}, {}, "abcde|fgh|ij"},
+        // 5 left, "abc" is 30 wide: not a character fits, so the text starts the next row whole.
         {"budget below one on a partly filled row", 100, {"abc"}, {95}, "#|abc"},
         // A node wider than the row sits alone and leaves the next element a new row.
         {"wide node", 100, {"ab"}, {150}, "#|ab"},
         // Width 0: every empty row takes one character, so formatting ends.
         {"zero width", 0, {"abc"}, {}, "a|b|c"},
+        // A size no number gives leaves no space; an infinite one never wraps.
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), {"ab", "c"}, {}, "a|b|c"},
+        {"infinite", std::numeric_limits<float>::infinity(), {"ab", "c"}, {}, "abc"},
         {"zero width, wide characters", 0, {cjk + cjk}, {}, cjk + "|" + cjk},
         // Broken UTF-8: the cut never leaves the given bytes.
         {"truncated lead byte", 0, {"a\xF0\x9F"}, {}, "a|\xF0\x9F"},
-        // Four 1-unit bytes, 40 wide in 20: budget 2 keeps one byte per row until two fit.
-        {"stray continuation bytes", 20, {"\x80\x81\x82\x83"}, {}, "\x80|\x81|\x82\x83"},
+        // Four 1-unit bytes, 40 wide in 20: two fill each row.
+        {"stray continuation bytes", 20, {"\x80\x81\x82\x83"}, {}, "\x80\x81|\x82\x83"},
         {"empty text", 100, {"", "a"}, {}, "a"},
     };
     for (const RichTextCase& richCase : cases)
@@ -179,6 +182,111 @@ TEST_F(RichTextTest, TextsAreCutAndWrappedAsTheWidthAllows)
             richText->pushBackElement(richTextRun(text));
         richText->formatText();
         EXPECT_EQ(richTextRows(richText), richCase.rows);
+    }
+}
+
+// A text's rows as its renderers show them: row i from the top holds what lies at y = top - 12 (i + 1),
+// one 12-high line of the stub each (vertical space 0), side by side from x = 0; a blank row holds
+// "". The row count is the real height over 12.
+std::vector<std::string> richTextLines(ui::RichText* richText, float top)
+{
+    const Size real = richText->getRealSize();
+    std::vector<std::string> rows(static_cast<size_t>(real.height / 12));
+    for (Node* child : richTextContainer(richText)->getChildren())
+    {
+        const float line = (top - child->getPosition().y) / 12 - 1;
+        const auto index = static_cast<size_t>(line);
+        if (line < 0 || line != static_cast<float>(index) || index >= rows.size())
+        {
+            ADD_FAILURE() << "\"" << child->getName() << "\" lies between rows, at y " << child->getPosition().y;
+            continue;
+        }
+        EXPECT_EQ(child->getPosition().x, 10 * RichTextMeasured::unitsOf(rows[index])) << child->getName();
+        rows[index] += child->getName();
+    }
+    return rows;
+}
+
+struct RichTextLinesCase
+{
+    const char* name;
+    float width; // below 0: the text ignores its size, so nothing wraps
+    std::string text;
+    std::vector<std::string> rows;
+    Size size;
+};
+
+// The text whole, cut in two at each character boundary, and cut into one element per character.
+std::vector<std::vector<std::string>> richTextSplits(const std::string& text)
+{
+    std::vector<size_t> boundaries;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            boundaries.push_back(at);
+    }
+    std::vector<std::vector<std::string>> splits = {{text}};
+    std::vector<std::string> characters;
+    for (size_t index = 0; index < boundaries.size(); ++index)
+    {
+        const size_t end = index + 1 < boundaries.size() ? boundaries[index + 1] : text.size();
+        characters.push_back(text.substr(boundaries[index], end - boundaries[index]));
+        if (index > 0)
+            splits.push_back({text.substr(0, boundaries[index]), text.substr(boundaries[index])});
+    }
+    splits.push_back(characters);
+    return splits;
+}
+
+// Every character 10 wide (20 for a wide one) and 12 high. A line feed ends its row wherever the
+// text is split, a line feed ending an empty row makes it a blank line, and a word longer than the
+// row breaks where the row is full; the same with wrapping off, minus the wrapping.
+TEST_F(RichTextTest, ATextGivesTheSameRowsHoweverItIsSplitIntoElements)
+{
+    const std::string wide = "\xE4\xB8\x80"; // one 3-byte character, 20 wide
+    const RichTextLinesCase cases[] = {
+        {"a line feed inside, unwrapped", -1, "Line one\nLine two", {"Line one", "Line two"}, Size(80, 24)},
+        {"a line feed inside, wrapped", 300, "Line one\nLine two", {"Line one", "Line two"}, Size(80, 24)},
+        {"a leading line feed", 300, "\nab", {"", "ab"}, Size(20, 24)},
+        {"a leading line feed, unwrapped", -1, "\nab", {"", "ab"}, Size(20, 24)},
+        {"a line feed at the end", 300, "ab\n", {"ab"}, Size(20, 12)},
+        {"a line feed at the end, unwrapped", -1, "ab\n", {"ab"}, Size(20, 12)},
+        {"a blank line", 300, "Para one\n\nPara two", {"Para one", "", "Para two"}, Size(80, 36)},
+        {"a blank line, unwrapped", -1, "Para one\n\nPara two", {"Para one", "", "Para two"}, Size(80, 36)},
+        {"a blank line between letters", 400, "A\n\nB", {"A", "", "B"}, Size(10, 36)},
+        {"a line feed alone", 300, "\n", {""}, Size(0, 12)},
+        {"a line feed alone, unwrapped", -1, "\n", {""}, Size(0, 12)},
+        {"line feeds alone", -1, "\n\n", {"", ""}, Size(0, 24)},
+        {"three line feeds", 300, "a\nb\nc\nd", {"a", "b", "c", "d"}, Size(10, 48)},
+        {"a long word", 100, "abcdefghijklmnopqrstuvwxy", {"abcdefghij", "klmnopqrst", "uvwxy"}, Size(100, 36)},
+        {"a long word, unwrapped", -1, "abcdefghijklmnopqrstuvwxy", {"abcdefghijklmnopqrstuvwxy"}, Size(250, 12)},
+        {"long words and blank lines", 50, "ab\ncdefghijklmn\n\nop", {"ab", "cdefg", "hijkl", "mn", "", "op"},
+         Size(50, 72)},
+        // A row filled exactly and then ended by its line feed leaves no blank row.
+        {"a full row ends in a line feed", 50, "abcde\nf", {"abcde", "f"}, Size(50, 24)},
+        {"a cut line ends in a line feed", 50, "abcdefghij\n", {"abcde", "fghij"}, Size(50, 24)},
+        {"wide characters", 40, "ab" + wide + "cd\n" + wide, {"ab" + wide, "cd", wide}, Size(40, 36)},
+        // Width 0: every empty row takes one character.
+        {"zero width", 0, "ab\n\nc", {"a", "b", "", "c"}, Size(10, 48)},
+    };
+    for (const RichTextLinesCase& richCase : cases)
+    {
+        for (const std::vector<std::string>& elements : richTextSplits(richCase.text))
+        {
+            std::string split;
+            for (const std::string& element : elements)
+                split += "[" + element + "]";
+            SCOPED_TRACE(std::string(richCase.name) + ": " + split);
+            auto* richText = RichTextMeasured::create(std::max(richCase.width, 0.0f), 200);
+            richText->ignoreContentAdaptWithSize(richCase.width < 0);
+            for (const std::string& element : elements)
+                richText->pushBackElement(richTextRun(element, 12));
+            richText->formatText();
+            const bool wraps = richCase.width >= 0;
+            EXPECT_EQ(richTextLines(richText, wraps ? 200 : richCase.size.height), richCase.rows);
+            EXPECT_EQ(richText->getRealSize(), richCase.size);
+            EXPECT_EQ(richText->getContentSize(), wraps ? Size(richCase.width, 200) : richCase.size);
+        }
     }
 }
 
@@ -415,8 +523,8 @@ TEST_F(RichTextTest, TheContainerFollowsTheAnchorAndCoversTheWidget)
     EXPECT_EQ(richText->getDescription(), "RichText");
 }
 
-// Real TrueType labels named by their text. With `perRow` each hides behind a plain node of its
-// size, so the text step measures what is left of a run with a label of it on every row.
+// Real labels named by their text. With `perRow` each hides behind a plain node of its size, so
+// the rows can owe nothing to what a label tells beyond its size.
 class RichTextInFont : public ui::RichText
 {
 public:
@@ -500,38 +608,160 @@ std::string longMixedText(int characters, int lineFeedEvery)
     return text;
 }
 
-// The byte length of each row, from the top.
-std::vector<size_t> richTextRowBytes(ui::RichText* richText)
+// A rich text's rows from the top, each its renderers from the left.
+std::vector<std::vector<Node*>> richTextRowNodes(ui::RichText* richText)
 {
-    const std::string rows = richTextRows(richText);
-    std::vector<size_t> lengths;
-    size_t start = 0;
-    for (size_t bar = rows.find('|'); bar != std::string::npos; bar = rows.find('|', start))
-    {
-        lengths.push_back(bar - start);
-        start = bar + 1;
-    }
-    lengths.push_back(rows.size() - start);
-    return lengths;
+    std::map<float, std::vector<Node*>, std::greater<>> rows;
+    for (Node* child : richTextContainer(richText)->getChildren())
+        rows[child->getPosition().y].push_back(child);
+    std::vector<std::vector<Node*>> ordered;
+    for (auto& [y, row] : rows)
+        ordered.push_back(row);
+    return ordered;
 }
 
-TEST_F(RichTextFontTest, ALongMixedTextKeepsItsBreaks)
+// Each row shows the text where the one before stopped, line feeds aside; none is wider than the
+// text; and a row a text was cut at is full: its last label with one more character would not fit.
+TEST_F(RichTextFontTest, ALongMixedTextFillsEveryRowItCuts)
 {
     auto* richText = RichTextInFont::create(300, false);
+    const std::string first = longMixedText(1500, 0);
     const std::string lineFed = longMixedText(700, 97) + "\n";
-    richText->pushBackElement(
-        ui::RichElementText::create(0, Color3B::WHITE, 255, longMixedText(1500, 0), kFontFile, 20));
+    richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, first, kFontFile, 20));
     richText->pushBackElement(richTextNode(85, 10, ""));
     richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, lineFed, kFontFile, 14));
     richText->formatText();
-    // The rows as formatting has always cut them: the estimate from the average width per unit. Each
-    // line of the last text (143, 128, 128, 140, 131, 128, 136 and 29 bytes) ends its last row, the
-    // first after the 9 bytes ending the first text.
-    const std::vector<size_t> expected = {
-        38, 35, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36,
-        38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 38, 36, 36, 38, 35, 36, 37, 34, 39, 35, 36, 38, 35, 35,
-        38, 32, 40, 9 + 23, 50, 56, 14, 52, 49, 27, 52, 50, 26, 55, 56, 29, 50, 55, 26, 51, 49, 28, 53, 53, 30, 29};
-    EXPECT_EQ(richTextRowBytes(richText), expected);
+    const std::string all = first + lineFed;
+    size_t at = 0;
+    int cutRows = 0;
+    for (const std::vector<Node*>& row : richTextRowNodes(richText))
+    {
+        std::string shown;
+        float width = 0;
+        for (const Node* node : row)
+        {
+            shown += node->getName();
+            width += node->getContentSize().width;
+        }
+        ASSERT_EQ(all.substr(at, shown.size()), shown) << "at byte " << at;
+        at += shown.size();
+        EXPECT_LE(width, 300) << shown;
+        if (at < all.size() && all[at] == '\n')
+        {
+            ++at;
+            continue;
+        }
+        if (at == first.size() || at == all.size())
+            continue;
+        // Cut inside a text: one more character would not have fit.
+        ++cutRows;
+        const Node* last = row.back();
+        size_t next = 1;
+        while (at + next < all.size() && (static_cast<unsigned char>(all[at + next]) & 0xC0) == 0x80)
+            ++next;
+        const float longer =
+            Label::createWithTTF(last->getName() + all.substr(at, next), kFontFile, at < first.size() ? 20 : 14)
+                ->getContentSize()
+                .width;
+        EXPECT_GT(width - last->getContentSize().width + longer, 300) << shown;
+    }
+    EXPECT_EQ(at, all.size());
+    EXPECT_GT(cutRows, 60);
+}
+
+// A word far wider than any picture a label can be made of, in a wrapped view of a system font and
+// of a TrueType font: every letter shows, row after row, and nothing logs.
+TEST_F(RichTextFontTest, AWordLongerThanTheRowIsBrokenAcrossRows)
+{
+    std::string word;
+    for (int i = 0; i < 5000; ++i)
+        word += static_cast<char>('a' + i % 26);
+    for (const std::string font : {"DejaVu Sans", kFontFile})
+    {
+        SCOPED_TRACE(font);
+        auto* richText = RichTextInFont::create(300, false);
+        richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, "Word: ", font, 20));
+        richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, word, font, 20));
+        ::testing::internal::CaptureStdout();
+        richText->formatText();
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged, "");
+        const std::vector<std::vector<Node*>> rows = richTextRowNodes(richText);
+        std::string shown;
+        for (const std::vector<Node*>& row : rows)
+        {
+            float width = 0;
+            for (const Node* node : row)
+            {
+                shown += node->getName();
+                width += node->getContentSize().width;
+                EXPECT_GT(node->getContentSize().width, 0);
+            }
+            EXPECT_LE(width, 300);
+        }
+        EXPECT_EQ(shown, "Word: " + word);
+        // Letters are 6 to 19 pixels wide at 20: 300 holds 15 to 50 of them.
+        EXPECT_GE(rows.size(), 5000u / 50);
+        EXPECT_LE(rows.size(), 5000u / 15 + 1);
+    }
+}
+
+// Texts in a system font, each whole and split at every character: as high as one line of the font
+// per row, a blank one too, with wrapping off and in a 400-wide view; as wide as a label of its
+// widest line where no line is split (labels of parts of a line round each on its own); nothing logs.
+TEST_F(RichTextFontTest, LineFeedsGiveTheSameRowsWhereverTheTextIsSplit)
+{
+    const char* const family = "DejaVu Sans";
+    const auto labelSize = [family](const std::string& text)
+    { return Label::createWithSystemFont(text, family, 20)->getContentSize(); };
+    const float line = labelSize("Line one").height;
+    ASSERT_EQ(line, 24);
+    // As one label: two lines of 24, as wide as "Line one".
+    EXPECT_EQ(labelSize("Line one\nLine two"), Size(86, 48));
+    const struct
+    {
+        std::string text;
+        int rows;
+    } cases[] = {
+        {"Line one\nLine two", 2}, {"Para one\n\nPara two", 3}, {"\n", 1}, {"a\nb\nc\nd", 4}, {"\n\nLine two\n", 3},
+    };
+    for (const auto& richCase : cases)
+    {
+        float widest = 0;
+        for (size_t start = 0; start <= richCase.text.size();)
+        {
+            const size_t end = std::min(richCase.text.find('\n', start), richCase.text.size());
+            if (end > start)
+                widest = std::max(widest, labelSize(richCase.text.substr(start, end - start)).width);
+            start = end + 1;
+        }
+        for (const std::vector<std::string>& elements : richTextSplits(richCase.text))
+        {
+            bool linesWhole = true;
+            for (size_t index = 0; index + 1 < elements.size(); ++index)
+                linesWhole = linesWhole && (elements[index].back() == '\n' || elements[index + 1].front() == '\n');
+            for (const bool wraps : {false, true})
+            {
+                SCOPED_TRACE(testing::Message() << richCase.text << " in " << elements.size() << " elements from \""
+                                                << elements.back() << "\"" << (wraps ? ", wrapped" : ""));
+                auto* richText = ui::RichText::create();
+                richText->ignoreContentAdaptWithSize(!wraps);
+                richText->setContentSize(Size(400, 300));
+                for (const std::string& element : elements)
+                    richText->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, element, family, 20));
+                ::testing::internal::CaptureStdout();
+                richText->formatText();
+                EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+                const Size real = richText->getRealSize();
+                EXPECT_EQ(real.height, line * static_cast<float>(richCase.rows));
+                if (linesWhole)
+                {
+                    EXPECT_EQ(real.width, widest);
+                }
+                EXPECT_EQ(richText->getContentSize(), wraps ? Size(400, 300) : real);
+            }
+        }
+    }
 }
 
 // Which columns of the bottom-left 320 x 40 pixels a node drawn alone at the origin lights.

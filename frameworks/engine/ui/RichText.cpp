@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
-#include "sprites-text-menus/LabelTextFormatter.h"
 #include "sprites-text-menus/Sprite.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
@@ -46,67 +45,14 @@ void holdWithAncestorsUntilFrameEnds(Node* node)
     }
 }
 
-// Wide characters count twice in the estimate of where a row is full.
-long characterUnits(const std::string& text, size_t at)
+// The byte each character of the line starts at and, last, the line's length.
+std::vector<size_t> characterStarts(const std::string& line)
 {
-    return static_cast<unsigned char>(text[at]) >= 0xC0 ? 2 : 1;
-}
-
-long textUnits(const std::string& text)
-{
-    long units = 0;
-    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
-        units += characterUnits(text, at);
-    return units;
-}
-
-// Bytes of the text that are estimated to fit in `space`, the text being `width` wide and
-// `units` long: whole characters whose units stay below the budget. `cutUnits` gets their units.
-size_t estimatedCut(const std::string& text, long units, float width, float space, long& cutUnits)
-{
-    cutUnits = 0;
-    long budget = 0;
-    if (width > 0.0f && space > 0.0f)
-        budget = static_cast<long>(space / width * static_cast<float>(units));
-    if (budget < 1)
-        return 0;
-    size_t cut = 0;
-    while (cut < text.size())
-    {
-        const long characterCost = characterUnits(text, cut);
-        if (budget - characterCost <= 0)
-            break;
-        budget -= characterCost;
-        cutUnits += characterCost;
-        cut += characterLength(text, cut);
-    }
-    return cut;
-}
-
-// The width of each suffix of `text` by the byte it starts at, from the label that measured all
-// of it, so that the rows after the first need no label of everything left. Empty when the
-// renderer is no label that can tell them.
-std::vector<float> suffixWidthsByByte(Node* measured, const std::string& text)
-{
-    auto* label = dynamic_cast<Label*>(measured);
-    if (label == nullptr || label->getString() != text)
-        return {};
-    const std::vector<float> byUnit = LabelTextFormatter::suffixWidths(label);
-    if (byUnit.empty())
-        return {};
-    std::vector<float> byByte(text.size() + 1, 0.0f);
-    size_t unit = 0;
-    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
-    {
-        if (unit + 1 >= byUnit.size())
-            return {};
-        byByte[at] = byUnit[unit];
-        // Characters past the basic plane take two UTF-16 units.
-        unit += characterLength(text, at) == 4 ? 2 : 1;
-    }
-    if (unit + 1 != byUnit.size())
-        return {};
-    return byByte;
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < line.size(); at += characterLength(line, at))
+        starts.push_back(at);
+    starts.push_back(line.size());
+    return starts;
 }
 
 void styleRenderer(Node* renderer, const RichElement* element)
@@ -339,7 +285,10 @@ void RichText::formatInOneRow()
         {
         case RichElement::Type::TEXT:
             if (auto* text = dynamic_cast<RichElementText*>(element))
-                renderer = makeTextRenderer(text->getText(), text->getFontName(), text->getFontSize());
+            {
+                handleTextRenderer(*text);
+                continue;
+            }
             break;
         case RichElement::Type::IMAGE:
             if (auto* image = dynamic_cast<RichElementImage*>(element))
@@ -367,8 +316,7 @@ void RichText::formatInRows()
         {
         case RichElement::Type::TEXT:
             if (auto* text = dynamic_cast<RichElementText*>(element))
-                handleTextRenderer(text->getText(), text->getFontName(), text->getFontSize(), text->getColor(),
-                                   text->getOpacity());
+                handleTextRenderer(*text);
             else
                 log("RichText: element %d skipped, it is no text element", element->getTag());
             break;
@@ -388,104 +336,132 @@ void RichText::formatInRows()
     }
 }
 
-void RichText::handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
-                                  const Color3B& color, uint8_t opacity)
+void RichText::handleTextRenderer(const RichElementText& element)
 {
-    // A line feed inside a text ends its row there, as one at its end does: each line, with its
-    // line feed, goes on as a text of its own, and a blank line is a lone line feed.
+    // Each line goes on in the row the one before it ended; its line feed ends that row.
+    const std::string& text = element.getText();
     size_t start = 0;
     while (start < text.size())
     {
         const size_t lineFeed = text.find('\n', start);
-        const size_t end = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
-        handleTextLine(text.substr(start, end - start), fontName, fontSize, color, opacity);
-        start = end;
+        const size_t end = lineFeed == std::string::npos ? text.size() : lineFeed;
+        const bool shown = (end == start || handleTextLine(text.substr(start, end - start), element)) &&
+                           (lineFeed == std::string::npos || endRowWithLineFeed(element));
+        if (!shown)
+        {
+            log("RichText: text in font \"%s\" skipped, no label can show it", element.getFontName().c_str());
+            return;
+        }
+        start = end + 1;
     }
 }
 
-void RichText::handleTextLine(const std::string& text, const std::string& fontName, float fontSize,
-                              const Color3B& color, uint8_t opacity)
+bool RichText::endRowWithLineFeed(const RichElementText& element)
 {
-    std::string rest = text;
-    long restUnits = textUnits(rest);
-    int rowsAfter = 0;
-    bool restIsNew = true;
-    // Once the text needs cutting: the widths of what can be left of it, by the byte where
-    // that starts in the text first measured, and how many of its bytes the rows took so far.
-    std::vector<float> suffixWidths;
-    size_t taken = 0;
-    while (!rest.empty())
+    Row& row = _elementRows.back();
+    if (row.renderers.empty())
     {
-        // A trailing line feed ends the row; a lone one is shown as it is.
-        if (restIsNew && rest.back() == '\n')
+        // A space: one line of the font high, and every font shows it, as no font shows a line feed alone.
+        const Node* line = makeTextRenderer(" ", element.getFontName(), element.getFontSize());
+        if (line == nullptr)
+            return false;
+        row.blankLineHeight = line->getContentSize().height;
+    }
+    addNewLine();
+    return true;
+}
+
+Node* RichText::makeStyledText(const std::string& text, const RichElementText& element)
+{
+    Node* label = makeTextRenderer(text, element.getFontName(), element.getFontSize());
+    if (label != nullptr)
+        styleRenderer(label, &element);
+    return label;
+}
+
+bool RichText::handleTextLine(const std::string& line, const RichElementText& element)
+{
+    if (_ignoreSize)
+    {
+        Node* label = makeStyledText(line, element);
+        if (label != nullptr)
+            appendToRow(label);
+        return label != nullptr;
+    }
+    const std::vector<size_t> starts = characterStarts(line);
+    const size_t characters = starts.size() - 1;
+    // Where the first row's cut may lie, until a label of the line tells better.
+    float widthPerCharacter = element.getFontSize() * 0.5f;
+    size_t first = 0;
+    while (first < characters)
+    {
+        const long taken = fillRow(line, starts, first, element, widthPerCharacter);
+        if (taken < 0)
+            return false;
+        first += static_cast<size_t>(taken);
+        if (first < characters)
+            addNewLine();
+    }
+    return true;
+}
+
+long RichText::fillRow(const std::string& line, const std::vector<size_t>& characterStarts, size_t first,
+                       const RichElementText& element, float& widthPerCharacter)
+{
+    const size_t available = characterStarts.size() - 1 - first;
+    const auto labelOf = [&](size_t count)
+    {
+        const size_t from = characterStarts[first];
+        return makeStyledText(line.substr(from, characterStarts[first + count] - from), element);
+    };
+    // Not a number, as a script's size may be, is no space.
+    const float space = _leftSpaceWidth > 0.0f ? _leftSpaceWidth : 0.0f;
+    // A label of `fits` characters fits the space left (`fitting`), one of `tooMany` does not;
+    // available + 1 while no label was too wide.
+    size_t fits = 0;
+    Node* fitting = nullptr;
+    size_t tooMany = available + 1;
+    for (int probes = 0; tooMany - fits > 1; ++probes)
+    {
+        // Guessed from the width per character of the last label, then halving what is open.
+        size_t count = fits + (tooMany - fits) / 2;
+        if (probes < 3 && widthPerCharacter > 0.0f)
+            count = static_cast<size_t>(std::min(space / widthPerCharacter, static_cast<float>(available)));
+        else if (tooMany > available)
+            count = 2 * fits + 1;
+        // Growing to at most twice what fits keeps each label near a row's length, however long the line.
+        if (fits > 0)
+            count = std::min(count, 2 * fits + 1);
+        count = std::clamp(count, fits + 1, std::min(tooMany - 1, available));
+        Node* label = labelOf(count);
+        if (label == nullptr)
+            return -1;
+        const float width = label->getContentSize().width;
+        if (width > 0.0f)
+            widthPerCharacter = width / static_cast<float>(count);
+        if (width <= space)
         {
-            ++rowsAfter;
-            if (rest.size() > 1)
-            {
-                rest.pop_back();
-                --restUnits;
-            }
-        }
-        // Line feeds dropped from the end change no label's width.
-        Node* measured = nullptr;
-        float width = 0.0f;
-        if (suffixWidths.empty())
-        {
-            measured = makeTextRenderer(rest, fontName, fontSize);
-            if (measured == nullptr)
-            {
-                log("RichText: text in font \"%s\" skipped, no label can show it", fontName.c_str());
-                return;
-            }
-            width = measured->getContentSize().width;
+            fits = count;
+            fitting = label;
         }
         else
         {
-            width = suffixWidths[taken];
+            tooMany = count;
         }
-        if (width <= _leftSpaceWidth)
-        {
-            if (measured == nullptr)
-                measured = makeTextRenderer(rest, fontName, fontSize);
-            if (measured == nullptr)
-            {
-                log("RichText: text in font \"%s\" skipped, no label can show it", fontName.c_str());
-                return;
-            }
-            _leftSpaceWidth -= width;
-            measured->setColor(color);
-            measured->setOpacity(opacity);
-            appendToRow(measured);
-            break;
-        }
-        if (measured != nullptr && taken == 0)
-            suffixWidths = suffixWidthsByByte(measured, rest);
-        long cutUnits = 0;
-        size_t cut = estimatedCut(rest, restUnits, width, _leftSpaceWidth, cutUnits);
-        // An empty row takes at least one character, or a narrow width would never end.
-        if (cut == 0 && _elementRows.back().empty())
-        {
-            cut = characterLength(rest, 0);
-            cutUnits = characterUnits(rest, 0);
-        }
-        if (cut > 0)
-        {
-            Node* firstPart = makeTextRenderer(rest.substr(0, cut), fontName, fontSize);
-            if (firstPart != nullptr)
-            {
-                firstPart->setColor(color);
-                firstPart->setOpacity(opacity);
-                appendToRow(firstPart);
-            }
-            rest.erase(0, cut);
-            restUnits -= cutUnits;
-            taken += cut;
-        }
-        restIsNew = cut > 0;
-        addNewLine();
     }
-    for (; rowsAfter > 0; --rowsAfter)
-        addNewLine();
+    if (fits == 0)
+    {
+        // An empty row takes one character however wide, or a narrow width would never end.
+        if (!_elementRows.back().renderers.empty())
+            return 0;
+        fits = 1;
+        fitting = labelOf(1);
+        if (fitting == nullptr)
+            return -1;
+    }
+    _leftSpaceWidth -= fitting->getContentSize().width;
+    appendToRow(fitting);
+    return static_cast<long>(fits);
 }
 
 void RichText::handleCustomRenderer(Node* renderer)
@@ -513,20 +489,24 @@ void RichText::addNewLine()
 void RichText::appendToRow(Node* renderer)
 {
     renderer->retain();
-    _elementRows.back().push_back(renderer);
+    _elementRows.back().renderers.push_back(renderer);
 }
 
 bool RichText::isQueued(const Node* renderer) const
 {
-    return std::any_of(_elementRows.begin(), _elementRows.end(), [renderer](const Row& row)
-                       { return std::find(row.begin(), row.end(), renderer) != row.end(); });
+    return std::any_of(_elementRows.begin(), _elementRows.end(),
+                       [renderer](const Row& row)
+                       {
+                           const std::vector<Node*>& placed = row.renderers;
+                           return std::find(placed.begin(), placed.end(), renderer) != placed.end();
+                       });
 }
 
 void RichText::dropRows()
 {
     for (Row& row : _elementRows)
     {
-        for (Node* renderer : row)
+        for (Node* renderer : row.renderers)
             renderer->release();
     }
     _elementRows.clear();
@@ -542,10 +522,7 @@ void RichText::formarRenderers()
     const bool cascadesColor = _elementRenderersContainer->isCascadeColorEnabled();
     _elementRenderersContainer->setCascadeOpacityEnabled(false);
     _elementRenderersContainer->setCascadeColorEnabled(false);
-    if (_ignoreSize)
-        placeOneRow();
-    else
-        placeRows();
+    placeRows();
     _elementRenderersContainer->setCascadeOpacityEnabled(cascadesOpacity);
     _elementRenderersContainer->setCascadeColorEnabled(cascadesColor);
     dropRows();
@@ -555,47 +532,44 @@ void RichText::formarRenderers()
         Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
 }
 
-void RichText::placeOneRow()
-{
-    float x = 0.0f;
-    float height = 0.0f;
-    for (Node* renderer : _elementRows.front())
-    {
-        renderer->setAnchorPoint(Vec2::ZERO);
-        renderer->setPosition(Vec2(x, 0.0f));
-        _elementRenderersContainer->addChild(renderer, 1);
-        const Size size = renderer->getContentSize();
-        x += size.width;
-        height = std::max(height, size.height);
-    }
-    _elementRenderersContainer->setContentSize(Size(x, height));
-    _realSize = _elementRenderersContainer->getContentSize();
-}
-
 void RichText::placeRows()
 {
-    float y = _customSize.height;
-    float widest = 0.0f;
+    // How far below the top each row's bottom lies; a row holding nothing (one a wide node left
+    // behind, or the one after a last line feed) takes no space. Ignoring its size the widget is as
+    // high as its rows and the gaps between them; with a size of its own each row hangs below a gap.
+    std::vector<float> bottoms(_elementRows.size(), -1.0f);
     float rowsHeight = 0.0f;
-    for (const Row& row : _elementRows)
+    bool first = true;
+    for (size_t index = 0; index < _elementRows.size(); ++index)
     {
-        float rowHeight = 0.0f;
-        for (const Node* renderer : row)
-            rowHeight = std::max(rowHeight, renderer->getContentSize().height);
-        y -= _verticalSpace + rowHeight;
-        rowsHeight += _verticalSpace + rowHeight;
+        const Row& row = _elementRows[index];
+        float height = row.blankLineHeight;
+        for (const Node* renderer : row.renderers)
+            height = std::max(height, renderer->getContentSize().height);
+        if (row.renderers.empty() && height == 0.0f)
+            continue;
+        rowsHeight += (_ignoreSize && first ? 0.0f : _verticalSpace) + height;
+        bottoms[index] = rowsHeight;
+        first = false;
+    }
+    const float top = _ignoreSize ? rowsHeight : _customSize.height;
+    float widest = 0.0f;
+    for (size_t index = 0; index < _elementRows.size(); ++index)
+    {
+        if (bottoms[index] < 0.0f)
+            continue;
         float x = 0.0f;
-        for (Node* renderer : row)
+        for (Node* renderer : _elementRows[index].renderers)
         {
             renderer->setAnchorPoint(Vec2::ZERO);
-            renderer->setPosition(Vec2(x, y));
+            renderer->setPosition(Vec2(x, top - bottoms[index]));
             _elementRenderersContainer->addChild(renderer, 1);
             x += renderer->getContentSize().width;
         }
         widest = std::max(widest, x);
     }
-    _elementRenderersContainer->setContentSize(_contentSize);
     _realSize = Size(widest, rowsHeight);
+    _elementRenderersContainer->setContentSize(_ignoreSize ? _realSize : _contentSize);
 }
 
 bool RichText::isOwnPart(const Node* child) const

@@ -10,16 +10,19 @@
 namespace tesmo::ui
 {
 
-// Lays text runs, images and nodes out in rows. With a size of its own the
-// elements flow from the top-left corner and wrap at its width, cutting text
-// where a row is full; a line feed in a text ends its row and the text goes on in
-// the next, a blank line being a row of its own. Ignoring its size, everything sits
-// in one row whose size the widget takes, line feeds drawn inside their labels. Formatting is lazy: the next visit after a change.
-// A run costs its length once: a text over the space left is cut at an estimate from its
-// average width per unit, always inside its bytes, and after the first row the width of what is
-// left comes from the suffix widths of the first TrueType label; a row holding nothing takes at
-// least one character, so a width of 0 ends. Text renderers come from one virtual maker, which
-// tests stub. Not registered with the ObjectFactory.
+class RichElementText;
+
+// Lays text runs, images and nodes out in rows. A line feed ends its row wherever it stands,
+// in a text or at its end, and one ending a row that holds nothing makes a blank row a line of
+// its font high, so a text gives the same rows however it is split into elements. With a size
+// of its own the elements flow from the top-left corner and wrap at its width, a text's row
+// taking as many whole characters as its label fits (at least one on an empty row, so a width
+// of 0 ends): found with a few labels about a row long, so a run costs about its length however
+// long it is. Ignoring its size, nothing wraps: the rows stack with the vertical space between
+// them and the widget takes their size. A row holding nothing takes no space. Formatting is lazy:
+// the next visit after a change.
+// Text renderers come from one virtual maker, which tests stub. Not registered with the
+// ObjectFactory.
 class RichText : public Widget
 {
 public:
@@ -60,15 +63,25 @@ protected:
     virtual Node* makeImageRenderer(const std::string& filePath);
 
 private:
-    using Row = std::vector<Node*>;
+    struct Row
+    {
+        std::vector<Node*> renderers;
+        // Set when a line feed ends the row holding nothing: a blank line's height.
+        float blankLineHeight = 0.0f;
+    };
 
     void formatInOneRow();
     void formatInRows();
-    void handleTextRenderer(const std::string& text, const std::string& fontName, float fontSize,
-                            const Color3B& color, uint8_t opacity);
-    // One line of a text: a line feed, if any, is its last character.
-    void handleTextLine(const std::string& text, const std::string& fontName, float fontSize, const Color3B& color,
-                        uint8_t opacity);
+    void handleTextRenderer(const RichElementText& element);
+    // One line of a text, without its line feed; false when no label can show it.
+    bool handleTextLine(const std::string& line, const RichElementText& element);
+    // Fills the current row from the line's character `first` on; answers how many characters it
+    // took, none when nothing fits a row already holding something, or -1 when no label can show them.
+    long fillRow(const std::string& line, const std::vector<size_t>& characterStarts, size_t first,
+                 const RichElementText& element, float& widthPerCharacter);
+    Node* makeStyledText(const std::string& text, const RichElementText& element);
+    // False when no label can show the font.
+    bool endRowWithLineFeed(const RichElementText& element);
     void handleCustomRenderer(Node* renderer);
     void addNewLine();
     void appendToRow(Node* renderer);
@@ -81,7 +94,6 @@ private:
     static void appendHeld(const Ref* holder, std::vector<const Ref*>& held);
     static const bool s_holdsNamed;
     void formarRenderers();
-    void placeOneRow();
     void placeRows();
     void dropRows();
 
