@@ -8,8 +8,9 @@
 namespace tesmo
 {
 
-// Files a reader failed on (that did not decode, or that ask for what is not drawn), by full path
-// (every spelling of one file is that file), each with the stamp it had then. A reader asks before decoding and skips a file that failed as it
+// Files a reader failed on (that did not decode, or that ask for what is not drawn), by full path in
+// its normal form (as FileUtils resolves names, so that every spelling of a file is one key), each
+// with the stamp it had then. A reader asks before decoding and skips a file that failed as it
 // still is, and names it only when it first fails so: a game asking for it on every label or every
 // frame pays for it, and is told of it, once. A file written again is tried, and named, again.
 // One thread at a time (the owner's).
@@ -27,7 +28,7 @@ public:
     bool name(const std::string& fullPath, const char* askedBy, const char* failure);
 
 private:
-    bool rememberAs(const std::string& file, const FileStamp& stamp);
+    bool rememberAs(const std::string& fullPath, const FileStamp& stamp);
 
     std::unordered_map<std::string, FileStamp> _failed;
 };
