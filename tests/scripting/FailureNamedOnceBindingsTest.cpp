@@ -182,7 +182,7 @@ TEST_F(FailureNamedOnceBindingsTest, EachFailureAskedForAgainIsNamedOnce)
            1}}},
         {"movement the armature lacks",
          [&] {
-             registerArmature(hero, {{"root", "", {}}}, {movement({.name = "walk"})});
+             registerArmature(hero, {{"root", "", {}}}, {movement({.name = "walk", .tracks = {}})});
          },
          "local a = ccs.Armature:create('" + hero +
              "') a:getAnimation():play('%s') "
