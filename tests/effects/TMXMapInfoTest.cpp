@@ -271,13 +271,16 @@ TEST_F(TMXMapInfoTest, OrientationsAreReadAndOnesNotDrawnAreNamed)
          "drawn "
          "half a tile lower"},
     };
+    int written = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        const std::string path = writeText(
-            "oriented.tmx", std::string("<?xml version=\"1.0\"?><map version=\"1.0\" ") + c.attributes +
-                                " width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\">" +
-                                layerXml("l", 2, 2, {0, 0, 0, 0}, LayerEncoding::Csv) + "</map>");
+        // A map's line is written once per file: each case is a file of its own.
+        const std::string path =
+            writeText("oriented-" + std::to_string(++written) + ".tmx",
+                      std::string("<?xml version=\"1.0\"?><map version=\"1.0\" ") + c.attributes +
+                          " width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\">" +
+                          layerXml("l", 2, 2, {0, 0, 0, 0}, LayerEncoding::Csv) + "</map>");
         ::testing::internal::CaptureStdout();
         TMXMapInfo* info = TMXMapInfo::create(path);
         const std::string logged = ::testing::internal::GetCapturedStdout();

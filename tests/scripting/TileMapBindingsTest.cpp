@@ -70,7 +70,7 @@ TEST_F(TileMapBindingsTest, CellsAreReadAndChangedFromScripts)
     // Flags wrap modulo 2^32: the top bit alone is the horizontal flip, as a negative or a positive number.
     // A fetched tile sprite shows the flags it is given.
     EXPECT_EQ("true false", eval("local s = ground:getTileAt({x = 2, y = 2}) "
-                                 "ground:setTileGID(5, {x = 2, y = 2}, -2147483648) "
+                                 "ground:setTileGID(3, {x = 2, y = 2}, -2147483648) "
                                  "return tostring(s:isFlippedX()) .. ' ' .. tostring(s:isFlippedY())"));
     EXPECT_EQ("true 4",
               eval("local s = ground:getTileAt({x = 3, y = 3}) "

@@ -921,6 +921,15 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event)
 {
+    // The view never sends one: such an event is a script's, which has no way to add touches.
+    if (event->getTouches().empty())
+    {
+        if (!_touchlessEventNamed)
+            log("EventDispatcher: a touch event without touches reaches no listener; a script's cc.EventTouch "
+                "carries none (touches come from the view: a script calls its own touch handlers instead)");
+        _touchlessEventNamed = true;
+        return;
+    }
     const EventListener::ListenerID& oneByOneID = EventListenerTouchOneByOne::LISTENER_ID;
     const EventListener::ListenerID& allAtOnceID = EventListenerTouchAllAtOnce::LISTENER_ID;
     sortEventListeners(oneByOneID);

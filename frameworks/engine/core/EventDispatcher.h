@@ -67,6 +67,8 @@ public:
     void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
     bool isEnabled() const { return _isEnabled; }
 
+    // A touch event without touches (as a script's cc.EventTouch, which cannot be given any)
+    // reaches no listener, logged once a dispatcher.
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
 
@@ -162,6 +164,7 @@ protected:
     std::set<Node*> _dirtyNodes;
     int32_t _inDispatch = 0;
     bool _isEnabled = false;
+    bool _touchlessEventNamed = false;
     int32_t _nodePriorityIndex = 0;
     uint32_t _sceneGraphSortNumber = 0;
     // Scratch of a scene-graph sort: each listener with its node's priority.

@@ -355,6 +355,25 @@ Rect TMXLayer::tileRectInPoints(uint32_t gid) const
                 pixels.size.width / _contentScaleFactor, pixels.size.height / _contentScaleFactor);
 }
 
+bool TMXLayer::tilesetHasTile(uint32_t gid) const
+{
+    const uint32_t tile = gid & kTMXFlippedMask;
+    if (tile < _tileSet->_firstGid)
+        return false;
+    const Rect pixels = _tileSet->getRectForGID(tile);
+    return pixels.getMaxX() <= _tileSet->_imageSize.width && pixels.getMaxY() <= _tileSet->_imageSize.height;
+}
+
+void TMXLayer::refuseForeignGid(uint32_t gid)
+{
+    if (_foreignGidNamed)
+        return;
+    _foreignGidNamed = true;
+    log("TMXLayer: GID %u is no tile of the tileset \"%s\" that the layer \"%s\" draws from; setTileGID sets "
+        "no such GID (named once a layer)",
+        static_cast<unsigned>(gid & kTMXFlippedMask), _tileSet->_name.c_str(), _layerName.c_str());
+}
+
 Sprite* TMXLayer::reusedTileWithRect(const Rect& rect)
 {
     if (_reusedTile == nullptr)
@@ -532,6 +551,11 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
     if ((gid & kTMXFlippedMask) == 0)
     {
         removeTileAt(tileCoordinate);
+        return;
+    }
+    if (!tilesetHasTile(gid))
+    {
+        refuseForeignGid(gid);
         return;
     }
     if (current == 0)

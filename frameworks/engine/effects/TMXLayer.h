@@ -53,6 +53,7 @@ public:
     uint32_t getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags_* flags = nullptr) const;
     // The cell's sprite, made a child on first request; null for an empty cell.
     Sprite* getTileAt(const Vec2& tileCoordinate);
+    // A GID whose tile the layer's tileset image does not hold changes nothing (logged once a layer).
     void setTileGID(uint32_t gid, const Vec2& tileCoordinate);
     void setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags_ flags);
     void removeTileAt(const Vec2& tileCoordinate);
@@ -164,6 +165,10 @@ private:
     void parseInternalProperties();
     float getVertexZForPos(const Vec2& tileCoordinate) const;
     Rect tileRectInPoints(uint32_t gid) const;
+    // Whether the GID's tile lies in the tileset's image.
+    bool tilesetHasTile(uint32_t gid) const;
+    // Logs, once a layer, a GID setTileGID refuses: a tile of another tileset or of none.
+    void refuseForeignGid(uint32_t gid);
     Sprite* reusedTileWithRect(const Rect& rect);
     void setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint32_t gid);
     void appendTileForGID(uint32_t gid, const Vec2& tileCoordinate);
@@ -194,6 +199,7 @@ private:
     ValueMap _properties;
     bool _initialised = false;
     bool _atlasFullLogged = false;
+    bool _foreignGidNamed = false;
     // A tile turned by the diagonal flag covers its tile size across: the view then keeps the
     // larger side both ways.
     bool _turnedTiles = false;

@@ -6,6 +6,7 @@
 #include "core/NumericConversions.h"
 #include "core/Utils.h"
 #include "core/ZipUtils.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/MissingFileLog.h"
 
@@ -14,12 +15,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace tesmo
 {
 
 namespace
 {
+
+// Whether the map is named for what is not drawn as it asks, the first time as the map is now: a
+// game loading one map again and again hears of it once.
+bool firstUndrawnNaming(const std::string& map)
+{
+    static std::mutex mutex;
+    static FailedFiles named;
+    std::lock_guard<std::mutex> lock(mutex);
+    return named.remember(map);
+}
 
 std::string textOf(const ValueMap& attributes, const char* name)
 {
@@ -218,6 +230,11 @@ std::string TMXMapInfo::mapName() const
     return "(text in \"" + _resources + "\")";
 }
 
+std::string TMXMapInfo::mapKey() const
+{
+    return _TMXFileName.empty() ? mapName() : _TMXFileName;
+}
+
 std::string TMXMapInfo::pathBesideMap(const std::string& name) const
 {
     if (_TMXFileName.find('/') != std::string::npos)
@@ -289,7 +306,7 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     else if (!orientation.empty())
     {
         _orientation = TMXOrientationOrtho;
-        if (!_extentOnly)
+        if (!_extentOnly && firstUndrawnNaming(mapKey()))
             log("TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as "
                 "orthogonal",
                 mapName().c_str(), orientation.c_str());
@@ -307,7 +324,7 @@ void TMXMapInfo::nameUndrawnStagger(const ValueMap& attributes) const
     const bool axisDrawn = axis.empty() || axis == "x";
     const bool indexDrawn = index.empty() || index == "odd";
     // Reading only the extent, the map is read again in full.
-    if ((axisDrawn && indexDrawn) || _extentOnly)
+    if ((axisDrawn && indexDrawn) || _extentOnly || !firstUndrawnNaming(mapKey()))
         return;
     std::string undrawn = axisDrawn ? std::string() : "the stagger axis \"" + axis + "\"";
     if (!indexDrawn)

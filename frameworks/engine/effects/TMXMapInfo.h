@@ -126,6 +126,8 @@ private:
     void startMap(const ValueMap& attributes);
     // Logs a hexagonal map's stagger when it is not the one drawn.
     void nameUndrawnStagger(const ValueMap& attributes) const;
+    // What names the map once: its file, else its name in the log.
+    std::string mapKey() const;
     void startTileset(const ValueMap& attributes);
     void startExternalTileset(const ValueMap& attributes, const std::string& source);
     void startTile(const ValueMap& attributes);

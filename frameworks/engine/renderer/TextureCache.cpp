@@ -97,23 +97,13 @@ Texture2D* TextureCache::addImage(const std::string& path)
 
 void TextureCache::noteFailure(const std::string& asked, const std::string& fullPath)
 {
-    if (failedAsItIs(fullPath))
-        return;
-    if (const FileStamp stamp = FileStamp::of(fullPath); stamp.size >= 0)
-    {
-        log("TextureCache: \"%s\" cannot be decoded; it is not tried again until it changes", fullPath.c_str());
-        _undecodable[fullPath] = stamp;
-    }
-    else
-    {
+    if (!_undecodable.name(fullPath, "TextureCache", "cannot be decoded"))
         MissingFileLog::reportIfMissing(asked, "TextureCache");
-    }
 }
 
 bool TextureCache::failedAsItIs(const std::string& fullPath) const
 {
-    const auto failed = _undecodable.find(fullPath);
-    return failed != _undecodable.end() && failed->second == FileStamp::of(fullPath);
+    return _undecodable.failedAsItIs(fullPath);
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Ref.h"
-#include "platform/FileStamp.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileStampedEntries.h"
 
 #include <condition_variable>
@@ -145,8 +145,8 @@ private:
     // Changed by the main thread under the mutex; the loader only looks names up, under it.
     std::unordered_map<std::string, Texture2D*> _textures;
     mutable std::mutex _texturesMutex;
-    // Files that failed to decode, by full path; main thread only.
-    std::unordered_map<std::string, FileStamp> _undecodable;
+    // Main thread only.
+    FailedFiles _undecodable;
     // The files of the textures loaded from files; main thread only.
     FileStampedEntries _stamps;
     // Where the per-frame delivery is scheduled, retained while it is.

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "core/StringUtils.h"
 #include "core/math/Rect.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/DistanceMap.h"
@@ -44,6 +45,13 @@ FileStampedEntries& cachedFontDataStamps()
 {
     static FileStampedEntries stamps;
     return stamps;
+}
+
+// Files FreeType could not open as Unicode fonts: each is named once, not on every label asking.
+FailedFiles& undecodableFonts()
+{
+    static FailedFiles files;
+    return files;
 }
 
 void endLibrary()
@@ -184,6 +192,8 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     auto& cache = cachedFontData();
     for (const std::string& changed : cachedFontDataStamps().takeChanged())
         cache.erase(changed);
+    if (undecodableFonts().failedAsItIs(_fontFile))
+        return false;
     auto found = cache.find(_fontFile);
     if (found == cache.end())
     {
@@ -205,13 +215,13 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(s_library, bytes.getBytes(), bytes.getSize(), 0, &face) != 0)
     {
-        log("FontFreeType: '%s' is not a font FreeType can open", fontName.c_str());
+        undecodableFonts().name(_fontFile, "FontFreeType", "is not a font FreeType can open");
         return false;
     }
     _fontRef = face;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
     {
-        log("FontFreeType: '%s' has no Unicode character map", fontName.c_str());
+        undecodableFonts().name(_fontFile, "FontFreeType", "has no Unicode character map");
         return false;
     }
     const double charSize = static_cast<double>(fontSize) * 64.0 * static_cast<double>(contentScale());

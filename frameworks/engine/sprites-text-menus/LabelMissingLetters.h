@@ -18,8 +18,9 @@ public:
     static constexpr size_t kLettersShown = 5;
     static constexpr size_t kTextUnitsShown = 24;
 
-    // A code unit the font lacks; newToFont when the font had not named it before.
-    void add(char16_t letter, bool newToFont);
+    // The code unit at index of the text, which the font lacks; newToFont when the font had not
+    // named it before. The two halves of a surrogate pair are one letter.
+    void add(const std::u16string& text, size_t index, bool newToFont);
 
     // "Label: can't find letter definition for <count> letter(s) of "<text>" in <font>: 'a', 'b',
     // ... and <n> more", the count being the different letters missing, the text cut to its first
@@ -28,8 +29,8 @@ public:
 
 private:
     // Different letters, in the order the text has them.
-    std::vector<char16_t> _letters;
-    std::unordered_set<char16_t> _seen;
+    std::vector<char32_t> _letters;
+    std::unordered_set<char32_t> _seen;
     bool _newToFont = false;
 };
 

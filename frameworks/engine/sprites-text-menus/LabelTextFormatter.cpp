@@ -152,7 +152,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
         }
         else
         {
-            missingLetters.add(letter, atlas->isFirstMissingLetter(letter));
+            missingLetters.add(text, index, atlas->isFirstMissingLetter(letter));
         }
     }
     missingLetters.log(text, fontDescription(label));

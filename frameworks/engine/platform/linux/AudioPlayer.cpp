@@ -233,8 +233,20 @@ private:
 
 std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::string& path)
 {
+    return createWithFile(openPlayableFile(path));
+}
+
+std::unique_ptr<ExtendedAudioFile> AudioPlayer::openPlayableFile(const std::string& path)
+{
     auto file = ExtendedAudioFile::open(path);
     if (!file || file->channelCount() > 2)
+        return nullptr;
+    return file;
+}
+
+std::unique_ptr<AudioPlayer> AudioPlayer::createWithFile(std::unique_ptr<ExtendedAudioFile> file)
+{
+    if (!file)
         return nullptr;
     ALCdevice* device = AudioOutputDevice::acquire();
     if (!device)

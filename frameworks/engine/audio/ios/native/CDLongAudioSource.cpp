@@ -2,10 +2,38 @@
 
 #include "audio/ios/native/CDAudioManager.h"
 #include "audio/ios/native/CDUtilities.h"
+#include "platform/FailedFiles.h"
 #include "platform/MissingFileLog.h"
+#include "platform/linux/ExtendedAudioFile.h"
 
 namespace audio::native
 {
+
+namespace
+{
+
+// Music files that do not decode, shared by every long source: each is named once.
+tesmo::FailedFiles& undecodableMusic()
+{
+    static tesmo::FailedFiles files;
+    return files;
+}
+
+// The file opened for playing; null, naming the file once while it stays as it is, when it is
+// missing or does not decode.
+std::unique_ptr<tesmo::ExtendedAudioFile> openMusicFile(const std::string& path)
+{
+    if (undecodableMusic().failedAsItIs(path))
+        return nullptr;
+    auto file = tesmo::AudioPlayer::openPlayableFile(path);
+    if (file)
+        return file;
+    if (!undecodableMusic().name(path, "SimpleAudioEngine (music)", "cannot be decoded"))
+        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (music)");
+    return nullptr;
+}
+
+} // namespace
 
 CDLongAudioSource::CDLongAudioSource() = default;
 
@@ -30,7 +58,7 @@ void CDLongAudioSource::load(const std::string& filePath)
         _player.reset();
         _filePath = filePath;
         const std::string path = CDUtilities::fullPathFromRelativePath(filePath);
-        _player = tesmo::AudioPlayer::createWithContentsOfFile(path);
+        _player = tesmo::AudioPlayer::createWithFile(openMusicFile(path));
         _fileChanged = false;
         _fileStamp.clear();
         _fileStamp.stamp(filePath, {path});
@@ -40,10 +68,6 @@ void CDLongAudioSource::load(const std::string& filePath)
             _player->setDelegate(this);
             if (_delegate)
                 _delegate->cdAudioSourceFileDidChange(this);
-        }
-        else
-        {
-            tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (music)");
         }
     }
     if (_player)

@@ -120,12 +120,33 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     ALsizei size = 0;
     ALenum format = 0;
     ALsizei frequency = 0;
-    void* data = CDGetOpenALAudioData(path, &size, &format, &frequency);
-    if (data == nullptr)
-        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (effect)");
+    void* data = nullptr;
+    if (!undecodableAsItIs(path))
+    {
+        data = CDGetOpenALAudioData(path, &size, &format, &frequency);
+        if (data == nullptr)
+            nameUndecodable(path);
+    }
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
     std::free(data);
     return loaded;
+}
+
+bool CDSoundEngine::undecodableAsItIs(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(_mutexBufferLoad);
+    return _undecodable.failedAsItIs(path);
+}
+
+void CDSoundEngine::nameUndecodable(const std::string& path)
+{
+    bool there = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutexBufferLoad);
+        there = _undecodable.name(path, "SimpleAudioEngine (effect)", "cannot be decoded as an effect");
+    }
+    if (!there)
+        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (effect)");
 }
 
 bool CDSoundEngine::growBufferTable(int soundId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FailedFiles.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 
@@ -94,6 +96,9 @@ private:
     bool initOpenAL(int sourceLimit);
     void nameBuffer(BufferRecord& record);
     bool growBufferTable(int soundId);
+    bool undecodableAsItIs(const std::string& path);
+    // Names a file that gave no sound: once while it stays as it is, or as missing.
+    void nameUndecodable(const std::string& path);
     bool isLoaded(int soundId) const;
     void detachFromSources(ALuint bufferId);
     const SourceRecord* findSource(ALuint sourceId) const;
@@ -105,6 +110,8 @@ private:
     ALCdevice* _device = nullptr;
     ALCcontext* _context = nullptr;
     std::mutex _mutexBufferLoad;
+    // Guarded by the buffer load mutex.
+    tesmo::FailedFiles _undecodable;
     ALenum _lastErrorCode = AL_NO_ERROR;
     bool _functioning = false;
     int _sourceTotal = 0;

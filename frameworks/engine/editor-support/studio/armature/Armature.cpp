@@ -69,6 +69,17 @@ FrameData* firstPoseOf(AnimationData* animationData, const std::string& boneName
     return track->getFrameData(0);
 }
 
+// Names an armature no loaded export has, once per name: a game asking for it every frame
+// hears of it once.
+void nameUnknownArmature(const std::string& name)
+{
+    static std::unordered_set<std::string> named;
+    if (named.insert(name).second)
+        tesmo::log("Armature: no loaded export has an armature \"%s\"; none is made (an export loads with "
+                   "ccs.ArmatureDataManager:getInstance():addArmatureFileInfo)",
+                   name.c_str());
+}
+
 } // namespace
 
 Armature* Armature::create()
@@ -153,7 +164,10 @@ bool Armature::init(const std::string& name)
         _animation->setAnimationData(animationData);
         ArmatureData* armatureData = manager->getArmatureData(name);
         if (armatureData == nullptr)
+        {
+            nameUnknownArmature(name);
             return false;
+        }
         setArmatureData(armatureData);
 
         inMaking.push_back(name);

@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 
 #include "core/KeepAlive.h"
+#include "core/Log.h"
 #include "editor-support/studio/armature/AnimationData.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/Bone.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace studio
 {
@@ -26,6 +29,16 @@ std::shared_ptr<T> held(T* object)
         return nullptr;
     object->retain();
     return std::shared_ptr<T>(object, [](T* held) { held->release(); });
+}
+
+// Names a movement the armature lacks, once per armature name and movement: a game asking for it
+// every frame hears of it once.
+void nameMissingMovement(const std::string& armatureName, const std::string& movementName)
+{
+    static std::set<std::pair<std::string, std::string>> named;
+    if (named.emplace(armatureName, movementName).second)
+        tesmo::log("ArmatureAnimation: the armature \"%s\" has no movement \"%s\"; nothing plays",
+                   armatureName.c_str(), movementName.c_str());
 }
 
 template<class T>
@@ -165,11 +178,13 @@ std::string ArmatureAnimation::getCurrentMovementID() const
 
 void ArmatureAnimation::play(const std::string& animationName, int durationTo, int loop)
 {
-    if (_animationData == nullptr)
-        return;
-    MovementData* movement = _animationData->getMovement(animationName);
+    MovementData* movement = _animationData != nullptr ? _animationData->getMovement(animationName) : nullptr;
     if (movement == nullptr)
+    {
+        Armature* armature = _armature.get();
+        nameMissingMovement(armature != nullptr ? armature->getName() : std::string(), animationName);
         return;
+    }
     tesmo::KeepAlive keepMovement(movement);
     setMovementData(movement);
     _rawDuration = movement->duration;

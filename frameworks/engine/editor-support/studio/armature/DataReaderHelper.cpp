@@ -105,6 +105,16 @@ void forgetConfigFile(const std::string& filePath)
         s_configFileList.erase(std::next(it).base());
 }
 
+// A file that gave no bytes is not taken as loaded, so that loading it again reads it.
+void forgetUnreadable(const std::string& filePath)
+{
+    tesmo::log(
+        "DataReaderHelper: \"%s\" cannot be read (missing or empty); nothing of it is loaded, and a later "
+        "call loading it reads it again",
+        filePath.c_str());
+    forgetConfigFile(filePath);
+}
+
 void decode(int configType, const std::string& content, DataInfo& dataInfo)
 {
     // An unreadable file was logged when it was read.
@@ -196,8 +206,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     const std::string content = readWholeFile(filePath);
     if (content.empty())
     {
-        tesmo::log("DataReaderHelper: \"%s\" cannot be read; it loads once it can", filePath.c_str());
-        forgetConfigFile(filePath);
+        forgetUnreadable(filePath);
         return;
     }
 
@@ -253,8 +262,7 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
     request->fileContent = readWholeFile(filePath);
     if (request->fileContent.empty())
     {
-        tesmo::log("DataReaderHelper: \"%s\" cannot be read; it loads once it can", filePath.c_str());
-        forgetConfigFile(filePath);
+        forgetUnreadable(filePath);
     }
     // Any other extension is read as XML.
     request->configType = std::max(configTypeOf(filePath), 0);

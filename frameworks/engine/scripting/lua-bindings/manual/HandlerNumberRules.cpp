@@ -197,6 +197,35 @@ std::string namedOf(std::span<const HandlerNumber> numbers)
     return text;
 }
 
+// Whether the call refuses that number for the first time in this Lua state: a script making the
+// call in a loop or every frame hears of each number once. The refusals live in the registry.
+bool firstRefusal(lua_State* L, const HandlerNumberRule& rule, const std::string& given)
+{
+    lua_pushliteral(L, "tesmo.refusedHandlerNumbers");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushliteral(L, "tesmo.refusedHandlerNumbers");
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    const std::string key = std::string(rule.name) + " " + given;
+    lua_pushlstring(L, key.data(), key.size());
+    lua_rawget(L, -2);
+    const bool first = lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (first)
+    {
+        lua_pushlstring(L, key.data(), key.size());
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return first;
+}
+
 } // namespace
 
 std::span<const HandlerNumberRule> HandlerNumberRules::all()
@@ -240,6 +269,8 @@ bool HandlerNumberRules::read(lua_State* L, HandlerNumberCall call, int* number)
     }
     const std::string given = isNumber ? numberText(lua_tonumber(L, rule.position))
                                        : std::string("a ") + luaL_typename(L, rule.position);
+    if (!firstRefusal(L, rule, given))
+        return false;
     log("%s: handler number %s is not one it takes (%s); nothing is %s", rule.name, given.c_str(),
         describe(rule).c_str(), rule.removes ? "removed" : "registered");
     return false;

@@ -65,7 +65,7 @@ public:
 
     // The number at the call's position with its fraction dropped, when the call takes it;
     // otherwise logs "<call>: handler number <n> is not one it takes (<numbers>); <consequence>"
-    // and gives false.
+    // (once per call and number in a Lua state) and gives false.
     static bool read(lua_State* L, HandlerNumberCall call, int* number);
     // The handler type an accepted offset stands for.
     static ScriptHandlerMgr::HandlerType typeOf(HandlerNumberCall call, int number);
