@@ -512,7 +512,7 @@ TEST_F(ClientRunTest, ScriptErrorsAreLoggedWithTheirTracebackWhenTheScriptsHaveN
     EXPECT_EQ(runScript("__G__TRACKBACK__ = nil\n" + raising, optionsFor(8), logged), 0) << logged;
     EXPECT_GE(luaNumber("calls"), 4.0);
     EXPECT_EQ(occurrences(logged, "tesmo: [LUA ERROR]"), 3u) << logged;
-    EXPECT_NE(logged.find("tick 3\nstack traceback:"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("tick 3\ntesmo: stack traceback:"), std::string::npos) << logged;
 
     // With a handler the handler alone hears of it.
     const std::string handled = "handled = 0\nfunction __G__TRACKBACK__(message) handled = handled + 1 end\n";
