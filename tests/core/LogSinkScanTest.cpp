@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,16 +32,19 @@ const std::regex kDirectWrite(R"((^|[^\w.>])(std::)?(printf|vprintf|puts|putchar
                               R"(|\bwrite\s*\(\s*[12]\s*,)"
                               R"(|\b(SDL_Log\w*|syslog|__android_log_\w+)\s*\()");
 
-// Words one of those holds: the plain search first, the expression is slow over the whole tree.
+// Words one of those holds: the plain search first, the expression is slow.
 const char* const kWriteWords[] = {"printf", "puts", "putchar", "perror", "stdout", "stderr", "STDOUT", "STDERR",
                                    "std::c", "std::print", "write", "SDL_Log", "syslog", "__android"};
 
 bool writesToAStandardStream(const std::string& text)
 {
-    for (const char* word : kWriteWords)
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
     {
-        if (text.find(word) != std::string::npos)
-            return std::regex_search(text, kDirectWrite);
+        const bool holdsAWord = std::any_of(std::begin(kWriteWords), std::end(kWriteWords), [&](const char* word)
+                                            { return line.find(word) != std::string::npos; });
+        if (holdsAWord && std::regex_search(line, kDirectWrite))
+            return true;
     }
     return false;
 }

@@ -629,10 +629,10 @@ TEST_F(ClientProcessTest, AScriptThatDoesNotCompileIsNamedWithItsErrorAndTheRunF
         const char* said;
     } cases[] = {
         {"require('src.other')\n", "local y = = 2\n",
-         "error loading module 'src.other' from file 'src/other.lua':\n\t[string \"src/other.lua\"]:1: "
+         "error loading module 'src.other' from file 'src/other.lua':??[string \"src/other.lua\"]:1: "
          "unexpected symbol near '='"},
         {"local y = = 2\n", nullptr,
-         "error loading module 'src/main.lua' from file 'src/main.lua':\n\t[string \"src/main.lua\"]:1: "
+         "error loading module 'src/main.lua' from file 'src/main.lua':??[string \"src/main.lua\"]:1: "
          "unexpected symbol near '='"},
     };
     for (const auto& c : cases)
