@@ -33,16 +33,18 @@ const std::regex kDirectWrite(R"((^|[^\w.>])(std::)?(printf|vprintf|puts|putchar
                               R"(|\b(SDL_Log\w*|syslog|__android_log_\w+)\s*\()");
 
 // Words one of those holds: the plain search first, the expression is slow.
-const char* const kWriteWords[] = {"printf", "puts", "putchar", "perror", "stdout", "stderr", "STDOUT", "STDERR",
-                                   "std::c", "std::print", "write", "SDL_Log", "syslog", "__android"};
+const char* const kWriteWords[] = {"printf", "puts",    "putchar", "perror",   "stdout",
+                                   "stderr", "STDOUT",  "STDERR",  "std::c",   "std::print",
+                                   "write",  "SDL_Log", "syslog",  "__android"};
 
 bool writesToAStandardStream(const std::string& text)
 {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
     {
-        const bool holdsAWord = std::any_of(std::begin(kWriteWords), std::end(kWriteWords), [&](const char* word)
-                                            { return line.find(word) != std::string::npos; });
+        const bool holdsAWord =
+            std::any_of(std::begin(kWriteWords), std::end(kWriteWords),
+                        [&](const char* word) { return line.find(word) != std::string::npos; });
         if (holdsAWord && std::regex_search(line, kDirectWrite))
             return true;
     }
@@ -83,12 +85,15 @@ std::set<std::string> directWriters()
 TEST(LogSink, NoSourceOfTheClientWritesALineOutsideTheSink)
 {
     const std::set<std::string> writers = directWriters();
-    ASSERT_TRUE(writers.count("engine/core/Log.cpp")) << "the sources were not found, or the scan misses the sink";
+    ASSERT_TRUE(writers.count("engine/core/Log.cpp"))
+        << "the sources were not found, or the scan misses the sink";
     for (const std::string& writer : writers)
         EXPECT_TRUE(kDirectWriters.count(writer))
-            << writer << " writes to a standard stream itself: log through tesmo::log, whose lines stay lines";
+            << writer
+            << " writes to a standard stream itself: log through tesmo::log, whose lines stay lines";
     for (const auto& [source, reason] : kDirectWriters)
-        EXPECT_TRUE(writers.count(source)) << source << " has a row (" << reason << ") but writes nothing itself";
+        EXPECT_TRUE(writers.count(source))
+            << source << " has a row (" << reason << ") but writes nothing itself";
 }
 
 } // namespace

@@ -54,10 +54,12 @@ TEST(Log, EveryMessageIsOneBoundedLineWithoutControlCharacters)
     {
         ::testing::internal::CaptureStdout();
         tesmo::log("%s", c.argument.c_str());
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tesmo: " + c.shown + "\n") << c.argument.substr(0, 40);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tesmo: " + c.shown + "\n")
+            << c.argument.substr(0, 40);
         ::testing::internal::CaptureStderr();
         tesmo::logToStandardError("%s", c.argument.c_str());
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tesmo: " + c.shown + "\n") << c.argument.substr(0, 40);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tesmo: " + c.shown + "\n")
+            << c.argument.substr(0, 40);
     }
 }
 
@@ -67,8 +69,9 @@ TEST(Log, AReportIsLoggedOneLineEach)
     static constexpr char kReport[] = "first\nsecond\r\n\nthird \x1b[2J\0end\n";
     ::testing::internal::CaptureStdout();
     tesmo::logEachLine(std::string(kReport, sizeof kReport - 1) + std::string(2001, 'x'));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tesmo: first\ntesmo: second\ntesmo: third ?[2J?end\ntesmo: " +
-                                                            std::string(1997, 'x') + "...\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "tesmo: first\ntesmo: second\ntesmo: third ?[2J?end\ntesmo: " + std::string(1997, 'x') +
+                  "...\n");
 }
 
 } // namespace

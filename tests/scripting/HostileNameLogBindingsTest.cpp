@@ -55,12 +55,23 @@ std::string inXmlAttribute(const std::string& text)
     {
         switch (c)
         {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\n': escaped += "&#10;"; break;
-        case '\r': escaped += "&#13;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        case '\r':
+            escaped += "&#13;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -102,7 +113,8 @@ std::string sheetNaming(const std::string& texture)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
            "<key>frames</key><dict><key>f.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string>"
            "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-           "<key>sourceColorRect</key><string>{{0,0},{8,8}}</string><key>sourceSize</key><string>{8,8}</string>"
+           "<key>sourceColorRect</key><string>{{0,0},{8,8}}</string>"
+           "<key>sourceSize</key><string>{8,8}</string>"
            "</dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
            "<key>textureFileName</key><string>" +
            inXmlAttribute(texture) + "</string></dict></dict></plist>\n";
@@ -112,7 +124,8 @@ std::string fontNamingPage(const std::string& page)
 {
     return "info face=\"f\" size=8\ncommon lineHeight=8 base=6 scaleW=8 scaleH=8 pages=1\n"
            "page id=0 file=\"" +
-           page + "\"\nchars count=1\nchar id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n";
+           page +
+           "\"\nchars count=1\nchar id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8 page=0\n";
 }
 
 std::string armatureListing(const std::string& sheet)
@@ -158,13 +171,16 @@ std::vector<NameKind> nameKinds()
          { testing::writeBytes(file, mapWith("orthogonal", name)); },
          "cc.TMXTiledMap:create(file)", ".tmx"},
         {"TMX orientation",
-         [](const std::string& file, const std::string& name) { testing::writeBytes(file, mapWith(name, "tiles.png")); },
+         [](const std::string& file, const std::string& name)
+         { testing::writeBytes(file, mapWith(name, "tiles.png")); },
          "cc.TMXTiledMap:create(file)", ".tmx"},
         {"sheet texture",
-         [](const std::string& file, const std::string& name) { testing::writeBytes(file, sheetNaming(name)); },
+         [](const std::string& file, const std::string& name)
+         { testing::writeBytes(file, sheetNaming(name)); },
          "cc.SpriteFrameCache:getInstance():addSpriteFrames(file)", ".plist"},
         {"armature sheet",
-         [](const std::string& file, const std::string& name) { testing::writeBytes(file, armatureListing(name)); },
+         [](const std::string& file, const std::string& name)
+         { testing::writeBytes(file, armatureListing(name)); },
          "ccs.ArmatureDataManager:getInstance():addArmatureFileInfo(file)", ".ExportJson"},
         {"script error", none, "error(hostile, 0)"},
         {"script chunk", none, "loadstring([[error('raised')]], '=' .. hostile)()"},
@@ -253,10 +269,14 @@ TEST_F(HostileNameLogBindingsTest, NoNameStartsALineWritesAControlCharacterOrPas
             setGlobal("hostile", name);
             const std::string output = outputOf(kinds[k]);
             if (tails[t].named)
+            {
                 EXPECT_NE(output.find(marker), std::string::npos) << "the name is not logged:\n" << output;
+            }
             expectOnlySafeLines(output);
             if (tails[t].text.size() > kMaxLogLength)
+            {
                 EXPECT_NE(output.find(kLogTextCutMark), std::string::npos) << output.substr(0, 300);
+            }
             endFrame();
         }
     }
@@ -267,8 +287,8 @@ TEST_F(HostileNameLogBindingsTest, NoNameStartsALineWritesAControlCharacterOrPas
 TEST_F(HostileNameLogBindingsTest, NoPasswordOrTokenOfAMalformedAddressIsLogged)
 {
     const char* const addresses[] = {
-        "https:/\\user:SECRET@host/v", "https:\\\\user:SECRET@host/v", "https:user:SECRET@host/v",
-        "user:SECRET@host/v?token=SECRET", "ftp://user:SE/CRET@host/v", "wss:/\\user:SE?CRET@host/v",
+        "https:/\\user:SECRET@host/v",     "https:\\\\user:SECRET@host/v", "https:user:SECRET@host/v",
+        "user:SECRET@host/v?token=SECRET", "ftp://user:SE/CRET@host/v",    "wss:/\\user:SE?CRET@host/v",
         "ws://host/v?token=SE@CRET\n",
     };
     const NameKind kinds[] = {

@@ -42,7 +42,8 @@ std::string printableLogText(std::string_view text, std::size_t maxBytes)
     std::size_t offset = 0;
     // Where the text is cut if what follows does not fit: late enough to leave room for the mark.
     std::size_t cutAt = 0;
-    const std::size_t roomBeforeMark = maxBytes >= kLogTextCutMark.size() ? maxBytes - kLogTextCutMark.size() : 0;
+    const std::size_t roomBeforeMark =
+        maxBytes >= kLogTextCutMark.size() ? maxBytes - kLogTextCutMark.size() : 0;
     while (offset < text.size())
     {
         const std::string_view shown = shownCharacterAt(text, offset);

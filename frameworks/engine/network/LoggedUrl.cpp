@@ -59,7 +59,8 @@ std::string loggableUrl(const std::string& url)
     const size_t userEnd = rest.rfind('@');
     if (userEnd != std::string_view::npos)
     {
-        const bool maybeInToken = rest.substr(0, userEnd).find_first_of(kQueryStarts) != std::string_view::npos;
+        const bool maybeInToken =
+            rest.substr(0, userEnd).find_first_of(kQueryStarts) != std::string_view::npos;
         rest = maybeInToken ? std::string_view() : rest.substr(userEnd + 1);
     }
     rest = rest.substr(0, rest.find_first_of(kQueryStarts));

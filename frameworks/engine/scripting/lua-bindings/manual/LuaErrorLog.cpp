@@ -50,7 +50,8 @@ std::string callText(lua_State* L, lua_Debug& frame)
     else if (frame.what != nullptr && frame.what[0] == 'C')
         text += " ?";
     else
-        text += std::string(" in function <") + frame.short_src + ":" + std::to_string(frame.linedefined) + ">";
+        text +=
+            std::string(" in function <") + frame.short_src + ":" + std::to_string(frame.linedefined) + ">";
     return text;
 }
 
