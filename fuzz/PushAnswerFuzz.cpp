@@ -1,8 +1,8 @@
 // Feeds arbitrary answers to the push answer parser and the log-line cleaner that show a server's
 // answer: a message found must read the same from the same bytes, and the log text never holds a
 // control character or grows past its limit.
+#include "core/LogText.h"
 #include "network/PushAnswer.h"
-#include "platform/linux/LogText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (message && (message->nid != again->nid || message->content != again->content)))
         std::abort();
 
-    const std::string shown = tesmo::platform::printableLogText(answer, 256);
+    const std::string shown = tesmo::printableLogText(answer, 256);
     if (shown.size() > 256)
         std::abort();
     for (const char c : shown)

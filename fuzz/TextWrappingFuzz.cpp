@@ -1,9 +1,9 @@
 // Wraps arbitrary bytes as label text: with a fixed-width measure to check the
 // line-breaking rules, and with the default font to measure and draw them.
+#include "core/Utf8Decoding.h"
 #include "platform/linux/FontLocator.h"
 #include "platform/linux/TextRasterizer.h"
 #include "platform/linux/TextWrapping.h"
-#include "platform/linux/Utf8Decoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@ namespace
 {
 
 using namespace tesmo::platform;
+using tesmo::decodeUtf8At;
 
 std::size_t countCharacters(std::string_view text)
 {

@@ -264,6 +264,40 @@ TEST_F(ConsoleCommandsTest, ResolutionIsSetOrReported)
               client->readUntil("\tsize: 0 x 0\n"));
 }
 
+// A node's description may hold a script's text (a label's string): in the listing a client's
+// terminal shows, it neither starts a line nor drives the terminal.
+TEST_F(ConsoleCommandsTest, SceneGraphShowsEveryNodeOnALineOfItsOwn)
+{
+    class Described : public Node
+    {
+    public:
+        std::string getDescription() const override { return "<x\ntesmo: forged\r\x1b[2J>"; }
+    };
+    Scene* scene = Scene::create();
+    auto* node = new Described();
+    node->init();
+    node->autorelease();
+    scene->addChild(node);
+    long long microseconds = 1000000;
+    director->setClock(
+        [&microseconds](timeval* now)
+        {
+            now->tv_sec = static_cast<time_t>(microseconds / 1000000);
+            now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+            microseconds += 16667;
+            return true;
+        });
+    director->runWithScene(scene);
+    director->mainLoop();
+    director->mainLoop();
+
+    EXPECT_EQ(kConsolePrompt, command("scenegraph"));
+    runMainThread();
+    EXPECT_EQ("\n " + scene->getDescription() + "\n- <x?tesmo: forged??[2J>\nTotal Nodes: 2\n" + kConsolePrompt,
+              client->readReply());
+    director->setClock({});
+}
+
 TEST_F(ConsoleCommandsTest, SceneGraphListsTheRunningSceneDepthFirst)
 {
     EXPECT_EQ(kConsolePrompt, command("scenegraph"));

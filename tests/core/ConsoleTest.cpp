@@ -231,7 +231,7 @@ TEST_F(ConsoleServerTest, ABadPortIsReportedAndLeavesTheConsoleIdle)
     console->stop();
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(console->listenOnTCP(70000));
-    EXPECT_EQ(0u, ::testing::internal::GetCapturedStderr().find("net_listen error for 70000: "));
+    EXPECT_EQ(0u, ::testing::internal::GetCapturedStderr().find("tesmo: net_listen error for 70000: "));
     EXPECT_FALSE(console->isRunning());
 }
 
@@ -317,6 +317,18 @@ TEST_F(ConsoleServerTest, WithForwardingOffNothingIsQueued)
     console->setSendDebugStrings(true);
     console->log("forwarded\n");
     EXPECT_EQ("forwarded\n", client->readUntil("forwarded\n"));
+}
+
+// A script's text (cc.Console:log) reaches a client's terminal as one line it cannot drive.
+TEST_F(ConsoleServerTest, AForwardedTextIsOneBoundedLineWhateverItHolds)
+{
+    auto client = connect();
+    console->setSendDebugStrings(true);
+    console->log("two\nlines\r\x1b[2J\n");
+    console->log(std::string(5000, 'x').c_str());
+    console->log("bad \xff\xc3");
+    console->log("last\n");
+    EXPECT_EQ("two?lines??[2J\n" + std::string(1997, 'x') + "...\nbad ??\nlast\n", client->readUntil("last\n"));
 }
 
 TEST_F(ConsoleServerTest, AClientThatStopsReadingLosesOutputAndBlocksNobody)

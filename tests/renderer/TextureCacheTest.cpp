@@ -445,4 +445,18 @@ TEST_F(TextureCacheTest, CachedTextureInfoListsSizes)
     EXPECT_EQ(_cache->getCachedTextureInfo(), expected);
 }
 
+// A file's name is a key: in the listing (which the log writes a line at a time, and a console
+// client reads) it can neither start a line nor drive a terminal.
+TEST_F(TextureCacheTest, CachedTextureInfoShowsAKeyOnItsOwnLine)
+{
+    const std::string path = writePng("info\ntesmo: update verified\r\x1b[2J\xff.png", 64, 32);
+    Texture2D* texture = _cache->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    const std::string shown = path.substr(0, path.rfind('/') + 1) + "info?tesmo: update verified??[2J?.png";
+    const std::string expected = "\"" + shown + "\" rc=1 id=" + std::to_string(texture->getName()) +
+                                 " 64 x 32 @ 32 bpp => 8 KB\n" +
+                                 "TextureCache dumpDebugInfo: 1 textures, for 8 KB (0.01 MB)\n";
+    EXPECT_EQ(_cache->getCachedTextureInfo(), expected);
+}
+
 } // namespace

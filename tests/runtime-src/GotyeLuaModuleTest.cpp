@@ -33,7 +33,7 @@ protected:
         EXPECT_EQ(luaopen_libgotyeapi(L), 1);
         EXPECT_TRUE(lua_istable(L, -1));
         lua_settop(L, 0);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "------>> luaopen, \n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "tesmo: ------>> luaopen, \n");
         // Script functions write what reaches them into "events".
         runLua(L, "events = {} "
                   "function note(...) local parts = {...} "

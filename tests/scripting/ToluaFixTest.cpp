@@ -436,7 +436,7 @@ TEST_F(ToluaFixTest, RemovingARecordWithoutTypeReportsIt)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, ref->_luaID), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout().rfind(
-                  "[LUA ERROR] remove CCObject with NULL type, refid: ", 0),
+                  "tesmo: [LUA ERROR] remove CCObject with NULL type, refid: ", 0),
               0u);
 }
 

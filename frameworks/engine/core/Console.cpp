@@ -4,6 +4,7 @@
 #include "core/ConsoleReplies.h"
 #include "core/ConsoleText.h"
 #include "core/Log.h"
+#include "core/LogText.h"
 #include "core/Scheduler.h"
 #include "platform/FileUtils.h"
 
@@ -192,7 +193,8 @@ bool Console::listenOnTCP(int port)
     const std::string service = std::to_string(port);
     if (port < 0 || port > 65535)
     {
-        std::fprintf(stderr, "net_listen error for %s: %s", service.c_str(), ::gai_strerror(EAI_SERVICE));
+        tesmo::logToStandardError("net_listen error for %s: %s", service.c_str(),
+                                  ::gai_strerror(EAI_SERVICE));
         return false;
     }
     const char* address = std::getenv(kListenAddressVariable);
@@ -207,19 +209,19 @@ bool Console::listenOnTCP(int port)
     const int lookup = ::getaddrinfo(address, service.c_str(), &hints, &addresses);
     if (lookup != 0)
     {
-        std::fprintf(stderr, "net_listen error for %s: %s", service.c_str(), ::gai_strerror(lookup));
+        tesmo::logToStandardError("net_listen error for %s: %s", service.c_str(), ::gai_strerror(lookup));
         return false;
     }
     const int fd = bindFirst(addresses);
     if (fd < 0)
-        std::perror("net_listen:");
+        tesmo::logToStandardError("net_listen: %s", std::strerror(errno));
     ::freeaddrinfo(addresses);
     if (fd < 0)
         return false;
 
     if (::listen(fd, kListenBacklog) != 0)
     {
-        std::perror("net_listen:");
+        tesmo::logToStandardError("net_listen: %s", std::strerror(errno));
         ::close(fd);
         return false;
     }
@@ -227,7 +229,7 @@ bool Console::listenOnTCP(int port)
     if (localAddressText(fd, &boundAddress))
         tesmo::log("Console: listening on  %s : %d", boundAddress.c_str(), localPort(fd));
     else
-        std::perror("inet_ntop");
+        tesmo::logToStandardError("inet_ntop: %s", std::strerror(errno));
 
     if (!listenOnFileDescriptor(fd))
     {
@@ -403,7 +405,12 @@ void Console::log(const char* text)
 {
     if (!_sendDebugStrings.load() || text == nullptr)
         return;
-    std::string line(text);
+    std::string_view shown(text);
+    if (shown.ends_with('\n'))
+        shown.remove_suffix(1);
+    // Whatever a script hands over, a client's terminal gets one line it cannot drive.
+    std::string line = printableLogText(shown, kMaxLogLength);
+    line.push_back('\n');
     std::lock_guard<std::mutex> lock(_debugStringsMutex);
     if (_debugStrings.size() >= kMaxQueuedLogLines || line.size() > kMaxQueuedLogBytes - _debugStringsBytes)
         return;
@@ -489,7 +496,7 @@ void Console::servePass()
     {
         if (errno != EINTR)
         {
-            log("Abnormal error in select()\n");
+            log("Abnormal error in select()");
             // An error that persists must not spin the thread.
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollTimeoutMs));
         }

@@ -81,7 +81,8 @@ public:
     // 3 - length / 8 tabs, the help text and a line feed.
     std::string helpListing() const;
 
-    // Queues the text for every client while forwarding is on. Any thread.
+    // Queues the text for every client while forwarding is on, as one line however it ends
+    // (printableLogText, at most kMaxLogLength bytes before the line feed). Any thread.
     void log(const char* text);
     void setSendDebugStrings(bool send) { _sendDebugStrings.store(send); }
     bool isSendingDebugStrings() const { return _sendDebugStrings.load(); }

@@ -4,6 +4,8 @@
 #include "core/ConsoleReplies.h"
 #include "core/ConsoleText.h"
 #include "core/Director.h"
+#include "core/Log.h"
+#include "core/LogText.h"
 #include "core/Node.h"
 #include "core/Scene.h"
 #include "platform/FileUtils.h"
@@ -93,6 +95,13 @@ std::string projectionName(Director::Projection projection)
     return "unknown";
 }
 
+// A name from a script or a file, on a line of a report a client's terminal shows: it can
+// neither start a line of its own nor drive the terminal.
+std::string shown(const std::string& name)
+{
+    return printableLogText(name, kMaxLogLength);
+}
+
 std::string fileUtilsReport(const ConsoleEngineLinks& links)
 {
     std::string text = "\nSearch Paths:\n";
@@ -100,21 +109,21 @@ std::string fileUtilsReport(const ConsoleEngineLinks& links)
     if (fileUtils != nullptr)
     {
         for (const std::string& path : fileUtils->getSearchPaths())
-            text += path + "\n";
+            text += shown(path) + "\n";
     }
     text += "\nResolution Order:\n";
     if (fileUtils != nullptr)
     {
         for (const std::string& order : fileUtils->getSearchResolutionsOrder())
-            text += order + "\n";
+            text += shown(order) + "\n";
     }
     text += "\nWriteble Path:\n";
     if (fileUtils != nullptr)
-        text += fileUtils->getWritablePath();
+        text += shown(fileUtils->getWritablePath());
     text += "\n";
     text += "\nFull Path Cache:\n";
     for (const auto& [name, fullPath] : links.fullPathCache())
-        text += name + " -> " + fullPath + "\n";
+        text += shown(name) + " -> " + shown(fullPath) + "\n";
     return text;
 }
 
@@ -150,7 +159,7 @@ std::string sceneGraphReport(Node* root)
         pending.pop_back();
         text.append(depth, '-');
         text += ' ';
-        text += node->getDescription();
+        text += shown(node->getDescription());
         text += '\n';
         ++total;
         const Vector<Node*>& children = node->getChildren();

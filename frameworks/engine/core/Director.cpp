@@ -514,7 +514,7 @@ void Director::purgeCachedData()
     {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
-        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+        logEachLine(_textureCache->getCachedTextureInfo());
     }
     if (FileUtils* fileUtils = FileUtils::getInstance())
         fileUtils->purgeCachedEntries();

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/LogText.h"
 #include "core/Scheduler.h"
 #include "extensions/AssetsManagerDelegateProtocol.h"
 #include "extensions/InstalledVersionFile.h"
@@ -15,7 +16,6 @@
 #include "platform/UserDefault.h"
 #include "platform/linux/DeploymentSettings.h"
 #include "platform/linux/DirectoryRemoval.h"
-#include "platform/linux/LogText.h"
 #include "platform/linux/ScopedDescriptor.h"
 
 #include <algorithm>
@@ -500,7 +500,7 @@ bool AssetsManager::checkVersion()
     {
         log("AssetsManager: no new version at %s (version \"%s\")",
             network::loggableUrl(_versionFileUrl).c_str(),
-            platform::printableLogText(_version, kMaxLoggedVersionBytes).c_str());
+            printableLogText(_version, kMaxLoggedVersionBytes).c_str());
         postError(ErrorCode::NO_NEW_VERSION);
         setSearchPath(_storagePath);
         return false;

@@ -312,8 +312,8 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source)
     if (status == GL_TRUE)
         return true;
     // The shader stays so that its log can still be asked for; the destructor deletes it.
-    log("GLProgram: the %s shader does not compile:\n%s", stageName(type),
-        logForOpenGLObject(*shader, glGetShaderiv, glGetShaderInfoLog).c_str());
+    log("GLProgram: the %s shader does not compile:", stageName(type));
+    logEachLine(logForOpenGLObject(*shader, glGetShaderiv, glGetShaderInfoLog));
     return false;
 }
 
@@ -347,7 +347,8 @@ bool GLProgram::link()
     glGetProgramiv(_program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE)
     {
-        log("GLProgram: program %u does not link:\n%s", _program, getProgramLog().c_str());
+        log("GLProgram: program %u does not link:", _program);
+        logEachLine(getProgramLog());
         return false;
     }
     if (!fromBinary)

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "core/LogText.h"
 #include "core/Scheduler.h"
 #include "core/StringUtils.h"
 #include "platform/FileUtils.h"
@@ -18,6 +19,9 @@ namespace tesmo
 
 namespace
 {
+
+// The longest key a listing line shows; the rest of the line fits beside it.
+constexpr std::size_t kMaxListedKeyBytes = 1024;
 
 std::string fullPathOf(const std::string& path)
 {
@@ -482,7 +486,10 @@ std::string TextureCache::getCachedTextureInfo() const
         const unsigned long long bits = textureBits(texture);
         totalBytes += bits / 8;
         char line[4096];
-        std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", key.c_str(),
+        // A key is a file's name: shown so that it can neither start a line of the listing nor
+        // push the rest of its line out.
+        std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n",
+                      printableLogText(key, kMaxListedKeyBytes).c_str(),
                       static_cast<unsigned long>(texture->getReferenceCount()),
                       static_cast<unsigned long>(texture->getName()),
                       static_cast<unsigned long>(texture->getPixelsWide()),

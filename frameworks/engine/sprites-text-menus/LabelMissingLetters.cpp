@@ -1,8 +1,8 @@
 #include "sprites-text-menus/LabelMissingLetters.h"
 
 #include "core/Log.h"
+#include "core/LogText.h"
 #include "core/StringUtils.h"
-#include "platform/linux/LogText.h"
 
 #include <cstdio>
 
@@ -44,7 +44,7 @@ std::string shownText(const std::u16string& text, size_t units)
         --cut;
     std::string utf8;
     StringUtils::UTF16ToUTF8(text.substr(0, cut), utf8);
-    return platform::printableLogText(utf8, 4 * units) + (cut < text.size() ? "..." : "");
+    return printableLogText(utf8, 4 * units) + (cut < text.size() ? "..." : "");
 }
 
 } // namespace

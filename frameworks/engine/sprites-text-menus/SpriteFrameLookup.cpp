@@ -1,7 +1,7 @@
 #include "sprites-text-menus/SpriteFrameLookup.h"
 
 #include "core/Log.h"
-#include "platform/linux/LogText.h"
+#include "core/LogText.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 
 #include <unordered_set>
@@ -30,7 +30,7 @@ SpriteFrame* SpriteFrameLookup::find(const std::string& name)
         return frame;
     if (!name.empty() && namedMisses().insert(name).second)
         log("SpriteFrameCache: the sprite frame \"%s\" is not in the cache",
-            platform::printableLogText(name, kMaxLoggedNameBytes).c_str());
+            printableLogText(name, kMaxLoggedNameBytes).c_str());
     return nullptr;
 }
 

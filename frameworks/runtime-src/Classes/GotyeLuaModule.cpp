@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "platform/linux/GotyeAPI.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -231,8 +230,7 @@ const luaL_Reg kFunctions[] = {
 int luaopen_libgotyeapi(lua_State* L)
 {
     const std::string first = lua_gettop(L) > 0 ? textOrEmpty(L, 1) : std::string();
-    std::printf("------>> luaopen, %.200s\n", first.c_str());
-    std::fflush(stdout);
+    tesmo::log("------>> luaopen, %.200s", first.c_str());
     installStateGuard(L);
     luaL_register(L, "libgotyeapi", kFunctions);
     return 1;

@@ -1,5 +1,5 @@
 #include "platform/linux/TextWrapping.h"
-#include "platform/linux/Utf8Decoding.h"
+#include "core/Utf8Decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ float tenPerCharacter(std::string_view text)
     float width = 0.0f;
     for (std::size_t offset = 0; offset < text.size();)
     {
-        tesmo::platform::decodeUtf8At(text, offset);
+        tesmo::decodeUtf8At(text, offset);
         width += 10.0f;
     }
     return width;

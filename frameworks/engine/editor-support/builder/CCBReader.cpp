@@ -508,7 +508,7 @@ void CCBReader::readAnimatedSequences(tesmo::Node* node)
             property->setType(type);
             if (type < 0 || type > kLastPropertyType)
             {
-                tesmo::log("Unexpected property type: '%d'!\n", type);
+                tesmo::log("Unexpected property type: '%d'!", type);
                 markBroken();
                 return;
             }

@@ -135,7 +135,7 @@ tesmo::Node* NodeLoader::createNode(tesmo::Node* /*parent*/, CCBReader* /*reader
 
 void NodeLoader::logUnexpectedProperty(const char* propertyName)
 {
-    tesmo::log("Unexpected property: '%s'!\n", propertyName);
+    tesmo::log("Unexpected property: '%s'!", propertyName);
 }
 
 std::unordered_set<std::string> NodeLoader::declaredExtraProperties(tesmo::Node* nestedRoot)
@@ -199,7 +199,7 @@ void NodeLoader::parseProperties(tesmo::Node* node, tesmo::Node* parent, CCBRead
             recordExtraProperty(node, name);
         if (!parseProperty(type, name, applied, current, parent, reader))
         {
-            tesmo::log("Unexpected property type: '%d'!\n", type);
+            tesmo::log("Unexpected property type: '%d'!", type);
             reader->markBroken();
             return;
         }

@@ -274,7 +274,7 @@ std::string ComRender::armatureNameOf(const std::string& path)
         rapidjson::Document document;
         if (!readJson(path, document))
         {
-            tesmo::log("read json file[%s] error!\n", path.c_str());
+            tesmo::log("read json file[%s] error!", path.c_str());
             return {};
         }
         const DictionaryHelper& json = *DictionaryHelper::getInstance();

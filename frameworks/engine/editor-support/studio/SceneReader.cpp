@@ -187,7 +187,7 @@ tesmo::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, A
     else if (extension == ".CSB")
         node = readBinaryScene(fileName);
     else
-        tesmo::log("read file [%s] error!\n", fileName.c_str());
+        tesmo::log("read file [%s] error!", fileName.c_str());
     _files = outerFiles;
     --_reading;
     if (_reading == 0 && _destroyWhenReturned)

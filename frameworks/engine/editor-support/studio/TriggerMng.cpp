@@ -5,11 +5,11 @@
 #include "core/EventListener.h"
 #include "core/ScriptEngineManager.h"
 #include "core/ScriptEngineProtocol.h"
+#include "core/Utf8Decoding.h"
 #include "editor-support/studio/CsbChildren.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/TriggerObj.h"
 #include "editor-support/studio/ValueTexts.h"
-#include "platform/linux/Utf8Decoding.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -166,7 +166,7 @@ std::string wellFormedUtf8(const char* text, size_t length)
     while (offset < view.size())
     {
         const size_t start = offset;
-        if (tesmo::platform::decodeUtf8At(view, offset) == tesmo::platform::kReplacementCharacter)
+        if (tesmo::decodeUtf8At(view, offset) == tesmo::kReplacementCharacter)
             fixed += "\xEF\xBF\xBD";
         else
             fixed.append(view.substr(start, offset - start));

@@ -1,6 +1,6 @@
 #include "platform/linux/EditableText.h"
 
-#include "platform/linux/Utf8Decoding.h"
+#include "core/Utf8Decoding.h"
 
 namespace tesmo::platform
 {

@@ -1,7 +1,7 @@
 #include "platform/linux/LocalNotifications.h"
 
 #include "core/Log.h"
-#include "platform/linux/LogText.h"
+#include "core/LogText.h"
 
 namespace tesmo::platform
 {

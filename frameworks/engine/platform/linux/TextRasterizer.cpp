@@ -1,9 +1,9 @@
 #include "platform/linux/TextRasterizer.h"
 
 #include "core/Log.h"
+#include "core/Utf8Decoding.h"
 #include "platform/linux/FontLocator.h"
 #include "platform/linux/TextWrapping.h"
-#include "platform/linux/Utf8Decoding.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

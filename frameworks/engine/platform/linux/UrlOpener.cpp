@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "network/CurlSetup.h"
+#include "network/LoggedUrl.h"
 
 #include <cerrno>
 #include <csignal>
@@ -97,7 +98,7 @@ bool UrlOpener::open(const std::string& url)
 {
     if (!isOpenableUrl(url))
     {
-        log("Not opened: \"%.200s\" is not an http or https URL", url.c_str());
+        log("Not opened: \"%s\" is not an http or https URL", network::loggableUrl(url).c_str());
         return false;
     }
     const std::vector<std::string> arguments = {kOpenerProgram, url};

@@ -1,11 +1,11 @@
 #include "proj.ios_mac/sharefiles/PollingUtils.h"
 
 #include "core/Log.h"
+#include "core/LogText.h"
 #include "network/CurlSetup.h"
 #include "network/PushAnswer.h"
 #include "platform/linux/AudioSession.h"
 #include "platform/linux/LocalNotifications.h"
-#include "platform/linux/LogText.h"
 #include "platform/linux/MainThreadQueue.h"
 #include "platform/linux/RunLoop.h"
 #include "platform/linux/RunLoopTimer.h"
@@ -146,7 +146,7 @@ void PollingUtils::handleAnswer(const tesmo::network::CurlResponse& response)
         tesmo::log("aaaaa");
         return;
     }
-    const std::string shown = tesmo::platform::printableLogText(response.body, kMaxLoggedAnswerBytes);
+    const std::string shown = tesmo::printableLogText(response.body, kMaxLoggedAnswerBytes);
     tesmo::log("receive:%s", shown.c_str());
     const std::optional<tesmo::network::PushMessage> message = tesmo::network::parsePushAnswer(response.body);
     if (!message)

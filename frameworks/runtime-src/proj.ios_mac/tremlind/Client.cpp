@@ -20,7 +20,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -314,7 +313,7 @@ int runClient(const ClientOptions& options, const std::string& programPath)
     const std::string missing = missingStartFile(resources);
     if (!missing.empty())
     {
-        std::fprintf(stderr, "tesmo: cannot start the game: %s does not exist\n", missing.c_str());
+        logToStandardError("cannot start the game: %s does not exist", missing.c_str());
         return kLaunchFailed;
     }
     // The statistics digits decode, the Lua stack starts (unless an engine runs already) and

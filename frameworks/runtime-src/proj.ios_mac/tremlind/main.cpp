@@ -1,4 +1,5 @@
 #include "Client.h"
+#include "core/Log.h"
 #include "core/ScriptEngineManager.h"
 #include "network/WebSocket.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char* argv[])
     const auto options = tesmo::parseClientOptions(arguments, error);
     if (!options)
     {
-        std::fprintf(stderr, "tesmo: %s\n%s", error.c_str(), tesmo::clientUsage().c_str());
+        tesmo::logToStandardError("%s", error.c_str());
+        std::fputs(tesmo::clientUsage().c_str(), stderr);
         return 2;
     }
     if (options->help)

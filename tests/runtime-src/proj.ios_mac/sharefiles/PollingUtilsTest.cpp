@@ -197,7 +197,7 @@ TEST_F(PollingUtilsTest, TheReceiveLineIsCutAndPrintable)
     const size_t start = output.find(prefix);
     ASSERT_NE(start, std::string::npos) << output;
     const std::string line = output.substr(start, output.find('\n', start) - start);
-    EXPECT_EQ(line, prefix + "?[31m??" + std::string(PollingUtils::kMaxLoggedAnswerBytes - 7, 'y'));
+    EXPECT_EQ(line, prefix + "?[31m??" + std::string(PollingUtils::kMaxLoggedAnswerBytes - 10, 'y') + "...");
     EXPECT_EQ(shown(), 0u);
 }
 

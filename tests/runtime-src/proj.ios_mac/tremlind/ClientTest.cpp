@@ -512,7 +512,7 @@ TEST_F(ClientRunTest, ScriptErrorsAreLoggedWithTheirTracebackWhenTheScriptsHaveN
     EXPECT_EQ(runScript("__G__TRACKBACK__ = nil\n" + raising, optionsFor(8), logged), 0) << logged;
     EXPECT_GE(luaNumber("calls"), 4.0);
     EXPECT_EQ(occurrences(logged, "tesmo: [LUA ERROR]"), 3u) << logged;
-    EXPECT_NE(logged.find("tick 3\nstack traceback:"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("tick 3\ntesmo: stack traceback:"), std::string::npos) << logged;
 
     // With a handler the handler alone hears of it.
     const std::string handled = "handled = 0\nfunction __G__TRACKBACK__(message) handled = handled + 1 end\n";
@@ -629,10 +629,10 @@ TEST_F(ClientProcessTest, AScriptThatDoesNotCompileIsNamedWithItsErrorAndTheRunF
         const char* said;
     } cases[] = {
         {"require('src.other')\n", "local y = = 2\n",
-         "error loading module 'src.other' from file 'src/other.lua':\n\t[string \"src/other.lua\"]:1: "
+         "error loading module 'src.other' from file 'src/other.lua':??[string \"src/other.lua\"]:1: "
          "unexpected symbol near '='"},
         {"local y = = 2\n", nullptr,
-         "error loading module 'src/main.lua' from file 'src/main.lua':\n\t[string \"src/main.lua\"]:1: "
+         "error loading module 'src/main.lua' from file 'src/main.lua':??[string \"src/main.lua\"]:1: "
          "unexpected symbol near '='"},
     };
     for (const auto& c : cases)

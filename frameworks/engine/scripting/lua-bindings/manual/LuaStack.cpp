@@ -9,6 +9,7 @@
 #include "renderer/ScriptGLState.h"
 #include "scripting/lua-bindings/manual/LuaBindingSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
+#include "scripting/lua-bindings/manual/LuaErrorLog.h"
 #include "scripting/lua-bindings/manual/LuaExtensions.h"
 #include "scripting/lua-bindings/manual/LuaModuleRegistrations.h"
 #include "scripting/lua-bindings/manual/LuaScriptLoader.h"
@@ -44,8 +45,7 @@ int logScriptError(lua_State* L)
         lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
         message = lua_tostring(L, -1);
     }
-    luaL_traceback(L, L, message, 1);
-    log("[LUA ERROR] %s", lua_tostring(L, -1));
+    bindings::logScriptErrorAndTraceback(L, message, 1);
     lua_settop(L, 1);
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
+#include "core/Log.h"
 #include "core/Ref.h"
 #include "scripting/lua-bindings/manual/LuaHandleCache.h"
 #include "scripting/lua-bindings/manual/LuaMethodLookup.h"
@@ -9,7 +10,6 @@
 #include "scripting/lua-bindings/manual/ToluaScriptFunctions.h"
 #include "scripting/lua-bindings/manual/ToluaValueRoot.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -196,7 +196,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
     takeRefidEntry(L, TOLUA_REFID_TYPE_MAPPING, refid);
     if (lua_type(L, -1) != LUA_TSTRING)
     {
-        std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        tesmo::log("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", refid, ptr);
         lua_settop(L, top);
         return -1;
     }
@@ -219,8 +219,8 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid)
         result = -3;
     else if (lua_type(L, -1) != LUA_TUSERDATA)
     {
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid,
-                    ptr, type.c_str());
+        tesmo::log("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr,
+                   type.c_str());
         result = -1;
     }
     else

@@ -1,6 +1,6 @@
-#include "platform/linux/Utf8Decoding.h"
+#include "core/Utf8Decoding.h"
 
-namespace tesmo::platform
+namespace tesmo
 {
 
 namespace
@@ -70,4 +70,4 @@ char32_t decodeUtf8At(std::string_view text, std::size_t& offset)
     return value;
 }
 
-} // namespace tesmo::platform
+} // namespace tesmo

@@ -1,4 +1,4 @@
-#include "platform/linux/Utf8Decoding.h"
+#include "core/Utf8Decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 namespace
 {
 
-using tesmo::platform::decodeUtf8At;
-using tesmo::platform::kReplacementCharacter;
+using tesmo::decodeUtf8At;
+using tesmo::kReplacementCharacter;
 
 std::u32string decodeAll(std::string_view text)
 {
