@@ -839,6 +839,9 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
                        defaults->flush();
                        // The folder installed into, whatever the storage path is by now.
                        setSearchPath(job.storagePath);
+                       // Here, on the thread the caches are used on, before the game makes
+                       // anything from the new files: what it makes then shows them.
+                       FileUtils::getInstance()->purgeCachedEntries();
                        if (manager->_delegate != nullptr)
                            manager->_delegate->onSuccess();
                    });
