@@ -356,6 +356,11 @@ class EveryUpdatedFile : public UpdatedFilesTest, public ::testing::WithParamInt
 {
 };
 
+void PrintTo(const UpdatedFilesTest::Kind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 TEST_P(EveryUpdatedFile, ObjectsMadeAfterEachUpdateShowItAndThoseMadeBeforeKeepTheirs)
 {
     const Kind& kind = GetParam();
@@ -394,6 +399,40 @@ TEST_F(UpdatedFilesTest, AFrameTheUpdateRemovedCanNoLongerBeMade)
     EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("dropped"), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrameName("dropped"), nullptr);
     EXPECT_EQ(spriteWidth(shown), "8") << "a sprite shown keeps its frame";
+}
+
+// A sheet read at launch whose first update brings one of its two files: the frame asked for by
+// name follows either. The game's frame is 8 of its picture's 8 pixels; the update's list cuts 4,
+// and the update's picture is 24 wide.
+TEST_F(UpdatedFilesTest, ASheetFollowsEachOfItsFilesPutInFrontAlone)
+{
+    const auto list = [this](int frameWidth)
+    {
+        const std::string size = "{" + std::to_string(frameWidth) + ",4}";
+        return PackageEntry{"img/s.plist",
+                            plist(sheetOf(2, {{"s-frame", format2Frame("{{0,0}," + size + "}", false, size)}}, "s.png"))};
+    };
+    struct Case
+    {
+        const char* name;
+        PackageEntry update;
+        const char* shown;
+    };
+    const Case cases[] = {{"list alone", list(4), "4 on 8"}, {"picture alone", {"img/s.png", png(24, 4)}, "8 on 24"}};
+    int version = 1;
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        std::error_code ignored;
+        fs::remove_all(_storage, ignored);
+        FileUtils::getInstance()->setSearchPaths({game.string() + "/"});
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        install({list(8), {"img/s.png", png(8, 4)}});
+        loadSheet();
+        ASSERT_EQ(frameSpriteShown(makeFrameSprite()), "8 on 8");
+        ASSERT_NO_FATAL_FAILURE(update(++version, {each.update}));
+        EXPECT_EQ(frameSpriteShown(makeFrameSprite()), each.shown);
+    }
 }
 
 TEST_F(UpdatedFilesTest, NoNewVersionAndAFailedUpdateChangeNothingMade)

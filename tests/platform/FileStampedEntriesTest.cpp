@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -67,19 +69,58 @@ TEST_F(FileStampedEntriesTest, AnEntryStampedAgainIsComparedWithItsNewStamp)
     EXPECT_EQ(stamps.takeChanged(), Keys{});
 }
 
-TEST_F(FileStampedEntriesTest, AnyFileOfAnEntryChangingOrGoingChangesIt)
+// Each file of a two-file entry changed alone, first or last, changes the entry; so does a file
+// that goes.
+TEST_F(FileStampedEntriesTest, EachFileOfAnEntryChangingOrGoingAloneChangesIt)
 {
-    const std::string a = write("a", "one");
-    const std::string b = write("b", "one");
-    const std::string c = write("c", "one");
-    stamps.stamp("ab", {a, b});
-    stamps.stamp("c", {c, ""});
-    write("b", "three");
-    fs::remove(c);
-    purge();
-    Keys changed = stamps.takeChanged();
-    std::sort(changed.begin(), changed.end());
-    EXPECT_EQ(changed, (Keys{"ab", "c"}));
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& first, const std::string& last)> change;
+    };
+    const Case cases[] = {
+        {"first rewritten", [this](const std::string&, const std::string&) { write("a", "three"); }},
+        {"last rewritten", [this](const std::string&, const std::string&) { write("b", "three"); }},
+        {"first gone", [](const std::string& first, const std::string&) { fs::remove(first); }},
+        {"last gone", [](const std::string&, const std::string& last) { fs::remove(last); }},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const std::string a = write("a", "one");
+        const std::string b = write("b", "one");
+        FileStampedEntries entries;
+        entries.stamp("ab", {a, b});
+        entries.stamp("a alone", {a, ""});
+        each.change(a, b);
+        purge();
+        Keys changed = entries.takeChanged();
+        std::sort(changed.begin(), changed.end());
+        const bool firstChanged = std::string(each.name).starts_with("first");
+        EXPECT_EQ(changed, (firstChanged ? Keys{"a alone", "ab"} : Keys{"ab"}));
+    }
+}
+
+// A packer that keeps the package's times, or sets them back, writes a file of the same size
+// with the same modification time: the stamp still tells, whether the file was written in place
+// or made anew under the name.
+TEST_F(FileStampedEntriesTest, ARewriteOfTheSameSizeAndModificationTimeIsSeen)
+{
+    for (const bool inPlace : {true, false})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "made anew");
+        const std::string a = write("a", "one");
+        const fs::file_time_type packed = fs::last_write_time(a) - std::chrono::hours(24);
+        fs::last_write_time(a, packed);
+        FileStampedEntries entries;
+        entries.stamp("a", {a});
+        if (!inPlace)
+            fs::remove(a);
+        write("a", "two");
+        fs::last_write_time(a, packed);
+        purge();
+        EXPECT_EQ(entries.takeChanged(), Keys{"a"});
+    }
 }
 
 TEST_F(FileStampedEntriesTest, APurgeBeforeTheCacheExistedIsNotItsConcern)
