@@ -150,5 +150,40 @@ TEST_F(ModelUpdateTest, ATextureWrittenAgainInPlaceShowsOnNewSpritesOfTheSameMod
     first->release();
 }
 
+// An OBJ model's material library names its picture: the library written again alone, naming
+// a picture 4 pixels wide in place of one 2 wide, shows on new sprites of the unchanged model.
+TEST_F(ModelUpdateTest, AMaterialLibraryWrittenAgainAloneShowsOnNewSpritesOfTheModel)
+{
+    writeTexture("a.png");
+    PngSpec spec;
+    spec.width = 4;
+    spec.height = 1;
+    spec.colourType = PNG_COLOR_TYPE_RGBA;
+    spec.rows = {std::vector<uint8_t>(16, 255)};
+    const Bytes wide = pngFile(spec);
+    write("b.png", std::string(wide.begin(), wide.end()));
+    write("o.mtl", "newmtl skin\nmap_Kd a.png\n");
+    const std::string path =
+        write("o.obj", "mtllib o.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3\n");
+    FileUtils::getInstance()->purgeCachedEntries();
+    Sprite3D* first = Sprite3D::create(path);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getTexture(), nullptr);
+    first->retain();
+    ASSERT_EQ(first->getTexture()->getPixelsWide(), 2);
+
+    write("o.mtl", "newmtl skin\nmap_Kd b.png\n");
+    FileUtils::getInstance()->purgeCachedEntries();
+    for (int made = 0; made < 2; ++made)
+    {
+        Sprite3D* sprite = Sprite3D::create(path);
+        ASSERT_NE(sprite, nullptr);
+        ASSERT_NE(sprite->getTexture(), nullptr) << made;
+        EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 4) << made;
+    }
+    EXPECT_EQ(first->getTexture()->getPixelsWide(), 2);
+    first->release();
+}
+
 } // namespace
 } // namespace tesmo::test
