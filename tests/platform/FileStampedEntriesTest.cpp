@@ -138,40 +138,59 @@ TEST_F(FileStampedEntriesTest, APurgeBeforeTheCacheExistedIsNotItsConcern)
 
 // Every cache keyed on files, by the engine source that holds it (relative to frameworks/engine),
 // with the test that writes its files twice in place and checks a new object shows the second,
-// or why it is left as it is.
+// or why it is left as it is; and the test that updates them as a game gets updates, through the
+// updater from a server (UpdatedFiles/EveryUpdatedFile.*/<kind>, in the extensions tests), or why
+// a game cannot meet the cache there.
 struct FileKeyedCache
 {
     const char* source;
     const char* updateTestOrReasonLeft;
+    const char* updaterTestOrReason;
 };
 
 const FileKeyedCache kFileKeyedCaches[] = {
-    {"renderer/TextureCache.h", "SecondUpdate/EveryFileKeyedCache.*/Picture"},
+    {"renderer/TextureCache.h", "SecondUpdate/EveryFileKeyedCache.*/Picture",
+     "UpdatedFiles/EveryUpdatedFile.*/Picture, and every kind drawn from a picture"},
     {"sprites-text-menus/FontAtlasCache.cpp",
-     "SecondUpdate/EveryFileKeyedCache.*/TrueTypeFont, */BitmapFont, */CharMapList, */CharMapPicture"},
-    {"sprites-text-menus/FontAtlasCache.h", "the same cache as FontAtlasCache.cpp"},
-    {"sprites-text-menus/FontFreeType.cpp", "SecondUpdate/EveryFileKeyedCache.*/TrueTypeFont (the font's bytes)"},
-    {"sprites-text-menus/FontFNT.cpp", "SecondUpdate/EveryFileKeyedCache.*/BitmapFont (configurations)"},
-    {"sprites-text-menus/SpriteFrameCache.h", "SecondUpdate/EveryFileKeyedCache.*/SpriteSheet"},
+     "SecondUpdate/EveryFileKeyedCache.*/TrueTypeFont, */BitmapFont, */CharMapList, */CharMapPicture",
+     "UpdatedFiles/EveryUpdatedFile.*/TrueTypeFont, */BitmapFontAndPage, */CharMapList, */CharMapPicture"},
+    {"sprites-text-menus/FontAtlasCache.h", "the same cache as FontAtlasCache.cpp",
+     "the same cache as FontAtlasCache.cpp"},
+    {"sprites-text-menus/FontFreeType.cpp", "SecondUpdate/EveryFileKeyedCache.*/TrueTypeFont (the font's bytes)",
+     "UpdatedFiles/EveryUpdatedFile.*/TrueTypeFont"},
+    {"sprites-text-menus/FontFNT.cpp", "SecondUpdate/EveryFileKeyedCache.*/BitmapFont (configurations)",
+     "UpdatedFiles/EveryUpdatedFile.*/BitmapFontAndPage"},
+    {"sprites-text-menus/SpriteFrameCache.h", "SecondUpdate/EveryFileKeyedCache.*/SpriteSheet",
+     "UpdatedFiles/EveryUpdatedFile.*/SpriteSheetReadAtLaunch, UpdatedFilesTest.ASheetFollowsEachOfItsFilesPutInFrontAlone"},
     {"sprites-text-menus/AnimationCache.h",
      "left: keyed on animation names; each addAnimationsWithFile reads the list again and its sheets "
-     "through SpriteFrameCache"},
-    {"3d/MeshCache.h", "ModelUpdateTest.*"},
-    {"3d/Bundle3D.h", "ModelUpdateTest.* (the open bundle)"},
-    {"3d/Sprite3DMaterialCache.h", "ModelUpdateTest.*"},
-    {"3d/Animation3DCache.h", "ModelUpdateTest.*"},
-    {"3d/MeshSkinDataCache.h", "ModelUpdateTest.*"},
-    {"editor-support/studio/timeline/ActionTimelineCache.h", "TimelineUpdate.*"},
-    {"editor-support/studio/armature/DataReaderHelper.cpp", "ArmatureUpdate.*"},
+     "through SpriteFrameCache",
+     "left: holds frames, not files; its sheets are SpriteFrameCache's row"},
+    {"3d/MeshCache.h", "ModelUpdateTest.*", "UpdatedFiles/EveryUpdatedFile.*/ModelSkinAndAnimation, */ObjModelAndMaterialLibrary"},
+    {"3d/Bundle3D.h", "ModelUpdateTest.* (the open bundle)", "UpdatedFiles/EveryUpdatedFile.*/ModelSkinAndAnimation"},
+    {"3d/Sprite3DMaterialCache.h", "ModelUpdateTest.*",
+     "UpdatedFiles/EveryUpdatedFile.*/ModelSkinAndAnimation, */ObjModelAndMaterialLibrary"},
+    {"3d/Animation3DCache.h", "ModelUpdateTest.*", "UpdatedFiles/EveryUpdatedFile.*/ModelSkinAndAnimation"},
+    {"3d/MeshSkinDataCache.h", "ModelUpdateTest.*", "UpdatedFiles/EveryUpdatedFile.*/ModelSkinAndAnimation"},
+    {"editor-support/studio/timeline/ActionTimelineCache.h", "TimelineUpdate.*",
+     "UpdatedFiles/EveryUpdatedFile.*/Timeline"},
+    {"editor-support/studio/armature/DataReaderHelper.cpp", "ArmatureUpdate.*",
+     "UpdatedFiles/EveryUpdatedFile.*/ArmatureExport"},
     {"editor-support/studio/timeline/ParticleListCache.h",
-     "left: lives for one read of a document, which no purge comes in the middle of"},
-    {"audio/ios/native/CDBufferManager.h", "CDBufferManagerTest.AFileWrittenAgainInPlaceIsLoadedAgainAfterAPurgeOnly"},
-    {"audio/ios/native/CDLongAudioSource.h", "CDAudioManagerTest.MusicWrittenAgainInPlaceIsReadAgainAfterAPurgeOnly"},
-    {"scripting/lua-bindings/manual/LuaHandleCache.h", "left: script handles by number, no file"},
-    {"renderer/GLProgramCache.h", "left: programs by name, built from shader texts in the code"},
-    {"renderer/GLProgramStateCache.h", "left: program states by program, no file"},
+     "left: lives for one read of a document, which no purge comes in the middle of",
+     "left: lives for one read of a document, which no update comes in the middle of"},
+    {"audio/ios/native/CDBufferManager.h", "CDBufferManagerTest.AFileWrittenAgainInPlaceIsLoadedAgainAfterAPurgeOnly",
+     "UpdatedSounds.*"},
+    {"audio/ios/native/CDLongAudioSource.h", "CDAudioManagerTest.MusicWrittenAgainInPlaceIsReadAgainAfterAPurgeOnly",
+     "UpdatedSounds.*"},
+    {"scripting/lua-bindings/manual/LuaHandleCache.h", "left: script handles by number, no file",
+     "left: script handles by number, no file"},
+    {"renderer/GLProgramCache.h", "left: programs by name, built from shader texts in the code",
+     "left: shader texts are in the code, which an update does not bring"},
+    {"renderer/GLProgramStateCache.h", "left: program states by program, no file", "left: no file"},
     {"renderer/ProgramBinaryCache.h",
-     "left: keyed on a hash of the shader texts and the driver, in the caches folder an update does not write"},
+     "left: keyed on a hash of the shader texts and the driver, in the caches folder an update does not write",
+     "left: in the caches folder, which an update does not write"},
 };
 
 // The engine sources that hold file stamps, and the headers of classes named as caches.
@@ -216,6 +235,17 @@ TEST(FileKeyedCaches, EveryCacheOfTheEngineHasARowAndEveryRowsSourceIsOne)
         EXPECT_TRUE(rows.count(source)) << source << " keeps a cache: give it a row here and a test that updates it";
     for (const std::string& source : rows)
         EXPECT_TRUE(found.count(source)) << source << " has a row but keeps no cache";
+}
+
+TEST(FileKeyedCaches, EveryRowNamesItsUpdaterTestOrWhyAGameCannotMeetIt)
+{
+    for (const FileKeyedCache& cache : kFileKeyedCaches)
+    {
+        const std::string updater = cache.updaterTestOrReason;
+        EXPECT_TRUE(updater.starts_with("Updated") || updater.starts_with("left: ") ||
+                    updater.starts_with("the same cache as "))
+            << cache.source << ": " << updater;
+    }
 }
 
 } // namespace
