@@ -3,10 +3,17 @@
 // line is one the client takes, and every number in its tables is the engine's.
 
 #include "Client.h"
+#include "extensions/AssetsManagerFixtures.h"
+#include "platform/ImageFixtures.h"
+#include "platform/linux/FontLocator.h"
+#include "platform/linux/PropertyList.h"
 #include "runtime-src/RuntimeFixture.h"
 #include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/UnreadCallbacks.h"
+#include "sprites-text-menus/SpriteFixtures.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Layout.h"
 #include "ui/LinearLayoutParameter.h"
 #include "ui/Widget.h"
@@ -16,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -86,6 +94,53 @@ std::vector<std::string> wordsOf(const std::string& line)
     return words;
 }
 
+// The update server of the examples that read GAME_UPDATE_SERVER: releases 2 and 3 of the
+// sample game under "/2/" and "/3/", each with another font under the sample's font name, a button
+// picture 8 high and wider each time, and a sheet whose frame "star" is 16, then 24, wide.
+class GuideUpdateServer
+{
+public:
+    GuideUpdateServer()
+    {
+        serve(2, "DejaVu Sans Mono", 240, 16);
+        serve(3, "DejaVu Serif", 320, 24);
+    }
+
+    std::string url() const { return _server.url(""); }
+
+private:
+    static std::string png(int width, int height)
+    {
+        PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.colourType = PNG_COLOR_TYPE_RGBA;
+        spec.rows.assign(static_cast<size_t>(height), Bytes(static_cast<size_t>(width) * 4, 255));
+        const Bytes bytes = pngFile(spec);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    void serve(int version, const char* fontFamily, int buttonWidth, int starWidth)
+    {
+        const std::string font = platform::FontLocator::findFamily(fontFamily);
+        EXPECT_FALSE(font.empty()) << fontFamily << " is not installed";
+        const std::string size = "{" + std::to_string(starWidth) + ",16}";
+        const std::filesystem::path sheet = std::filesystem::temp_directory_path() / "tesmo-guide-stars.plist";
+        EXPECT_TRUE(PropertyList::writeFile(
+            sheetOf(2, {{"star", format2Frame("{{0,0}," + size + "}", false, size)}}, "stars.png"), sheet.string()));
+        const std::string package = hotupdate::makePackage({{"fonts/DejaVuSans.ttf", hotupdate::readWhole(font)},
+                                                            {"images/button.png", png(buttonWidth, 8)},
+                                                            {"images/stars.plist", hotupdate::readWhole(sheet)},
+                                                            {"images/stars.png", png(2 * starWidth, 16)}});
+        std::filesystem::remove(sheet);
+        const std::string folder = "/" + std::to_string(version) + "/";
+        _server.setReply(folder + "version", {200, {}, std::to_string(version)});
+        _server.setReply(folder + "game.zip", {200, {}, package});
+    }
+
+    LoopbackHttpServer _server;
+};
+
 class ScriptingGuideTest : public RuntimeFixture
 {
 protected:
@@ -110,6 +165,15 @@ protected:
 
     int runGame(const std::string& script, std::string& output)
     {
+        // An example updated from a server gets one on loopback, plain http allowed.
+        std::optional<GuideUpdateServer> updates;
+        ScopedEnvironment updateSettings;
+        if (script.find("os.getenv(\"GAME_UPDATE_SERVER\")") != std::string::npos)
+        {
+            updates.emplace();
+            updateSettings.set("GAME_UPDATE_SERVER", updates->url())
+                .set(extension::AssetsManager::kAllowHttpSetting, "1");
+        }
         forgetModule("src/main.lua");
         writeScript("src/main.lua", script);
         ClientOptions options;

@@ -548,6 +548,23 @@ void AssetsManager::postFromWorker(Scheduler* scheduler, uint64_t updateId,
         });
 }
 
+void AssetsManager::postOutcome(Scheduler* scheduler, uint64_t updateId, std::function<void(AssetsManager*)> action)
+{
+    // The update ends before the game hears how it went, so that its handler may start the next
+    // one; the worker has nothing left but to return.
+    scheduler->performFunctionInMainThread(
+        [updateId, action = std::move(action)]
+        {
+            AssetsManager* manager = runningManager(updateId);
+            if (manager == nullptr)
+                return;
+            manager->joinWorker();
+            runningUpdates().erase(updateId);
+            action(manager);
+            manager->release();
+        });
+}
+
 // ---- updating
 
 void AssetsManager::update()
@@ -655,12 +672,12 @@ void AssetsManager::runWorker(Scheduler* scheduler, uint64_t updateId, const Upd
     const std::string name = UpdateInstallFolders::nameOf(job.storagePath);
     auto fail = [&](ErrorCode code)
     {
-        postFromWorker(scheduler, updateId,
-                       [code](AssetsManager* manager)
-                       {
-                           if (manager->_delegate != nullptr)
-                               manager->_delegate->onError(code);
-                       });
+        postOutcome(scheduler, updateId,
+                    [code](AssetsManager* manager)
+                    {
+                        if (manager->_delegate != nullptr)
+                            manager->_delegate->onError(code);
+                    });
     };
     const ScopedDescriptor parent(UpdateInstallFolders::makeFolders(parentPath)
                                       ? ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -688,12 +705,12 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
 {
     auto fail = [&](ErrorCode code)
     {
-        postFromWorker(scheduler, updateId,
-                       [code](AssetsManager* manager)
-                       {
-                           if (manager->_delegate != nullptr)
-                               manager->_delegate->onError(code);
-                       });
+        postOutcome(scheduler, updateId,
+                    [code](AssetsManager* manager)
+                    {
+                        if (manager->_delegate != nullptr)
+                            manager->_delegate->onError(code);
+                    });
         return false;
     };
     const ScopedDescriptor file(
@@ -788,14 +805,14 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
         if (job.cancel->load())
             return; // shutdown: the package stays for the next run
         ::unlinkat(workFolder, kPackageFileName, 0);
-        postFromWorker(scheduler, updateId,
-                       [key = job.downloadedVersionKey](AssetsManager* manager)
-                       {
-                           UserDefault::getInstance()->setStringForKey(key.c_str(), "");
-                           UserDefault::getInstance()->flush();
-                           if (manager->_delegate != nullptr)
-                               manager->_delegate->onError(ErrorCode::UNCOMPRESS);
-                       });
+        postOutcome(scheduler, updateId,
+                    [key = job.downloadedVersionKey](AssetsManager* manager)
+                    {
+                        UserDefault::getInstance()->setStringForKey(key.c_str(), "");
+                        UserDefault::getInstance()->flush();
+                        if (manager->_delegate != nullptr)
+                            manager->_delegate->onError(ErrorCode::UNCOMPRESS);
+                    });
     };
     if (!DirectoryRemoval::removeTree(parentPath + stagingName) ||
         ::mkdirat(parentFolder, stagingName.c_str(), 0755) != 0)
@@ -830,7 +847,11 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
         return fail();
     }
     job.fault.afterSwap();
-    postFromWorker(scheduler, updateId,
+    // The old version (now under the staging name) and the package are no longer needed; gone
+    // before the game hears of the update, which ends it.
+    DirectoryRemoval::removeTree(parentPath + stagingName);
+    ::unlinkat(workFolder, kPackageFileName, 0);
+    postOutcome(scheduler, updateId,
                    [job](AssetsManager* manager)
                    {
                        UserDefault* defaults = UserDefault::getInstance();
@@ -845,9 +866,6 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
                        if (manager->_delegate != nullptr)
                            manager->_delegate->onSuccess();
                    });
-    // The old version (now under the staging name) and the package are no longer needed.
-    DirectoryRemoval::removeTree(parentPath + stagingName);
-    ::unlinkat(workFolder, kPackageFileName, 0);
 }
 
 } // namespace tesmo::extension
