@@ -112,16 +112,7 @@ public:
         return made;
     }
 
-    static std::string png(int width, int height)
-    {
-        PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colourType = PNG_COLOR_TYPE_RGBA;
-        spec.rows.assign(static_cast<size_t>(height), Bytes(static_cast<size_t>(width) * 4, 255));
-        const Bytes bytes = pngFile(spec);
-        return {bytes.begin(), bytes.end()};
-    }
+    static std::string png(int width, int height) { return whitePngBytes(width, height); }
 
     std::string plist(const ValueMap& map) const
     {

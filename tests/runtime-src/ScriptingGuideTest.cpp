@@ -109,17 +109,6 @@ public:
     std::string url() const { return _server.url(""); }
 
 private:
-    static std::string png(int width, int height)
-    {
-        PngSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colourType = PNG_COLOR_TYPE_RGBA;
-        spec.rows.assign(static_cast<size_t>(height), Bytes(static_cast<size_t>(width) * 4, 255));
-        const Bytes bytes = pngFile(spec);
-        return {bytes.begin(), bytes.end()};
-    }
-
     void serve(int version, const char* fontFamily, int buttonWidth, int starWidth)
     {
         const std::string font = platform::FontLocator::findFamily(fontFamily);
@@ -129,9 +118,9 @@ private:
         EXPECT_TRUE(PropertyList::writeFile(
             sheetOf(2, {{"star", format2Frame("{{0,0}," + size + "}", false, size)}}, "stars.png"), sheet.string()));
         const std::string package = hotupdate::makePackage({{"fonts/DejaVuSans.ttf", hotupdate::readWhole(font)},
-                                                            {"images/button.png", png(buttonWidth, 8)},
+                                                            {"images/button.png", whitePngBytes(buttonWidth, 8)},
                                                             {"images/stars.plist", hotupdate::readWhole(sheet)},
-                                                            {"images/stars.png", png(2 * starWidth, 16)}});
+                                                            {"images/stars.png", whitePngBytes(2 * starWidth, 16)}});
         std::filesystem::remove(sheet);
         const std::string folder = "/" + std::to_string(version) + "/";
         _server.setReply(folder + "version", {200, {}, std::to_string(version)});
