@@ -63,6 +63,18 @@ protected:
                 animation != nullptr ? animation->getDuration() : -1.0f};
     }
 
+    // Two sprites made now: the first reads the model again, the second finds it cached.
+    static void expectNewSpritesOnATextureOfWidth(const std::string& path, int width)
+    {
+        for (int made = 0; made < 2; ++made)
+        {
+            Sprite3D* sprite = Sprite3D::create(path);
+            ASSERT_NE(sprite, nullptr);
+            ASSERT_NE(sprite->getTexture(), nullptr) << made;
+            EXPECT_EQ(sprite->getTexture()->getPixelsWide(), width) << made;
+        }
+    }
+
     void expectUpdate(const Shown& shown, int update)
     {
         EXPECT_EQ(shown.indices, update == 1 ? 6 : 3) << update;
@@ -131,21 +143,32 @@ TEST_F(ModelUpdateTest, ATextureWrittenAgainInPlaceShowsOnNewSpritesOfTheSameMod
     first->retain();
     ASSERT_EQ(first->getTexture()->getPixelsWide(), 2);
 
-    PngSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.colourType = PNG_COLOR_TYPE_RGBA;
-    spec.rows = {std::vector<uint8_t>(16, 255)};
-    const Bytes png = pngFile(spec);
-    write("a.png", std::string(png.begin(), png.end()));
+    write("a.png", whitePngBytes(4, 1));
     FileUtils::getInstance()->purgeCachedEntries();
-    for (int made = 0; made < 2; ++made)
-    {
-        Sprite3D* sprite = Sprite3D::create(path);
-        ASSERT_NE(sprite, nullptr);
-        ASSERT_NE(sprite->getTexture(), nullptr) << made;
-        EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 4) << made;
-    }
+    expectNewSpritesOnATextureOfWidth(path, 4);
+    EXPECT_EQ(first->getTexture()->getPixelsWide(), 2);
+    first->release();
+}
+
+// An OBJ model's material library names its picture: the library written again alone, naming
+// a picture 4 pixels wide in place of one 2 wide, shows on new sprites of the unchanged model.
+TEST_F(ModelUpdateTest, AMaterialLibraryWrittenAgainAloneShowsOnNewSpritesOfTheModel)
+{
+    writeTexture("a.png");
+    write("b.png", whitePngBytes(4, 1));
+    write("o.mtl", "newmtl skin\nmap_Kd a.png\n");
+    const std::string path =
+        write("o.obj", "mtllib o.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl skin\nf 1/1 2/2 3/3\n");
+    FileUtils::getInstance()->purgeCachedEntries();
+    Sprite3D* first = Sprite3D::create(path);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getTexture(), nullptr);
+    first->retain();
+    ASSERT_EQ(first->getTexture()->getPixelsWide(), 2);
+
+    write("o.mtl", "newmtl skin\nmap_Kd b.png\n");
+    FileUtils::getInstance()->purgeCachedEntries();
+    expectNewSpritesOnATextureOfWidth(path, 4);
     EXPECT_EQ(first->getTexture()->getPixelsWide(), 2);
     first->release();
 }

@@ -117,11 +117,12 @@ public:
 };
 
 // A server with "/version" and "/package.zip", http allowed by the deployment setting, and a
-// storage folder of the test's own inside the writable folder.
-class HotUpdateFixture : public ::testing::Test
+// storage folder of the test's own inside the writable folder; on any fixture base.
+template<class Base>
+class HotUpdateOn : public Base
 {
 protected:
-    HotUpdateFixture()
+    HotUpdateOn()
     {
         _settings.set(extension::AssetsManager::kAllowHttpSetting, "1");
         const std::string writable = FileUtils::getInstance()->getWritablePath();
@@ -131,8 +132,15 @@ protected:
         std::filesystem::remove_all(_storage);
     }
 
-    ~HotUpdateFixture() override
+    ~HotUpdateOn() override { endUpdates(); }
+
+    // Lets the updates under way end and removes the folders; a base whose TearDown ends the
+    // Director calls it before that.
+    void endUpdates()
     {
+        if (_ended)
+            return;
+        _ended = true;
         for (auto* manager : _managers)
             manager->setDelegate(nullptr);
         runFramesUntil(
@@ -189,6 +197,7 @@ protected:
         return count;
     }
 
+    bool _ended = false;
     ScopedEnvironment _settings;
     LoopbackHttpServer _server;
     std::string _storage;
@@ -205,5 +214,7 @@ protected:
     std::vector<extension::AssetsManager*> _managers;
     ReleaseAll _releaseAll{_managers};
 };
+
+using HotUpdateFixture = HotUpdateOn<::testing::Test>;
 
 } // namespace tesmo::test::hotupdate

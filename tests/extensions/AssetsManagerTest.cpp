@@ -735,6 +735,40 @@ TEST_F(AssetsManagerTest, CreateForwardsToItsCallbacksAndKeepsOwningItsDelegate)
     manager->setDelegate(nullptr);
 }
 
+// An update is over when its handler runs: a game retrying from the error handler, or fetching
+// the next release from the success handler, gets its update started every time.
+TEST_F(AssetsManagerTest, AnUpdateStartedFromEitherHandlerRuns)
+{
+    _server.setReply("/version", {200, {}, "1"});
+    _server.setReply("/package.zip", {404, {}, "not yet"});
+    std::vector<std::string> heard;
+    AssetsManager* manager = nullptr;
+    manager = AssetsManager::create(
+        _server.url("/package.zip").c_str(), _server.url("/version").c_str(), _storage.c_str(),
+        [&](int code)
+        {
+            heard.push_back("error " + std::to_string(code));
+            serve("1", makePackage({{"f.txt", "one"}}));
+            manager->update();
+            heard.push_back(manager->isUpdating() ? "started" : "ignored");
+        },
+        nullptr,
+        [&]
+        {
+            heard.push_back("installed " + readWhole(_storage + "f.txt"));
+            if (heard.size() > 3)
+                return;
+            serve("2", makePackage({{"f.txt", "two"}}));
+            manager->update();
+            heard.push_back(manager->isUpdating() ? "started" : "ignored");
+        });
+    manager->retain();
+    _managers.push_back(manager);
+    manager->update();
+    ASSERT_TRUE(runFramesUntil([&] { return heard.size() == 5 && !manager->isUpdating(); }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"error 4", "started", "installed one", "started", "installed two"}));
+}
+
 TEST_F(AssetsManagerTest, PostedReportsReachTheDelegateCurrentWhenTheyRun)
 {
     serve("1", makePackage({{"f.txt", "x"}}));

@@ -169,6 +169,13 @@ inline Bytes rgbaPng(const Bytes& rgba, int width, int height)
         {width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, rowsOf(rgba, width, height, 4), {}, {}, false});
 }
 
+// The bytes of a PNG of width x height opaque white pixels, as a file holds them.
+inline std::string whitePngBytes(int width, int height)
+{
+    const Bytes png = rgbaPng(Bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255), width, height);
+    return {png.begin(), png.end()};
+}
+
 // A baseline JPEG of greyscale (1 component) or RGB (3 components) pixels.
 inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components, int quality = 95)
 {

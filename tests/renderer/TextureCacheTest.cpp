@@ -279,6 +279,23 @@ TEST_F(TextureCacheTest, ABrokenPictureLoadedInTheBackgroundIsRememberedByEveryL
     EXPECT_EQ(_deliveries[1].texture->getPixelsWide(), 5);
 }
 
+// A picture written again after the loader read it, before the texture was delivered: the texture
+// shows the file as read, and the next purge finds the file changed.
+TEST_F(TextureCacheTest, ABackgroundTextureIsStampedWithTheFileAsItWasRead)
+{
+    const std::string path = writePng("p.png", 2, 1);
+    _cache->addImageAsync(path, recorder("async"));
+    _cache->waitForQuit();
+    writePng("p.png", 5, 1);
+    ASSERT_TRUE(runFramesUntil(1));
+    ASSERT_NE(_deliveries[0].texture, nullptr);
+    ASSERT_EQ(_deliveries[0].texture->getPixelsWide(), 2);
+    tesmo::FileUtils::getInstance()->purgeCachedEntries();
+    Texture2D* again = _cache->addImage(path);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getPixelsWide(), 5);
+}
+
 TEST_F(TextureCacheTest, PackedPicturesUnpackingPastTheirSizeAreRefusedLoadedEitherWay)
 {
     const Bytes png = tesmo::test::rgbaPng(Bytes{200, 10, 20, 255}, 1, 1);

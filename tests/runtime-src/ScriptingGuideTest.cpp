@@ -4,11 +4,18 @@
 
 #include "Client.h"
 #include "core/EventKeyboard.h"
+#include "extensions/AssetsManagerFixtures.h"
+#include "platform/ImageFixtures.h"
+#include "platform/linux/FontLocator.h"
+#include "platform/linux/PropertyList.h"
 #include "renderer/ProgressTimer.h"
 #include "runtime-src/RuntimeFixture.h"
 #include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/UnreadCallbacks.h"
+#include "sprites-text-menus/SpriteFixtures.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnvironment.h"
 #include "ui/Layout.h"
 #include "ui/LinearLayoutParameter.h"
 #include "ui/Widget.h"
@@ -18,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -88,6 +96,42 @@ std::vector<std::string> wordsOf(const std::string& line)
     return words;
 }
 
+// The update server of the examples that read GAME_UPDATE_SERVER: releases 2 and 3 of the
+// sample game under "/2/" and "/3/", each with another font under the sample's font name, a button
+// picture 8 high and wider each time, and a sheet whose frame "star" is 16, then 24, wide.
+class GuideUpdateServer
+{
+public:
+    GuideUpdateServer()
+    {
+        serve(2, "DejaVu Sans Mono", 240, 16);
+        serve(3, "DejaVu Serif", 320, 24);
+    }
+
+    std::string url() const { return _server.url(""); }
+
+private:
+    void serve(int version, const char* fontFamily, int buttonWidth, int starWidth)
+    {
+        const std::string font = platform::FontLocator::findFamily(fontFamily);
+        EXPECT_FALSE(font.empty()) << fontFamily << " is not installed";
+        const std::string size = "{" + std::to_string(starWidth) + ",16}";
+        const std::filesystem::path sheet = std::filesystem::temp_directory_path() / "tesmo-guide-stars.plist";
+        EXPECT_TRUE(PropertyList::writeFile(
+            sheetOf(2, {{"star", format2Frame("{{0,0}," + size + "}", false, size)}}, "stars.png"), sheet.string()));
+        const std::string package = hotupdate::makePackage({{"fonts/DejaVuSans.ttf", hotupdate::readWhole(font)},
+                                                            {"images/button.png", whitePngBytes(buttonWidth, 8)},
+                                                            {"images/stars.plist", hotupdate::readWhole(sheet)},
+                                                            {"images/stars.png", whitePngBytes(2 * starWidth, 16)}});
+        std::filesystem::remove(sheet);
+        const std::string folder = "/" + std::to_string(version) + "/";
+        _server.setReply(folder + "version", {200, {}, std::to_string(version)});
+        _server.setReply(folder + "game.zip", {200, {}, package});
+    }
+
+    LoopbackHttpServer _server;
+};
+
 class ScriptingGuideTest : public RuntimeFixture
 {
 protected:
@@ -112,6 +156,15 @@ protected:
 
     int runGame(const std::string& script, std::string& output)
     {
+        // An example updated from a server gets one on loopback, plain http allowed.
+        std::optional<GuideUpdateServer> updates;
+        ScopedEnvironment updateSettings;
+        if (script.find("os.getenv(\"GAME_UPDATE_SERVER\")") != std::string::npos)
+        {
+            updates.emplace();
+            updateSettings.set("GAME_UPDATE_SERVER", updates->url())
+                .set(extension::AssetsManager::kAllowHttpSetting, "1");
+        }
         forgetModule("src/main.lua");
         writeScript("src/main.lua", script);
         ClientOptions options;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,52 @@ TEST_F(SecondUpdateTest, ATextureReloadedFromItsRewrittenFileIsKeptByTheNextPurg
     EXPECT_EQ(texture->getPixelsWide(), 16);
     FileUtils::getInstance()->purgeCachedEntries();
     EXPECT_EQ(static_cast<Sprite*>(makeSprite())->getTexture(), texture) << "the reload stamped the file it read";
+}
+
+// A sheet's entry depends on its list and its picture: either written again alone makes a frame
+// asked for by name come from the new file. The list cuts 8 of the picture's 8 pixels, then 4;
+// the picture is 8 wide, then 24.
+TEST_F(SecondUpdateTest, ASheetIsReadAgainWhenEitherOfItsFilesAloneChanges)
+{
+    const auto writeList = [this](int frameWidth)
+    {
+        const std::string size = "{" + std::to_string(frameWidth) + ",4}";
+        const std::string made = (folder / "made/s.plist").string();
+        fs::create_directories(folder / "made");
+        EXPECT_TRUE(PropertyList::writeFile(
+            sheetOf(2, {{"s-frame", format2Frame("{{0,0}," + size + "}", false, size)}}, "s.png"), made));
+        place("img/s.plist", bytesOf(made));
+    };
+    const auto shown = [](Sprite* sprite)
+    {
+        return sprite != nullptr && sprite->getTexture() != nullptr
+                   ? std::to_string(static_cast<int>(sprite->getContentSize().width)) + " on " +
+                         std::to_string(sprite->getTexture()->getPixelsWide())
+                   : std::string("none");
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> writeAlone;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"list", [&] { writeList(4); }, "4 on 8"},
+        {"picture", [&] { place("img/s.png", bytesOf(writePng("made/24.png", 24, 4))); }, "8 on 24"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        writeList(8);
+        place("img/s.png", pictureOfUpdate(1));
+        FileUtils::getInstance()->purgeCachedEntries();
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("img/s.plist");
+        ASSERT_EQ(shown(Sprite::createWithSpriteFrameName("s-frame")), "8 on 8");
+        each.writeAlone();
+        FileUtils::getInstance()->purgeCachedEntries();
+        EXPECT_EQ(shown(Sprite::createWithSpriteFrameName("s-frame")), each.shown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondUpdate, EveryFileKeyedCache, ::testing::ValuesIn(kKinds),

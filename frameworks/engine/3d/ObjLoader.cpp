@@ -485,7 +485,10 @@ std::string ObjLoader::LoadObj(shapes_t& shapes, const char* filename, const cha
                 auto [named, first] = libraries.try_emplace(FileUtils::normalPath(base + library));
                 LibraryReading& reading = named->second;
                 if (first)
+                {
+                    shapes.materialLibraries.push_back(FileStampedEntries::File::now(named->first));
                     reading.read = LoadMtl(reading.materials, library.c_str(), mtl_basepath).empty();
+                }
                 materials = &reading.materials;
                 if (!reading.read)
                     faceGroup.clear();

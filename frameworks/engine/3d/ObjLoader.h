@@ -1,6 +1,7 @@
 #pragma once
 
 #include "3d/ObjMaterialParameters.h"
+#include "platform/FileStampedEntries.h"
 
 #include <cstdint>
 #include <map>
@@ -66,6 +67,9 @@ public:
         std::vector<float> normals;
         std::vector<float> texcoords;
         std::vector<shape_t> shapes;
+        // The material libraries the model named, each stamped before it was read: what was
+        // made from the model depends on them too.
+        std::vector<FileStampedEntries::File> materialLibraries;
 
         void reset()
         {
@@ -73,6 +77,7 @@ public:
             normals.clear();
             texcoords.clear();
             shapes.clear();
+            materialLibraries.clear();
         }
     };
 

@@ -149,9 +149,12 @@ bool Sprite3D::loadFromObj(const std::string& path)
         }
     }
     genGLProgramState();
+    std::vector<FileStampedEntries::File> modelFiles = std::move(shapes.materialLibraries);
+    modelFiles.push_back(modelFile);
+    modelFiles.push_back(textureFile);
     if (_texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
-    MeshCache::getInstance()->addMesh(key, _mesh, {modelFile, textureFile});
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFiles);
+    MeshCache::getInstance()->addMesh(key, _mesh, std::move(modelFiles));
     return true;
 }
 
@@ -195,7 +198,7 @@ bool Sprite3D::loadFromC3x(const std::string& path)
         setTexture(materialData.texturePath);
     genGLProgramState();
     if (hasMaterial && _texture != nullptr)
-        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, modelFile, textureFile);
+        Sprite3DMaterialCache::getInstance()->addSprite3DMaterial(key, _texture, {modelFile, textureFile});
     MeshCache::getInstance()->addMesh(key, _mesh, {modelFile, textureFile});
     return true;
 }

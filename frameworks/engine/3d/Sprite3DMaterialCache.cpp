@@ -40,8 +40,7 @@ Sprite3DMaterialCache::~Sprite3DMaterialCache()
 }
 
 bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2D* tex,
-                                                const FileStampedEntries::File& modelFile,
-                                                const FileStampedEntries::File& textureFile)
+                                                std::vector<FileStampedEntries::File> modelFiles)
 {
     dropChangedFiles();
     if (_materials.count(key) != 0)
@@ -49,7 +48,7 @@ bool Sprite3DMaterialCache::addSprite3DMaterial(const std::string& key, Texture2
     if (tex != nullptr)
         tex->retain();
     _materials.emplace(key, tex);
-    _stamps.stampAsRead(key, {modelFile, textureFile});
+    _stamps.stampAsRead(key, std::move(modelFiles));
     return true;
 }
 

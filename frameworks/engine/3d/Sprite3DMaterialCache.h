@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -18,10 +19,10 @@ public:
     // Releases every texture before the texture cache and the GL context go.
     static void destroyInstance();
 
-    // False, changing nothing, when the key is already there. The entry lasts while the model
-    // and texture files stay as they were read.
-    bool addSprite3DMaterial(const std::string& key, Texture2D* tex, const FileStampedEntries::File& modelFile = {},
-                             const FileStampedEntries::File& textureFile = {});
+    // False, changing nothing, when the key is already there. The entry lasts while the files it
+    // was read from (model, material library, texture) stay as they were read.
+    bool addSprite3DMaterial(const std::string& key, Texture2D* tex,
+                             std::vector<FileStampedEntries::File> modelFiles = {});
     // Null also when a file of the entry changed and files were purged since it was stored.
     Texture2D* getSprite3DMaterial(const std::string& key);
     size_t size() const { return _materials.size(); }

@@ -555,6 +555,23 @@ void AssetsManager::postFromWorker(Scheduler* scheduler, uint64_t updateId,
         });
 }
 
+void AssetsManager::postOutcome(Scheduler* scheduler, uint64_t updateId, std::function<void(AssetsManager*)> action)
+{
+    // The update ends before the game hears how it went, so that its handler may start the next
+    // one; the worker has nothing left but to return.
+    scheduler->performFunctionInMainThread(
+        [updateId, action = std::move(action)]
+        {
+            AssetsManager* manager = runningManager(updateId);
+            if (manager == nullptr)
+                return;
+            manager->joinWorker();
+            runningUpdates().erase(updateId);
+            action(manager);
+            manager->release();
+        });
+}
+
 // ---- updating
 
 void AssetsManager::update()
@@ -662,12 +679,12 @@ void AssetsManager::runWorker(Scheduler* scheduler, uint64_t updateId, const Upd
     const std::string name = UpdateInstallFolders::nameOf(job.storagePath);
     auto fail = [&](ErrorCode code)
     {
-        postFromWorker(scheduler, updateId,
-                       [code](AssetsManager* manager)
-                       {
-                           if (manager->_delegate != nullptr)
-                               manager->_delegate->onError(code);
-                       });
+        postOutcome(scheduler, updateId,
+                    [code](AssetsManager* manager)
+                    {
+                        if (manager->_delegate != nullptr)
+                            manager->_delegate->onError(code);
+                    });
     };
     const ScopedDescriptor parent(UpdateInstallFolders::makeFolders(parentPath)
                                       ? ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
@@ -695,12 +712,12 @@ bool AssetsManager::downloadPackage(Scheduler* scheduler, uint64_t updateId, con
 {
     auto fail = [&](ErrorCode code)
     {
-        postFromWorker(scheduler, updateId,
-                       [code](AssetsManager* manager)
-                       {
-                           if (manager->_delegate != nullptr)
-                               manager->_delegate->onError(code);
-                       });
+        postOutcome(scheduler, updateId,
+                    [code](AssetsManager* manager)
+                    {
+                        if (manager->_delegate != nullptr)
+                            manager->_delegate->onError(code);
+                    });
         return false;
     };
     const ScopedDescriptor file(
@@ -795,14 +812,14 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
         if (job.cancel->load())
             return; // shutdown: the package stays for the next run
         ::unlinkat(workFolder, kPackageFileName, 0);
-        postFromWorker(scheduler, updateId,
-                       [key = job.downloadedVersionKey](AssetsManager* manager)
-                       {
-                           UserDefault::getInstance()->setStringForKey(key.c_str(), "");
-                           UserDefault::getInstance()->flush();
-                           if (manager->_delegate != nullptr)
-                               manager->_delegate->onError(ErrorCode::UNCOMPRESS);
-                       });
+        postOutcome(scheduler, updateId,
+                    [key = job.downloadedVersionKey](AssetsManager* manager)
+                    {
+                        UserDefault::getInstance()->setStringForKey(key.c_str(), "");
+                        UserDefault::getInstance()->flush();
+                        if (manager->_delegate != nullptr)
+                            manager->_delegate->onError(ErrorCode::UNCOMPRESS);
+                    });
     };
     if (!DirectoryRemoval::removeTree(parentPath + stagingName) ||
         ::mkdirat(parentFolder, stagingName.c_str(), 0755) != 0)
@@ -837,7 +854,11 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
         return fail();
     }
     job.fault.afterSwap();
-    postFromWorker(scheduler, updateId,
+    // The old version (now under the staging name) and the package are no longer needed; gone
+    // before the game hears of the update, which ends it.
+    DirectoryRemoval::removeTree(parentPath + stagingName);
+    ::unlinkat(workFolder, kPackageFileName, 0);
+    postOutcome(scheduler, updateId,
                    [job](AssetsManager* manager)
                    {
                        UserDefault* defaults = UserDefault::getInstance();
@@ -846,12 +867,12 @@ void AssetsManager::installPackage(Scheduler* scheduler, uint64_t updateId, cons
                        defaults->flush();
                        // The folder installed into, whatever the storage path is by now.
                        setSearchPath(job.storagePath);
+                       // Here, on the thread the caches are used on, before the game makes
+                       // anything from the new files: what it makes then shows them.
+                       FileUtils::getInstance()->purgeCachedEntries();
                        if (manager->_delegate != nullptr)
                            manager->_delegate->onSuccess();
                    });
-    // The old version (now under the staging name) and the package are no longer needed.
-    DirectoryRemoval::removeTree(parentPath + stagingName);
-    ::unlinkat(workFolder, kPackageFileName, 0);
 }
 
 } // namespace tesmo::extension

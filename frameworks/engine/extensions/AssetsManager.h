@@ -133,6 +133,8 @@ private:
     void postError(ErrorCode code);
     static void postFromWorker(Scheduler* scheduler, uint64_t updateId,
                                std::function<void(AssetsManager*)> action);
+    // How the update ended: run once the update is over, so the action may start the next one.
+    static void postOutcome(Scheduler* scheduler, uint64_t updateId, std::function<void(AssetsManager*)> action);
     static void runWorker(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job);
     static bool downloadPackage(Scheduler* scheduler, uint64_t updateId, const UpdateJob& job,
                                 int workFolder);

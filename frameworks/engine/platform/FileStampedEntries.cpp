@@ -1,11 +1,29 @@
 #include "platform/FileStampedEntries.h"
 
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+
 namespace tesmo
 {
 
 FileStampedEntries::File FileStampedEntries::File::now(const std::string& fullPath)
 {
-    return {fullPath, fullPath.empty() ? FileStamp() : FileStamp::of(fullPath)};
+    return {fullPath, fullPath.empty() ? FileStamp() : FileStamp::of(fullPath), {}};
+}
+
+FileStampedEntries::File FileStampedEntries::File::asked(const std::string& name)
+{
+    File file = now(name.empty() ? name : FileUtils::getInstance()->fullPathForFilename(name));
+    file.askedName = name;
+    return file;
+}
+
+bool FileStampedEntries::File::changed() const
+{
+    if (!askedName.empty() && FileUtils::getInstance()->fullPathForFilename(askedName) != fullPath)
+        return true;
+    return FileStamp::of(fullPath) != stamp;
 }
 
 void FileStampedEntries::stamp(const std::string& key, const std::vector<std::string>& fullPaths)
@@ -28,9 +46,8 @@ std::vector<std::string> FileStampedEntries::changedEntries()
     std::vector<std::string> changed;
     for (auto entry = _entries.begin(); entry != _entries.end();)
     {
-        bool same = true;
-        for (const File& file : entry->second)
-            same = same && FileStamp::of(file.fullPath) == file.stamp;
+        const bool same = std::none_of(entry->second.begin(), entry->second.end(),
+                                       [](const File& file) { return file.changed(); });
         if (same)
         {
             ++entry;

@@ -26,9 +26,16 @@ public:
     {
         std::string fullPath;
         FileStamp stamp;
+        // The name the file was found by through the search paths, when the entry is known by
+        // that name: an update that puts a file of the name in front changes the entry too.
+        std::string askedName;
 
         // The file as it is now.
         static File now(const std::string& fullPath);
+        // The file the name leads to now.
+        static File asked(const std::string& name);
+
+        bool changed() const;
     };
 
     // Stamps the files of the entry under key as they are now, replacing its earlier stamps.

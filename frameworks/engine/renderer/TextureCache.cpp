@@ -77,13 +77,14 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return nullptr;
     auto* image = new Image();
     Texture2D* texture = nullptr;
+    FileStampedEntries::File read = FileStampedEntries::File::now(fullPath);
     if (image->initWithImageFile(fullPath))
     {
         texture = new Texture2D();
         if (texture->initWithImage(image))
         {
             storeTexture(fullPath, texture);
-            _stamps.stamp(fullPath, {fullPath});
+            _stamps.stampAsRead(fullPath, {std::move(read)});
         }
         else
         {
@@ -207,8 +208,11 @@ void TextureCache::decodeRequest(Request& next)
     else if (next.request->knownUndecodable)
         result->outcome = Outcome::Failed;
     else
+    {
+        result->read = FileStampedEntries::File::now(filename);
         result->outcome =
             next.image->initWithImageFileThreadSafe(filename) ? Outcome::Decoded : Outcome::Failed;
+    }
     result->request = std::move(next.request);
     result->image = next.image;
 
@@ -278,7 +282,7 @@ Texture2D* TextureCache::textureForResult(const ImageInfo& result)
             return nullptr;
         }
         storeTexture(filename, texture);
-        _stamps.stamp(filename, {filename});
+        _stamps.stampAsRead(filename, {result.read});
         // The cache keeps the creation reference; the callback's lasts this frame.
         texture->retain();
         texture->autorelease();
@@ -329,10 +333,11 @@ bool TextureCache::reloadTexture(const std::string& fileName)
     if (cached == _textures.end() || cached->second == nullptr)
         return addImage(fullPath) != nullptr;
     auto* image = new Image();
+    FileStampedEntries::File read = FileStampedEntries::File::now(fullPath);
     const bool reloaded = image->initWithImageFile(fullPath) && cached->second->initWithImage(image);
     image->release();
     if (reloaded)
-        _stamps.stamp(fullPath, {fullPath});
+        _stamps.stampAsRead(fullPath, {std::move(read)});
     return reloaded;
 }
 

@@ -108,6 +108,9 @@ private:
         std::unique_ptr<AsyncStruct> request;
         Image* image = nullptr; // holds pixels only when the outcome is Decoded
         Outcome outcome;
+        // The file as the loader found it before reading it: a file rewritten after the read
+        // shows as changed at the next purge.
+        FileStampedEntries::File read;
     };
 
     void loadImage();

@@ -164,13 +164,19 @@ void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, 
 
 void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture)
 {
+    addFramesOf(dictionary, texture);
+}
+
+std::vector<std::string> SpriteFrameCache::addFramesOf(const ValueMap& dictionary, Texture2D* texture)
+{
+    std::vector<std::string> added;
     const ValueMap* frames = plist::mapAt(dictionary, "frames");
     if (frames == nullptr)
-        return;
+        return added;
     const ValueMap* metadata = plist::mapAt(dictionary, "metadata");
     const int format = metadata != nullptr ? plist::intAt(*metadata, "format") : 0;
     if (format < 0 || format > 3)
-        return;
+        return added;
     for (const auto& [name, value] : *frames)
     {
         if (_spriteFrames.at(name) != nullptr)
@@ -179,46 +185,76 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         static const ValueMap kEmpty;
         const ValueMap& frame = value.getType() == Value::Type::MAP ? value.asValueMap() : kEmpty;
         addFrame(name, frame, format, texture);
+        added.push_back(name);
     }
+    return added;
 }
 
-void SpriteFrameCache::forgetChangedSheets()
+void SpriteFrameCache::readChangedSheetsAgain()
 {
     for (const std::string& key : _sheetStamps.takeChanged())
     {
-        if (_loadedFileNames.erase(key) != 0)
-            _changedSheets.insert(key);
+        const auto read = _readSheets.find(key);
+        if (read == _readSheets.end())
+            continue;
+        const ReadSheet sheet = std::move(read->second);
+        _readSheets.erase(read);
+        _loadedFileNames.erase(key);
+        readAgain(sheet);
     }
 }
 
-void SpriteFrameCache::addSheetFrames(const std::string& key, const ValueMap& dictionary, Texture2D* texture,
-                                      const std::string& textureFile)
+void SpriteFrameCache::readAgain(const ReadSheet& sheet)
 {
+    // A sheet given its texture is read again onto the texture its frames show.
+    Texture2D* texture = nullptr;
+    for (const std::string& name : sheet.frames)
+    {
+        if (SpriteFrame* frame = _spriteFrames.at(name); frame != nullptr && texture == nullptr)
+            texture = frame->getTexture();
+    }
+    if (texture != nullptr)
+        texture->retain();
     // Sprites made from the old frames keep them.
-    if (_changedSheets.erase(key) != 0)
-        removeSpriteFramesFromDictionary(dictionary);
-    addSpriteFramesWithDictionary(dictionary, texture);
+    _spriteFrames.erase(sheet.frames);
+    if (!sheet.textureFileName.empty())
+        addSpriteFramesWithFile(sheet.plist, sheet.textureFileName);
+    else if (texture != nullptr)
+        addSpriteFramesWithFile(sheet.plist, texture);
+    if (texture != nullptr)
+        texture->release();
+}
+
+void SpriteFrameCache::addSheetFrames(const std::string& key, const std::string& plist, const ValueMap& dictionary,
+                                      Texture2D* texture, const std::string& textureFile)
+{
+    ReadSheet& read = _readSheets[key];
+    read.plist = plist;
+    read.textureFileName = textureFile;
+    const std::vector<std::string> added = addFramesOf(dictionary, texture);
+    read.frames.insert(read.frames.end(), added.begin(), added.end());
     _loadedFileNames.insert(key);
-    const std::string textureFullPath =
-        textureFile.empty() ? textureFile : FileUtils::getInstance()->fullPathForFilename(textureFile);
-    _sheetStamps.stamp(key, {key, textureFullPath});
+    // Both files by the names they were found by: an update may write over either alone, or put
+    // either in front of the game's own.
+    _sheetStamps.stampAsRead(key, {FileStampedEntries::File::asked(plist),
+                                   FileStampedEntries::File::asked(textureFile)});
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)
 {
-    forgetChangedSheets();
+    readChangedSheetsAgain();
     if (isFileLoaded(plist))
         return;
     const ValueMap dictionary = readSheet(plist);
     // A sheet that could not be read stays unrecorded, so a later call tries again.
     if (dictionary.empty())
         return;
-    addSheetFrames(sheetKey(plist), dictionary, texture, "");
+    addSheetFrames(sheetKey(plist), plist, dictionary, texture, "");
 }
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFileName)
 {
-    forgetChangedSheets();
+    readChangedSheetsAgain();
     if (isFileLoaded(plist))
         return;
     Texture2D* texture = loadTexture(textureFileName);
@@ -227,7 +263,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     const ValueMap dictionary = readSheet(plist);
     if (dictionary.empty())
         return;
-    addSheetFrames(sheetKey(plist), dictionary, texture, textureFileName);
+    addSheetFrames(sheetKey(plist), plist, dictionary, texture, textureFileName);
 }
 
 std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const std::string& plist)
@@ -250,7 +286,7 @@ std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const st
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
-    forgetChangedSheets();
+    readChangedSheetsAgain();
     const std::string key = sheetKey(plist);
     if (_loadedFileNames.count(key) != 0 || failedAsItWas(key))
         return;
@@ -265,7 +301,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         _failedSheets[key] = {FileStamp::of(key), texturePath, textureStampOf(texturePath)};
         return;
     }
-    addSheetFrames(key, dictionary, texture, texturePath);
+    addSheetFrames(key, plist, dictionary, texture, texturePath);
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& frameName)
@@ -273,8 +309,9 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& fra
     _spriteFrames.insert(frameName, frame);
 }
 
-SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name)
 {
+    readChangedSheetsAgain();
     if (SpriteFrame* frame = _spriteFrames.at(name))
         return frame;
     const Value* alias = plist::find(_spriteFramesAliases, name);
@@ -286,6 +323,8 @@ void SpriteFrameCache::removeSpriteFrames()
     _spriteFrames.clear();
     _spriteFramesAliases.clear();
     _loadedFileNames.clear();
+    _readSheets.clear();
+    _sheetStamps.clear();
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames()
@@ -326,7 +365,10 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
     if (dictionary.empty())
         return;
     removeSpriteFramesFromDictionary(dictionary);
-    _loadedFileNames.erase(sheetKey(plist));
+    const std::string key = sheetKey(plist);
+    _loadedFileNames.erase(key);
+    _readSheets.erase(key);
+    _sheetStamps.forget(key);
 }
 
 void SpriteFrameCache::removeSpriteFramesFromDictionary(const ValueMap& dictionary)

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tesmo
 {
@@ -20,7 +21,11 @@ class Texture2D;
 // The shared sprite frames of the game's sheets, by name. Sheets are property lists of four
 // formats ("frames" and "metadata"/"format" 0 to 3, values in texture pixels); the first frame
 // loaded under a name wins. It keeps alias names and the sheets it read, by their resolved full
-// paths, so a sheet is read once until frames are removed, however its name is spelled.
+// paths, so a sheet is read once until frames are removed, however its name is spelled. After a
+// purge of the file names, the first use finds the sheets whose files changed or whose names now
+// lead to other files (an update put them in front), and reads them again from where their
+// names lead: frames asked by name then come from the update, and a frame it removed is gone.
+// Sprites made before keep the frames they hold.
 class SpriteFrameCache : public Ref
 {
 public:
@@ -41,7 +46,7 @@ public:
     void addSpriteFrame(SpriteFrame* frame, const std::string& frameName);
 
     // The frame of that name, else the frame its alias names, else null.
-    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    SpriteFrame* getSpriteFrameByName(const std::string& name);
     bool isFileLoaded(const std::string& plist) const;
     size_t getSpriteFrameCount() const { return _spriteFrames.size(); }
 
@@ -70,18 +75,28 @@ private:
     static FileStamp textureStampOf(const std::string& texturePath);
     static std::string texturePathOf(const ValueMap& dictionary, const std::string& plist);
     void addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture);
-    // After a purge: forgets the read sheets whose file or texture changed, so they are read again.
-    void forgetChangedSheets();
-    // Adds the frames of a read sheet; those of a sheet read again replace the ones it had.
-    void addSheetFrames(const std::string& key, const ValueMap& dictionary, Texture2D* texture,
-                        const std::string& textureFile);
+    // How a sheet was added, to read it again the same way.
+    struct ReadSheet
+    {
+        std::string plist;           // as the game named it
+        std::string textureFileName; // named by the game or the sheet; empty: given as a texture
+        std::vector<std::string> frames; // the frames it added
+    };
+    // After a purge: reads again the sheets whose files changed or whose names lead elsewhere.
+    void readChangedSheetsAgain();
+    void readAgain(const ReadSheet& sheet);
+    // Adds the frames of a read sheet and stamps its files.
+    void addSheetFrames(const std::string& key, const std::string& plist, const ValueMap& dictionary,
+                        Texture2D* texture, const std::string& textureFile);
+    std::vector<std::string> addFramesOf(const ValueMap& dictionary, Texture2D* texture);
 
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;
     std::set<std::string> _loadedFileNames;
-    // The files of the read sheets, and the sheets that changed since they were read.
+    // The files of the read sheets, and how each was read, by key; kept when frames are removed,
+    // since the frames left may still be asked for by name.
     FileStampedEntries _sheetStamps;
-    std::set<std::string> _changedSheets;
+    std::unordered_map<std::string, ReadSheet> _readSheets;
     struct FailedSheet
     {
         FileStamp sheet;
