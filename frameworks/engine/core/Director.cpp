@@ -29,6 +29,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderTexture.h"
 #include "renderer/Renderer.h"
 #include "renderer/ScriptGLState.h"
 #include "renderer/Texture2D.h"
@@ -380,9 +381,11 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    // A script's own GL calls may have left another framebuffer bound, or state the clear obeys.
+    // A script's own GL calls may have left another framebuffer bound, or state the clear obeys; the
+    // frame starts from the window's framebuffer and viewport whatever anything left.
     GL::ScriptGLState::putBack();
     GL::bindWindowFramebuffer();
+    setViewport();
     FrameClear::clearColourAndDepth();
 
     if (_nextScene != nullptr)
@@ -396,6 +399,8 @@ void Director::drawScene()
         _runningScene->visit(_renderer, Mat4::IDENTITY, visitFlags);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
+    // A render texture's pass a script left open would take the rest of the frame and the next.
+    RenderTexture::closePassesLeftOpen();
     if (_notificationNode != nullptr)
         _notificationNode->visit(_renderer, Mat4::IDENTITY, visitFlags);
 
@@ -403,6 +408,8 @@ void Director::drawScene()
         showStats();
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    // Drawn first in the next frame, rather than taking its scene.
+    RenderTexture::closePassesLeftOpen();
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
