@@ -281,6 +281,7 @@ TEST_F(RenderTextureTest, PassesNestedOrQueuedPastTheirBoundsAreRefused)
 {
     RenderTexture* target = RenderTexture::create(8, 8);
     ASSERT_NE(target, nullptr);
+    scene->addChild(target);
     ::testing::internal::CaptureStdout();
     for (size_t open = 0; open <= RenderTexture::kMostOpenPasses; ++open)
         target->begin();
