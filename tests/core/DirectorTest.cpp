@@ -406,16 +406,16 @@ TEST_F(DirectorMatrixTest, ThreeDimensionalProjectionShowsTheWindowAtItsSize)
     clip.transformVector(Vec4(320, 480, 0, 1), &centre);
     EXPECT_NEAR(0.0f, centre.x / centre.w, kTolerance);
     EXPECT_NEAR(0.0f, centre.y / centre.w, kTolerance);
-    // The eye distance is h / 1.1566, a hair beyond the exact 60-degree one, so the
-    // window's corners land within a point of the screen's.
+    // The eye distance is h / 1.1566 and the angle is the one that shows the window at its size
+    // from there: the window's corners are the screen's.
     Vec4 corner;
     clip.transformVector(Vec4(640, 960, 0, 1), &corner);
-    EXPECT_NEAR(1.0f, corner.x / corner.w, 0.005f);
-    EXPECT_NEAR(1.0f, corner.y / corner.w, 0.005f);
+    EXPECT_NEAR(1.0f, corner.x / corner.w, 1e-5f);
+    EXPECT_NEAR(1.0f, corner.y / corner.w, 1e-5f);
 
     const Vec2 topLeft = director->convertToGL(Vec2(0, 0));
-    EXPECT_NEAR(0.0f, topLeft.x, 1.0f);
-    EXPECT_NEAR(960.0f, topLeft.y, 1.0f);
+    EXPECT_NEAR(0.0f, topLeft.x, 0.01f);
+    EXPECT_NEAR(960.0f, topLeft.y, 0.01f);
     for (const Vec2& view : {Vec2(0, 0), Vec2(100, 200), Vec2(640, 960)})
     {
         const Vec2 back = director->convertToUI(director->convertToGL(view));

@@ -2,6 +2,8 @@
 
 #include "core/EventDispatcher.h"
 #include "core/EventListenerTouchAllAtOnce.h"
+#include "core/LayerColor.h"
+#include "core/Scene.h"
 #include "core/Touch.h"
 #include "platform/ios/CCEAGLView.h"
 #include "platform/ios/GLView.h"
@@ -10,9 +12,12 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -145,6 +150,40 @@ TEST_F(GLViewDesignTest, AZeroSideChangesNothing)
     view->setDesignResolutionSize(-320, 480, ResolutionPolicy::EXACT_FIT);
     EXPECT_EQ(viewPort, view->getViewPortRect());
     EXPECT_FLOAT_EQ(2.0f, view->getScaleX());
+}
+
+// Sides that are not finite, or so small that the frame's scale to them overflows, are refused with
+// one line each, and the frame goes on showing the design in force.
+TEST_F(GLViewDesignTest, SidesThatScaleToNoNumberAreRefusedWithALine)
+{
+    view->setDesignResolutionSize(320, 480, ResolutionPolicy::SHOW_ALL);
+    const Rect viewPort = view->getViewPortRect();
+    const float nan = std::nanf("");
+    const float infinity = INFINITY;
+    const Size refused[] = {Size(nan, 480),       Size(320, nan), Size(infinity, 480),
+                            Size(320, -infinity), Size(nan, nan), Size(1e-42f, 480)};
+    for (const Size& size : refused)
+    {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        ::testing::internal::CaptureStdout();
+        view->setDesignResolutionSize(size.width, size.height, ResolutionPolicy::EXACT_FIT);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(1, std::count(logged.begin(), logged.end(), '\n')) << logged;
+        EXPECT_NE(logged.find("GLView::setDesignResolutionSize: a design of"), std::string::npos) << logged;
+        EXPECT_EQ(ResolutionPolicy::SHOW_ALL, view->getResolutionPolicy());
+        EXPECT_EQ(Size(320, 480), view->getDesignResolutionSize());
+        EXPECT_EQ(viewPort, view->getViewPortRect());
+        EXPECT_EQ(Size(320, 480), director->getWinSize());
+    }
+    // The frame still shows the design: a corner-to-corner layer fills it.
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 320, 480));
+    director->runWithScene(scene);
+    pass();
+    pass();
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{638, 958}, std::pair{320, 480}})
+        EXPECT_EQ((std::array<std::uint8_t, 4>{0, 0, 255, 255}), HeadlessGL::readPixel(x, y))
+            << x << ", " << y;
 }
 
 TEST_F(GLViewDesignTest, BoxesInPointsFromAnyNumbersSaturate)

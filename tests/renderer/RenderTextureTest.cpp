@@ -8,6 +8,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/ClippingNode.h"
 #include "renderer/DrawNode.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "sprites-text-menus/Sprite.h"
 #include "support/HeadlessGL.h"
@@ -16,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -185,6 +189,126 @@ TEST_F(RenderTextureTest, UnpairedBeginAndEndLeaveTheNextFrameAlone)
     EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), modelView);
     EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), projection);
     EXPECT_EQ(HeadlessGL::readPixel(100, 100), (Pixel{0, 0, 0, 255}));
+}
+
+// Native code that leaves its own framebuffer and a small viewport bound between frames: the next
+// frame starts from the window's.
+TEST_F(RenderTextureTest, AFramebufferAndViewportLeftBoundGoWithTheFrame)
+{
+    scene->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    glGenTextures(1, &texture);
+    GL::bindTexture2D(texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glViewport(0, 0, 8, 8);
+    pass();
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{320, 480}, std::pair{639, 959}})
+        EXPECT_EQ(HeadlessGL::readPixel(x, y), (Pixel{0, 255, 0, 255})) << x << ", " << y;
+    glDeleteFramebuffers(1, &framebuffer);
+    GL::deleteTexture(texture);
+}
+
+// A virtual viewport the pass could not turn into pixels is refused with a line, and the texture
+// draws as before; one with numbers and area places the pass's content.
+TEST_F(RenderTextureTest, VirtualViewportsWithoutNumbersOrAreaAreRefused)
+{
+    RenderTexture* target = RenderTexture::create(16, 16);
+    ASSERT_NE(target, nullptr);
+    target->setName("minimap");
+    scene->addChild(target);
+    const float nan = std::nanf("");
+    const float infinity = INFINITY;
+    const Rect whole(0, 0, 16, 16);
+    struct Case
+    {
+        const char* name;
+        Vec2 begin;
+        Rect fullRect;
+        Rect fullViewport;
+    };
+    const Case refused[] = {
+        {"an empty full rectangle", Vec2::ZERO, Rect(0, 0, 0, 16), whole},
+        {"a full rectangle of negative height", Vec2::ZERO, Rect(0, 0, 16, -4), whole},
+        {"an empty viewport", Vec2::ZERO, whole, Rect(0, 0, 16, 0)},
+        {"a begin that is not a number", Vec2(nan, 0), whole, whole},
+        {"an infinite full rectangle", Vec2::ZERO, Rect(0, 0, infinity, 16), whole},
+        {"a viewport that is not a number", Vec2::ZERO, whole, Rect(nan, 0, 16, 16)},
+        {"an infinite viewport", Vec2::ZERO, whole, Rect(0, 0, 16, infinity)},
+    };
+    for (const Case& testCase : refused)
+    {
+        SCOPED_TRACE(testCase.name);
+        ::testing::internal::CaptureStdout();
+        target->setVirtualViewport(testCase.begin, testCase.fullRect, testCase.fullViewport);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find("RenderTexture \"minimap\" (16 x 16): a virtual viewport"), std::string::npos)
+            << logged;
+        target->clear(0, 0, 1, 1);
+        pass();
+        Image* image = target->newImage(false);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(imagePixel(image, 1, 1), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(imagePixel(image, 14, 14), (Pixel{0, 0, 255, 255}));
+        image->release();
+    }
+    // Half the texture's width to the left: the pass draws a layer at 0 into the texture's right half.
+    target->setVirtualViewport(Vec2(-8, 0), whole, whole);
+    LayerColor* layer = LayerColor::create(Color4B(255, 0, 0, 255), 8, 16);
+    layer->retain();
+    target->beginWithClear(0, 0, 0, 1);
+    layer->visit();
+    target->end();
+    pass();
+    layer->release();
+    Image* image = target->newImage(false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(imagePixel(image, 4, 8), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(imagePixel(image, 12, 8), (Pixel{255, 0, 0, 255}));
+    image->release();
+}
+
+// Passes a script could nest or queue without end are bounded: the begin past either bound is
+// refused with a line, and its end is then one without a begin.
+TEST_F(RenderTextureTest, PassesNestedOrQueuedPastTheirBoundsAreRefused)
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    ASSERT_NE(target, nullptr);
+    scene->addChild(target);
+    ::testing::internal::CaptureStdout();
+    for (size_t open = 0; open <= RenderTexture::kMostOpenPasses; ++open)
+        target->begin();
+    EXPECT_EQ(RenderTexture::openPassCount(), RenderTexture::kMostOpenPasses);
+    for (size_t open = 0; open <= RenderTexture::kMostOpenPasses; ++open)
+        target->end();
+    for (size_t queued = RenderTexture::kMostOpenPasses; queued <= RenderTexture::kMostPassesAFrame; ++queued)
+    {
+        target->begin();
+        target->end();
+    }
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(RenderTexture::openPassCount(), 0u);
+    EXPECT_NE(logged.find("RenderTexture (8 x 8): a begin with 64 passes open is refused"), std::string::npos);
+    EXPECT_NE(logged.find("RenderTexture (8 x 8): a begin past 1024 passes in one frame is refused"),
+              std::string::npos);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 4) << logged;
+    pass();
+    // Drawn, the passes are free again.
+    ::testing::internal::CaptureStdout();
+    target->clear(0, 1, 0, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    pass();
+    Image* image = target->newImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(imagePixel(image, 4, 4), (Pixel{0, 255, 0, 255}));
+    image->release();
 }
 
 TEST_F(RenderTextureTest, ATargetOutlivesNoneOfTheListenersItLeftWithTheDispatchers)

@@ -811,6 +811,30 @@ TEST_F(RendererGroupTest, AGroupReachingItsOwnQueueIsDrawnOnce)
     EXPECT_NE(output.find("reaches itself"), std::string::npos) << output;
 }
 
+// A group left from below the top of the stack: the groups pushed after it stay current, and what
+// is queued then is drawn inside them.
+TEST_F(RendererGroupTest, AGroupLeftFromBelowTheTopKeepsTheGroupsAboveIt)
+{
+    GroupCommand outer;
+    GroupCommand inner;
+    outer.init(0.0f);
+    inner.init(0.0f);
+    renderer->addCommand(&outer);
+    renderer->pushGroup(outer.getRenderQueueID());
+    renderer->addCommand(&customCommand("outer"));
+    renderer->addCommand(&inner);
+    renderer->pushGroup(inner.getRenderQueueID());
+    renderer->addCommand(&customCommand("inner"));
+    renderer->leaveGroup(outer.getRenderQueueID());
+    renderer->addCommand(&customCommand("inner after the outer left"));
+    renderer->leaveGroup(outer.getRenderQueueID());
+    renderer->popGroup();
+    renderer->addCommand(&customCommand("default"));
+    renderer->render();
+    EXPECT_EQ(executed,
+              (std::vector<std::string>{"outer", "inner", "inner after the outer left", "default"}));
+}
+
 TEST_F(RendererGroupTest, UnknownQueuesAndUnpairedPopsAreRefused)
 {
     testing::internal::CaptureStdout();

@@ -18,6 +18,7 @@
 #include "core/Scheduler.h"
 #include "core/StatsImageAhead.h"
 #include "core/StringUtils.h"
+#include "core/math/ViewConversion.h"
 #include "effects/TransitionScene.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -28,6 +29,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderTexture.h"
 #include "renderer/Renderer.h"
 #include "renderer/ScriptGLState.h"
 #include "renderer/Texture2D.h"
@@ -379,9 +381,11 @@ void Director::drawScene()
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
 
-    // A script's own GL calls may have left another framebuffer bound, or state the clear obeys.
+    // A script's own GL calls may have left another framebuffer bound, or state the clear obeys; the
+    // frame starts from the window's framebuffer and viewport whatever anything left.
     GL::ScriptGLState::putBack();
     GL::bindWindowFramebuffer();
+    setViewport();
     FrameClear::clearColourAndDepth();
 
     if (_nextScene != nullptr)
@@ -395,6 +399,8 @@ void Director::drawScene()
         _runningScene->visit(_renderer, Mat4::IDENTITY, visitFlags);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
+    // A render texture's pass a script left open would take the rest of the frame and the next.
+    RenderTexture::closePassesLeftOpen();
     if (_notificationNode != nullptr)
         _notificationNode->visit(_renderer, Mat4::IDENTITY, visitFlags);
 
@@ -402,6 +408,8 @@ void Director::drawScene()
         showStats();
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    // Drawn first in the next frame, rather than taking its scene.
+    RenderTexture::closePassesLeftOpen();
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
@@ -831,8 +839,12 @@ void Director::applyProjection(Projection projection)
         if (hasArea)
         {
             const float zEye = getZEye();
+            // The angle that shows the z = 0 plane from zEye at exactly the window's size: with 60
+            // degrees (the angle for h / 1.1547) every edge fell half a point or more inside.
+            const double fieldOfView = 2.0 * std::atan(static_cast<double>(height) / 2.0 / zEye) * 180.0 / M_PI;
             Mat4 perspective;
-            Mat4::createPerspective(60.0f, width / height, 10.0f, zEye + height / 2.0f, &perspective);
+            Mat4::createPerspective(static_cast<float>(fieldOfView), width / height, 10.0f, zEye + height / 2.0f,
+                                    &perspective);
             Mat4 lookAt;
             Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye),
                                Vec3(width / 2.0f, height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), &lookAt);
@@ -1031,28 +1043,14 @@ Vec2 Director::convertToGL(const Vec2& point) const
 {
     Mat4 transform;
     GLToClipTransform(&transform);
-    const Mat4 inverse = transform.getInversed();
-
-    // The clip-space depth of the scene's z = 0 plane.
-    const float zClip = transform.m[14] / transform.m[15];
-    const Size size = designSize();
-    const Vec4 clip(2.0f * point.x / size.width - 1.0f, 1.0f - 2.0f * point.y / size.height, zClip, 1.0f);
-    Vec4 scene;
-    inverse.transformVector(clip, &scene);
-    return {scene.x / scene.w, scene.y / scene.w};
+    return sceneFromView(transform, point, designSize());
 }
 
 Vec2 Director::convertToUI(const Vec2& point) const
 {
     Mat4 transform;
     GLToClipTransform(&transform);
-    Vec4 clip;
-    transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clip);
-    clip.x /= clip.w;
-    clip.y /= clip.w;
-    clip.z /= clip.w;
-    const Size size = designSize();
-    return {size.width * (clip.x * 0.5f + 0.5f), size.height * (0.5f - clip.y * 0.5f)};
+    return viewFromScene(transform, point, designSize());
 }
 
 } // namespace tesmo

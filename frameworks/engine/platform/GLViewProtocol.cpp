@@ -141,6 +141,18 @@ Rect GLViewProtocol::getVisibleRect() const
 
 void GLViewProtocol::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy)
 {
+    // Scales and a viewport of such a size are not numbers: nothing would be drawn. A side so small
+    // that the frame's scale to it overflows is no better.
+    const bool scalable =
+        width == 0.0f || height == 0.0f ||
+        (std::isfinite(_screenSize.width / width) && std::isfinite(_screenSize.height / height));
+    if (!std::isfinite(width) || !std::isfinite(height) || !scalable)
+    {
+        log("GLView::setDesignResolutionSize: a design of %g x %g is refused (each side finite, and large "
+            "enough to scale the frame to)",
+            static_cast<double>(width), static_cast<double>(height));
+        return;
+    }
     if (width == 0.0f || height == 0.0f)
         return;
     _designResolutionSize = Size(width, height);

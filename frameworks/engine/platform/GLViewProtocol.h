@@ -64,7 +64,8 @@ public:
     virtual Vec2 getVisibleOrigin() const;
     virtual Rect getVisibleRect() const;
 
-    // A side of exactly 0 changes nothing, not even the policy.
+    // A side of exactly 0 changes nothing, not even the policy; a side that is not a finite number
+    // is refused with a log line, and nothing changes either.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
     virtual const Size& getDesignResolutionSize() const;
 

@@ -88,9 +88,6 @@ PixelTransfer s_pack{{kPackRowLength, kPackSkipRows, kPackSkipPixels}, kPixelPac
 PixelTransfer s_unpack{{kUnpackRowLength, kUnpackSkipRows, kUnpackSkipPixels}, kPixelUnpackBuffer,
                        GL_UNPACK_ALIGNMENT};
 
-// False once something else may have bound another framebuffer.
-bool s_windowFramebufferBound = true;
-
 void setBlending(GLenum sfactor, GLenum dfactor)
 {
     if (sfactor == GL_ONE && dfactor == GL_ZERO)
@@ -121,7 +118,6 @@ void forgetGLState()
     s_state = CachedState{};
     // Raw GL may have drawn with the depth test on.
     FrameClear::markDepthTouched();
-    s_windowFramebufferBound = false;
 }
 
 void useProgram(GLuint program)
@@ -254,16 +250,13 @@ void preparePixelUnpack(GLint alignment)
 void bindFramebuffer(GLenum target, GLuint framebuffer)
 {
     glBindFramebuffer(target, framebuffer);
-    // Binding 0 to GL_FRAMEBUFFER sets both the read and the draw binding of ES 3.
-    s_windowFramebufferBound = target == GL_FRAMEBUFFER && framebuffer == 0;
 }
 
 void bindWindowFramebuffer()
 {
-    if (s_windowFramebufferBound)
-        return;
+    // Not skipped when the cache saw no other bound: the engine's own passes and grids bind theirs
+    // directly, and one left bound would take every later frame.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    s_windowFramebufferBound = true;
 }
 
 void setProjectionMatrixDirty() {}

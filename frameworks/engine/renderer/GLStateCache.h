@@ -80,7 +80,7 @@ void preparePixelUnpack(GLint alignment);
 
 // Binds a framebuffer for a caller outside the engine (the gl module).
 void bindFramebuffer(GLenum target, GLuint framebuffer);
-// At the start of a frame: the window's framebuffer, unless it is known to be bound already.
+// At the start of a frame: the window's framebuffer, whatever is bound.
 void bindWindowFramebuffer();
 
 // Kept for callers that announce a projection change; there is nothing to do.

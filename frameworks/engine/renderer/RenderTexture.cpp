@@ -4,18 +4,21 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/DrawRehearsal.h"
-#include "core/EventDispatcher.h"
-#include "core/EventListenerCustom.h"
 #include "core/Log.h"
+#include "core/NumericConversions.h"
+#include "core/StringUtils.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
 #include "renderer/Renderer.h"
 #include "sprites-text-menus/Sprite.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -60,25 +63,74 @@ RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelForm
                         texture != nullptr && texture->initWithWidthAndHeight(width, height, format, depthStencilFormat));
 }
 
+// One begin-to-end of a render texture: the queue it draws through, the commands that open,
+// clear and close it, and what it returns to.
+struct RenderTexture::Pass
+{
+    RenderTexture* owner = nullptr;
+    GroupCommand group;
+    CustomCommand beginCommand;
+    CustomCommand clearCommand;
+    CustomCommand endCommand;
+    ClearValues clear;
+    bool open = false;
+    // The render pass its commands were queued for; free again once that one is drawn.
+    uint64_t queuedForRender = 0;
+    // The Director's matrices when the pass began, loaded when it opens, and the stack levels the
+    // begin pushed, which its end takes off wherever they lie.
+    Mat4 projection;
+    Mat4 modelView;
+    size_t projectionLevel = 0;
+    size_t modelViewLevel = 0;
+    // Read when the pass opens in the frame's draw, put back when it closes.
+    GLint returnFramebuffer = 0;
+    std::array<GLint, 4> returnViewport{};
+    Mat4 returnProjection;
+    Mat4 returnModelView;
+};
+
 namespace
 {
 
-// One entry per open pass, of whichever render texture, in the order they were begun.
-std::vector<RenderTexture*>& passesOpen()
+// Takes the stack's level `level` (a depth, from 1) off, the levels above it moving down one.
+void dropStackLevel(Director* director, MATRIX_STACK_TYPE type, size_t level)
 {
-    static std::vector<RenderTexture*> open;
-    return open;
+    const size_t depth = director->getMatrixStackDepth(type);
+    // Gone already, with a stack reset; the bottom level is never taken.
+    if (level < 2 || level > depth)
+        return;
+    std::vector<Mat4> above;
+    for (size_t count = depth; count > level; --count)
+    {
+        above.push_back(director->getMatrix(type));
+        director->popMatrix(type);
+    }
+    director->popMatrix(type);
+    for (auto matrix = above.rbegin(); matrix != above.rend(); ++matrix)
+    {
+        director->pushMatrix(type);
+        director->loadMatrix(type, *matrix);
+    }
 }
 
-void forgetNewestPassOf(const RenderTexture* texture)
+bool isFinite(const Rect& rect)
 {
-    std::vector<RenderTexture*>& open = passesOpen();
-    const auto newest = std::find(open.rbegin(), open.rend(), texture);
-    if (newest != open.rend())
-        open.erase(std::next(newest).base());
+    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+           std::isfinite(rect.size.height);
+}
+
+bool hasArea(const Rect& rect)
+{
+    return rect.size.width > 0.0f && rect.size.height > 0.0f;
 }
 
 } // namespace
+
+std::vector<RenderTexture::Pass*>& RenderTexture::passesOpen()
+{
+    static std::vector<Pass*> open;
+    return open;
+}
 
 size_t RenderTexture::openPassCount()
 {
@@ -89,19 +141,34 @@ void RenderTexture::endPassesBegunSince(size_t count)
 {
     while (passesOpen().size() > count)
     {
-        log("RenderTexture: a begin whose script call failed before its end is closed");
-        passesOpen().back()->end();
+        Pass* newest = passesOpen().back();
+        RenderTexture* owner = newest->owner;
+        log("%s: a begin whose script call failed before its end is closed", owner->describe().c_str());
+        owner->endPass(*newest);
     }
 }
 
+void RenderTexture::closePassesLeftOpen()
+{
+    while (!passesOpen().empty())
+    {
+        Pass* newest = passesOpen().back();
+        RenderTexture* owner = newest->owner;
+        log("%s: a begin without its end is closed before the frame is drawn", owner->describe().c_str());
+        owner->endPass(*newest);
+    }
+}
+
+RenderTexture::RenderTexture() = default;
+
 RenderTexture::~RenderTexture()
 {
-    std::erase(passesOpen(), this);
-    if (_afterVisitListener != nullptr)
+    // Queued commands hold the node, so only a pass begun outside any frame, and left, is open
+    // here: its commands go with it, and its queue and matrices leave the stacks.
+    for (const std::unique_ptr<Pass>& pass : _passes)
     {
-        _afterVisitDispatcher->removeEventListener(_afterVisitListener);
-        _afterVisitListener->release();
-        _afterVisitDispatcher->release();
+        if (pass->open)
+            leavePass(*pass);
     }
     StrongHolds::noteHeldOutsideChildren(_sprite, nullptr);
     if (_sprite != nullptr)
@@ -151,7 +218,8 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     _fullRect = _rtTextureRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
     _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
-    glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    GLint oldFramebuffer = 0;
+    glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &oldFramebuffer);
     const int textureWide = configuration->supportsNPOT() ? pw : ccNextPOT(pw);
     const int textureHigh = configuration->supportsNPOT() ? ph : ccNextPOT(ph);
     const size_t bytes = static_cast<size_t>(textureWide) * static_cast<size_t>(textureHigh) * 4;
@@ -206,7 +274,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     }
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRenderBuffer));
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFramebuffer));
     if (status != GL_FRAMEBUFFER_COMPLETE)
     {
         log("RenderTexture: the framebuffer is incomplete (0x%x)", status);
@@ -242,12 +310,25 @@ void RenderTexture::setSprite(Sprite* sprite)
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
 {
+    // The pass divides by the full rectangle and turns the products into pixels.
+    if (!std::isfinite(rtBegin.x) || !std::isfinite(rtBegin.y) || !isFinite(fullRect) || !isFinite(fullViewport) ||
+        !hasArea(fullRect) || !hasArea(fullViewport))
+    {
+        log("%s: a virtual viewport from (%g, %g), of (%g, %g, %g, %g) on (%g, %g, %g, %g), is refused (finite "
+            "numbers, both rectangles with area)",
+            describe().c_str(), static_cast<double>(rtBegin.x), static_cast<double>(rtBegin.y),
+            static_cast<double>(fullRect.origin.x), static_cast<double>(fullRect.origin.y),
+            static_cast<double>(fullRect.size.width), static_cast<double>(fullRect.size.height),
+            static_cast<double>(fullViewport.origin.x), static_cast<double>(fullViewport.origin.y),
+            static_cast<double>(fullViewport.size.width), static_cast<double>(fullViewport.size.height));
+        return;
+    }
     _rtTextureRect.origin = rtBegin;
     _fullRect = fullRect;
     _fullviewPort = fullViewport;
 }
 
-void RenderTexture::queue(CustomCommand& command, std::function<void()> work)
+void RenderTexture::queue(CustomCommand& command, float globalOrder, std::function<void()> work)
 {
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer == nullptr || renderer->isRendering())
@@ -255,7 +336,7 @@ void RenderTexture::queue(CustomCommand& command, std::function<void()> work)
         log("RenderTexture: commands cannot be queued while the frame is being drawn");
         return;
     }
-    command.init(_globalZOrder);
+    command.init(globalOrder);
     command.func = std::move(work);
     retain();
     autorelease();
@@ -275,50 +356,92 @@ void RenderTexture::adjustProjection()
     director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
 }
 
+std::string RenderTexture::describe() const
+{
+    const Size size = _texture != nullptr ? _texture->getContentSizeInPixels() : Size::ZERO;
+    const int width = truncateToInt(size.width);
+    const int height = truncateToInt(size.height);
+    if (getName().empty())
+        return StringUtils::format("RenderTexture (%d x %d)", width, height);
+    return StringUtils::format("RenderTexture \"%s\" (%d x %d)", getName().c_str(), width, height);
+}
+
+RenderTexture::Pass* RenderTexture::takePass()
+{
+    const uint64_t comingRender = Renderer::currentRenderPass() + 1;
+    for (const std::unique_ptr<Pass>& pass : _passes)
+    {
+        if (!pass->open && pass->queuedForRender != comingRender)
+        {
+            pass->queuedForRender = comingRender;
+            return pass.get();
+        }
+    }
+    if (_passes.size() >= kMostPassesAFrame)
+        return nullptr;
+    _passes.push_back(std::make_unique<Pass>());
+    Pass* pass = _passes.back().get();
+    pass->owner = this;
+    pass->queuedForRender = comingRender;
+    return pass;
+}
+
 void RenderTexture::begin()
 {
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    if (!isUsable() || renderer == nullptr || renderer->isRendering())
-    {
-        if (renderer != nullptr && renderer->isRendering())
-            log("RenderTexture: begin while the frame is being drawn is ignored");
-        return;
-    }
+    beginPass(nullptr);
+}
+
+RenderTexture::Pass* RenderTexture::beginPass(const ClearValues* clear)
+{
     Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    if (!isUsable() || renderer == nullptr)
+        return nullptr;
+    if (renderer->isRendering())
+    {
+        log("%s: a begin while the frame is being drawn is ignored", describe().c_str());
+        return nullptr;
+    }
+    if (passesOpen().size() >= kMostOpenPasses)
+    {
+        log("%s: a begin with %zu passes open is refused", describe().c_str(), passesOpen().size());
+        return nullptr;
+    }
+    Pass* pass = takePass();
+    if (pass == nullptr)
+    {
+        log("%s: a begin past %zu passes in one frame is refused", describe().c_str(), kMostPassesAFrame);
+        return nullptr;
+    }
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    pass->projection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    pass->projectionLevel = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _transformMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    pass->modelView = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    pass->modelViewLevel = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    pass->group.init(_globalZOrder);
+    renderer->addCommand(&pass->group);
+    renderer->pushGroup(pass->group.getRenderQueueID());
+    // First and last in the pass's own queue, whatever orders its content has.
+    queue(pass->beginCommand, -INFINITY, [this, pass] { onBegin(*pass); });
+    if (clear != nullptr)
+    {
+        pass->clear = *clear;
+        queue(pass->clearCommand, -INFINITY, [this, pass] { onClear(pass->clear); });
+    }
+    pass->open = true;
+    passesOpen().push_back(pass);
+
+    // Last, as it tells the projection's listeners, which may end the pass or begin others.
     if (!_keepMatrix)
     {
         director->setProjection(director->getProjection());
-        adjustProjection();
+        if (pass->open && director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) ==
+                              pass->projectionLevel)
+            adjustProjection();
     }
-
-    _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
-    renderer->pushGroup(_groupCommand.getRenderQueueID());
-    queue(_beginCommand, [this] { onBegin(); });
-    ++_openPasses;
-    passesOpen().push_back(this);
-
-    if (_afterVisitListener == nullptr)
-    {
-        _afterVisitDispatcher = director->getEventDispatcher();
-        _afterVisitDispatcher->retain();
-        _afterVisitListener = _afterVisitDispatcher->addCustomEventListener(
-            Director::EVENT_AFTER_VISIT, [this](EventCustom*) { closeOpenPasses(); });
-        _afterVisitListener->retain();
-    }
-}
-
-void RenderTexture::closeOpenPasses()
-{
-    while (_openPasses > 0)
-    {
-        log("RenderTexture: a begin without its end is closed before the frame is drawn");
-        end();
-    }
+    return pass;
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a)
@@ -340,53 +463,79 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
                                    GLbitfield flags)
 {
+    beginClearing({flags, Color4F(r, g, b, a), depthValue, stencilValue});
+}
+
+RenderTexture::Pass* RenderTexture::beginClearing(const ClearValues& clear)
+{
     if (!isUsable())
-        return;
-    setClearColor(Color4F(r, g, b, a));
-    setClearDepth(depthValue);
-    setClearStencil(stencilValue);
-    setClearFlags(flags);
-    const int before = _openPasses;
-    begin();
-    if (_openPasses > before)
-        queue(_beginWithClearCommand, [this] { onClear(); });
+        return nullptr;
+    setClearColor(clear.color);
+    setClearDepth(clear.depth);
+    setClearStencil(clear.stencil);
+    setClearFlags(clear.flags);
+    return beginPass(&clear);
 }
 
 void RenderTexture::end()
 {
-    if (_openPasses <= 0)
+    const auto newest = std::find_if(passesOpen().rbegin(), passesOpen().rend(),
+                                     [this](const Pass* pass) { return pass->owner == this; });
+    if (newest == passesOpen().rend())
     {
         if (isUsable())
-            log("RenderTexture: end without its begin is ignored");
+            log("%s: an end without its begin is ignored", describe().c_str());
         return;
     }
-    --_openPasses;
-    forgetNewestPassOf(this);
-    Director* director = Director::getInstance();
-    queue(_endCommand, [this] { onEnd(); });
-    if (Renderer* renderer = director->getRenderer())
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (renderer != nullptr && renderer->isRendering())
+    {
+        log("%s: an end while the frame is being drawn is ignored", describe().c_str());
+        return;
+    }
+    const auto later = static_cast<size_t>(newest - passesOpen().rbegin());
+    if (later > 0)
+        log("%s: its end crosses %zu pass%s begun after it, drawn on into %s own texture%s", describe().c_str(), later,
+            later == 1 ? "" : "es", later == 1 ? "its" : "their", later == 1 ? "" : "s");
+    endPass(**newest);
+}
+
+void RenderTexture::endPass(Pass& pass)
+{
+    if (Renderer* renderer = Director::getInstance()->getRenderer())
+    {
+        // Into the pass's own queue, last: the queue then closes where it opened, inside the
+        // queues of the passes around it, whichever ended first.
+        renderer->pushGroup(pass.group.getRenderQueueID());
+        queue(pass.endCommand, INFINITY, [this, &pass] { onEnd(pass); });
         renderer->popGroup();
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    }
+    leavePass(pass);
+}
+
+void RenderTexture::leavePass(Pass& pass)
+{
+    pass.open = false;
+    std::erase(passesOpen(), &pass);
+    Director* director = Director::getInstance();
+    if (Renderer* renderer = director->getRenderer())
+        renderer->leaveGroup(pass.group.getRenderQueueID());
+    dropStackLevel(director, MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, pass.projectionLevel);
+    dropStackLevel(director, MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, pass.modelViewLevel);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a)
 {
-    const int before = _openPasses;
-    beginWithClear(r, g, b, a);
-    if (_openPasses > before)
-        end();
+    if (Pass* pass = beginClearing({GL_COLOR_BUFFER_BIT, Color4F(r, g, b, a), 0.0f, 0}))
+        endPass(*pass);
 }
 
 void RenderTexture::clearDepth(float depthValue)
 {
     setClearDepth(depthValue);
-    const int before = _openPasses;
-    begin();
-    if (_openPasses == before)
-        return;
-    queue(_clearDepthCommand, [this] { onClearDepth(); });
-    end();
+    const ClearValues clear{GL_DEPTH_BUFFER_BIT, _clearColor, depthValue, _clearStencil};
+    if (Pass* pass = beginPass(&clear))
+        endPass(*pass);
 }
 
 void RenderTexture::clearStencil(int stencilValue)
@@ -409,13 +558,15 @@ void RenderTexture::clearCopyTexture()
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
 }
 
-void RenderTexture::onBegin()
+void RenderTexture::onBegin(Pass& pass)
 {
     Director* director = Director::getInstance();
-    _oldProjMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    _oldTransMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
+    glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &pass.returnFramebuffer);
+    glCalls.getIntegerv(GL_VIEWPORT, pass.returnViewport.data());
+    pass.returnProjection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    pass.returnModelView = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, pass.projection);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, pass.modelView);
     if (!_keepMatrix)
     {
         director->setProjection(director->getProjection());
@@ -426,59 +577,50 @@ void RenderTexture::onBegin()
     const float viewportHeight = _fullviewPort.size.height;
     const float x = viewportWidth / _fullRect.size.width * (_fullRect.origin.x - _rtTextureRect.origin.x);
     const float y = viewportHeight / _fullRect.size.height * (_fullRect.origin.y - _rtTextureRect.origin.y);
-    glViewport(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(viewportWidth),
-               static_cast<GLsizei>(viewportHeight));
+    glViewport(truncateToInt(x), truncateToInt(y), truncateToInt(viewportWidth), truncateToInt(viewportHeight));
 
-    glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
     clearCopyTexture();
 }
 
-void RenderTexture::onEnd()
+void RenderTexture::onEnd(const Pass& pass)
 {
     Director* director = Director::getInstance();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
-    director->setViewport();
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(pass.returnFramebuffer));
+    glViewport(pass.returnViewport[0], pass.returnViewport[1], pass.returnViewport[2], pass.returnViewport[3]);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, pass.returnProjection);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, pass.returnModelView);
 }
 
-void RenderTexture::onClear()
+void RenderTexture::onClear(const ClearValues& clear)
 {
+    if (clear.flags == 0)
+        return;
     GLfloat savedColor[4] = {0, 0, 0, 0};
     GLfloat savedDepth = 0.0f;
     GLint savedStencil = 0;
-    if ((_clearFlags & GL_COLOR_BUFFER_BIT) != 0)
+    if ((clear.flags & GL_COLOR_BUFFER_BIT) != 0)
     {
         glGetFloatv(GL_COLOR_CLEAR_VALUE, savedColor);
-        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+        glClearColor(clear.color.r, clear.color.g, clear.color.b, clear.color.a);
     }
-    if ((_clearFlags & GL_DEPTH_BUFFER_BIT) != 0)
+    if ((clear.flags & GL_DEPTH_BUFFER_BIT) != 0)
     {
         glGetFloatv(GL_DEPTH_CLEAR_VALUE, &savedDepth);
-        glClearDepthf(_clearDepth);
+        glClearDepthf(clear.depth);
     }
-    if ((_clearFlags & GL_STENCIL_BUFFER_BIT) != 0)
+    if ((clear.flags & GL_STENCIL_BUFFER_BIT) != 0)
     {
         glCalls.getIntegerv(GL_STENCIL_CLEAR_VALUE, &savedStencil);
-        glCalls.clearStencil(_clearStencil);
+        glCalls.clearStencil(clear.stencil);
     }
-    glClear(_clearFlags);
-    if ((_clearFlags & GL_COLOR_BUFFER_BIT) != 0)
+    glClear(clear.flags);
+    if ((clear.flags & GL_COLOR_BUFFER_BIT) != 0)
         glClearColor(savedColor[0], savedColor[1], savedColor[2], savedColor[3]);
-    if ((_clearFlags & GL_DEPTH_BUFFER_BIT) != 0)
+    if ((clear.flags & GL_DEPTH_BUFFER_BIT) != 0)
         glClearDepthf(savedDepth);
-    if ((_clearFlags & GL_STENCIL_BUFFER_BIT) != 0)
+    if ((clear.flags & GL_STENCIL_BUFFER_BIT) != 0)
         glCalls.clearStencil(savedStencil);
-}
-
-void RenderTexture::onClearDepth()
-{
-    GLfloat savedDepth = 0.0f;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &savedDepth);
-    glClearDepthf(_clearDepth);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepthf(savedDepth);
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
@@ -499,18 +641,19 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
     // A rehearsed frame leaves the texture as it is: a pass that keeps what it drew would draw twice.
     if (!_autoDraw || !isUsable() || renderer == nullptr || DrawRehearsal::inProgress())
         return;
-    const int before = _openPasses;
-    begin();
-    if (_openPasses == before)
+    const ClearValues clear{_clearFlags, _clearColor, _clearDepth, _clearStencil};
+    Pass* pass = beginPass(&clear);
+    if (pass == nullptr)
         return;
-    queue(_clearCommand, [this] { onClear(); });
     sortAllChildren();
     for (Node* child : _children)
     {
         if (child != _sprite)
             child->visit(renderer, transform, flags);
     }
-    end();
+    // A child's handler may have ended it; a pass stays taken until the frame is drawn.
+    if (pass->open)
+        endPass(*pass);
 }
 
 bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA)
@@ -536,7 +679,7 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format /*form
     _pendingSaves.remove_if([](const std::unique_ptr<PendingSave>& save) { return save->done; });
     _pendingSaves.push_back(std::make_unique<PendingSave>());
     PendingSave* save = _pendingSaves.back().get();
-    queue(save->command, [this, save, fullPath, isRGBA] {
+    queue(save->command, _globalZOrder, [this, save, fullPath, isRGBA] {
         onSaveToFile(fullPath, isRGBA);
         save->done = true;
     });

@@ -4,7 +4,6 @@
 #include "core/math/Rect.h"
 #include "platform/Image.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/GroupCommand.h"
 #include "renderer/Texture2D.h"
 
 #include <GLES2/gl2.h>
@@ -12,11 +11,11 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tesmo
 {
 
-class EventListenerCustom;
 class Sprite;
 
 // A node with an off-screen framebuffer whose colour attachment is a texture it shows through its
@@ -24,11 +23,18 @@ class Sprite;
 // runs from commands in the renderer's pass; the node stays alive until the pass that runs its
 // commands is over. Without a framebuffer (failed or never initialised) or without a sprite it
 // draws nothing and its passes, clears, reads and saves do nothing.
+//
+// Passes nest, of one texture or several, in whatever order a script ends them: each pass has its
+// own queue and commands, and its end returns to the framebuffer, viewport and matrices that were
+// current at its begin. An end that crosses passes begun after it (a:begin() b:begin() a:end())
+// is logged once, and those passes draw on into their own textures; an end without a begin is
+// logged and ignored. A pass still open after the scene's visit (and its listeners) or after the
+// frame's draw is closed there, logged, so that no pass outlives the frame it was begun in.
 class RenderTexture : public Node
 {
 public:
     // Without initWithWidthAndHeight it has no framebuffer and does nothing.
-    RenderTexture() = default;
+    RenderTexture();
 
     // Null (logged) for a side <= 0, a texture GL cannot make, or an incomplete framebuffer.
     static RenderTexture* create(int width, int height);
@@ -38,11 +44,12 @@ public:
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format);
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat);
 
+    // Refused (logged) while the frame is being drawn, and with kMostOpenPasses passes open.
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue);
-    // An `end` without its `begin` is ignored (logged).
+    // Ends the texture's newest open pass. An `end` without its `begin` is ignored (logged).
     virtual void end();
     // Passes begun and not yet ended, of every render texture.
     static size_t openPassCount();
@@ -50,6 +57,13 @@ public:
     // failed between a begin and its end would otherwise send the rest of the frame into the
     // texture.
     static void endPassesBegunSince(size_t count);
+    // Ends, newest first and logged, every pass still open: the Director's frame calls it after the
+    // scene's visit and after its draw.
+    static void closePassesLeftOpen();
+    // Passes open at once, over every render texture: each nests a queue in the one before.
+    static constexpr size_t kMostOpenPasses = 64;
+    // Passes one texture may queue for one frame.
+    static constexpr size_t kMostPassesAFrame = 1024;
     // "end" is a reserved word in Lua.
     void endToLua() { end(); }
     virtual void clearDepth(float depthValue);
@@ -66,6 +80,7 @@ public:
     bool saveToFile(const std::string& filename, Image::Format format, bool isRGBA = true);
 
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
+    // Refused (logged) unless every number is finite and both rectangles have area.
     void setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport);
     GLbitfield getClearFlags() const { return _clearFlags; }
     void setClearFlags(GLbitfield clearFlags) { _clearFlags = clearFlags; }
@@ -88,18 +103,34 @@ public:
 protected:
     ~RenderTexture() override;
 
-    void onBegin();
-    void onEnd();
-    void onClear();
-    void onClearDepth();
+    // What a clear queued with a begin sets, as it was asked.
+    struct ClearValues
+    {
+        GLbitfield flags = 0;
+        Color4F color;
+        float depth = 0.0f;
+        int stencil = 0;
+    };
+    struct Pass;
+
+    // The new open pass, its clear queued after its begin when one is given; null when refused.
+    Pass* beginPass(const ClearValues* clear);
+    // A pass that begins with that clear, the values kept as the texture's clear values.
+    Pass* beginClearing(const ClearValues& clear);
+    // Ends that open pass, wherever it lies among the open ones.
+    void endPass(Pass& pass);
+    void onBegin(Pass& pass);
+    void onEnd(const Pass& pass);
+    void onClear(const ClearValues& clear);
     void onSaveToFile(const std::string& fileName, bool isRGBA);
 
     bool isUsable() const { return _fbo != 0 && _sprite != nullptr && _texture != nullptr; }
     // Keeps the node alive until the frame's pass that runs the command is over.
-    void queue(CustomCommand& command, std::function<void()> work);
+    void queue(CustomCommand& command, float globalOrder, std::function<void()> work);
     void adjustProjection();
-    void closeOpenPasses();
     void clearCopyTexture();
+    // How log lines name the texture: its name, if it has one, and its size.
+    std::string describe() const;
 
     bool _keepMatrix = false;
     Rect _rtTextureRect;
@@ -107,7 +138,6 @@ protected:
     Rect _fullviewPort;
     GLuint _fbo = 0;
     GLuint _depthRenderBuffer = 0;
-    GLint _oldFBO = 0;
     Texture2D* _texture = nullptr;
     Texture2D* _textureCopy = nullptr;
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
@@ -117,24 +147,17 @@ protected:
     int _clearStencil = 0;
     bool _autoDraw = false;
     Sprite* _sprite = nullptr;
-    GroupCommand _groupCommand;
-    CustomCommand _beginWithClearCommand;
-    CustomCommand _clearDepthCommand;
-    CustomCommand _clearCommand;
-    CustomCommand _beginCommand;
-    CustomCommand _endCommand;
-    Mat4 _oldTransMatrix;
-    Mat4 _oldProjMatrix;
-    Mat4 _transformMatrix;
-    Mat4 _projectionMatrix;
 
 private:
-    // Passes begun and not yet ended; closed after the scene's visit when a caller forgot.
-    int _openPasses = 0;
-    // Held, with the dispatcher it was added to: a script may remove every listener or put
-    // another dispatcher in the Director's place meanwhile.
-    EventListenerCustom* _afterVisitListener = nullptr;
-    EventDispatcher* _afterVisitDispatcher = nullptr;
+    // Every pass open now, of whichever render texture, in the order they were begun.
+    static std::vector<Pass*>& passesOpen();
+    // A pass neither open nor queued for the coming frame, or a new one; null past kMostPassesAFrame.
+    Pass* takePass();
+    // Takes the pass off the open ones, the renderer's group stack and the Director's matrix stacks.
+    void leavePass(Pass& pass);
+
+    // Reused once the frame they were queued for is drawn.
+    std::vector<std::unique_ptr<Pass>> _passes;
     // One command per save, so that several saves in one frame each write their file; those
     // that ran are dropped at the next save.
     struct PendingSave

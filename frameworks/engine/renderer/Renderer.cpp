@@ -186,7 +186,7 @@ std::vector<Renderer*>& liveRenderers()
 Renderer::Renderer() : _groupCommandManager(new GroupCommandManager(this))
 {
     liveRenderers().push_back(this);
-    _commandGroupStack.push(DEFAULT_RENDER_QUEUE);
+    _commandGroupStack.push_back(DEFAULT_RENDER_QUEUE);
     _renderGroups.emplace_back();
     _visitingQueue.push_back(false);
     selectCurrentRenderQueue();
@@ -235,7 +235,7 @@ uint64_t Renderer::currentRenderPass()
 
 void Renderer::selectCurrentRenderQueue()
 {
-    const int queue = _commandGroupStack.top();
+    const int queue = _commandGroupStack.back();
     const bool known = queue >= 0 && static_cast<size_t>(queue) < _renderGroups.size();
     _currentRenderQueue = known ? &_renderGroups[static_cast<size_t>(queue)] : nullptr;
 }
@@ -293,7 +293,7 @@ void Renderer::pushGroup(int renderQueueID)
     // Pushed all the same, so that the caller's popGroup stays paired; its commands are dropped.
     if (renderQueueID < 0 || static_cast<size_t>(renderQueueID) >= _renderGroups.size())
         log("Renderer: there is no render queue %d; its commands are not drawn", renderQueueID);
-    _commandGroupStack.push(renderQueueID);
+    _commandGroupStack.push_back(renderQueueID);
     selectCurrentRenderQueue();
 }
 
@@ -309,8 +309,27 @@ void Renderer::popGroup()
         log("Renderer: popGroup without a pushGroup; the default queue stays");
         return;
     }
-    _commandGroupStack.pop();
+    _commandGroupStack.pop_back();
     selectCurrentRenderQueue();
+}
+
+void Renderer::leaveGroup(int renderQueueID)
+{
+    if (_isRendering)
+    {
+        refuseWhileRendering("leaveGroup");
+        return;
+    }
+    // The bottom entry, the default queue, stays.
+    for (size_t index = _commandGroupStack.size(); index-- > 1;)
+    {
+        if (_commandGroupStack[index] == renderQueueID)
+        {
+            _commandGroupStack.erase(_commandGroupStack.begin() + static_cast<std::ptrdiff_t>(index));
+            selectCurrentRenderQueue();
+            return;
+        }
+    }
 }
 
 int Renderer::createRenderQueue()

@@ -9,9 +9,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <stack>
 #include <sys/types.h>
 #include <unordered_set>
 #include <vector>
@@ -72,6 +70,10 @@ public:
     void pushGroup(int renderQueueID);
     // The default queue is never popped.
     void popGroup();
+    // Takes the newest entry of that queue off the group stack wherever it lies, the groups pushed
+    // after it staying on top: a render texture's pass ended across one begun after it. Nothing for
+    // a queue not on the stack, or the default one.
+    void leaveGroup(int renderQueueID);
     // A new empty queue; its index.
     int createRenderQueue();
 
@@ -178,7 +180,8 @@ protected:
     // new command would be dropped with them.
     void dropEntriesOfAFreedCommandAt(const RenderCommand* command);
 
-    std::stack<int, std::deque<int>> _commandGroupStack;
+    // The default queue at the bottom, the current one at the back.
+    std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
     // Points into _renderGroups: chosen again whenever the stack or the queues change.
     RenderQueue* _currentRenderQueue = nullptr;
