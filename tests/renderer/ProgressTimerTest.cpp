@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tesmo::test
@@ -24,19 +27,27 @@ namespace
 using Pixel = std::array<std::uint8_t, 4>;
 constexpr float kSide = 64.0f;
 
-Texture2D* redTexture()
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kGreen{0, 255, 0, 255};
+constexpr Pixel kBlack{0, 0, 0, 255};
+
+// A square texture of side x side texels, all of one opaque colour.
+Texture2D* solidTexture(int side, const Pixel& colour)
 {
-    std::vector<unsigned char> pixels(64 * 64 * 4, 0);
+    std::vector<unsigned char> pixels(static_cast<size_t>(side * side) * 4, 0);
     for (size_t i = 0; i < pixels.size(); i += 4)
-    {
-        pixels[i] = 0xFF;
-        pixels[i + 3] = 0xFF;
-    }
+        std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
     auto* texture = new Texture2D();
-    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 64,
-                          64, Size(kSide, kSide));
+    const auto length = static_cast<float>(side);
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, side,
+                          side, Size(length, length));
     texture->autorelease();
     return texture;
+}
+
+Texture2D* redTexture()
+{
+    return solidTexture(static_cast<int>(kSide), kRed);
 }
 
 // The vertex list as points of the sprite's unit square (the sprite is kSide wide and high).
@@ -72,7 +83,11 @@ protected:
     {
         Scene* scene = Scene::create();
         scene->addChild(node);
-        director->runWithScene(scene);
+        // Each call shows only this node, also when a test shows several in turn.
+        if (director->getRunningScene() == nullptr)
+            director->runWithScene(scene);
+        else
+            director->replaceScene(scene);
         pass();
         pass();
     }
@@ -203,8 +218,8 @@ TEST_F(ProgressTimerTest, RadialQuarterDrawsOnlyTheTopRightQuarter)
     timer->setPercentage(25.0f);
     show(timer);
 
-    const Pixel red{255, 0, 0, 255};
-    const Pixel black{0, 0, 0, 255};
+    const Pixel red = kRed;
+    const Pixel black = kBlack;
     EXPECT_EQ(HeadlessGL::readPixel(48, 48), red);
     EXPECT_EQ(HeadlessGL::readPixel(16, 48), black);
     EXPECT_EQ(HeadlessGL::readPixel(16, 16), black);
@@ -221,12 +236,94 @@ TEST_F(ProgressTimerTest, ReverseBarDrawsTwoStripsAroundTheGap)
     timer->setPercentage(50.0f);
     show(timer);
 
-    const Pixel red{255, 0, 0, 255};
-    const Pixel black{0, 0, 0, 255};
+    const Pixel red = kRed;
+    const Pixel black = kBlack;
     EXPECT_EQ(HeadlessGL::readPixel(4, 32), red);
     EXPECT_EQ(HeadlessGL::readPixel(32, 32), black);
     EXPECT_EQ(HeadlessGL::readPixel(60, 32), red);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
+}
+
+// A setter that changes the shape, called before or after the percentage, leaves the timer
+// drawing what all its settings give. The 100 x 100 red sprite is drawn from the view's origin, so
+// the shape is read back at pixels worked out from the unit square; each case's shape differs from
+// the one before its setter and from the one a swapped axis or sign would give.
+TEST_F(ProgressTimerTest, ASetterAfterThePercentageDrawsTheShapeOfAllTheSettings)
+{
+    using Type = ProgressTimer::Type;
+    struct Sample
+    {
+        int x;
+        int y;
+        Pixel colour;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(ProgressTimer*)> before;
+        float percentage;
+        std::function<void(ProgressTimer*)> setter;
+        std::vector<Sample> expected;
+    };
+    const auto radial = [](ProgressTimer*) {};
+    const auto horizontalBar = [](ProgressTimer* t) {
+        t->setType(Type::BAR);
+        t->setBarChangeRate(Vec2(1, 0));
+    };
+    const std::vector<Case> cases = {
+        {"bar from the left becomes the left half", radial, 50.0f,
+         [](ProgressTimer* t) {
+             t->setMidpoint(Vec2(0, 0.5f));
+             t->setBarChangeRate(Vec2(1, 0));
+             t->setType(Type::BAR);
+         },
+         {{25, 50, kRed}, {25, 90, kRed}, {25, 10, kRed}, {75, 50, kBlack}}},
+        {"radial quarter becomes the top-right quadrant", horizontalBar, 25.0f,
+         [](ProgressTimer* t) { t->setType(Type::RADIAL); },
+         {{75, 75, kRed}, {25, 75, kBlack}, {25, 25, kBlack}, {75, 25, kBlack}}},
+        {"reverse radial quarter is the top-left quadrant", radial, 25.0f,
+         [](ProgressTimer* t) { t->setReverseDirection(true); },
+         {{25, 75, kRed}, {75, 75, kBlack}, {25, 25, kBlack}, {75, 25, kBlack}}},
+        {"reverse bar keeps the outer quarters", horizontalBar, 50.0f,
+         [](ProgressTimer* t) { t->setReverseDirection(true); },
+         {{10, 50, kRed}, {50, 50, kBlack}, {90, 50, kRed}}},
+        {"radial quarter about (0.25, 0.5) is the top right from x = 25", radial, 25.0f,
+         [](ProgressTimer* t) { t->setMidpoint(Vec2(0.25f, 0.5f)); },
+         {{35, 75, kRed}, {75, 75, kRed}, {10, 75, kBlack}, {35, 25, kBlack}, {75, 35, kBlack}}},
+        {"bar from the left edge is the left half", horizontalBar, 50.0f,
+         [](ProgressTimer* t) { t->setMidpoint(Vec2(0, 0.5f)); },
+         {{10, 50, kRed}, {60, 50, kBlack}, {90, 50, kBlack}}},
+        {"bar from the corner growing along x only is the left half", [](ProgressTimer* t) {
+             t->setType(Type::BAR);
+             t->setMidpoint(Vec2(0, 0));
+         },
+         50.0f, [](ProgressTimer* t) { t->setBarChangeRate(Vec2(1, 0)); },
+         {{25, 25, kRed}, {25, 75, kRed}, {75, 25, kBlack}, {75, 75, kBlack}}},
+        {"a new sprite shows its own image", radial, 25.0f,
+         [](ProgressTimer* t) { t->setSprite(Sprite::createWithTexture(solidTexture(100, kGreen))); },
+         {{75, 75, kGreen}, {25, 75, kBlack}, {25, 25, kBlack}, {75, 25, kBlack}}},
+    };
+    for (const Case& testCase : cases)
+    {
+        for (const bool setterFirst : {true, false})
+        {
+            SCOPED_TRACE(std::string(testCase.name) + (setterFirst ? ", setter first" : ", setter after"));
+            ProgressTimer* timer = ProgressTimer::create(Sprite::createWithTexture(solidTexture(100, kRed)));
+            timer->setAnchorPoint(Vec2(0, 0));
+            testCase.before(timer);
+            if (setterFirst)
+                testCase.setter(timer);
+            timer->setPercentage(testCase.percentage);
+            if (!setterFirst)
+                testCase.setter(timer);
+            show(timer);
+            for (const Sample& sample : testCase.expected)
+            {
+                SCOPED_TRACE(::testing::Message() << "pixel " << sample.x << ", " << sample.y);
+                EXPECT_EQ(HeadlessGL::readPixel(sample.x, sample.y), sample.colour);
+            }
+        }
+    }
 }
 
 // A frame stored rotated in its texture: the left half of the 64 x 32 region is red, the right

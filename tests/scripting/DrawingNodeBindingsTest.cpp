@@ -140,6 +140,28 @@ TEST_F(DrawingNodeBindingsTest, ProgressTimerAndMotionStreakFromScripts)
                                    "tostring(streak:isFastMode())"));
 }
 
+// A script that turns the direction after setting the percentage sees the mirrored sweep at once:
+// a 100 x 100 red timer at the origin, a quarter counter-clockwise from 12 o'clock, fills only the
+// top-left quadrant.
+TEST_F(DrawingNodeBindingsTest, AScriptTurningATimerAfterItsPercentageSeesTheNewSweep)
+{
+    director->setProjection(Director::Projection::_2D);
+    run("local sprite = cc.Sprite:create() "
+        "sprite:setTextureRect({x = 0, y = 0, width = 100, height = 100}) "
+        "sprite:setColor({r = 255, g = 0, b = 0}) "
+        "local timer = cc.ProgressTimer:create(sprite) "
+        "timer:setAnchorPoint({x = 0, y = 0}) scene:addChild(timer) "
+        "timer:setPercentage(25) timer:setReverseDirection(true)");
+    pass();
+    pass();
+    const std::array<std::uint8_t, 4> red{255, 0, 0, 255};
+    const std::array<std::uint8_t, 4> black{0, 0, 0, 255};
+    EXPECT_EQ(HeadlessGL::readPixel(25, 75), red);
+    EXPECT_EQ(HeadlessGL::readPixel(75, 75), black);
+    EXPECT_EQ(HeadlessGL::readPixel(25, 25), black);
+    EXPECT_EQ(HeadlessGL::readPixel(75, 25), black);
+}
+
 // A script's clipping node starts at threshold 1, not inverted, with the stencil it gave, by either
 // form of create.
 TEST_F(DrawingNodeBindingsTest, AClippingNodeFromEitherCreateStartsAtThresholdOneUninverted)

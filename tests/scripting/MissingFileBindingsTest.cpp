@@ -67,6 +67,8 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
         {"cc.Label:createWithBMFont('gone.fnt', 'x')", "BMFontConfiguration: the file \"gone.fnt\" is missing\n"},
         {"cc.SpriteFrameCache:getInstance():addSpriteFrames('gone.plist')",
          "SpriteFrameCache: the file \"gone.plist\" is missing\n"},
+        {"cc.ParticleSystemQuad:create('gone-particles.plist')",
+         "ParticleSystem: the file \"gone-particles.plist\" is missing\n"},
         {"cc.TMXTiledMap:create('gone.tmx')", "TMXMapInfo: the file \"gone.tmx\" is missing\n"},
         {"cc.TMXTiledMap:create('tiled.tmx')", "TMXMapInfo, a tileset of \"" + (_root / "tiled.tmx") +
                                                    "\": the file \"" + (_root / "gone.tsx") + "\" is missing\n"},

@@ -72,6 +72,21 @@ TEST_F(ParticleBindingsTest, QuadSystemsComeFromFilesTablesOrDefaults)
     endFrame();
 }
 
+// A list that is there but holds nothing usable is named once however often a script asks for it.
+TEST_F(ParticleBindingsTest, AnEmptyListIsNamedOnceAcrossAttempts)
+{
+    std::ofstream(folder / "hollow.plist").put('\n');
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ("0", eval("local made = 0 "
+                        "for frame = 1, 3 do "
+                        "  if cc.ParticleSystemQuad:create('hollow.plist') ~= nil then made = made + 1 end "
+                        "end "
+                        "return made"));
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logged, "tesmo: ParticleSystem: the file \"hollow.plist\" is refused: it is unreadable or empty\n");
+    endFrame();
+}
+
 TEST_F(ParticleBindingsTest, PresetsTakeACountAndReachTheirBaseChain)
 {
     EXPECT_EQ("50", eval("return cc.ParticleSun:createWithTotalParticles(50):getTotalParticles()"));

@@ -6,6 +6,7 @@
 #include "effects/ParticleNumbers.h"
 #include "effects/ParticleTextureLoader.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
@@ -153,7 +154,8 @@ bool ParticleSystem::initWithListDictionary(ValueMap& dictionary, const std::str
     _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (dictionary.empty())
     {
-        log("ParticleSystem: \"%s\" is missing, unreadable or empty", plistFile.c_str());
+        if (!MissingFileLog::reportIfMissing(plistFile, "ParticleSystem"))
+            MissingFileLog::reportRefused(plistFile, "ParticleSystem", "it is unreadable or empty");
         return false;
     }
     const size_t slash = plistFile.rfind('/');

@@ -62,7 +62,7 @@ public:
     // 16-bit indices address this many quads, so no system holds more particles.
     static constexpr int kMaxParticles = 16384;
 
-    // Null, with a log line, for a list that is missing, unreadable or empty.
+    // Null for a list that is missing, unreadable or empty; the log names each such list once.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithTotalParticles(int numberOfParticles);
 

@@ -21,7 +21,7 @@ class ParticleSystemQuad : public ParticleSystem
 {
 public:
     static ParticleSystemQuad* create();
-    // Null, with a log line, for a list that is missing, unreadable or empty.
+    // Null for a list that is missing, unreadable or empty; the log names each such list once.
     static ParticleSystemQuad* create(const std::string& filename);
     static ParticleSystemQuad* create(ValueMap& dictionary);
     // As create(filename) for the list filename names, already read into dictionary.

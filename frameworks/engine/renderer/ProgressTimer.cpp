@@ -70,6 +70,13 @@ void ProgressTimer::setPercentage(float percentage)
 void ProgressTimer::setMidpoint(const Vec2& midpoint)
 {
     _midpoint = Vec2(std::clamp(midpoint.x, 0.0f, 1.0f), std::clamp(midpoint.y, 0.0f, 1.0f));
+    markShapeStale();
+}
+
+void ProgressTimer::setBarChangeRate(const Vec2& barChangeRate)
+{
+    _barChangeRate = barChangeRate;
+    markShapeStale();
 }
 
 void ProgressTimer::setSprite(Sprite* sprite)
@@ -81,6 +88,7 @@ void ProgressTimer::setSprite(Sprite* sprite)
         return;
     setContentSize(sprite != nullptr ? sprite->getContentSize() : Size::ZERO);
     discardVertexData();
+    markShapeStale();
 }
 
 void ProgressTimer::setType(Type type)
@@ -89,6 +97,7 @@ void ProgressTimer::setType(Type type)
         return;
     discardVertexData();
     _type = type;
+    markShapeStale();
 }
 
 void ProgressTimer::setReverseDirection(bool reverse)
@@ -98,6 +107,7 @@ void ProgressTimer::setReverseDirection(bool reverse)
     _reverseDirection = reverse;
     // The corner walk and the bar's strips depend on the direction.
     discardVertexData();
+    markShapeStale();
 }
 
 void ProgressTimer::setReverseProgress(bool reverse)
@@ -141,6 +151,11 @@ void ProgressTimer::discardVertexData()
     std::free(_vertexData);
     _vertexData = nullptr;
     _vertexDataCount = 0;
+}
+
+void ProgressTimer::markShapeStale()
+{
+    _shapeStale = true;
 }
 
 bool ProgressTimer::allocateVertexData(int count)
@@ -198,6 +213,11 @@ void ProgressTimer::updateColor()
 
 void ProgressTimer::updateProgress()
 {
+    if (_shapeStale)
+    {
+        discardVertexData();
+        _shapeStale = false;
+    }
     if (_type == Type::BAR)
         updateBar();
     else
@@ -335,6 +355,8 @@ void ProgressTimer::updateBar()
 
 void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
+    if (_shapeStale)
+        updateProgress();
     if (renderer == nullptr || _vertexData == nullptr || _sprite == nullptr)
         return;
     _customCommand.init(_globalZOrder);

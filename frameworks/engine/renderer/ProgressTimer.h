@@ -11,8 +11,8 @@ class Sprite;
 
 // Shows part of a sprite's image by a percentage: a pie sweeping around a midpoint (radial)
 // or a rectangle growing from a midpoint (bar). It reads the sprite's quad and draws its own
-// vertex list, which is rebuilt lazily: changing the sprite, type or direction discards it and
-// the next percentage change builds it again.
+// vertex list. Any setter that changes the shape marks the list stale; the next percentage change
+// or draw rebuilds it, so a timer always draws what all its current settings give.
 class ProgressTimer : public Node
 {
 public:
@@ -37,10 +37,10 @@ public:
     bool isReverseDirection() const { return _reverseDirection; }
     void setReverseDirection(bool reverse);
     void setReverseProgress(bool reverse);
-    // Each coordinate clamped to 0..1; the shape follows at the next percentage change.
+    // Each coordinate clamped to 0..1.
     void setMidpoint(const Vec2& midpoint);
     Vec2 getMidpoint() const { return _midpoint; }
-    void setBarChangeRate(const Vec2& barChangeRate) { _barChangeRate = barChangeRate; }
+    void setBarChangeRate(const Vec2& barChangeRate);
     Vec2 getBarChangeRate() const { return _barChangeRate; }
 
     void setAnchorPoint(const Vec2& anchorPoint) override;
@@ -69,6 +69,7 @@ protected:
     Vec2 vertexFromAlphaPoint(const Vec2& alpha) const;
     Vec2 boundaryTexCoord(int index) const;
     void discardVertexData();
+    void markShapeStale();
     bool allocateVertexData(int count);
     void setVertexFromAlphaPoint(int index, const Vec2& alpha);
 
@@ -81,6 +82,9 @@ protected:
     V2F_C4B_T2F* _vertexData = nullptr;
     CustomCommand _customCommand;
     bool _reverseDirection = false;
+    // Set by the setters that change the shape: a radial update rewrites only the hit vertex
+    // while the corner count stays, so the whole list has to be rebuilt.
+    bool _shapeStale = false;
 };
 
 } // namespace tesmo
