@@ -96,6 +96,23 @@ protected:
     // One frame's queue of main-thread work.
     void runMainThread() { director->getScheduler()->update(0.0f); }
 
+    // Runs the scene for two frames of a clock that steps 1/60 s a frame, so it is the running one.
+    void runTwoFrames(Scene* scene)
+    {
+        director->setClock(
+            [microseconds = 1000000LL](timeval* now) mutable
+            {
+                now->tv_sec = static_cast<time_t>(microseconds / 1000000);
+                now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+                microseconds += 16667;
+                return true;
+            });
+        director->runWithScene(scene);
+        director->mainLoop();
+        director->mainLoop();
+        director->setClock({});
+    }
+
     Console* console = nullptr;
     std::unique_ptr<ConsoleLoopbackClient> client;
     std::vector<RecordedTouch> touches;
@@ -278,24 +295,12 @@ TEST_F(ConsoleCommandsTest, SceneGraphShowsEveryNodeOnALineOfItsOwn)
     node->init();
     node->autorelease();
     scene->addChild(node);
-    long long microseconds = 1000000;
-    director->setClock(
-        [&microseconds](timeval* now)
-        {
-            now->tv_sec = static_cast<time_t>(microseconds / 1000000);
-            now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
-            microseconds += 16667;
-            return true;
-        });
-    director->runWithScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    runTwoFrames(scene);
 
     EXPECT_EQ(kConsolePrompt, command("scenegraph"));
     runMainThread();
     EXPECT_EQ("\n " + scene->getDescription() + "\n- <x?tesmo: forged??[2J>\nTotal Nodes: 2\n" + kConsolePrompt,
               client->readReply());
-    director->setClock({});
 }
 
 TEST_F(ConsoleCommandsTest, SceneGraphListsTheRunningSceneDepthFirst)
@@ -314,18 +319,7 @@ TEST_F(ConsoleCommandsTest, SceneGraphListsTheRunningSceneDepthFirst)
     parent->addChild(child);
     scene->addChild(parent);
     scene->addChild(sibling);
-    long long microseconds = 1000000;
-    director->setClock(
-        [&microseconds](timeval* now)
-        {
-            now->tv_sec = static_cast<time_t>(microseconds / 1000000);
-            now->tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
-            microseconds += 16667;
-            return true;
-        });
-    director->runWithScene(scene);
-    director->mainLoop();
-    director->mainLoop();
+    runTwoFrames(scene);
     ASSERT_EQ(scene, director->getRunningScene());
 
     EXPECT_EQ(kConsolePrompt, command("scenegraph"));
@@ -334,7 +328,6 @@ TEST_F(ConsoleCommandsTest, SceneGraphListsTheRunningSceneDepthFirst)
                                  "\n-- " + child->getDescription() + "\n- " + sibling->getDescription() +
                                  "\nTotal Nodes: 4\n" + kConsolePrompt;
     EXPECT_EQ(expected, client->readReply());
-    director->setClock({});
 }
 
 TEST_F(ConsoleCommandsTest, ConfigTextureAndVersionReports)
