@@ -324,7 +324,8 @@ public:
 
     // ---- an armature export read at launch, its armature asked for by name only: one bone more
     // per version, the first at (10, -5) per version ----
-    Files knightFiles(int version) const
+    Files knightFiles(int version) const { return {{"studio/knight.ExportJson", knightExport("knight", version)}}; }
+    static std::string knightExport(const std::string& name, int version)
     {
         using EN = ExportNode;
         std::vector<ExportNode> bones;
@@ -332,11 +333,9 @@ public:
             bones.push_back(EN::object("", {EN::string("name", "b" + std::to_string(bone)), EN::string("parent", ""),
                                             EN::number("x", std::to_string(10 * version)),
                                             EN::number("y", std::to_string(-5 * version))}));
-        return {{"studio/knight.ExportJson",
-                 jsonOf(EN::object("", {EN::array("armature_data",
-                                                  {EN::object("", {EN::string("name", "knight"),
-                                                                   EN::number("version", "0.5"),
-                                                                   EN::array("bone_data", bones)})})}))}};
+        return jsonOf(EN::object("", {EN::array("armature_data", {EN::object("", {EN::string("name", name),
+                                                                                 EN::number("version", "0.5"),
+                                                                                 EN::array("bone_data", bones)})})}));
     }
     void loadKnight()
     {
@@ -466,6 +465,19 @@ TEST_F(UpdatedFilesTest, ASheetFollowsEachOfItsFilesPutInFrontAlone)
         ASSERT_NO_FATAL_FAILURE(update(++version, {each.update}));
         EXPECT_EQ(frameSpriteShown(makeFrameSprite()), each.shown);
     }
+}
+
+TEST_F(UpdatedFilesTest, AnArmatureTheUpdateRemovedCanNoLongerBeMade)
+{
+    install(knightFiles(1));
+    loadKnight();
+    Ref* shown = makeKnight();
+    ASSERT_EQ(knightShown(shown), knightExpected(1));
+    update(2, {{"studio/knight.ExportJson", knightExport("squire", 2)}});
+    EXPECT_EQ(studio::Armature::create("knight"), nullptr);
+    EXPECT_EQ(studio::ArmatureDataManager::getInstance()->getArmatureData("knight"), nullptr);
+    EXPECT_NE(studio::Armature::create("squire"), nullptr);
+    EXPECT_EQ(knightShown(shown), knightExpected(1)) << "an armature shown keeps its data";
 }
 
 TEST_F(UpdatedFilesTest, NoNewVersionAndAFailedUpdateChangeNothingMade)
