@@ -201,10 +201,7 @@ void ArmatureDataManager::addSpriteFrameFromFile(const std::string& plistPath, c
 {
     {
         std::lock_guard<std::mutex> lock(registryMutex());
-        std::vector<std::string>& plists = relativeDataFor(configFilePath).plistFiles;
-        // A file read again lists its sheets again.
-        if (std::find(plists.begin(), plists.end(), plistPath) == plists.end())
-            plists.push_back(plistPath);
+        relativeDataFor(configFilePath).plistFiles.push_back(plistPath);
     }
     SpriteFrameCacheHelper::getInstance()->addSpriteFrameFromFile(plistPath, imagePath);
 }
