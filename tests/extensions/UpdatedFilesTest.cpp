@@ -480,6 +480,18 @@ TEST_F(UpdatedFilesTest, AnArmatureTheUpdateRemovedCanNoLongerBeMade)
     EXPECT_EQ(knightShown(shown), knightExpected(1)) << "an armature shown keeps its data";
 }
 
+// Unloaded by the name it was loaded by, after the update put a new file of that name in front.
+TEST_F(UpdatedFilesTest, AnExportUnloadedAfterAnUpdateStaysUnloaded)
+{
+    install(knightFiles(1));
+    loadKnight();
+    update(2, knightFiles(2));
+    studio::ArmatureDataManager::getInstance()->removeArmatureFileInfo("studio/knight.ExportJson");
+    EXPECT_EQ(studio::Armature::create("knight"), nullptr);
+    loadKnight();
+    EXPECT_EQ(knightShown(makeKnight()), knightExpected(2));
+}
+
 TEST_F(UpdatedFilesTest, NoNewVersionAndAFailedUpdateChangeNothingMade)
 {
     install(pictureFiles(1));
