@@ -11,6 +11,9 @@
 #include "3d/Sprite3D.h"
 #include "editor-support/studio/ArmatureExports.h"
 #include "editor-support/studio/armature/AnimationData.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/BoneData.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
@@ -319,6 +322,42 @@ public:
     }
     std::string movementCount(int version) const { return std::to_string(version); }
 
+    // ---- an armature export read at launch, its armature asked for by name only: one bone more
+    // per version, the first at (10, -5) per version ----
+    Files knightFiles(int version) const { return {{"studio/knight.ExportJson", knightExport("knight", version)}}; }
+    static std::string knightExport(const std::string& name, int version)
+    {
+        using EN = ExportNode;
+        std::vector<ExportNode> bones;
+        for (int bone = 1; bone <= version + 1; ++bone)
+            bones.push_back(EN::object("", {EN::string("name", "b" + std::to_string(bone)), EN::string("parent", ""),
+                                            EN::number("x", std::to_string(10 * version)),
+                                            EN::number("y", std::to_string(-5 * version))}));
+        return jsonOf(EN::object("", {EN::array("armature_data", {EN::object("", {EN::string("name", name),
+                                                                                 EN::number("version", "0.5"),
+                                                                                 EN::array("bone_data", bones)})})}));
+    }
+    void loadKnight()
+    {
+        studio::ArmatureDataManager::getInstance()->addArmatureFileInfo("studio/knight.ExportJson");
+    }
+    Ref* makeKnight() { return hold(studio::Armature::create("knight")); }
+    std::string knightShown(Ref* made) const
+    {
+        const auto* armature = static_cast<studio::Armature*>(made);
+        const studio::Bone* first = armature != nullptr ? armature->getBone("b1") : nullptr;
+        const studio::BoneData* data = first != nullptr ? first->getBoneData() : nullptr;
+        if (data == nullptr)
+            return "none";
+        return std::to_string(armature->getBoneDic().size()) + " bones, b1 at " + width(data->x) + "," +
+               width(data->y);
+    }
+    std::string knightExpected(int version) const
+    {
+        return std::to_string(version + 1) + " bones, b1 at " + std::to_string(10 * version) + "," +
+               std::to_string(-5 * version);
+    }
+
     fs::path game;
     std::vector<std::string> fonts;
     extension::AssetsManager* manager = nullptr;
@@ -341,6 +380,8 @@ const UpdatedFilesTest::Kind kKinds[] = {
     {"ObjModelAndMaterialLibrary", &U::objFiles, &U::makeObjModel, &U::objTexture, &U::objTextureWidth},
     {"Timeline", &U::timelineFiles, &U::makeAction, &U::duration, &U::timelineDuration},
     {"ArmatureExport", &U::armatureFiles, &U::makeArmatureData, &U::movements, &U::movementCount},
+    {"ArmatureExportReadAtLaunch", &U::knightFiles, &U::makeKnight, &U::knightShown, &U::knightExpected,
+     &U::loadKnight},
 };
 
 class EveryUpdatedFile : public UpdatedFilesTest, public ::testing::WithParamInterface<UpdatedFilesTest::Kind>
@@ -424,6 +465,31 @@ TEST_F(UpdatedFilesTest, ASheetFollowsEachOfItsFilesPutInFrontAlone)
         ASSERT_NO_FATAL_FAILURE(update(++version, {each.update}));
         EXPECT_EQ(frameSpriteShown(makeFrameSprite()), each.shown);
     }
+}
+
+TEST_F(UpdatedFilesTest, AnArmatureTheUpdateRemovedCanNoLongerBeMade)
+{
+    install(knightFiles(1));
+    loadKnight();
+    Ref* shown = makeKnight();
+    ASSERT_EQ(knightShown(shown), knightExpected(1));
+    update(2, {{"studio/knight.ExportJson", knightExport("squire", 2)}});
+    EXPECT_EQ(studio::Armature::create("knight"), nullptr);
+    EXPECT_EQ(studio::ArmatureDataManager::getInstance()->getArmatureData("knight"), nullptr);
+    EXPECT_NE(studio::Armature::create("squire"), nullptr);
+    EXPECT_EQ(knightShown(shown), knightExpected(1)) << "an armature shown keeps its data";
+}
+
+// Unloaded by the name it was loaded by, after the update put a new file of that name in front.
+TEST_F(UpdatedFilesTest, AnExportUnloadedAfterAnUpdateStaysUnloaded)
+{
+    install(knightFiles(1));
+    loadKnight();
+    update(2, knightFiles(2));
+    studio::ArmatureDataManager::getInstance()->removeArmatureFileInfo("studio/knight.ExportJson");
+    EXPECT_EQ(studio::Armature::create("knight"), nullptr);
+    loadKnight();
+    EXPECT_EQ(knightShown(makeKnight()), knightExpected(2));
 }
 
 TEST_F(UpdatedFilesTest, NoNewVersionAndAFailedUpdateChangeNothingMade)

@@ -4,6 +4,7 @@
 #include "editor-support/studio/armature/SpriteFrameCacheHelper.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace studio
@@ -150,18 +151,21 @@ void ArmatureDataManager::addTextureData(const std::string& id, TextureData* tex
     storeEntry(_textureDatas, relativeDataFor(configFilePath).textures, id, textureData);
 }
 
-ArmatureData* ArmatureDataManager::getArmatureData(const std::string& id) const
+ArmatureData* ArmatureDataManager::getArmatureData(const std::string& id)
 {
+    DataReaderHelper::readChangedFilesAgain();
     return _armatureDatas.at(id);
 }
 
-AnimationData* ArmatureDataManager::getAnimationData(const std::string& id) const
+AnimationData* ArmatureDataManager::getAnimationData(const std::string& id)
 {
+    DataReaderHelper::readChangedFilesAgain();
     return _animationDatas.at(id);
 }
 
-TextureData* ArmatureDataManager::getTextureData(const std::string& id) const
+TextureData* ArmatureDataManager::getTextureData(const std::string& id)
 {
+    DataReaderHelper::readChangedFilesAgain();
     return _textureDatas.at(id);
 }
 
@@ -236,13 +240,13 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath,
     addSpriteFrameFromFile(plistPath, imagePath, configFilePath);
 }
 
-void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePath)
+RelativeData ArmatureDataManager::forgetDataOf(const std::string& key)
 {
     RelativeData record;
     {
         DeferredReleases releases;
         std::lock_guard<std::mutex> lock(registryMutex());
-        auto it = _relativeDatas.find(DataReaderHelper::configKey(configFilePath));
+        auto it = _relativeDatas.find(key);
         if (it != _relativeDatas.end())
         {
             record = std::move(it->second);
@@ -264,6 +268,34 @@ void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePa
             _textureDatas.erase(name);
         }
     }
+    return record;
+}
+
+void ArmatureDataManager::readExportAgain(const std::string& key, const std::string& configFilePath,
+                                          bool autoLoadSheets)
+{
+    // Names the file no longer has go; armatures made from the old data hold it.
+    const RelativeData old = forgetDataOf(key);
+    const bool autoLoad = _autoLoadSpriteFile;
+    _autoLoadSpriteFile = autoLoadSheets;
+    addRelativeData(configFilePath);
+    DataReaderHelper::getInstance()->addDataFromFile(configFilePath);
+    _autoLoadSpriteFile = autoLoad;
+    // Its sheets stay loaded (the sprite-frame cache reads changed ones again) and are unloaded with it.
+    std::lock_guard<std::mutex> lock(registryMutex());
+    std::vector<std::string>& plists = relativeDataFor(configFilePath).plistFiles;
+    for (const std::string& plist : old.plistFiles)
+    {
+        if (std::find(plists.begin(), plists.end(), plist) == plists.end())
+            plists.push_back(plist);
+    }
+}
+
+void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePath)
+{
+    // Where the name leads after an update.
+    DataReaderHelper::readChangedFilesAgain();
+    const RelativeData record = forgetDataOf(DataReaderHelper::configKey(configFilePath));
     for (const std::string& plist : record.plistFiles)
         tesmo::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
     DataReaderHelper::getInstance()->removeConfigFile(configFilePath);

@@ -38,10 +38,11 @@ public:
     void addArmatureData(const std::string& id, ArmatureData* armatureData, const std::string& configFilePath = "");
     void addAnimationData(const std::string& id, AnimationData* animationData, const std::string& configFilePath = "");
     void addTextureData(const std::string& id, TextureData* textureData, const std::string& configFilePath = "");
-    // Null for a name not stored.
-    ArmatureData* getArmatureData(const std::string& id) const;
-    AnimationData* getAnimationData(const std::string& id) const;
-    TextureData* getTextureData(const std::string& id) const;
+    // Null for a name not stored. The first look after FileUtils::purgeCachedEntries reads the
+    // export files that changed again (DataReaderHelper::readChangedFilesAgain).
+    ArmatureData* getArmatureData(const std::string& id);
+    AnimationData* getAnimationData(const std::string& id);
+    TextureData* getTextureData(const std::string& id);
     // Each erases the entry (released); the file records stay as they are.
     void removeArmatureData(const std::string& id);
     void removeAnimationData(const std::string& id);
@@ -66,6 +67,9 @@ public:
                                   tesmo::ScheduleSelector selector);
     // Unloads what the file brought (data and sheets) and lets it be loaded again.
     virtual void removeArmatureFileInfo(const std::string& configFilePath);
+    // Replaces what the file loaded under key brought by what it now holds, read now from where
+    // its name leads; its sheets stay. For DataReaderHelper::readChangedFilesAgain.
+    void readExportAgain(const std::string& key, const std::string& configFilePath, bool autoLoadSheets);
 
     // Records the sheet under the config file and loads it.
     void addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath,
@@ -89,6 +93,8 @@ protected:
 
 private:
     RelativeData& relativeDataFor(const std::string& configFilePath);
+    // Erases the record under key and the data it names (released); returns the record.
+    RelativeData forgetDataOf(const std::string& key);
 
     tesmo::Map<std::string, ArmatureData*> _armatureDatas;
     tesmo::Map<std::string, AnimationData*> _animationDatas;

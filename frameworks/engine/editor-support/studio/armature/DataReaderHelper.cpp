@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace studio
@@ -28,13 +29,31 @@ namespace
 DataReaderHelper* s_dataReaderHelper = nullptr;
 // Files loaded or queued, by their keys (DataReaderHelper::configKey); main thread only.
 std::vector<std::string> s_configFileList;
-// The loaded files as they were when first read: one changed since is read again.
+// The loaded files as they were when first read, by the names they were asked by: one changed
+// since, or whose name now leads to another file, is read again at the next look.
 tesmo::FileStampedEntries s_configFileStamps;
 
-void noteConfigFile(const std::string& key)
+// How a loaded file was asked for, so that it can be read again the same way.
+struct AskedConfigFile
 {
+    std::string name;
+    bool autoLoadSheets = false;
+};
+std::unordered_map<std::string, AskedConfigFile> s_askedConfigFiles;
+
+bool managerAutoLoadsSheets()
+{
+    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    return manager != nullptr && manager->isAutoLoadSpriteFile();
+}
+
+void noteConfigFile(const std::string& filePath)
+{
+    const std::string key = DataReaderHelper::configKey(filePath);
     s_configFileList.push_back(key);
-    s_configFileStamps.stamp(key, {key});
+    // Stamped before it is read: a file written while it is read is read again.
+    s_configFileStamps.stampAsRead(key, {tesmo::FileStampedEntries::File::asked(filePath)});
+    s_askedConfigFiles[key] = {filePath, managerAutoLoadsSheets()};
 }
 
 std::string baseFilePathOf(const std::string& filePath)
@@ -100,9 +119,12 @@ std::string textUpToNul(const std::string& content)
 
 void forgetConfigFile(const std::string& filePath)
 {
-    auto it = std::find(s_configFileList.rbegin(), s_configFileList.rend(), DataReaderHelper::configKey(filePath));
+    const std::string key = DataReaderHelper::configKey(filePath);
+    auto it = std::find(s_configFileList.rbegin(), s_configFileList.rend(), key);
     if (it != s_configFileList.rend())
         s_configFileList.erase(std::next(it).base());
+    s_configFileStamps.forget(key);
+    s_askedConfigFiles.erase(key);
 }
 
 // A file that gave no bytes is not taken as loaded, so that loading it again reads it.
@@ -163,6 +185,7 @@ void DataReaderHelper::purge()
 {
     s_configFileList.clear();
     s_configFileStamps.clear();
+    s_askedConfigFiles.clear();
     DataReaderHelper* helper = s_dataReaderHelper;
     s_dataReaderHelper = nullptr;
     if (helper == nullptr)
@@ -184,12 +207,24 @@ std::string DataReaderHelper::configKey(const std::string& filePath)
     return tesmo::FileUtils::getInstance()->fullPathForFilename(filePath);
 }
 
+void DataReaderHelper::readChangedFilesAgain()
+{
+    for (const std::string& key : s_configFileStamps.takeChanged())
+    {
+        const auto asked = s_askedConfigFiles.find(key);
+        if (asked == s_askedConfigFiles.end())
+            continue;
+        const AskedConfigFile file = std::move(asked->second);
+        s_askedConfigFiles.erase(asked);
+        std::erase(s_configFileList, key);
+        if (ArmatureDataManager* manager = ArmatureDataManager::getInstance())
+            manager->readExportAgain(key, file.name, file.autoLoadSheets);
+    }
+}
+
 bool DataReaderHelper::isConfigFileLoaded(const std::string& filePath)
 {
-    // Armatures built from a changed file keep the data they hold; reading it again replaces
-    // the registry's entries.
-    for (const std::string& changed : s_configFileStamps.takeChanged())
-        std::erase(s_configFileList, changed);
+    readChangedFilesAgain();
     return std::find(s_configFileList.begin(), s_configFileList.end(), configKey(filePath)) !=
            s_configFileList.end();
 }
@@ -198,7 +233,7 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
 {
     if (isConfigFileLoaded(filePath))
         return;
-    noteConfigFile(configKey(filePath));
+    noteConfigFile(filePath);
 
     const int configType = configTypeOf(filePath);
     if (configType < 0)
@@ -239,7 +274,7 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
         }
         return;
     }
-    noteConfigFile(configKey(filePath));
+    noteConfigFile(filePath);
 
     if (_loadingThread == nullptr)
         startLoaderThread();
@@ -255,8 +290,7 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
     request->baseFilePath = baseFilePathOf(filePath);
     request->target = target;
     request->selector = selector;
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
-    request->autoLoadSpriteFile = manager != nullptr && manager->isAutoLoadSpriteFile();
+    request->autoLoadSpriteFile = managerAutoLoadsSheets();
     request->imagePath = imagePath;
     request->plistPath = plistPath;
     request->fileContent = readWholeFile(filePath);

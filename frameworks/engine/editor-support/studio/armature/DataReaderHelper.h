@@ -50,7 +50,11 @@ public:
     // absolute or leaves the readable folders loads nothing (a log line).
     static void loadListedSheet(const std::string& basePath, const std::string& name, const std::string& filePath);
 
-    // Whether the path is in the list of loaded (or queued) files.
+    // Once per FileUtils::purgeCachedEntries, at the first look after it: each loaded file that
+    // changed, or whose name now leads to another file, is read again the way it was loaded,
+    // replacing what it brought into the registry (armatures already made keep theirs).
+    static void readChangedFilesAgain();
+    // Whether the path is in the list of loaded (or queued) files; reads changed files again first.
     static bool isConfigFileLoaded(const std::string& filePath);
     // What a file is known by in that list and in the registry's records: its resolved full path,
     // which every spelling of its name shares, so that one file is read once.
