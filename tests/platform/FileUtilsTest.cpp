@@ -1,6 +1,7 @@
 #include "platform/FileUtils.h"
 
 #include "FileFixtures.h"
+#include "platform/DecodedImage.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,7 @@ using testing::writeBytes;
 using testing::writeZip;
 using testing::ZipEntry;
 
-struct FreeDeleter
-{
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
-using Buffer = std::unique_ptr<unsigned char, FreeDeleter>;
+using Buffer = MallocBytes;
 
 std::string textOf(const unsigned char* bytes, int32_t size)
 {

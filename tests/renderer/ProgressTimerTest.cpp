@@ -133,6 +133,24 @@ TEST_F(ProgressTimerTest, VertexListsOfTheShapes)
              t->setMidpoint(Vec2(0.9f, 0.5f));
          },
          50.0f, {Vec2(0.5f, 1), Vec2(0.5f, 0), Vec2(1, 1), Vec2(1, 0)}},
+        {"bar near the left edge is shifted back keeping its size", Type::BAR,
+         [](ProgressTimer* t) {
+             t->setBarChangeRate(Vec2(1, 0));
+             t->setMidpoint(Vec2(0.1f, 0.5f));
+         },
+         50.0f, {Vec2(0, 1), Vec2(0, 0), Vec2(0.5f, 1), Vec2(0.5f, 0)}},
+        {"upright bar near the bottom edge is shifted back keeping its size", Type::BAR,
+         [](ProgressTimer* t) {
+             t->setBarChangeRate(Vec2(0, 1));
+             t->setMidpoint(Vec2(0.5f, 0.1f));
+         },
+         50.0f, {Vec2(0, 0.5f), Vec2(0, 0), Vec2(1, 0.5f), Vec2(1, 0)}},
+        {"upright bar near the top edge is shifted back keeping its size", Type::BAR,
+         [](ProgressTimer* t) {
+             t->setBarChangeRate(Vec2(0, 1));
+             t->setMidpoint(Vec2(0.5f, 0.9f));
+         },
+         50.0f, {Vec2(0, 1), Vec2(0, 0.5f), Vec2(1, 1), Vec2(1, 0.5f)}},
         {"reverse bar keeps the outer quarters", Type::BAR,
          [](ProgressTimer* t) {
              t->setBarChangeRate(Vec2(1, 0));

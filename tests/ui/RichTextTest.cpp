@@ -7,12 +7,14 @@
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
 #include "sprites-text-menus/Label.h"
+#include "sprites-text-menus/Sprite.h"
 #include "support/FontTestFolder.h"
 #include "support/HeadlessGL.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
 #include "ui/RichElementText.h"
 #include "ui/UiFixtures.h"
+#include "ui/UiImageFixtures.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -435,6 +437,53 @@ TEST_F(RichTextTest, ElementsThatCannotBeShownAreSkipped)
         richText->pushBackElement(richTextRun("!"));
         richText->formatText();
         EXPECT_EQ(richTextRows(richText), "twiceok!");
+    }
+}
+
+class RichTextImageTest : public UiImageTest
+{
+};
+
+// An image element is a sprite of its picture: 40 x 20 here, after "ab" (20 wide, 10 high) and
+// before "c" (10 wide). In rows 50 wide it does not fit the 30 left beside "ab", so it opens a row
+// 20 high below it and "c" fills the 10 left after it; in one row everything sits side by side.
+// Only the one row tints it with the element's colour and opacity; in rows it shows as drawn.
+TEST_F(RichTextImageTest, AnImageShowsItsPictureAtItsSizeAndWrapsLikeANode)
+{
+    struct Case
+    {
+        bool ignoreSize;
+        std::vector<Vec2> positions; // "ab", the image, "c"
+        Size realSize;
+        Color3B imageColor;
+        uint8_t imageOpacity;
+    };
+    const std::vector<Case> cases = {
+        {false, {Vec2(0, 90), Vec2(0, 70), Vec2(40, 70)}, Size(50, 30), Color3B::WHITE, 255},
+        {true, {Vec2(0, 0), Vec2(20, 0), Vec2(60, 0)}, Size(70, 20), Color3B(4, 5, 6), 150},
+    };
+    const std::string picture = writeImage("rich-picture.png", 40, 20);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ignoreSize ? "one row" : "rows");
+        auto* richText = RichTextMeasured::create(50, 100);
+        richText->ignoreContentAdaptWithSize(c.ignoreSize);
+        richText->pushBackElement(richTextRun("ab"));
+        richText->pushBackElement(ui::RichElementImage::create(7, Color3B(4, 5, 6), 150, picture));
+        richText->pushBackElement(richTextRun("c"));
+        richText->formatText();
+        const auto& placed = richTextContainer(richText)->getChildren();
+        ASSERT_EQ(placed.size(), 3u);
+        std::vector<Vec2> positions;
+        for (const Node* child : placed)
+            positions.push_back(child->getPosition());
+        EXPECT_EQ(positions, c.positions);
+        const Node* image = placed.at(1);
+        EXPECT_NE(dynamic_cast<const Sprite*>(image), nullptr);
+        EXPECT_EQ(image->getContentSize(), Size(40, 20));
+        EXPECT_EQ(image->getColor(), c.imageColor);
+        EXPECT_EQ(image->getOpacity(), c.imageOpacity);
+        EXPECT_EQ(richText->getRealSize(), c.realSize);
     }
 }
 
