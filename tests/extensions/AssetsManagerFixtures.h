@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -108,12 +109,19 @@ class RecordingUpdateDelegate : public extension::AssetsManagerDelegateProtocol
 public:
     void onError(extension::AssetsManager::ErrorCode code) override { errors.push_back(static_cast<int>(code)); }
     void onProgress(int percent) override { progress.push_back(percent); }
-    void onSuccess() override { ++successes; }
+    void onSuccess() override
+    {
+        ++successes;
+        if (insideSuccess)
+            insideSuccess();
+    }
     bool finished() const { return successes > 0 || !errors.empty(); }
 
     std::vector<int> errors;
     std::vector<int> progress;
     int successes = 0;
+    // What a game does in its success handler, where it starts its next scene.
+    std::function<void()> insideSuccess;
 };
 
 // A server with "/version" and "/package.zip", http allowed by the deployment setting, and a
@@ -183,7 +191,10 @@ protected:
     // Runs one update to its end and returns what the delegate heard.
     void runUpdate(extension::AssetsManager* manager)
     {
+        // What was heard goes; what the game does in its handler stays.
+        std::function<void()> insideSuccess = std::move(_delegate.insideSuccess);
         _delegate = RecordingUpdateDelegate();
+        _delegate.insideSuccess = std::move(insideSuccess);
         manager->update();
         ASSERT_TRUE(runFramesUntil([&] { return _delegate.finished() && !manager->isUpdating(); }));
         runFrames(3);

@@ -402,10 +402,16 @@ TEST_P(EveryUpdatedFile, ObjectsMadeAfterEachUpdateShowItAndThoseMadeBeforeKeepT
     std::vector<Ref*> madeAfter;
     madeAfter.push_back((this->*kind.make)());
     ASSERT_EQ((this->*kind.shown)(madeAfter.back()), (this->*kind.expected)(1));
+    // A game makes its next scene inside the success handler as often as after it returns.
+    std::vector<Ref*> madeInside;
+    _delegate.insideSuccess = [&] { madeInside.push_back((this->*kind.make)()); };
     for (int version = 2; version <= 3; ++version)
     {
         SCOPED_TRACE("version " + std::to_string(version));
         ASSERT_NO_FATAL_FAILURE(update(version, (this->*kind.files)(version)));
+        ASSERT_EQ(madeInside.size(), static_cast<size_t>(version - 1));
+        EXPECT_EQ((this->*kind.shown)(madeInside.back()), (this->*kind.expected)(version))
+            << "made inside the handler";
         madeAfter.push_back((this->*kind.make)());
         for (int before = 1; before <= version; ++before)
             EXPECT_EQ((this->*kind.shown)(madeAfter[static_cast<size_t>(before - 1)]), (this->*kind.expected)(before))

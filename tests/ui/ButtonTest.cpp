@@ -293,6 +293,59 @@ TEST_F(ButtonTest, AClonedButtonCarriesImagesTitleAndSettings)
     EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize()) << "as the model would";
 }
 
+// Each state's insets, set alone on a nine-sliced button, reach its own getter and image and no
+// other state's, and stay through a clone and nine-slicing switched off and on.
+TEST_F(ButtonTest, EachStatesCapInsetsAreKeptByItsGetterItsImageAClonesAndASwitchOfNineSlicing)
+{
+    struct State
+    {
+        const char* name;
+        void (ui::Button::*set)(const Rect&);
+        const Rect& (ui::Button::*get)() const;
+        Node* (ui::Button::*image)() const;
+    };
+    const State states[] = {
+        {"normal", &ui::Button::setCapInsetsNormalRenderer, &ui::Button::getCapInsetsNormalRenderer,
+         &ui::Button::getNormalRenderer},
+        {"pressed", &ui::Button::setCapInsetsPressedRenderer, &ui::Button::getCapInsetsPressedRenderer,
+         &ui::Button::getPressedRenderer},
+        {"disabled", &ui::Button::setCapInsetsDisabledRenderer, &ui::Button::getCapInsetsDisabledRenderer,
+         &ui::Button::getDisabledRenderer},
+    };
+    const Rect insets(3, 4, 5, 6);
+    const auto imageInsets = [](const ui::Button* button, const State& state)
+    {
+        auto* image = dynamic_cast<extension::Scale9Sprite*>((button->*state.image)());
+        return image != nullptr ? image->getCapInsets() : Rect(-1, -1, -1, -1);
+    };
+    const std::string picture = writeImage("n30x20.png", 30, 20);
+    for (const State& set : states)
+    {
+        SCOPED_TRACE(set.name);
+        ui::Button* button = ui::Button::create(picture, picture, picture);
+        button->setScale9Enabled(true);
+        (button->*set.set)(insets);
+        auto* copy = dynamic_cast<ui::Button*>(button->clone());
+        ASSERT_NE(copy, nullptr);
+        ui::Button* switched = ui::Button::create(picture, picture, picture);
+        switched->setScale9Enabled(true);
+        (switched->*set.set)(insets);
+        switched->setScale9Enabled(false);
+        switched->setScale9Enabled(true);
+        for (const State& read : states)
+        {
+            SCOPED_TRACE(std::string("read ") + read.name);
+            const Rect expected = &read == &set ? insets : Rect::ZERO;
+            for (const auto& [seen, shown] : {std::pair{"the button", button}, std::pair{"its clone", copy},
+                                              std::pair{"switched off and on", switched}})
+            {
+                EXPECT_EQ((shown->*read.get)(), expected) << seen;
+                EXPECT_EQ(imageInsets(shown, read), expected) << seen << "'s image";
+            }
+        }
+    }
+}
+
 TEST_F(ButtonTest, TheFactoryMakesButtonsByName)
 {
     Ref* made = ObjectFactory::getInstance()->createObject("Button");

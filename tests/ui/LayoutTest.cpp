@@ -11,6 +11,7 @@
 #include "ui/HBox.h"
 #include "ui/RelativeBox.h"
 #include "ui/UiFixtures.h"
+#include "ui/UiImageFixtures.h"
 #include "ui/VBox.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,44 @@ TEST(LayoutSettingsTest, ClippingTypeSwitchesAndBackgrounds)
     EXPECT_EQ(layout->getBackGroundImage(), nullptr);
     layout->setBackGroundColorOpacity(44);
     EXPECT_EQ(layout->getBackGroundColorOpacity(), 44);
+}
+
+class LayoutBackGroundTest : public UiImageTest
+{
+};
+
+// Removed, a background image is gone from every view of the panel: its getters, its drawing, a
+// clone, and nine-slicing switched either way (which rebuilds the image from what is kept).
+TEST_F(LayoutBackGroundTest, ARemovedImageIsGoneFromEveryGetterTheScreenAClonesAndASwitchOfNineSlicing)
+{
+    for (bool nineSliced : {false, true})
+    {
+        SCOPED_TRACE(nineSliced ? "nine-sliced" : "plain");
+        ui::Layout* panel = ui::Layout::create();
+        panel->setContentSize(Size(50, 50));
+        panel->setPosition(Vec2(20, 30));
+        panel->setBackGroundImageScale9Enabled(nineSliced);
+        panel->setBackGroundImage(writeImage("blue50.png", 50, 50, kUiBlue));
+        show(panel);
+        ASSERT_EQ(HeadlessGL::readPixel(45, 55), kUiBlue) << "the image is shown before it is removed";
+
+        panel->removeBackGroundImage();
+        EXPECT_EQ(panel->getBackGroundImage(), nullptr);
+        EXPECT_EQ(panel->getBackGroundImageTextureSize(), Size::ZERO);
+        EXPECT_TRUE(panel->getProtectedChildren().empty());
+        pass();
+        EXPECT_EQ(HeadlessGL::readPixel(45, 55), kUiBlack);
+
+        auto* copy = dynamic_cast<ui::Layout*>(panel->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->getBackGroundImageTextureSize(), Size::ZERO) << "the clone";
+
+        panel->setBackGroundImageScale9Enabled(!nineSliced);
+        panel->setBackGroundImageScale9Enabled(nineSliced);
+        EXPECT_EQ(panel->getBackGroundImageTextureSize(), Size::ZERO) << "nine-slicing switched off and on";
+        pass();
+        EXPECT_EQ(HeadlessGL::readPixel(45, 55), kUiBlack) << "nine-slicing switched off and on";
+    }
 }
 
 TEST(LayoutSettingsTest, BoxesComeWithTheirTypeAndCloneAsLayouts)
