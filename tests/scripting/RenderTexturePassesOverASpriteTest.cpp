@@ -404,16 +404,22 @@ TEST_F(RenderTexturePassesOverASpriteTest, CrossedInsideACoroutine)
 TEST_F(RenderTexturePassesOverASpriteTest, CrossedInsideACrossFade)
 {
     const Row row{"ended 1 2 inside a cross-fade", {1, 2}};
+    const Mat4 window = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     makeTextures(2, false);
     run(passesScript(row));
     ::testing::internal::CaptureStdout();
-    run("following = spriteScene() following:retain() held[#held + 1] = following "
+    run("fired = false following = spriteScene() following:retain() held[#held + 1] = following "
         "director:replaceScene(cc.TransitionCrossFade:create(0.1, following)) "
         "local scheduler = director:getScheduler() local frames = 0 local entry entry = "
         "scheduler:scheduleScriptFunc(function() frames = frames + 1 if frames == 3 then "
-        "scheduler:unscheduleScriptEntry(entry) body() end end, 0, false)");
+        "scheduler:unscheduleScriptEntry(entry) fired = true body() end end, 0, false)");
+    // The fade's own pictures are passes of their own, in the frames before and after.
     for (int frame = 0; frame < 12; ++frame)
+    {
         pass();
+        if (eval("return tostring(fired)") == "true")
+            expectWindowMatrices(window);
+    }
     const std::string logged = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(eval("return tostring(director:getRunningScene() == following)"), "true");
     EXPECT_EQ(linesOf(logged, "RenderTexture"), crossingLines(row.ends)) << logged;
