@@ -488,6 +488,8 @@ struct Flood
     int frames;
     const char* refusal;
     size_t count;
+    // Run from a GL node's draw handler, while the frame is drawn, instead of a scheduled function.
+    bool whileDrawn = false;
 };
 
 constexpr Flood kFloods[] = {
@@ -503,6 +505,8 @@ constexpr Flood kFloods[] = {
     {"5,000 begins a frame, of two textures by turns",
      "for i = 1, 5000 do t[2 - i % 2]:begin() end for i = 1, 32 do t[2]:endToLua() t[1]:endToLua() end", 2, 3,
      "a begin with 64 passes open is refused", 2500 - 32},
+    {"5,000 begins a frame from a draw handler", "for i = 1, 5000 do t[1]:begin() end", 1, 3,
+     "a begin while the frame is being drawn is ignored", 5000, true},
 };
 
 TEST_F(RenderTexturePassesOverASpriteTest, RefusalsRepeatedInAFrameAreNamedOnceWithTheirCount)
@@ -513,15 +517,23 @@ TEST_F(RenderTexturePassesOverASpriteTest, RefusalsRepeatedInAFrameAreNamedOnceW
         run("for _, h in ipairs(held or {}) do h:release() end t = {} held = {} for i = 1, 2 do "
             "t[i] = cc.RenderTexture:create(8 * i, 8 * i) t[i]:setName('t' .. i) t[i]:retain() held[i] = "
             "t[i] end "
-            "floods = 0 local scheduler = director:getScheduler() local entry entry = "
-            "scheduler:scheduleScriptFunc(function() floods = floods + 1 if floods == " +
-            std::to_string(flood.frames) + " then scheduler:unscheduleScriptEntry(entry) end " + flood.loop +
-            " end, 0, false)");
+            "floods = 0");
+        const std::string frames = std::to_string(flood.frames);
+        if (flood.whileDrawn)
+            run("flooder = cc.GLNode:create() scene:addChild(flooder) "
+                "flooder:registerScriptDrawHandler(function() if floods < " +
+                frames + " then floods = floods + 1 " + flood.loop + " end end)");
+        else
+            run("local scheduler = director:getScheduler() local entry entry = "
+                "scheduler:scheduleScriptFunc(function() floods = floods + 1 if floods == " +
+                frames + " then scheduler:unscheduleScriptEntry(entry) end " + flood.loop +
+                " end, 0, false)");
         ::testing::internal::CaptureStdout();
         for (int frame = 0; frame < flood.frames + 2; ++frame)
             pass();
         const std::string logged = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(eval("return tostring(floods)"), std::to_string(flood.frames));
+        run("if flooder then flooder:removeFromParent() flooder = nil end");
+        EXPECT_EQ(eval("return tostring(floods)"), frames);
         std::vector<std::string> expected;
         for (int frame = 0; frame < flood.frames; ++frame)
         {
