@@ -5,6 +5,7 @@
 // with their count.
 
 #include "renderer/RenderTexture.h"
+#include "scripting/ScriptPlaces.h"
 #include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessGL.h"
 
@@ -57,6 +58,7 @@ struct Row
     std::string name;
     std::vector<int> ends;
     bool keepMatrix = false;
+    bool inCoroutine = false;
 };
 
 std::string describeEnds(const std::vector<int>& ends)
@@ -235,9 +237,12 @@ protected:
         run(script.str());
     }
 
-    // The script of the row, as a function `body`.
+    // The script of the row, as a function `body`; in a coroutine, yielding between its begins and
+    // its ends and resumed at once.
     static std::string passesScript(const Row& row)
     {
+        const std::string begins =
+            "for i = 1, " + std::to_string(row.ends.size()) + " do t[i]:begin() own[i]:visit() end ";
         std::string ends;
         for (size_t index = 0; index < row.ends.size(); ++index)
         {
@@ -245,8 +250,10 @@ protected:
             if (index + 1 < row.ends.size())
                 ends += "marker:visit() ";
         }
-        return "function body() for i = 1, " + std::to_string(row.ends.size()) +
-               " do t[i]:begin() own[i]:visit() end " + ends + "end";
+        if (row.inCoroutine)
+            return "function body() fired = true local co = coroutine.wrap(function() " + begins +
+                   "coroutine.yield() " + ends + "end) co() co() end";
+        return "function body() fired = true " + begins + ends + "end";
     }
 
     // Runs `start` (which calls body once from somewhere) and then frames, judging the window in each
@@ -264,6 +271,10 @@ protected:
         }
         EXPECT_EQ(eval("return tostring(fired)"), "true");
         EXPECT_EQ(RenderTexture::openPassCount(), 0u);
+        // As a script reads it: 2 / 640 and 2 / 960 across, -1 at the bottom left.
+        EXPECT_EQ(eval("local m = director:getMatrix(1) "
+                       "return string.format('%d %.6f %.6f %.6f %.6f', #m, m[1], m[6], m[13], m[14])"),
+                  "16 0.003125 0.002083 -1.000000 -1.000000");
         return ::testing::internal::GetCapturedStdout();
     }
 
@@ -326,18 +337,16 @@ protected:
         }
     }
 
-    // The row from a scheduled function, once, judged on the window, the stacks, the log and the
-    // textures.
-    void expectRow(const Row& row, const std::string& wrapBody = "body()")
+    // The row from the place, once, judged on the window, the stacks, the log and the textures.
+    void expectRow(const Row& row, const ScriptPlace& place = kScriptPlaces[1])
     {
-        SCOPED_TRACE(row.name + (row.keepMatrix ? ", keeping the matrix" : ""));
+        SCOPED_TRACE(row.name + (row.keepMatrix ? ", keeping the matrix" : "") + ", from " + place.name);
         makeTextures(static_cast<int>(row.ends.size()), row.keepMatrix);
         run(passesScript(row));
-        const std::string logged = runFrames(
-            "fired = false local scheduler = director:getScheduler() local entry entry = "
-            "scheduler:scheduleScriptFunc(function() scheduler:unscheduleScriptEntry(entry) fired = true " +
-            wrapBody + " end, 0, false)");
+        const std::string logged = runFrames(std::string("fired = false ") + place.script);
         EXPECT_EQ(linesOf(logged, "RenderTexture"), crossingLines(row.ends)) << logged;
+        // No level of a pass is left for the frame to drop.
+        EXPECT_EQ(linesOf(logged, "Director"), std::vector<std::string>{}) << logged;
         expectTextures(row);
     }
 };
@@ -375,27 +384,21 @@ TEST_F(RenderTexturePassesOverASpriteTest, DeepNestingsEndedInBeginOrderInRevers
     }
 }
 
-// The body run inside a coroutine that yields between the begins and the ends.
+// The body run inside a coroutine that yields between its begins and its ends.
 TEST_F(RenderTexturePassesOverASpriteTest, CrossedInsideACoroutine)
 {
-    for (const Row& row : {Row{"ended 1 2", {1, 2}}, Row{"ended 2 1 3", {2, 1, 3}}})
+    for (const Row& row : {Row{"ended 1 2", {1, 2}, false, true}, Row{"ended 2 1 3", {2, 1, 3}, false, true}})
+        expectRow(row);
+}
+
+// A crossing from each place a script runs in a frame: before the scene's visit, after it, after
+// the draw (its passes drawn in the next frame) and between frames.
+TEST_F(RenderTexturePassesOverASpriteTest, EveryOrderOfEndingThreePassesFromEveryPlace)
+{
+    for (const ScriptPlace& place : kScriptPlaces)
     {
-        std::string ends;
-        for (size_t index = 0; index < row.ends.size(); ++index)
-            ends += "t[" + std::to_string(row.ends[index]) + "]:endToLua() " +
-                    (index + 1 < row.ends.size() ? "marker:visit() " : "");
-        SCOPED_TRACE(row.name);
-        makeTextures(static_cast<int>(row.ends.size()), false);
-        run("function body() local co = coroutine.wrap(function() for i = 1, #t do t[i]:begin() "
-            "own[i]:visit() "
-            "end coroutine.yield() " +
-            ends + "end) co() co() end");
-        const std::string logged = runFrames(
-            "fired = false local scheduler = director:getScheduler() local entry entry = "
-            "scheduler:scheduleScriptFunc(function() scheduler:unscheduleScriptEntry(entry) fired = true "
-            "body() end, 0, false)");
-        EXPECT_EQ(linesOf(logged, "RenderTexture"), crossingLines(row.ends)) << logged;
-        expectTextures(row);
+        for (const Row& row : everyOrderOf(3, false))
+            expectRow(row, place);
     }
 }
 
