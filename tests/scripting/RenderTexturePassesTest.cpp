@@ -4,6 +4,7 @@
 // and closes are taken from the binding table.
 
 #include "renderer/RenderTexture.h"
+#include "scripting/ScriptPlaces.h"
 #include "scripting/ScriptedViewTest.h"
 #include "support/HeadlessGL.h"
 
@@ -166,34 +167,8 @@ const std::vector<Order>& orders()
     return table;
 }
 
-// Where the script runs: its body is the global function `body`, run once.
-struct Place
-{
-    const char* name;
-    const char* script;
-    // The body runs after the frame's scene was visited, so a pass it leaves open takes none of it.
-    bool afterTheVisit;
-};
-
-constexpr Place kPlaces[] = {
-    {"between frames", "body()", false},
-    {"a scheduled function",
-     "local scheduler = director:getScheduler() local entry entry = scheduler:scheduleScriptFunc(function() "
-     "scheduler:unscheduleScriptEntry(entry) body() end, 0, false)",
-     false},
-    {"a director_after_visit listener",
-     "local dispatcher = director:getEventDispatcher() local listener listener = "
-     "cc.EventListenerCustom:create('director_after_visit', function() "
-     "dispatcher:removeEventListener(listener) "
-     "body() end) dispatcher:addEventListenerWithFixedPriority(listener, 1)",
-     true},
-    {"a director_after_draw listener",
-     "local dispatcher = director:getEventDispatcher() local listener listener = "
-     "cc.EventListenerCustom:create('director_after_draw', function() "
-     "dispatcher:removeEventListener(listener) "
-     "body() end) dispatcher:addEventListenerWithFixedPriority(listener, 1)",
-     true},
-};
+using Place = ScriptPlace;
+constexpr const auto& kPlaces = kScriptPlaces;
 
 int linesWith(const std::string& logged, const std::string& first, const std::string& second)
 {

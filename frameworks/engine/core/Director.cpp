@@ -372,6 +372,7 @@ void Director::drawScene()
     if (_openGLView != nullptr && !_openGLView->makeCurrent())
         return;
 
+    dropMatricesLeftOver();
     if (_openGLView != nullptr)
         _openGLView->pollInputEvents();
 
@@ -410,6 +411,7 @@ void Director::drawScene()
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     // Drawn first in the next frame, rather than taking its scene.
     RenderTexture::closePassesLeftOpen();
+    RenderTexture::reportRepeatedRefusals();
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;
@@ -755,6 +757,47 @@ void Director::resetMatrixStack()
 {
     for (MatrixStack* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack})
         stack->reset();
+}
+
+uint64_t Director::pushMarkedMatrix(MATRIX_STACK_TYPE type)
+{
+    MatrixStack* stack = stackOf(type);
+    return stack != nullptr ? stack->pushMarked() : 0;
+}
+
+void Director::dropMarkedMatrix(MATRIX_STACK_TYPE type, uint64_t mark)
+{
+    if (MatrixStack* stack = stackOf(type))
+        stack->dropMarked(mark);
+}
+
+uint64_t Director::topMatrixMark(MATRIX_STACK_TYPE type) const
+{
+    const MatrixStack* stack = stackOf(type);
+    return stack != nullptr ? stack->topMark() : 0;
+}
+
+void Director::dropMatricesLeftOver()
+{
+    const struct
+    {
+        MatrixStack* stack;
+        const char* name;
+    } stacks[] = {{&_modelViewMatrixStack, "model-view"},
+                  {&_projectionMatrixStack, "projection"},
+                  {&_textureMatrixStack, "texture"}};
+    std::string dropped;
+    for (const auto& kind : stacks)
+    {
+        if (const size_t count = kind.stack->dropUnmarked(); count > 0)
+            dropped += (dropped.empty() ? "" : ", ") + std::to_string(count) + " " + kind.name;
+    }
+    if (dropped.empty() || _matricesLeftOverNamed)
+        return;
+    _matricesLeftOverNamed = true;
+    log("Director: matrices left pushed before a frame are dropped (%s); a push is popped in the frame it is "
+        "made in (said once)",
+        dropped.c_str());
 }
 
 // ---- Projection, sizes and coordinates ----

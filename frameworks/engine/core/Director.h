@@ -170,6 +170,12 @@ public:
     Mat4 getMatrix(MATRIX_STACK_TYPE type) const;
     size_t getMatrixStackDepth(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
+    // A push whose level is taken out again by its mark, whatever was pushed or taken out below it
+    // meanwhile (see MatrixStack::pushMarked); 0, pushing nothing, for an unknown type.
+    uint64_t pushMarkedMatrix(MATRIX_STACK_TYPE type);
+    void dropMarkedMatrix(MATRIX_STACK_TYPE type, uint64_t mark);
+    // The top level's mark; 0 when it has none.
+    uint64_t topMatrixMark(MATRIX_STACK_TYPE type) const;
 
     // Projection, GL state and sizes
     Projection getProjection() const { return _projection; }
@@ -231,6 +237,10 @@ protected:
     // Null scenes and transitions never initialised are refused, with a log line.
     static bool isUsableScene(Scene* scene, const char* caller);
     void calculateDeltaTime();
+    // Between frames a stack holds its bottom level and the marked levels of what is still open (a
+    // render texture's pass begun before the frame); anything else a script or handler left would
+    // draw this frame and every later one through it, so the frame starts without it.
+    void dropMatricesLeftOver();
     // One pass of setProjection.
     void applyProjection(Projection projection);
     void purgeDirector();
@@ -247,6 +257,7 @@ protected:
     MatrixStack _modelViewMatrixStack;
     MatrixStack _projectionMatrixStack;
     MatrixStack _textureMatrixStack;
+    bool _matricesLeftOverNamed = false;
 
     bool _purgeDirectorInNextLoop = false;
     std::vector<std::function<void()>> _shutdownHooks;

@@ -76,12 +76,12 @@ struct RenderTexture::Pass
     bool open = false;
     // The render pass its commands were queued for; free again once that one is drawn.
     uint64_t queuedForRender = 0;
-    // The Director's matrices when the pass began, loaded when it opens, and the stack levels the
-    // begin pushed, which its end takes off wherever they lie.
+    // The Director's matrices when the pass began, loaded when it opens, and the marks of the stack
+    // levels the begin pushed, which its end takes off wherever they have moved to.
     Mat4 projection;
     Mat4 modelView;
-    size_t projectionLevel = 0;
-    size_t modelViewLevel = 0;
+    uint64_t projectionMark = 0;
+    uint64_t modelViewMark = 0;
     // Read when the pass opens in the frame's draw, put back when it closes.
     GLint returnFramebuffer = 0;
     std::array<GLint, 4> returnViewport{};
@@ -91,27 +91,6 @@ struct RenderTexture::Pass
 
 namespace
 {
-
-// Takes the stack's level `level` (a depth, from 1) off, the levels above it moving down one.
-void dropStackLevel(Director* director, MATRIX_STACK_TYPE type, size_t level)
-{
-    const size_t depth = director->getMatrixStackDepth(type);
-    // Gone already, with a stack reset; the bottom level is never taken.
-    if (level < 2 || level > depth)
-        return;
-    std::vector<Mat4> above;
-    for (size_t count = depth; count > level; --count)
-    {
-        above.push_back(director->getMatrix(type));
-        director->popMatrix(type);
-    }
-    director->popMatrix(type);
-    for (auto matrix = above.rbegin(); matrix != above.rend(); ++matrix)
-    {
-        director->pushMatrix(type);
-        director->loadMatrix(type, *matrix);
-    }
-}
 
 bool isFinite(const Rect& rect)
 {
@@ -159,6 +138,79 @@ void RenderTexture::closePassesLeftOpen()
     }
 }
 
+void RenderTexture::reportRepeatedRefusals()
+{
+    std::erase_if(texturesRefusing(), [](RenderTexture* texture) { return !texture->reportRepeats(false); });
+}
+
+std::vector<RenderTexture*>& RenderTexture::texturesRefusing()
+{
+    static std::vector<RenderTexture*> refusing;
+    return refusing;
+}
+
+std::string RenderTexture::refusalText(Refusal refusal)
+{
+    switch (refusal)
+    {
+    case Refusal::OpenPasses:
+        return StringUtils::format("a begin with %zu passes open is refused", kMostOpenPasses);
+    case Refusal::PassesAFrame:
+        return StringUtils::format("a begin past %zu passes in one frame is refused", kMostPassesAFrame);
+    case Refusal::BeginWhileDrawn:
+        return "a begin while the frame is being drawn is ignored";
+    case Refusal::EndWhileDrawn:
+        return "an end while the frame is being drawn is ignored";
+    }
+    return {};
+}
+
+void RenderTexture::refuse(Refusal refusal)
+{
+    // The frame a call is made for: the one being drawn, or else the coming one.
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    const uint64_t frame =
+        Renderer::currentRenderPass() + (renderer != nullptr && renderer->isRendering() ? 0 : 1);
+    RefusalTally& tally = _refusals[static_cast<size_t>(refusal)];
+    if (tally.frame != frame)
+    {
+        // Not reported yet when the frame it was counted for was never drawn.
+        reportRepeat(tally, refusal);
+        tally.frame = frame;
+    }
+    if (++tally.count > 1)
+        return;
+    log("%s: %s", describe().c_str(), refusalText(refusal).c_str());
+    if (std::find(texturesRefusing().begin(), texturesRefusing().end(), this) == texturesRefusing().end())
+        texturesRefusing().push_back(this);
+}
+
+bool RenderTexture::reportRepeats(bool anyFrame)
+{
+    const uint64_t drawn = Renderer::currentRenderPass();
+    bool pending = false;
+    for (size_t kind = 0; kind < kRefusalKinds; ++kind)
+    {
+        RefusalTally& tally = _refusals[kind];
+        if (tally.count == 0)
+            continue;
+        if (!anyFrame && tally.frame > drawn)
+        {
+            pending = true;
+            continue;
+        }
+        reportRepeat(tally, static_cast<Refusal>(kind));
+    }
+    return pending;
+}
+
+void RenderTexture::reportRepeat(RefusalTally& tally, Refusal refusal)
+{
+    if (tally.count > 1)
+        log("%s: %s: %zu times in that frame", describe().c_str(), refusalText(refusal).c_str(), tally.count);
+    tally.count = 0;
+}
+
 RenderTexture::RenderTexture() = default;
 
 RenderTexture::~RenderTexture()
@@ -170,6 +222,8 @@ RenderTexture::~RenderTexture()
         if (pass->open)
             leavePass(*pass);
     }
+    reportRepeats(true);
+    std::erase(texturesRefusing(), this);
     StrongHolds::noteHeldOutsideChildren(_sprite, nullptr);
     if (_sprite != nullptr)
         _sprite->release();
@@ -369,6 +423,10 @@ std::string RenderTexture::describe() const
 RenderTexture::Pass* RenderTexture::takePass()
 {
     const uint64_t comingRender = Renderer::currentRenderPass() + 1;
+    // A pass taken stays taken until its frame is drawn: a loop asking past the bound is refused
+    // without a look at each pass.
+    if (_passesFullFor == comingRender)
+        return nullptr;
     for (const std::unique_ptr<Pass>& pass : _passes)
     {
         if (!pass->open && pass->queuedForRender != comingRender)
@@ -378,7 +436,10 @@ RenderTexture::Pass* RenderTexture::takePass()
         }
     }
     if (_passes.size() >= kMostPassesAFrame)
+    {
+        _passesFullFor = comingRender;
         return nullptr;
+    }
     _passes.push_back(std::make_unique<Pass>());
     Pass* pass = _passes.back().get();
     pass->owner = this;
@@ -399,26 +460,24 @@ RenderTexture::Pass* RenderTexture::beginPass(const ClearValues* clear)
         return nullptr;
     if (renderer->isRendering())
     {
-        log("%s: a begin while the frame is being drawn is ignored", describe().c_str());
+        refuse(Refusal::BeginWhileDrawn);
         return nullptr;
     }
     if (passesOpen().size() >= kMostOpenPasses)
     {
-        log("%s: a begin with %zu passes open is refused", describe().c_str(), passesOpen().size());
+        refuse(Refusal::OpenPasses);
         return nullptr;
     }
     Pass* pass = takePass();
     if (pass == nullptr)
     {
-        log("%s: a begin past %zu passes in one frame is refused", describe().c_str(), kMostPassesAFrame);
+        refuse(Refusal::PassesAFrame);
         return nullptr;
     }
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    pass->projectionMark = director->pushMarkedMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     pass->projection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    pass->projectionLevel = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    pass->modelViewMark = director->pushMarkedMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     pass->modelView = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    pass->modelViewLevel = director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 
     pass->group.init(_globalZOrder);
     renderer->addCommand(&pass->group);
@@ -437,8 +496,8 @@ RenderTexture::Pass* RenderTexture::beginPass(const ClearValues* clear)
     if (!_keepMatrix)
     {
         director->setProjection(director->getProjection());
-        if (pass->open && director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) ==
-                              pass->projectionLevel)
+        if (pass->open &&
+            director->topMatrixMark(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) == pass->projectionMark)
             adjustProjection();
     }
     return pass;
@@ -490,7 +549,7 @@ void RenderTexture::end()
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer != nullptr && renderer->isRendering())
     {
-        log("%s: an end while the frame is being drawn is ignored", describe().c_str());
+        refuse(Refusal::EndWhileDrawn);
         return;
     }
     const auto later = static_cast<size_t>(newest - passesOpen().rbegin());
@@ -520,8 +579,8 @@ void RenderTexture::leavePass(Pass& pass)
     Director* director = Director::getInstance();
     if (Renderer* renderer = director->getRenderer())
         renderer->leaveGroup(pass.group.getRenderQueueID());
-    dropStackLevel(director, MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, pass.projectionLevel);
-    dropStackLevel(director, MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, pass.modelViewLevel);
+    director->dropMarkedMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, pass.projectionMark);
+    director->dropMarkedMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, pass.modelViewMark);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a)

@@ -8,6 +8,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <list>
 #include <memory>
 #include <string>
@@ -44,7 +45,9 @@ public:
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format);
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat);
 
-    // Refused (logged) while the frame is being drawn, and with kMostOpenPasses passes open.
+    // Refused while the frame is being drawn, with kMostOpenPasses passes open and past
+    // kMostPassesAFrame in a frame: logged the first time in a frame for the texture, with the count
+    // at the frame's end when it was refused again.
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue);
@@ -60,6 +63,9 @@ public:
     // Ends, newest first and logged, every pass still open: the Director's frame calls it after the
     // scene's visit and after its draw.
     static void closePassesLeftOpen();
+    // Logs, for each texture, how often a refusal named once in a frame now drawn was made in it,
+    // where it was made more than once: the Director's frame calls it when it is drawn.
+    static void reportRepeatedRefusals();
     // Passes open at once, over every render texture: each nests a queue in the one before.
     static constexpr size_t kMostOpenPasses = 64;
     // Passes one texture may queue for one frame.
@@ -149,6 +155,32 @@ protected:
     Sprite* _sprite = nullptr;
 
 private:
+    // What a script in a loop can ask for again and again in one frame.
+    enum class Refusal : uint8_t
+    {
+        OpenPasses,
+        PassesAFrame,
+        BeginWhileDrawn,
+        EndWhileDrawn,
+    };
+    static constexpr size_t kRefusalKinds = 4;
+    struct RefusalTally
+    {
+        // The render pass the refused call was made for.
+        uint64_t frame = 0;
+        size_t count = 0;
+    };
+    static std::string refusalText(Refusal refusal);
+    // Logs the refusal the first time in the frame, counting it.
+    void refuse(Refusal refusal);
+    // Logs the counts of the refusals made more than once in a frame drawn by now (or in any
+    // frame, with `anyFrame`) and forgets them; false when none is left to report.
+    bool reportRepeats(bool anyFrame);
+    // Logs the count when the refusal was made more than once, and forgets it.
+    void reportRepeat(RefusalTally& tally, Refusal refusal);
+    // Textures with a refusal counted in a frame whose count is not reported yet.
+    static std::vector<RenderTexture*>& texturesRefusing();
+
     // Every pass open now, of whichever render texture, in the order they were begun.
     static std::vector<Pass*>& passesOpen();
     // A pass neither open nor queued for the coming frame, or a new one; null past kMostPassesAFrame.
@@ -166,6 +198,9 @@ private:
         bool done = false;
     };
     std::list<std::unique_ptr<PendingSave>> _pendingSaves;
+    // The render pass every pass is taken for, once a begin found none free.
+    uint64_t _passesFullFor = 0;
+    std::array<RefusalTally, kRefusalKinds> _refusals{};
 };
 
 } // namespace tesmo
