@@ -173,7 +173,7 @@ ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const DocumentReadCount::Scope counting("GUIReader", name);
     _filePath = folderOf(name);
     rapidjson::Document document;
-    if (!readStudioJsonFile(document, name))
+    if (!readStudioJsonFile(document, name, "GUIReader"))
         return nullptr;
 
     const char* version = layoutjson::helper().getStringValue_json(document, "version");
@@ -196,6 +196,8 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
     _filePath = folderOf(fullPath);
+    if (_undecodableBinaries.failedAsItIs(fullPath))
+        return nullptr;
     int32_t size = 0;
     unsigned char* bytes = files->getFileData(fullPath, "rb", &size);
     if (bytes == nullptr || size <= 0)
@@ -230,6 +232,10 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
                     reader->release();
                 }
             }
+        }
+        else
+        {
+            _undecodableBinaries.name(fullPath, "GUIReader", "is not a Studio binary document");
         }
     }
     std::free(bytes);

@@ -526,11 +526,12 @@ FrameData* BinaryDecoder::decodeFrame(const stExpCsbNode& node) const
 void ArmatureBinaryReader::read(const unsigned char* bytes, size_t length, DataInfo& dataInfo)
 {
     CsbLoader loader;
-    if (bytes == nullptr || !loader.ReadCsbBuff(bytes, length))
-        return;
-    const stExpCsbNode* root = loader.GetRootNode();
+    const stExpCsbNode* root = bytes != nullptr && loader.ReadCsbBuff(bytes, length) ? loader.GetRootNode() : nullptr;
     if (root == nullptr || root->GetType(&loader) != kCsbObject)
+    {
+        dataInfo.failure = "is not a Studio binary document";
         return;
+    }
     BinaryDecoder(loader, dataInfo).readDocument(*root);
 }
 
