@@ -208,7 +208,8 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
     ui::Widget* widget = nullptr;
     {
         CsbLoader loader;
-        if (loader.ReadCsbBuff(bytes, static_cast<size_t>(size)))
+        const char* fault = loader.faultOpening(bytes, static_cast<size_t>(size));
+        if (fault == nullptr)
         {
             const stExpCsbNode* root = loader.GetRootNode();
             const int kind = root->GetType(&loader);
@@ -235,7 +236,9 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         }
         else
         {
-            _undecodableBinaries.name(fullPath, "GUIReader", "is not a Studio binary document");
+            const std::string failure =
+                std::string("is not a Studio binary document (") + fault + "); no widget is made of it";
+            _undecodableBinaries.name(fullPath, "GUIReader", failure.c_str());
         }
     }
     std::free(bytes);

@@ -97,7 +97,8 @@ void BinaryDecoder::readDocument(const stExpCsbNode& root)
             for (int a = 0; a < childCount(member); ++a)
             {
                 ArmatureData* armature = decodeArmature(child(member, a));
-                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Armature, armature->name, armature);
+                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Armature, armature->name,
+                                              armature);
             }
         }
         else if (named(member, "animation_data"))
@@ -114,7 +115,8 @@ void BinaryDecoder::readDocument(const stExpCsbNode& root)
             for (int t = 0; t < childCount(member); ++t)
             {
                 TextureData* texture = decodeTexture(child(member, t));
-                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Texture, texture->name, texture);
+                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Texture, texture->name,
+                                              texture);
             }
         }
     }
@@ -253,7 +255,8 @@ DisplayData* BinaryDecoder::decodeDisplay(const stExpCsbNode& node) const
     DisplayData* display = nullptr;
     switch (displayType)
     {
-    case CS_DISPLAY_SPRITE: {
+    case CS_DISPLAY_SPRITE:
+    {
         auto* sprite = new SpriteDisplayData();
         if (const char* text = value(child(node, 0)))
             sprite->displayName = text;
@@ -526,10 +529,15 @@ FrameData* BinaryDecoder::decodeFrame(const stExpCsbNode& node) const
 void ArmatureBinaryReader::read(const unsigned char* bytes, size_t length, DataInfo& dataInfo)
 {
     CsbLoader loader;
-    const stExpCsbNode* root = bytes != nullptr && loader.ReadCsbBuff(bytes, length) ? loader.GetRootNode() : nullptr;
+    if (const char* fault = loader.faultOpening(bytes, length))
+    {
+        dataInfo.failure = std::string("is not a Studio binary document (") + fault + ")";
+        return;
+    }
+    const stExpCsbNode* root = loader.GetRootNode();
     if (root == nullptr || root->GetType(&loader) != kCsbObject)
     {
-        dataInfo.failure = "is not a Studio binary document";
+        dataInfo.failure = "is a Studio binary document whose root is no object";
         return;
     }
     BinaryDecoder(loader, dataInfo).readDocument(*root);
