@@ -5,35 +5,21 @@
 #include "editor-support/studio/ArmatureExports.h"
 #include "editor-support/studio/LayoutFixtures.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
+#include "scripting/ScriptedFileFolder.h"
 #include "support/CcbiWriter.h"
-#include "support/FontTestFolder.h"
 
 #include "core/PoolManager.h"
-#include "core/ScriptEngineManager.h"
-#include "editor-support/studio/GUIReader.h"
-#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
-#include "editor-support/studio/timeline/NodeReader.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tesmo::test
 {
 namespace
 {
-
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 std::string textOf(const std::vector<unsigned char>& bytes)
 {
@@ -50,12 +36,6 @@ std::string xmlExport(const std::string& armature)
            "</animation></animations></skeleton>";
 }
 
-std::string ccbiOf(const CcbiDocument& document)
-{
-    const std::vector<uint8_t> bytes = document.encode();
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // One reader and format: the file's name, bytes that do not decode, other bytes that do not
 // either, bytes that load; a script that asks for the file as a game does and says whether it
 // got what it asked for; and how the line begins, "%s" standing for the file's full path.
@@ -70,27 +50,15 @@ struct DamagedFile
     std::string named;
 };
 
-class EditorFileFailureBindingsTest : public FontTestFolder
+class EditorFileFailureBindingsTest : public ScriptedFileFolder
 {
 protected:
     static constexpr int kAsks = 3;
 
-    void SetUp() override
-    {
-        FontTestFolder::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
-        studio::ArmatureDataManager::destroyInstance();
-    }
-
     void TearDown() override
     {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        studio::ArmatureDataManager::destroyInstance();
         studio::timeline::ActionTimelineCache::getInstance()->purge();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        FontTestFolder::TearDown();
+        ScriptedFileFolder::TearDown();
     }
 
     // What asking for the file kAsks times logged; each ask must come back empty-handed.
@@ -99,7 +67,7 @@ protected:
         ::testing::internal::CaptureStdout();
         for (int ask = 0; ask < kAsks; ++ask)
         {
-            EXPECT_EQ(evalString(L, file.load.c_str()), "false") << "ask " << ask;
+            EXPECT_EQ(eval(file.load), "false") << "ask " << ask;
             PoolManager::getInstance()->getCurrentPool()->clear();
         }
         return ::testing::internal::GetCapturedStdout();
@@ -116,9 +84,6 @@ protected:
         EXPECT_EQ(logged.rfind("tesmo: " + named, 0), 0u) << logged;
         EXPECT_TRUE(logged.size() >= end.size() && logged.ends_with(end)) << logged;
     }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(EditorFileFailureBindingsTest, EachReaderNamesADamagedFileOnceAndReadsItRepaired)
@@ -135,7 +100,7 @@ TEST_F(EditorFileFailureBindingsTest, EachReaderNamesADamagedFileOnceAndReadsItR
     CcbiDocument badMagic;
     badMagic.magic = 0x21626363;
     CcbiDocument cutShort;
-    std::string cut = ccbiOf(cutShort);
+    std::string cut = textOf(cutShort.encode());
     cut.resize(cut.size() - 2);
     const DamagedFile files[] = {
         {"armature XML", "hero.xml", "<skeleton version=\"1.5\"><armatures>", "<skeleton <<",
@@ -161,11 +126,11 @@ TEST_F(EditorFileFailureBindingsTest, EachReaderNamesADamagedFileOnceAndReadsItR
          nodeTreeFile(nodeJson("Node", R"({"name": "root"})")),
          "return ccs.NodeReader:getInstance():createNode('scene.json') ~= nil",
          "NodeReader: \"%s\" is not a readable JSON document; no node is made of it"},
-        {"Builder header", "menu.ccbi", ccbiOf(badMagic), "ccbi", ccbiOf(CcbiDocument{}),
+        {"Builder header", "menu.ccbi", textOf(badMagic.encode()), "ccbi", textOf(CcbiDocument{}.encode()),
          "local proxy = cc.CCBProxy:create() "
          "return proxy:readCCBFromFile('menu.ccbi', proxy:createCCBReader(), false) ~= nil",
          "CCBReader: \"%s\" is not a Builder document of the version read (5); no node is made of it"},
-        {"Builder records", "panel.ccbi", cut, cut.substr(0, cut.size() - 1), ccbiOf(CcbiDocument{}),
+        {"Builder records", "panel.ccbi", cut, cut.substr(0, cut.size() - 1), textOf(CcbiDocument{}.encode()),
          "local proxy = cc.CCBProxy:create() "
          "return proxy:readCCBFromFile('panel.ccbi', proxy:createCCBReader(), false) ~= nil",
          "CCBReader: \"%s\" ends inside a record (cut short or damaged); no node is made of it"},
@@ -180,7 +145,7 @@ TEST_F(EditorFileFailureBindingsTest, EachReaderNamesADamagedFileOnceAndReadsItR
 
         writeFile(file.name, file.repaired);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(evalString(L, file.load.c_str()), "true") << "repaired, it is read again";
+        EXPECT_EQ(eval(file.load), "true") << "repaired, it is read again";
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
