@@ -42,15 +42,14 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
                         " <tileset firstgid=\"1\" source=\"gone.tsx\"/>\n"
                         "</map>\n");
     // A map whose tileset image is missing, drawn by a layer.
-    testing::writeBytes(
-        _root / "imaged.tmx",
-        "<?xml version=\"1.0\"?>\n"
-        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"1\" height=\"1\" "
-        "tilewidth=\"8\" tileheight=\"8\">\n"
-        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
-        "<image source=\"gone-tiles.png\"/></tileset>\n"
-        " <layer name=\"ground\" width=\"1\" height=\"1\"><data><tile gid=\"1\"/></data></layer>\n"
-        "</map>\n");
+    testing::writeBytes(_root / "imaged.tmx",
+                        "<?xml version=\"1.0\"?>\n"
+                        "<map version=\"1.0\" orientation=\"orthogonal\" width=\"1\" height=\"1\" "
+                        "tilewidth=\"8\" tileheight=\"8\">\n"
+                        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+                        "<image source=\"gone-tiles.png\"/></tileset>\n"
+                        " <layer name=\"ground\" width=\"1\" height=\"1\"><data><tile gid=\"1\"/></data></layer>\n"
+                        "</map>\n");
     // A layout whose image is missing: the name looked for has the layout's folder in front.
     testing::writeBytes(_root / "ui/screen.json",
                         R"({"version": "1.2.0.0", "designWidth": 40, "designHeight": 30, "widgetTree": )"

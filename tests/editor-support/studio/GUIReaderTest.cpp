@@ -1,11 +1,11 @@
-#include "editor-support/studio/GUIReader.h"
 #include "core/ObjectFactory.h"
 #include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/ButtonReader.h"
-#include "editor-support/studio/LayoutFixtures.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LayoutReader.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/LayoutFixtures.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -37,16 +37,9 @@ TEST(GUIReaderVersion, PartsAddUpAtTheirWeightsAndSaturate)
         const char* text;
         int number;
     } cases[] = {
-        {"1.2.0.0", 1200},
-        {"0.2.5.0", 250},
-        {"0.2.4.9", 249},
-        {"1.2.3", 0},
-        {"1.10.0.0", 2000},
-        {"9999999.9", INT_MAX},
-        {"-9999999999.0.0.0", INT_MIN},
-        {"", 0},
-        {"abcdefgh", 0},
-        {"2.0.0.0.5", 2000},
+        {"1.2.0.0", 1200},   {"0.2.5.0", 250},        {"0.2.4.9", 249},          {"1.2.3", 0},
+        {"1.10.0.0", 2000},  {"9999999.9", INT_MAX},   {"-9999999999.0.0.0", INT_MIN},
+        {"", 0},             {"abcdefgh", 0},          {"2.0.0.0.5", 2000},
     };
     GUIReader* reader = GUIReader::getInstance();
     for (const auto& c : cases)
@@ -58,21 +51,18 @@ TEST(GUIReaderVersion, PartsAddUpAtTheirWeightsAndSaturate)
 TEST(GUIReaderRegistration, EveryReaderAndWidgetIsMadeByNameAndReadersAreShared)
 {
     GUIReader::getInstance();
-    const char* names[] = {"ButtonReader",     "CheckBoxReader",  "SliderReader",   "ImageViewReader",
-                           "LoadingBarReader", "TextAtlasReader", "TextReader",     "TextBMFontReader",
-                           "TextFieldReader",  "LayoutReader",    "PageViewReader", "ScrollViewReader",
-                           "ListViewReader",   "WidgetReader"};
+    const char* names[] = {"ButtonReader", "CheckBoxReader", "SliderReader", "ImageViewReader", "LoadingBarReader",
+                           "TextAtlasReader", "TextReader", "TextBMFontReader", "TextFieldReader", "LayoutReader",
+                           "PageViewReader", "ScrollViewReader", "ListViewReader", "WidgetReader"};
     for (const char* name : names)
     {
         Ref* reader = ObjectFactory::getInstance()->createObject(name);
         EXPECT_NE(dynamic_cast<studio::WidgetReaderProtocol*>(reader), nullptr) << name;
         EXPECT_EQ(ObjectFactory::getInstance()->createObject(name), reader) << name;
     }
-    EXPECT_EQ(ObjectFactory::getInstance()->createObject("ButtonReader"),
-              studio::ButtonReader::getInstance());
-    for (const char* name :
-         {"Button", "CheckBox", "ImageView", "Text", "TextAtlas", "TextBMFont", "LoadingBar", "Slider",
-          "TextField", "Layout", "ListView", "PageView", "ScrollView"})
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("ButtonReader"), studio::ButtonReader::getInstance());
+    for (const char* name : {"Button", "CheckBox", "ImageView", "Text", "TextAtlas", "TextBMFont", "LoadingBar",
+                             "Slider", "TextField", "Layout", "ListView", "PageView", "ScrollView"})
     {
         Ref* widget = ObjectFactory::getInstance()->createObject(name);
         EXPECT_NE(dynamic_cast<ui::Widget*>(widget), nullptr) << name;
@@ -97,10 +87,10 @@ TEST(GUIReaderClassNames, LegacyNamesMapAndReadersFollowTheRunTimeClass)
         ui::Widget* widget;
         const char* reader;
     } cases[] = {
-        {ui::ListView::create(), "ListViewReader"},     {ui::PageView::create(), "PageViewReader"},
+        {ui::ListView::create(), "ListViewReader"},   {ui::PageView::create(), "PageViewReader"},
         {ui::ScrollView::create(), "ScrollViewReader"}, {ui::Layout::create(), "LayoutReader"},
-        {ui::TextAtlas::create(), "TextAtlasReader"},   {ui::Text::create(), "TextReader"},
-        {ui::Widget::create(), "WidgetReader"},         {nullptr, ""},
+        {ui::TextAtlas::create(), "TextAtlasReader"}, {ui::Text::create(), "TextReader"},
+        {ui::Widget::create(), "WidgetReader"},       {nullptr, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WidgetPropertiesReader::getWidgetReaderClassName(c.widget), c.reader) << c.reader;
@@ -121,8 +111,7 @@ TEST_F(GUIReaderTest, TheVersionChoosesTheLayoutReader)
     } cases[] = {{"0.2.5.0", true}, {"1.2.0.0", true}, {"0.2.4.9", false}, {nullptr, false}};
     for (const auto& c : cases)
     {
-        const std::string versionMember =
-            c.version != nullptr ? std::string(R"("version": ")") + c.version + "\"," : "";
+        const std::string versionMember = c.version != nullptr ? std::string(R"("version": ")") + c.version + "\"," : "";
         const std::string json = "{" + versionMember + R"( "widgetTree": )" + widgetOf("Layout") + "}";
         EXPECT_EQ(load(LayoutForm::Json, json) != nullptr, c.built) << (c.version ? c.version : "no version");
         if (c.version != nullptr)
@@ -175,11 +164,9 @@ TEST_F(GUIReaderTest, EachWidgetCountsInTheReadBeforeItIsMade)
             const std::string logged = ::testing::internal::GetCapturedStdout();
             EXPECT_EQ(made, left);
             EXPECT_EQ(DocumentReadCount::counted(), DocumentReadCount::kMaxNodes);
-            EXPECT_EQ(
-                logged.find(
-                    "Outer: one read builds at most 65536 nodes; the rest of \"outer.json\" is left out") !=
-                    std::string::npos,
-                left == 2u)
+            EXPECT_EQ(logged.find("Outer: one read builds at most 65536 nodes; the rest of \"outer.json\" is left out") !=
+                          std::string::npos,
+                      left == 2u)
                 << logged;
         }
     }
@@ -213,9 +200,8 @@ TEST_F(GUIReaderTest, AJsonLayoutThatIsNotReadSaysWhyInOneLine)
 TEST_F(GUIReaderTest, TheFilePathIsTheFolderOfTheFileAndDesignSizesAreRecorded)
 {
     GUIReader* reader = GUIReader::getInstance();
-    writeFile("ui/main.json",
-              R"({"version": "1.2.0.0", "designWidth": 960, "designHeight": 640, "widgetTree": )" +
-                  widgetOf("Layout", R"("width": 10, "height": 10)") + "}");
+    writeFile("ui/main.json", R"({"version": "1.2.0.0", "designWidth": 960, "designHeight": 640, "widgetTree": )" +
+                                  widgetOf("Layout", R"("width": 10, "height": 10)") + "}");
     ASSERT_NE(reader->widgetFromJsonFile("ui/main.json"), nullptr);
     EXPECT_EQ(reader->getFilePath(), "ui/");
     EXPECT_EQ(reader->getFileDesignSize("ui/main.json"), Size(960, 640));
@@ -239,10 +225,9 @@ TEST_F(GUIReaderTest, AMissingDesignSizeStoresTheWindowAndAZeroRootTakesTheFileV
     {
         SCOPED_TRACE(formName(form));
         const char* name = form == LayoutForm::Json ? "z.json" : "z.csb";
-        ui::Widget* root =
-            loadLayout(form, name,
-                       R"({"version": "1.2.0.0", "designWidth": 0, "designHeight": 320, "widgetTree": )" +
-                           widgetOf("Layout") + "}");
+        ui::Widget* root = loadLayout(form, name,
+                                      R"({"version": "1.2.0.0", "designWidth": 0, "designHeight": 320, "widgetTree": )" +
+                                          widgetOf("Layout") + "}");
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(reader->getFileDesignSize(name), window);
         EXPECT_EQ(root->getContentSize(), Size(0, 320));
@@ -262,11 +247,9 @@ TEST_F(GUIReaderTest, SheetsLoadBesideAJsonFileAndAsStoredFromABinaryOne)
     writePlist("ui/sheet.plist", sheetOf(2, {{"json.png", format2Frame("{{0,0},{8,8}}")}}, "sheet.png"));
     writePng("ui/other.png", 16, 16);
     writePlist("ui/other.plist", sheetOf(2, {{"csb.png", format2Frame("{{0,0},{8,8}}")}}, "other.png"));
-    ASSERT_NE(load(LayoutForm::Json, layoutOf(widgetOf("Layout"), R"( "textures": ["sheet.plist", 7],)")),
-              nullptr);
+    ASSERT_NE(load(LayoutForm::Json, layoutOf(widgetOf("Layout"), R"( "textures": ["sheet.plist", 7],)")), nullptr);
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("json.png"), nullptr);
-    ASSERT_NE(load(LayoutForm::Binary, layoutOf(widgetOf("Layout"), R"( "textures": ["ui/other.plist"],)")),
-              nullptr);
+    ASSERT_NE(load(LayoutForm::Binary, layoutOf(widgetOf("Layout"), R"( "textures": ["ui/other.plist"],)")), nullptr);
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("csb.png"), nullptr);
 }
 
@@ -280,13 +263,13 @@ TEST_F(GUIReaderTest, NamesLeavingTheResourceFoldersLoadNothingAndTheRestLoads)
     writePng("inside.png", 12, 6);
     auto image = [](const char* name, const std::string& path)
     {
-        return widgetOf("ImageView", std::string(R"("name": ")") + name + R"(", "fileNameData": {"path": ")" +
-                                         path + R"(", "resourceType": 0})");
+        return widgetOf("ImageView", std::string(R"("name": ")") + name + R"(", "fileNameData": {"path": ")" + path +
+                                         R"(", "resourceType": 0})");
     };
-    const std::string tree =
-        widgetOf("Layout", "",
-                 image("absolute", (parent / "x.png").string()) + "," + image("climbing", "../../x.png") +
-                     "," + image("inside", "inside.png"));
+    const std::string tree = widgetOf("Layout", "",
+                                      image("absolute", (parent / "x.png").string()) + "," +
+                                          image("climbing", "../../x.png") +
+                                          "," + image("inside", "inside.png"));
     for (const LayoutForm form : {LayoutForm::Json, LayoutForm::Binary})
     {
         SCOPED_TRACE(formName(form));

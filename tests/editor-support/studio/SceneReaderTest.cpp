@@ -23,11 +23,10 @@ using N = CsbTreeNode;
 // Position, tag, visibility, order, scale, rotation and component names of a tree, pre-order.
 std::string describeTree(Node* node)
 {
-    std::string text =
-        "(" + std::to_string(node->getTag()) + " " + std::to_string(static_cast<int>(node->getPositionX())) +
-        "," + std::to_string(static_cast<int>(node->getPositionY())) + (node->isVisible() ? " v" : " h") +
-        " z" + std::to_string(node->getLocalZOrder()) + " s" + std::to_string(node->getScaleX()) + "," +
-        std::to_string(node->getScaleY()) + " r" + std::to_string(node->getRotation());
+    std::string text = "(" + std::to_string(node->getTag()) + " " + std::to_string(static_cast<int>(node->getPositionX())) +
+                       "," + std::to_string(static_cast<int>(node->getPositionY())) + (node->isVisible() ? " v" : " h") +
+                       " z" + std::to_string(node->getLocalZOrder()) + " s" + std::to_string(node->getScaleX()) + "," +
+                       std::to_string(node->getScaleY()) + " r" + std::to_string(node->getRotation());
     for (const char* name : {"CCComAttribute-name", "CCComController", "CCSprite-name"})
     {
         if (node->getComponent(name) != nullptr)
@@ -43,8 +42,7 @@ std::string sceneJson()
 {
     const std::string controller = "{\"classname\": \"CCComController\", \"name\": \"CCComController-name\"}";
     return jsonObject(", \"objecttag\": 1, \"x\": 5", controller,
-                      jsonObject(", \"objecttag\": 2, \"x\": 10, \"y\": 20, \"zorder\": 3, \"visible\": 0",
-                                 controller,
+                      jsonObject(", \"objecttag\": 2, \"x\": 10, \"y\": 20, \"zorder\": 3, \"visible\": 0", controller,
                                  jsonObject(", \"objecttag\": 4, \"scalex\": 2, \"rotation\": 30")) +
                           "," + jsonObject(", \"objecttag\": 3"));
 }
@@ -128,13 +126,12 @@ TEST_F(SceneReaderTest, DefaultsAttachModesAndLookUpByTag)
     const std::string sprite = jsonComponent("CCSprite", "hero.png");
     const std::string attribute = "{\"classname\": \"CCComAttribute\", \"name\": \"CCComAttribute-name\"}";
     writeText("attach.json",
-              jsonObject("", "",
-                         jsonObject(", \"objecttag\": 7",
-                                    sprite + "," +
-                                        "{\"classname\": \"CCComController\", \"name\": "
-                                        "\"CCComController-name\"}",
-                                    jsonObject(", \"objecttag\": 8")) +
-                             "," + jsonObject(", \"objecttag\": 8") + "," + "{\"classname\": \"CCSprite\"}"));
+              jsonObject("", "", jsonObject(", \"objecttag\": 7", sprite + "," +
+                                                                      "{\"classname\": \"CCComController\", \"name\": "
+                                                                      "\"CCComController-name\"}",
+                                            jsonObject(", \"objecttag\": 8")) +
+                                     "," + jsonObject(", \"objecttag\": 8") + "," +
+                                     "{\"classname\": \"CCSprite\"}"));
     (void)attribute;
 
     Node* plain = reader()->createNodeWithSceneFile("attach.json");
@@ -146,13 +143,12 @@ TEST_F(SceneReaderTest, DefaultsAttachModesAndLookUpByTag)
     EXPECT_EQ(dynamic_cast<Sprite*>(object), nullptr) << "mode 0: an empty node";
     EXPECT_NE(object->getComponent("CCSprite-name"), nullptr) << "carrying the render component too";
     EXPECT_EQ(plain->getChildrenCount(), 2) << "an object of another class is skipped";
-    EXPECT_EQ(reader()->getNodeByTag(8), object->getChildByTag(8))
-        << "a child's subtree before the next sibling";
+    EXPECT_EQ(reader()->getNodeByTag(8), object->getChildByTag(8)) << "a child's subtree before the next sibling";
     EXPECT_NE(object->getChildByTag(8), plain->getChildren().at(1));
     EXPECT_EQ(reader()->getAttachComponentType(), studio::SceneReader::AttachComponentType::EMPTY_NODE);
 
-    Node* attached = reader()->createNodeWithSceneFile("attach.json",
-                                                       studio::SceneReader::AttachComponentType::RENDER_NODE);
+    Node* attached =
+        reader()->createNodeWithSceneFile("attach.json", studio::SceneReader::AttachComponentType::RENDER_NODE);
     ASSERT_NE(attached, nullptr);
     auto* spriteObject = dynamic_cast<Sprite*>(attached->getChildren().at(0));
     ASSERT_NE(spriteObject, nullptr) << "mode 1: the sprite is the object";
@@ -172,13 +168,11 @@ TEST_F(SceneReaderTest, DefaultsAttachModesAndLookUpByTag)
 
 TEST_F(SceneReaderTest, ComponentsAreSeenByTheTargetAndCreatedByClassName)
 {
-    writeText(
-        "components.json",
-        jsonObject("", "",
-                   jsonObject("", "{\"classname\": \"CCComAttribute\", \"fileData\": {\"path\": \"a.json\", "
-                                  "\"resourceType\": 0}}, {\"classname\": \"Unknown\"}, {}, "
-                                  "{\"classname\": \"CCComController\"}, null, "
-                                  "{\"classname\": \"CCComController\"}")));
+    writeText("components.json",
+              jsonObject("", "", jsonObject("", "{\"classname\": \"CCComAttribute\", \"fileData\": {\"path\": \"a.json\", "
+                                                "\"resourceType\": 0}}, {\"classname\": \"Unknown\"}, {}, "
+                                                "{\"classname\": \"CCComController\"}, null, "
+                                                "{\"classname\": \"CCComController\"}")));
     writeText("a.json", "{\"hp\": 12}");
     std::vector<std::string> seen;
     reader()->setTarget(
@@ -192,8 +186,7 @@ TEST_F(SceneReaderTest, ComponentsAreSeenByTheTargetAndCreatedByClassName)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"CCComAttribute", "null", "null", "CCComController"}))
         << "a null element ends the list; an unknown class or none is seen as null";
-    auto* attribute =
-        dynamic_cast<studio::ComAttribute*>(root->getChildren().at(0)->getComponent("CCComAttribute"));
+    auto* attribute = dynamic_cast<studio::ComAttribute*>(root->getChildren().at(0)->getComponent("CCComAttribute"));
     ASSERT_NE(attribute, nullptr);
     EXPECT_EQ(attribute->getInt("hp"), 12);
     reader()->setTarget(nullptr);
@@ -209,12 +202,10 @@ TEST_F(SceneReaderTest, ASceneNamingALargeExportForEveryObjectStopsAtTheNodeBoun
     std::string bones;
     for (int i = 0; i < 1000; ++i)
         bones += std::string(i > 0 ? "," : "") + "{\"name\": \"b" + std::to_string(i) + "\"}";
-    writeText("large.ExportJson",
-              "{\"armature_data\": [{\"name\": \"large\", \"bone_data\": [" + bones + "]}]}");
+    writeText("large.ExportJson", "{\"armature_data\": [{\"name\": \"large\", \"bone_data\": [" + bones + "]}]}");
     std::string objects;
     for (int i = 0; i < 70; ++i)
-        objects +=
-            std::string(i > 0 ? "," : "") + jsonObject("", jsonComponent("CCArmature", "large.ExportJson"));
+        objects += std::string(i > 0 ? "," : "") + jsonObject("", jsonComponent("CCArmature", "large.ExportJson"));
     writeText("wide.json", jsonObject("", "", objects));
     ::testing::internal::CaptureStdout();
     Node* root = reader()->createNodeWithSceneFile("wide.json");

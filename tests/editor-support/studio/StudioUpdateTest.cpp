@@ -56,8 +56,7 @@ TEST_F(TimelineUpdate, AnActionWrittenAgainInPlaceIsReadAgainAfterAPurgeOnly)
 
     timeline::ActionTimeline* second = cache()->loadAnimationActionWithFile("anim.json");
     FileUtils::getInstance()->purgeCachedEntries();
-    EXPECT_EQ(cache()->loadAnimationActionWithFile("anim.json"), second)
-        << "an unchanged file keeps its action";
+    EXPECT_EQ(cache()->loadAnimationActionWithFile("anim.json"), second) << "an unchanged file keeps its action";
 }
 
 class ArmatureUpdate : public ArmatureFiles

@@ -217,8 +217,9 @@ tesmo::Node* CCBReader::readNodeGraphFromFile(const char* fileName, tesmo::Ref* 
 
 void CCBReader::nameUndecodable(const std::string& name, const std::string& fullPath) const
 {
-    const char* failure = _headerRefused ? "is not a Builder document of the version read (5); no node is made of it"
-                                         : "ends inside a record (cut short or damaged); no node is made of it";
+    const char* failure = _headerRefused
+                              ? "is not a Builder document of the version read (5); no node is made of it"
+                              : "ends inside a record (cut short or damaged); no node is made of it";
     if (!undecodableDocuments().name(fullPath, "CCBReader", failure))
         tesmo::MissingFileLog::reportIfMissing(name, "CCBReader");
 }

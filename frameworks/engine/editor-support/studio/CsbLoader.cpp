@@ -59,8 +59,7 @@ const char* CsbLoader::faultOpening(const unsigned char* buffer, size_t length)
         if (inflated == nullptr)
             return "no memory for the data";
         uLongf inflatedSize = dataSize;
-        if (uncompress(inflated.get(), &inflatedSize, stored, compressedSize) != Z_OK ||
-            inflatedSize != dataSize)
+        if (uncompress(inflated.get(), &inflatedSize, stored, compressedSize) != Z_OK || inflatedSize != dataSize)
             return "the compressed data does not inflate to the data size";
         layout.block = inflated.get();
         layout.size = dataSize;
@@ -98,8 +97,7 @@ const char* CsbLoader::className(int16_t object) const
 const unsigned char* CsbLoader::attributeDescriptor(int16_t object, int16_t attribute) const
 {
     const unsigned char* descriptor = _objectDescriptors + size_t(object) * kCsbObjectDescriptorSize;
-    return _dataBlock + _attributeArea + readCsbWord(descriptor + 8) +
-           size_t(attribute) * kCsbAttributeDescriptorSize;
+    return _dataBlock + _attributeArea + readCsbWord(descriptor + 8) + size_t(attribute) * kCsbAttributeDescriptorSize;
 }
 
 char CsbLoader::attributeTypeCharacter(int16_t object, int16_t attribute) const

@@ -53,8 +53,9 @@ std::string layoutImagePath(const std::string& folder, const std::string& name)
     const std::string path = layoutResourcePath(folder, name);
     // The name the developer sees in the editor is not the one looked for: the line says why.
     if (!path.empty() && !folder.empty())
-        tesmo::MissingFileLog::reportIfMissing(path, "GUIReader, which put the folder of the layout \"" + folder +
-                                                         "\" before the name \"" + name + "\" in the file");
+        tesmo::MissingFileLog::reportIfMissing(path, "GUIReader, which put the folder of the layout \"" +
+                                                         folder + "\" before the name \"" + name +
+                                                         "\" in the file");
     return path;
 }
 

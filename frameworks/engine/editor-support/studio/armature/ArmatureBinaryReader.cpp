@@ -97,8 +97,7 @@ void BinaryDecoder::readDocument(const stExpCsbNode& root)
             for (int a = 0; a < childCount(member); ++a)
             {
                 ArmatureData* armature = decodeArmature(child(member, a));
-                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Armature, armature->name,
-                                              armature);
+                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Armature, armature->name, armature);
             }
         }
         else if (named(member, "animation_data"))
@@ -115,8 +114,7 @@ void BinaryDecoder::readDocument(const stExpCsbNode& root)
             for (int t = 0; t < childCount(member); ++t)
             {
                 TextureData* texture = decodeTexture(child(member, t));
-                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Texture, texture->name,
-                                              texture);
+                armature_read::registerObject(_dataInfo, DecodedArmatureObject::Texture, texture->name, texture);
             }
         }
     }
@@ -255,8 +253,7 @@ DisplayData* BinaryDecoder::decodeDisplay(const stExpCsbNode& node) const
     DisplayData* display = nullptr;
     switch (displayType)
     {
-    case CS_DISPLAY_SPRITE:
-    {
+    case CS_DISPLAY_SPRITE: {
         auto* sprite = new SpriteDisplayData();
         if (const char* text = value(child(node, 0)))
             sprite->displayName = text;
