@@ -181,9 +181,10 @@ TEST_F(GUIReaderTest, AJsonLayoutThatIsNotReadSaysWhyInOneLine)
         const char* file;
         const char* logged;
     } cases[] = {
-        {"ui/empty.json", "\"ui/empty.json\" cannot be read: The document is empty."},
-        {"ui/cut.json", "\"ui/cut.json\" cannot be read: Missing a closing quotation mark in string. (byte 30)"},
-        {"ui/none.json", "\"ui/none.json\" is not found"},
+        {"ui/empty.json", "/ui/empty.json\" cannot be read as JSON: The document is empty."},
+        {"ui/cut.json",
+         "/ui/cut.json\" cannot be read as JSON: Missing a closing quotation mark in string. (byte 30)"},
+        {"ui/none.json", "GUIReader: the file \"ui/none.json\" is missing"},
     };
     for (const auto& c : cases)
     {

@@ -98,13 +98,14 @@ TEST_F(SceneReaderTest, FormatsByExtensionAndEqualTrees)
         // What the one log line of a file that is not read says.
         const char* logged;
     };
-    for (const Case& c : {Case{"scene.json", true, ""}, Case{"upper.JSON", true, ""}, Case{"scene.csb", true, ""},
-                          Case{"scene.txt", false, "read file [scene.txt] error!"},
-                          Case{"missing.json", false, "\"missing.json\" is not found"},
-                          Case{"empty.json", false, "\"empty.json\" cannot be read: The document is empty. (byte 0)"},
-                          Case{"garbage.json", false, "\"garbage.json\" cannot be read: Invalid value. (byte 15)"},
-                          Case{"deep.json", false, "\"deep.json\" cannot be read: nested deeper than 256 levels"},
-                          Case{"missing.csb", false, ""}})
+    for (const Case& c :
+         {Case{"scene.json", true, ""}, Case{"upper.JSON", true, ""}, Case{"scene.csb", true, ""},
+          Case{"scene.txt", false, "read file [scene.txt] error!"},
+          Case{"missing.json", false, "the file \"missing.json\" is missing"},
+          Case{"empty.json", false, "/empty.json\" cannot be read as JSON: The document is empty. (byte 0)"},
+          Case{"garbage.json", false, "/garbage.json\" cannot be read as JSON: Invalid value. (byte 15)"},
+          Case{"deep.json", false, "/deep.json\" cannot be read as JSON: nested deeper than 256 levels"},
+          Case{"missing.csb", false, ""}})
     {
         SCOPED_TRACE(c.file);
         ::testing::internal::CaptureStdout();

@@ -4,6 +4,8 @@
 #include "editor-support/studio/ArmatureExports.h"
 #include "editor-support/studio/ArmatureFixtures.h"
 #include "editor-support/studio/armature/AnimationData.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/TimelineFixtures.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tesmo::test
 {
@@ -87,6 +90,29 @@ TEST_F(ArmatureUpdate, AnExportWrittenAgainInPlaceIsReadAgainAfterAPurgeOnly)
     FileUtils::getInstance()->purgeCachedEntries();
     manager()->addArmatureFileInfo(path);
     EXPECT_EQ(manager()->getAnimationData("hero"), second) << "an unchanged file is not read again";
+}
+
+// An update that puts a folder in front of the search paths brings a file of the name the game
+// asked for: it is read from there, by that name, and made again by it.
+TEST_F(ArmatureUpdate, AnExportAskedByNameIsReadFromWhereTheNameLeadsAfterAnUpdate)
+{
+    writeText("shipped/hero.ExportJson", jsonOf(heroExport("hero", {"walk"})));
+    writeText("update/hero.ExportJson", jsonOf(heroExport("hero", {"walk", "run", "jump"})));
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(pathOf("shipped"));
+    manager()->addArmatureFileInfo("hero.ExportJson");
+    ASSERT_EQ(movementsOfHero(), 1u);
+
+    std::vector<std::string> updated = files->getSearchPaths();
+    updated.insert(updated.begin(), pathOf("update"));
+    files->setSearchPaths(updated);
+    files->purgeCachedEntries();
+    studio::Armature* hero = studio::Armature::create("hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->getAnimation()->getMovementCount(), 3);
+    EXPECT_EQ(movementsOfHero(), 3u);
+    files->setSearchPaths(searchPaths);
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "editor-support/builder/CCBSequence.h"
 #include "editor-support/builder/NodeLoader.h"
 #include "editor-support/builder/NodeLoaderLibrary.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/SpriteFrame.h"
@@ -34,6 +36,14 @@ tesmo::Size windowSize()
 {
     tesmo::Director* director = tesmo::Director::getInstance();
     return director != nullptr ? director->getWinSize() : tesmo::Size();
+}
+
+// Documents that did not decode, for every reader (main thread): a game reading one for each
+// screen it opens hears of it once until the file is written again.
+tesmo::FailedFiles& undecodableDocuments()
+{
+    static tesmo::FailedFiles documents;
+    return documents;
 }
 
 } // namespace
@@ -194,16 +204,31 @@ tesmo::Node* CCBReader::readNodeGraphFromFile(const char* fileName, tesmo::Ref* 
         name += ".ccbi";
     tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
+    if (undecodableDocuments().failedAsItIs(fullPath))
+        return nullptr;
     auto data = std::make_shared<tesmo::Data>(files->getDataFromFile(fullPath));
     _context = std::make_shared<CCBReadContext>();
     _context->openDocuments.push_back(fullPath);
-    return readNodeGraphFromData(data, owner, parentSize);
+    tesmo::Node* root = readNodeGraphFromData(data, owner, parentSize);
+    if (root == nullptr && (_headerRefused || _broken))
+        nameUndecodable(name, fullPath);
+    return root;
+}
+
+void CCBReader::nameUndecodable(const std::string& name, const std::string& fullPath) const
+{
+    const char* failure = _headerRefused
+                              ? "is not a Builder document of the version read (5); no node is made of it"
+                              : "ends inside a record (cut short or damaged); no node is made of it";
+    if (!undecodableDocuments().name(fullPath, "CCBReader", failure))
+        tesmo::MissingFileLog::reportIfMissing(name, "CCBReader");
 }
 
 void CCBReader::resetForRead()
 {
     _stringCache.clear();
     _broken = false;
+    _headerRefused = false;
     _animatedProperties.reset();
     if (_hasRead || _animationManager == nullptr)
     {
@@ -270,7 +295,10 @@ tesmo::Node* CCBReader::readFileWithCleanUp(bool cleanUp, std::shared_ptr<CCBAni
     if (!_context)
         _context = std::make_shared<CCBReadContext>();
     if (!readHeader())
+    {
+        _headerRefused = true;
         return nullptr;
+    }
     readStringCache();
     readSequences();
     if (isBroken())

@@ -226,6 +226,8 @@ public:
 
 private:
     void resetForRead();
+    // Names a document read from a file that did not decode (once until the file changes).
+    void nameUndecodable(const std::string& name, const std::string& fullPath) const;
     void startPendingAutoPlays();
     // Counts a nested read of the bytes against the whole read's bounds; past them the read is broken.
     bool admitNestedRead(size_t bytes);
@@ -240,7 +242,10 @@ private:
     const unsigned char* _bytes = nullptr;
     int _currentByte = -1;
     int _currentBit = -1;
+    // Its own bytes ran out inside a record.
     bool _broken = false;
+    // Its bytes do not start as a document of the version read.
+    bool _headerRefused = false;
     bool _hasRead = false;
     bool _nonFiniteLogged = false;
     std::vector<std::string> _stringCache;

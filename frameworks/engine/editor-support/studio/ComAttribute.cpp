@@ -114,7 +114,7 @@ std::string ComAttribute::getString(const std::string& key, const std::string& d
 
 bool ComAttribute::parse(const std::string& jsonFile)
 {
-    return readStudioJsonFile(_doc, jsonFile);
+    return readStudioJsonFile(_doc, jsonFile, "ComAttribute");
 }
 
 bool ComAttribute::serialize(void* data)

@@ -149,7 +149,7 @@ const bool ComRender::s_holdsNamed = tesmo::StrongHolds::addHolderKind(&ComRende
 
 bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
 {
-    return readStudioJsonFile(document, fileName);
+    return readStudioJsonFile(document, fileName, "ComRender");
 }
 
 bool ComRender::serialize(void* data)

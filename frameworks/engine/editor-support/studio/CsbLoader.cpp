@@ -18,20 +18,22 @@ namespace
 // zlib's largest ratio of inflated to deflated bytes.
 constexpr uint64_t kLargestInflationRatio = 1032;
 
-bool refuse(const char* fault)
-{
-    tesmo::log("the studio document cannot be opened: %s", fault);
-    return false;
-}
-
 } // namespace
 
 bool CsbLoader::ReadCsbBuff(const unsigned char* buffer, size_t length)
 {
+    const char* fault = faultOpening(buffer, length);
+    if (fault != nullptr)
+        tesmo::log("the studio document cannot be opened: %s", fault);
+    return fault == nullptr;
+}
+
+const char* CsbLoader::faultOpening(const unsigned char* buffer, size_t length)
+{
     if (_dataBlock != nullptr)
-        return true;
+        return nullptr;
     if (buffer == nullptr || length < kCsbHeaderSize)
-        return refuse("the header does not fit");
+        return "the header does not fit";
     const uint32_t dataSize = readCsbWord(buffer + kCsbDataSizeField);
     const uint32_t compressedSize = readCsbWord(buffer + kCsbCompressedSizeField);
     const unsigned char* stored = buffer + kCsbHeaderSize;
@@ -50,20 +52,20 @@ bool CsbLoader::ReadCsbBuff(const unsigned char* buffer, size_t length)
     else
     {
         if (compressedSize > storedSize)
-            return refuse("the compressed data lies past the end of the file");
+            return "the compressed data lies past the end of the file";
         if (dataSize > kCsbMaxDataSize || dataSize > kLargestInflationRatio * compressedSize)
-            return refuse("the data size is too large");
+            return "the data size is too large";
         inflated.reset(new (std::nothrow) unsigned char[dataSize == 0 ? 1 : dataSize]);
         if (inflated == nullptr)
-            return refuse("no memory for the data");
+            return "no memory for the data";
         uLongf inflatedSize = dataSize;
         if (uncompress(inflated.get(), &inflatedSize, stored, compressedSize) != Z_OK || inflatedSize != dataSize)
-            return refuse("the compressed data does not inflate to the data size");
+            return "the compressed data does not inflate to the data size";
         layout.block = inflated.get();
         layout.size = dataSize;
     }
     if (const char* fault = CsbDocumentCheck::findFault(layout))
-        return refuse(fault);
+        return fault;
 
     _header = buffer;
     _dataBlock = layout.block;
@@ -73,7 +75,7 @@ bool CsbLoader::ReadCsbBuff(const unsigned char* buffer, size_t length)
     _stringPool = layout.stringPool;
     _root = nodeAt(0);
     _inflated = std::move(inflated);
-    return true;
+    return nullptr;
 }
 
 const char* CsbLoader::string(uint32_t offset) const

@@ -41,6 +41,9 @@ public:
     // document that fails a check; the loader then holds nothing and may open another buffer.
     // A loader that holds a document keeps it and returns true.
     bool ReadCsbBuff(const unsigned char* buffer, size_t length);
+    // Opens it as ReadCsbBuff does but logs nothing: null once open, else why it is refused, for
+    // a caller that names the file with it.
+    const char* faultOpening(const unsigned char* buffer, size_t length);
 
     // The first record of the node table; null until a document is open.
     const stExpCsbNode* GetRootNode() const { return _root; }

@@ -173,7 +173,7 @@ ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const DocumentReadCount::Scope counting("GUIReader", name);
     _filePath = folderOf(name);
     rapidjson::Document document;
-    if (!readStudioJsonFile(document, name))
+    if (!readStudioJsonFile(document, name, "GUIReader"))
         return nullptr;
 
     const char* version = layoutjson::helper().getStringValue_json(document, "version");
@@ -196,6 +196,8 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
     _filePath = folderOf(fullPath);
+    if (_undecodableBinaries.failedAsItIs(fullPath))
+        return nullptr;
     int32_t size = 0;
     unsigned char* bytes = files->getFileData(fullPath, "rb", &size);
     if (bytes == nullptr || size <= 0)
@@ -206,7 +208,8 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
     ui::Widget* widget = nullptr;
     {
         CsbLoader loader;
-        if (loader.ReadCsbBuff(bytes, static_cast<size_t>(size)))
+        const char* fault = loader.faultOpening(bytes, static_cast<size_t>(size));
+        if (fault == nullptr)
         {
             const stExpCsbNode* root = loader.GetRootNode();
             const int kind = root->GetType(&loader);
@@ -230,6 +233,12 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
                     reader->release();
                 }
             }
+        }
+        else
+        {
+            const std::string failure =
+                std::string("is not a Studio binary document (") + fault + "); no widget is made of it";
+            _undecodableBinaries.name(fullPath, "GUIReader", failure.c_str());
         }
     }
     std::free(bytes);

@@ -3,6 +3,7 @@
 #include "core/Ref.h"
 #include "core/Value.h"
 #include "core/math/Size.h"
+#include "platform/FailedFiles.h"
 
 #include <rapidjson/document.h>
 
@@ -41,7 +42,8 @@ public:
     // The design size recorded for the file, or zero when none was.
     tesmo::Size getFileDesignSize(const char* fileName) const;
 
-    // The root widget of the layout file (autoreleased), or null.
+    // The root widget of the layout file (autoreleased), or null. A file that is no layout is
+    // named once and not read again until it changes.
     tesmo::ui::Widget* widgetFromJsonFile(const char* fileName);
     tesmo::ui::Widget* widgetFromBinaryFile(const char* fileName);
 
@@ -61,6 +63,8 @@ private:
     tesmo::ValueMap _fileDesignSizes;
     ParseCallBackMap _mapParseSelector;
     ParseObjectMap _mapObject;
+    // Binary layouts that are no Studio binary document.
+    tesmo::FailedFiles _undecodableBinaries;
 };
 
 } // namespace studio

@@ -2,6 +2,7 @@
 
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 
 #include <filesystem>
 
@@ -45,6 +46,17 @@ std::string layoutResourcePath(const std::string& folder, const std::string& nam
         return folder + name;
     tesmo::utils::logUnloadedReference("GUIReader", folder, name, "lies outside the resource folders");
     return {};
+}
+
+std::string layoutImagePath(const std::string& folder, const std::string& name)
+{
+    const std::string path = layoutResourcePath(folder, name);
+    // The name the developer sees in the editor is not the one looked for: the line says why.
+    if (!path.empty() && !folder.empty())
+        tesmo::MissingFileLog::reportIfMissing(path, "GUIReader, which put the folder of the layout \"" +
+                                                         folder + "\" before the name \"" + name +
+                                                         "\" in the file");
+    return path;
 }
 
 } // namespace studio

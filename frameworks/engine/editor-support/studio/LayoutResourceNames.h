@@ -15,6 +15,9 @@ bool isLayoutNameAllowed(const std::string& folder, const std::string& name);
 // folder + name when the name is allowed, else "" with a log line; "" for an empty name.
 std::string layoutResourcePath(const std::string& folder, const std::string& name);
 
+// layoutResourcePath for an image: one missing there is named, saying the folder was put in front.
+std::string layoutImagePath(const std::string& folder, const std::string& name);
+
 // Gives the widget the font the layout names beside folder, when the name is allowed (else the
 // log line of layoutResourcePath): an empty name (no font chosen in the editor) names no font
 // file, so it goes through without the folder.

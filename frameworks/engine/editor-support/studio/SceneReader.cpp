@@ -202,7 +202,7 @@ tesmo::Node* SceneReader::readJsonScene(const std::string& fileName)
 {
     _node.reset();
     rapidjson::Document document;
-    if (!readStudioJsonFile(document, fileName))
+    if (!readStudioJsonFile(document, fileName, "SceneReader"))
         return nullptr;
     tesmo::Node* node = createObject(document, nullptr, 0);
     _node = node;

@@ -1,13 +1,15 @@
 #include "editor-support/studio/StudioJson.h"
 
-#include "core/Log.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace studio
@@ -108,20 +110,27 @@ bool parseStudioJson(rapidjson::Document& document, const char* text, size_t len
     return parseStudioJsonSayingWhy(document, text, length, ignored);
 }
 
-bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName)
+bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName, const char* askedBy)
 {
+    // Shared by every reader of studio JSON files, on any thread.
+    static std::mutex failedMutex;
+    static tesmo::FailedFiles failed;
+    document.SetNull();
     tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
-    if (!files->isFileExist(fileName))
-    {
-        document.SetNull();
-        tesmo::log("the studio JSON file \"%s\" is not found", fileName.c_str());
+    if (tesmo::MissingFileLog::reportIfMissing(fileName, askedBy))
         return false;
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    {
+        std::lock_guard<std::mutex> lock(failedMutex);
+        if (failed.failedAsItIs(fullPath))
+            return false;
     }
-    const std::string text = files->getStringFromFile(fileName);
+    const std::string text = files->getStringFromFile(fullPath);
     std::string why;
     if (parseStudioJsonSayingWhy(document, text.data(), text.size(), why))
         return true;
-    tesmo::log("the studio JSON file \"%s\" cannot be read: %s", fileName.c_str(), why.c_str());
+    std::lock_guard<std::mutex> lock(failedMutex);
+    failed.name(fullPath, askedBy, ("cannot be read as JSON: " + why).c_str());
     return false;
 }
 

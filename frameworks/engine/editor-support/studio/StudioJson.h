@@ -18,7 +18,8 @@ constexpr int kStudioJsonMaxDepth = 256;
 bool parseStudioJson(rapidjson::Document& document, const char* text, size_t length);
 
 // Reads the file (a name FileUtils resolves) and parses it as parseStudioJson does. A file that is
-// missing or does not parse gives false, a null document and one log line naming the file and why.
-bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName);
+// missing or does not parse gives false and a null document, and is named once, by askedBy and
+// why; one that did not parse is not read again until it changes.
+bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName, const char* askedBy);
 
 } // namespace studio

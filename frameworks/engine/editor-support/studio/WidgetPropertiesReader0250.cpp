@@ -116,7 +116,7 @@ std::string WidgetPropertiesReader0250::imageName(const rapidjson::Value& option
         return name;
     }
     *type = Widget::TextureResType::LOCAL;
-    return layoutResourcePath(_filePath, name);
+    return layoutImagePath(_filePath, name);
 }
 
 void WidgetPropertiesReader0250::setPropsForWidgetFromJsonDictionary(Widget* widget, const rapidjson::Value& options)

@@ -350,7 +350,8 @@ std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const
     const std::string name = stringOf(options, key.c_str());
     switch (type)
     {
-    case Widget::TextureResType::LOCAL: return layoutResourcePath(GUIReader::getInstance()->getFilePath(), name);
+    case Widget::TextureResType::LOCAL:
+        return layoutImagePath(GUIReader::getInstance()->getFilePath(), name);
     case Widget::TextureResType::PLIST: return name;
     }
     return {};
@@ -364,7 +365,8 @@ std::string WidgetReader::getResourcePath(CsbLoader* loader, const stExpCsbNode*
         return {};
     switch (type)
     {
-    case Widget::TextureResType::LOCAL: return layoutResourcePath(GUIReader::getInstance()->getFilePath(), name);
+    case Widget::TextureResType::LOCAL:
+        return layoutImagePath(GUIReader::getInstance()->getFilePath(), name);
     case Widget::TextureResType::PLIST: return name;
     }
     return {};

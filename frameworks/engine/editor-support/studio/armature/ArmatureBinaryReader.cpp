@@ -526,11 +526,17 @@ FrameData* BinaryDecoder::decodeFrame(const stExpCsbNode& node) const
 void ArmatureBinaryReader::read(const unsigned char* bytes, size_t length, DataInfo& dataInfo)
 {
     CsbLoader loader;
-    if (bytes == nullptr || !loader.ReadCsbBuff(bytes, length))
+    if (const char* fault = loader.faultOpening(bytes, length))
+    {
+        dataInfo.failure = std::string("is not a Studio binary document (") + fault + ")";
         return;
+    }
     const stExpCsbNode* root = loader.GetRootNode();
     if (root == nullptr || root->GetType(&loader) != kCsbObject)
+    {
+        dataInfo.failure = "is a Studio binary document whose root is no object";
         return;
+    }
     BinaryDecoder(loader, dataInfo).readDocument(*root);
 }
 

@@ -1,6 +1,5 @@
 #include "editor-support/studio/armature/ArmatureJsonReader.h"
 
-#include "core/Log.h"
 #include "editor-support/studio/DictionaryHelper.h"
 #include "editor-support/studio/StudioJson.h"
 #include "editor-support/studio/armature/AnimationData.h"
@@ -331,8 +330,7 @@ void ArmatureJsonReader::read(const std::string& text, DataInfo& dataInfo)
     rapidjson::Document document;
     if (!parseStudioJson(document, text.data(), text.size()))
     {
-        tesmo::log("DataReaderHelper: \"%s\" is not a readable JSON document; nothing of it is loaded",
-                   dataInfo.filename.c_str());
+        dataInfo.failure = "is not a readable JSON document";
         return;
     }
     JsonDecoder(dataInfo).readDocument(document);

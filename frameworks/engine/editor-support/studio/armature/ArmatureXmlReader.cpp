@@ -1,7 +1,6 @@
 #include "editor-support/studio/armature/ArmatureXmlReader.h"
 
 #include "core/BoundedXml.h"
-#include "core/Log.h"
 #include "core/NumericConversions.h"
 #include "editor-support/studio/ValueTexts.h"
 #include "editor-support/studio/armature/AnimationData.h"
@@ -383,8 +382,7 @@ void ArmatureXmlReader::read(const std::string& text, DataInfo& dataInfo)
     // A malformed document loads nothing: the parser keeps nothing of a failed parse.
     if (!tesmo::BoundedXml::parse(document, text.data(), text.size(), "\"" + dataInfo.filename + "\""))
     {
-        tesmo::log("DataReaderHelper: \"%s\" is not a well-formed XML document; nothing of it is loaded",
-                   dataInfo.filename.c_str());
+        dataInfo.failure = "is not a well-formed XML document";
         return;
     }
     if (const XMLElement* root = document.RootElement())

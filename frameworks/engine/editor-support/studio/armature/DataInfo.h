@@ -73,6 +73,8 @@ struct DataInfo
     float studioVersion = 0.0f;
     // An asynchronous load's objects in file order, registered by the main thread.
     std::vector<DecodedArmatureObject> decoded;
+    // Why the file did not decode (nothing of it is loaded); empty when it did.
+    std::string failure;
 };
 
 } // namespace studio

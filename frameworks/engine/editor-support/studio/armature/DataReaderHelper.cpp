@@ -12,6 +12,7 @@
 #include "editor-support/studio/armature/ArmatureJsonReader.h"
 #include "editor-support/studio/armature/ArmatureXmlReader.h"
 #include "editor-support/studio/armature/TextureData.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
 
@@ -40,6 +41,9 @@ struct AskedConfigFile
     bool autoLoadSheets = false;
 };
 std::unordered_map<std::string, AskedConfigFile> s_askedConfigFiles;
+// Files that did not decode, by their keys: skipped while they stay as they were, read again once
+// written again (a game that fetches its exports repairs them under the same name).
+tesmo::FailedFiles s_undecodableFiles;
 
 bool managerAutoLoadsSheets()
 {
@@ -137,6 +141,14 @@ void forgetUnreadable(const std::string& filePath)
     forgetConfigFile(filePath);
 }
 
+// A file that did not decode is not taken as loaded either, but is named once until it changes.
+void forgetUndecodable(const std::string& filePath, const std::string& failure)
+{
+    const std::string key = DataReaderHelper::configKey(filePath);
+    s_undecodableFiles.name(key, "DataReaderHelper", (failure + "; nothing of it is loaded").c_str());
+    forgetConfigFile(filePath);
+}
+
 void decode(int configType, const std::string& content, DataInfo& dataInfo)
 {
     // An unreadable file was logged when it was read.
@@ -186,6 +198,7 @@ void DataReaderHelper::purge()
     s_configFileList.clear();
     s_configFileStamps.clear();
     s_askedConfigFiles.clear();
+    s_undecodableFiles = {};
     DataReaderHelper* helper = s_dataReaderHelper;
     s_dataReaderHelper = nullptr;
     if (helper == nullptr)
@@ -229,9 +242,14 @@ bool DataReaderHelper::isConfigFileLoaded(const std::string& filePath)
            s_configFileList.end();
 }
 
+bool DataReaderHelper::isLoadedOrFailedAsItIs(const std::string& filePath)
+{
+    return isConfigFileLoaded(filePath) || s_undecodableFiles.failedAsItIs(configKey(filePath));
+}
+
 void DataReaderHelper::addDataFromFile(const std::string& filePath)
 {
-    if (isConfigFileLoaded(filePath))
+    if (isLoadedOrFailedAsItIs(filePath))
         return;
     noteConfigFile(filePath);
 
@@ -249,6 +267,8 @@ void DataReaderHelper::addDataFromFile(const std::string& filePath)
     dataInfo.filename = filePath;
     dataInfo.baseFilePath = baseFilePathOf(filePath);
     decode(configType, content, dataInfo);
+    if (!dataInfo.failure.empty())
+        forgetUndecodable(filePath, dataInfo.failure);
 }
 
 float DataReaderHelper::progress() const
@@ -262,7 +282,7 @@ void DataReaderHelper::addDataFromFileAsync(const std::string& imagePath, const 
                                             const std::string& filePath, tesmo::Ref* target,
                                             tesmo::ScheduleSelector selector)
 {
-    if (isConfigFileLoaded(filePath))
+    if (isLoadedOrFailedAsItIs(filePath))
     {
         if (target != nullptr && selector != nullptr)
         {
@@ -415,6 +435,8 @@ void DataReaderHelper::addDataAsyncCallBack(float /*dt*/)
 
     registerDecoded(*dataInfo);
     loadListedSheets(*dataInfo);
+    if (!dataInfo->failure.empty())
+        forgetUndecodable(dataInfo->filename, dataInfo->failure);
 
     --_asyncRefCount;
     const float reported = progress();

@@ -56,6 +56,8 @@ public:
     static void readChangedFilesAgain();
     // Whether the path is in the list of loaded (or queued) files; reads changed files again first.
     static bool isConfigFileLoaded(const std::string& filePath);
+    // The same, or the file did not decode and has not changed since: either way it is not read.
+    static bool isLoadedOrFailedAsItIs(const std::string& filePath);
     // What a file is known by in that list and in the registry's records: its resolved full path,
     // which every spelling of its name shares, so that one file is read once.
     static std::string configKey(const std::string& filePath);

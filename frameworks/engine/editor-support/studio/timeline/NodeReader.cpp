@@ -13,6 +13,7 @@
 #include "editor-support/studio/timeline/ResourceNames.h"
 #include "effects/ParticleSystemQuad.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "sprites-text-menus/Sprite.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
 #include "ui/Widget.h"
@@ -169,7 +170,13 @@ tesmo::Node* NodeReader::createNode(const std::string& fileName)
 
 tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
 {
-    const std::string content = tesmo::FileUtils::getInstance()->getStringFromFile(fileName);
+    if (tesmo::MissingFileLog::reportIfMissing(fileName, "NodeReader"))
+        return nullptr;
+    tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(fileName);
+    if (_undecodable.failedAsItIs(fullPath))
+        return nullptr;
+    const std::string content = files->getStringFromFile(fullPath);
     if (_contentsBeingRead > 0)
     {
         _nestedBytes += content.size();
@@ -184,15 +191,27 @@ tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
         }
     }
     tesmo::Node* root = nullptr;
+    bool parsed = false;
     {
         FileBeingRead reading(_filesBeingRead, _namesBeingRead, fileIdentity(fileName), fileName);
-        root = loadNodeWithContent(content);
+        root = loadTree(content, parsed);
+    }
+    if (!parsed)
+    {
+        _undecodable.name(fullPath, "NodeReader", "is not a readable JSON document; no node is made of it");
+        return nullptr;
     }
     ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
     return root;
 }
 
 tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
+{
+    bool parsed = false;
+    return loadTree(content, parsed);
+}
+
+tesmo::Node* NodeReader::loadTree(const std::string& content, bool& parsed)
 {
     if (_contentsBeingRead == 0)
     {
@@ -205,7 +224,8 @@ tesmo::Node* NodeReader::loadNodeWithContent(const std::string& content)
     }
     ContentBeingRead reading(_contentsBeingRead, _particleLists);
     rapidjson::Document document;
-    if (content.empty() || !parseStudioJson(document, content.data(), content.size()))
+    parsed = !content.empty() && parseStudioJson(document, content.data(), content.size());
+    if (!parsed)
         return nullptr;
     loadSpriteSheets(document);
     tesmo::Node* root = loadNode(json().getSubDictionary_json(document, "nodeTree"));

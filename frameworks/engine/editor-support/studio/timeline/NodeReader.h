@@ -2,6 +2,7 @@
 
 #include "editor-support/NodeBuildBound.h"
 #include "editor-support/studio/timeline/ParticleListCache.h"
+#include "platform/FailedFiles.h"
 
 #include <rapidjson/document.h>
 
@@ -47,7 +48,8 @@ public:
     void init();
 
     // Sets the JSON path (and the GUI reader's file path) to the file's directory, or to "" when
-    // recording is off, then loads it as loadNodeWithFile. Null when no tree is built.
+    // recording is off, then loads it as loadNodeWithFile. Null when no tree is built. A file
+    // that is no JSON document is named once and not read again until it changes.
     tesmo::Node* createNode(const std::string& fileName);
     tesmo::Node* loadNodeWithFile(const std::string& fileName);
     // The tree, autoreleased; null when the content builds no root.
@@ -80,6 +82,8 @@ private:
     // The file being read, for log lines.
     std::string fileBeingRead() const;
     void loadSpriteSheets(const rapidjson::Value& document);
+    // As loadNodeWithContent; parsed tells whether the content was a JSON document.
+    tesmo::Node* loadTree(const std::string& content, bool& parsed);
     static void setWidgetFilePath(const std::string& path);
 
     std::unordered_map<std::string, NodeLoader> _loaders;
@@ -100,6 +104,7 @@ private:
     // The sheets and textures the read has named, by their resolved full paths: a pair named again,
     // in this document or a nested one, in any spelling, read or failed, is not read again.
     std::set<std::pair<std::string, std::string>> _sheetsTried;
+    tesmo::FailedFiles _undecodable;
 };
 
 } // namespace studio::timeline
