@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -31,6 +32,16 @@ bool firstUndrawnNaming(const std::string& map)
     static FailedFiles named;
     std::lock_guard<std::mutex> lock(mutex);
     return named.remember(map);
+}
+
+// Whether the map text, read from that folder, is named for failing the first time: a text has no
+// file to change, and another text is another map.
+bool firstUnreadableText(const std::string& folder, const std::string& text)
+{
+    static std::mutex mutex;
+    static std::unordered_set<std::string> named;
+    std::lock_guard<std::mutex> lock(mutex);
+    return named.insert(folder + '\n' + text).second;
 }
 
 std::string textOf(const ValueMap& attributes, const char* name)
@@ -200,13 +211,15 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
 
 bool TMXMapInfo::parseXMLString(const std::string& xmlString)
 {
-    if (xmlString.empty())
-        return false;
     SAXParser parser;
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
-    return parser.parse(xmlString.data(), xmlString.size());
+    if (parser.parse(xmlString.data(), xmlString.size()))
+        return true;
+    if (firstUnreadableText(_resources, xmlString))
+        log("TMXMapInfo: the map %s cannot be read (%s); none is made", mapName().c_str(), parser.error().c_str());
+    return false;
 }
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
@@ -218,8 +231,12 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
         return true;
     // A file read while inside the map is one of its tilesets.
-    MissingFileLog::reportIfMissing(xmlFilename, _externalTilesetDepth > 0 ? "TMXMapInfo, a tileset of " + mapName()
-                                                                            : std::string("TMXMapInfo"));
+    const bool tileset = _externalTilesetDepth > 0;
+    const std::string askedBy = tileset ? "TMXMapInfo, a tileset of " + mapName() : std::string("TMXMapInfo");
+    if (!MissingFileLog::reportIfMissing(xmlFilename, askedBy))
+        MissingFileLog::reportRefused(xmlFilename, askedBy,
+                                      std::string(tileset ? "it is no tileset" : "it is no map") +
+                                          " that can be read (" + parser.error() + ")");
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/MissingFileLog.h"
 
 #include "core/Log.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 
 #include <mutex>
@@ -16,7 +17,8 @@ struct Reported
 {
     std::mutex mutex;
     std::unordered_set<std::string> missing;
-    std::unordered_set<std::string> refused;
+    // By the file the name leads to, as it was when refused.
+    FailedFiles refused;
 };
 
 Reported& reported()
@@ -27,11 +29,22 @@ Reported& reported()
 
 // True the first time the name is added to that set of reported names: one line a file, however its
 // name is spelled.
-bool firstReport(std::unordered_set<std::string> Reported::*names, const std::string& name)
+bool firstMissing(const std::string& name)
 {
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return (state.*names).insert(FileUtils::normalPath(name)).second;
+    return state.missing.insert(FileUtils::normalPath(name)).second;
+}
+
+// True the first time the file the name leads to is refused as it is now: a file written again
+// is refused, and named, again. A name that leads to no file is one that never changes.
+bool firstRefusal(const std::string& name)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
+    const std::string key = fullPath.empty() ? FileUtils::normalPath(name) : fullPath;
+    Reported& state = reported();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.refused.remember(key);
 }
 
 } // namespace
@@ -40,14 +53,15 @@ bool MissingFileLog::reportIfMissing(const std::string& name, const std::string&
 {
     if (FileUtils::getInstance()->isFileExist(name))
         return false;
-    if (firstReport(&Reported::missing, name))
+    if (firstMissing(name))
         log("%s: the file \"%s\" is missing", askedBy.c_str(), name.c_str());
     return true;
 }
 
-void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason)
+void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy,
+                                   const std::string& reason)
 {
-    if (!firstReport(&Reported::refused, name))
+    if (!firstRefusal(name))
         return;
     const size_t end = reason.find_last_not_of("\r\n");
     const std::string said = end == std::string::npos ? std::string() : reason.substr(0, end + 1);

@@ -14,8 +14,9 @@ public:
     // Whether name resolves to no file (FileUtils' search); the first time for that name it also
     // logs "<askedBy>: the file "<name>" is missing".
     static bool reportIfMissing(const std::string& name, const std::string& askedBy);
-    // The first time for that name, logs "<askedBy>: the file "<name>" is refused: <reason>" (the
-    // reason without its trailing line ends).
+    // The first time for the file the name leads to as it is now, logs "<askedBy>: the file
+    // "<name>" is refused: <reason>" (the reason without its trailing line ends); once the file
+    // changes, its next refusal is named again.
     static void reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason);
 };
 

@@ -132,9 +132,12 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist)
 {
     FileUtils* files = FileUtils::getInstance();
     ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plist));
-    if (sheet.empty())
-        MissingFileLog::reportIfMissing(plist, "SpriteFrameCache");
-    return sheet;
+    if (plist::mapAt(sheet, "frames") != nullptr)
+        return sheet;
+    if (!MissingFileLog::reportIfMissing(plist, "SpriteFrameCache"))
+        MissingFileLog::reportRefused(plist, "SpriteFrameCache",
+                                      "it is no property list of sprite frames (damaged, or without \"frames\")");
+    return {};
 }
 
 void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture)
