@@ -372,11 +372,14 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesStayAndTheStoreCarriesOn)
     const struct
     {
         const char* contents;
-        const char* logged;
+        std::string logged;
     } cases[] = {
-        {"", "can not read xml file"},
-        {"<root><unclosed></root>", "read root node error"},
-        {"plain text", "read root node error"},
+        {"",
+         "can not read xml file: \"" + UserDefault::getLegacyXMLFilePath() + "\" is empty or cannot be read"},
+        {"<root><unclosed></root>", "read root node error: \"" + UserDefault::getLegacyXMLFilePath() +
+                                        "\" has no root element (XML_ERROR_MISMATCHED_ELEMENT on line 1)"},
+        {"plain text", "read root node error: \"" + UserDefault::getLegacyXMLFilePath() +
+                           "\" has no root element (it holds no element)"},
     };
     _defaults->setIntegerForKey("level", 4);
     for (const auto& c : cases)

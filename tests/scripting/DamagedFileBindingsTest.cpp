@@ -139,6 +139,7 @@ protected:
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
         writePng("tiles.png", 16, 16);
+        writeFile("plain.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
         std::filesystem::create_directory(folder / "d");
     }
 
@@ -230,12 +231,21 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
         {"3d animation", "damaged-animation.c3t", "return cc.Animation3D:getOrCreate('%s') ~= nil",
          model3d.substr(0, model3d.size() / 2), model3d.substr(0, model3d.size() / 3), model3d,
          refused("Animation3D", "damaged-animation.c3t", "")},
+        {"vertex shader", "damaged.vsh", "return cc.GLProgram:createWithFilenames('%s', 'plain.fsh') ~= nil",
+         "", "", "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n",
+         refused("GLProgram", "damaged.vsh", "it is empty or cannot be read")},
         {"picture", "damaged.png", "return cc.Sprite:create('%s') ~= nil", noise, otherNoise, "",
          undecodable("TextureCache", "damaged.png", "cannot be decoded")},
         {"sound effect", "damaged.wav",
          "return cc.SimpleAudioEngine:getInstance():playEffect('%s') ~= 267312043", noise, otherNoise,
          wav(800),
          undecodable("SimpleAudioEngine (effect)", "damaged.wav", "cannot be decoded as an effect")},
+        {"music", "damaged-music.wav",
+         "cc.SimpleAudioEngine:getInstance():playMusic('%s') "
+         "local playing = cc.SimpleAudioEngine:getInstance():isMusicPlaying() "
+         "cc.SimpleAudioEngine:getInstance():stopMusic() return playing",
+         noise, otherNoise, wav(800),
+         undecodable("SimpleAudioEngine (music)", "damaged-music.wav", "cannot be decoded")},
     };
     for (const Reader& reader : readers)
     {
