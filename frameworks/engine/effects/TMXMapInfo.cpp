@@ -218,7 +218,8 @@ bool TMXMapInfo::parseXMLString(const std::string& xmlString)
     if (parser.parse(xmlString.data(), xmlString.size()))
         return true;
     if (firstUnreadableText(_resources, xmlString))
-        log("TMXMapInfo: the map %s cannot be read (%s); none is made", mapName().c_str(), parser.error().c_str());
+        log("TMXMapInfo: the map %s cannot be read (%s); none is made", mapName().c_str(),
+            parser.error().c_str());
     return false;
 }
 

@@ -134,7 +134,8 @@ bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
     if (data.isNull())
     {
         if (!MissingFileLog::reportIfMissing(controlFile, "BMFontConfiguration"))
-            MissingFileLog::reportRefused(controlFile, "BMFontConfiguration", "it is empty or cannot be read");
+            MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
+                                          "it is empty or cannot be read");
         return false;
     }
     const auto size = static_cast<size_t>(data.getSize());
@@ -142,7 +143,8 @@ bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
     if (binary ? parseBinaryConfigFile(data.getBytes(), size, fullPath)
                : parseText(std::string_view(reinterpret_cast<const char*>(data.getBytes()), size), fullPath))
         return true;
-    MissingFileLog::reportRefused(controlFile, "BMFontConfiguration", "it is no bitmap font: it defines no character");
+    MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
+                                  "it is no bitmap font: it defines no character");
     return false;
 }
 

@@ -135,8 +135,9 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist)
     if (plist::mapAt(sheet, "frames") != nullptr)
         return sheet;
     if (!MissingFileLog::reportIfMissing(plist, "SpriteFrameCache"))
-        MissingFileLog::reportRefused(plist, "SpriteFrameCache",
-                                      "it is no property list of sprite frames (damaged, or without \"frames\")");
+        MissingFileLog::reportRefused(
+            plist, "SpriteFrameCache",
+            "it is no property list of sprite frames (damaged, or without \"frames\")");
     return {};
 }
 
