@@ -90,6 +90,15 @@ std::string sheetText()
         "<key>textureFileName</key><string>tiles.png</string></dict>");
 }
 
+// The animation "damaged-walk" of the one frame of that sheet.
+std::string animationListText()
+{
+    return propertyList("<key>animations</key><dict><key>damaged-walk</key><dict><key>frames</key><array>"
+                        "<string>damaged-sheet-hero.png</string></array><key>delay</key><real>0.1</real></dict>"
+                        "</dict><key>properties</key><dict><key>format</key><integer>1</integer>"
+                        "<key>spritesheets</key><array><string>damaged-sheet.plist</string></array></dict>");
+}
+
 std::string particleText()
 {
     return propertyList("<key>maxParticles</key><integer>10</integer><key>duration</key><real>-1</real>"
@@ -201,6 +210,7 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
     const std::string map = mapText("ground");
     const std::string sheet = sheetText();
     const std::string particles = particleText();
+    const std::string animations = animationListText();
     const std::string charMap = charMapText();
     const std::string model3d = c3t(skinnedQuad("tiles.png"));
     const std::string bundle = c3b(skinnedQuad("tiles.png"));
@@ -213,6 +223,11 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
          "return cc.SpriteFrameCache:getInstance():getSpriteFrame('damaged-sheet-hero.png') ~= nil",
          sheet.substr(0, sheet.size() / 2), sheet.substr(0, sheet.size() / 3), sheet,
          refused("SpriteFrameCache", "damaged-sheet.plist", "it is no property list of sprite frames")},
+        {"animation list", "damaged-animations.plist",
+         "cc.AnimationCache:getInstance():addAnimations('%s') "
+         "return cc.AnimationCache:getInstance():getAnimation('damaged-walk') ~= nil",
+         animations.substr(0, animations.size() / 2), propertyList("<key>properties</key><dict></dict>"), animations,
+         refused("AnimationCache", "damaged-animations.plist", "it is no property list of animations")},
         {"bitmap font", "damaged.fnt", "return cc.Label:createWithBMFont('%s', 'A') ~= nil", noise,
          otherNoise, bitmapFontText(), refused("BMFontConfiguration", "damaged.fnt", "it is no bitmap font")},
         {"char map", "damaged-charmap.plist", "return cc.LabelAtlas:_create('0', '%s') ~= nil",
