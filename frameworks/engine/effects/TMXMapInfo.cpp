@@ -15,8 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace tesmo
 {
@@ -34,14 +35,20 @@ bool firstUndrawnNaming(const std::string& map)
     return named.remember(map);
 }
 
-// Whether the map text, read from that folder, is named for failing the first time: a text has no
-// file to change, and another text is another map.
+// Whether the map text, read from that folder, is named for failing: a text has no file to
+// change, so the last one that failed for each folder is kept (by its hash, so that a game handing
+// many large texts keeps no copies), and another text is named again.
 bool firstUnreadableText(const std::string& folder, const std::string& text)
 {
     static std::mutex mutex;
-    static std::unordered_set<std::string> named;
+    static std::unordered_map<std::string, size_t> lastFailed;
+    const size_t hash = std::hash<std::string>{}(text);
     std::lock_guard<std::mutex> lock(mutex);
-    return named.insert(folder + '\n' + text).second;
+    const auto [entry, added] = lastFailed.try_emplace(folder, hash);
+    if (!added && entry->second == hash)
+        return false;
+    entry->second = hash;
+    return true;
 }
 
 std::string textOf(const ValueMap& attributes, const char* name)
