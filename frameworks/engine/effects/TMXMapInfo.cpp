@@ -236,11 +236,13 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
-    if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
-        return true;
     // A file read while inside the map is one of its tilesets.
     const bool tileset = _externalTilesetDepth > 0;
     const std::string askedBy = tileset ? "TMXMapInfo, a tileset of " + mapName() : std::string("TMXMapInfo");
+    if (MissingFileLog::refusedAsItIs(xmlFilename, askedBy))
+        return false;
+    if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
+        return true;
     if (!MissingFileLog::reportIfMissing(xmlFilename, askedBy))
         MissingFileLog::reportRefused(xmlFilename, askedBy,
                                       std::string(tileset ? "it is no tileset" : "it is no map") +

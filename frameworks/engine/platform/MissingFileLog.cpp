@@ -5,6 +5,7 @@
 #include "platform/FileUtils.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tesmo
@@ -17,8 +18,8 @@ struct Reported
 {
     std::mutex mutex;
     std::unordered_set<std::string> missing;
-    // By the file the name leads to, as it was when refused.
-    FailedFiles refused;
+    // By what refused them, the files refused as they were then: another reader may take the file.
+    std::unordered_map<std::string, FailedFiles> refusedBy;
 };
 
 Reported& reported()
@@ -36,15 +37,22 @@ bool firstMissing(const std::string& name)
     return state.missing.insert(FileUtils::normalPath(name)).second;
 }
 
-// True the first time the file the name leads to is refused as it is now: a file written again
-// is refused, and named, again. A name that leads to no file is one that never changes.
-bool firstRefusal(const std::string& name)
+// The file the name leads to, in its normal form; the name's own for a name that leads to none,
+// which is then a file that never changes.
+std::string refusedFile(const std::string& name)
 {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
-    const std::string key = fullPath.empty() ? FileUtils::normalPath(name) : fullPath;
+    return fullPath.empty() ? FileUtils::normalPath(name) : fullPath;
+}
+
+// True the first time the file is refused by what asked as it is now: a file written again is
+// refused, and named, again.
+bool firstRefusal(const std::string& name, const std::string& askedBy)
+{
+    const std::string file = refusedFile(name);
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return state.refused.remember(key);
+    return state.refusedBy[askedBy].remember(file);
 }
 
 } // namespace
@@ -61,11 +69,20 @@ bool MissingFileLog::reportIfMissing(const std::string& name, const std::string&
 void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy,
                                    const std::string& reason)
 {
-    if (!firstRefusal(name))
+    if (!firstRefusal(name, askedBy))
         return;
     const size_t end = reason.find_last_not_of("\r\n");
     const std::string said = end == std::string::npos ? std::string() : reason.substr(0, end + 1);
     log("%s: the file \"%s\" is refused: %s", askedBy.c_str(), name.c_str(), said.c_str());
+}
+
+bool MissingFileLog::refusedAsItIs(const std::string& name, const std::string& askedBy)
+{
+    const std::string file = refusedFile(name);
+    Reported& state = reported();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const auto refused = state.refusedBy.find(askedBy);
+    return refused != state.refusedBy.end() && refused->second.failedAsItIs(file);
 }
 
 } // namespace tesmo

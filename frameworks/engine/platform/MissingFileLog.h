@@ -18,6 +18,9 @@ public:
     // "<name>" is refused: <reason>" (the reason without its trailing line ends); once the file
     // changes, its next refusal is named again.
     static void reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason);
+    // Whether askedBy refused the file the name leads to and the file has not changed since: the
+    // reader fails at once, without reading it again, as the refusal was named.
+    static bool refusedAsItIs(const std::string& name, const std::string& askedBy);
 };
 
 } // namespace tesmo

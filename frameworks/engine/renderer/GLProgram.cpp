@@ -284,6 +284,8 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
     for (const auto& [path, text] :
          {std::pair{&vShaderFilename, &vertexSource}, {&fShaderFilename, &fragmentSource}})
     {
+        if (MissingFileLog::refusedAsItIs(*path, "GLProgram"))
+            return false;
         if (!readShaderFile(*path, text))
         {
             if (!MissingFileLog::reportIfMissing(*path, "GLProgram"))

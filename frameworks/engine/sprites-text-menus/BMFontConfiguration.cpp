@@ -128,6 +128,8 @@ const _BMFontDef* BMFontConfiguration::findFontDefinition(unsigned int charID) c
 
 bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
 {
+    if (MissingFileLog::refusedAsItIs(controlFile, "BMFontConfiguration"))
+        return false;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(controlFile);
     const Data data = files->getDataFromFile(fullPath);

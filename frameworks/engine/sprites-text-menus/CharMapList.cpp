@@ -11,7 +11,7 @@ namespace tesmo
 std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const char* askedBy)
 {
     FileUtils* files = FileUtils::getInstance();
-    if (files == nullptr)
+    if (files == nullptr || MissingFileLog::refusedAsItIs(plistFile, askedBy))
         return std::nullopt;
     const std::string fullPath = files->fullPathForFilename(plistFile);
     const ValueMap dict = files->getValueMapFromFile(fullPath);

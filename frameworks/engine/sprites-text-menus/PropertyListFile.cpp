@@ -10,6 +10,8 @@ namespace tesmo
 ValueMap PropertyListFile::readHolding(const std::string& file, const char* key, const char* askedBy,
                                        const char* what)
 {
+    if (MissingFileLog::refusedAsItIs(file, askedBy))
+        return {};
     FileUtils* files = FileUtils::getInstance();
     ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(file));
     if (plist::mapAt(dictionary, key) != nullptr)
