@@ -93,10 +93,11 @@ std::string sheetText()
 // The animation "damaged-walk" of the one frame of that sheet.
 std::string animationListText()
 {
-    return propertyList("<key>animations</key><dict><key>damaged-walk</key><dict><key>frames</key><array>"
-                        "<string>damaged-sheet-hero.png</string></array><key>delay</key><real>0.1</real></dict>"
-                        "</dict><key>properties</key><dict><key>format</key><integer>1</integer>"
-                        "<key>spritesheets</key><array><string>damaged-sheet.plist</string></array></dict>");
+    return propertyList(
+        "<key>animations</key><dict><key>damaged-walk</key><dict><key>frames</key><array>"
+        "<string>damaged-sheet-hero.png</string></array><key>delay</key><real>0.1</real></dict>"
+        "</dict><key>properties</key><dict><key>format</key><integer>1</integer>"
+        "<key>spritesheets</key><array><string>damaged-sheet.plist</string></array></dict>");
 }
 
 std::string particleText()
@@ -226,7 +227,8 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
         {"animation list", "damaged-animations.plist",
          "cc.AnimationCache:getInstance():addAnimations('%s') "
          "return cc.AnimationCache:getInstance():getAnimation('damaged-walk') ~= nil",
-         animations.substr(0, animations.size() / 2), propertyList("<key>properties</key><dict></dict>"), animations,
+         animations.substr(0, animations.size() / 2), propertyList("<key>properties</key><dict></dict>"),
+         animations,
          refused("AnimationCache", "damaged-animations.plist", "it is no property list of animations")},
         {"bitmap font", "damaged.fnt", "return cc.Label:createWithBMFont('%s', 'A') ~= nil", noise,
          otherNoise, bitmapFontText(), refused("BMFontConfiguration", "damaged.fnt", "it is no bitmap font")},
@@ -277,6 +279,22 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
         EXPECT_EQ(loaded, "true true true ") << logged;
         EXPECT_EQ(logged, "") << "repaired";
     }
+}
+
+// Each reader names the damaged file it was given: one that another refused too is named again by it.
+TEST_F(DamagedFileBindingsTest, AFileRefusedByTwoReadersIsNamedByEach)
+{
+    writeFile("both.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>fra");
+    ::testing::internal::CaptureStdout();
+    run("for round = 1, 2 do "
+        "  cc.SpriteFrameCache:getInstance():addSpriteFrames('both.plist') "
+        "  cc.ParticleSystemQuad:create('both.plist') "
+        "end");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logged,
+              "tesmo: SpriteFrameCache: the file \"both.plist\" is refused: it is no property list of sprite "
+              "frames (damaged, or without \"frames\")\n"
+              "tesmo: ParticleSystem: the file \"both.plist\" is refused: it is unreadable or empty\n");
 }
 
 // A map given as text names no file: a text that cannot be read is named once, and another text
