@@ -3,15 +3,7 @@
 // again once; a repaired file loads with no line. A new reader is one row of the table.
 
 #include "3d/ModelFixtures.h"
-#include "support/FontTestFolder.h"
-
-#include "audio/ios/SimpleAudioEngine.h"
-#include "core/PoolManager.h"
-#include "core/ScriptEngineManager.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "sprites-text-menus/FontAtlasCache.h"
+#include "scripting/ScriptedFontFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +17,6 @@ namespace tesmo::test::damaged_files
 {
 namespace
 {
-
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // A mono 16-bit WAV of that many silent samples at 8 kHz.
 std::string wav(uint32_t samples)
@@ -137,34 +121,18 @@ struct Reader
     std::string line;
 };
 
-class DamagedFileBindingsTest : public FontTestFolder
+class DamagedFileBindingsTest : public ScriptedFontFolder
 {
 protected:
     static constexpr int kAsks = 3;
 
     void SetUp() override
     {
-        FontTestFolder::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        ScriptedFontFolder::SetUp();
         writePng("tiles.png", 16, 16);
         writeFile("plain.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
         std::filesystem::create_directory(folder / "d");
     }
-
-    void TearDown() override
-    {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        audio::SimpleAudioEngine::end();
-        FontAtlasCache::purgeCachedData();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        FontTestFolder::TearDown();
-    }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-    std::string full(const std::string& name) const { return (folder / name).string(); }
 
     // Asks for the file kAsks times, under a different spelling each time, and gives whether
     // each ask loaded and what they logged.
@@ -192,9 +160,6 @@ protected:
         EXPECT_EQ(occurrences(logged, "\n"), 1u) << "one line: " << logged;
         EXPECT_EQ(logged.rfind("tesmo: " + reader.line, 0), 0u) << logged;
     }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAndLoadsItRepaired)

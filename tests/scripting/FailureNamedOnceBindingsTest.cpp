@@ -4,16 +4,11 @@
 // again is named again.
 
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
-#include "support/FontTestFolder.h"
+#include "scripting/ScriptedFontFolder.h"
 
 #include "audio/ios/SimpleAudioEngine.h"
 #include "core/PoolManager.h"
-#include "core/ScriptEngineManager.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "sprites-text-menus/FontAtlasCache.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +26,6 @@ std::string freshName(const std::string& stem)
 {
     static int made = 0;
     return stem + "-" + std::to_string(++made);
-}
-
-size_t occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 struct Line
@@ -61,34 +48,23 @@ struct Failure
     std::function<void()> rewrite = {};
 };
 
-class FailureNamedOnceBindingsTest : public FontTestFolder
+class FailureNamedOnceBindingsTest : public ScriptedFontFolder
 {
 protected:
     static constexpr int kRounds = 3;
 
     void SetUp() override
     {
-        FontTestFolder::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        ScriptedFontFolder::SetUp();
         studio::ArmatureDataManager::destroyInstance();
         run(std::string("font = '") + kFontFile + "'");
     }
 
     void TearDown() override
     {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        audio::SimpleAudioEngine::end();
         studio::ArmatureDataManager::destroyInstance();
-        FontAtlasCache::purgeCachedData();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        FontTestFolder::TearDown();
+        ScriptedFontFolder::TearDown();
     }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-    std::string full(const std::string& name) const { return (folder / name).string(); }
 
     // Runs the failure's rounds (rewriting its file between two of them, where it has one) and
     // gives what they logged.
@@ -125,9 +101,6 @@ protected:
                             "<layer name=\"ground\" width=\"4\" height=\"4\"><data encoding=\"csv\">" +
                             cells + "</data></layer></map>");
     }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(FailureNamedOnceBindingsTest, EachFailureAskedForAgainIsNamedOnce)
