@@ -166,14 +166,22 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
 {
     const std::string noise = "\x13\x37 damaged \x01\x02\x03";
     const std::string otherNoise = "other bytes, as damaged";
-    const auto refused = [](const char* askedBy, const std::string& file, const std::string& reason)
-    { return std::string(askedBy) + ": the file \"" + file + "\" is refused: " + reason; };
+    const auto refused = [](const std::string& askedBy, const std::string& file, const std::string& reason)
+    { return askedBy + ": the file \"" + file + "\" is refused: " + reason; };
     const auto undecodable = [this](const char* askedBy, const std::string& file, const char* failure)
     {
         return std::string(askedBy) + ": \"" + full(file) + "\" " + failure +
                "; it is not tried again until it changes";
     };
     const std::string map = mapText("ground");
+    const std::string tileset =
+        "<?xml version=\"1.0\"?><tileset name=\"tiles\" tilewidth=\"8\" tileheight=\"8\">"
+        "<image source=\"tiles.png\"/></tileset>";
+    writeFile(
+        "tileset-map.tmx",
+        "<?xml version=\"1.0\"?><map version=\"1.0\" orientation=\"orthogonal\" width=\"2\" height=\"2\" "
+        "tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" source=\"damaged.tsx\"/><layer "
+        "name=\"ground\" width=\"2\" height=\"2\"><data encoding=\"csv\">1,1,1,1</data></layer></map>");
     const std::string sheet = sheetText();
     const std::string particles = particleText();
     const std::string animations = animationListText();
@@ -184,6 +192,12 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
         {"map", "damaged.tmx", "return cc.TMXTiledMap:create('%s') ~= nil", map.substr(0, map.size() / 2),
          map.substr(0, map.size() / 3), map,
          refused("TMXMapInfo", full("damaged.tmx"), "it is no map that can be read (")},
+        // The map names its tileset by one spelling; the game asks for the map.
+        {"tileset", "damaged.tsx",
+         "return cc.TMXTiledMap:create('tileset-map.tmx'):getLayer('ground'):getTexture() ~= nil -- %s",
+         tileset.substr(0, tileset.size() / 2), tileset.substr(0, tileset.size() / 3), tileset,
+         refused("TMXMapInfo, a tileset of \"" + full("tileset-map.tmx") + "\"", full("damaged.tsx"),
+                 "it is no tileset that can be read (")},
         {"sheet", "damaged-sheet.plist",
          "cc.SpriteFrameCache:getInstance():addSpriteFrames('%s') "
          "return cc.SpriteFrameCache:getInstance():getSpriteFrame('damaged-sheet-hero.png') ~= nil",
