@@ -372,11 +372,14 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesStayAndTheStoreCarriesOn)
     const struct
     {
         const char* contents;
-        const char* logged;
+        std::string logged;
     } cases[] = {
-        {"", "can not read xml file"},
-        {"<root><unclosed></root>", "read root node error"},
-        {"plain text", "read root node error"},
+        {"",
+         "can not read xml file: \"" + UserDefault::getLegacyXMLFilePath() + "\" is empty or cannot be read"},
+        {"<root><unclosed></root>", "read root node error: \"" + UserDefault::getLegacyXMLFilePath() +
+                                        "\" has no root element (XML_ERROR_MISMATCHED_ELEMENT on line 1)"},
+        {"plain text", "read root node error: \"" + UserDefault::getLegacyXMLFilePath() +
+                           "\" has no root element (XML_ERROR_PARSING_TEXT on line 1)"},
     };
     _defaults->setIntegerForKey("level", 4);
     for (const auto& c : cases)
@@ -385,7 +388,8 @@ TEST_F(UserDefaultTest, UnreadableLegacyFilesStayAndTheStoreCarriesOn)
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(_defaults->getIntegerForKey("level", 9), 4) << c.contents;
         _defaults->setIntegerForKey("other", 1);
-        EXPECT_NE(::testing::internal::GetCapturedStdout().find(c.logged), std::string::npos) << c.contents;
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
         EXPECT_EQ(legacyText(), c.contents);
     }
 }

@@ -6,9 +6,7 @@
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
 #include "scripting/ScriptedFileFolder.h"
 
-#include "audio/ios/SimpleAudioEngine.h"
 #include "core/PoolManager.h"
-#include "sprites-text-menus/FontAtlasCache.h"
 
 #include <gtest/gtest.h>
 
@@ -58,15 +56,6 @@ protected:
         ScriptedFileFolder::SetUp();
         run(std::string("font = '") + kFontFile + "'");
     }
-
-    void TearDown() override
-    {
-        audio::SimpleAudioEngine::end();
-        FontAtlasCache::purgeCachedData();
-        ScriptedFileFolder::TearDown();
-    }
-
-    std::string full(const std::string& name) const { return (folder / name).string(); }
 
     // Runs the failure's rounds (rewriting its file between two of them, where it has one) and
     // gives what they logged.

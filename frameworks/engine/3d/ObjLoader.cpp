@@ -15,7 +15,6 @@ namespace tesmo
 namespace
 {
 
-constexpr size_t kMaxLineLength = 8191;
 constexpr size_t kMaxNameLength = 4095;
 constexpr unsigned int kMaxPoolVertices = 65536;
 // What the shapes' copies of their materials may take in all: a line or two of a model exports a
@@ -149,7 +148,8 @@ vertex_index parseCorner(const char*& token, int positionCount, int normalCount,
     return corner;
 }
 
-// Calls onLine with each line (a zero-terminated copy) until the text ends or a line is too long.
+// Calls onLine with each line (a zero-terminated copy) until the text ends. Lines are read whole,
+// however long: exporters write long comments, and a face of thousands of corners is one line.
 template <typename OnLine>
 void forEachLine(const std::string& text, OnLine onLine)
 {
@@ -160,8 +160,6 @@ void forEachLine(const std::string& text, OnLine onLine)
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        if (end - start > kMaxLineLength)
-            return;
         line.assign(text, start, end - start);
         if (!onLine(line.c_str()))
             return;

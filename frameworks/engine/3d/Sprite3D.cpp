@@ -171,7 +171,8 @@ bool Sprite3D::loadFromC3x(const std::string& path)
         return true;
     }
 
-    if (MissingFileLog::reportIfMissing(path, kAskedBy))
+    // A bundle is refused for what it holds alone: one refused as it still is is not read again.
+    if (MissingFileLog::reportIfMissing(path, kAskedBy) || MissingFileLog::refusedAsItIs(path, kAskedBy))
         return false;
     Bundle3D* bundle = Bundle3D::getInstance();
     if (!bundle->load(fullPath))

@@ -72,11 +72,21 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength)
 
 bool SAXParser::parseNamed(const char* xmlData, size_t dataLength, const std::string& source)
 {
+    _error.clear();
     if (xmlData == nullptr || dataLength == 0)
+    {
+        _error = "it is empty";
         return false;
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!BoundedXml::parse(document, xmlData, dataLength, source))
+    {
+        _error = document.Error() ? std::string(document.ErrorName()) + " on line " +
+                                        std::to_string(document.ErrorLineNum())
+                                  : "an element carries more than " +
+                                        std::to_string(BoundedXml::kMaxAttributesPerElement) + " attributes";
         return false;
+    }
     XmlSaxHander handler(this);
     return document.Accept(&handler);
 }
@@ -88,7 +98,10 @@ bool SAXParser::parse(const std::string& filename)
         return false;
     const Data data = files->getDataFromFile(filename);
     if (data.isNull())
+    {
+        _error = "it is empty or cannot be read";
         return false;
+    }
     return parseNamed(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
                       "\"" + filename + "\"");
 }

@@ -37,6 +37,9 @@ public:
     bool parse(const char* xmlData, size_t dataLength);
     // Parses a whole file read through FileUtils; false when it is missing or empty.
     bool parse(const std::string& filename);
+    // Why the last parse failed, for a log line: "it is empty", or what is wrong and on which
+    // line; empty after a parse that succeeded.
+    const std::string& error() const { return _error; }
 
 private:
     friend class XmlSaxHander;
@@ -45,6 +48,7 @@ private:
     bool parseNamed(const char* xmlData, size_t dataLength, const std::string& source);
 
     SAXDelegator* _delegator = nullptr;
+    std::string _error;
 };
 
 } // namespace tesmo

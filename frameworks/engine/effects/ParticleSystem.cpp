@@ -144,6 +144,8 @@ void ParticleSystem::numberParticlesForAtlas()
 
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
+    if (MissingFileLog::refusedAsItIs(plistFile, "ParticleSystem"))
+        return false;
     FileUtils* files = FileUtils::getInstance();
     ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plistFile));
     return initWithListDictionary(dictionary, plistFile);

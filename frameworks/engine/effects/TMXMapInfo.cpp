@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 
 namespace tesmo
 {
@@ -31,6 +33,22 @@ bool firstUndrawnNaming(const std::string& map)
     static FailedFiles named;
     std::lock_guard<std::mutex> lock(mutex);
     return named.remember(map);
+}
+
+// Whether the map text, read from that folder, is named for failing: a text has no file to
+// change, so the last one that failed for each folder is kept (by its hash, so that a game handing
+// many large texts keeps no copies), and another text is named again.
+bool firstUnreadableText(const std::string& folder, const std::string& text)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, size_t> lastFailed;
+    const size_t hash = std::hash<std::string>{}(text);
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto [entry, added] = lastFailed.try_emplace(folder, hash);
+    if (!added && entry->second == hash)
+        return false;
+    entry->second = hash;
+    return true;
 }
 
 std::string textOf(const ValueMap& attributes, const char* name)
@@ -200,13 +218,16 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
 
 bool TMXMapInfo::parseXMLString(const std::string& xmlString)
 {
-    if (xmlString.empty())
-        return false;
     SAXParser parser;
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
-    return parser.parse(xmlString.data(), xmlString.size());
+    if (parser.parse(xmlString.data(), xmlString.size()))
+        return true;
+    if (firstUnreadableText(_resources, xmlString))
+        log("TMXMapInfo: the map %s cannot be read (%s); none is made", mapName().c_str(),
+            parser.error().c_str());
+    return false;
 }
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
@@ -215,11 +236,17 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
+    // A file read while inside the map is one of its tilesets.
+    const bool tileset = _externalTilesetDepth > 0;
+    const std::string askedBy = tileset ? "TMXMapInfo, a tileset of " + mapName() : std::string("TMXMapInfo");
+    if (MissingFileLog::refusedAsItIs(xmlFilename, askedBy))
+        return false;
     if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
         return true;
-    // A file read while inside the map is one of its tilesets.
-    MissingFileLog::reportIfMissing(xmlFilename, _externalTilesetDepth > 0 ? "TMXMapInfo, a tileset of " + mapName()
-                                                                            : std::string("TMXMapInfo"));
+    if (!MissingFileLog::reportIfMissing(xmlFilename, askedBy))
+        MissingFileLog::reportRefused(xmlFilename, askedBy,
+                                      std::string(tileset ? "it is no tileset" : "it is no map") +
+                                          " that can be read (" + parser.error() + ")");
     return false;
 }
 

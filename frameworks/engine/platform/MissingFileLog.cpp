@@ -1,9 +1,11 @@
 #include "platform/MissingFileLog.h"
 
 #include "core/Log.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tesmo
@@ -16,7 +18,8 @@ struct Reported
 {
     std::mutex mutex;
     std::unordered_set<std::string> missing;
-    std::unordered_set<std::string> refused;
+    // By what refused them, the files refused as they were then: another reader may take the file.
+    std::unordered_map<std::string, FailedFiles> refusedBy;
 };
 
 Reported& reported()
@@ -27,11 +30,29 @@ Reported& reported()
 
 // True the first time the name is added to that set of reported names: one line a file, however its
 // name is spelled.
-bool firstReport(std::unordered_set<std::string> Reported::*names, const std::string& name)
+bool firstMissing(const std::string& name)
 {
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return (state.*names).insert(FileUtils::normalPath(name)).second;
+    return state.missing.insert(FileUtils::normalPath(name)).second;
+}
+
+// The file the name leads to, in its normal form; the name's own for a name that leads to none,
+// which is then a file that never changes.
+std::string refusedFile(const std::string& name)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(name);
+    return fullPath.empty() ? FileUtils::normalPath(name) : fullPath;
+}
+
+// True the first time the file is refused by what asked as it is now: a file written again is
+// refused, and named, again.
+bool firstRefusal(const std::string& name, const std::string& askedBy)
+{
+    const std::string file = refusedFile(name);
+    Reported& state = reported();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.refusedBy[askedBy].remember(file);
 }
 
 } // namespace
@@ -40,18 +61,28 @@ bool MissingFileLog::reportIfMissing(const std::string& name, const std::string&
 {
     if (FileUtils::getInstance()->isFileExist(name))
         return false;
-    if (firstReport(&Reported::missing, name))
+    if (firstMissing(name))
         log("%s: the file \"%s\" is missing", askedBy.c_str(), name.c_str());
     return true;
 }
 
-void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason)
+void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy,
+                                   const std::string& reason)
 {
-    if (!firstReport(&Reported::refused, name))
+    if (!firstRefusal(name, askedBy))
         return;
     const size_t end = reason.find_last_not_of("\r\n");
     const std::string said = end == std::string::npos ? std::string() : reason.substr(0, end + 1);
     log("%s: the file \"%s\" is refused: %s", askedBy.c_str(), name.c_str(), said.c_str());
+}
+
+bool MissingFileLog::refusedAsItIs(const std::string& name, const std::string& askedBy)
+{
+    const std::string file = refusedFile(name);
+    Reported& state = reported();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const auto refused = state.refusedBy.find(askedBy);
+    return refused != state.refusedBy.end() && refused->second.failedAsItIs(file);
 }
 
 } // namespace tesmo

@@ -6,17 +6,22 @@ namespace tesmo
 {
 
 // The one word a developer gets when a loader asks for a file that is not there, or that is there
-// but cannot be used: a log line naming the file, what asked for it and why, once per name, so
-// that a game asking for such a file every frame does not flood the log. Any thread.
+// but cannot be used: a log line naming the file, what asked for it and why, once per file (a
+// missing one once per name; a refused one again once it is written again, as FailedFiles keeps
+// them), so that a game asking for such a file every frame does not flood the log. Any thread.
 class MissingFileLog
 {
 public:
     // Whether name resolves to no file (FileUtils' search); the first time for that name it also
     // logs "<askedBy>: the file "<name>" is missing".
     static bool reportIfMissing(const std::string& name, const std::string& askedBy);
-    // The first time for that name, logs "<askedBy>: the file "<name>" is refused: <reason>" (the
-    // reason without its trailing line ends).
+    // The first time askedBy refuses the file the name leads to as it is now, logs "<askedBy>: the
+    // file "<name>" is refused: <reason>" (the reason without its trailing line ends); once the file
+    // changes, its next refusal is named again.
     static void reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason);
+    // Whether askedBy refused the file the name leads to and the file has not changed since: the
+    // reader fails at once, without reading it again, as the refusal was named.
+    static bool refusedAsItIs(const std::string& name, const std::string& askedBy);
 };
 
 } // namespace tesmo

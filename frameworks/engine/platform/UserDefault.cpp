@@ -101,7 +101,7 @@ LegacyFile parseLegacyFile(const FileIdentity& identity)
     const std::string text = readLegacyFile();
     if (text.empty())
     {
-        log("can not read xml file");
+        log("can not read xml file: \"%s\" is empty or cannot be read", s_legacyPath.c_str());
         return parsed;
     }
     auto document = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
@@ -109,7 +109,10 @@ LegacyFile parseLegacyFile(const FileIdentity& identity)
     tinyxml2::XMLElement* root = document->RootElement();
     if (root == nullptr)
     {
-        log("read root node error");
+        const std::string why = document->Error() ? std::string(document->ErrorName()) + " on line " +
+                                                        std::to_string(document->ErrorLineNum())
+                                                  : std::string("it holds no element");
+        log("read root node error: \"%s\" has no root element (%s)", s_legacyPath.c_str(), why.c_str());
         return parsed;
     }
     for (tinyxml2::XMLElement* element = root->FirstChildElement(); element != nullptr;

@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "platform/linux/ShaderPrecision.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLStateCache.h"
@@ -283,9 +284,12 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
     for (const auto& [path, text] :
          {std::pair{&vShaderFilename, &vertexSource}, {&fShaderFilename, &fragmentSource}})
     {
+        if (MissingFileLog::refusedAsItIs(*path, "GLProgram"))
+            return false;
         if (!readShaderFile(*path, text))
         {
-            log("GLProgram: cannot read the shader file %s", path->c_str());
+            if (!MissingFileLog::reportIfMissing(*path, "GLProgram"))
+                MissingFileLog::reportRefused(*path, "GLProgram", "it is empty or cannot be read");
             return false;
         }
     }

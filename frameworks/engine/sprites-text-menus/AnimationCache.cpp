@@ -3,6 +3,7 @@
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Animation.h"
+#include "sprites-text-menus/PropertyListFile.h"
 #include "sprites-text-menus/PropertyListReading.h"
 #include "sprites-text-menus/SpriteFrame.h"
 #include "sprites-text-menus/SpriteFrameCache.h"
@@ -76,8 +77,8 @@ Animation* AnimationCache::getAnimation(const std::string& name) const
 
 void AnimationCache::addAnimationsWithFile(const std::string& plist)
 {
-    FileUtils* files = FileUtils::getInstance();
-    addAnimationsWithDictionary(files->getValueMapFromFile(files->fullPathForFilename(plist)), plist);
+    addAnimationsWithDictionary(PropertyListFile::readHolding(plist, "animations", "AnimationCache", "animations"),
+                                plist);
 }
 
 void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist)

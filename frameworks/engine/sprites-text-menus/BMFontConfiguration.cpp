@@ -128,19 +128,26 @@ const _BMFontDef* BMFontConfiguration::findFontDefinition(unsigned int charID) c
 
 bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
 {
+    if (MissingFileLog::refusedAsItIs(controlFile, "BMFontConfiguration"))
+        return false;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(controlFile);
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull())
     {
         if (!MissingFileLog::reportIfMissing(controlFile, "BMFontConfiguration"))
-            log("BMFontConfiguration: '%s' is empty or unreadable", controlFile.c_str());
+            MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
+                                          "it is empty or cannot be read");
         return false;
     }
     const auto size = static_cast<size_t>(data.getSize());
-    if (size >= 3 && std::memcmp(data.getBytes(), "BMF", 3) == 0)
-        return parseBinaryConfigFile(data.getBytes(), size, fullPath);
-    return parseText(std::string_view(reinterpret_cast<const char*>(data.getBytes()), size), fullPath);
+    const bool binary = size >= 3 && std::memcmp(data.getBytes(), "BMF", 3) == 0;
+    if (binary ? parseBinaryConfigFile(data.getBytes(), size, fullPath)
+               : parseText(std::string_view(reinterpret_cast<const char*>(data.getBytes()), size), fullPath))
+        return true;
+    MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
+                                  "it is no bitmap font: it defines no character");
+    return false;
 }
 
 bool BMFontConfiguration::parseText(std::string_view text, const std::string& controlFile)

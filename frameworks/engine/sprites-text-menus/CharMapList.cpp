@@ -1,8 +1,8 @@
 #include "sprites-text-menus/CharMapList.h"
 
-#include "core/Log.h"
 #include "core/Utils.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "sprites-text-menus/PropertyListReading.h"
 
 namespace tesmo
@@ -11,7 +11,7 @@ namespace tesmo
 std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const char* askedBy)
 {
     FileUtils* files = FileUtils::getInstance();
-    if (files == nullptr)
+    if (files == nullptr || MissingFileLog::refusedAsItIs(plistFile, askedBy))
         return std::nullopt;
     const std::string fullPath = files->fullPathForFilename(plistFile);
     const ValueMap dict = files->getValueMapFromFile(fullPath);
@@ -21,7 +21,10 @@ std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const
     const Value* firstChar = plist::find(dict, "firstChar");
     if (textureFilename == nullptr || width == nullptr || height == nullptr || firstChar == nullptr)
     {
-        log("%s: '%s' is not a char-map list", askedBy, plistFile.c_str());
+        if (!MissingFileLog::reportIfMissing(plistFile, askedBy))
+            MissingFileLog::reportRefused(plistFile, askedBy,
+                                          "it is no char-map list (a property list of \"textureFilename\", "
+                                          "\"itemWidth\", \"itemHeight\" and \"firstChar\")");
         return std::nullopt;
     }
     // Lists come with downloadable resources: their image has to lie beside them.

@@ -4,9 +4,9 @@
 #include "core/Utils.h"
 #include "core/math/GeometryStrings.h"
 #include "platform/FileUtils.h"
-#include "platform/MissingFileLog.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "sprites-text-menus/PropertyListFile.h"
 #include "sprites-text-menus/PropertyListReading.h"
 #include "sprites-text-menus/SpriteFrame.h"
 
@@ -130,11 +130,7 @@ bool SpriteFrameCache::isFileLoaded(const std::string& plist) const
 
 ValueMap SpriteFrameCache::readSheet(const std::string& plist)
 {
-    FileUtils* files = FileUtils::getInstance();
-    ValueMap sheet = files->getValueMapFromFile(files->fullPathForFilename(plist));
-    if (sheet.empty())
-        MissingFileLog::reportIfMissing(plist, "SpriteFrameCache");
-    return sheet;
+    return PropertyListFile::readHolding(plist, "frames", "SpriteFrameCache", "sprite frames");
 }
 
 void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture)

@@ -43,7 +43,8 @@ bool CDLongAudioSource::isLoaded(const std::string& filePath)
 {
     if (!_fileStamp.takeChanged().empty())
         _fileChanged = true;
-    return !_fileChanged && _state == kLASStateLoaded && filePath == _filePath;
+    // A file that gave no player is asked again: it is read once it changes.
+    return !_fileChanged && _state == kLASStateLoaded && _player != nullptr && filePath == _filePath;
 }
 
 void CDLongAudioSource::load(const std::string& filePath)
