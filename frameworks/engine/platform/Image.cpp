@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "platform/DDSFormat.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tesmo
@@ -80,6 +82,33 @@ bool nameAsksForPng(const std::string& filename)
     return lower.find(".png") != std::string::npos;
 }
 
+// Files initWithImageFile refused with a reason, so that a script asking again and again pays
+// for one decode and reads one line.
+class RefusedFiles
+{
+public:
+    bool refusedAsItIs(const std::string& fullPath)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _files.failedAsItIs(fullPath);
+    }
+    void name(const std::string& fullPath, const std::string& failure)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _files.name(fullPath, "Image", failure.c_str());
+    }
+
+private:
+    std::mutex _mutex;
+    FailedFiles _files;
+};
+
+RefusedFiles& refusedFiles()
+{
+    static RefusedFiles files;
+    return files;
+}
+
 } // namespace
 
 const unsigned char Image::PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -134,7 +163,20 @@ bool Image::initWithImageFile(const std::string& path)
         return false;
     }
     _filePath = files->fullPathForFilename(path);
-    return initWithFileBytes(files->getDataFromFile(_filePath));
+    if (refusedFiles().refusedAsItIs(_filePath))
+    {
+        adopt(std::nullopt);
+        return false;
+    }
+    if (initWithFileBytes(files->getDataFromFile(_filePath)))
+    {
+        return true;
+    }
+    if (!_failure.empty())
+    {
+        refusedFiles().name(_filePath, _failure);
+    }
+    return false;
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
@@ -150,11 +192,13 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
 
 bool Image::initWithFileBytes(const Data& data)
 {
+    _failure.clear();
     return !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
+    _failure.clear();
     if (data == nullptr || dataLen < 1)
     {
         return false;
@@ -168,9 +212,10 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     const auto limitOf = [&bound](const unsigned char* prefix, size_t length)
     { return bound = WrappedImageBound::bytesFor(prefix, length); };
     unsigned char* unpacked = nullptr;
-    const ssize_t unpackedLen =
-        ccz ? ZipUtils::inflateCCZBufferWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
-            : ZipUtils::inflateMemoryWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
+    const ssize_t unpackedLen = ccz ? ZipUtils::inflateCCZBufferWithLimitOf(
+                                          data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
+                                    : ZipUtils::inflateMemoryWithLimitOf(
+                                          data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
     // The unwrapped copy lives only while it is decoded.
     const MallocBytes owned(unpacked);
     if (unpacked == nullptr || unpackedLen < 1)
@@ -282,7 +327,7 @@ bool Image::isWebp(const unsigned char* data, ssize_t dataLen)
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
     // RGBA comes premultiplied, as textures blend it.
-    return adopt(decodePng(data, lengthOf(dataLen)));
+    return adopt(decodePng(data, lengthOf(dataLen), &_failure));
 }
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)

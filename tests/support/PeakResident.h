@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace tesmo::bench
+namespace tesmo::test
 {
 
 // A memory line of the process's status ("VmHWM:", "VmRSS:"), in KiB; 0 where the system does not
@@ -43,4 +43,4 @@ inline double peakRiseMb(long startKb)
     return static_cast<double>(statusKb("VmHWM:") - startKb) / 1024.0;
 }
 
-} // namespace tesmo::bench
+} // namespace tesmo::test

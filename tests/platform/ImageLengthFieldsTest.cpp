@@ -1,0 +1,277 @@
+// A picture file costs what its bytes cost: a length field or a header claiming more than the
+// file holds is refused before anything is sized from it, with one line naming the file and why,
+// and a valid file right at the bound still loads.
+
+#include "platform/Image.h"
+
+#include "ImageFixtures.h"
+#include "support/HeapAllocationMeter.h"
+#include "support/PeakResident.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace tesmo::test;
+
+using tesmo::Image;
+
+// Where a chunk inserted after the header chunk starts: the signature, then the 25-byte header.
+constexpr std::size_t kAfterHeader = 8 + 25;
+// A chunk's length, type and checksum around its data.
+constexpr std::size_t kChunkFrame = 12;
+// What one refused attempt may allocate, and how far it may raise the resident peak.
+constexpr std::size_t kRefusalHeapBound = std::size_t(1) << 20;
+constexpr double kRefusalPeakBoundMb = 32;
+
+void appendBig32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The chunk of that type and data, with its length field set to declared and a correct checksum.
+Bytes chunk(const std::string& type, const Bytes& data, std::uint32_t declared)
+{
+    Bytes out;
+    appendBig32(out, declared);
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + 4, static_cast<uInt>(out.size() - 4));
+    appendBig32(out, static_cast<std::uint32_t>(crc));
+    return out;
+}
+
+Bytes insertedAfterHeader(Bytes png, const Bytes& inserted)
+{
+    png.insert(png.begin() + kAfterHeader, inserted.begin(), inserted.end());
+    return png;
+}
+
+// A valid 2 x 1 picture.
+Bytes smallPng()
+{
+    return rgbaPng(gradient(2, 1, 4), 2, 1);
+}
+
+std::string writeTemp(const std::string& name, const Bytes& bytes)
+{
+    const std::string path = tempPath(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+struct Attempt
+{
+    bool loaded = false;
+    std::string failure;
+    std::string logged;
+    std::size_t allocated = 0;
+    double peakRiseMb = 0;
+};
+
+// Loads the file as a script's cc.Image:initWithImageFile does, measuring what that costs.
+Attempt load(const std::string& path)
+{
+    Attempt attempt;
+    auto* image = new Image();
+    HeapAllocationMeter meter;
+    ::testing::internal::CaptureStdout();
+    const long startKb = resetPeakResident();
+    meter.start();
+    attempt.loaded = image->initWithImageFile(path);
+    attempt.allocated = meter.stop();
+    attempt.peakRiseMb = peakRiseMb(startKb);
+    attempt.logged = ::testing::internal::GetCapturedStdout();
+    attempt.failure = image->getFailure();
+    image->release();
+    return attempt;
+}
+
+void expectCheap(const Attempt& attempt)
+{
+    if (HeapAllocationMeter::isAvailable())
+        EXPECT_LT(attempt.allocated, kRefusalHeapBound);
+    EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
+}
+
+struct LengthCase
+{
+    const char* name;
+    std::string type;
+    // The length field, worked out from the bytes the file holds after the chunk.
+    std::uint32_t declared;
+    bool loads;
+    // What the refusal says; empty for a file that loads.
+    std::string why;
+};
+
+TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
+{
+    const Bytes data = {'a', 'b', 'c', 'd'};
+    const std::size_t fileLength = smallPng().size() + kChunkFrame + data.size();
+    // The bytes behind the inserted chunk's frame, to the end of the file.
+    const auto left = static_cast<std::uint32_t>(fileLength - kAfterHeader - kChunkFrame);
+    const auto past = [&](std::uint32_t declared)
+    {
+        return "has a \"tEXt\" chunk at byte 33 declaring " + std::to_string(declared) + " bytes, past the " +
+               std::to_string(left) + " left";
+    };
+    const std::vector<LengthCase> cases = {
+        {"its own four bytes", "tEXt", 4, true, ""},
+        // It swallows the pixel data.
+        {"every byte to the end", "tEXt", left, false,
+         "holds 0 bytes of pixel data, too few for 2 x 1 pixels"},
+        {"one past the end", "tEXt", left + 1, false, past(left + 1)},
+        {"the largest chunk length", "tEXt", 0x7FFFFFFF, false, past(0x7FFFFFFF)},
+        {"the largest 32-bit number", "tEXt", 0xFFFFFFFF, false, past(0xFFFFFFFF)},
+    };
+    for (const LengthCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemp("length-" + std::to_string(c.declared) + ".png",
+                                           insertedAfterHeader(smallPng(), chunk(c.type, data, c.declared)));
+        const Attempt attempt = load(path);
+        EXPECT_EQ(attempt.loaded, c.loads);
+        EXPECT_EQ(attempt.failure, c.why);
+        if (!c.loads)
+            EXPECT_NE(attempt.logged.find("Image: \"" + path + "\" " + c.why + "; it is not tried again"),
+                      std::string::npos)
+                << attempt.logged;
+        if (!c.loads)
+            expectCheap(attempt);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
+{
+    // Each would make libpng allocate or unpack what it declares: a text unpacking to 64 MiB, a
+    // profile, a palette suggestion and camera data that are no such things, and an unknown chunk.
+    const Bytes zeros(std::size_t(64) << 20, 0);
+    Bytes packed(compressBound(static_cast<uLong>(zeros.size())));
+    uLongf packedLength = static_cast<uLongf>(packed.size());
+    ASSERT_EQ(compress2(packed.data(), &packedLength, zeros.data(), static_cast<uLong>(zeros.size()), 9),
+              Z_OK);
+    packed.resize(packedLength);
+    Bytes text = {'k', 0, 0};
+    text.insert(text.end(), packed.begin(), packed.end());
+    const Bytes junk(64, 0xEE);
+    for (const auto& [type, data] : std::vector<std::pair<std::string, Bytes>>{
+             {"zTXt", text}, {"iCCP", junk}, {"sPLT", junk}, {"eXIf", junk}, {"quUx", junk}})
+    {
+        SCOPED_TRACE(type);
+        const std::string path = writeTemp(
+            "skipped.png", insertedAfterHeader(smallPng(), chunk(type, data, std::uint32_t(data.size()))));
+        const Attempt attempt = load(path);
+        EXPECT_TRUE(attempt.loaded);
+        EXPECT_EQ(attempt.logged, "");
+        expectCheap(attempt);
+        std::remove(path.c_str());
+    }
+}
+
+// A header chunk of the given size over the small picture's pixel data.
+Bytes withSize(std::uint32_t width, std::uint32_t height)
+{
+    Bytes png = smallPng();
+    for (int i = 0; i < 4; ++i)
+    {
+        png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    const Bytes header(png.begin() + 12, png.begin() + 29);
+    const uLong crc = crc32(crc32(0, nullptr, 0), header.data(), static_cast<uInt>(header.size()));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST(ImageLengthFields, TheHeaderMayClaimNoMorePixelsThanThePixelDataCanHold)
+{
+    const Bytes small = smallPng();
+    // The one pixel-data chunk of the small picture, found by walking its chunks.
+    std::uint32_t pixelData = 0;
+    for (std::size_t at = 8; at + kChunkFrame <= small.size();)
+    {
+        const std::uint32_t length = std::uint32_t(small[at]) << 24 | std::uint32_t(small[at + 1]) << 16 |
+                                     std::uint32_t(small[at + 2]) << 8 | small[at + 3];
+        if (std::string(small.begin() + at + 4, small.begin() + at + 8) == "IDAT")
+            pixelData += length;
+        at += kChunkFrame + length;
+    }
+    // Deflate makes at most 1032 bytes of one, and a row of RGBA pixels is 4 bytes each.
+    const std::uint32_t widest = pixelData * 1032 / 4;
+    const std::string tooFew = " bytes of pixel data, too few for ";
+    struct SizeCase
+    {
+        const char* name;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::string why;
+    };
+    const std::vector<SizeCase> cases = {
+        // Not refused by a bound: the data just does not unpack to so many pixels.
+        {"as wide as the pixel data may hold", widest, 1, ""},
+        {"one pixel wider", widest + 1, 1,
+         "holds " + std::to_string(pixelData) + tooFew + std::to_string(widest + 1) + " x 1 pixels"},
+        {"the pixel cap", 8192, 8192, "holds " + std::to_string(pixelData) + tooFew + "8192 x 8192 pixels"},
+        {"one row past the pixel cap", 8192, 8193,
+         "is 8192 x 8193 pixels, past the 67108864 a picture may have"},
+        {"the largest sides", 0x7FFFFFFF, 0x7FFFFFFF,
+         "is 2147483647 x 2147483647 pixels, past the 67108864 a picture may have"},
+        {"the largest 32-bit sides", 0xFFFFFFFF, 0xFFFFFFFF,
+         "is 4294967295 x 4294967295 pixels, past the 67108864 a picture may have"},
+    };
+    for (const SizeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemp("size.png", withSize(c.width, c.height));
+        const Attempt attempt = load(path);
+        EXPECT_FALSE(attempt.loaded);
+        EXPECT_EQ(attempt.failure, c.why);
+        expectCheap(attempt);
+        std::remove(path.c_str());
+    }
+}
+
+TEST(ImageLengthFields, AFlatPictureNearTheDeflateBoundStillLoads)
+{
+    // One colour compresses as far as deflate goes; 2048 x 2048 keeps the test light.
+    const int side = 2048;
+    const Bytes png = rgbaPng(Bytes(std::size_t(side) * side * 4, 255), side, side);
+    const std::string path = writeTemp("flat.png", png);
+    auto* image = new Image();
+    EXPECT_TRUE(image->initWithImageFile(path)) << image->getFailure();
+    EXPECT_EQ(image->getWidth(), side);
+    image->release();
+    std::remove(path.c_str());
+}
+
+TEST(ImageLengthFields, ARefusedFileIsNamedOnceAndNotReadAgainUntilItChanges)
+{
+    const Bytes huge = insertedAfterHeader(smallPng(), chunk("tEXt", {}, 0x7FFFFFFF));
+    const std::string path = writeTemp("again.png", huge);
+    const Attempt first = load(path);
+    const Attempt second = load(path);
+    EXPECT_FALSE(first.loaded);
+    EXPECT_FALSE(second.loaded);
+    EXPECT_NE(first.logged.find(path), std::string::npos) << first.logged;
+    EXPECT_EQ(second.logged, "");
+    // Rewritten whole, it loads.
+    writeTemp("again.png", smallPng());
+    const Attempt mended = load(path);
+    EXPECT_TRUE(mended.loaded);
+    std::remove(path.c_str());
+}
+
+} // namespace
