@@ -5,6 +5,7 @@
 #include "platform/Image.h"
 
 #include "ImageFixtures.h"
+#include "support/FileOpenings.h"
 #include "support/HeapAllocationMeter.h"
 #include "support/PeakResident.h"
 
@@ -23,37 +24,11 @@ using namespace tesmo::test;
 
 using tesmo::Image;
 
-// Where a chunk inserted after the header chunk starts: the signature, then the 25-byte header.
-constexpr std::size_t kAfterHeader = 8 + 25;
 // A chunk's length, type and checksum around its data.
 constexpr std::size_t kChunkFrame = 12;
 // What one refused attempt may allocate, and how far it may raise the resident peak.
 constexpr std::size_t kRefusalHeapBound = std::size_t(1) << 20;
 constexpr double kRefusalPeakBoundMb = 32;
-
-void appendBig32(Bytes& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-// The chunk of that type and data, with its length field set to declared and a correct checksum.
-Bytes chunk(const std::string& type, const Bytes& data, std::uint32_t declared)
-{
-    Bytes out;
-    appendBig32(out, declared);
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), data.begin(), data.end());
-    const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + 4, static_cast<uInt>(out.size() - 4));
-    appendBig32(out, static_cast<std::uint32_t>(crc));
-    return out;
-}
-
-Bytes insertedAfterHeader(Bytes png, const Bytes& inserted)
-{
-    png.insert(png.begin() + kAfterHeader, inserted.begin(), inserted.end());
-    return png;
-}
 
 // A valid 2 x 1 picture.
 Bytes smallPng()
@@ -120,7 +95,7 @@ TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
     const Bytes data = {'a', 'b', 'c', 'd'};
     const std::size_t fileLength = smallPng().size() + kChunkFrame + data.size();
     // The bytes behind the inserted chunk's frame, to the end of the file.
-    const auto left = static_cast<std::uint32_t>(fileLength - kAfterHeader - kChunkFrame);
+    const auto left = static_cast<std::uint32_t>(fileLength - kPngAfterHeader - kChunkFrame);
     const auto past = [&](std::uint32_t declared)
     {
         return "has a \"tEXt\" chunk at byte 33 declaring " + std::to_string(declared) + " bytes, past the " +
@@ -138,8 +113,9 @@ TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
     for (const LengthCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string path = writeTemp("length-" + std::to_string(c.declared) + ".png",
-                                           insertedAfterHeader(smallPng(), chunk(c.type, data, c.declared)));
+        const std::string path =
+            writeTemp("length-" + std::to_string(c.declared) + ".png",
+                      withChunkAfterHeader(smallPng(), pngChunk(c.type, data, c.declared)));
         const Attempt attempt = load(path);
         EXPECT_EQ(attempt.loaded, c.loads);
         EXPECT_EQ(attempt.failure, c.why);
@@ -170,8 +146,9 @@ TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
              {"zTXt", text}, {"iCCP", junk}, {"sPLT", junk}, {"eXIf", junk}, {"quUx", junk}})
     {
         SCOPED_TRACE(type);
-        const std::string path = writeTemp(
-            "skipped.png", insertedAfterHeader(smallPng(), chunk(type, data, std::uint32_t(data.size()))));
+        const std::string path =
+            writeTemp("skipped.png",
+                      withChunkAfterHeader(smallPng(), pngChunk(type, data, std::uint32_t(data.size()))));
         const Attempt attempt = load(path);
         EXPECT_TRUE(attempt.loaded);
         EXPECT_EQ(attempt.logged, "");
@@ -259,10 +236,13 @@ TEST(ImageLengthFields, AFlatPictureNearTheDeflateBoundStillLoads)
 
 TEST(ImageLengthFields, ARefusedFileIsNamedOnceAndNotReadAgainUntilItChanges)
 {
-    const Bytes huge = insertedAfterHeader(smallPng(), chunk("tEXt", {}, 0x7FFFFFFF));
+    const Bytes huge = withChunkAfterHeader(smallPng(), pngChunk("tEXt", {}, 0x7FFFFFFF));
     const std::string path = writeTemp("again.png", huge);
+    FileOpenings openings(path);
     const Attempt first = load(path);
+    EXPECT_EQ(openings.take(), 1);
     const Attempt second = load(path);
+    EXPECT_EQ(openings.take(), 0);
     EXPECT_FALSE(first.loaded);
     EXPECT_FALSE(second.loaded);
     EXPECT_NE(first.logged.find(path), std::string::npos) << first.logged;
