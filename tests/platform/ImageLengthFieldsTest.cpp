@@ -129,30 +129,48 @@ TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
     }
 }
 
-TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
+// Texts unpacking to nearly the most libpng allows one chunk, many times over: kept, they would
+// cost a hundred times the file.
+Bytes packedTexts(int count)
 {
-    // Each would make libpng allocate or unpack what it declares: a text unpacking to 64 MiB, a
-    // profile, a palette suggestion and camera data that are no such things, and an unknown chunk.
-    const Bytes zeros(std::size_t(64) << 20, 0);
+    const Bytes zeros(std::size_t(7) << 20, 0);
     Bytes packed(compressBound(static_cast<uLong>(zeros.size())));
     uLongf packedLength = static_cast<uLongf>(packed.size());
-    ASSERT_EQ(compress2(packed.data(), &packedLength, zeros.data(), static_cast<uLong>(zeros.size()), 9),
+    EXPECT_EQ(compress2(packed.data(), &packedLength, zeros.data(), static_cast<uLong>(zeros.size()), 9),
               Z_OK);
     packed.resize(packedLength);
     Bytes text = {'k', 0, 0};
     text.insert(text.end(), packed.begin(), packed.end());
+    const Bytes one = pngChunk("zTXt", text, static_cast<std::uint32_t>(text.size()));
+    Bytes all;
+    for (int i = 0; i < count; ++i)
+        all.insert(all.end(), one.begin(), one.end());
+    return all;
+}
+
+TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
+{
+    // Each would make libpng allocate or unpack what it declares: texts, a profile, a palette
+    // suggestion and camera data that are no such things, and an unknown chunk.
     const Bytes junk(64, 0xEE);
-    for (const auto& [type, data] : std::vector<std::pair<std::string, Bytes>>{
-             {"zTXt", text}, {"iCCP", junk}, {"sPLT", junk}, {"eXIf", junk}, {"quUx", junk}})
+    const std::vector<std::pair<const char*, Bytes>> cases = {
+        {"texts", packedTexts(16)},
+        {"iCCP", pngChunk("iCCP", junk, 64)},
+        {"sPLT", pngChunk("sPLT", junk, 64)},
+        {"eXIf", pngChunk("eXIf", junk, 64)},
+        {"unknown", pngChunk("quUx", junk, 64)},
+    };
+    for (const auto& [name, chunks] : cases)
     {
-        SCOPED_TRACE(type);
-        const std::string path =
-            writeTemp("skipped.png",
-                      withChunkAfterHeader(smallPng(), pngChunk(type, data, std::uint32_t(data.size()))));
+        SCOPED_TRACE(name);
+        const std::string path = writeTemp("skipped.png", withChunkAfterHeader(smallPng(), chunks));
         const Attempt attempt = load(path);
         EXPECT_TRUE(attempt.loaded);
         EXPECT_EQ(attempt.logged, "");
-        expectCheap(attempt);
+        // The file's own bytes aside.
+        if (HeapAllocationMeter::isAvailable())
+            EXPECT_LT(attempt.allocated, chunks.size() + kRefusalHeapBound);
+        EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
         std::remove(path.c_str());
     }
 }
