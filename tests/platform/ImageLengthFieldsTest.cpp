@@ -26,8 +26,9 @@ using tesmo::Image;
 
 // A chunk's length, type and checksum around its data.
 constexpr std::size_t kChunkFrame = 12;
-// What one refused attempt may allocate, and how far it may raise the resident peak.
-constexpr std::size_t kRefusalHeapBound = std::size_t(1) << 20;
+// What one refused attempt may allocate (libtiff reads a field of unknown truth in steps of 1 MiB),
+// and how far it may raise the resident peak.
+constexpr std::size_t kRefusalHeapBound = std::size_t(4) << 20;
 constexpr double kRefusalPeakBoundMb = 32;
 
 // A valid 2 x 1 picture.
@@ -250,6 +251,75 @@ TEST(ImageLengthFields, AFlatPictureNearTheDeflateBoundStillLoads)
     EXPECT_EQ(image->getWidth(), side);
     image->release();
     std::remove(path.c_str());
+}
+
+// A one-pixel grey TIFF whose description tag counts descriptionCount characters at the end of
+// the file, and whose one strip counts stripBytes bytes.
+Bytes greyTiff(std::uint32_t descriptionCount, std::uint32_t stripBytes)
+{
+    constexpr std::uint16_t kShort = 3;
+    constexpr std::uint16_t kLong = 4;
+    constexpr std::uint16_t kAscii = 2;
+    constexpr std::uint32_t kEntries = 10;
+    constexpr std::uint32_t kPixelAt = 8 + 2 + kEntries * 12 + 4;
+    Bytes tiff = {'I', 'I', 0x2A, 0};
+    appendLittle32(tiff, 8);
+    const auto entry =
+        [&tiff](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value)
+    {
+        tiff.insert(tiff.end(),
+                    {std::uint8_t(tag), std::uint8_t(tag >> 8), std::uint8_t(type), std::uint8_t(type >> 8)});
+        appendLittle32(tiff, count);
+        appendLittle32(tiff, value);
+    };
+    tiff.insert(tiff.end(), {std::uint8_t(kEntries), 0});
+    entry(256, kShort, 1, 1);
+    entry(257, kShort, 1, 1);
+    entry(258, kShort, 1, 8);
+    entry(259, kShort, 1, 1);
+    entry(262, kShort, 1, 1);
+    entry(270, kAscii, descriptionCount, kPixelAt + 1);
+    entry(273, kLong, 1, kPixelAt);
+    entry(277, kShort, 1, 1);
+    entry(278, kShort, 1, 1);
+    entry(279, kLong, 1, stripBytes);
+    appendLittle32(tiff, 0);
+    tiff.insert(tiff.end(), {0x80, 'x', 0});
+    return tiff;
+}
+
+// The formats whose lengths libtiff and libwebp read, at the bytes there and at the most their
+// fields can say: each costs what its bytes cost, loaded or not.
+TEST(ImageLengthFields, LibraryReadFormatsCostTheirBytes)
+{
+    Bytes riffClaimingAll = webpFile(gradient(2, 2, 4), 2, 2);
+    putLittle32(riffClaimingAll, 4, 0xFFFFFFFF);
+    struct FileCase
+    {
+        const char* name;
+        Bytes bytes;
+        // Otherwise it may load or not: libtiff mends some fields it does not believe.
+        bool mustLoad;
+    };
+    const std::vector<FileCase> cases = {
+        {"tiff as written", greyTiff(2, 1), true},
+        {"tiff description past the end", greyTiff(3, 1), false},
+        {"tiff description of the largest count", greyTiff(0x7FFFFFFF, 1), false},
+        {"tiff description of the largest 32-bit count", greyTiff(0xFFFFFFFF, 1), false},
+        {"tiff strip of the largest count", greyTiff(2, 0x7FFFFFFF), false},
+        {"tiff strip of the largest 32-bit count", greyTiff(2, 0xFFFFFFFF), false},
+        {"webp claiming the most a RIFF size can", riffClaimingAll, false},
+    };
+    for (const FileCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeTemp("library.img", c.bytes);
+        const Attempt attempt = load(path);
+        if (c.mustLoad)
+            EXPECT_TRUE(attempt.loaded);
+        expectCheap(attempt);
+        std::remove(path.c_str());
+    }
 }
 
 TEST(ImageLengthFields, ARefusedFileIsNamedOnceAndNotReadAgainUntilItChanges)
