@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "core/Scheduler.h"
-#include "platform/ContainerFixtures.h"
 #include "platform/FileUtils.h"
+#include "platform/ContainerFixtures.h"
 #include "platform/ImageFixtures.h"
 #include "renderer/TextureTestSupport.h"
 #include "support/FileOpenings.h"
@@ -189,8 +189,8 @@ TEST_F(TextureCacheTest, EverySpellingOfOneFileDecodesOnceIntoOneTexture)
     fs::create_directories(fs::path(_folder) / "d");
     tesmo::FileUtils::getInstance()->addSearchPath(_folder);
     tesmo::test::FileOpenings openings(path);
-    const std::string spellings[] = {"a.png",      "./a.png",      ".//a.png",
-                                     "d/../a.png", "d/./../a.png", _folder + "/./d/..//a.png"};
+    const std::string spellings[] = {"a.png", "./a.png", ".//a.png", "d/../a.png", "d/./../a.png",
+                                     _folder + "/./d/..//a.png"};
     Texture2D* texture = _cache->addImage(spellings[0]);
     ASSERT_NE(texture, nullptr);
     for (const std::string& spelling : spellings)

@@ -83,30 +83,31 @@ bool nameAsksForPng(const std::string& filename)
 }
 
 // Files initWithImageFile refused with a reason, so that a script asking again and again pays
-// for one decode and reads one line.
-class RefusedFiles
+// for one decode and reads one line; the mutex guards them.
+struct RefusedFiles
 {
-public:
-    bool refusedAsItIs(const std::string& fullPath)
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _files.failedAsItIs(fullPath);
-    }
-    void name(const std::string& fullPath, const std::string& failure)
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _files.name(fullPath, "Image", failure.c_str());
-    }
-
-private:
-    std::mutex _mutex;
-    FailedFiles _files;
+    std::mutex mutex;
+    FailedFiles files;
 };
 
 RefusedFiles& refusedFiles()
 {
-    static RefusedFiles files;
-    return files;
+    static RefusedFiles refused;
+    return refused;
+}
+
+bool refusedAsItIs(const std::string& fullPath)
+{
+    RefusedFiles& refused = refusedFiles();
+    std::lock_guard<std::mutex> lock(refused.mutex);
+    return refused.files.failedAsItIs(fullPath);
+}
+
+void nameRefused(const std::string& fullPath, const std::string& failure)
+{
+    RefusedFiles& refused = refusedFiles();
+    std::lock_guard<std::mutex> lock(refused.mutex);
+    refused.files.name(fullPath, "Image", failure.c_str());
 }
 
 } // namespace
@@ -163,7 +164,7 @@ bool Image::initWithImageFile(const std::string& path)
         return false;
     }
     _filePath = files->fullPathForFilename(path);
-    if (refusedFiles().refusedAsItIs(_filePath))
+    if (refusedAsItIs(_filePath))
     {
         adopt(std::nullopt);
         return false;
@@ -174,7 +175,7 @@ bool Image::initWithImageFile(const std::string& path)
     }
     if (!_failure.empty())
     {
-        refusedFiles().name(_filePath, _failure);
+        nameRefused(_filePath, _failure);
     }
     return false;
 }
@@ -212,10 +213,9 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     const auto limitOf = [&bound](const unsigned char* prefix, size_t length)
     { return bound = WrappedImageBound::bytesFor(prefix, length); };
     unsigned char* unpacked = nullptr;
-    const ssize_t unpackedLen = ccz ? ZipUtils::inflateCCZBufferWithLimitOf(
-                                          data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
-                                    : ZipUtils::inflateMemoryWithLimitOf(
-                                          data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
+    const ssize_t unpackedLen =
+        ccz ? ZipUtils::inflateCCZBufferWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
+            : ZipUtils::inflateMemoryWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
     // The unwrapped copy lives only while it is decoded.
     const MallocBytes owned(unpacked);
     if (unpacked == nullptr || unpackedLen < 1)
