@@ -149,6 +149,23 @@ Bytes packedTexts(int count)
     return all;
 }
 
+TEST(ImageLengthFields, AChunkCutShortAfterItsLengthIsRefusedByWhatItDeclares)
+{
+    // The signature, the header chunk, a text chunk's length and type, and four bytes: 45 in all.
+    Bytes png = smallPng();
+    png.resize(kPngAfterHeader);
+    const Bytes head = pngChunk("tEXt", {}, 0x7FFFFFFF);
+    png.insert(png.end(), head.begin(), head.begin() + 8);
+    png.insert(png.end(), {'a', 'b', 'c', 'd'});
+    ASSERT_EQ(png.size(), 45u);
+    const std::string path = writeTemp("cut.png", png);
+    const Attempt attempt = load(path);
+    EXPECT_FALSE(attempt.loaded);
+    EXPECT_EQ(attempt.failure, "has a \"tEXt\" chunk at byte 33 declaring 2147483647 bytes, past the 0 left");
+    expectCheap(attempt);
+    std::remove(path.c_str());
+}
+
 TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
 {
     // Each would make libpng allocate or unpack what it declares: texts, a profile, a palette

@@ -23,7 +23,8 @@ using Format = Texture2D::PixelFormat;
 
 constexpr std::size_t kSignatureBytes = 8;
 // A chunk is its 4-byte length, its 4-byte type, the data, and a 4-byte checksum.
-constexpr std::size_t kChunkFrameBytes = 12;
+constexpr std::size_t kChunkHeadBytes = 8;
+constexpr std::size_t kChecksumBytes = 4;
 // libpng allocates a chunk's data whole before it reads it; the engine reads no chunk bigger than
 // a palette, and pixel data is streamed, so this only bounds chunks it skips.
 constexpr png_alloc_size_t kMaxChunkAllocation = png_alloc_size_t(8) << 20;
@@ -67,24 +68,28 @@ ChunkWalk walkChunks(const unsigned char* bytes, std::size_t length)
 {
     ChunkWalk walk;
     std::size_t offset = kSignatureBytes;
-    while (length - offset >= kChunkFrameBytes && !binary::hasTag(bytes, length, offset + 4, "IEND"))
+    while (length - offset >= kChunkHeadBytes && !binary::hasTag(bytes, length, offset + 4, "IEND"))
     {
         const std::uint32_t declared = binary::readBigEndian32(bytes + offset);
-        const std::size_t left = length - offset - kChunkFrameBytes;
-        if (declared > left)
+        const std::size_t left = length - offset - kChunkHeadBytes;
+        const std::size_t room = left >= kChecksumBytes ? left - kChecksumBytes : 0;
+        if (declared > room)
         {
             const std::string type =
                 printableLogText({reinterpret_cast<const char*>(bytes) + offset + 4, 4}, 4);
             char text[160];
             std::snprintf(text, sizeof text,
                           "has a \"%s\" chunk at byte %zu declaring %u bytes, past the %zu left",
-                          type.c_str(), offset, declared, left);
+                          type.c_str(), offset, declared, room);
             walk.refusal = text;
             return walk;
         }
+        // A checksum cut short is libpng's to report.
+        if (left < kChecksumBytes)
+            break;
         if (binary::hasTag(bytes, length, offset + 4, "IDAT"))
             walk.pixelDataBytes += declared;
-        offset += kChunkFrameBytes + declared;
+        offset += kChunkHeadBytes + declared + kChecksumBytes;
     }
     return walk;
 }
