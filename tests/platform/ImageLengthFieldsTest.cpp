@@ -76,7 +76,9 @@ Attempt load(const std::string& path)
 void expectCheap(const Attempt& attempt)
 {
     if (HeapAllocationMeter::isAvailable())
+    {
         EXPECT_LT(attempt.allocated, kRefusalHeapBound);
+    }
     EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
 }
 
@@ -121,11 +123,12 @@ TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
         EXPECT_EQ(attempt.loaded, c.loads);
         EXPECT_EQ(attempt.failure, c.why);
         if (!c.loads)
+        {
             EXPECT_NE(attempt.logged.find("Image: \"" + path + "\" " + c.why + "; it is not tried again"),
                       std::string::npos)
                 << attempt.logged;
-        if (!c.loads)
             expectCheap(attempt);
+        }
         std::remove(path.c_str());
     }
 }
@@ -187,7 +190,9 @@ TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
         EXPECT_EQ(attempt.logged, "");
         // The file's own bytes aside.
         if (HeapAllocationMeter::isAvailable())
+        {
             EXPECT_LT(attempt.allocated, chunks.size() + kRefusalHeapBound);
+        }
         EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
         std::remove(path.c_str());
     }
@@ -333,7 +338,9 @@ TEST(ImageLengthFields, LibraryReadFormatsCostTheirBytes)
         const std::string path = writeTemp("library.img", c.bytes);
         const Attempt attempt = load(path);
         if (c.mustLoad)
+        {
             EXPECT_TRUE(attempt.loaded);
+        }
         expectCheap(attempt);
         std::remove(path.c_str());
     }
