@@ -99,25 +99,31 @@ TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
     const std::size_t fileLength = smallPng().size() + kChunkFrame + data.size();
     // The bytes behind the inserted chunk's frame, to the end of the file.
     const auto left = static_cast<std::uint32_t>(fileLength - kPngAfterHeader - kChunkFrame);
-    const auto past = [&](std::uint32_t declared)
+    const auto past = [&](const std::string& type, std::uint32_t declared)
     {
-        return "has a \"tEXt\" chunk at byte 33 declaring " + std::to_string(declared) + " bytes, past the " +
-               std::to_string(left) + " left";
+        return "has a \"" + type + "\" chunk at byte 33 declaring " + std::to_string(declared) +
+               " bytes, past the " + std::to_string(left) + " left";
     };
-    const std::vector<LengthCase> cases = {
-        {"its own four bytes", "tEXt", 4, true, ""},
-        // It swallows the pixel data.
-        {"every byte to the end", "tEXt", left, false,
-         "holds 0 bytes of pixel data, too few for 2 x 1 pixels"},
-        {"one past the end", "tEXt", left + 1, false, past(left + 1)},
-        {"the largest chunk length", "tEXt", 0x7FFFFFFF, false, past(0x7FFFFFFF)},
-        {"the largest 32-bit number", "tEXt", 0xFFFFFFFF, false, past(0xFFFFFFFF)},
-    };
+    std::vector<LengthCase> cases;
+    // Texts, a profile, a palette suggestion, camera data and an unknown chunk, then pixel data.
+    for (const std::string type : {"tEXt", "zTXt", "iTXt", "iCCP", "sPLT", "eXIf", "quUx", "IDAT"})
+    {
+        if (type != "IDAT")
+        {
+            cases.push_back({"its own four bytes", type, 4, true, ""});
+            // It swallows the pixel data.
+            cases.push_back({"every byte to the end", type, left, false,
+                             "holds 0 bytes of pixel data, too few for 2 x 1 pixels"});
+        }
+        cases.push_back({"one past the end", type, left + 1, false, past(type, left + 1)});
+        cases.push_back({"the largest chunk length", type, 0x7FFFFFFF, false, past(type, 0x7FFFFFFF)});
+        cases.push_back({"the largest 32-bit number", type, 0xFFFFFFFF, false, past(type, 0xFFFFFFFF)});
+    }
     for (const LengthCase& c : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.type + ", " + c.name);
         const std::string path =
-            writeTemp("length-" + std::to_string(c.declared) + ".png",
+            writeTemp("length-" + c.type + "-" + std::to_string(c.declared) + ".png",
                       withChunkAfterHeader(smallPng(), pngChunk(c.type, data, c.declared)));
         const Attempt attempt = load(path);
         EXPECT_EQ(attempt.loaded, c.loads);
@@ -169,33 +175,20 @@ TEST(ImageLengthFields, AChunkCutShortAfterItsLengthIsRefusedByWhatItDeclares)
     std::remove(path.c_str());
 }
 
-TEST(ImageLengthFields, ChunksThePictureDoesNotNeedAreSkippedUnread)
+TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)
 {
-    // Each would make libpng allocate or unpack what it declares: texts, a profile, a palette
-    // suggestion and camera data that are no such things, and an unknown chunk.
-    const Bytes junk(64, 0xEE);
-    const std::vector<std::pair<const char*, Bytes>> cases = {
-        {"texts", packedTexts(16)},
-        {"iCCP", pngChunk("iCCP", junk, 64)},
-        {"sPLT", pngChunk("sPLT", junk, 64)},
-        {"eXIf", pngChunk("eXIf", junk, 64)},
-        {"unknown", pngChunk("quUx", junk, 64)},
-    };
-    for (const auto& [name, chunks] : cases)
+    const Bytes texts = packedTexts(16);
+    const std::string path = writeTemp("texts.png", withChunkAfterHeader(smallPng(), texts));
+    const Attempt attempt = load(path);
+    EXPECT_TRUE(attempt.loaded);
+    EXPECT_EQ(attempt.logged, "");
+    // The file's own bytes aside.
+    if (HeapAllocationMeter::isAvailable())
     {
-        SCOPED_TRACE(name);
-        const std::string path = writeTemp("skipped.png", withChunkAfterHeader(smallPng(), chunks));
-        const Attempt attempt = load(path);
-        EXPECT_TRUE(attempt.loaded);
-        EXPECT_EQ(attempt.logged, "");
-        // The file's own bytes aside.
-        if (HeapAllocationMeter::isAvailable())
-        {
-            EXPECT_LT(attempt.allocated, chunks.size() + kRefusalHeapBound);
-        }
-        EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
-        std::remove(path.c_str());
+        EXPECT_LT(attempt.allocated, texts.size() + kRefusalHeapBound);
     }
+    EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
+    std::remove(path.c_str());
 }
 
 // A header chunk of the given size over the small picture's pixel data.
