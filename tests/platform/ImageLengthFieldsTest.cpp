@@ -26,6 +26,8 @@ using tesmo::Image;
 
 // A chunk's length, type and checksum around its data.
 constexpr std::size_t kChunkFrame = 12;
+// Costs are measured twice: the bytes allocated (the sanitizers' allocator hooks count them, so only
+// in those builds) and the rise of the resident peak (in every build where the system lets it reset).
 // What one refused attempt may allocate (libtiff reads a field of unknown truth in steps of 1 MiB),
 // and how far it may raise the resident peak.
 constexpr std::size_t kRefusalHeapBound = std::size_t(4) << 20;
@@ -79,7 +81,10 @@ void expectCheap(const Attempt& attempt)
     {
         EXPECT_LT(attempt.allocated, kRefusalHeapBound);
     }
-    EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
+    if (peakResidentResets())
+    {
+        EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
+    }
 }
 
 struct LengthCase
@@ -187,7 +192,10 @@ TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)
     {
         EXPECT_LT(attempt.allocated, texts.size() + kRefusalHeapBound);
     }
-    EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
+    if (peakResidentResets())
+    {
+        EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
+    }
     std::remove(path.c_str());
 }
 

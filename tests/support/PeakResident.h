@@ -37,6 +37,14 @@ inline long resetPeakResident()
     return statusKb("VmRSS:");
 }
 
+// Whether resetPeakResident can start a new peak here: a system may refuse the write, and the peak
+// is then the process's whole life's.
+inline bool peakResidentResets()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return static_cast<bool>(clear << "5" << std::flush);
+}
+
 // How far the resident memory rose above `startKb` (from resetPeakResident) at its peak since, in MiB.
 inline double peakRiseMb(long startKb)
 {
