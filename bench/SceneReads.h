@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeakResident.h"
+#include "support/PeakResident.h"
 #include "core/PoolManager.h"
 #include "editor-support/DocumentReadCount.h"
 #include "editor-support/studio/SceneReader.h"
@@ -30,10 +30,10 @@ inline void measureSceneReads(benchmark::State& state, const std::string& file)
     double peakMb = 0.0;
     for (auto _ : state)
     {
-        const long startKb = resetPeakResident();
+        const long startKb = test::resetPeakResident();
         if (studio::SceneReader::getInstance()->createNodeWithSceneFile(file) == nullptr)
             state.SkipWithError("the scene did not read");
-        peakMb = peakRiseMb(startKb);
+        peakMb = test::peakRiseMb(startKb);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
     state.counters["nodes_counted"] = static_cast<double>(DocumentReadCount::counted());

@@ -13,6 +13,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -151,6 +152,30 @@ inline Bytes pngFile(const PngSpec& spec)
     return out;
 }
 
+// A PNG chunk of that type and data, with its length field set to declared and a correct checksum.
+inline Bytes pngChunk(const std::string& type, const Bytes& data, std::uint32_t declared)
+{
+    Bytes out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(declared >> shift));
+    out.insert(out.end(), type.begin(), type.end());
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + 4, static_cast<uInt>(out.size() - 4));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(crc >> shift));
+    return out;
+}
+
+// Where a chunk put right after a PNG's header chunk starts: the signature, then the 25-byte header.
+constexpr std::size_t kPngAfterHeader = 8 + 25;
+
+// The PNG with the chunk put right after its header chunk.
+inline Bytes withChunkAfterHeader(Bytes png, const Bytes& chunk)
+{
+    png.insert(png.begin() + kPngAfterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
 // Splits pixels (rows of width × bytesPerPixel bytes) into PngSpec rows.
 inline std::vector<Bytes> rowsOf(const Bytes& pixels, int width, int height, int bytesPerPixel)
 {
@@ -172,7 +197,8 @@ inline Bytes rgbaPng(const Bytes& rgba, int width, int height)
 // The bytes of a PNG of width x height opaque white pixels, as a file holds them.
 inline std::string whitePngBytes(int width, int height)
 {
-    const Bytes png = rgbaPng(Bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255), width, height);
+    const Bytes png =
+        rgbaPng(Bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 255), width, height);
     return {png.begin(), png.end()};
 }
 

@@ -40,6 +40,8 @@ std::vector<std::pair<std::string, Bytes>> seeds()
                                       {128, 0},
                                       false})},
         {"png-grey16", pngFile({2, 2, PNG_COLOR_TYPE_GRAY, 16, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {}, {}, false})},
+        // Chunks the reader skips, so that mutations reach the chunk walk and its lengths.
+        {"png-skipped-chunks", withChunkAfterHeader(rgbaPng(rgba, 4, 4), pngChunk("tEXt", {'k', 0, 'v'}, 3))},
         {"png-grey-alpha", pngFile({2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 20, 30, 40}}, {}, {}, false})},
         {"png-rgba-interlaced",
          pngFile({4, 4, PNG_COLOR_TYPE_RGB_ALPHA, 8, rowsOf(rgba, 4, 4, 4), {}, {}, true})},

@@ -1,5 +1,6 @@
 #include "renderer/TextureCache.h"
 
+#include "core/Log.h"
 #include "core/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "platform/ContainerFixtures.h"
@@ -281,6 +282,34 @@ TEST_F(TextureCacheTest, ABrokenPictureLoadedInTheBackgroundIsRememberedByEveryL
 
 // A picture written again after the loader read it, before the texture was delivered: the texture
 // shows the file as read, and the next purge finds the file changed.
+TEST_F(TextureCacheTest, APictureWhoseChunkClaimsMoreThanTheFileIsNamedWithWhyOnceLoadedEitherWay)
+{
+    const Bytes png = tesmo::test::withChunkAfterHeader(tesmo::test::rgbaPng(Bytes(2 * 4, 0x7F), 2, 1),
+                                                        tesmo::test::pngChunk("tEXt", {}, 0x7FFFFFFF));
+    // What follows the chunk's own length, type and checksum.
+    const std::size_t bytesBehind = png.size() - tesmo::test::kPngAfterHeader - 12;
+    for (const bool background : {false, true})
+    {
+        SCOPED_TRACE(background ? "in the background" : "at once");
+        const std::string path = writeFile(background ? "claims-async.png" : "claims.png", png);
+        ::testing::internal::CaptureStdout();
+        if (background)
+        {
+            _cache->addImageAsync(path, recorder("async"));
+            ASSERT_TRUE(runFramesUntil(1));
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(_cache->addImage(path), nullptr);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        const std::string line = "TextureCache: \"" + path +
+                                 "\" cannot be decoded: has a \"tEXt\" chunk at byte 33 declaring 2147483647 "
+                                 "bytes, past the " +
+                                 std::to_string(bytesBehind) +
+                                 " left; it is not tried again until it changes\n";
+        EXPECT_EQ(logged, std::string(tesmo::kLogPrefix) + line);
+    }
+}
+
 TEST_F(TextureCacheTest, ABackgroundTextureIsStampedWithTheFileAsItWasRead)
 {
     const std::string path = writePng("p.png", 2, 1);
@@ -300,8 +329,8 @@ TEST_F(TextureCacheTest, PackedPicturesUnpackingPastTheirSizeAreRefusedLoadedEit
 {
     const Bytes png = tesmo::test::rgbaPng(Bytes{200, 10, 20, 255}, 1, 1);
     const std::string packed = writeFile("packed.png", tesmo::test::deflated(png, 31));
-    const std::string bomb =
-        writeFile("bomb.png", tesmo::test::deflated(tesmo::test::withZeroTail(png, std::size_t(32) << 20), 31));
+    const std::string bomb = writeFile(
+        "bomb.png", tesmo::test::deflated(tesmo::test::withZeroTail(png, std::size_t(32) << 20), 31));
 
     EXPECT_EQ(_cache->addImage(bomb), nullptr);
     _cache->addImageAsync(bomb, recorder("bomb"));

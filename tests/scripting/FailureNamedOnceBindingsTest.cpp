@@ -4,6 +4,7 @@
 // again is named again.
 
 #include "editor-support/studio/ArmatureRuntimeFixtures.h"
+#include "platform/ImageFixtures.h"
 #include "scripting/ScriptedFileFolder.h"
 
 #include "core/PoolManager.h"
@@ -99,6 +100,20 @@ TEST_F(FailureNamedOnceBindingsTest, EachFailureAskedForAgainIsNamedOnce)
     const std::string hero = freshName("hero");
     const std::string missingArmature = freshName("nobody");
     const std::string missingMovement = freshName("runn");
+    const std::string claims = freshName("claims") + ".png";
+    // A small picture with a text chunk of the given bytes declaring the most a chunk may hold.
+    const auto claimingPng = [](const Bytes& text)
+    {
+        const Bytes png =
+            withChunkAfterHeader(rgbaPng(Bytes(2 * 4, 0x7F), 2, 1), pngChunk("tEXt", text, 0x7FFFFFFF));
+        return std::string(png.begin(), png.end());
+    };
+    // What follows the chunk's own length, type and checksum.
+    const auto claimLine = [](const std::string& png)
+    {
+        return "has a \"tEXt\" chunk at byte 33 declaring 2147483647 bytes, past the " +
+               std::to_string(png.size() - kPngAfterHeader - 12) + " left";
+    };
     const std::string garbage = "\x13\x37 not a font, a sound or a picture \x01\x02\x03";
     const std::string otherGarbage = "other bytes, as damaged";
     const auto undecodable = [this](const char* askedBy, const std::string& file, const char* failure)
@@ -136,6 +151,14 @@ TEST_F(FailureNamedOnceBindingsTest, EachFailureAskedForAgainIsNamedOnce)
          {{undecodable("SimpleAudioEngine (music)", "tune.ogg", "cannot be decoded"), 2},
           {undecodable("SimpleAudioEngine (music)", "hum.ogg", "cannot be decoded"), 1}},
          [&] { writeFile("tune.ogg", "la la la la\n"); }},
+        // A length field past the file's end: a script loading it in a loop reads it once.
+        {"picture whose chunk claims more than the file",
+         [&] { writeFile(claims, claimingPng({})); },
+         "assert(not cc.Image:new():initWithImageFile('%s'))",
+         {claims, "./" + claims},
+         {{undecodable("Image", claims, claimLine(claimingPng({})).c_str()), 1},
+          {undecodable("Image", claims, claimLine(claimingPng({'x'})).c_str()), 1}},
+         [&] { writeFile(claims, claimingPng({'x'})); }},
         {"armature no export has",
          [] {},
          "assert(ccs.Armature:create('%s') == nil)",

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "platform/DDSFormat.h"
+#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tesmo
@@ -80,6 +82,34 @@ bool nameAsksForPng(const std::string& filename)
     return lower.find(".png") != std::string::npos;
 }
 
+// Files initWithImageFile refused with a reason, so that a script asking again and again pays
+// for one decode and reads one line; the mutex guards them.
+struct RefusedFiles
+{
+    std::mutex mutex;
+    FailedFiles files;
+};
+
+RefusedFiles& refusedFiles()
+{
+    static RefusedFiles refused;
+    return refused;
+}
+
+bool refusedAsItIs(const std::string& fullPath)
+{
+    RefusedFiles& refused = refusedFiles();
+    std::lock_guard<std::mutex> lock(refused.mutex);
+    return refused.files.failedAsItIs(fullPath);
+}
+
+void nameRefused(const std::string& fullPath, const std::string& failure)
+{
+    RefusedFiles& refused = refusedFiles();
+    std::lock_guard<std::mutex> lock(refused.mutex);
+    refused.files.name(fullPath, "Image", failure.c_str());
+}
+
 } // namespace
 
 const unsigned char Image::PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -134,7 +164,20 @@ bool Image::initWithImageFile(const std::string& path)
         return false;
     }
     _filePath = files->fullPathForFilename(path);
-    return initWithFileBytes(files->getDataFromFile(_filePath));
+    if (refusedAsItIs(_filePath))
+    {
+        adopt(std::nullopt);
+        return false;
+    }
+    if (initWithFileBytes(files->getDataFromFile(_filePath)))
+    {
+        return true;
+    }
+    if (!_failure.empty())
+    {
+        nameRefused(_filePath, _failure);
+    }
+    return false;
 }
 
 bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
@@ -150,11 +193,13 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
 
 bool Image::initWithFileBytes(const Data& data)
 {
+    _failure.clear();
     return !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
+    _failure.clear();
     if (data == nullptr || dataLen < 1)
     {
         return false;
@@ -282,7 +327,7 @@ bool Image::isWebp(const unsigned char* data, ssize_t dataLen)
 bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 {
     // RGBA comes premultiplied, as textures blend it.
-    return adopt(decodePng(data, lengthOf(dataLen)));
+    return adopt(decodePng(data, lengthOf(dataLen), &_failure));
 }
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)

@@ -53,10 +53,11 @@ public:
     Image& operator=(const Image&) = delete;
 
     // Resolves the name through FileUtils, keeps the full path and decodes the whole file; false
-    // for a missing or empty file.
+    // for a missing or empty file. A file a reader refused saying why (getFailure) is named once,
+    // "Image: "<path>" <why>; it is not tried again until it changes", and refused unread after.
     bool initWithImageFile(const std::string& path);
     // The same for a path already resolved (the texture loader thread resolves on the main
-    // thread); the path is kept and read as it is.
+    // thread); the path is kept and read as it is, and a refusal is left to the caller to name.
     bool initWithImageFileThreadSafe(const std::string& fullpath);
 
     // Unwraps CCZ and gzip envelopes, recognises the format by its first bytes and decodes it;
@@ -87,6 +88,9 @@ public:
     // False when the file did not say (version-2 PVR); the texture then decides.
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlphaInfo; }
     const std::string& getFilePath() const { return _filePath; }
+    // Why the last init refused its bytes, when the reader could say (a length field past the
+    // bytes there, a picture past the pixel cap); empty otherwise.
+    const std::string& getFailure() const { return _failure; }
 
     // Look-ups in the texture pixel-format table by the render format. A format without a row
     // answers 0 and no alpha; the block-compressed ones still count as compressed.
@@ -137,6 +141,7 @@ private:
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlphaInfo = true;
     std::string _filePath;
+    std::string _failure;
 };
 
 } // namespace tesmo

@@ -1,12 +1,16 @@
 #include "platform/PNGCodec.h"
 
+#include "core/LogText.h"
 #include "platform/BinaryFields.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/PixelConversions.h"
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace tesmo
@@ -18,6 +22,20 @@ namespace
 using Format = Texture2D::PixelFormat;
 
 constexpr std::size_t kSignatureBytes = 8;
+// A chunk is its 4-byte length, its 4-byte type, the data, and a 4-byte checksum.
+constexpr std::size_t kChunkHeadBytes = 8;
+constexpr std::size_t kChecksumBytes = 4;
+// libpng allocates a chunk's data whole before it reads it; the engine reads no chunk bigger than
+// a palette, and pixel data is streamed, so this only bounds chunks it skips.
+constexpr png_alloc_size_t kMaxChunkAllocation = png_alloc_size_t(8) << 20;
+// Ancillary chunks libpng may keep at once (texts, unknown chunks); the engine keeps none.
+constexpr png_uint_32 kMaxCachedChunks = 128;
+// Deflate turns one byte into at most this many (a run of 258-byte copies at 2 bits each).
+constexpr std::uint64_t kMostDeflateRatio = 1032;
+// Where the bit depth and colour type follow the width and height in the header chunk.
+constexpr std::size_t kBitDepthOffset = kSignatureBytes + 8 + 8;
+// Either side alone may reach the pixel cap; the product is checked before libpng reads the header.
+constexpr png_uint_32 kMaxSide = png_uint_32(kMaxImagePixels);
 
 struct MemorySource
 {
@@ -37,6 +55,56 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count)
     source->offset += count;
 }
 
+// What walking the chunk list over the bytes finds: the first chunk whose length field reaches past
+// the bytes there, as a refusal (libpng would allocate such a chunk whole before it finds the
+// bytes missing), and how many bytes of pixel data the chunks before it hold.
+struct ChunkWalk
+{
+    std::string refusal;
+    std::uint64_t pixelDataBytes = 0;
+};
+
+ChunkWalk walkChunks(const unsigned char* bytes, std::size_t length)
+{
+    ChunkWalk walk;
+    std::size_t offset = kSignatureBytes;
+    while (length - offset >= kChunkHeadBytes && !binary::hasTag(bytes, length, offset + 4, "IEND"))
+    {
+        const std::uint32_t declared = binary::readBigEndian32(bytes + offset);
+        const std::size_t left = length - offset - kChunkHeadBytes;
+        const std::size_t room = left >= kChecksumBytes ? left - kChecksumBytes : 0;
+        if (declared > room)
+        {
+            const std::string type =
+                printableLogText({reinterpret_cast<const char*>(bytes) + offset + 4, 4}, 4);
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "has a \"%s\" chunk at byte %zu declaring %u bytes, past the %zu left",
+                          type.c_str(), offset, declared, room);
+            walk.refusal = text;
+            return walk;
+        }
+        // A checksum cut short is libpng's to report.
+        if (left < kChecksumBytes)
+            break;
+        if (binary::hasTag(bytes, length, offset + 4, "IDAT"))
+            walk.pixelDataBytes += declared;
+        offset += kChunkHeadBytes + declared + kChecksumBytes;
+    }
+    return walk;
+}
+
+// The fewest bytes of pixels the header's size, depth and colour type need, before filtering
+// and compression; 0 for a colour type libpng refuses anyway.
+std::uint64_t leastPixelBytes(const unsigned char* header, std::uint32_t width, std::uint32_t height)
+{
+    static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    const unsigned bitDepth = header[0];
+    const unsigned colourType = header[1];
+    const int channels = colourType < std::size(kChannels) ? kChannels[colourType] : 0;
+    return (std::uint64_t(width) * height * bitDepth * unsigned(channels) + 7) / 8;
+}
+
 // Everything a decode touches lives here, outside the frame that calls setjmp, so that a libpng
 // error jumping back skips no destructor and finds every pointer as it was last set.
 struct PngReader
@@ -46,6 +114,8 @@ struct PngReader
     MemorySource source;
     DecodedImage image;
     std::vector<png_bytep> rows;
+    // Why the file was refused, when a bound refused it.
+    std::string failure;
 
     PngReader() = default;
     PngReader(const PngReader&) = delete;
@@ -136,6 +206,17 @@ bool prepareRows(PngReader& reader)
     return true;
 }
 
+// Bounds what libpng may allocate for a file before it has read the bytes behind it.
+void limitChunks(png_structp png)
+{
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkAllocation);
+    // Texts, profiles and the like are skipped unread: only the header, palette, transparency
+    // and pixels make the picture.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+}
+
 // The libpng calls; no object with a destructor may live in this frame.
 bool readPng(PngReader& reader)
 {
@@ -144,6 +225,7 @@ bool readPng(PngReader& reader)
         return false;
     }
     png_set_read_fn(reader.png, &reader.source, readFromMemory);
+    limitChunks(reader.png);
     png_read_info(reader.png, reader.info);
     requestEightBitChannels(reader.png, reader.info);
     if (!prepareRows(reader))
@@ -230,24 +312,56 @@ std::optional<AnnouncedSize> pngAnnouncedSize(const unsigned char* bytes, std::s
     if (bytes == nullptr || length < kWidthOffset + 8 || png_sig_cmp(bytes, 0, kSignatureBytes) != 0 ||
         !binary::hasTag(bytes, length, kTypeOffset, "IHDR"))
         return std::nullopt;
-    return AnnouncedSize{binary::readBigEndian32(bytes + kWidthOffset), binary::readBigEndian32(bytes + kWidthOffset + 4)};
+    return AnnouncedSize{binary::readBigEndian32(bytes + kWidthOffset),
+                         binary::readBigEndian32(bytes + kWidthOffset + 4)};
 }
 
-std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length)
+namespace
+{
+
+// Why the file is refused before libpng sees it, which sizes its buffers from the header and each
+// chunk from its length field; empty when neither claims more than a picture or the file holds.
+std::string refusalOf(const unsigned char* bytes, std::size_t length)
+{
+    const std::optional<AnnouncedSize> size = pngAnnouncedSize(bytes, length);
+    if (!size || length < kBitDepthOffset + 2)
+        return {};
+    if (!checkedImageBytes(size->width, size->height, 4))
+        return "is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+               " pixels, past the " + std::to_string(kMaxImagePixels) + " a picture may have";
+    ChunkWalk walk = walkChunks(bytes, length);
+    const std::uint64_t pixelBytes = leastPixelBytes(bytes + kBitDepthOffset, size->width, size->height);
+    if (walk.refusal.empty() && walk.pixelDataBytes * kMostDeflateRatio < pixelBytes)
+        return "holds " + std::to_string(walk.pixelDataBytes) + " bytes of pixel data, too few for " +
+               std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
+    return std::move(walk.refusal);
+}
+
+} // namespace
+
+std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length, std::string* failure)
 {
     if (bytes == nullptr || length < kSignatureBytes || png_sig_cmp(bytes, 0, kSignatureBytes) != 0)
     {
         return std::nullopt;
     }
     PngReader reader;
-    reader.source = MemorySource{bytes, length, 0};
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (reader.png == nullptr || (reader.info = png_create_info_struct(reader.png)) == nullptr ||
-        !readPng(reader))
+    reader.failure = refusalOf(bytes, length);
+    if (reader.failure.empty())
     {
-        return std::nullopt;
+        reader.source = MemorySource{bytes, length, 0};
+        reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (reader.png != nullptr && (reader.info = png_create_info_struct(reader.png)) != nullptr &&
+            readPng(reader))
+        {
+            return std::move(reader.image);
+        }
     }
-    return std::move(reader.image);
+    if (failure != nullptr)
+    {
+        *failure = std::move(reader.failure);
+    }
+    return std::nullopt;
 }
 
 std::optional<EncodedBytes> encodePng(const unsigned char* pixels, int width, int height, bool withAlpha)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace tesmo
 {
@@ -19,8 +20,10 @@ struct EncodedBytes
 // Decodes a PNG file with libpng to 8-bit I8, AI88, RGB888 or RGBA8888 pixels (palettes and
 // transparency chunks expanded, 16-bit channels stripped, interlacing undone), rows top first.
 // RGBA8888 colours come premultiplied by alpha (as premultiplyRgba does), the others as stored.
-// Nothing for a damaged or oversized file.
-std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length);
+// Nothing for a damaged or oversized file; for one a bound refused, why in failure (when given):
+// a picture past the pixel cap, or a chunk declaring more bytes than the file holds.
+std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length,
+                                      std::string* failure = nullptr);
 
 // The size in the header chunk that opens a PNG file; nothing when the bytes do not start so.
 std::optional<AnnouncedSize> pngAnnouncedSize(const unsigned char* bytes, std::size_t length);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <vector>
 
-
 namespace tesmo
 {
 
@@ -78,7 +77,8 @@ Texture2D* TextureCache::addImage(const std::string& path)
     auto* image = new Image();
     Texture2D* texture = nullptr;
     FileStampedEntries::File read = FileStampedEntries::File::now(fullPath);
-    if (image->initWithImageFile(fullPath))
+    // The cache names its own failures; the image need not remember them too.
+    if (image->initWithImageFileThreadSafe(fullPath))
     {
         texture = new Texture2D();
         if (texture->initWithImage(image))
@@ -94,15 +94,16 @@ Texture2D* TextureCache::addImage(const std::string& path)
     }
     else
     {
-        noteFailure(path, fullPath);
+        noteFailure(path, fullPath, image->getFailure());
     }
     image->release();
     return texture;
 }
 
-void TextureCache::noteFailure(const std::string& asked, const std::string& fullPath)
+void TextureCache::noteFailure(const std::string& asked, const std::string& fullPath, const std::string& why)
 {
-    if (!_undecodable.name(fullPath, "TextureCache", "cannot be decoded"))
+    const std::string failure = why.empty() ? "cannot be decoded" : "cannot be decoded: " + why;
+    if (!_undecodable.name(fullPath, "TextureCache", failure.c_str()))
         MissingFileLog::reportIfMissing(asked, "TextureCache");
 }
 
@@ -295,7 +296,7 @@ Texture2D* TextureCache::textureForResult(const ImageInfo& result)
         // Rewritten since it was asked for, so the loader's answer is stale.
         if (result.request->knownUndecodable && !failedAsItIs(filename))
             return addImage(filename);
-        noteFailure(filename, filename);
+        noteFailure(filename, filename, result.image->getFailure());
         break;
     case Outcome::SkippedWaiting:
         break;
@@ -334,7 +335,8 @@ bool TextureCache::reloadTexture(const std::string& fileName)
         return addImage(fullPath) != nullptr;
     auto* image = new Image();
     FileStampedEntries::File read = FileStampedEntries::File::now(fullPath);
-    const bool reloaded = image->initWithImageFile(fullPath) && cached->second->initWithImage(image);
+    const bool reloaded =
+        image->initWithImageFileThreadSafe(fullPath) && cached->second->initWithImage(image);
     image->release();
     if (reloaded)
         _stamps.stampAsRead(fullPath, {std::move(read)});

@@ -129,8 +129,8 @@ private:
 
     bool failedAsItIs(const std::string& fullPath) const;
     // Logs a picture that could not be had: one present but undecodable is remembered, so that
-    // no spelling of it is decoded again until it changes.
-    void noteFailure(const std::string& asked, const std::string& fullPath);
+    // no spelling of it is decoded again until it changes. why is the reader's reason, if any.
+    void noteFailure(const std::string& asked, const std::string& fullPath, const std::string& why);
 
     std::thread _loadingThread;
     std::deque<Request> _requestQueue;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace tesmo::bench
+namespace tesmo::test
 {
 
 // A memory line of the process's status ("VmHWM:", "VmRSS:"), in KiB; 0 where the system does not
@@ -37,10 +37,18 @@ inline long resetPeakResident()
     return statusKb("VmRSS:");
 }
 
+// Whether resetPeakResident can start a new peak here: a system may refuse the write, and the peak
+// is then the process's whole life's.
+inline bool peakResidentResets()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    return static_cast<bool>(clear << "5" << std::flush);
+}
+
 // How far the resident memory rose above `startKb` (from resetPeakResident) at its peak since, in MiB.
 inline double peakRiseMb(long startKb)
 {
     return static_cast<double>(statusKb("VmHWM:") - startKb) / 1024.0;
 }
 
-} // namespace tesmo::bench
+} // namespace tesmo::test
