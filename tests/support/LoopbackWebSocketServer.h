@@ -40,6 +40,13 @@ public:
         // Sent right after the handshake, in order.
         std::vector<Message> greeting;
         bool echo = true;
+        // Written right after the handshake's answer as it stands, before the greeting: frames of
+        // the test's making, which may break the protocol.
+        std::string afterHandshake;
+        // The answer carries one more header of this many bytes.
+        size_t extraHeaderBytes = 0;
+        // The answer's headers never end: header lines go out until the client goes.
+        bool endlessHandshake = false;
         // TLS with this certificate and key (PEM); plain TCP when empty.
         std::string certificatePath;
         std::string keyPath;
