@@ -382,6 +382,22 @@ TEST_F(WebSocketTest, FailuresGiveOneErrorThenOneClose)
     }
 }
 
+// An address with a user and a password is refused with the reason, and without the password.
+TEST_F(WebSocketTest, AnAddressWithAPasswordIsRefusedSayingWhy)
+{
+    LoopbackWebSocketServer server;
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(_delegate, "ws://player:hunter2@127.0.0.1:" + std::to_string(server.getPort()) + "/");
+    const bool closed = runFramesUntil([&] { return _delegate.has("close"); });
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(_delegate.events, (std::vector<std::string>{"error", "close"}));
+    EXPECT_EQ(logged, "tesmo: WebSocket refused the URL \"ws://127.0.0.1:" + std::to_string(server.getPort()) +
+                          "/\": it names a user or a password before the host, which a WebSocket address may not\n");
+    EXPECT_TRUE(server.getHandshakes().empty());
+}
+
 TEST_F(WebSocketTest, CloseFromOnErrorGivesOneClose)
 {
     _delegate.onErrorDo = [](WebSocket* socket) { socket->close(); };

@@ -259,7 +259,8 @@ void WebSocket::queueToMainThread(WsMessage message)
 
 void WebSocket::failConnection(const std::string& why, const std::string& named)
 {
-    if (!_failureQueued && !why.empty())
+    // A socket the game closed is not failing: the library only ends what is left of it.
+    if (!_failureQueued && !why.empty() && getReadyState() != State::CLOSED)
     {
         const std::string library = _libraryLog != nullptr ? _libraryLog->takeReason(named) : std::string();
         if (library.empty())
