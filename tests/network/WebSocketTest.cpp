@@ -186,7 +186,10 @@ struct Misbehaviour
     const char* reason = "";
 };
 
-std::string frameHead(unsigned char first, unsigned char second) { return {static_cast<char>(first), static_cast<char>(second)}; }
+std::string frameHead(unsigned char first, unsigned char second)
+{
+    return {static_cast<char>(first), static_cast<char>(second)};
+}
 
 std::vector<Misbehaviour> misbehaviours()
 {
@@ -202,21 +205,27 @@ std::vector<Misbehaviour> misbehaviours()
         // The library puts 1002 in place of these codes.
         {"close code 1005", frameHead(0x88, 2) + "\x03\xed", 0, false, "said 1002, a protocol error"},
         {"close code 999", frameHead(0x88, 2) + "\x03\xe7", 0, false, "said 1002, a protocol error"},
-        {"close code 5004", frameHead(0x88, 2) + "\x13\x8c", 0, false, "had the code 5004, which no peer may send"},
-        {"close reason not UTF-8", frameHead(0x88, 4) + "\x03\xe8\xff\xfe", 0, false, "reason that is not UTF-8"},
+        {"close code 5004", frameHead(0x88, 2) + "\x13\x8c", 0, false,
+         "had the code 5004, which no peer may send"},
+        {"close reason not UTF-8", frameHead(0x88, 4) + "\x03\xe8\xff\xfe", 0, false,
+         "reason that is not UTF-8"},
         {"control frame over 125 bytes", ping126, 0, false, refused},
         {"fragmented control frame", frameHead(0x09, 0), 0, false, refused},
-        {"declared length 2^63-1", frameHead(0x82, 127) + "\x7f\xff\xff\xff\xff\xff\xff\xff" + std::string(8192, 'x'),
-         0, false, "closed: a message was longer than 16777216 bytes"},
-        {"declared length 2^64-1", frameHead(0x82, 127) + "\xff\xff\xff\xff\xff\xff\xff\xff" + std::string(16, 'x'),
-         0, false, refused},
-        {"text not UTF-8", frameHead(0x81, 2) + "\xff\xfe", 0, false, "a text message from the server was not UTF-8"},
+        {"declared length 2^63-1",
+         frameHead(0x82, 127) + "\x7f\xff\xff\xff\xff\xff\xff\xff" + std::string(8192, 'x'), 0, false,
+         "closed: a message was longer than 16777216 bytes"},
+        {"declared length 2^64-1",
+         frameHead(0x82, 127) + "\xff\xff\xff\xff\xff\xff\xff\xff" + std::string(16, 'x'), 0, false, refused},
+        {"text not UTF-8", frameHead(0x81, 2) + "\xff\xfe", 0, false,
+         "a text message from the server was not UTF-8"},
         {"text not UTF-8 across fragments", frameHead(0x01, 1) + "\xe2" + frameHead(0x80, 1) + "A", 0, false,
          "a text message from the server was not UTF-8"},
-        {"70 KB handshake header", "", 70 * 1024, false, "failed: problems parsing header (the WebSocket library "
-                                                         "wrote: Ran out of header data space)"},
-        {"endless handshake header", "", 0, true, "failed: problems parsing header (the WebSocket library "
-                                                  "wrote: Ran out of header data space)"},
+        {"70 KB handshake header", "", 70 * 1024, false,
+         "failed: problems parsing header (the WebSocket library "
+         "wrote: Ran out of header data space)"},
+        {"endless handshake header", "", 0, true,
+         "failed: problems parsing header (the WebSocket library "
+         "wrote: Ran out of header data space)"},
     };
 }
 
@@ -253,8 +262,9 @@ TEST_F(WebSocketTest, EveryProtocolErrorOfAServerIsOneFailureNamedOnce)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(closed);
         const bool handshakeFails = entry.afterHandshake.empty();
-        const std::vector<std::string> expected =
-            handshakeFails ? std::vector<std::string>{"error", "close"} : std::vector<std::string>{"open", "error", "close"};
+        const std::vector<std::string> expected = handshakeFails
+                                                      ? std::vector<std::string>{"error", "close"}
+                                                      : std::vector<std::string>{"open", "error", "close"};
         EXPECT_EQ(delegate.events, expected);
         EXPECT_EQ(unrouted, "");
         const std::vector<std::string> lines = linesOf(logged);
@@ -270,7 +280,9 @@ TEST_F(WebSocketTest, ALetterSplitAcrossFragmentsAndAValidCloseAreNoFailure)
 {
     LoopbackWebSocketServer::Options options;
     options.afterHandshake = frameHead(0x01, 2) + "a\xe2" + frameHead(0x00, 1) + "\x82" + frameHead(0x80, 2) +
-                             "\xac!" + frameHead(0x88, 8) + "\x03\xe8" "bye \xc3\xa9";
+                             "\xac!" + frameHead(0x88, 8) +
+                             "\x03\xe8"
+                             "bye \xc3\xa9";
     LoopbackWebSocketServer server(options);
     ::testing::internal::CaptureStdout();
     auto socket = open(server.url("/"));
@@ -278,7 +290,8 @@ TEST_F(WebSocketTest, ALetterSplitAcrossFragmentsAndAValidCloseAreNoFailure)
     const std::string logged = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(closed);
     EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "close"}));
-    EXPECT_EQ(_delegate.messages, std::vector<std::string>{"a\xe2\x82\xac" "!"});
+    EXPECT_EQ(_delegate.messages, std::vector<std::string>{"a\xe2\x82\xac"
+                                                           "!"});
     EXPECT_EQ(logged, "");
 }
 
@@ -393,8 +406,9 @@ TEST_F(WebSocketTest, AnAddressWithAPasswordIsRefusedSayingWhy)
     const std::string logged = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(closed);
     EXPECT_EQ(_delegate.events, (std::vector<std::string>{"error", "close"}));
-    EXPECT_EQ(logged, "tesmo: WebSocket refused the URL \"ws://127.0.0.1:" + std::to_string(server.getPort()) +
-                          "/\": it names a user or a password before the host, which a WebSocket address may not\n");
+    EXPECT_EQ(logged,
+              "tesmo: WebSocket refused the URL \"ws://127.0.0.1:" + std::to_string(server.getPort()) +
+                  "/\": it names a user or a password before the host, which a WebSocket address may not\n");
     EXPECT_TRUE(server.getHandshakes().empty());
 }
 

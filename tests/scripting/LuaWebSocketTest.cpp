@@ -163,7 +163,11 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
     } cases[] = {
         {"reserved bit", std::string("\xc1\x02hi", 4), 0, "open:|error:|close:"},
         {"close code 5004", std::string("\x88\x02\x13\x8c", 4), 0, "open:|error:|close:"},
-        {"text not UTF-8 across fragments", std::string("\x01\x01\xe2\x80\x01" "A", 6), 0, "open:|error:|close:"},
+        {"text not UTF-8 across fragments",
+         std::string("\x01\x01\xe2\x80\x01"
+                     "A",
+                     6),
+         0, "open:|error:|close:"},
         {"70 KB handshake header", "", 70 * 1024, "error:|close:"},
     };
     for (const auto& entry : cases)
@@ -174,7 +178,9 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         options.extraHeaderBytes = entry.extraHeaderBytes;
         LoopbackWebSocketServer server(options);
         ::testing::internal::CaptureStdout();
-        runLua(L, ("events = {} socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)").c_str());
+        runLua(
+            L,
+            ("events = {} socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)").c_str());
         const bool closed = runFramesUntil([&] { return events().find("close:") != std::string::npos; });
         runFrames(3);
         const std::string logged = ::testing::internal::GetCapturedStdout();

@@ -454,7 +454,8 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
     {
         const std::string said = in != nullptr ? std::string(static_cast<const char*>(in)) : std::string();
-        failConnection("failed: " + (said.empty() ? std::string("the connection could not be made") : said), said);
+        failConnection("failed: " + (said.empty() ? std::string("the connection could not be made") : said),
+                       said);
         break;
     }
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
@@ -540,7 +541,7 @@ void WebSocket::endedWithoutCloseFrame(lws* wsi)
 bool WebSocket::receivePiece(lws* wsi, const char* bytes, size_t length)
 {
     if (_libraryLog != nullptr)
-                _libraryLog->connectionProgressed();
+        _libraryLog->connectionProgressed();
     const size_t stillToCome = lws_remaining_packet_payload(wsi);
     const bool lastPiece = lws_is_final_fragment(wsi) != 0 && stillToCome == 0;
     switch (_joiner->addPiece(bytes, length, lws_frame_is_binary(wsi) != 0, lastPiece, stillToCome))

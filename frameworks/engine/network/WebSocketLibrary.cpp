@@ -118,7 +118,7 @@ lws_context* lws_get_context(const lws* connection)
 
 lws_sockfd_type lws_get_socket_fd(lws* connection)
 {
-    TESMO_WEBSOCKETS_TARGET(lws_get_socket_fd, lws_sockfd_type (*)(lws*));
+    TESMO_WEBSOCKETS_TARGET(lws_get_socket_fd, lws_sockfd_type(*)(lws*));
     return target != nullptr ? target(connection) : -1;
 }
 

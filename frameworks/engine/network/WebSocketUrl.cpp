@@ -63,7 +63,8 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
     const std::string authority = rest.substr(0, authorityEnd);
     // The user's part is never logged, so the reason says only that there is one.
     if (authority.find('@') != std::string::npos)
-        return refused(parsed, "it names a user or a password before the host, which a WebSocket address may not");
+        return refused(parsed,
+                       "it names a user or a password before the host, which a WebSocket address may not");
     if (authorityEnd != std::string::npos)
     {
         parsed.path = rest[authorityEnd] == '/' ? std::string() : std::string("/");
