@@ -266,6 +266,8 @@ TEST_F(WebSocketTest, EveryProtocolErrorOfAServerIsOneFailureNamedOnce)
                                                       ? std::vector<std::string>{"error", "close"}
                                                       : std::vector<std::string>{"open", "error", "close"};
         EXPECT_EQ(delegate.events, expected);
+        EXPECT_EQ(delegate.statesAtError, std::vector<int>{2});
+        EXPECT_EQ(delegate.statesAtClose, std::vector<int>{2});
         EXPECT_EQ(unrouted, "");
         const std::vector<std::string> lines = linesOf(logged);
         ASSERT_EQ(lines.size(), 1u) << logged;

@@ -478,7 +478,10 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
             endedWithoutCloseFrame(wsi);
         if (wsi == _wsi)
             _wsi = nullptr;
-        if (getReadyState() != State::CLOSED)
+        // A failed connection stays closing, as the error found it.
+        if (getReadyState() == State::CLOSING)
+            reportClosed();
+        else if (getReadyState() != State::CLOSED)
         {
             setState(State::CLOSED);
             reportClosed();
