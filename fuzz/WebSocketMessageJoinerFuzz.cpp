@@ -1,7 +1,9 @@
 // Feeds the WebSocket message joiner arbitrary sequences of pieces (each piece's length, type
 // and end flag taken from the input): every message it completes is exactly the pieces fed since
-// the last one, with the type of its first piece, and none is longer than the cap.
+// the last one, with the type of its first piece, none is longer than the cap, and a text one is
+// UTF-8 (as decoded apart); a text message it refuses as not UTF-8 is not.
 #include "FuzzRequire.h"
+#include "core/Utf8Decoding.h"
 #include "network/WebSocketMessageJoiner.h"
 
 #include <cstdint>
@@ -9,6 +11,25 @@
 
 using tesmo::fuzz::require;
 using tesmo::network::WebSocketMessageJoiner;
+
+namespace
+{
+
+// Decoded character by character: only U+FFFD written as its own three bytes may decode as U+FFFD.
+bool decodesCleanly(const std::string& text)
+{
+    size_t offset = 0;
+    while (offset < text.size())
+    {
+        const size_t start = offset;
+        if (tesmo::decodeUtf8At(text, offset) == tesmo::kReplacementCharacter &&
+            text.compare(start, offset - start, "\xEF\xBF\xBD") != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,9 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(joiner.isBinary() == expectedBinary);
             const std::string message = joiner.takeMessage();
             require(message == expected && message.size() <= kCap);
+            require(expectedBinary || decodesCleanly(message));
             inMessage = false;
             break;
         }
+        case WebSocketMessageJoiner::Result::NotUtf8:
+            require(!expectedBinary && expected.size() <= kCap && !decodesCleanly(expected));
+            inMessage = false;
+            break;
         case WebSocketMessageJoiner::Result::TooLarge:
             require(expected.size() > kCap);
             inMessage = false;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace tesmo::test
 {
@@ -175,6 +176,127 @@ TEST_F(WebSocketTest, AFloodPastTheBoundClosesTheSocket)
     EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
 }
 
+// What a server does wrong, and the words the client's one line gives for it.
+struct Misbehaviour
+{
+    const char* name;
+    std::string afterHandshake;
+    size_t extraHeaderBytes = 0;
+    bool endlessHandshake = false;
+    const char* reason = "";
+};
+
+std::string frameHead(unsigned char first, unsigned char second)
+{
+    return {static_cast<char>(first), static_cast<char>(second)};
+}
+
+std::vector<Misbehaviour> misbehaviours()
+{
+    const char* const refused = "failed: the WebSocket library ended the connection over a frame";
+    const std::string ping126 = std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p');
+    return {
+        {"RSV1 without an extension", frameHead(0xc1, 5) + "hello", 0, false, refused},
+        {"RSV2", frameHead(0xa1, 5) + "hello", 0, false, refused},
+        {"RSV3", frameHead(0x91, 5) + "hello", 0, false, refused},
+        {"unknown data opcode", frameHead(0x83, 0), 0, false, refused},
+        {"unknown control opcode", frameHead(0x8b, 0), 0, false, refused},
+        {"close frame of 1 byte", frameHead(0x88, 1) + "\x03", 0, false, "held 1 byte, too short for a code"},
+        // The library puts 1002 in place of these codes.
+        {"close code 1005", frameHead(0x88, 2) + "\x03\xed", 0, false, "said 1002, a protocol error"},
+        {"close code 999", frameHead(0x88, 2) + "\x03\xe7", 0, false, "said 1002, a protocol error"},
+        {"close code 5004", frameHead(0x88, 2) + "\x13\x8c", 0, false,
+         "had the code 5004, which no peer may send"},
+        {"close reason not UTF-8", frameHead(0x88, 4) + "\x03\xe8\xff\xfe", 0, false,
+         "reason that is not UTF-8"},
+        {"control frame over 125 bytes", ping126, 0, false, refused},
+        {"fragmented control frame", frameHead(0x09, 0), 0, false, refused},
+        {"declared length 2^63-1",
+         frameHead(0x82, 127) + "\x7f\xff\xff\xff\xff\xff\xff\xff" + std::string(8192, 'x'), 0, false,
+         "closed: a message was longer than 16777216 bytes"},
+        {"declared length 2^64-1",
+         frameHead(0x82, 127) + "\xff\xff\xff\xff\xff\xff\xff\xff" + std::string(16, 'x'), 0, false, refused},
+        {"text not UTF-8", frameHead(0x81, 2) + "\xff\xfe", 0, false,
+         "a text message from the server was not UTF-8"},
+        {"text not UTF-8 across fragments", frameHead(0x01, 1) + "\xe2" + frameHead(0x80, 1) + "A", 0, false,
+         "a text message from the server was not UTF-8"},
+        {"70 KB handshake header", "", 70 * 1024, false,
+         "failed: problems parsing header (the WebSocket library "
+         "wrote: Ran out of header data space)"},
+        {"endless handshake header", "", 0, true,
+         "failed: problems parsing header (the WebSocket library "
+         "wrote: Ran out of header data space)"},
+    };
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every way a server breaks the protocol, in the handshake or after it, fails the connection: the
+// delegate hears one error, then one close, and the log has one line of the client's naming the
+// address (without its query) and why; the library writes nothing of its own.
+TEST_F(WebSocketTest, EveryProtocolErrorOfAServerIsOneFailureNamedOnce)
+{
+    for (const Misbehaviour& entry : misbehaviours())
+    {
+        SCOPED_TRACE(entry.name);
+        LoopbackWebSocketServer::Options options;
+        options.afterHandshake = entry.afterHandshake;
+        options.extraHeaderBytes = entry.extraHeaderBytes;
+        options.endlessHandshake = entry.endlessHandshake;
+        LoopbackWebSocketServer server(options);
+        RecordingWebSocketDelegate delegate;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        WebSocket socket;
+        socket.init(delegate, server.url("/game?token=secret"));
+        const bool closed = runFramesUntil([&] { return delegate.has("close"); });
+        runFrames(3);
+        const std::string unrouted = ::testing::internal::GetCapturedStderr();
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(closed);
+        const bool handshakeFails = entry.afterHandshake.empty();
+        const std::vector<std::string> expected = handshakeFails
+                                                      ? std::vector<std::string>{"error", "close"}
+                                                      : std::vector<std::string>{"open", "error", "close"};
+        EXPECT_EQ(delegate.events, expected);
+        EXPECT_EQ(delegate.statesAtError, std::vector<int>{2});
+        EXPECT_EQ(delegate.statesAtClose, std::vector<int>{2});
+        EXPECT_EQ(unrouted, "");
+        const std::vector<std::string> lines = linesOf(logged);
+        ASSERT_EQ(lines.size(), 1u) << logged;
+        EXPECT_EQ(lines[0].find("tesmo: WebSocket to \"" + server.url("/game") + "\" "), 0u) << logged;
+        EXPECT_NE(lines[0].find(entry.reason), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("secret"), std::string::npos) << logged;
+    }
+}
+
+// What a server may do: split a letter across fragments, close with a valid code and reason.
+TEST_F(WebSocketTest, ALetterSplitAcrossFragmentsAndAValidCloseAreNoFailure)
+{
+    LoopbackWebSocketServer::Options options;
+    options.afterHandshake = frameHead(0x01, 2) + "a\xe2" + frameHead(0x00, 1) + "\x82" + frameHead(0x80, 2) +
+                             "\xac!" + frameHead(0x88, 8) +
+                             "\x03\xe8"
+                             "bye \xc3\xa9";
+    LoopbackWebSocketServer server(options);
+    ::testing::internal::CaptureStdout();
+    auto socket = open(server.url("/"));
+    const bool closed = runFramesUntil([&] { return _delegate.has("close"); });
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "close"}));
+    EXPECT_EQ(_delegate.messages, std::vector<std::string>{"a\xe2\x82\xac"
+                                                           "!"});
+    EXPECT_EQ(logged, "");
+}
+
 // Line breaks in the path or a protocol name would write headers of the URL's making into the
 // handshake: such a socket never connects, and the log line leaves out the query.
 TEST_F(WebSocketTest, LineBreaksInThePathOrAProtocolAreRefusedBeforeConnecting)
@@ -273,6 +395,23 @@ TEST_F(WebSocketTest, FailuresGiveOneErrorThenOneClose)
         EXPECT_EQ(delegate.events, (std::vector<std::string>{"error", "close"})) << url;
         EXPECT_EQ(delegate.statesAtError, std::vector<int>{2}) << url;
     }
+}
+
+// An address with a user and a password is refused with the reason, and without the password.
+TEST_F(WebSocketTest, AnAddressWithAPasswordIsRefusedSayingWhy)
+{
+    LoopbackWebSocketServer server;
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(_delegate, "ws://player:hunter2@127.0.0.1:" + std::to_string(server.getPort()) + "/");
+    const bool closed = runFramesUntil([&] { return _delegate.has("close"); });
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(_delegate.events, (std::vector<std::string>{"error", "close"}));
+    EXPECT_EQ(logged,
+              "tesmo: WebSocket refused the URL \"ws://127.0.0.1:" + std::to_string(server.getPort()) +
+                  "/\": it names a user or a password before the host, which a WebSocket address may not\n");
+    EXPECT_TRUE(server.getHandshakes().empty());
 }
 
 TEST_F(WebSocketTest, CloseFromOnErrorGivesOneClose)

@@ -150,6 +150,46 @@ TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
     EXPECT_EQ(events(), "error:|close:");
 }
 
+// A server breaking the protocol, in the handshake or after it: the script's error handler runs,
+// then its close handler, each once.
+TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
+{
+    const struct
+    {
+        const char* name;
+        std::string afterHandshake;
+        size_t extraHeaderBytes;
+        const char* events;
+    } cases[] = {
+        {"reserved bit", std::string("\xc1\x02hi", 4), 0, "open:|error:|close:"},
+        {"close code 5004", std::string("\x88\x02\x13\x8c", 4), 0, "open:|error:|close:"},
+        {"text not UTF-8 across fragments",
+         std::string("\x01\x01\xe2\x80\x01"
+                     "A",
+                     6),
+         0, "open:|error:|close:"},
+        {"70 KB handshake header", "", 70 * 1024, "error:|close:"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        LoopbackWebSocketServer::Options options;
+        options.afterHandshake = entry.afterHandshake;
+        options.extraHeaderBytes = entry.extraHeaderBytes;
+        LoopbackWebSocketServer server(options);
+        ::testing::internal::CaptureStdout();
+        runLua(
+            L,
+            ("events = {} socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)").c_str());
+        const bool closed = runFramesUntil([&] { return events().find("close:") != std::string::npos; });
+        runFrames(3);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(closed) << events();
+        EXPECT_EQ(events(), entry.events);
+        EXPECT_NE(logged.find("WebSocket to \"" + server.url("/") + "\""), std::string::npos) << logged;
+    }
+}
+
 // A line break in the URL's path or in a protocol name never reaches a server: the script hears
 // an error, then the close, and the log line leaves out the query.
 TEST_F(LuaWebSocketTest, LineBreaksInTheUrlOrAProtocolGiveErrorThenClose)

@@ -172,6 +172,19 @@ public:
 
     std::string& buffer() { return _buffer; }
 
+    // Writes the line again and again until the peer goes or the server stops.
+    void writeUntilClosed(const std::string& line)
+    {
+        while (!_stopping)
+        {
+            pollfd waiting{_fd, POLLOUT, 0};
+            if (::poll(&waiting, 1, kPollMs) <= 0)
+                continue;
+            if ((waiting.revents & (POLLERR | POLLHUP)) != 0 || !writeAll(line, 0))
+                return;
+        }
+    }
+
     bool writeAll(const std::string& bytes, size_t piece)
     {
         size_t sent = 0;
@@ -346,13 +359,21 @@ bool LoopbackWebSocketServer::handshake(Connection& connection)
     if (_deflate)
         answer += "Sec-WebSocket-Extensions: permessage-deflate; server_no_context_takeover; "
                   "client_no_context_takeover\r\n";
-    answer += "\r\n";
+    if (_options.extraHeaderBytes > 0)
+        answer += "X-Padding: " + std::string(_options.extraHeaderBytes, 'p') + "\r\n";
+    if (!_options.endlessHandshake)
+        answer += "\r\n";
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _handshakes.push_back(std::move(request));
     }
     _changed.notify_all();
-    return connection.writeAll(answer, 0);
+    if (!connection.writeAll(answer, 0))
+        return false;
+    if (!_options.endlessHandshake)
+        return true;
+    connection.writeUntilClosed("X-More: " + std::string(100, 'm') + "\r\n");
+    return false;
 }
 
 void LoopbackWebSocketServer::sendMessage(Connection& connection, const Message& message)
@@ -402,6 +423,8 @@ void LoopbackWebSocketServer::handleConnection(int fd)
         recordClosed();
         return;
     }
+    if (!_options.afterHandshake.empty())
+        connection.writeAll(_options.afterHandshake, 0);
     for (const Message& message : _options.greeting)
         sendMessage(connection, message);
 

@@ -17,8 +17,9 @@ namespace tesmo::test
 // WebSocket clients, over plain TCP or over TLS with OpenSSL. It serves one connection at a time:
 // answers the upgrade with the first protocol offered, sends the greeting messages, then echoes
 // every message it receives until the client closes or the server stops. Its own frames are
-// written in small pieces, so the client sees frames split across reads. One thread, every
-// wait bounded; the destructor stops it.
+// written in small pieces, so the client sees frames split across reads. It can also write bytes
+// of the test's making after the handshake, or an answer too long to read, to play a server that
+// breaks the protocol. One thread, every wait bounded; the destructor stops it.
 class LoopbackWebSocketServer
 {
 public:
@@ -40,6 +41,13 @@ public:
         // Sent right after the handshake, in order.
         std::vector<Message> greeting;
         bool echo = true;
+        // Written right after the handshake's answer as it stands, before the greeting: frames of
+        // the test's making, which may break the protocol.
+        std::string afterHandshake;
+        // The answer carries one more header of this many bytes.
+        size_t extraHeaderBytes = 0;
+        // The answer's headers never end: header lines go out until the client goes.
+        bool endlessHandshake = false;
         // TLS with this certificate and key (PEM); plain TCP when empty.
         std::string certificatePath;
         std::string keyPath;

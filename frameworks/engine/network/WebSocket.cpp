@@ -5,15 +5,19 @@
 #include "network/HttpClient.h"
 #include "network/HttpHeaderRules.h"
 #include "network/LoggedUrl.h"
+#include "network/WebSocketCloseFrame.h"
 #include "network/WebSocketLibrary.h"
+#include "network/WebSocketLibraryLog.h"
 #include "network/WsThreadHelper.h"
 #include "platform/linux/DeploymentSettings.h"
 
 #include <libwebsockets.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -72,9 +76,10 @@ struct WebSocket::HandshakeTimer
         WebSocket* socket = reinterpret_cast<HandshakeTimer*>(entry)->socket;
         if (socket->getReadyState() != State::CONNECTING)
             return;
-        log("WebSocket to \"%s\" gave up: no handshake within %.3g s", loggableUrl(socket->_urlText).c_str(),
-            static_cast<double>(socket->_handshakeTimeout.count()) / 1000);
-        socket->failConnection();
+        char why[64];
+        std::snprintf(why, sizeof why, "gave up: no handshake within %.3g s",
+                      static_cast<double>(socket->_handshakeTimeout.count()) / 1000);
+        socket->failConnection(why);
         // The service loop sees the new state only once the library's wait returns.
         lws_cancel_service(socket->_context);
     }
@@ -105,7 +110,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     _url = WebSocketUrl::parse(url);
     _urlText = url;
     if (!_url.valid)
-        log("WebSocket refused the URL \"%s\"", loggableUrl(url).c_str());
+        log("WebSocket refused the URL \"%s\": %s", loggableUrl(url).c_str(), _url.refusal.c_str());
     if (protocols != nullptr &&
         !std::all_of(protocols->begin(), protocols->end(), HttpHeaderRules::isValidName))
     {
@@ -252,8 +257,18 @@ void WebSocket::queueToMainThread(WsMessage message)
     _helper->sendMessageToUIThread(std::move(message));
 }
 
-void WebSocket::failConnection()
+void WebSocket::failConnection(const std::string& why, const std::string& named)
 {
+    // A socket the game closed is not failing: the library only ends what is left of it.
+    if (!_failureQueued && !why.empty() && getReadyState() != State::CLOSED)
+    {
+        const std::string library = _libraryLog != nullptr ? _libraryLog->takeReason(named) : std::string();
+        if (library.empty())
+            log("WebSocket to \"%s\" %s", loggableUrl(_urlText).c_str(), why.c_str());
+        else
+            log("WebSocket to \"%s\" %s (the WebSocket library wrote: %s)", loggableUrl(_urlText).c_str(),
+                why.c_str(), library.c_str());
+    }
     // The state moves first: the main thread may deliver the error before this thread runs on.
     int current = _readyState.load();
     while (current != static_cast<int>(State::CLOSED) &&
@@ -285,6 +300,8 @@ void WebSocket::reportClosed()
 
 void WebSocket::serviceThreadBody()
 {
+    WebSocketLibraryLog libraryLog(loggableUrl(_urlText));
+    _libraryLog = &libraryLog;
     onSubThreadStarted();
     while (!onSubThreadLoop())
     {
@@ -294,19 +311,20 @@ void WebSocket::serviceThreadBody()
     // A socket that failed before it had a connection to lose still hears its close.
     if (getReadyState() != State::CLOSED)
         reportClosed();
+    _libraryLog = nullptr;
 }
 
 void WebSocket::onSubThreadStarted()
 {
     if (!_url.valid)
     {
-        failConnection();
+        failConnection({}); // init logged why
         return;
     }
     lws_context* context = createContext();
     if (context == nullptr)
     {
-        failConnection();
+        failConnection("failed: the WebSocket library could not start");
         return;
     }
     {
@@ -316,7 +334,7 @@ void WebSocket::onSubThreadStarted()
     lws_vhost* host = createHost(context);
     if (host == nullptr)
     {
-        failConnection();
+        failConnection("failed: the WebSocket library could not start");
         return;
     }
     if (getReadyState() != State::CONNECTING)
@@ -341,7 +359,7 @@ void WebSocket::onSubThreadStarted()
     connection.pwsi = &_wsi;
     if (lws_client_connect_via_info(&connection) == nullptr)
     {
-        failConnection();
+        failConnection("failed: the WebSocket library could not start the connection");
         return;
     }
     startHandshakeTimer();
@@ -434,11 +452,17 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     switch (reason)
     {
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
-        failConnection();
+    {
+        const std::string said = in != nullptr ? std::string(static_cast<const char*>(in)) : std::string();
+        failConnection("failed: " + (said.empty() ? std::string("the connection could not be made") : said),
+                       said);
         break;
+    }
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
         if (getReadyState() == State::CONNECTING)
         {
+            if (_libraryLog != nullptr)
+                _libraryLog->connectionProgressed();
             stopHandshakeTimer();
             _wsi = wsi;
             setState(State::OPEN);
@@ -447,10 +471,17 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
             queueToMainThread(std::move(opened));
         }
         break;
+    case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+        return acceptPeerClose(in, length) ? 0 : -1;
     case LWS_CALLBACK_CLIENT_CLOSED:
+        if (getReadyState() == State::OPEN && !_peerSentClose)
+            endedWithoutCloseFrame(wsi);
         if (wsi == _wsi)
             _wsi = nullptr;
-        if (getReadyState() != State::CLOSED)
+        // A failed connection stays closing, as the error found it.
+        if (getReadyState() == State::CLOSING)
+            reportClosed();
+        else if (getReadyState() != State::CLOSED)
         {
             setState(State::CLOSED);
             reportClosed();
@@ -468,7 +499,7 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
         break;
     case LWS_CALLBACK_PROTOCOL_DESTROY:
         if (getReadyState() == State::CONNECTING)
-            failConnection();
+            failConnection("failed: the connection ended before it opened");
         if (getReadyState() == State::CLOSING)
             reportClosed();
         break;
@@ -486,10 +517,37 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     return 0;
 }
 
+bool WebSocket::acceptPeerClose(const void* payload, size_t length)
+{
+    _peerSentClose = true;
+    const std::string problem = WebSocketCloseFrame::problemWith(
+        std::string_view(static_cast<const char*>(payload), payload != nullptr ? length : 0));
+    if (problem.empty())
+        return true;
+    failConnection("failed: " + problem);
+    return false;
+}
+
+void WebSocket::endedWithoutCloseFrame(lws* wsi)
+{
+    // A server that went leaves the socket at its end (or reset); one still there, with or
+    // without bytes waiting, was left by the library, which refused something it sent.
+    const int fd = lws_get_socket_fd(wsi);
+    char next = 0;
+    const ssize_t peeked = fd >= 0 ? ::recv(fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) : 0;
+    if (peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+        return;
+    failConnection("failed: the WebSocket library ended the connection over a frame the server sent that "
+                   "breaks the protocol");
+}
+
 bool WebSocket::receivePiece(lws* wsi, const char* bytes, size_t length)
 {
-    const bool lastPiece = lws_is_final_fragment(wsi) != 0 && lws_remaining_packet_payload(wsi) == 0;
-    switch (_joiner->addPiece(bytes, length, lws_frame_is_binary(wsi) != 0, lastPiece))
+    if (_libraryLog != nullptr)
+        _libraryLog->connectionProgressed();
+    const size_t stillToCome = lws_remaining_packet_payload(wsi);
+    const bool lastPiece = lws_is_final_fragment(wsi) != 0 && stillToCome == 0;
+    switch (_joiner->addPiece(bytes, length, lws_frame_is_binary(wsi) != 0, lastPiece, stillToCome))
     {
     case WebSocketMessageJoiner::Result::Incomplete:
         break;
@@ -501,26 +559,27 @@ bool WebSocket::receivePiece(lws* wsi, const char* bytes, size_t length)
         received.bytes = _joiner->takeMessage();
         if (_helper->queueReceivedMessage(std::move(received)))
             break;
-        log("WebSocket to \"%s\" closed: the server sent messages faster than they were taken",
-            loggableUrl(_urlText).c_str());
-        refuseMessage(wsi);
+        refuseMessage(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too big",
+                      "closed: the server sent messages faster than they were taken");
         return false;
     }
     case WebSocketMessageJoiner::Result::TooLarge:
-        log("WebSocket to \"%s\" closed: a message was longer than %zu bytes", loggableUrl(_urlText).c_str(),
-            _maxMessageBytes);
-        refuseMessage(wsi);
+        refuseMessage(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, "message too big",
+                      "closed: a message was longer than " + std::to_string(_maxMessageBytes) + " bytes");
+        return false;
+    case WebSocketMessageJoiner::Result::NotUtf8:
+        refuseMessage(wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD, "text not UTF-8",
+                      "failed: a text message from the server was not UTF-8");
         return false;
     }
     return true;
 }
 
-void WebSocket::refuseMessage(lws* wsi)
+void WebSocket::refuseMessage(lws* wsi, int status, const char* text, const std::string& why)
 {
-    static const char kReason[] = "message too big";
-    lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-                     reinterpret_cast<unsigned char*>(const_cast<char*>(kReason)), sizeof kReason - 1);
-    failConnection();
+    lws_close_reason(wsi, static_cast<lws_close_status>(status),
+                     reinterpret_cast<unsigned char*>(const_cast<char*>(text)), std::strlen(text));
+    failConnection(why);
 }
 
 void WebSocket::writeNextFrame(lws* wsi)

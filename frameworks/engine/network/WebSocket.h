@@ -20,6 +20,7 @@ struct lws_protocols;
 namespace tesmo::network
 {
 
+class WebSocketLibraryLog;
 class WsThreadHelper;
 struct WsMessage;
 
@@ -83,9 +84,10 @@ public:
     WebSocket& operator=(const WebSocket&) = delete;
 
     // Starts connecting; always true. A URL that cannot be used (a path or a protocol name with
-    // a line break among them, logged without the query), a refused connection and a handshake
-    // that has not ended within the HTTP client's connect time-out give onError and then
-    // onClose in later frames.
+    // a line break among them, logged without the query), a refused connection, a handshake
+    // that has not ended within the HTTP client's connect time-out, and a server that breaks the
+    // protocol (a frame the library refuses, a bad close frame, text that is not UTF-8) give
+    // onError and then onClose in later frames, and one log line naming the address and why.
     bool init(Delegate& delegate, const std::string& url,
               const std::vector<std::string>* protocols = nullptr);
 
@@ -134,8 +136,10 @@ private:
     bool handshakeFits() const;
     void stopHandshakeTimer();
     void queueToMainThread(WsMessage message);
-    // At most one error and one close notice per socket.
-    void failConnection();
+    // At most one error and one close notice per socket. The first failure logs "WebSocket to
+    // <address> <why>" with what the library wrote about it, leaving out a line the same as
+    // `named`; an empty `why` logs nothing (the reason was logged already).
+    void failConnection(const std::string& why, const std::string& named = {});
     void reportFailure();
     void reportClosed();
     void wakeServiceThread();
@@ -148,8 +152,12 @@ private:
     lws_vhost* createHost(lws_context* context);
     // False when the message grew past the cap or the main thread's list is full.
     bool receivePiece(lws* wsi, const char* bytes, size_t length);
-    // Ends the connection with 1009 "message too big", reported as a failure.
-    void refuseMessage(lws* wsi);
+    // Ends the connection with that status and text for the server, reported as a failure.
+    void refuseMessage(lws* wsi, int status, const char* text, const std::string& why);
+    // The server's close frame; false, with the connection failed, when it breaks the protocol.
+    bool acceptPeerClose(const void* payload, size_t length);
+    // The connection ended without a close frame: a failure unless the server went.
+    void endedWithoutCloseFrame(lws* wsi);
     void writeNextFrame(lws* wsi);
     void destroyContext();
 
@@ -170,6 +178,8 @@ private:
     std::unique_ptr<HandshakeTimer> _handshakeTimer;
     bool _failureQueued = false;
     bool _closeQueued = false;
+    bool _peerSentClose = false;
+    WebSocketLibraryLog* _libraryLog = nullptr;
 
     // The context is made and destroyed on the service thread; the main thread only wakes it,
     // under the mutex.

@@ -1,5 +1,7 @@
 #include "network/WebSocketLibrary.h"
 
+#include "network/WebSocketLibraryLog.h"
+
 #include <libwebsockets.h>
 
 #include <cstring>
@@ -21,7 +23,8 @@ bool WebSocketLibrary::setUpOnce()
     std::call_once(once,
                    []
                    {
-                       lws_set_log_level(LLL_ERR, nullptr);
+                       // Its complaints go to the client's log, never to standard error.
+                       lws_set_log_level(LLL_ERR | LLL_WARN, WebSocketLibraryLog::emit);
                        lws_context_creation_info info;
                        std::memset(&info, 0, sizeof info);
                        info.port = CONTEXT_PORT_NO_LISTEN;
@@ -111,6 +114,12 @@ lws_context* lws_get_context(const lws* connection)
 {
     TESMO_WEBSOCKETS_TARGET(lws_get_context, lws_context* (*)(const lws*));
     return target != nullptr ? target(connection) : nullptr;
+}
+
+lws_sockfd_type lws_get_socket_fd(lws* connection)
+{
+    TESMO_WEBSOCKETS_TARGET(lws_get_socket_fd, lws_sockfd_type(*)(lws*));
+    return target != nullptr ? target(connection) : -1;
 }
 
 size_t lws_remaining_packet_payload(lws* connection)

@@ -20,12 +20,13 @@ public:
     // connection is made, so no socket opens.
     static platform::LazyLibrary& library();
 
-    // Once per process, on the first call: quiets the library's logs and has it set up TLS for the
-    // process. That set-up must never run again while a context lives: each run moves the slots in
-    // which the library finds its own state on TLS objects, and a context made before the move can
-    // no longer find, nor free, its client TLS state (every certificate it loaded) when it goes.
-    // So the set-up runs in one context of its own, with no host, kept for the process; a socket's
-    // context never asks for it (see WebSocket). False when the library or its TLS is missing.
+    // Once per process, on the first call: routes the library's errors and warnings through
+    // WebSocketLibraryLog (its other levels stay quiet) and has it set up TLS for the process. That set-up
+    // must never run again while a context lives: each run moves the slots in which the library finds its own
+    // state on TLS objects, and a context made before the move can no longer find, nor free, its client TLS
+    // state (every certificate it loaded) when it goes. So the set-up runs in one context of its own, with no
+    // host, kept for the process; a socket's context never asks for it (see WebSocket). False when the
+    // library or its TLS is missing.
     static bool setUpOnce();
 };
 

@@ -32,6 +32,12 @@ bool readPort(const std::string& text, unsigned& port)
     return true;
 }
 
+WebSocketUrl refused(WebSocketUrl parsed, const char* why)
+{
+    parsed.refusal = why;
+    return parsed;
+}
+
 bool isRequestLineBreaker(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
@@ -55,6 +61,10 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
 
     const size_t authorityEnd = rest.find_first_of("/?#");
     const std::string authority = rest.substr(0, authorityEnd);
+    // The user's part is never logged, so the reason says only that there is one.
+    if (authority.find('@') != std::string::npos)
+        return refused(parsed,
+                       "it names a user or a password before the host, which a WebSocket address may not");
     if (authorityEnd != std::string::npos)
     {
         parsed.path = rest[authorityEnd] == '/' ? std::string() : std::string("/");
@@ -71,13 +81,13 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
     {
         const size_t close = authority.find(']');
         if (close == std::string::npos || close == 1)
-            return parsed;
+            return refused(parsed, "its host has an unclosed or empty bracket");
         parsed.host = authority.substr(1, close - 1);
         const std::string after = authority.substr(close + 1);
         if (!after.empty())
         {
             if (after.front() != ':')
-                return parsed;
+                return refused(parsed, "something other than a port follows its bracketed host");
             hasPort = true;
             portText = after.substr(1);
         }
@@ -94,16 +104,18 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
         }
         parsed.hostHeader = parsed.host;
     }
-    if (parsed.host.empty() || parsed.host.find_first_of("[]@ \t\r\n") != std::string::npos)
-        return parsed;
+    if (parsed.host.empty())
+        return refused(parsed, "it has no host");
+    if (parsed.host.find_first_of("[]@ \t\r\n") != std::string::npos)
+        return refused(parsed, "its host holds a bracket, a blank or a line break");
     // The path goes into the handshake's request line as it stands: a blank or a control
     // character there would end the line early or start a header of the URL's making.
     if (std::any_of(parsed.path.begin(), parsed.path.end(), isRequestLineBreaker))
-        return parsed;
+        return refused(parsed, "its path holds a blank or a control character");
     if (hasPort)
     {
         if (!readPort(portText, parsed.port))
-            return parsed;
+            return refused(parsed, "its port is not a number from 1 to 65535");
         parsed.hostHeader += ":" + portText;
     }
     parsed.valid = true;

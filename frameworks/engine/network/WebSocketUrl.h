@@ -19,9 +19,12 @@ struct WebSocketUrl
     unsigned port = 80;
     // "/" followed by what comes after the authority's "/", or "/" plus the query.
     std::string path = "/";
+    // Why an invalid URL cannot be used, for a log line; "" when valid.
+    std::string refusal;
 
-    // Invalid for an empty host, a bad bracket, a port that is not a number from 1 to 65535, or
-    // a path holding a blank or a control character (CR and LF included).
+    // Invalid for an empty host, a user name or password before the host, a bad bracket, a port
+    // that is not a number from 1 to 65535, or a path holding a blank or a control character (CR
+    // and LF included).
     static WebSocketUrl parse(const std::string& url);
 };
 
