@@ -42,6 +42,14 @@ TEST(Log, EveryMessageIsOneBoundedLineWithoutControlCharacters)
         {"c1\xc2\x9b"
          "2J tab\t",
          "c1?2J tab?"},
+        // A file name that reorders, breaks or hides what follows it, and the last C1 control.
+        {"evil\u202Egnp.exe", "evil?gnp.exe"},
+        {"\u200Fright\u200E\u061Cleft", "?right??left"},
+        {"one\u2028two\u2029three", "one?two?three"},
+        {"\uFEFFbom\u200Bzero", "?bom?zero"},
+        {"\u2066isolated\u2069", "?isolated?"},
+        {"last\xC2\x9F c1 \xC2\x80 first", "last? c1 ? first"},
+        {"kept \u00A0\u200C\u200D\u2010\u202F", "kept \u00A0\u200C\u200D\u2010\u202F"},
         {std::string(2000, 'x'), std::string(2000, 'x')},
         {std::string(2001, 'x'), std::string(1997, 'x') + "..."},
         {std::string(20000, 'x'), std::string(1997, 'x') + "..."},
