@@ -1,7 +1,5 @@
 #include "ui/UICCTextField.h"
 
-#include "core/StringUtils.h"
-
 #include <algorithm>
 #include <string>
 
@@ -91,8 +89,8 @@ void UICCTextField::insertText(const char* text, size_t len)
     if (text == nullptr)
         return;
     // The limit counts what is typed before a line end, which still ends the input; a carriage
-    // return before the line feed is part of that line end.
-    std::string inserted = StringUtils::joinCarriageReturnLineFeeds(std::string(text, len));
+    // return left before the line feed is dropped with it.
+    std::string inserted(text, len);
     const size_t typed = std::min(inserted.find('\n'), inserted.size());
     if (typed > 0 && _maxLengthEnabled)
     {
