@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,58 @@ TEST_F(ProgressTimerTest, ASetterAfterThePercentageDrawsTheShapeOfAllTheSettings
                 SCOPED_TRACE(::testing::Message() << "pixel " << sample.x << ", " << sample.y);
                 EXPECT_EQ(HeadlessGL::readPixel(sample.x, sample.y), sample.colour);
             }
+        }
+    }
+}
+
+// Each setting made of numbers, given NaN or an infinity in any of them: one line names it, the
+// setting stays and the half-full bar from the left edge still draws its left half.
+TEST_F(ProgressTimerTest, ANumberSettingThatIsNotFiniteIsRefusedWithALineAndTheBarStillDraws)
+{
+    struct Case
+    {
+        const char* setting;
+        std::function<void(ProgressTimer*, float)> set;
+        std::function<std::vector<float>(const ProgressTimer*)> get;
+    };
+    const auto pair = [](const Vec2& value) { return std::vector<float>{value.x, value.y}; };
+    const std::vector<Case> cases = {
+        {"percentage", [](ProgressTimer* t, float bad) { t->setPercentage(bad); },
+         [](const ProgressTimer* t) { return std::vector<float>{t->getPercentage()}; }},
+        {"midpoint", [](ProgressTimer* t, float bad) { t->setMidpoint(Vec2(bad, 0.5f)); },
+         [&](const ProgressTimer* t) { return pair(t->getMidpoint()); }},
+        {"midpoint", [](ProgressTimer* t, float bad) { t->setMidpoint(Vec2(0, bad)); },
+         [&](const ProgressTimer* t) { return pair(t->getMidpoint()); }},
+        {"bar change rate", [](ProgressTimer* t, float bad) { t->setBarChangeRate(Vec2(bad, 0)); },
+         [&](const ProgressTimer* t) { return pair(t->getBarChangeRate()); }},
+        {"bar change rate", [](ProgressTimer* t, float bad) { t->setBarChangeRate(Vec2(1, bad)); },
+         [&](const ProgressTimer* t) { return pair(t->getBarChangeRate()); }},
+        {"anchor point", [](ProgressTimer* t, float bad) { t->setAnchorPoint(Vec2(bad, 0)); },
+         [&](const ProgressTimer* t) { return pair(t->getAnchorPoint()); }},
+        {"anchor point", [](ProgressTimer* t, float bad) { t->setAnchorPoint(Vec2(0, bad)); },
+         [&](const ProgressTimer* t) { return pair(t->getAnchorPoint()); }},
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Case& testCase : cases)
+    {
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), infinity, -infinity})
+        {
+            SCOPED_TRACE(::testing::Message() << testCase.setting << " given " << bad);
+            ProgressTimer* timer = timerOf(ProgressTimer::Type::BAR);
+            timer->setAnchorPoint(Vec2(0, 0));
+            timer->setMidpoint(Vec2(0, 0.5f));
+            timer->setBarChangeRate(Vec2(1, 0));
+            timer->setPercentage(50.0f);
+            const std::vector<float> before = testCase.get(timer);
+            const std::string refusal = std::string("tesmo: ProgressTimer: a ") + testCase.setting +
+                                        " that is not finite is refused\n";
+            ::testing::internal::CaptureStdout();
+            testCase.set(timer, bad);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), refusal);
+            EXPECT_EQ(testCase.get(timer), before);
+            show(timer);
+            EXPECT_EQ(HeadlessGL::readPixel(16, 32), kRed);
+            EXPECT_EQ(HeadlessGL::readPixel(48, 32), kBlack);
         }
     }
 }

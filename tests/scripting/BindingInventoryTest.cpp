@@ -487,7 +487,9 @@ const std::vector<ClassInventory>& inventories()
           "inflateCCZFile"}},
         {"LabelAtlas",
          "AtlasNode",
-         {"setString", "initWithString", "updateAtlasValues", "getString", "_create"}},
+         {"setString", "initWithString", "updateAtlasValues", "getString", "_create",
+          // hand-written: raises an error naming "_create"
+          "create"}},
         {"Label",
          "SpriteBatchNode",
          {"isClipMarginEnabled", "enableShadow", "setDimensions", "getString", "getHeight", "disableEffect",

@@ -1,8 +1,8 @@
 // A name read from a file or handed over by a script reaches the log inside a line the engine
 // writes: whatever bytes it holds (line feeds, escape sequences, NUL, malformed UTF-8, ten
-// thousand of them), it never starts a line of its own, never writes a control character and
-// never makes a line longer than the bound. Every kind of name that the log shows is asked for
-// the way a game asks, through the script layer.
+// thousand of them), it never starts a line of its own, never writes a control character, nor
+// one that reorders, separates or hides text, and never makes a line longer than the bound. Every kind of
+// name that the log shows is asked for the way a game asks, through the script layer.
 
 #include "scripting/BindingTestSupport.h"
 
@@ -42,6 +42,8 @@ std::vector<HostileTail> hostileTails()
         {"bad\xff\xfe\xc3utf8"},
         {"c1\xc2\x9b"
          "2J"},
+        {"last-c1\xc2\x9f evil\u202Egnp.exe \u2066isolated\u2069\u200F\u200E\u061C"},
+        {"one\u2028two\u2029three\uFEFFbom\u200Bzero"},
         {std::string(10000, 'x')},
     };
 }
@@ -233,6 +235,13 @@ std::string lineFault(std::string_view line)
             return "malformed UTF-8";
         if (character < 0x20 || (character >= 0x7F && character <= 0x9F))
             return "a control character";
+        if ((character >= 0x202A && character <= 0x202E) || (character >= 0x2066 && character <= 0x2069) ||
+            character == 0x200E || character == 0x200F || character == 0x061C)
+            return "a character that reorders the line";
+        if (character == 0x2028 || character == 0x2029)
+            return "a line separator";
+        if (character == 0xFEFF || character == 0x200B)
+            return "an invisible character";
     }
     return {};
 }

@@ -39,6 +39,16 @@ const std::vector<LayoutCase> kLayoutCases = {
     {"empty text", "", kNoSettings, 0, 0, 0, Size(0, 0), {}, ""},
     {"trailing line feed adds no line", "a\n", kNoSettings, 2, 1, 2, Size(10, 12), {{0, 0, 11}}, ""},
     {"two lines", "a\nb", kNoSettings, 3, 2, 3, Size(10, 24), {{0, 0, 23}, {2, 0, 11}}, ""},
+    // A carriage return before a line feed is part of the line end: laid out as the line feed alone.
+    {"a carriage return and line feed end one line", "c\r\nd", kNoSettings, 3, 2, 3, Size(10, 24),
+     {{0, 0, 23}, {2, 0, 11}}, "c\nd"},
+    {"a trailing carriage return and line feed add no line", "c\r\n", kNoSettings, 2, 1, 2, Size(10, 12),
+     {{0, 0, 11}}, "c\n"},
+    {"a blank line of carriage returns and line feeds", "c\r\n\r\nd", kNoSettings, 4, 3, 4, Size(10, 36),
+     {{0, 0, 35}, {3, 0, 11}}, "c\n\nd"},
+    // Alone it ends no line: a letter the font lacks, taking no room.
+    {"a carriage return alone is a missing letter", "c\rd", kNoSettings, 3, 1, 3, Size(20, 12), {{2, 10, 11}},
+     ""},
     {"one line", "cde", kNoSettings, 3, 1, 3, Size(30, 12), {{0, 0, 11}, {1, 10, 11}, {2, 20, 11}}, ""},
     {"box two lines high shows two of three", "c\nd\ne", [](Label* l) { l->setDimensions(0, 24); }, 5, 3, 4,
      Size(10, 24), {{0, 0, 23}, {2, 0, 11}}, ""},
@@ -200,6 +210,39 @@ TEST_F(LabelLayoutTest, OutOfRangeSettingsAreClampedOrRefusedAndNeverCrash)
     label->setSystemFontSize(-3);
     label->setSystemFontSize(1.0e30f);
     EXPECT_EQ(label->getSystemFontSize(), 12.0f);
+}
+
+// Three lines in every kind of label, each as high as the kind's line: 12 for the bitmap font, 10 for
+// the char map's cells, the font's own line for TrueType and 24 for the system font at size 20.
+TEST_F(LabelLayoutTest, EveryKindOfLabelShowsThreeLinesForTextWithWindowsLineEnds)
+{
+    writePng("cells.png", 100, 10);
+    Label* trueType = Label::createWithTTF("one\r\ntwo\r\nthree", kFontFile, 20);
+    ASSERT_NE(trueType, nullptr);
+    Label* charMap = Label::createWithCharMap("cells.png", 10, 10, '0');
+    ASSERT_NE(charMap, nullptr);
+    charMap->setString("0\r\n12\r\n3");
+    const struct
+    {
+        const char* kind;
+        Label* label;
+        Size size;
+    } cases[] = {
+        {"bitmap font", Label::createWithBMFont(fntFile, "one\r\ntwo\r\nthree"), Size(50, 36)},
+        {"char map", charMap, Size(20, 30)},
+        {"TrueType", trueType,
+         Size(Label::createWithTTF("three", kFontFile, 20)->getContentSize().width,
+              3 * trueType->getLineHeight())},
+        {"system font", Label::createWithSystemFont("one\r\ntwo\r\nthree", "DejaVu Sans", 20),
+         Size(Label::createWithSystemFont("three", "DejaVu Sans", 20)->getContentSize().width, 72)},
+    };
+    for (const auto& labelCase : cases)
+    {
+        SCOPED_TRACE(labelCase.kind);
+        ASSERT_NE(labelCase.label, nullptr);
+        EXPECT_EQ(labelCase.label->getContentSize(), labelCase.size);
+        EXPECT_EQ(labelCase.label->getStringNumLines(), 3);
+    }
 }
 
 TEST_F(LabelLayoutTest, InvalidUtf8KeepsThePreviousTextShown)

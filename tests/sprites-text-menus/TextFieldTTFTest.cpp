@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -119,14 +120,21 @@ TEST_F(TextFieldTTFTest, ThePlaceholderShowsGreyUntilTextIsTypedAndAgainWhenItIs
     EXPECT_NEAR(brightest(field)[0], 127, 3);
 }
 
+// A carriage return before the line feed belongs to the line end; alone it is typed text.
 TEST_F(TextFieldTTFTest, ALineFeedEndsTheInputAndDetachesTheField)
 {
-    TextFieldTTF* field = attachedField();
-    typeInto(field, std::string("ab\ncd"));
-    EXPECT_EQ(field->getString(), "ab");
-    EXPECT_NE(IMEDispatcher::sharedDispatcher()->getAttachedDelegate(), static_cast<IMEDelegate*>(field));
-    typeInto(field, "ef");
-    EXPECT_EQ(field->getString(), "ab") << "a detached field takes no text";
+    const std::pair<std::string, std::string> cases[] = {
+        {"ab\ncd", "ab"}, {"ab\r\ncd", "ab"}, {"\r\ncd", ""}, {"a\rb\r\ncd", "a\rb"}, {"ab\r\r\n", "ab\r"}};
+    for (const auto& [typed, kept] : cases)
+    {
+        SCOPED_TRACE(typed);
+        TextFieldTTF* field = attachedField();
+        typeInto(field, typed);
+        EXPECT_EQ(field->getString(), kept);
+        EXPECT_NE(IMEDispatcher::sharedDispatcher()->getAttachedDelegate(), static_cast<IMEDelegate*>(field));
+        typeInto(field, "ef");
+        EXPECT_EQ(field->getString(), kept) << "a detached field takes no text";
+    }
 }
 
 TEST_F(TextFieldTTFTest, DeletionRemovesOneWholeCharacterAndNeverStepsOutsideTheText)

@@ -268,6 +268,18 @@ TEST_F(RichTextTest, ATextGivesTheSameRowsHoweverItIsSplitIntoElements)
         {"a full row ends in a line feed", 50, "abcde\nf", {"abcde", "f"}, Size(50, 24)},
         {"a cut line ends in a line feed", 50, "abcdefghij\n", {"abcde", "fghij"}, Size(50, 24)},
         {"wide characters", 40, "ab" + wide + "cd\n" + wide, {"ab" + wide, "cd", wide}, Size(40, 36)},
+        // A carriage return before a line feed is part of the line end, even split from it.
+        {"Windows line ends", 300, "one\r\ntwo\r\nthree", {"one", "two", "three"}, Size(50, 36)},
+        {"Windows line ends, unwrapped", -1, "one\r\ntwo\r\nthree", {"one", "two", "three"}, Size(50, 36)},
+        {"a Windows blank line", 300, "a\r\n\r\nb", {"a", "", "b"}, Size(10, 36)},
+        {"a Windows line end alone", 300, "\r\n", {""}, Size(0, 12)},
+        {"a cut line ends in a Windows line end",
+         50,
+         "abcdefghij\r\nk",
+         {"abcde", "fghij", "k"},
+         Size(50, 36)},
+        // Alone it ends no row: it goes to the label as any character.
+        {"a carriage return alone", 300, "a\rb", {"a\rb"}, Size(30, 12)},
         // Width 0: every empty row takes one character.
         {"zero width", 0, "ab\n\nc", {"a", "b", "", "c"}, Size(10, 48)},
     };
@@ -376,6 +388,45 @@ TEST_F(RichTextTest, EachPlacedRendererIsCascadedToAFewTimesAndEndsInItsParentsO
             EXPECT_EQ(node->getDisplayedOpacity(), containerOpacity);
         }
         EXPECT_LE(most, 4);
+    }
+}
+
+// The number settings given NaN or an infinity: one line names the setting, which stays, and the
+// text is laid out as before, two rows of 12 with no gap in a 100 x 100 widget anchored at (0.25, 0.75).
+TEST_F(RichTextTest, ANumberSettingThatIsNotFiniteIsRefusedWithALineAndChangesNothing)
+{
+    const struct
+    {
+        const char* setting;
+        std::function<void(ui::RichText*, float)> set;
+    } cases[] = {
+        {"vertical space", [](ui::RichText* t, float bad) { t->setVerticalSpace(bad); }},
+        {"anchor point", [](ui::RichText* t, float bad) { t->setAnchorPoint(Vec2(bad, 0.75f)); }},
+        {"anchor point", [](ui::RichText* t, float bad) { t->setAnchorPoint(Vec2(0.25f, bad)); }},
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const auto& testCase : cases)
+    {
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), infinity, -infinity})
+        {
+            SCOPED_TRACE(::testing::Message() << testCase.setting << " given " << bad);
+            auto* richText = RichTextMeasured::create(100, 100);
+            richText->setAnchorPoint(Vec2(0.25f, 0.75f));
+            const std::string refusal =
+                std::string("tesmo: RichText: a ") + testCase.setting + " that is not finite is refused\n";
+            ::testing::internal::CaptureStdout();
+            testCase.set(richText, bad);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), refusal);
+            EXPECT_EQ(richText->getVerticalSpace(), 0.0f);
+            EXPECT_EQ(richText->getAnchorPoint(), Vec2(0.25f, 0.75f));
+            richText->pushBackElement(richTextRun("ab\ncd", 12));
+            richText->formatText();
+            EXPECT_EQ(richTextRows(richText), "ab|cd");
+            EXPECT_EQ(richTextRowHeights(richText), (std::vector<float>{88, 76}));
+            EXPECT_EQ(richText->getRealSize(), Size(20, 24));
+            EXPECT_EQ(richTextContainer(richText)->getAnchorPoint(), Vec2(0.25f, 0.75f));
+            EXPECT_EQ(richTextContainer(richText)->getPosition(), Vec2(25, 75));
+        }
     }
 }
 
@@ -773,6 +824,7 @@ TEST_F(RichTextFontTest, LineFeedsGiveTheSameRowsWhereverTheTextIsSplit)
         int rows;
     } cases[] = {
         {"Line one\nLine two", 2}, {"Para one\n\nPara two", 3}, {"\n", 1}, {"a\nb\nc\nd", 4}, {"\n\nLine two\n", 3},
+        {"one\r\ntwo\r\nthree", 3}, {"Para one\r\n\r\nPara two", 3}, {"\r\n", 1},
     };
     for (const auto& richCase : cases)
     {
@@ -780,8 +832,10 @@ TEST_F(RichTextFontTest, LineFeedsGiveTheSameRowsWhereverTheTextIsSplit)
         for (size_t start = 0; start <= richCase.text.size();)
         {
             const size_t end = std::min(richCase.text.find('\n', start), richCase.text.size());
-            if (end > start)
-                widest = std::max(widest, labelSize(richCase.text.substr(start, end - start)).width);
+            // Without the carriage return that ends a Windows line.
+            const size_t lineEnd = end > start && richCase.text[end - 1] == '\r' ? end - 1 : end;
+            if (lineEnd > start)
+                widest = std::max(widest, labelSize(richCase.text.substr(start, lineEnd - start)).width);
             start = end + 1;
         }
         for (const std::vector<std::string>& elements : richTextSplits(richCase.text))

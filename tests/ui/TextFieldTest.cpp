@@ -193,6 +193,19 @@ TEST_F(TextFieldTest, EdgeCases)
              EXPECT_EQ(events, "1");
              EXPECT_EQ(field->getStringValue(), "");
          }},
+        {"a carriage return and line feed end the input as a line feed does and take no room at max length",
+         [this]
+         {
+             ui::TextField* field = shownField();
+             field->setMaxLengthEnabled(true);
+             field->setMaxLength(3);
+             typeText("a");
+             typeText("bc\r\nd");
+             EXPECT_EQ(field->getStringValue(), "abc");
+             EXPECT_FALSE(platform::ScreenKeyboard::isShown());
+             pass();
+             EXPECT_EQ(events, "12") << "detached and inserted, in the order of one frame";
+         }},
         {"the field's own entering only makes it its delegate, while its leaving runs the node's",
          [this]
          {

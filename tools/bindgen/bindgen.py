@@ -110,7 +110,7 @@ RESULT_PUSHES = {
 
 CLASS_KEYS = {"class", "native", "headers", "base", "ref", "conversions", "self", "constructor",
               "functions"}
-FUNCTION_KEYS = {"lua", "method", "wrapper", "static", "overloaded", "result", "forms", "instead"}
+FUNCTION_KEYS = {"lua", "method", "wrapper", "static", "overloaded", "result", "forms", "instead", "base forms"}
 FORM_KEYS = {"args", "defaults", "method", "call", "result", "guard"}
 
 
@@ -346,6 +346,10 @@ class Function:
         require(not self.unread_callbacks() or isinstance(self.instead, str) and self.instead, where,
                 "a function with a callback argument says what scripts use instead ('instead')")
         require(self.instead is None or self.unread_callbacks(), where, "'instead' without a callback argument")
+        # A base class binds the name by hand with more forms: calls that none of these forms takes
+        # go on to the base's function, as if this one were not there.
+        self.base_forms = bool(data.get("base forms", False))
+        require(not (self.base_forms and self.static), where, "'base forms' on a static function")
 
     def unread_callbacks(self):
         """(stack values after the receiver, stack position) of each callback argument."""
@@ -412,6 +416,7 @@ class BoundClass:
             require(len(set(counts)) == len(counts), where, "constructor forms need different argument counts")
             self.constructor = self.constructor_forms[0]
         self.functions = [Function(f, self, types, where) for f in data.get("functions", [])]
+        require(self.base or not any(f.base_forms for f in self.functions), where, "'base forms' without a base")
         names = [function.lua for function in self.functions]
         duplicates = {name for name in names if names.count(name) > 1}
         require(not duplicates, where, f"Lua names listed twice: {sorted(duplicates)}")
@@ -695,7 +700,10 @@ def emit_function(w, cls, function):
                 else:
                     emit_form(w, cls, function, form, 2, holds)
             w("}", 1)
-        w("return 0;", 1)
+        if function.base_forms:
+            w(f'return tesmo::bindings::callBaseFunction(tolua_S, "{cls.base}", "{function.lua}");', 1)
+        else:
+            w("return 0;", 1)
 
     emit_guarded(w, function.wrapper, f"{cls.lua_type}:{function.lua}", body)
 
@@ -762,7 +770,8 @@ def emit_register(w, cls):
         # Instance functions know their class table, which makes the check of self cheap.
         w("tesmo::bindings::beginInstanceFunctions(tolua_S);", 1)
         for function in instance_functions:
-            w(f'tesmo::bindings::instanceFunction(tolua_S, "{function.lua}", {function.wrapper});', 1)
+            registration = "instanceFunctionTakingBaseForms" if function.base_forms else "instanceFunction"
+            w(f'tesmo::bindings::{registration}(tolua_S, "{function.lua}", {function.wrapper});', 1)
         w("tesmo::bindings::endInstanceFunctions(tolua_S);", 1)
     for function in cls.functions:
         if function.static:

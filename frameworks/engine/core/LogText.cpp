@@ -10,9 +10,35 @@ namespace
 
 constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
 
-bool isControl(char32_t codePoint)
+struct CodePointRange
 {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
+    char32_t first;
+    char32_t last;
+};
+
+// Characters that break a line, drive a terminal, reorder what follows them or show nothing:
+// from a file's name they could forge, hide or disguise a line. The joiners U+200C and U+200D
+// stay, as words of several scripts and emoji need them and they only shape their neighbours.
+constexpr CodePointRange kUnshownRanges[] = {
+    {0x0000, 0x001F}, // C0 controls
+    {0x007F, 0x009F}, // delete and the C1 controls
+    {0x061C, 0x061C}, // Arabic letter mark
+    {0x200B, 0x200B}, // zero-width space
+    {0x200E, 0x200F}, // left-to-right and right-to-left marks
+    {0x2028, 0x202E}, // line and paragraph separators, bidirectional embeddings and overrides
+    {0x2060, 0x206F}, // word joiner, invisible operators, bidirectional isolates, deprecated formats
+    {0xFEFF, 0xFEFF}, // byte-order mark, zero-width no-break space
+    {0xFFF9, 0xFFFB}, // interlinear annotation, which hides the text it annotates
+};
+
+bool isUnshown(char32_t codePoint)
+{
+    for (const CodePointRange& range : kUnshownRanges)
+    {
+        if (codePoint >= range.first && codePoint <= range.last)
+            return true;
+    }
+    return false;
 }
 
 // The character at offset as a log line shows it; moves offset past it.
@@ -22,7 +48,7 @@ std::string_view shownCharacterAt(std::string_view text, std::size_t& offset)
     const char32_t codePoint = decodeUtf8At(text, offset);
     const std::string_view encoded = text.substr(start, offset - start);
     const bool malformed = codePoint == kReplacementCharacter && encoded != kEncodedReplacement;
-    return isControl(codePoint) || malformed ? std::string_view("?") : encoded;
+    return isUnshown(codePoint) || malformed ? std::string_view("?") : encoded;
 }
 
 // Ends a cut text with the mark after its first cutAt bytes, where maxBytes leaves room for it.

@@ -255,6 +255,18 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32)
     return true;
 }
 
+std::string joinCarriageReturnLineFeeds(const std::string& text)
+{
+    std::string joined;
+    joined.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n')
+            joined.push_back(text[at]);
+    }
+    return joined;
+}
+
 bool isUnicodeSpace(char16_t ch)
 {
     return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0 || ch == 0x1680 ||

@@ -30,6 +30,10 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
 // the output is left as it was.
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);
 
+// The text with each carriage return and line feed pair made one line feed: text from Windows
+// ends its lines so. A carriage return alone stays.
+std::string joinCarriageReturnLineFeeds(const std::string& text);
+
 // White space as the label's line breaking sees it.
 bool isUnicodeSpace(char16_t ch);
 

@@ -6,6 +6,7 @@
 #include "actions/Sequence.h"
 #include "actions/StrongHolds.h"
 #include "core/Director.h"
+#include "core/FiniteSetting.h"
 #include "core/Log.h"
 #include "core/KeepAlive.h"
 #include "core/ReentryGuard.h"
@@ -62,14 +63,6 @@ bool isFinite(Vec2 value)
 bool isFinite(const Size& size)
 {
     return std::isfinite(size.width) && std::isfinite(size.height);
-}
-
-// False, with a log line, for a value that is not finite: it would spread into every position.
-bool acceptedAsFinite(bool finite, const char* what)
-{
-    if (!finite)
-        log("ScrollView: a %s that is not finite is refused", what);
-    return finite;
 }
 
 GLViewProtocol* currentGLView()
@@ -130,7 +123,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
         log("ScrollView: the view is already initialised");
         return false;
     }
-    if (!acceptedAsFinite(isFinite(size), "view size"))
+    if (!acceptedAsFinite(isFinite(size), "ScrollView", "view size"))
         return false;
     if (!Layer::init())
         return false;
@@ -219,7 +212,7 @@ void ScrollView::setContainer(Node* container)
 
 void ScrollView::setViewSize(Size size)
 {
-    if (!acceptedAsFinite(isFinite(size), "view size"))
+    if (!acceptedAsFinite(isFinite(size), "ScrollView", "view size"))
         return;
     _viewSize = size;
     Node::setContentSize(size);
@@ -229,7 +222,7 @@ void ScrollView::setContentSize(const Size& size)
 {
     if (_container == nullptr)
         return;
-    if (!acceptedAsFinite(isFinite(size), "content size"))
+    if (!acceptedAsFinite(isFinite(size), "ScrollView", "content size"))
         return;
     _container->setContentSize(size);
     updateInset();
@@ -297,7 +290,7 @@ Vec2 ScrollView::getContentOffset() const
 
 void ScrollView::setContentOffset(Vec2 offset, bool animated)
 {
-    if (!acceptedAsFinite(isFinite(offset), "content offset"))
+    if (!acceptedAsFinite(isFinite(offset), "ScrollView", "content offset"))
         return;
     if (animated)
     {
@@ -321,7 +314,8 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
 {
     if (_container == nullptr)
         return;
-    if (!acceptedAsFinite(isFinite(offset) && std::isfinite(duration), "content offset or duration"))
+    if (!acceptedAsFinite(isFinite(offset) && std::isfinite(duration), "ScrollView",
+                          "content offset or duration"))
         return;
     auto* move = MoveTo::create(duration, offset);
     auto* stop = CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); });
@@ -442,7 +436,7 @@ float ScrollView::getZoomScale() const
 
 void ScrollView::setZoomScale(float scale)
 {
-    if (!acceptedAsFinite(std::isfinite(scale), "zoom scale"))
+    if (!acceptedAsFinite(std::isfinite(scale), "ScrollView", "zoom scale"))
         return;
     if (_container == nullptr || _container->getScale() == scale)
         return;
@@ -468,7 +462,7 @@ void ScrollView::setZoomScale(float scale, bool animated)
 
 void ScrollView::setZoomScaleInDuration(float scale, float duration)
 {
-    if (!acceptedAsFinite(std::isfinite(scale), "zoom scale"))
+    if (!acceptedAsFinite(std::isfinite(scale), "ScrollView", "zoom scale"))
         return;
     if (duration > 0.0f)
     {

@@ -2,6 +2,7 @@
 
 #include "actions/StrongHolds.h"
 #include "core/Director.h"
+#include "core/FiniteSetting.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -61,6 +62,8 @@ bool ProgressTimer::initWithSprite(Sprite* sprite)
 
 void ProgressTimer::setPercentage(float percentage)
 {
+    if (!acceptedAsFinite({percentage}, "ProgressTimer", "percentage"))
+        return;
     if (percentage == _percentage)
         return;
     _percentage = std::clamp(percentage, 0.0f, 100.0f);
@@ -69,12 +72,16 @@ void ProgressTimer::setPercentage(float percentage)
 
 void ProgressTimer::setMidpoint(const Vec2& midpoint)
 {
+    if (!acceptedAsFinite({midpoint.x, midpoint.y}, "ProgressTimer", "midpoint"))
+        return;
     _midpoint = Vec2(std::clamp(midpoint.x, 0.0f, 1.0f), std::clamp(midpoint.y, 0.0f, 1.0f));
     markShapeStale();
 }
 
 void ProgressTimer::setBarChangeRate(const Vec2& barChangeRate)
 {
+    if (!acceptedAsFinite({barChangeRate.x, barChangeRate.y}, "ProgressTimer", "bar change rate"))
+        return;
     _barChangeRate = barChangeRate;
     markShapeStale();
 }
@@ -117,6 +124,8 @@ void ProgressTimer::setReverseProgress(bool reverse)
 
 void ProgressTimer::setAnchorPoint(const Vec2& anchorPoint)
 {
+    if (!acceptedAsFinite({anchorPoint.x, anchorPoint.y}, "ProgressTimer", "anchor point"))
+        return;
     Node::setAnchorPoint(anchorPoint);
 }
 

@@ -471,8 +471,14 @@ void Label::setString(const std::string& text)
         return;
     _originalUTF8String = text;
     _contentDirty = true;
+    updateCurrentText();
+}
+
+// A carriage return before a line feed is part of the line's end, not a letter to draw.
+void Label::updateCurrentText()
+{
     std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(text, utf16))
+    if (StringUtils::UTF8ToUTF16(StringUtils::joinCarriageReturnLineFeeds(_originalUTF8String), utf16))
         _currentUTF16String = std::move(utf16);
 }
 
@@ -590,9 +596,7 @@ int Label::kerningAt(size_t index) const
 
 void Label::updateContent()
 {
-    std::u16string utf16;
-    if (StringUtils::UTF8ToUTF16(_originalUTF8String, utf16))
-        _currentUTF16String = std::move(utf16);
+    updateCurrentText();
     computeStringNumLines();
     if (_fontAtlas != nullptr)
         computeHorizontalKernings(_currentUTF16String);

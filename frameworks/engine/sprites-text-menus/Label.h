@@ -209,6 +209,7 @@ protected:
     void useTTFAtlas(FontAtlas* atlas, const TTFConfig& ttfConfig);
     void updateFont();
     void computeStringNumLines();
+    void updateCurrentText();
     void computeHorizontalKernings(const std::u16string& text);
     // The kerning of code unit i in pixels; 0 without kernings.
     int kerningAt(size_t index) const;

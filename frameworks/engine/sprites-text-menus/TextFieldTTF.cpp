@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/IMEDispatcher.h"
+#include "core/StringUtils.h"
 #include "platform/GLViewProtocol.h"
 #include "platform/ios/GLView.h"
 
@@ -197,7 +198,8 @@ void TextFieldTTF::insertText(const char* text, size_t len)
 {
     if (text == nullptr || len == 0)
         return;
-    std::string inserted(text, len);
+    // A carriage return before the line feed is part of the line end that ends the input.
+    std::string inserted = StringUtils::joinCarriageReturnLineFeeds(std::string(text, len));
     const size_t lineFeed = inserted.find('\n');
     const bool endsInput = lineFeed != std::string::npos;
     if (endsInput)

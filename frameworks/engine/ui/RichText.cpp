@@ -1,7 +1,9 @@
 #include "ui/RichText.h"
 
 #include "actions/StrongHolds.h"
+#include "core/FiniteSetting.h"
 #include "core/Log.h"
+#include "core/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "sprites-text-menus/Label.h"
 #include "sprites-text-menus/Sprite.h"
@@ -188,8 +190,16 @@ void RichText::removeElement(RichElement* element)
 
 // ---- Widget overrides ----
 
+void RichText::setVerticalSpace(float space)
+{
+    if (acceptedAsFinite({space}, "RichText", "vertical space"))
+        _verticalSpace = space;
+}
+
 void RichText::setAnchorPoint(const Vec2& anchorPoint)
 {
+    if (!acceptedAsFinite({anchorPoint.x, anchorPoint.y}, "RichText", "anchor point"))
+        return;
     Widget::setAnchorPoint(anchorPoint);
     if (_elementRenderersContainer != nullptr)
         _elementRenderersContainer->setAnchorPoint(anchorPoint);
@@ -278,15 +288,16 @@ Node* RichText::customRenderer(RichElement* element) const
 
 void RichText::formatInOneRow()
 {
-    for (RichElement* element : _richElements)
+    for (size_t index = 0; index < _richElements.size(); ++index)
     {
+        RichElement* element = _richElements.at(index);
         Node* renderer = nullptr;
         switch (element->getType())
         {
         case RichElement::Type::TEXT:
             if (auto* text = dynamic_cast<RichElementText*>(element))
             {
-                handleTextRenderer(*text);
+                handleTextRenderer(*text, index);
                 continue;
             }
             break;
@@ -310,13 +321,14 @@ void RichText::formatInOneRow()
 
 void RichText::formatInRows()
 {
-    for (RichElement* element : _richElements)
+    for (size_t index = 0; index < _richElements.size(); ++index)
     {
+        RichElement* element = _richElements.at(index);
         switch (element->getType())
         {
         case RichElement::Type::TEXT:
             if (auto* text = dynamic_cast<RichElementText*>(element))
-                handleTextRenderer(*text);
+                handleTextRenderer(*text, index);
             else
                 log("RichText: element %d skipped, it is no text element", element->getTag());
             break;
@@ -336,10 +348,13 @@ void RichText::formatInRows()
     }
 }
 
-void RichText::handleTextRenderer(const RichElementText& element)
+void RichText::handleTextRenderer(const RichElementText& element, size_t index)
 {
-    // Each line goes on in the row the one before it ended; its line feed ends that row.
-    const std::string& text = element.getText();
+    // Each line goes on in the row the one before it ended; its line feed ends that row. A carriage
+    // return before a line feed belongs to the line's end, even when the two are split between elements.
+    std::string text = StringUtils::joinCarriageReturnLineFeeds(element.getText());
+    if (!text.empty() && text.back() == '\r' && lineFeedFollows(index))
+        text.pop_back();
     size_t start = 0;
     while (start < text.size())
     {
@@ -354,6 +369,17 @@ void RichText::handleTextRenderer(const RichElementText& element)
         }
         start = end + 1;
     }
+}
+
+bool RichText::lineFeedFollows(size_t index) const
+{
+    for (size_t next = index + 1; next < _richElements.size(); ++next)
+    {
+        const auto* text = dynamic_cast<const RichElementText*>(_richElements.at(next));
+        if (text == nullptr || !text->getText().empty())
+            return text != nullptr && text->getText().front() == '\n';
+    }
+    return false;
 }
 
 bool RichText::endRowWithLineFeed(const RichElementText& element)

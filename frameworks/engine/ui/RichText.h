@@ -41,7 +41,7 @@ public:
     void removeElement(RichElement* element);
 
     // Applies at the next formatting; it does not mark the text for one.
-    void setVerticalSpace(float space) { _verticalSpace = space; }
+    void setVerticalSpace(float space);
     float getVerticalSpace() const { return _verticalSpace; }
 
     using Widget::setAnchorPoint;
@@ -72,7 +72,9 @@ private:
 
     void formatInOneRow();
     void formatInRows();
-    void handleTextRenderer(const RichElementText& element);
+    void handleTextRenderer(const RichElementText& element, size_t index);
+    // Whether the next element with text is a text that starts with a line feed.
+    bool lineFeedFollows(size_t index) const;
     // One line of a text, without its line feed; false when no label can show it.
     bool handleTextLine(const std::string& line, const RichElementText& element);
     // Fills the current row from the line's character `first` on; answers how many characters it

@@ -1,7 +1,7 @@
 #include "ui/UICCTextField.h"
 
 #include <algorithm>
-#include <string_view>
+#include <string>
 
 namespace tesmo::ui
 {
@@ -88,19 +88,24 @@ void UICCTextField::insertText(const char* text, size_t len)
 {
     if (text == nullptr)
         return;
-    if (std::string_view(text, len) != "\n" && _maxLengthEnabled)
+    // The limit counts what is typed before a line end, which still ends the input; a carriage
+    // return left before the line feed is dropped with it.
+    std::string inserted(text, len);
+    const size_t typed = std::min(inserted.find('\n'), inserted.size());
+    if (typed > 0 && _maxLengthEnabled)
     {
         const int count = characterCount(getString());
-        if (count >= _maxLength)
+        const size_t kept =
+            count >= _maxLength ? 0 : prefixLength(inserted.data(), typed, _maxLength - count);
+        if (kept == 0 && typed == inserted.size())
         {
             if (_passwordEnabled)
                 setPasswordText(getString());
             return;
         }
-        if (count + countCharacters(text, len) > _maxLength)
-            len = prefixLength(text, len, _maxLength - count);
+        inserted.erase(kept, typed - kept);
     }
-    TextFieldTTF::insertText(text, len);
+    TextFieldTTF::insertText(inserted.data(), inserted.size());
     if (_passwordEnabled && getCharCount() > 0)
         setPasswordText(getString());
 }

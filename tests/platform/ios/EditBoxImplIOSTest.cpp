@@ -256,6 +256,25 @@ TEST_F(EditBoxImplIOSTest, InactiveAndLiveTextsAreMaskedAndCut)
     EXPECT_FALSE(backEndOf(plain)->getTextLabel()->isVisible());
 }
 
+// Text from Windows: each carriage return and line feed ends one line of the label that shows it.
+TEST_F(EditBoxImplIOSTest, TheLabelsShowOneLinePerWindowsLineEnd)
+{
+    EditBox* box = addBox(Vec2(320, 480), 11);
+    extension::EditBoxImplIOS* backEnd = backEndOf(box);
+    box->setPlaceHolder("one\r\ntwo");
+    Label* placeholder = backEnd->getPlaceholderLabel();
+    const float line =
+        Label::createWithSystemFont("one", placeholder->getSystemFontName(), placeholder->getSystemFontSize())
+            ->getContentSize()
+            .height;
+    EXPECT_EQ(placeholder->getContentSize().height, 2 * line);
+    EXPECT_EQ(placeholder->getStringNumLines(), 2);
+    box->setText("one\r\ntwo\r\nthree");
+    Label* text = backEnd->getTextLabel();
+    EXPECT_EQ(text->getContentSize().height, 3 * line);
+    EXPECT_EQ(text->getStringNumLines(), 3);
+}
+
 TEST_F(EditBoxImplIOSTest, TheEngineDrawsTheLiveTextAndCaretOverTheBox)
 {
     const Vec2 centre(320, 480);

@@ -123,6 +123,17 @@ class TableErrorTest(unittest.TestCase):
             'tesmo::bindings::UnreadCallbacks::record({"cc.Node", "make", 3, 3, lua_tesmo_Node_make});',
             'tesmo::bindings::UnreadCallbacks::record({"cc.Node", "make", 3, 4, lua_tesmo_Node_make});'])
 
+    def test_base_forms_hand_the_calls_no_form_takes_to_the_base_and_are_noted(self):
+        source = self.generate({"Ref": REF, "Node": self.node(
+            '[{"lua": "f", "forms": [{"args": ["Vec2"]}], "base forms": True}, {"lua": "g"}]')})[
+            "lua_tesmo_Node_auto.cpp"]
+        body = source[source.index("int lua_tesmo_Node_f("):]
+        body = body[:body.index("\n}\n")]
+        self.assertIn('return tesmo::bindings::callBaseFunction(tolua_S, "cc.Ref", "f");', body)
+        self.assertIn('instanceFunctionTakingBaseForms(tolua_S, "f", lua_tesmo_Node_f)', source)
+        self.assertIn('instanceFunction(tolua_S, "g", lua_tesmo_Node_g)', source)
+        self.assertNotIn("callBaseFunction", source[source.index("int lua_tesmo_Node_g("):])
+
     def test_a_guard_joins_the_conditions_of_its_form(self):
         files = self.generate({"Ref": REF, "Node": self.node(
             '[{"lua": "f", "forms": [{"args": ["int"], "guard": "$0 < $self->count()"}], "result": "number"}]')})
@@ -211,6 +222,7 @@ class TableErrorTest(unittest.TestCase):
             ("unknown placeholder", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"call": "$this->f()"}]}]')}, None),
             ("unknown placeholder in '$9 > 0'", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"guard": "$9 > 0"}]}]')}, None),
             ("says what scripts use instead", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["callback"]}]}]')}, None),
+            ("'base forms' on a static function", {"Ref": REF, "Node": self.node('[{"lua": "f", "static": True, "base forms": True}]')}, None),
             ("'instead' without a callback argument", {"Ref": REF, "Node": self.node('[{"lua": "f", "forms": [{"args": ["int"]}], "instead": "g"}]')}, None),
         ]
         for message, tables, order in cases:

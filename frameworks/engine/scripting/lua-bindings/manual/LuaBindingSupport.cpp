@@ -85,6 +85,68 @@ void endInstanceFunctions(lua_State* L)
 namespace
 {
 
+// Adds the function on top of the stack to the set kept in the registry under the key; pops it.
+void noteFunction(lua_State* L, const char* key)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, key);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, key);
+    }
+    lua_insert(L, -2);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Registers the instance function and notes it under the key.
+void notedInstanceFunction(lua_State* L, const char* name, lua_CFunction function, const char* key)
+{
+    // Stack: class table, subclass cache.
+    instanceFunction(L, name, function);
+    lua_pushstring(L, name);
+    lua_rawget(L, -3);
+    noteFunction(L, key);
+}
+
+} // namespace
+
+void instanceFunctionTakingBaseForms(lua_State* L, const char* name, lua_CFunction function)
+{
+    notedInstanceFunction(L, name, function, kTakesBaseForms);
+}
+
+int callBaseFunction(lua_State* L, const char* baseType, const char* name)
+{
+    const int argc = lua_gettop(L);
+    luaL_getmetatable(L, baseType);
+    while (lua_istable(L, -1))
+    {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        if (lua_isfunction(L, -1))
+        {
+            lua_remove(L, -2);
+            lua_insert(L, 1);
+            lua_call(L, argc, LUA_MULTRET);
+            return lua_gettop(L);
+        }
+        lua_pop(L, 1);
+        const bool hasBase = lua_getmetatable(L, -1) != 0;
+        lua_remove(L, hasBase ? -2 : -1);
+        if (!hasBase)
+            return 0;
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+namespace
+{
+
 // Pushes the class table of the type and returns true; pushes nothing when there is none.
 bool pushClassTable(lua_State* L, const char* type)
 {
@@ -103,7 +165,7 @@ bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<
         return false;
     beginInstanceFunctions(L);
     for (const NamedFunction& function : functions)
-        instanceFunction(L, function.name, function.function);
+        notedInstanceFunction(L, function.name, function.function, kHandWritten);
     endInstanceFunctions(L);
     lua_pop(L, 1);
     return true;

@@ -29,6 +29,18 @@ void beginInstanceFunctions(lua_State* L);
 void instanceFunction(lua_State* L, const char* name, lua_CFunction function);
 void endInstanceFunctions(lua_State* L);
 
+// A generated instance function of a name that a base class binds by hand with more forms: the
+// calls its own forms do not take go on to the base's function (callBaseFunction). Noted in the
+// registry table kTakesBaseForms, as the hand-written instance functions are in kHandWritten, so
+// that a test can find every generated function hiding a hand-written one.
+void instanceFunctionTakingBaseForms(lua_State* L, const char* name, lua_CFunction function);
+inline constexpr const char* kHandWritten = "tesmo.handWrittenFunctions";
+inline constexpr const char* kTakesBaseForms = "tesmo.functionsTakingBaseForms";
+
+// Calls the function of that name that the class of the Lua type, or the nearest of its bases,
+// holds, with every value on the stack, and returns what it returns; nothing when none holds one.
+int callBaseFunction(lua_State* L, const char* baseType, const char* name);
+
 // For the hand-written additions: stores the functions in the class table registered under the
 // Lua type, replacing functions of the same names; instance functions get the closure above.
 // False, with nothing stored, when no class has that type.

@@ -1,4 +1,5 @@
-// "createWithTTF" of "cc.Label": a font file with a size, or a TrueType configuration table.
+// "createWithTTF" of "cc.Label": a font file with a size, or a TrueType configuration table; and
+// "create" of "cc.LabelAtlas", which raises an error naming the creator the class binds instead.
 
 #include "core/NumericConversions.h"
 #include "scripting/lua-bindings/manual/LuaArgumentHolds.h"
@@ -79,10 +80,20 @@ int lua_tesmo_Label_createWithTTF01(lua_State* L)
     return 1;
 }
 
+// The class binds its creator as "_create": a script calling "create" learns that name and its
+// forms instead of "attempt to call method 'create' (a nil value)".
+int tolua_tesmo_LabelAtlas_create(lua_State* L)
+{
+    return luaL_error(L, "cc.LabelAtlas:create is not bound: use cc.LabelAtlas:_create(), "
+                         "cc.LabelAtlas:_create(text, font definition file) or cc.LabelAtlas:_create(text, "
+                         "character map file, item width, item height, first character code)");
+}
+
 } // namespace
 
 void addLabelAdditions(lua_State* L)
 {
+    addStaticFunctions(L, "cc.LabelAtlas", {{"create", tolua_tesmo_LabelAtlas_create}});
     // The configuration form is installed first and then replaced: the font-file form falls back to it.
     addStaticFunctions(L, kLabel, {{"createWithTTF", guarded<lua_tesmo_Label_createWithTTF00>}});
     addStaticFunctions(L, kLabel, {{"createWithTTF", guarded<lua_tesmo_Label_createWithTTF01>}});
