@@ -218,7 +218,8 @@ TEST_F(SceneRenderTest, ComponentsNamingOneSheetOrParticleListReadItOncePerScene
     for (int read = 0; read < 2; ++read)
     {
         ASSERT_NE(studio::SceneReader::getInstance()->createNodeWithSceneFile("named.json"), nullptr);
-        EXPECT_EQ(sheetOpenings.take(), 1);
+        // A sheet that failed is not read again until it changes, in this scene or the next.
+        EXPECT_EQ(sheetOpenings.take(), read == 0 ? 1 : 0);
         EXPECT_EQ(listOpenings.take(), 1);
     }
 }
