@@ -346,6 +346,37 @@ TEST_F(ButtonTest, EachStatesCapInsetsAreKeptByItsGetterItsImageAClonesAndASwitc
     }
 }
 
+// A picture loaded into any state of a button that keeps its own size is fitted to that size:
+// 60 by 40 points from 15 by 10 pixels is a scale of 4 across and up.
+TEST_F(ButtonTest, APictureLoadedLaterIntoAnyStateIsFittedToTheButtonsSize)
+{
+    struct State
+    {
+        const char* name;
+        void (ui::Button::*load)(const std::string&, ui::Widget::TextureResType);
+        Node* (ui::Button::*image)() const;
+    };
+    const State states[] = {
+        {"normal", &ui::Button::loadTextureNormal, &ui::Button::getNormalRenderer},
+        {"pressed", &ui::Button::loadTexturePressed, &ui::Button::getPressedRenderer},
+        {"disabled", &ui::Button::loadTextureDisabled, &ui::Button::getDisabledRenderer},
+    };
+    const std::string first = writeImage("n30x20.png", 30, 20);
+    const std::string later = writeImage("l15x10.png", 15, 10);
+    for (const State& state : states)
+    {
+        SCOPED_TRACE(state.name);
+        ui::Button* button = ui::Button::create(first, first, first);
+        button->ignoreContentAdaptWithSize(false);
+        button->setContentSize(Size(60, 40));
+        show(button);
+        expectScale((button->*state.image)(), 2.0f, 2.0f);
+        (button->*state.load)(later, ui::Widget::TextureResType::LOCAL);
+        pass();
+        expectScale((button->*state.image)(), 4.0f, 4.0f);
+    }
+}
+
 TEST_F(ButtonTest, TheFactoryMakesButtonsByName)
 {
     Ref* made = ObjectFactory::getInstance()->createObject("Button");

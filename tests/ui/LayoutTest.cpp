@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,6 +166,54 @@ TEST_F(LayoutClippingTest, AScissorLayoutClipsWhereItIsNowAndAsItsParentAllows)
     const Rect clip = inner->getClippingRect();
     EXPECT_FLOAT_EQ(clip.origin.x, 100);
     EXPECT_FLOAT_EQ(clip.size.width, 90);
+
+    // Wholly inside its parent, at different offsets across and up: its own box.
+    ui::Layout* inside = clippedLayout(ui::Layout::ClippingType::SCISSOR, 10, 30, 50, 40);
+    ui::Layout* around = clippedLayout(ui::Layout::ClippingType::SCISSOR, 100, 0, 100, 100);
+    around->addChild(inside);
+    show(around);
+    EXPECT_EQ(inside->getClippingRect(), Rect(110, 30, 50, 40));
+}
+
+// A clipping node given a global z-order still clips its children (which keep theirs); one that
+// clips by stencil draws as one group at that order among its siblings. The later sibling is blue
+// and 40 points wide, the clip 50 points square over a larger red square.
+TEST_F(LayoutClippingTest, AClipperWithAGlobalZOrderClipsAndAStencilOneMovesAsAWhole)
+{
+    struct Clipper
+    {
+        const char* name;
+        std::function<Node*()> make;
+        UiPixel overTheSibling;
+    };
+    const Clipper clippers[] = {
+        {"stencil layout", [] { return clippedLayout(ui::Layout::ClippingType::STENCIL, 0, 0, 50, 50); },
+         kUiRed},
+        {"scissor layout", [] { return clippedLayout(ui::Layout::ClippingType::SCISSOR, 0, 0, 50, 50); },
+         kUiBlue},
+        {"clipping node", [] { return ClippingNode::create(stencilRectangle(0, 0, 50, 50)); }, kUiRed},
+    };
+    for (const Clipper& clipper : clippers)
+    {
+        SCOPED_TRACE(clipper.name);
+        Node* root = Node::create();
+        Node* clipping = clipper.make();
+        clipping->addChild(layoutRedSquare());
+        root->addChild(clipping);
+        root->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 40, 100));
+        show(root);
+        ASSERT_EQ(HeadlessGL::readPixel(25, 25), kUiBlue) << "the later sibling is drawn over the clipper";
+        for (float order : {1.0f, -1.0f})
+        {
+            SCOPED_TRACE(order);
+            clipping->setGlobalZOrder(order);
+            pass();
+            EXPECT_EQ(HeadlessGL::readPixel(25, 25), order > 0 ? clipper.overTheSibling : kUiBlue);
+            EXPECT_EQ(HeadlessGL::readPixel(45, 25), kUiRed);
+            EXPECT_EQ(HeadlessGL::readPixel(75, 25), kUiBlack);
+            EXPECT_EQ(HeadlessGL::readPixel(45, 75), kUiBlack);
+        }
+    }
 }
 
 TEST_F(LayoutClippingTest, AnOuterScissorLayoutsLaterChildrenStayClipped)
@@ -285,6 +334,24 @@ TEST_F(LayoutBackGroundTest, ARemovedImageIsGoneFromEveryGetterTheScreenAClonesA
         pass();
         EXPECT_EQ(HeadlessGL::readPixel(45, 55), kUiBlack) << "nine-slicing switched off and on";
     }
+}
+
+TEST(LayoutSettingsTest, ACloneCarriesEveryBackgroundColourSetting)
+{
+    ui::Layout* model = ui::Layout::create();
+    model->setBackGroundColorType(ui::Layout::BackGroundColorType::GRADIENT);
+    model->setBackGroundColor(Color3B(10, 20, 30));
+    model->setBackGroundColor(Color3B(40, 50, 60), Color3B(70, 80, 90));
+    model->setBackGroundColorOpacity(44);
+    model->setBackGroundColorVector(Vec2(0.6f, -0.8f));
+    auto* copy = dynamic_cast<ui::Layout*>(model->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getBackGroundColorType(), ui::Layout::BackGroundColorType::GRADIENT);
+    EXPECT_EQ(copy->getBackGroundColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(copy->getBackGroundStartColor(), Color3B(40, 50, 60));
+    EXPECT_EQ(copy->getBackGroundEndColor(), Color3B(70, 80, 90));
+    EXPECT_EQ(copy->getBackGroundColorOpacity(), 44);
+    EXPECT_EQ(copy->getBackGroundColorVector(), Vec2(0.6f, -0.8f));
 }
 
 TEST(LayoutSettingsTest, BoxesComeWithTheirTypeAndCloneAsLayouts)

@@ -6,6 +6,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilClipState.h"
 #include "renderer/StencilLayers.h"
 
 #include <new>
@@ -145,7 +146,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
-    _beforeVisitCmd.init(_globalZOrder);
+    _beforeVisitCmd.init(StencilClipState::kStepOrder);
     _beforeVisitCmd.func = [this] { onBeforeVisit(); };
     renderer->addCommand(&_beforeVisitCmd);
 
@@ -154,13 +155,13 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     if (_stencil != nullptr)
         _stencil->visit(renderer, _modelViewTransform, flags);
 
-    _afterDrawStencilCmd.init(_globalZOrder);
+    _afterDrawStencilCmd.init(StencilClipState::kStepOrder);
     _afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
     visitChildrenAndDraw(renderer, flags);
 
-    _afterVisitCmd.init(_globalZOrder);
+    _afterVisitCmd.init(StencilClipState::kStepOrder);
     _afterVisitCmd.func = [this] { onAfterVisit(); };
     renderer->addCommand(&_afterVisitCmd);
 

@@ -15,6 +15,11 @@ namespace tesmo
 class StencilClipState
 {
 public:
+    // The global order of the owner's clipping steps: that of its children by default, so the
+    // steps come before and after them whatever global order places the owner among its siblings
+    // (at the owner's own order, the steps sorted after the children they clip).
+    static constexpr float kStepOrder = 0.0f;
+
     // ownerName must outlive this object (a string literal).
     explicit StencilClipState(const char* ownerName) : _ownerName(ownerName) {}
 

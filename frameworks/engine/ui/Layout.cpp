@@ -7,6 +7,7 @@
 #include "renderer/DrawNode.h"
 #include "renderer/GLCallTable.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilClipState.h"
 #include "renderer/StencilLayers.h"
 #include "sprites-text-menus/Sprite.h"
 #include "ui/LayoutBackGroundImage.h"
@@ -281,19 +282,19 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
-    _beforeVisitCmdStencil.init(_globalZOrder);
+    _beforeVisitCmdStencil.init(StencilClipState::kStepOrder);
     _beforeVisitCmdStencil.func = [this] { onBeforeVisitStencil(); };
     renderer->addCommand(&_beforeVisitCmdStencil);
     if (_clippingStencil != nullptr)
         _clippingStencil->visit(renderer, _modelViewTransform, flags);
-    _afterDrawStencilCmd.init(_globalZOrder);
+    _afterDrawStencilCmd.init(StencilClipState::kStepOrder);
     _afterDrawStencilCmd.func = [this] { onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
     // The children and protected children, with this node's own draw between them.
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
 
-    _afterVisitCmdStencil.init(_globalZOrder);
+    _afterVisitCmdStencil.init(StencilClipState::kStepOrder);
     _afterVisitCmdStencil.func = [this] { onAfterVisitStencil(); };
     renderer->addCommand(&_afterVisitCmdStencil);
     renderer->popGroup();
@@ -319,11 +320,11 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 {
     if (renderer == nullptr)
         return;
-    _beforeVisitCmdScissor.init(_globalZOrder);
+    _beforeVisitCmdScissor.init(StencilClipState::kStepOrder);
     _beforeVisitCmdScissor.func = [this] { onBeforeVisitScissor(); };
     renderer->addCommand(&_beforeVisitCmdScissor);
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
-    _afterVisitCmdScissor.init(_globalZOrder);
+    _afterVisitCmdScissor.init(StencilClipState::kStepOrder);
     _afterVisitCmdScissor.func = [this] { onAfterVisitScissor(); };
     renderer->addCommand(&_afterVisitCmdScissor);
 }
