@@ -167,6 +167,9 @@ end
 say(transitions .. " transition kinds and " .. effects .. " grid actions, " .. RUNS .. " runs each")
 
 local current, runs, settledKib = 0, 0, 0
+-- After the first kind's 20th run: what all the kinds together add after it is told, not judged, as
+-- the driver's blocks for the kinds differ.
+local firstSettledKib
 director:runWithScene(battleScene())
 
 local function step()
@@ -182,6 +185,7 @@ local function step()
     runs = runs + 1
     if runs == SETTLED_RUNS then
         settledKib = residentKib()
+        firstSettledKib = firstSettledKib or settledKib
     elseif runs == RUNS then
         local lastKib = residentKib()
         local growth = lastKib - settledKib
@@ -193,6 +197,8 @@ local function step()
                           settledKib, SETTLED_RUNS, lastKib, RUNS, growth))
         current, runs = current + 1, 0
         if current > #list then
+            say(string.format("all kinds: %d KiB after the first kind's %dth run, %d KiB after the last (%+d KiB)",
+                              firstSettledKib, SETTLED_RUNS, lastKib, lastKib - firstSettledKib))
             transitionMemory.done = true
             return
         end
