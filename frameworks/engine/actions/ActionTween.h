@@ -10,7 +10,8 @@ namespace tesmo
 class ActionTweenDelegate;
 
 // Drives a named float of a node that implements ActionTweenDelegate from one value to
-// another. On any other node it runs its duration and changes nothing.
+// another. On any other node it runs its duration and changes nothing; the first start on each
+// kind of such node is logged.
 class ActionTween : public ActionInterval
 {
 public:

@@ -19,6 +19,7 @@
 #include "core/StatsImageAhead.h"
 #include "core/StringUtils.h"
 #include "core/math/ViewConversion.h"
+#include "effects/GridSurfacePool.h"
 #include "effects/TransitionScene.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -492,6 +493,7 @@ void Director::purgeDirector()
     Sprite3DMaterialCache::destroyInstance();
     MeshSkinDataCache::destroyInstance();
     Animation3DCache::destroyInstance();
+    GridSurfacePool::clear();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
@@ -520,6 +522,7 @@ void Director::purgeCachedData()
 {
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();
+    GridSurfacePool::clear();
     if (_openGLView != nullptr)
     {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();

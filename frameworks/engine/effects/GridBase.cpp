@@ -4,6 +4,7 @@
 #include "core/Utils.h"
 #include "core/math/Mat4.h"
 #include "effects/Grabber.h"
+#include "effects/GridSurfacePool.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -12,8 +13,6 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace tesmo
 {
@@ -24,35 +23,6 @@ namespace
 bool isWholeCount(float value)
 {
     return std::isfinite(value) && value >= 1.0f && std::floor(value) == value;
-}
-
-// A zeroed texture covering the window in pixels, its sides rounded up to powers of two; null
-// when the window is empty or the texture cannot be made.
-Texture2D* newScreenTexture()
-{
-    const Size window = Director::getInstance()->getWinSizeInPixels();
-    const bool fitsInt = window.width < static_cast<float>(std::numeric_limits<int>::max()) &&
-                         window.height < static_cast<float>(std::numeric_limits<int>::max());
-    if (!fitsInt)
-        return nullptr;
-    const int width = ccNextPOT(static_cast<int>(window.width));
-    const int height = ccNextPOT(static_cast<int>(window.height));
-    if (width <= 0 || height <= 0)
-        return nullptr;
-    const size_t length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    void* pixels = std::calloc(length, 1);
-    if (pixels == nullptr)
-        return nullptr;
-    auto* texture = new Texture2D();
-    const bool made = texture->initWithData(pixels, static_cast<ssize_t>(length),
-                                            Texture2D::PixelFormat::RGBA8888, width, height, window);
-    std::free(pixels);
-    if (!made)
-    {
-        texture->release();
-        return nullptr;
-    }
-    return texture;
 }
 
 } // namespace
@@ -79,12 +49,20 @@ GridBase::~GridBase()
 
 void GridBase::releaseResources()
 {
-    if (_texture != nullptr)
-        _texture->release();
+    if (_pooledSurface)
+    {
+        GridSurfacePool::giveBack({_texture, _grabber});
+    }
+    else
+    {
+        if (_texture != nullptr)
+            _texture->release();
+        if (_grabber != nullptr)
+            _grabber->release();
+    }
     _texture = nullptr;
-    if (_grabber != nullptr)
-        _grabber->release();
     _grabber = nullptr;
+    _pooledSurface = false;
 }
 
 bool GridBase::initWithSize(const Size& gridSize)
@@ -95,15 +73,15 @@ bool GridBase::initWithSize(const Size& gridSize)
             static_cast<double>(gridSize.height));
         return false;
     }
-    Texture2D* texture = newScreenTexture();
-    if (texture == nullptr)
+    const GridSurfacePool::Surface surface = GridSurfacePool::take();
+    if (surface.texture == nullptr)
     {
         log("GridBase: no texture of the window's size can be made");
         return false;
     }
-    const bool initialised = initWithSize(gridSize, texture, false);
-    texture->release();
-    return initialised;
+    adopt(gridSize, surface.texture, surface.grabber, false);
+    _pooledSurface = true;
+    return true;
 }
 
 bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipped)
@@ -120,8 +98,15 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
         return false;
     }
     texture->retain();
-    releaseResources();
+    auto* grabber = new Grabber();
+    grabber->grab(texture);
+    adopt(gridSize, texture, grabber, flipped);
+    return true;
+}
 
+void GridBase::adopt(const Size& gridSize, Texture2D* texture, Grabber* grabber, bool flipped)
+{
+    releaseResources();
     _active = false;
     _reuseGrid = 0;
     _gridSize = gridSize;
@@ -129,11 +114,9 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     _isTextureFlipped = flipped;
     const Size& content = texture->getContentSize();
     _step = Vec2(content.width / gridSize.width, content.height / gridSize.height);
-    _grabber = new Grabber();
-    _grabber->grab(_texture);
+    _grabber = grabber;
     _shaderProgram = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
     calculateVertexPoints();
-    return true;
 }
 
 void GridBase::setActive(bool active)

@@ -22,8 +22,8 @@ class Texture2D;
 class GridBase : public Ref
 {
 public:
-    // Over a new texture of the window's size rounded up to powers of two; null when the size
-    // is refused or the texture cannot be made.
+    // Over a texture of the window's size rounded up to powers of two, new or one an earlier grid
+    // left to GridSurfacePool; null when the size is refused or the texture cannot be made.
     static GridBase* create(const Size& gridSize);
     // Null for a null texture or a refused size.
     static GridBase* create(const Size& gridSize, Texture2D* texture, bool flipped);
@@ -96,7 +96,13 @@ protected:
     Director::Projection _directorProjection = Director::Projection::DEFAULT;
 
 private:
+    // Takes over one reference to each (the texture and the grabber aimed at it), letting go of what
+    // the grid held, and builds the mesh.
+    void adopt(const Size& gridSize, Texture2D* texture, Grabber* grabber, bool flipped);
     void releaseResources();
+
+    // The texture and grabber came from GridSurfacePool and go back there.
+    bool _pooledSurface = false;
 };
 
 template<class Grid>

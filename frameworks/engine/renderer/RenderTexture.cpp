@@ -13,6 +13,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/ZeroedPixels.h"
 #include "sprites-text-menus/Sprite.h"
 
 #include <algorithm>
@@ -277,12 +278,8 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     const int textureWide = configuration->supportsNPOT() ? pw : ccNextPOT(pw);
     const int textureHigh = configuration->supportsNPOT() ? ph : ccNextPOT(ph);
     const size_t bytes = static_cast<size_t>(textureWide) * static_cast<size_t>(textureHigh) * 4;
-    std::vector<unsigned char> zeros;
-    try
-    {
-        zeros.resize(bytes);
-    }
-    catch (const std::bad_alloc&)
+    const ZeroedPixels zeros(bytes);
+    if (zeros.data() == nullptr)
     {
         log("RenderTexture: no memory for %d x %d pixels", textureWide, textureHigh);
         return false;
