@@ -41,9 +41,8 @@ void GridAction::nameTargetWithoutGrid(const Node* target, const Action* action)
     const std::string targetKind = kindOf(typeid(*target));
     const std::string actionKind = kindOf(typeid(*action));
     if (named.insert(targetKind + " " + actionKind).second)
-        log("GridAction: %s changes nothing on the %s it runs on; grid effects run on a cc.NodeGrid (add the "
-            "%s "
-            "to one and run the action on the cc.NodeGrid)",
+        log("GridAction: %s changes nothing on the %s it runs on; grid effects run on a cc.NodeGrid "
+            "(add the %s to one and run the action on the cc.NodeGrid)",
             actionKind.c_str(), targetKind.c_str(), targetKind.c_str());
 }
 
