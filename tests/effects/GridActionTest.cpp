@@ -2,6 +2,7 @@
 // two instant actions that switch a grid off and make it reusable.
 
 #include "actions/Sequence.h"
+#include "core/Layer.h"
 #include "effects/GridTestSupport.h"
 #include "effects/ReuseGrid.h"
 #include "effects/ShakyTiles3D.h"
@@ -166,7 +167,8 @@ TEST_F(GridActionTest, AnActionHoldsItsNodeUntilItStops)
 
 TEST_F(GridActionTest, OnAnyOtherNodeNothingChanges)
 {
-    Node* plain = Node::create();
+    // A layer: the line said once for a node and a sprite is the scripts' test's to see.
+    Node* plain = Layer::create();
     Waves3D* action = waves(Size(3, 3));
     action->startWithTarget(plain);
     action->update(0.5f);

@@ -122,6 +122,11 @@ TEST_F(EditorFileFailureBindingsTest, EachReaderNamesADamagedFileOnceAndReadsItR
          "return ccs.GUIReader:getInstance():widgetFromBinaryFile('screen.csb') ~= nil",
          "GUIReader: \"%s\" is not a Studio binary document (the header does not fit); no widget is made of "
          "it"},
+        {"layout binary, empty", "empty.csb", "", "csb",
+         textOf(csbOfJson(layoutOf(widgetOf("Panel", R"("width": 40, "height": 30)")))),
+         "return ccs.GUIReader:getInstance():widgetFromBinaryFile('empty.csb') ~= nil",
+         "GUIReader: \"%s\" is not a Studio binary document (the header does not fit); no widget is made of "
+         "it"},
         {"node file", "scene.json", "{\"nodeTree\": ", "{\"nodeTree\": [",
          nodeTreeFile(nodeJson("Node", R"({"name": "root"})")),
          "return ccs.NodeReader:getInstance():createNode('scene.json') ~= nil",

@@ -96,6 +96,8 @@ TEST_F(MissingFileBindingsTest, EachLoaderNamesAMissingFileOnceAndWhatAskedForIt
          "the file \"ui/gone-layout.png\" is missing\n"},
         {"ccs.GUIReader:getInstance():widgetFromJsonFile('gone-layout.json')",
          "GUIReader: the file \"gone-layout.json\" is missing\n"},
+        {"ccs.GUIReader:getInstance():widgetFromBinaryFile('gone-layout.csb')",
+         "GUIReader: the file \"gone-layout.csb\" is missing\n"},
         {"ccs.NodeReader:getInstance():createNode('gone-node.json')",
          "NodeReader: the file \"gone-node.json\" is missing\n"},
         {"local proxy = cc.CCBProxy:create() proxy:readCCBFromFile('gone', proxy:createCCBReader(), false)",

@@ -5,8 +5,46 @@
 #include "effects/GridBase.h"
 #include "effects/NodeGrid.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <unordered_set>
+
 namespace tesmo
 {
+
+namespace
+{
+
+// The object's class name without its namespaces ("Sprite"): the kind a developer wrote.
+std::string kindOf(const std::type_info& type)
+{
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    const std::string name = status == 0 && demangled != nullptr ? demangled.get() : type.name();
+    const size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+} // namespace
+
+void GridAction::nameTargetWithoutGrid(const Node* target, const Action* action)
+{
+    if (target == nullptr || action == nullptr)
+        return;
+    // Main thread only, as actions are.
+    static std::unordered_set<std::string> named;
+    const std::string targetKind = kindOf(typeid(*target));
+    const std::string actionKind = kindOf(typeid(*action));
+    if (named.insert(targetKind + " " + actionKind).second)
+        log("GridAction: %s changes nothing on the %s it runs on; grid effects run on a cc.NodeGrid "
+            "(add the %s to one and run the action on the cc.NodeGrid)",
+            actionKind.c_str(), targetKind.c_str(), targetKind.c_str());
+}
 
 GridAction::~GridAction()
 {
@@ -62,7 +100,10 @@ void GridAction::startWithTarget(Node* target)
     releaseGrid();
     auto* nodeGrid = dynamic_cast<NodeGrid*>(target);
     if (nodeGrid == nullptr)
+    {
+        nameTargetWithoutGrid(target, this);
         return;
+    }
 
     GridBase* installed = nodeGrid->getGrid();
     GridBase* animated = nullptr;

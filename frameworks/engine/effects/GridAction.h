@@ -13,10 +13,15 @@ class NodeGrid;
 // Its start installs a new grid of the action's kind and size, or takes over the deformation
 // of the installed one while the grid's reuse counter allows. From start to stop it holds the
 // NodeGrid and the grid it animates, and writes nothing once the node holds another grid.
-// On any other node it runs its duration and changes nothing.
+// On any other node it runs its duration and changes nothing, and says so.
 class GridAction : public ActionInterval
 {
 public:
+    // Logs that the grid action (or StopGrid, ReuseGrid) changes nothing on a target that is no
+    // NodeGrid: once for each kind of target and kind of action, so a game running one every
+    // frame hears of it once.
+    static void nameTargetWithoutGrid(const Node* target, const Action* action);
+
     // False for a grid size this kind of action cannot animate.
     bool initWithDuration(float duration, const Size& gridSize);
 

@@ -1,5 +1,6 @@
 #include "effects/ReuseGrid.h"
 
+#include "effects/GridAction.h"
 #include "effects/GridBase.h"
 #include "effects/NodeGrid.h"
 
@@ -31,6 +32,8 @@ void ReuseGrid::startWithTarget(Node* target)
 {
     ActionInstant::startWithTarget(target);
     auto* nodeGrid = dynamic_cast<NodeGrid*>(target);
+    if (nodeGrid == nullptr)
+        GridAction::nameTargetWithoutGrid(target, this);
     GridBase* grid = nodeGrid != nullptr ? nodeGrid->getGrid() : nullptr;
     if (grid == nullptr || !grid->isActive())
         return;

@@ -6,7 +6,8 @@ namespace tesmo
 {
 
 // Makes the next grid action starts on a NodeGrid take over its active grid's deformation:
-// adds its count to the grid's reuse counter, saturating. On any other node it does nothing.
+// adds its count to the grid's reuse counter, saturating. On any other node it does nothing, and
+// says so.
 class ReuseGrid : public ActionInstant
 {
 public:

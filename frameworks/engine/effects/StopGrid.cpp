@@ -1,5 +1,6 @@
 #include "effects/StopGrid.h"
 
+#include "effects/GridAction.h"
 #include "effects/GridBase.h"
 #include "effects/NodeGrid.h"
 
@@ -27,6 +28,8 @@ void StopGrid::startWithTarget(Node* target)
 {
     ActionInstant::startWithTarget(target);
     auto* nodeGrid = dynamic_cast<NodeGrid*>(target);
+    if (nodeGrid == nullptr)
+        GridAction::nameTargetWithoutGrid(target, this);
     GridBase* grid = nodeGrid != nullptr ? nodeGrid->getGrid() : nullptr;
     if (grid != nullptr && grid->isActive())
         grid->setActive(false);

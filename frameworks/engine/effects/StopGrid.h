@@ -5,7 +5,8 @@
 namespace tesmo
 {
 
-// Switches off the active grid of the NodeGrid it starts on; on any other node it does nothing.
+// Switches off the active grid of the NodeGrid it starts on; on any other node it does nothing,
+// and says so.
 class StopGrid : public ActionInstant
 {
 public:

@@ -23,6 +23,7 @@
 #include "editor-support/studio/WidgetPropertiesReader0250.h"
 #include "editor-support/studio/WidgetPropertiesReader0300.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -196,19 +197,17 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(name);
     _filePath = folderOf(fullPath);
+    if (MissingFileLog::reportIfMissing(name, "GUIReader"))
+        return nullptr;
     if (_undecodableBinaries.failedAsItIs(fullPath))
         return nullptr;
     int32_t size = 0;
     unsigned char* bytes = files->getFileData(fullPath, "rb", &size);
-    if (bytes == nullptr || size <= 0)
-    {
-        std::free(bytes);
-        return nullptr;
-    }
     ui::Widget* widget = nullptr;
     {
         CsbLoader loader;
-        const char* fault = loader.faultOpening(bytes, static_cast<size_t>(size));
+        // An empty or unreadable file has no header either, and is named as one.
+        const char* fault = loader.faultOpening(bytes, size > 0 ? static_cast<size_t>(size) : 0);
         if (fault == nullptr)
         {
             const stExpCsbNode* root = loader.GetRootNode();
