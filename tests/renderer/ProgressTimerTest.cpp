@@ -357,19 +357,19 @@ TEST_F(ProgressTimerTest, ANumberSettingThatIsNotFiniteIsRefusedWithALineAndTheB
     };
     const auto pair = [](const Vec2& value) { return std::vector<float>{value.x, value.y}; };
     const std::vector<Case> cases = {
-        {"percentage", [](ProgressTimer* t, float bad) { t->setPercentage(bad); },
+        {"a percentage", [](ProgressTimer* t, float bad) { t->setPercentage(bad); },
          [](const ProgressTimer* t) { return std::vector<float>{t->getPercentage()}; }},
-        {"midpoint", [](ProgressTimer* t, float bad) { t->setMidpoint(Vec2(bad, 0.5f)); },
+        {"a midpoint", [](ProgressTimer* t, float bad) { t->setMidpoint(Vec2(bad, 0.5f)); },
          [&](const ProgressTimer* t) { return pair(t->getMidpoint()); }},
-        {"midpoint", [](ProgressTimer* t, float bad) { t->setMidpoint(Vec2(0, bad)); },
+        {"a midpoint", [](ProgressTimer* t, float bad) { t->setMidpoint(Vec2(0, bad)); },
          [&](const ProgressTimer* t) { return pair(t->getMidpoint()); }},
-        {"bar change rate", [](ProgressTimer* t, float bad) { t->setBarChangeRate(Vec2(bad, 0)); },
+        {"a bar change rate", [](ProgressTimer* t, float bad) { t->setBarChangeRate(Vec2(bad, 0)); },
          [&](const ProgressTimer* t) { return pair(t->getBarChangeRate()); }},
-        {"bar change rate", [](ProgressTimer* t, float bad) { t->setBarChangeRate(Vec2(1, bad)); },
+        {"a bar change rate", [](ProgressTimer* t, float bad) { t->setBarChangeRate(Vec2(1, bad)); },
          [&](const ProgressTimer* t) { return pair(t->getBarChangeRate()); }},
-        {"anchor point", [](ProgressTimer* t, float bad) { t->setAnchorPoint(Vec2(bad, 0)); },
+        {"an anchor point", [](ProgressTimer* t, float bad) { t->setAnchorPoint(Vec2(bad, 0)); },
          [&](const ProgressTimer* t) { return pair(t->getAnchorPoint()); }},
-        {"anchor point", [](ProgressTimer* t, float bad) { t->setAnchorPoint(Vec2(0, bad)); },
+        {"an anchor point", [](ProgressTimer* t, float bad) { t->setAnchorPoint(Vec2(0, bad)); },
          [&](const ProgressTimer* t) { return pair(t->getAnchorPoint()); }},
     };
     const float infinity = std::numeric_limits<float>::infinity();
@@ -384,8 +384,8 @@ TEST_F(ProgressTimerTest, ANumberSettingThatIsNotFiniteIsRefusedWithALineAndTheB
             timer->setBarChangeRate(Vec2(1, 0));
             timer->setPercentage(50.0f);
             const std::vector<float> before = testCase.get(timer);
-            const std::string refusal = std::string("tesmo: ProgressTimer: a ") + testCase.setting +
-                                        " that is not finite is refused\n";
+            const std::string refusal =
+                std::string("tesmo: ProgressTimer: ") + testCase.setting + " that is not finite is refused\n";
             ::testing::internal::CaptureStdout();
             testCase.set(timer, bad);
             EXPECT_EQ(::testing::internal::GetCapturedStdout(), refusal);

@@ -400,9 +400,9 @@ TEST_F(RichTextTest, ANumberSettingThatIsNotFiniteIsRefusedWithALineAndChangesNo
         const char* setting;
         std::function<void(ui::RichText*, float)> set;
     } cases[] = {
-        {"vertical space", [](ui::RichText* t, float bad) { t->setVerticalSpace(bad); }},
-        {"anchor point", [](ui::RichText* t, float bad) { t->setAnchorPoint(Vec2(bad, 0.75f)); }},
-        {"anchor point", [](ui::RichText* t, float bad) { t->setAnchorPoint(Vec2(0.25f, bad)); }},
+        {"a vertical space", [](ui::RichText* t, float bad) { t->setVerticalSpace(bad); }},
+        {"an anchor point", [](ui::RichText* t, float bad) { t->setAnchorPoint(Vec2(bad, 0.75f)); }},
+        {"an anchor point", [](ui::RichText* t, float bad) { t->setAnchorPoint(Vec2(0.25f, bad)); }},
     };
     const float infinity = std::numeric_limits<float>::infinity();
     for (const auto& testCase : cases)
@@ -413,7 +413,7 @@ TEST_F(RichTextTest, ANumberSettingThatIsNotFiniteIsRefusedWithALineAndChangesNo
             auto* richText = RichTextMeasured::create(100, 100);
             richText->setAnchorPoint(Vec2(0.25f, 0.75f));
             const std::string refusal =
-                std::string("tesmo: RichText: a ") + testCase.setting + " that is not finite is refused\n";
+                std::string("tesmo: RichText: ") + testCase.setting + " that is not finite is refused\n";
             ::testing::internal::CaptureStdout();
             testCase.set(richText, bad);
             EXPECT_EQ(::testing::internal::GetCapturedStdout(), refusal);

@@ -11,7 +11,7 @@ namespace tesmo
 bool acceptedAsFinite(bool finite, const char* owner, const char* setting)
 {
     if (!finite)
-        log("%s: a %s that is not finite is refused", owner, setting);
+        log("%s: %s that is not finite is refused", owner, setting);
     return finite;
 }
 

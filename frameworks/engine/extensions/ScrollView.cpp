@@ -123,7 +123,7 @@ bool ScrollView::initWithViewSize(Size size, Node* container)
         log("ScrollView: the view is already initialised");
         return false;
     }
-    if (!acceptedAsFinite(isFinite(size), "ScrollView", "view size"))
+    if (!acceptedAsFinite(isFinite(size), "ScrollView", "a view size"))
         return false;
     if (!Layer::init())
         return false;
@@ -212,7 +212,7 @@ void ScrollView::setContainer(Node* container)
 
 void ScrollView::setViewSize(Size size)
 {
-    if (!acceptedAsFinite(isFinite(size), "ScrollView", "view size"))
+    if (!acceptedAsFinite(isFinite(size), "ScrollView", "a view size"))
         return;
     _viewSize = size;
     Node::setContentSize(size);
@@ -222,7 +222,7 @@ void ScrollView::setContentSize(const Size& size)
 {
     if (_container == nullptr)
         return;
-    if (!acceptedAsFinite(isFinite(size), "ScrollView", "content size"))
+    if (!acceptedAsFinite(isFinite(size), "ScrollView", "a content size"))
         return;
     _container->setContentSize(size);
     updateInset();
@@ -290,7 +290,7 @@ Vec2 ScrollView::getContentOffset() const
 
 void ScrollView::setContentOffset(Vec2 offset, bool animated)
 {
-    if (!acceptedAsFinite(isFinite(offset), "ScrollView", "content offset"))
+    if (!acceptedAsFinite(isFinite(offset), "ScrollView", "a content offset"))
         return;
     if (animated)
     {
@@ -315,7 +315,7 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float duration)
     if (_container == nullptr)
         return;
     if (!acceptedAsFinite(isFinite(offset) && std::isfinite(duration), "ScrollView",
-                          "content offset or duration"))
+                          "a content offset or duration"))
         return;
     auto* move = MoveTo::create(duration, offset);
     auto* stop = CallFuncN::create([this](Node* node) { stoppedAnimatedScroll(node); });
@@ -436,7 +436,7 @@ float ScrollView::getZoomScale() const
 
 void ScrollView::setZoomScale(float scale)
 {
-    if (!acceptedAsFinite(std::isfinite(scale), "ScrollView", "zoom scale"))
+    if (!acceptedAsFinite(std::isfinite(scale), "ScrollView", "a zoom scale"))
         return;
     if (_container == nullptr || _container->getScale() == scale)
         return;
@@ -462,7 +462,7 @@ void ScrollView::setZoomScale(float scale, bool animated)
 
 void ScrollView::setZoomScaleInDuration(float scale, float duration)
 {
-    if (!acceptedAsFinite(std::isfinite(scale), "ScrollView", "zoom scale"))
+    if (!acceptedAsFinite(std::isfinite(scale), "ScrollView", "a zoom scale"))
         return;
     if (duration > 0.0f)
     {

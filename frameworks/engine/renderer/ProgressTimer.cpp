@@ -62,7 +62,7 @@ bool ProgressTimer::initWithSprite(Sprite* sprite)
 
 void ProgressTimer::setPercentage(float percentage)
 {
-    if (!acceptedAsFinite({percentage}, "ProgressTimer", "percentage"))
+    if (!acceptedAsFinite({percentage}, "ProgressTimer", "a percentage"))
         return;
     if (percentage == _percentage)
         return;
@@ -72,7 +72,7 @@ void ProgressTimer::setPercentage(float percentage)
 
 void ProgressTimer::setMidpoint(const Vec2& midpoint)
 {
-    if (!acceptedAsFinite({midpoint.x, midpoint.y}, "ProgressTimer", "midpoint"))
+    if (!acceptedAsFinite({midpoint.x, midpoint.y}, "ProgressTimer", "a midpoint"))
         return;
     _midpoint = Vec2(std::clamp(midpoint.x, 0.0f, 1.0f), std::clamp(midpoint.y, 0.0f, 1.0f));
     markShapeStale();
@@ -80,7 +80,7 @@ void ProgressTimer::setMidpoint(const Vec2& midpoint)
 
 void ProgressTimer::setBarChangeRate(const Vec2& barChangeRate)
 {
-    if (!acceptedAsFinite({barChangeRate.x, barChangeRate.y}, "ProgressTimer", "bar change rate"))
+    if (!acceptedAsFinite({barChangeRate.x, barChangeRate.y}, "ProgressTimer", "a bar change rate"))
         return;
     _barChangeRate = barChangeRate;
     markShapeStale();
@@ -124,7 +124,7 @@ void ProgressTimer::setReverseProgress(bool reverse)
 
 void ProgressTimer::setAnchorPoint(const Vec2& anchorPoint)
 {
-    if (!acceptedAsFinite({anchorPoint.x, anchorPoint.y}, "ProgressTimer", "anchor point"))
+    if (!acceptedAsFinite({anchorPoint.x, anchorPoint.y}, "ProgressTimer", "an anchor point"))
         return;
     Node::setAnchorPoint(anchorPoint);
 }

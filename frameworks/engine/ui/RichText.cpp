@@ -192,13 +192,13 @@ void RichText::removeElement(RichElement* element)
 
 void RichText::setVerticalSpace(float space)
 {
-    if (acceptedAsFinite({space}, "RichText", "vertical space"))
+    if (acceptedAsFinite({space}, "RichText", "a vertical space"))
         _verticalSpace = space;
 }
 
 void RichText::setAnchorPoint(const Vec2& anchorPoint)
 {
-    if (!acceptedAsFinite({anchorPoint.x, anchorPoint.y}, "RichText", "anchor point"))
+    if (!acceptedAsFinite({anchorPoint.x, anchorPoint.y}, "RichText", "an anchor point"))
         return;
     Widget::setAnchorPoint(anchorPoint);
     if (_elementRenderersContainer != nullptr)
