@@ -4,10 +4,10 @@
 
 local RUNS = 200
 local SETTLED_RUNS = 20
--- Three window-sized pictures: the driver's own blocks for a transition's pictures still land where
--- its heap has room, a few MiB either way from run to run; a grid or picture kept per run fills
--- this in two runs.
-local SLACK_KIB = 8 * 1024
+-- What a game may see of the first few transitions: the grids and pictures come back to their pool,
+-- so the runs differ by less than a MiB; a window-sized texture and its depth and stencil buffer
+-- kept per run fill this in one run.
+local SLACK_KIB = 4 * 1024
 -- One frame of the steady clock: the grids and pictures a kind makes are all made, at the least cost.
 local DURATION = 1 / 60
 local LEFT_OVER = 0 -- an oriented transition's first orientation

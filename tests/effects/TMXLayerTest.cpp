@@ -37,14 +37,14 @@ namespace tesmo::test
 namespace
 {
 
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kGreen{0, 255, 0, 255};
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kWhite{255, 255, 255, 255};
-const Rgba kYellow{255, 255, 0, 255};
-const Rgba kCyan{0, 255, 255, 255};
-const Rgba kMagenta{255, 0, 255, 255};
-const Rgba kGrey{128, 128, 128, 255};
+const Rgba kRgbaRed{255, 0, 0, 255};
+const Rgba kRgbaGreen{0, 255, 0, 255};
+const Rgba kRgbaBlue{0, 0, 255, 255};
+const Rgba kRgbaWhite{255, 255, 255, 255};
+const Rgba kRgbaYellow{255, 255, 0, 255};
+const Rgba kRgbaCyan{0, 255, 255, 255};
+const Rgba kRgbaMagenta{255, 0, 255, 255};
+const Rgba kRgbaGrey{128, 128, 128, 255};
 
 class TMXLayerTest : public TileMapResources
 {
@@ -53,8 +53,8 @@ protected:
     {
         TileMapResources::SetUp();
         // Tiles 1 to 4: red|green, blue|white, yellow|cyan, magenta|grey (left half|right half).
-        writeHalvesTileset("tiles.png", 2, 2, 8, {kRed, kBlue, kYellow, kMagenta},
-                           {kGreen, kWhite, kCyan, kGrey});
+        writeHalvesTileset("tiles.png", 2, 2, 8, {kRgbaRed, kRgbaBlue, kRgbaYellow, kRgbaMagenta},
+                           {kRgbaGreen, kRgbaWhite, kRgbaCyan, kRgbaGrey});
     }
 
     TMXTiledMap* makeMap(const std::vector<uint32_t>& gids, int width = 4, int height = 4,
@@ -362,14 +362,14 @@ TEST_F(TMXLayerTest, CellsReadBackInOneDrawCall)
         EXPECT_EQ(1, calls.count(&GLCallTable::drawElements));
     }
     const std::vector<std::pair<Rgba, Rgba>> tiles = {
-        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+        {kRgbaRed, kRgbaGreen}, {kRgbaBlue, kRgbaWhite}, {kRgbaYellow, kRgbaCyan}, {kRgbaMagenta, kRgbaGrey}};
     for (int y = 0; y < 4; ++y)
     {
         for (int x = 0; x < 4; ++x)
         {
             std::pair<Rgba, Rgba> expected = tiles[static_cast<size_t>((x + y * 4) % 4)];
             if (x == 1 && y == 0)
-                expected = {kGreen, kRed};
+                expected = {kRgbaGreen, kRgbaRed};
             if (x == 2 && y == 1)
                 expected = tiles[3];
             if (x == 3 && y == 3)
@@ -382,7 +382,7 @@ TEST_F(TMXLayerTest, CellsReadBackInOneDrawCall)
     layer->removeAllChildren();
     pass();
     EXPECT_EQ(std::make_pair(clear, clear), halvesAt(0, 0));
-    EXPECT_EQ(std::make_pair(kBlue, kWhite), halvesAt(1, 1));
+    EXPECT_EQ(std::make_pair(kRgbaBlue, kRgbaWhite), halvesAt(1, 1));
 }
 
 // A 200 × 200 ground layer holds 40,000 tiles, more than one draw's 16,384: the rows in view at
@@ -395,7 +395,7 @@ TEST_F(TMXLayerTest, EveryCellOfALayerPastWhatOneDrawReachesIsDrawn)
     EXPECT_EQ(kSide * kSide, map->getLayer("ground")->getTextureAtlas()->getTotalQuads());
     show(map);
     const std::vector<std::pair<Rgba, Rgba>> tiles = {
-        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+        {kRgbaRed, kRgbaGreen}, {kRgbaBlue, kRgbaWhite}, {kRgbaYellow, kRgbaCyan}, {kRgbaMagenta, kRgbaGrey}};
     struct Cell
     {
         int x;
@@ -421,7 +421,7 @@ TEST_F(TMXLayerTest, AScrolledLargeMapShowsTheRightTilesAtEveryEdgeAndDrawsOnlyT
     ASSERT_NE(nullptr, map);
     show(map);
     const std::vector<std::pair<Rgba, Rgba>> tiles = {
-        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+        {kRgbaRed, kRgbaGreen}, {kRgbaBlue, kRgbaWhite}, {kRgbaYellow, kRgbaCyan}, {kRgbaMagenta, kRgbaGrey}};
     // The colour the map shows at a screen pixel's centre, from the map's position and scale alone.
     const auto expectedAt = [&](float px, float py, const Vec2& position, float scale)
     {
@@ -723,7 +723,7 @@ TEST_F(TMXLayerTest, IsometricAndStaggeredMapsShowTheRightTilesAtEveryEdge)
         {"hexagonal", 80, 100, 8, 8, Vec2(-20, 10), 3.0f},
     };
     const std::vector<std::pair<Rgba, Rgba>> tiles = {
-        {kRed, kGreen}, {kBlue, kWhite}, {kYellow, kCyan}, {kMagenta, kGrey}};
+        {kRgbaRed, kRgbaGreen}, {kRgbaBlue, kRgbaWhite}, {kRgbaYellow, kRgbaCyan}, {kRgbaMagenta, kRgbaGrey}};
     Node* holder = Node::create();
     show(holder);
     for (const Case& item : cases)

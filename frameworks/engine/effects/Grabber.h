@@ -29,6 +29,8 @@ public:
     void beforeRender(Texture2D* texture);
     // Binds the frame buffer, clear colour and clipping that were in force before beforeRender.
     void afterRender(Texture2D* texture);
+    // The frame buffer a render texture may draw through while it holds the grabber.
+    GLuint getFrameBuffer() const { return _frameBuffer; }
 
 private:
     void attachDepthStencil(int width, int height);

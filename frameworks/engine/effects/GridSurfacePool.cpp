@@ -29,6 +29,17 @@ std::vector<GridSurfacePool::Surface>& waiting()
     return *surfaces;
 }
 
+std::vector<GridSurfacePool::Surface>& lent()
+{
+    static auto* surfaces = new std::vector<GridSurfacePool::Surface>();
+    return *surfaces;
+}
+
+bool heldElsewhere(const GridSurfacePool::Surface& surface)
+{
+    return surface.texture->getReferenceCount() != 1 || surface.grabber->getReferenceCount() != 1;
+}
+
 // The window in pixels, and its sides rounded up to powers of two; zero sides for an empty window
 // or one too large for an int.
 WindowTextureSize windowTextureSize()
@@ -75,10 +86,39 @@ Texture2D* newZeroedTexture(const WindowTextureSize& size)
     return texture;
 }
 
+// Lent surfaces nothing else holds go back to waiting, sampled as a new texture is: a picture's
+// render texture samples its texture unfiltered, which a grid's distorted mesh must not.
+void takeBackLent()
+{
+    std::vector<GridSurfacePool::Surface> idle;
+    std::erase_if(lent(),
+                  [&idle](const GridSurfacePool::Surface& surface)
+                  {
+                      if (heldElsewhere(surface))
+                          return false;
+                      idle.push_back(surface);
+                      return true;
+                  });
+    for (const GridSurfacePool::Surface& surface : idle)
+    {
+        surface.texture->setAntiAliasTexParameters();
+        GridSurfacePool::giveBack(surface);
+    }
+}
+
 } // namespace
+
+GridSurfacePool::Surface GridSurfacePool::lend()
+{
+    const Surface surface = take();
+    if (surface.texture != nullptr)
+        lent().push_back(surface);
+    return surface;
+}
 
 GridSurfacePool::Surface GridSurfacePool::take()
 {
+    takeBackLent();
     const WindowTextureSize size = windowTextureSize();
     if (size.width == 0)
         return {};
@@ -107,10 +147,8 @@ void GridSurfacePool::giveBack(Surface surface)
         release(surface);
         return;
     }
-    const bool heldElsewhere =
-        surface.texture->getReferenceCount() != 1 || surface.grabber->getReferenceCount() != 1;
     const WindowTextureSize size = windowTextureSize();
-    if (heldElsewhere || size.width == 0 || !fits(surface, size) || waiting().size() >= kMostWaiting)
+    if (heldElsewhere(surface) || size.width == 0 || !fits(surface, size) || waiting().size() >= kMostWaiting)
     {
         release(surface);
         return;
@@ -122,6 +160,8 @@ void GridSurfacePool::clear()
 {
     std::vector<Surface> surfaces;
     surfaces.swap(waiting());
+    surfaces.insert(surfaces.end(), lent().begin(), lent().end());
+    lent().clear();
     for (const Surface& surface : surfaces)
         release(surface);
 }
@@ -129,6 +169,11 @@ void GridSurfacePool::clear()
 size_t GridSurfacePool::getWaitingCount()
 {
     return waiting().size();
+}
+
+size_t GridSurfacePool::getLentCount()
+{
+    return lent().size();
 }
 
 } // namespace tesmo

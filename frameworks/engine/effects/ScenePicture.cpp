@@ -3,6 +3,8 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/Scene.h"
+#include "effects/Grabber.h"
+#include "effects/GridSurfacePool.h"
 #include "renderer/RenderTexture.h"
 #include "sprites-text-menus/Sprite.h"
 
@@ -12,8 +14,13 @@ namespace tesmo
 RenderTexture* ScenePicture::take(Scene* scene, const Color4F& background)
 {
     const Size& size = Director::getInstance()->getWinSize();
-    RenderTexture* picture = RenderTexture::create(static_cast<int>(size.width), static_cast<int>(size.height),
-                                                   Texture2D::PixelFormat::RGBA8888, depthStencilFormat());
+    // The texture and its depth and stencil buffer come back to the pool once the picture is gone.
+    const GridSurfacePool::Surface surface = GridSurfacePool::lend();
+    if (surface.texture == nullptr)
+        return nullptr;
+    RenderTexture* picture = RenderTexture::createOnFramebuffer(
+        static_cast<int>(size.width), static_cast<int>(size.height), surface.texture,
+        surface.grabber->getFrameBuffer(), surface.grabber);
     if (picture == nullptr)
         return nullptr;
     picture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));

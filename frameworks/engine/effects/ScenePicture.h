@@ -17,7 +17,8 @@ class ScenePicture
 {
 public:
     // A window-sized render texture centred in the window, holding one picture of the scene drawn
-    // over `background` in this frame's pass; null when no render texture can be made.
+    // over `background` in this frame's pass, on a surface lent by `GridSurfacePool`; null when no
+    // render texture can be made.
     static RenderTexture* take(Scene* scene, const Color4F& background);
 
     // The depth-stencil format of such targets: packed 24-bit depth and 8-bit stencil where the

@@ -232,7 +232,9 @@ RenderTexture::~RenderTexture()
         _texture->release();
     if (_textureCopy != nullptr)
         _textureCopy->release();
-    if (_fbo != 0)
+    if (_framebufferOwner != nullptr)
+        _framebufferOwner->release();
+    else if (_fbo != 0)
         glDeleteFramebuffers(1, &_fbo);
     if (_depthRenderBuffer != 0)
         glDeleteRenderbuffers(1, &_depthRenderBuffer);
@@ -252,26 +254,11 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         log("RenderTexture: the render texture is initialised already");
         return false;
     }
-    if (width <= 0 || height <= 0)
-    {
-        log("RenderTexture: a render texture of %d x %d has no pixels", width, height);
+    int pw = 0;
+    int ph = 0;
+    if (!pixelSides(width, height, pw, ph))
         return false;
-    }
-    Director* director = Director::getInstance();
-    const float scale = director->getContentScaleFactor();
-    const auto pixelsWide = static_cast<long long>(static_cast<float>(width) * scale);
-    const auto pixelsHigh = static_cast<long long>(static_cast<float>(height) * scale);
     Configuration* configuration = Configuration::getInstance();
-    const int maxSide = configuration->getMaxTextureSize();
-    if (pixelsWide <= 0 || pixelsHigh <= 0 || (maxSide > 0 && (pixelsWide > maxSide || pixelsHigh > maxSide)))
-    {
-        log("RenderTexture: GL cannot make a texture of %lld x %lld pixels", pixelsWide, pixelsHigh);
-        return false;
-    }
-    const int pw = static_cast<int>(pixelsWide);
-    const int ph = static_cast<int>(pixelsHigh);
-    _fullRect = _rtTextureRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
-    _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
     GLint oldFramebuffer = 0;
     glCalls.getIntegerv(GL_FRAMEBUFFER_BINDING, &oldFramebuffer);
@@ -338,8 +325,72 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         return false;
     }
 
+    const bool adopted = adoptTexture(texture);
+    texture->release();
+    return adopted;
+}
+
+RenderTexture* RenderTexture::createOnFramebuffer(int width, int height, Texture2D* texture,
+                                                  GLuint framebuffer, Ref* owner)
+{
+    auto* made = new (std::nothrow) RenderTexture();
+    return finishCreate(made, made != nullptr &&
+                                  made->initOnFramebuffer(width, height, texture, framebuffer, owner));
+}
+
+bool RenderTexture::initOnFramebuffer(int width, int height, Texture2D* texture, GLuint framebuffer,
+                                      Ref* owner)
+{
+    if (_texture != nullptr || _fbo != 0)
+    {
+        log("RenderTexture: the render texture is initialised already");
+        return false;
+    }
+    int pw = 0;
+    int ph = 0;
+    if (texture == nullptr || framebuffer == 0 || owner == nullptr || !pixelSides(width, height, pw, ph))
+        return false;
+    if (texture->getPixelsWide() < pw || texture->getPixelsHigh() < ph)
+    {
+        log("RenderTexture: a texture of %d x %d pixels cannot hold %d x %d", texture->getPixelsWide(),
+            texture->getPixelsHigh(), pw, ph);
+        return false;
+    }
+    _pixelFormat = texture->getPixelFormat();
+    owner->retain();
+    _framebufferOwner = owner;
+    _fbo = framebuffer;
+    return adoptTexture(texture);
+}
+
+bool RenderTexture::pixelSides(int width, int height, int& pixelsWide, int& pixelsHigh)
+{
+    if (width <= 0 || height <= 0)
+    {
+        log("RenderTexture: a render texture of %d x %d has no pixels", width, height);
+        return false;
+    }
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const auto wide = static_cast<long long>(static_cast<float>(width) * scale);
+    const auto high = static_cast<long long>(static_cast<float>(height) * scale);
+    const int maxSide = Configuration::getInstance()->getMaxTextureSize();
+    if (wide <= 0 || high <= 0 || (maxSide > 0 && (wide > maxSide || high > maxSide)))
+    {
+        log("RenderTexture: GL cannot make a texture of %lld x %lld pixels", wide, high);
+        return false;
+    }
+    pixelsWide = static_cast<int>(wide);
+    pixelsHigh = static_cast<int>(high);
+    _fullRect = _rtTextureRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    _fullviewPort = Rect(0, 0, static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    return true;
+}
+
+bool RenderTexture::adoptTexture(Texture2D* texture)
+{
     texture->setAliasTexParameters();
     // The node keeps its own reference: a script may give the sprite another texture.
+    texture->retain();
     _texture = texture;
     Sprite* sprite = Sprite::createWithTexture(texture);
     if (sprite == nullptr)

@@ -45,6 +45,12 @@ public:
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format);
     bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat);
 
+    // Draws through `framebuffer`, whose colour is `texture` (at least width x height in pixels),
+    // held with its `owner` until the node goes: the owner deletes the framebuffer and its
+    // depth and stencil buffer. Null (logged) as `create` is, or for a texture too small.
+    static RenderTexture* createOnFramebuffer(int width, int height, Texture2D* texture, GLuint framebuffer,
+                                              Ref* owner);
+
     // Refused while the frame is being drawn, with kMostOpenPasses passes open and past
     // kMostPassesAFrame in a frame: logged the first time in a frame for the texture, with the count
     // at the frame's end when it was refused again.
@@ -131,6 +137,12 @@ protected:
     void onSaveToFile(const std::string& fileName, bool isRGBA);
 
     bool isUsable() const { return _fbo != 0 && _sprite != nullptr && _texture != nullptr; }
+    // The pixel sides of a texture of width x height points, which the pass rectangles then cover;
+    // false (logged) when GL can make none.
+    bool pixelSides(int width, int height, int& pixelsWide, int& pixelsHigh);
+    // Shows the texture, now the framebuffer's colour, through a new sprite.
+    bool adoptTexture(Texture2D* texture);
+    bool initOnFramebuffer(int width, int height, Texture2D* texture, GLuint framebuffer, Ref* owner);
     // Keeps the node alive until the frame's pass that runs the command is over.
     void queue(CustomCommand& command, float globalOrder, std::function<void()> work);
     void adjustProjection();
@@ -144,6 +156,8 @@ protected:
     Rect _fullviewPort;
     GLuint _fbo = 0;
     GLuint _depthRenderBuffer = 0;
+    // Set when the framebuffer is lent: what deletes it.
+    Ref* _framebufferOwner = nullptr;
     Texture2D* _texture = nullptr;
     Texture2D* _textureCopy = nullptr;
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
