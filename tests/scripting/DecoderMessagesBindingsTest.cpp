@@ -221,6 +221,11 @@ TEST_F(DecoderMessagesBindingsTest, EachLibraryNamesADamagedFileOnceInTheClients
         {"sprite of a jpeg that is no picture", "sprite.jpg", "return cc.Sprite:create('%s') ~= nil",
          "\xff\xd8\xff\xe0 broken", "\xff\xd8\xff\xe1 other", "false false false ",
          "TextureCache: \"" + full("sprite.jpg") + "\" cannot be decoded: libjpeg: "},
+        // libsndfile keeps its words for sf_strerror: nothing of a damaged sound reaches standard error.
+        {"sound effect that is no sound", "broken.wav",
+         "return cc.SimpleAudioEngine:getInstance():playEffect('%s') ~= 267312043", "RIFF\x13\x37 damaged",
+         "RIFF other bytes, as damaged", "false false false ",
+         "SimpleAudioEngine (effect): \"" + full("broken.wav") + "\" cannot be decoded as an effect"},
         {"vertex shader that does not compile", "broken.vsh",
          "return cc.GLProgram:createWithFilenames('%s', 'plain.fsh') ~= nil",
          "void main() { gl_Position = undeclared; }\n", "void main() { gl_Position = alsoUndeclared; }\n",
