@@ -250,7 +250,9 @@ TEST_F(DecoderMessagesBindingsTest, AShaderTextThatDoesNotCompileIsNamedOncePerT
     for (const char* text :
          {"void main() { gl_Position = undeclared; }", "void main() { gl_Position = other; }"})
     {
-        run(std::string("text = '") + text + "'");
+        // A comment makes the text new to this process, however often the test runs.
+        static int runs = 0;
+        run(std::string("text = '") + text + " // " + std::to_string(++runs) + "'");
         const Asked asked = ask(call);
         EXPECT_EQ(asked.loaded, "false false false ");
         EXPECT_EQ(asked.logged.rfind("tesmo: GLProgram: the vertex shader does not compile:\ntesmo: ", 0), 0u)
