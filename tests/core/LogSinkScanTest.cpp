@@ -82,6 +82,81 @@ std::set<std::string> directWriters()
     return writers;
 }
 
+// A picture library prints its warnings and errors itself unless the client hands it its own
+// handlers: each call that opens one must come with as many that hand them over.
+struct LibraryHook
+{
+    const char* library;
+    // A word every call that opens it holds: the plain search first, the expressions are slow.
+    const char* word;
+    std::regex opens;
+    std::regex quiets;
+};
+
+const LibraryHook kLibraryHooks[] = {
+    {"libpng", "png_create_", std::regex(R"(\bpng_create_(read|write)_struct\s*\()"),
+     std::regex(R"(\bpng_create_(read|write)_struct\s*\([^;,]*,[^;,]*,\s*(?!nullptr|NULL|0\b)\w+\s*,)"
+                R"(\s*(?!nullptr|NULL|0\b)\w+\s*\))")},
+    {"libjpeg", "jpeg_std_error", std::regex(R"(\bjpeg_std_error\s*\()"),
+     std::regex(R"(\boutput_message\s*=\s*\w)")},
+    {"libtiff errors", "TIFF", std::regex(R"(\bTIFF(Client)?Open(Ext)?\s*\()"),
+     std::regex(R"(\bTIFF(OpenOptionsSetErrorHandlerExtR|SetErrorHandler(Ext)?)\s*\()")},
+    {"libtiff warnings", "TIFF", std::regex(R"(\bTIFF(Client)?Open(Ext)?\s*\()"),
+     std::regex(R"(\bTIFF(OpenOptionsSetWarningHandlerExtR|SetWarningHandler(Ext)?)\s*\()")},
+};
+
+std::ptrdiff_t matches(const std::string& text, const std::regex& pattern)
+{
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
+}
+
+// The client's sources that open a library of kLibraryHooks and leave it its own output, each
+// with the library.
+std::set<std::string> sourcesLeavingALibraryPrinting()
+{
+    const fs::path frameworks = fs::path(TESMO_SAMPLE_RESOURCES).parent_path().parent_path();
+    std::set<std::string> printing;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(frameworks / "engine"))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
+            continue;
+        const std::string text = contentsOf(entry.path());
+        for (const LibraryHook& hook : kLibraryHooks)
+            if (text.find(hook.word) != std::string::npos &&
+                matches(text, hook.opens) > matches(text, hook.quiets))
+                printing.insert(entry.path().lexically_relative(frameworks).generic_string() + " (" +
+                                hook.library + ")");
+    }
+    return printing;
+}
+
+TEST(LogSink, NoSourceLeavesAPictureLibraryItsOwnOutput)
+{
+    EXPECT_EQ(sourcesLeavingALibraryPrinting(), std::set<std::string>{})
+        << "hand the library handlers that keep its messages for the client's log";
+}
+
+TEST(LogSink, TheLibraryScanSeesADefaultHandler)
+{
+    const std::string defaults = "png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr,\n"
+                                 "                             nullptr);\n"
+                                 "info.err = jpeg_std_error(&error);\n"
+                                 "TIFF* tiff = TIFFClientOpen(\"file.tif\", \"r\", handle, read);\n";
+    const std::string quiet = "png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, keepError,\n"
+                              "                             keepWarning);\n"
+                              "info.err = jpeg_std_error(&error);\nerror.output_message = keep;\n"
+                              "TIFFOpenOptionsSetErrorHandlerExtR(options, keep, &messages);\n"
+                              "TIFFOpenOptionsSetWarningHandlerExtR(options, keep, &messages);\n"
+                              "TIFF* tiff = TIFFClientOpenExt(\"file.tif\", \"r\", handle, read);\n";
+    for (const LibraryHook& hook : kLibraryHooks)
+    {
+        SCOPED_TRACE(hook.library);
+        EXPECT_GT(matches(defaults, hook.opens), matches(defaults, hook.quiets));
+        EXPECT_EQ(matches(quiet, hook.opens), matches(quiet, hook.quiets));
+    }
+}
+
 TEST(LogSink, NoSourceOfTheClientWritesALineOutsideTheSink)
 {
     const std::set<std::string> writers = directWriters();

@@ -239,8 +239,8 @@ TEST(ImageLengthFields, TheHeaderMayClaimNoMorePixelsThanThePixelDataCanHold)
         std::string why;
     };
     const std::vector<SizeCase> cases = {
-        // Not refused by a bound: the data just does not unpack to so many pixels.
-        {"as wide as the pixel data may hold", widest, 1, ""},
+        // Not refused by a bound: the data just does not unpack to so many pixels, as libpng says.
+        {"as wide as the pixel data may hold", widest, 1, "libpng: Not enough image data"},
         {"one pixel wider", widest + 1, 1,
          "holds " + std::to_string(pixelData) + tooFew + std::to_string(widest + 1) + " x 1 pixels"},
         {"the pixel cap", 8192, 8192, "holds " + std::to_string(pixelData) + tooFew + "8192 x 8192 pixels"},

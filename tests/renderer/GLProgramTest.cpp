@@ -60,8 +60,11 @@ protected:
 
 TEST_F(GLProgramTest, AShaderThatDoesNotCompileIsLoggedAndRefused)
 {
+    // A text is named once a process: a comment makes this one new however often the test runs.
+    static int runs = 0;
+    const std::string broken = "void main() { gl_FragColor = missing; } // " + std::to_string(++runs);
     testing::internal::CaptureStdout();
-    GLProgram* program = GLProgram::createWithByteArrays(kVertex, "void main() { gl_FragColor = missing; }");
+    GLProgram* program = GLProgram::createWithByteArrays(kVertex, broken.c_str());
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(program, nullptr);
     EXPECT_NE(output.find("the fragment shader does not compile:\n"), std::string::npos) << output;

@@ -269,7 +269,8 @@ TEST_F(TextureCacheTest, ABrokenPictureLoadedInTheBackgroundIsRememberedByEveryL
         EXPECT_EQ(_cache->addImage(path), nullptr);
     const std::string logged = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(openings.take(), 1);
-    const size_t line = logged.find("cannot be decoded; it is not tried again until it changes");
+    const size_t line =
+        logged.find("cannot be decoded: libpng: pngReaderCallback failed; it is not tried again until it changes");
     ASSERT_NE(line, std::string::npos) << logged;
     EXPECT_EQ(logged.find("cannot be decoded", line + 1), std::string::npos) << logged;
     // Rewritten while a background load that would skip it waits, it loads.

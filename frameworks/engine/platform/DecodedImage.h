@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tesmo
@@ -41,6 +42,8 @@ struct DecodedImage
     bool premultiplied = false;
     // False when the file does not say whether its colours are premultiplied.
     bool premultipliedKnown = true;
+    // What the decoder's library warned of while the picture still decoded; empty when nothing.
+    std::string warnings;
 
     // Allocates length bytes (at least one); false when that fails.
     bool allocate(std::size_t bytes)

@@ -15,6 +15,7 @@
 #include "platform/PixelConversions.h"
 #include "platform/TGALoader.h"
 #include "platform/TIFFDecoder.h"
+#include "platform/WarnedFiles.h"
 #include "platform/WebPDecoder.h"
 #include "platform/WrappedImageBound.h"
 #include "platform/linux/FileSystem.h"
@@ -142,6 +143,7 @@ bool Image::adopt(std::optional<DecodedImage> decoded)
     {
         return false;
     }
+    _warnings = std::move(decoded->warnings);
     _data = decoded->data.release();
     _dataLen = static_cast<ssize_t>(decoded->length);
     _width = decoded->width;
@@ -194,12 +196,16 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
 bool Image::initWithFileBytes(const Data& data)
 {
     _failure.clear();
-    return !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
+    const bool decoded = !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
+    if (decoded && !_warnings.empty())
+        WarnedFiles::name(_filePath, "Image", _warnings);
+    return decoded;
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
 {
     _failure.clear();
+    _warnings.clear();
     if (data == nullptr || dataLen < 1)
     {
         return false;
@@ -213,16 +219,18 @@ bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
     const auto limitOf = [&bound](const unsigned char* prefix, size_t length)
     { return bound = WrappedImageBound::bytesFor(prefix, length); };
     unsigned char* unpacked = nullptr;
-    const ssize_t unpackedLen =
-        ccz ? ZipUtils::inflateCCZBufferWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
-            : ZipUtils::inflateMemoryWithLimitOf(data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
+    const ssize_t unpackedLen = ccz ? ZipUtils::inflateCCZBufferWithLimitOf(
+                                          data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf)
+                                    : ZipUtils::inflateMemoryWithLimitOf(
+                                          data, dataLen, &unpacked, WrappedImageBound::kPeekBytes, limitOf);
     // The unwrapped copy lives only while it is decoded.
     const MallocBytes owned(unpacked);
     if (unpacked == nullptr || unpackedLen < 1)
     {
+        // Named by whoever asked for the file, once until it changes.
         if (bound > 0)
-            log("Image: \"%s\" is damaged or unpacks past the %zu bytes its picture may take; it is not read",
-                _filePath.empty() ? "(from memory)" : _filePath.c_str(), bound);
+            _failure =
+                "is damaged or unpacks past the " + std::to_string(bound) + " bytes its picture may take";
         return false;
     }
     return decodeByFormat(unpacked, unpackedLen);
@@ -332,12 +340,12 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithJpgData(const unsigned char* data, ssize_t dataLen)
 {
-    return adopt(decodeJpeg(data, lengthOf(dataLen)));
+    return adopt(decodeJpeg(data, lengthOf(dataLen), &_failure));
 }
 
 bool Image::initWithTiffData(const unsigned char* data, ssize_t dataLen)
 {
-    return adopt(decodeTiff(data, lengthOf(dataLen)));
+    return adopt(decodeTiff(data, lengthOf(dataLen), &_failure));
 }
 
 bool Image::initWithWebpData(const unsigned char* data, ssize_t dataLen)

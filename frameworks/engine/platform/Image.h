@@ -58,6 +58,7 @@ public:
     bool initWithImageFile(const std::string& path);
     // The same for a path already resolved (the texture loader thread resolves on the main
     // thread); the path is kept and read as it is, and a refusal is left to the caller to name.
+    // Either names a file that decodes despite its library's warnings once (WarnedFiles).
     bool initWithImageFileThreadSafe(const std::string& fullpath);
 
     // Unwraps CCZ and gzip envelopes, recognises the format by its first bytes and decodes it;
@@ -89,7 +90,8 @@ public:
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlphaInfo; }
     const std::string& getFilePath() const { return _filePath; }
     // Why the last init refused its bytes, when the reader could say (a length field past the
-    // bytes there, a picture past the pixel cap); empty otherwise.
+    // bytes there, a picture past the pixel cap, an envelope that does not unpack, what the
+    // picture library said); empty otherwise.
     const std::string& getFailure() const { return _failure; }
 
     // Look-ups in the texture pixel-format table by the render format. A format without a row
@@ -142,6 +144,8 @@ private:
     bool _hasPremultipliedAlphaInfo = true;
     std::string _filePath;
     std::string _failure;
+    // What the decoder's library warned of for the picture held; named once per file.
+    std::string _warnings;
 };
 
 } // namespace tesmo

@@ -1,5 +1,6 @@
 #include "platform/JPEGCodec.h"
 
+#include "platform/DecoderMessages.h"
 #include "platform/ImageBufferSize.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
@@ -20,24 +21,49 @@ using Format = Texture2D::PixelFormat;
 // files have a few dozen at most.
 constexpr int kMaxScans = 500;
 
-// libjpeg's error manager extended with the place to jump back to.
+// libjpeg's error manager extended with the place to jump back to and the messages it would
+// otherwise print.
 struct ErrorJump
 {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    DecoderMessages* messages;
 };
+
+ErrorJump& errorJumpOf(j_common_ptr info)
+{
+    return *reinterpret_cast<ErrorJump*>(info->err);
+}
+
+void keepJpegMessage(j_common_ptr info)
+{
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    errorJumpOf(info).messages->add(message);
+}
 
 [[noreturn]] void reportAndJump(j_common_ptr info)
 {
     (*info->err->output_message)(info);
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+    std::longjmp(errorJumpOf(info).jump, 1);
+}
+
+// The standard manager, printing nothing: warnings and the error end up in messages.
+jpeg_error_mgr* quietErrors(ErrorJump& error, DecoderMessages& messages)
+{
+    jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
+    error.messages = &messages;
+    manager->error_exit = reportAndJump;
+    manager->output_message = keepJpegMessage;
+    return manager;
 }
 
 void limitScans(j_common_ptr info)
 {
     if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
     {
-        std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+        errorJumpOf(info).messages->add("the file has more scans than the 500 read");
+        std::longjmp(errorJumpOf(info).jump, 1);
     }
 }
 
@@ -47,6 +73,7 @@ struct JpegReader
 {
     jpeg_decompress_struct info{};
     ErrorJump error{};
+    DecoderMessages messages{"libjpeg"};
     jpeg_progress_mgr progress{};
     bool created = false;
     DecodedImage image;
@@ -82,8 +109,7 @@ bool prepareOutput(JpegReader& reader)
 bool readJpeg(JpegReader& reader, const unsigned char* bytes, std::size_t length)
 {
     jpeg_decompress_struct& info = reader.info;
-    info.err = jpeg_std_error(&reader.error.manager);
-    reader.error.manager.error_exit = reportAndJump;
+    info.err = quietErrors(reader.error, reader.messages);
     if (setjmp(reader.error.jump))
     {
         return false;
@@ -122,6 +148,8 @@ struct JpegWriter
 {
     jpeg_compress_struct info{};
     ErrorJump error{};
+    // Only a failed allocation fails a write; the caller hears nothing.
+    DecoderMessages messages{"libjpeg"};
     bool created = false;
     unsigned char* output = nullptr;
     unsigned long outputLength = 0;
@@ -142,8 +170,7 @@ struct JpegWriter
 bool writeJpeg(JpegWriter& writer, const unsigned char* rgb, int width, int height, int quality)
 {
     jpeg_compress_struct& info = writer.info;
-    info.err = jpeg_std_error(&writer.error.manager);
-    writer.error.manager.error_exit = reportAndJump;
+    info.err = quietErrors(writer.error, writer.messages);
     if (setjmp(writer.error.jump))
     {
         return false;
@@ -171,7 +198,7 @@ bool writeJpeg(JpegWriter& writer, const unsigned char* rgb, int width, int heig
 
 } // namespace
 
-std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t length)
+std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t length, std::string* failure)
 {
     if (bytes == nullptr || length == 0)
     {
@@ -180,8 +207,11 @@ std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t l
     JpegReader reader;
     if (!readJpeg(reader, bytes, length))
     {
+        if (failure != nullptr)
+            *failure = reader.messages.text();
         return std::nullopt;
     }
+    reader.image.warnings = reader.messages.text();
     return std::move(reader.image);
 }
 

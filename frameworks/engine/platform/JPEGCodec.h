@@ -5,13 +5,17 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace tesmo
 {
 
 // Decodes a JPEG file with libjpeg: greyscale sources to I8, everything else to RGB888, rows top
-// first. Nothing for a damaged or oversized file, or one with an absurd number of scans.
-std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t length);
+// first. Nothing for a damaged or oversized file, or one with an absurd number of scans, and what
+// libjpeg said in failure (when given); its warnings on a file that still decodes (a file cut
+// short) come in the picture's warnings. libjpeg itself prints nothing.
+std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t length,
+                                       std::string* failure = nullptr);
 
 // Encodes width × height RGB888 pixels as a JPEG file of the given quality (1 to 100).
 std::optional<EncodedBytes> encodeJpeg(const unsigned char* rgb, int width, int height, int quality);

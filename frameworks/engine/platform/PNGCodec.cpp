@@ -2,6 +2,7 @@
 
 #include "core/LogText.h"
 #include "platform/BinaryFields.h"
+#include "platform/DecoderMessages.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/PixelConversions.h"
 
@@ -53,6 +54,19 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count)
     }
     std::memcpy(out, source->bytes + source->offset, count);
     source->offset += count;
+}
+
+// libpng's messages go to the DecoderMessages its error pointer names, never to its own output.
+void keepPngWarning(png_structp png, png_const_charp message)
+{
+    static_cast<DecoderMessages*>(png_get_error_ptr(png))->add(message);
+}
+
+// libpng's error path stays as it was: after the message it jumps back to the setjmp.
+[[noreturn]] void keepPngErrorAndJump(png_structp png, png_const_charp message)
+{
+    keepPngWarning(png, message);
+    png_longjmp(png, 1);
 }
 
 // What walking the chunk list over the bytes finds: the first chunk whose length field reaches past
@@ -109,6 +123,7 @@ std::uint64_t leastPixelBytes(const unsigned char* header, std::uint32_t width, 
 // error jumping back skips no destructor and finds every pointer as it was last set.
 struct PngReader
 {
+    DecoderMessages messages{"libpng"};
     png_structp png = nullptr;
     png_infop info = nullptr;
     MemorySource source;
@@ -275,6 +290,8 @@ void flushNothing(png_structp) {}
 
 struct PngWriter
 {
+    // Only a failed allocation or an oversized output fails a write; the caller hears false.
+    DecoderMessages messages{"libpng"};
     png_structp png = nullptr;
     png_infop info = nullptr;
     MemorySink sink;
@@ -350,12 +367,15 @@ std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t le
     if (reader.failure.empty())
     {
         reader.source = MemorySource{bytes, length, 0};
-        reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader.messages, keepPngErrorAndJump,
+                                            keepPngWarning);
         if (reader.png != nullptr && (reader.info = png_create_info_struct(reader.png)) != nullptr &&
             readPng(reader))
         {
+            reader.image.warnings = reader.messages.text();
             return std::move(reader.image);
         }
+        reader.failure = reader.messages.text();
     }
     if (failure != nullptr)
     {
@@ -378,7 +398,8 @@ std::optional<EncodedBytes> encodePng(const unsigned char* pixels, int width, in
         // libpng only reads the rows it is given.
         writer.rows[row] = const_cast<png_bytep>(pixels + row * std::size_t(width) * pixelBytes);
     }
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    writer.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &writer.messages, keepPngErrorAndJump, keepPngWarning);
     if (writer.png == nullptr || (writer.info = png_create_info_struct(writer.png)) == nullptr ||
         !writePng(writer, width, height, withAlpha))
     {

@@ -20,8 +20,9 @@ struct EncodedBytes
 // Decodes a PNG file with libpng to 8-bit I8, AI88, RGB888 or RGBA8888 pixels (palettes and
 // transparency chunks expanded, 16-bit channels stripped, interlacing undone), rows top first.
 // RGBA8888 colours come premultiplied by alpha (as premultiplyRgba does), the others as stored.
-// Nothing for a damaged or oversized file; for one a bound refused, why in failure (when given):
-// a picture past the pixel cap, or a chunk declaring more bytes than the file holds.
+// Nothing for a damaged or oversized file; why in failure (when given): a picture past the pixel
+// cap, a chunk declaring more bytes than the file holds, or what libpng said. libpng's warnings on
+// a file that still decodes come in the picture's warnings; libpng itself prints nothing.
 std::optional<DecodedImage> decodePng(const unsigned char* bytes, std::size_t length,
                                       std::string* failure = nullptr);
 

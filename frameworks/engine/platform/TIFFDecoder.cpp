@@ -1,5 +1,6 @@
 #include "platform/TIFFDecoder.h"
 
+#include "platform/DecoderMessages.h"
 #include "platform/ImageBufferSize.h"
 
 #include <tiffio.h>
@@ -70,7 +71,15 @@ struct OptionsFreer
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-std::unique_ptr<TIFF, TiffCloser> openStream(TiffMemoryStream& stream)
+// libtiff's errors and warnings for one file go to its DecoderMessages; 1 keeps them from the
+// process-wide handlers, which print.
+int keepTiffMessage(TIFF*, void* messages, const char*, const char* format, va_list arguments)
+{
+    static_cast<DecoderMessages*>(messages)->addFormatted(format, arguments);
+    return 1;
+}
+
+std::unique_ptr<TIFF, TiffCloser> openStream(TiffMemoryStream& stream, DecoderMessages& messages)
 {
     std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
     if (!options)
@@ -78,6 +87,8 @@ std::unique_ptr<TIFF, TiffCloser> openStream(TiffMemoryStream& stream)
         return nullptr;
     }
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepTiffMessage, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), keepTiffMessage, &messages);
     return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpenExt("file.tif", "r", &stream, readProc, writeProc,
                                                                seekProc, closeProc, sizeProc, mapProc,
                                                                unmapProc, options.get()));
@@ -99,6 +110,39 @@ void toByteOrderRgba(unsigned char* pixels, std::size_t pixelCount)
         (void)pixels;
         (void)pixelCount;
     }
+}
+
+std::optional<DecodedImage> readTiff(const unsigned char* bytes, std::size_t length,
+                                     DecoderMessages& messages)
+{
+    TiffMemoryStream stream(bytes, length);
+    const auto tiff = openStream(stream, messages);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!tiff || TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || width == 0 || height == 0)
+    {
+        return std::nullopt;
+    }
+    const auto pixelBytes = checkedImageBytes(width, height, 4);
+    DecodedImage image;
+    if (!pixelBytes || !image.allocate(*pixelBytes))
+    {
+        return std::nullopt;
+    }
+    // The C allocator aligns for any type, so libtiff can write its 32-bit pixels in place.
+    if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
+                                  reinterpret_cast<std::uint32_t*>(image.data.get()), ORIENTATION_TOPLEFT,
+                                  0) != 1)
+    {
+        return std::nullopt;
+    }
+    toByteOrderRgba(image.data.get(), std::size_t(width) * height);
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.renderFormat = Texture2D::PixelFormat::RGBA8888;
+    image.premultiplied = true;
+    return image;
 }
 
 } // namespace
@@ -136,39 +180,18 @@ std::uint64_t TiffMemoryStream::seek(std::int64_t offset, int origin)
     return _position;
 }
 
-std::optional<DecodedImage> decodeTiff(const unsigned char* bytes, std::size_t length)
+std::optional<DecodedImage> decodeTiff(const unsigned char* bytes, std::size_t length, std::string* failure)
 {
     if (bytes == nullptr || length == 0)
     {
         return std::nullopt;
     }
-    TiffMemoryStream stream(bytes, length);
-    const auto tiff = openStream(stream);
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    if (!tiff || TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) != 1 ||
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) != 1 || width == 0 || height == 0)
-    {
-        return std::nullopt;
-    }
-    const auto pixelBytes = checkedImageBytes(width, height, 4);
-    DecodedImage image;
-    if (!pixelBytes || !image.allocate(*pixelBytes))
-    {
-        return std::nullopt;
-    }
-    // The C allocator aligns for any type, so libtiff can write its 32-bit pixels in place.
-    if (TIFFReadRGBAImageOriented(tiff.get(), width, height,
-                                  reinterpret_cast<std::uint32_t*>(image.data.get()), ORIENTATION_TOPLEFT,
-                                  0) != 1)
-    {
-        return std::nullopt;
-    }
-    toByteOrderRgba(image.data.get(), std::size_t(width) * height);
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.renderFormat = Texture2D::PixelFormat::RGBA8888;
-    image.premultiplied = true;
+    DecoderMessages messages("libtiff");
+    std::optional<DecodedImage> image = readTiff(bytes, length, messages);
+    if (image)
+        image->warnings = messages.text();
+    else if (failure != nullptr)
+        *failure = messages.text();
     return image;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tesmo
 {
@@ -37,7 +38,10 @@ private:
 };
 
 // Decodes a TIFF file with libtiff's RGBA interface to premultiplied RGBA8888, rows top first.
-// Nothing when the file cannot be opened, is oversized, or its pixels cannot be read.
-std::optional<DecodedImage> decodeTiff(const unsigned char* bytes, std::size_t length);
+// Nothing when the file cannot be opened, is oversized, or its pixels cannot be read, and what
+// libtiff said in failure (when given); its warnings on a file that still decodes come in the
+// picture's warnings. libtiff itself prints nothing for it.
+std::optional<DecodedImage> decodeTiff(const unsigned char* bytes, std::size_t length,
+                                       std::string* failure = nullptr);
 
 } // namespace tesmo

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tesmo
 {
@@ -108,6 +110,31 @@ std::string logForOpenGLObject(GLuint object, GetObjectIntegerFunction getIntege
     getLog(object, length, &written, text.data());
     text.resize(static_cast<size_t>(written > 0 ? written : 0));
     return text;
+}
+
+// Shader texts that did not compile, by hash: a game building the same broken shader again and
+// again reads its compiler's lines once; another text is named again.
+bool isFirstFailureOf(const std::string& text)
+{
+    static std::unordered_set<std::size_t> failed;
+    return failed.insert(std::hash<std::string>{}(text)).second;
+}
+
+// The compiler's report as one line, its lines joined by "; ".
+std::string joinedLines(const std::string& report)
+{
+    std::string joined;
+    std::size_t start = 0;
+    while (start < report.size())
+    {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos)
+            end = report.size();
+        if (end > start)
+            joined += (joined.empty() ? "" : "; ") + report.substr(start, end - start);
+        start = end + 1;
+    }
+    return joined;
 }
 
 const char* stageName(GLenum type)
@@ -293,7 +320,10 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
             return false;
         }
     }
-    return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str());
+    _sourceFiles = {vShaderFilename, fShaderFilename};
+    const bool built = initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str());
+    _sourceFiles = {};
+    return built;
 }
 
 bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source)
@@ -316,9 +346,25 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const GLchar* source)
     if (status == GL_TRUE)
         return true;
     // The shader stays so that its log can still be asked for; the destructor deletes it.
-    log("GLProgram: the %s shader does not compile:", stageName(type));
-    logEachLine(logForOpenGLObject(*shader, glGetShaderiv, glGetShaderInfoLog));
+    nameCompileFailure(type, text, logForOpenGLObject(*shader, glGetShaderiv, glGetShaderInfoLog));
     return false;
+}
+
+void GLProgram::nameCompileFailure(GLenum type, const std::string& text, const std::string& compilerLog) const
+{
+    const std::string& file = type == GL_VERTEX_SHADER ? _sourceFiles.first : _sourceFiles.second;
+    if (!file.empty())
+    {
+        // Refused as it is: the next ask for the file does not compile it again.
+        MissingFileLog::reportRefused(file, "GLProgram",
+                                      std::string("the ") + stageName(type) +
+                                          " shader does not compile: " + joinedLines(compilerLog));
+    }
+    else if (isFirstFailureOf(text))
+    {
+        log("GLProgram: the %s shader does not compile:", stageName(type));
+        logEachLine(compilerLog);
+    }
 }
 
 bool GLProgram::link()

@@ -200,6 +200,9 @@ public:
 
 private:
     bool compileShader(GLuint* shader, GLenum type, const GLchar* source);
+    // Names a shader that does not compile once: a file until it changes (MissingFileLog), a
+    // text by its hash.
+    void nameCompileFailure(GLenum type, const std::string& text, const std::string& compilerLog) const;
     bool compileAndAttach(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray);
     // The text the driver compiles: the platform's precision prologue, the stage's precision and the
     // built-in uniforms, then the source.
@@ -236,6 +239,8 @@ private:
     // from it, kept for a later link that binds an attribute elsewhere.
     std::string _binaryKey;
     std::pair<std::string, std::string> _binarySources;
+    // The files the shader texts being compiled came from; empty for texts a game gave.
+    std::pair<std::string, std::string> _sourceFiles;
 };
 
 } // namespace tesmo

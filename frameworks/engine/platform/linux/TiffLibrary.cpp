@@ -39,6 +39,24 @@ extern "C" void TIFFOpenOptionsSetMaxSingleMemAlloc(TIFFOpenOptions* options, tm
         target(options, largest);
 }
 
+extern "C" void TIFFOpenOptionsSetErrorHandlerExtR(TIFFOpenOptions* options, TIFFErrorHandlerExtR handler,
+                                                   void* data)
+{
+    TESMO_TIFF_TARGET(TIFFOpenOptionsSetErrorHandlerExtR,
+                      void (*)(TIFFOpenOptions*, TIFFErrorHandlerExtR, void*));
+    if (target != nullptr)
+        target(options, handler, data);
+}
+
+extern "C" void TIFFOpenOptionsSetWarningHandlerExtR(TIFFOpenOptions* options, TIFFErrorHandlerExtR handler,
+                                                     void* data)
+{
+    TESMO_TIFF_TARGET(TIFFOpenOptionsSetWarningHandlerExtR,
+                      void (*)(TIFFOpenOptions*, TIFFErrorHandlerExtR, void*));
+    if (target != nullptr)
+        target(options, handler, data);
+}
+
 extern "C" TIFF* TIFFClientOpenExt(const char* name, const char* mode, thandle_t handle,
                                    TIFFReadWriteProc read, TIFFReadWriteProc write, TIFFSeekProc seek,
                                    TIFFCloseProc close, TIFFSizeProc size, TIFFMapFileProc map,
