@@ -1,8 +1,8 @@
 // Render texture passes ended in any order by a script, with a sprite on the window (a full-window
 // layer would show through any projection): the sprite stays where it is in every later frame, each
 // texture holds what its own pass drew, and between frames every matrix stack is back at its one
-// level, the projection the window's. Refusals a runaway loop repeats are named once a frame each,
-// with their count.
+// level, the projection the window's. Every line a runaway loop repeats is named once a frame, with
+// its count.
 
 #include "platform/FileUtils.h"
 #include "renderer/RenderTexture.h"
@@ -626,6 +626,9 @@ TEST_F(RenderTexturePassesOverASpriteTest, ARefusalMadeOnceInAFrameHasNoCount)
 
 const std::string kT1 = "RenderTexture \"t1\" (8 x 8): ";
 const std::string kT2 = "RenderTexture \"t2\" (16 x 16): ";
+// What a loop of begins left open runs into: 64 are open at once, and the frame closes them.
+const std::string kOpenRefused = kT1 + "a begin with 64 passes open is refused";
+const std::string kLeftOpen = kT1 + "a begin without its end is closed before the frame is drawn";
 // Stands for the writable folder in the lines a row expects.
 const std::string kWritable = "WRITABLE/";
 
@@ -687,24 +690,21 @@ const std::vector<RunawayLine>& runawayLines()
          FloodPlace::AfterVisit,
          [](size_t calls, int frames)
          {
-             const std::string refused = kT1 + "a begin with 64 passes open is refused";
-             const std::string closed = kT1 + "a begin without its end is closed before the frame is drawn";
-             return everyFrame(
-                 {refused, closed, timesInThatFrame(refused, calls - 64), timesInThatFrame(closed, 64)},
-                 frames);
+             return everyFrame({kOpenRefused, kLeftOpen, timesInThatFrame(kOpenRefused, calls - 64),
+                                timesInThatFrame(kLeftOpen, 64)},
+                               frames);
          }},
         // Closed for the next frame, whose own loop comes before its end: each count is named as the
         // next frame's first line of that kind comes.
         {"begins left open after the draw", "", "for i = 1, CALLS do t[1]:begin() end", FloodPlace::AfterDraw,
          [](size_t calls, int frames)
          {
-             const std::string refused = kT1 + "a begin with 64 passes open is refused";
-             const std::string closed = kT1 + "a begin without its end is closed before the frame is drawn";
-             std::vector<std::string> all{refused, closed};
+             std::vector<std::string> all{kOpenRefused, kLeftOpen};
              for (int frame = 1; frame < frames; ++frame)
-                 all.insert(all.end(), {timesInThatFrame(refused, calls - 64), refused,
-                                        timesInThatFrame(closed, 64), closed});
-             all.insert(all.end(), {timesInThatFrame(refused, calls - 64), timesInThatFrame(closed, 64)});
+                 all.insert(all.end(), {timesInThatFrame(kOpenRefused, calls - 64), kOpenRefused,
+                                        timesInThatFrame(kLeftOpen, 64), kLeftOpen});
+             all.insert(all.end(),
+                        {timesInThatFrame(kOpenRefused, calls - 64), timesInThatFrame(kLeftOpen, 64)});
              return all;
          }},
         {"begins of handler calls that fail",
