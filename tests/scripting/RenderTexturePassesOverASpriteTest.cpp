@@ -814,7 +814,9 @@ TEST_F(RenderTexturePassesOverASpriteTest, EveryLineARunawayLoopRepeatsIsNamedOn
                 line = replaced(line, kWritable, writable);
             EXPECT_EQ(linesOf(logged, "RenderTexture"), expected) << logged.substr(0, 800);
             if (!kind.callsReported)
+            {
                 EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), static_cast<long>(expected.size()));
+            }
             EXPECT_EQ(spriteMisses(), std::vector<std::string>{});
         }
     }
