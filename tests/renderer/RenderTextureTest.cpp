@@ -276,7 +276,7 @@ TEST_F(RenderTextureTest, VirtualViewportsWithoutNumbersOrAreaAreRefused)
 }
 
 // Passes a script could nest or queue without end are bounded: the begin past either bound is
-// refused with a line, and its end is then one without a begin.
+// refused with a line, and its end is then one without a begin, named once in the frame.
 TEST_F(RenderTextureTest, PassesNestedOrQueuedPastTheirBoundsAreRefused)
 {
     RenderTexture* target = RenderTexture::create(8, 8);
@@ -298,8 +298,13 @@ TEST_F(RenderTextureTest, PassesNestedOrQueuedPastTheirBoundsAreRefused)
     EXPECT_NE(logged.find("RenderTexture (8 x 8): a begin with 64 passes open is refused"), std::string::npos);
     EXPECT_NE(logged.find("RenderTexture (8 x 8): a begin past 1024 passes in one frame is refused"),
               std::string::npos);
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 4) << logged;
+    // Both ends then without a begin are named once, with their count when the frame is drawn.
+    EXPECT_NE(logged.find("RenderTexture (8 x 8): an end without its begin is ignored\n"), std::string::npos);
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3) << logged;
+    ::testing::internal::CaptureStdout();
     pass();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "tesmo: RenderTexture (8 x 8): an end without its begin is ignored: 2 times in that frame\n");
     // Drawn, the passes are free again.
     ::testing::internal::CaptureStdout();
     target->clear(0, 1, 0, 1);

@@ -1,9 +1,10 @@
 // Render texture passes ended in any order by a script, with a sprite on the window (a full-window
 // layer would show through any projection): the sprite stays where it is in every later frame, each
 // texture holds what its own pass drew, and between frames every matrix stack is back at its one
-// level, the projection the window's. Refusals a runaway loop repeats are named once a frame each,
-// with their count.
+// level, the projection the window's. Every line a runaway loop repeats is named once a frame, with
+// its count.
 
+#include "platform/FileUtils.h"
 #include "renderer/RenderTexture.h"
 #include "scripting/ScriptPlaces.h"
 #include "scripting/ScriptedViewTest.h"
@@ -19,6 +20,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -168,6 +170,16 @@ std::vector<std::string> spriteMisses()
     }
     return misses;
 }
+
+// Where a runaway loop runs once a frame: a scheduled function, a GL node's draw handler (while the
+// frame is drawn), a director_after_visit or a director_after_draw listener.
+enum class FloodPlace
+{
+    Scheduled,
+    DrawHandler,
+    AfterVisit,
+    AfterDraw,
+};
 
 class RenderTexturePassesOverASpriteTest : public ScriptedViewTest
 {
@@ -349,6 +361,52 @@ protected:
         EXPECT_EQ(linesOf(logged, "Director"), std::vector<std::string>{}) << logged;
         expectTextures(row);
     }
+
+    // Makes t[1] (8 x 8) and t[2] (16 x 16), named t1 and t2, runs `setup`, then `loop` once a frame
+    // from the place for `frames` frames and two frames more; gives what was logged meanwhile.
+    std::string runFlood(const std::string& loop, int frames, FloodPlace place, const std::string& setup = "")
+    {
+        run("for _, h in ipairs(held or {}) do h:release() end t = {} held = {} for i = 1, 2 do "
+            "t[i] = cc.RenderTexture:create(8 * i, 8 * i) t[i]:setName('t' .. i) t[i]:retain() held[i] = "
+            "t[i] end "
+            "floods = 0 " +
+            setup);
+        const std::string count = std::to_string(frames);
+        const std::string once = "if floods < " + count + " then floods = floods + 1 " + loop + " end";
+        const auto listen = [&once](const std::string& event)
+        {
+            return "local dispatcher = director:getEventDispatcher() flooder = "
+                   "cc.EventListenerCustom:create('" +
+                   event + "', function() " + once +
+                   " end) dispatcher:addEventListenerWithFixedPriority(flooder, 1)";
+        };
+        switch (place)
+        {
+        case FloodPlace::Scheduled:
+            run("local scheduler = director:getScheduler() local entry entry = "
+                "scheduler:scheduleScriptFunc(function() floods = floods + 1 if floods == " +
+                count + " then scheduler:unscheduleScriptEntry(entry) end " + loop + " end, 0, false)");
+            break;
+        case FloodPlace::DrawHandler:
+            run("flooder = cc.GLNode:create() scene:addChild(flooder) "
+                "flooder:registerScriptDrawHandler(function() " +
+                once + " end)");
+            break;
+        case FloodPlace::AfterVisit:
+        case FloodPlace::AfterDraw:
+            run(listen(place == FloodPlace::AfterVisit ? "director_after_visit" : "director_after_draw"));
+            break;
+        }
+        ::testing::internal::CaptureStdout();
+        for (int frame = 0; frame < frames + 2; ++frame)
+            pass();
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        run("if flooder and flooder.removeFromParent then flooder:removeFromParent() "
+            "elseif flooder then director:getEventDispatcher():removeEventListener(flooder) end flooder = "
+            "nil");
+        EXPECT_EQ(eval("return tostring(floods)"), count);
+        return logged;
+    }
 };
 
 TEST_F(RenderTexturePassesOverASpriteTest, EveryOrderOfEndingTwoThreeAndFourPasses)
@@ -491,8 +549,7 @@ struct Flood
     int frames;
     const char* refusal;
     size_t count;
-    // Run from a GL node's draw handler, while the frame is drawn, instead of a scheduled function.
-    bool whileDrawn = false;
+    FloodPlace place = FloodPlace::Scheduled;
 };
 
 constexpr Flood kFloods[] = {
@@ -509,7 +566,7 @@ constexpr Flood kFloods[] = {
      "for i = 1, 5000 do t[2 - i % 2]:begin() end for i = 1, 32 do t[2]:endToLua() t[1]:endToLua() end", 2, 3,
      "a begin with 64 passes open is refused", 2500 - 32},
     {"5,000 begins a frame from a draw handler", "for i = 1, 5000 do t[1]:begin() end", 1, 3,
-     "a begin while the frame is being drawn is ignored", 5000, true},
+     "a begin while the frame is being drawn is ignored", 5000, FloodPlace::DrawHandler},
 };
 
 TEST_F(RenderTexturePassesOverASpriteTest, RefusalsRepeatedInAFrameAreNamedOnceWithTheirCount)
@@ -517,26 +574,7 @@ TEST_F(RenderTexturePassesOverASpriteTest, RefusalsRepeatedInAFrameAreNamedOnceW
     for (const Flood& flood : kFloods)
     {
         SCOPED_TRACE(flood.name);
-        run("for _, h in ipairs(held or {}) do h:release() end t = {} held = {} for i = 1, 2 do "
-            "t[i] = cc.RenderTexture:create(8 * i, 8 * i) t[i]:setName('t' .. i) t[i]:retain() held[i] = "
-            "t[i] end "
-            "floods = 0");
-        const std::string frames = std::to_string(flood.frames);
-        if (flood.whileDrawn)
-            run("flooder = cc.GLNode:create() scene:addChild(flooder) "
-                "flooder:registerScriptDrawHandler(function() if floods < " +
-                frames + " then floods = floods + 1 " + flood.loop + " end end)");
-        else
-            run("local scheduler = director:getScheduler() local entry entry = "
-                "scheduler:scheduleScriptFunc(function() floods = floods + 1 if floods == " +
-                frames + " then scheduler:unscheduleScriptEntry(entry) end " + flood.loop +
-                " end, 0, false)");
-        ::testing::internal::CaptureStdout();
-        for (int frame = 0; frame < flood.frames + 2; ++frame)
-            pass();
-        const std::string logged = ::testing::internal::GetCapturedStdout();
-        run("if flooder then flooder:removeFromParent() flooder = nil end");
-        EXPECT_EQ(eval("return tostring(floods)"), frames);
+        const std::string logged = runFlood(flood.loop, flood.frames, flood.place);
         std::vector<std::string> expected;
         for (int frame = 0; frame < flood.frames; ++frame)
         {
@@ -582,6 +620,206 @@ TEST_F(RenderTexturePassesOverASpriteTest, ARefusalMadeOnceInAFrameHasNoCount)
                                   "RenderTexture (16 x 16): a begin past 1024 passes in one frame is "
                                   "refused: 6 times in that frame"}))
         << logged;
+}
+
+// ---- Every other line a runaway loop makes a texture write ----
+
+const std::string kT1 = "RenderTexture \"t1\" (8 x 8): ";
+const std::string kT2 = "RenderTexture \"t2\" (16 x 16): ";
+// What a loop of begins left open runs into: 64 are open at once, and the frame closes them.
+const std::string kOpenRefused = kT1 + "a begin with 64 passes open is refused";
+const std::string kLeftOpen = kT1 + "a begin without its end is closed before the frame is drawn";
+// Stands for the writable folder in the lines a row expects.
+const std::string kWritable = "WRITABLE/";
+
+std::string timesInThatFrame(const std::string& line, size_t count)
+{
+    return line + ": " + std::to_string(count) + " times in that frame";
+}
+
+// The lines of one frame, in each of `frames` frames.
+std::vector<std::string> everyFrame(const std::vector<std::string>& lines, int frames)
+{
+    std::vector<std::string> all;
+    for (int frame = 0; frame < frames; ++frame)
+        all.insert(all.end(), lines.begin(), lines.end());
+    return all;
+}
+
+// One kind of line, which the loop asks for CALLS times a frame (and others it runs into on the way).
+struct RunawayLine
+{
+    const char* name;
+    // Run once, with t[1] and t[2] made.
+    const char* setup;
+    const char* loop;
+    FloodPlace place;
+    // The render textures' lines over every frame, worked out from the calls a frame.
+    std::vector<std::string> (*lines)(size_t calls, int frames);
+    // A failed script call's own report comes with each call.
+    bool callsReported = false;
+};
+
+const std::vector<RunawayLine>& runawayLines()
+{
+    static const std::vector<RunawayLine> table = {
+        {"ends without their begins", "", "for i = 1, CALLS do t[1]:endToLua() end", FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             const std::string line = kT1 + "an end without its begin is ignored";
+             return everyFrame({line, timesInThatFrame(line, calls)}, frames);
+         }},
+        // Each texture's 1024 passes a frame cross; past them the begins are refused and the ends unmatched.
+        {"crossing ends", "",
+         "for i = 1, CALLS do t[1]:begin() t[2]:begin() t[1]:endToLua() t[2]:endToLua() end",
+         FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             const std::string refused = "a begin past 1024 passes in one frame is refused";
+             const std::string unmatched = "an end without its begin is ignored";
+             return everyFrame({kT1 + "its end crosses 1 pass begun after it, drawn on into its own texture",
+                                kT1 + refused, kT2 + refused, kT1 + unmatched, kT2 + unmatched,
+                                timesInThatFrame(kT1 + refused, calls - 1024),
+                                timesInThatFrame(kT1 + unmatched, calls - 1024),
+                                timesInThatFrame(kT1 + "an end crossing passes begun after it", 1024),
+                                timesInThatFrame(kT2 + refused, calls - 1024),
+                                timesInThatFrame(kT2 + unmatched, calls - 1024)},
+                               frames);
+         }},
+        {"begins left open after the scene's visit", "", "for i = 1, CALLS do t[1]:begin() end",
+         FloodPlace::AfterVisit,
+         [](size_t calls, int frames)
+         {
+             return everyFrame({kOpenRefused, kLeftOpen, timesInThatFrame(kOpenRefused, calls - 64),
+                                timesInThatFrame(kLeftOpen, 64)},
+                               frames);
+         }},
+        // Closed for the next frame, whose own loop comes before its end: each count is named as the
+        // next frame's first line of that kind comes.
+        {"begins left open after the draw", "", "for i = 1, CALLS do t[1]:begin() end", FloodPlace::AfterDraw,
+         [](size_t calls, int frames)
+         {
+             std::vector<std::string> all{kOpenRefused, kLeftOpen};
+             for (int frame = 1; frame < frames; ++frame)
+                 all.insert(all.end(), {timesInThatFrame(kOpenRefused, calls - 64), kOpenRefused,
+                                        timesInThatFrame(kLeftOpen, 64), kLeftOpen});
+             all.insert(all.end(),
+                        {timesInThatFrame(kOpenRefused, calls - 64), timesInThatFrame(kLeftOpen, 64)});
+             return all;
+         }},
+        {"begins of handler calls that fail",
+         "failing = cc.EventListenerCustom:create('failing', function() t[1]:begin() error('failed') end) "
+         "director:getEventDispatcher():addEventListenerWithFixedPriority(failing, 1)",
+         "local dispatcher, failure = director:getEventDispatcher(), cc.EventCustom:new('failing') "
+         "for i = 1, CALLS do dispatcher:dispatchEvent(failure) end",
+         FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             const std::string closed = kT1 + "a begin whose script call failed before its end is closed";
+             const std::string refused = kT1 + "a begin past 1024 passes in one frame is refused";
+             return everyFrame(
+                 {closed, refused, timesInThatFrame(refused, calls - 1024), timesInThatFrame(closed, 1024)},
+                 frames);
+         },
+         true},
+        {"the render texture initialised again", "",
+         "for i = 1, CALLS do t[1]:initWithWidthAndHeight(8, 8, 2) end", FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             const std::string line = kT1 + "the render texture is initialised already";
+             return everyFrame({line, timesInThatFrame(line, calls)}, frames);
+         }},
+        {"a sprite that holds the texture",
+         "holder = cc.Sprite:create() holder:retain() held[#held + 1] = holder holder:addChild(t[2])",
+         "for i = 1, CALLS do t[2]:setSprite(holder) end", FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             const std::string line = kT2 + "a sprite that holds the render texture is refused";
+             return everyFrame({line, timesInThatFrame(line, calls)}, frames);
+         }},
+        {"virtual viewports without area", "",
+         "for i = 1, CALLS do t[1]:setVirtualViewport({x = 0, y = 0}, {x = 0, y = 0, width = 0, height = 8}, "
+         "{x = 0, y = 0, width = 8, height = 8}) end",
+         FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             return everyFrame(
+                 {kT1 + "a virtual viewport from (0, 0), of (0, 0, 0, 8) on (0, 0, 8, 8), is refused (finite "
+                        "numbers, both rectangles with area)",
+                  timesInThatFrame(
+                      kT1 + "a virtual viewport is refused (finite numbers, both rectangles with area)",
+                      calls)},
+                 frames);
+         }},
+        {"saves outside the writable folder", "", "for i = 1, CALLS do t[1]:saveToFile('../outside.png') end",
+         FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             return everyFrame(
+                 {kT1 + "../outside.png is not inside the writable folder; nothing is saved",
+                  timesInThatFrame(kT1 + "a save outside the writable folder saves nothing", calls)},
+                 frames);
+         }},
+        {"saves while the frame is drawn", "", "for i = 1, CALLS do t[1]:saveToFile('drawn.png') end",
+         FloodPlace::DrawHandler,
+         [](size_t calls, int frames)
+         {
+             const std::string line = kT1 + "commands cannot be queued while the frame is being drawn";
+             return everyFrame({line, timesInThatFrame(line, calls)}, frames);
+         }},
+        {"saves into a folder that is not there", "",
+         "for i = 1, CALLS do t[1]:saveToFile('no-such-folder/saved.png') end", FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             return everyFrame({kT1 + "could not write " + kWritable + "no-such-folder/saved.png",
+                                timesInThatFrame(kT1 + "a save that could not be written", calls)},
+                               frames);
+         }},
+        // The sprite taken away after the saves are queued: there is nothing to read back when they run.
+        {"saves with nothing to read back", "own = t[1]:getSprite()",
+         "t[1]:setSprite(own) for i = 1, CALLS do t[1]:saveToFile('unread.png') end t[1]:setSprite(nil)",
+         FloodPlace::Scheduled,
+         [](size_t calls, int frames)
+         {
+             return everyFrame({kT1 + "nothing could be read back for " + kWritable + "unread.png",
+                                timesInThatFrame(kT1 + "a save with nothing read back", calls)},
+                               frames);
+         }},
+    };
+    return table;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(RenderTexturePassesOverASpriteTest, EveryLineARunawayLoopRepeatsIsNamedOnceAFrameWithItsCount)
+{
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    for (const RunawayLine& kind : runawayLines())
+    {
+        for (const auto& [calls, frames] :
+             {std::pair<size_t, int>{5000, 5}, std::pair<size_t, int>{100000, 1}})
+        {
+            SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(calls) + " a frame");
+            const std::string logged =
+                runFlood(replaced(kind.loop, "CALLS", std::to_string(calls)), frames, kind.place, kind.setup);
+            run("if failing then director:getEventDispatcher():removeEventListener(failing) failing = nil "
+                "end");
+            std::vector<std::string> expected = kind.lines(calls, frames);
+            for (std::string& line : expected)
+                line = replaced(line, kWritable, writable);
+            EXPECT_EQ(linesOf(logged, "RenderTexture"), expected) << logged.substr(0, 800);
+            if (!kind.callsReported)
+            {
+                EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), static_cast<long>(expected.size()));
+            }
+            EXPECT_EQ(spriteMisses(), std::vector<std::string>{});
+        }
+    }
 }
 
 } // namespace

@@ -54,10 +54,12 @@ struct Order
     // A pass left open for the frame to close: the frame it was begun in (before the scene's visit)
     // draws its scene into the texture.
     bool leavesOpen;
-    // Lines that name texture a or b with each fault.
+    // Lines that name texture a or b with each fault, each once a frame.
     int crossed;
     int unmatched;
     int closed;
+    // The count lines at the frame's end, for a line asked for again in the frame.
+    std::vector<std::string> repeated;
     // Judged where no pass was left open.
     std::vector<Sample> a;
     std::vector<Sample> b;
@@ -72,6 +74,7 @@ const std::vector<Order>& orders()
          0,
          0,
          0,
+         {},
          {{8, 8, kNothing}, {56, 56, kNothing}},
          {}},
         {"one texture begun twice and ended twice",
@@ -80,6 +83,7 @@ const std::vector<Order>& orders()
          0,
          0,
          0,
+         {},
          {{8, 8, kRed}, {56, 56, kRed}},
          {}},
         {"nested in order",
@@ -88,6 +92,7 @@ const std::vector<Order>& orders()
          0,
          0,
          0,
+         {},
          {{8, 8, kRed}, {56, 56, kRed}},
          {{8, 16, kBlue}, {24, 16, kBlue}}},
         {"crossed: what follows the crossing end goes on into the pass still open",
@@ -96,14 +101,16 @@ const std::vector<Order>& orders()
          1,
          0,
          0,
+         {},
          {{8, 8, kRed}, {56, 56, kRed}},
          {{8, 16, kYellow}, {24, 16, kBlue}}},
         {"an end without its begin",
          "a:endToLua() a:begin() red:visit() a:endToLua() a:endToLua()",
          false,
          0,
-         2,
+         1,
          0,
+         {"RenderTexture \"a\" (64 x 64): an end without its begin is ignored: 2 times in that frame"},
          {{8, 8, kRed}, {56, 56, kRed}},
          {}},
         {"two left open by a failure caught with pcall",
@@ -113,6 +120,7 @@ const std::vector<Order>& orders()
          0,
          2,
          {},
+         {},
          {}},
         {"two begun, one ended",
          "a:begin() red:visit() b:begin() blue:visit() b:endToLua()",
@@ -120,6 +128,7 @@ const std::vector<Order>& orders()
          0,
          0,
          1,
+         {},
          {},
          {}},
         {"one texture begun twice, ended once",
@@ -129,6 +138,7 @@ const std::vector<Order>& orders()
          0,
          1,
          {},
+         {},
          {}},
         {"a forgotten end and a cross-fade",
          "a:begin() red:visit() director:replaceScene(cc.TransitionCrossFade:create(0.05, following))",
@@ -136,6 +146,7 @@ const std::vector<Order>& orders()
          0,
          0,
          1,
+         {},
          {},
          {}},
         {"a forgotten end and a progress transition",
@@ -145,6 +156,7 @@ const std::vector<Order>& orders()
          0,
          1,
          {},
+         {},
          {}},
         {"a forgotten end and a split transition",
          "a:begin() red:visit() director:replaceScene(cc.TransitionSplitCols:create(0.05, following))",
@@ -152,6 +164,7 @@ const std::vector<Order>& orders()
          0,
          0,
          1,
+         {},
          {},
          {}},
         {"drawn by its own visit",
@@ -161,6 +174,7 @@ const std::vector<Order>& orders()
          0,
          0,
          0,
+         {},
          {{8, 8, kYellow}, {56, 56, kBlue}},
          {}},
     };
@@ -176,6 +190,16 @@ int linesWith(const std::string& logged, const std::string& first, const std::st
     std::istringstream lines(logged);
     for (std::string line; std::getline(lines, line);)
         count += line.find(first) != std::string::npos && line.find(second) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// The lines naming `first` that end with `last`: a line's own, not the count line after it.
+int linesEndingWith(const std::string& logged, const std::string& first, const std::string& last)
+{
+    int count = 0;
+    std::istringstream lines(logged);
+    for (std::string line; std::getline(lines, line);)
+        count += line.find(first) != std::string::npos && line.ends_with(last) ? 1 : 0;
     return count;
 }
 
@@ -296,11 +320,22 @@ TEST_F(RenderTexturePassesTest, EveryOrderFromEveryPlaceLeavesTheWindowToTheScen
                 runFrom(place, order.script, !order.leavesOpen || place.afterTheVisit,
                         std::string(order.script).find("Transition") != std::string::npos);
             EXPECT_EQ(linesWith(logged, "RenderTexture \"", "its end crosses"), order.crossed) << logged;
-            EXPECT_EQ(linesWith(logged, "RenderTexture \"", "an end without its begin"), order.unmatched)
+            EXPECT_EQ(linesEndingWith(logged, "RenderTexture \"", "an end without its begin is ignored"),
+                      order.unmatched)
                 << logged;
-            EXPECT_EQ(linesWith(logged, "RenderTexture \"", "closed before the frame is drawn"), order.closed)
+            EXPECT_EQ(linesEndingWith(logged, "RenderTexture \"", "closed before the frame is drawn"),
+                      order.closed)
                 << logged;
-            EXPECT_EQ(linesWith(logged, "RenderTexture", ""), order.crossed + order.unmatched + order.closed)
+            std::vector<std::string> repeated;
+            std::istringstream lines(logged);
+            for (std::string line; std::getline(lines, line);)
+            {
+                if (line.find("times in that frame") != std::string::npos)
+                    repeated.push_back(line.substr(line.find("RenderTexture")));
+            }
+            EXPECT_EQ(repeated, order.repeated) << logged;
+            EXPECT_EQ(linesWith(logged, "RenderTexture", ""), order.crossed + order.unmatched + order.closed +
+                                                                  static_cast<int>(order.repeated.size()))
                 << logged;
             if (!order.leavesOpen)
             {

@@ -48,7 +48,7 @@ public:
 
     // Points slot, a node's hold on an object outside its children, at held: retained, the
     // object before let go, the link counted. One that is or holds holder is refused with
-    // the refusal as log line, and false answered.
+    // the refusal as log line (none when null, for a caller that bounds its own), and false answered.
     template<class T>
     static bool linkOutsideChildren(const Ref* holder, T*& slot, T* held, const char* refusal)
     {
@@ -56,7 +56,8 @@ public:
             return true;
         if (held != nullptr && holds(held, holder))
         {
-            log("%s", refusal);
+            if (refusal != nullptr)
+                log("%s", refusal);
             return false;
         }
         noteHeldOutsideChildren(slot, held);

@@ -412,7 +412,7 @@ void Director::drawScene()
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     // Drawn first in the next frame, rather than taking its scene.
     RenderTexture::closePassesLeftOpen();
-    RenderTexture::reportRepeatedRefusals();
+    RenderTexture::reportRepeatedLines();
 
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     ++_totalFrames;

@@ -123,7 +123,7 @@ void RenderTexture::endPassesBegunSince(size_t count)
     {
         Pass* newest = passesOpen().back();
         RenderTexture* owner = newest->owner;
-        log("%s: a begin whose script call failed before its end is closed", owner->describe().c_str());
+        owner->notify(Notice::ClosedAfterFailedCall);
         owner->endPass(*newest);
     }
 }
@@ -134,65 +134,95 @@ void RenderTexture::closePassesLeftOpen()
     {
         Pass* newest = passesOpen().back();
         RenderTexture* owner = newest->owner;
-        log("%s: a begin without its end is closed before the frame is drawn", owner->describe().c_str());
+        owner->notify(Notice::ClosedLeftOpen);
         owner->endPass(*newest);
     }
 }
 
-void RenderTexture::reportRepeatedRefusals()
+void RenderTexture::reportRepeatedLines()
 {
-    std::erase_if(texturesRefusing(), [](RenderTexture* texture) { return !texture->reportRepeats(false); });
+    std::erase_if(texturesNoticing(), [](RenderTexture* texture) { return !texture->reportRepeats(false); });
 }
 
-std::vector<RenderTexture*>& RenderTexture::texturesRefusing()
+std::vector<RenderTexture*>& RenderTexture::texturesNoticing()
 {
-    static std::vector<RenderTexture*> refusing;
-    return refusing;
+    static std::vector<RenderTexture*> noticing;
+    return noticing;
 }
 
-std::string RenderTexture::refusalText(Refusal refusal)
+std::string RenderTexture::noticeText(Notice notice)
 {
-    switch (refusal)
+    switch (notice)
     {
-    case Refusal::OpenPasses:
+    case Notice::OpenPasses:
         return StringUtils::format("a begin with %zu passes open is refused", kMostOpenPasses);
-    case Refusal::PassesAFrame:
+    case Notice::PassesAFrame:
         return StringUtils::format("a begin past %zu passes in one frame is refused", kMostPassesAFrame);
-    case Refusal::BeginWhileDrawn:
+    case Notice::BeginWhileDrawn:
         return "a begin while the frame is being drawn is ignored";
-    case Refusal::EndWhileDrawn:
+    case Notice::EndWhileDrawn:
         return "an end while the frame is being drawn is ignored";
+    case Notice::EndWithoutBegin:
+        return "an end without its begin is ignored";
+    case Notice::CrossingEnd:
+        return "an end crossing passes begun after it";
+    case Notice::ClosedAfterFailedCall:
+        return "a begin whose script call failed before its end is closed";
+    case Notice::ClosedLeftOpen:
+        return "a begin without its end is closed before the frame is drawn";
+    case Notice::InitialisedAlready:
+        return "the render texture is initialised already";
+    case Notice::SpriteRefused:
+        return "a sprite that holds the render texture is refused";
+    case Notice::ViewportRefused:
+        return "a virtual viewport is refused (finite numbers, both rectangles with area)";
+    case Notice::SaveOutside:
+        return "a save outside the writable folder saves nothing";
+    case Notice::QueuedWhileDrawn:
+        return "commands cannot be queued while the frame is being drawn";
+    case Notice::NothingReadBack:
+        return "a save with nothing read back";
+    case Notice::WriteFailed:
+        return "a save that could not be written";
+    case Notice::NoMemoryToRead:
+        return "no memory to read back its pixels";
     }
     return {};
 }
 
-void RenderTexture::refuse(Refusal refusal)
+bool RenderTexture::countNotice(Notice notice)
 {
     // The frame a call is made for: the one being drawn, or else the coming one.
     Renderer* renderer = Director::getInstance()->getRenderer();
     const uint64_t frame =
         Renderer::currentRenderPass() + (renderer != nullptr && renderer->isRendering() ? 0 : 1);
-    RefusalTally& tally = _refusals[static_cast<size_t>(refusal)];
+    NoticeTally& tally = _notices[static_cast<size_t>(notice)];
     if (tally.frame != frame)
     {
         // Not reported yet when the frame it was counted for was never drawn.
-        reportRepeat(tally, refusal);
+        reportRepeat(tally, notice);
         tally.frame = frame;
     }
     if (++tally.count > 1)
-        return;
-    log("%s: %s", describe().c_str(), refusalText(refusal).c_str());
-    if (std::find(texturesRefusing().begin(), texturesRefusing().end(), this) == texturesRefusing().end())
-        texturesRefusing().push_back(this);
+        return false;
+    if (std::find(texturesNoticing().begin(), texturesNoticing().end(), this) == texturesNoticing().end())
+        texturesNoticing().push_back(this);
+    return true;
+}
+
+void RenderTexture::notify(Notice notice)
+{
+    if (countNotice(notice))
+        log("%s: %s", describe().c_str(), noticeText(notice).c_str());
 }
 
 bool RenderTexture::reportRepeats(bool anyFrame)
 {
     const uint64_t drawn = Renderer::currentRenderPass();
     bool pending = false;
-    for (size_t kind = 0; kind < kRefusalKinds; ++kind)
+    for (size_t kind = 0; kind < kNoticeKinds; ++kind)
     {
-        RefusalTally& tally = _refusals[kind];
+        NoticeTally& tally = _notices[kind];
         if (tally.count == 0)
             continue;
         if (!anyFrame && tally.frame > drawn)
@@ -200,15 +230,15 @@ bool RenderTexture::reportRepeats(bool anyFrame)
             pending = true;
             continue;
         }
-        reportRepeat(tally, static_cast<Refusal>(kind));
+        reportRepeat(tally, static_cast<Notice>(kind));
     }
     return pending;
 }
 
-void RenderTexture::reportRepeat(RefusalTally& tally, Refusal refusal)
+void RenderTexture::reportRepeat(NoticeTally& tally, Notice notice)
 {
     if (tally.count > 1)
-        log("%s: %s: %zu times in that frame", describe().c_str(), refusalText(refusal).c_str(), tally.count);
+        log("%s: %s: %zu times in that frame", describe().c_str(), noticeText(notice).c_str(), tally.count);
     tally.count = 0;
 }
 
@@ -224,7 +254,7 @@ RenderTexture::~RenderTexture()
             leavePass(*pass);
     }
     reportRepeats(true);
-    std::erase(texturesRefusing(), this);
+    std::erase(texturesNoticing(), this);
     StrongHolds::noteHeldOutsideChildren(_sprite, nullptr);
     if (_sprite != nullptr)
         _sprite->release();
@@ -251,7 +281,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     // A second texture and framebuffer would leak the first and leave its sprite as a second child.
     if (_texture != nullptr || _fbo != 0)
     {
-        log("RenderTexture: the render texture is initialised already");
+        notify(Notice::InitialisedAlready);
         return false;
     }
     int pw = 0;
@@ -406,8 +436,8 @@ bool RenderTexture::adoptTexture(Texture2D* texture)
 void RenderTexture::setSprite(Sprite* sprite)
 {
     // A sprite with this texture below it would keep it alive, and drawing would go round.
-    StrongHolds::linkOutsideChildren<Sprite>(this, _sprite, sprite,
-                                             "RenderTexture: a sprite that holds the render texture is refused");
+    if (!StrongHolds::linkOutsideChildren<Sprite>(this, _sprite, sprite, nullptr))
+        notify(Notice::SpriteRefused);
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
@@ -416,13 +446,14 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
     if (!std::isfinite(rtBegin.x) || !std::isfinite(rtBegin.y) || !isFinite(fullRect) || !isFinite(fullViewport) ||
         !hasArea(fullRect) || !hasArea(fullViewport))
     {
-        log("%s: a virtual viewport from (%g, %g), of (%g, %g, %g, %g) on (%g, %g, %g, %g), is refused (finite "
-            "numbers, both rectangles with area)",
-            describe().c_str(), static_cast<double>(rtBegin.x), static_cast<double>(rtBegin.y),
-            static_cast<double>(fullRect.origin.x), static_cast<double>(fullRect.origin.y),
-            static_cast<double>(fullRect.size.width), static_cast<double>(fullRect.size.height),
-            static_cast<double>(fullViewport.origin.x), static_cast<double>(fullViewport.origin.y),
-            static_cast<double>(fullViewport.size.width), static_cast<double>(fullViewport.size.height));
+        if (countNotice(Notice::ViewportRefused))
+            log("%s: a virtual viewport from (%g, %g), of (%g, %g, %g, %g) on (%g, %g, %g, %g), is refused "
+                "(finite numbers, both rectangles with area)",
+                describe().c_str(), static_cast<double>(rtBegin.x), static_cast<double>(rtBegin.y),
+                static_cast<double>(fullRect.origin.x), static_cast<double>(fullRect.origin.y),
+                static_cast<double>(fullRect.size.width), static_cast<double>(fullRect.size.height),
+                static_cast<double>(fullViewport.origin.x), static_cast<double>(fullViewport.origin.y),
+                static_cast<double>(fullViewport.size.width), static_cast<double>(fullViewport.size.height));
         return;
     }
     _rtTextureRect.origin = rtBegin;
@@ -430,19 +461,20 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
     _fullviewPort = fullViewport;
 }
 
-void RenderTexture::queue(CustomCommand& command, float globalOrder, std::function<void()> work)
+bool RenderTexture::queue(CustomCommand& command, float globalOrder, std::function<void()> work)
 {
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer == nullptr || renderer->isRendering())
     {
-        log("RenderTexture: commands cannot be queued while the frame is being drawn");
-        return;
+        notify(Notice::QueuedWhileDrawn);
+        return false;
     }
     command.init(globalOrder);
     command.func = std::move(work);
     retain();
     autorelease();
     renderer->addCommand(&command);
+    return true;
 }
 
 void RenderTexture::adjustProjection()
@@ -508,18 +540,18 @@ RenderTexture::Pass* RenderTexture::beginPass(const ClearValues* clear)
         return nullptr;
     if (renderer->isRendering())
     {
-        refuse(Refusal::BeginWhileDrawn);
+        notify(Notice::BeginWhileDrawn);
         return nullptr;
     }
     if (passesOpen().size() >= kMostOpenPasses)
     {
-        refuse(Refusal::OpenPasses);
+        notify(Notice::OpenPasses);
         return nullptr;
     }
     Pass* pass = takePass();
     if (pass == nullptr)
     {
-        refuse(Refusal::PassesAFrame);
+        notify(Notice::PassesAFrame);
         return nullptr;
     }
     pass->projectionMark = director->pushMarkedMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -591,19 +623,20 @@ void RenderTexture::end()
     if (newest == passesOpen().rend())
     {
         if (isUsable())
-            log("%s: an end without its begin is ignored", describe().c_str());
+            notify(Notice::EndWithoutBegin);
         return;
     }
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer != nullptr && renderer->isRendering())
     {
-        refuse(Refusal::EndWhileDrawn);
+        notify(Notice::EndWhileDrawn);
         return;
     }
     const auto later = static_cast<size_t>(newest - passesOpen().rbegin());
-    if (later > 0)
-        log("%s: its end crosses %zu pass%s begun after it, drawn on into %s own texture%s", describe().c_str(), later,
-            later == 1 ? "" : "es", later == 1 ? "its" : "their", later == 1 ? "" : "s");
+    if (later > 0 && countNotice(Notice::CrossingEnd))
+        log("%s: its end crosses %zu pass%s begun after it, drawn on into %s own texture%s",
+            describe().c_str(), later, later == 1 ? "" : "es", later == 1 ? "its" : "their",
+            later == 1 ? "" : "s");
     endPass(**newest);
 }
 
@@ -780,17 +813,29 @@ bool RenderTexture::saveToFile(const std::string& filename, Image::Format /*form
     const std::string fullPath = FileUtils::getInstance()->getWritablePath() + filename;
     if (filename.empty() || !utils::isInsideWritableFolders(fullPath))
     {
-        log("RenderTexture: %s is not inside the writable folder; nothing is saved", filename.c_str());
+        if (countNotice(Notice::SaveOutside))
+            log("%s: %s is not inside the writable folder; nothing is saved", describe().c_str(),
+                filename.c_str());
         return false;
     }
-    _pendingSaves.remove_if([](const std::unique_ptr<PendingSave>& save) { return save->done; });
+    // Once a frame, so that a loop of saves costs each one once.
+    if (const uint64_t comingRender = Renderer::currentRenderPass() + 1; _savesSweptFor != comingRender)
+    {
+        _pendingSaves.remove_if([](const std::unique_ptr<PendingSave>& save) { return save->done; });
+        _savesSweptFor = comingRender;
+    }
     _pendingSaves.push_back(std::make_unique<PendingSave>());
     PendingSave* save = _pendingSaves.back().get();
-    queue(save->command, _globalZOrder, [this, save, fullPath, isRGBA] {
-        onSaveToFile(fullPath, isRGBA);
-        save->done = true;
-    });
-    return true;
+    const bool queued = queue(save->command, _globalZOrder,
+                              [this, save, fullPath, isRGBA]
+                              {
+                                  onSaveToFile(fullPath, isRGBA);
+                                  save->done = true;
+                              });
+    // One never queued would never be done, and a loop would pile them up.
+    if (!queued)
+        _pendingSaves.pop_back();
+    return queued;
 }
 
 void RenderTexture::onSaveToFile(const std::string& fileName, bool isRGBA)
@@ -798,11 +843,12 @@ void RenderTexture::onSaveToFile(const std::string& fileName, bool isRGBA)
     Image* image = newImage(true);
     if (image == nullptr)
     {
-        log("RenderTexture: nothing could be read back for %s", fileName.c_str());
+        if (countNotice(Notice::NothingReadBack))
+            log("%s: nothing could be read back for %s", describe().c_str(), fileName.c_str());
         return;
     }
-    if (!image->saveToFile(fileName, !isRGBA))
-        log("RenderTexture: could not write %s", fileName.c_str());
+    if (!image->saveToFile(fileName, !isRGBA) && countNotice(Notice::WriteFailed))
+        log("%s: could not write %s", describe().c_str(), fileName.c_str());
     image->release();
 }
 
@@ -827,7 +873,7 @@ Image* RenderTexture::newImage(bool flipImage)
     }
     catch (const std::bad_alloc&)
     {
-        log("RenderTexture: no memory to read back %d x %d pixels", width, height);
+        notify(Notice::NoMemoryToRead);
         return nullptr;
     }
 

@@ -31,6 +31,10 @@ class Sprite;
 // is logged once, and those passes draw on into their own textures; an end without a begin is
 // logged and ignored. A pass still open after the scene's visit (and its listeners) or after the
 // frame's draw is closed there, logged, so that no pass outlives the frame it was begun in.
+//
+// A script in a loop may repeat any of these, or any refusal below, thousands of times a frame:
+// each kind of line is written once a frame for the texture, with the count at the frame's end
+// when it came again.
 class RenderTexture : public Node
 {
 public:
@@ -69,9 +73,9 @@ public:
     // Ends, newest first and logged, every pass still open: the Director's frame calls it after the
     // scene's visit and after its draw.
     static void closePassesLeftOpen();
-    // Logs, for each texture, how often a refusal named once in a frame now drawn was made in it,
-    // where it was made more than once: the Director's frame calls it when it is drawn.
-    static void reportRepeatedRefusals();
+    // Logs, for each texture, how often a line named once in a frame now drawn was asked for in
+    // it, where more than once: the Director's frame calls it when it is drawn.
+    static void reportRepeatedLines();
     // Passes open at once, over every render texture: each nests a queue in the one before.
     static constexpr size_t kMostOpenPasses = 64;
     // Passes one texture may queue for one frame.
@@ -87,7 +91,8 @@ public:
     // The caller owns the image; null without a texture.
     Image* newImage(bool flipImage = true);
     // Names are relative to the writable directory. False, queueing nothing, for a name that leaves
-    // it or when there is nothing to save; a write that fails later is logged with its path.
+    // it, when there is nothing to save or while the frame is being drawn; a write that fails later
+    // is logged with its path.
     bool saveToFile(const std::string& filename, bool isRGBA = true);
     bool saveToFile(const std::string& filename, Image::Format format, bool isRGBA = true);
 
@@ -143,8 +148,9 @@ protected:
     // Shows the texture, now the framebuffer's colour, through a new sprite.
     bool adoptTexture(Texture2D* texture);
     bool initOnFramebuffer(int width, int height, Texture2D* texture, GLuint framebuffer, Ref* owner);
-    // Keeps the node alive until the frame's pass that runs the command is over.
-    void queue(CustomCommand& command, float globalOrder, std::function<void()> work);
+    // Keeps the node alive until the frame's pass that runs the command is over; false, queueing
+    // nothing, while the frame is being drawn.
+    bool queue(CustomCommand& command, float globalOrder, std::function<void()> work);
     void adjustProjection();
     void clearCopyTexture();
     // How log lines name the texture: its name, if it has one, and its size.
@@ -169,31 +175,48 @@ protected:
     Sprite* _sprite = nullptr;
 
 private:
-    // What a script in a loop can ask for again and again in one frame.
-    enum class Refusal : uint8_t
+    // What a script in a loop can make the texture log again and again in one frame: each kind is
+    // logged the first time in a frame, its count at the frame's end when it came again.
+    enum class Notice : uint8_t
     {
         OpenPasses,
         PassesAFrame,
         BeginWhileDrawn,
         EndWhileDrawn,
+        EndWithoutBegin,
+        CrossingEnd,
+        ClosedAfterFailedCall,
+        ClosedLeftOpen,
+        InitialisedAlready,
+        SpriteRefused,
+        ViewportRefused,
+        SaveOutside,
+        QueuedWhileDrawn,
+        NothingReadBack,
+        WriteFailed,
+        NoMemoryToRead,
     };
-    static constexpr size_t kRefusalKinds = 4;
-    struct RefusalTally
+    static constexpr size_t kNoticeKinds = 16;
+    struct NoticeTally
     {
-        // The render pass the refused call was made for.
+        // The render pass the call was made for.
         uint64_t frame = 0;
         size_t count = 0;
     };
-    static std::string refusalText(Refusal refusal);
-    // Logs the refusal the first time in the frame, counting it.
-    void refuse(Refusal refusal);
-    // Logs the counts of the refusals made more than once in a frame drawn by now (or in any
+    // The kind's text, the line itself where it has no details, and what its count line names.
+    static std::string noticeText(Notice notice);
+    // Counts the notice for the frame the call is made for; true the first time in it, when the
+    // caller logs its line.
+    bool countNotice(Notice notice);
+    // Logs the notice's text the first time in the frame, counting it.
+    void notify(Notice notice);
+    // Logs the counts of the notices made more than once in a frame drawn by now (or in any
     // frame, with `anyFrame`) and forgets them; false when none is left to report.
     bool reportRepeats(bool anyFrame);
-    // Logs the count when the refusal was made more than once, and forgets it.
-    void reportRepeat(RefusalTally& tally, Refusal refusal);
-    // Textures with a refusal counted in a frame whose count is not reported yet.
-    static std::vector<RenderTexture*>& texturesRefusing();
+    // Logs the count when the notice was made more than once, and forgets it.
+    void reportRepeat(NoticeTally& tally, Notice notice);
+    // Textures with a notice counted in a frame whose count is not reported yet.
+    static std::vector<RenderTexture*>& texturesNoticing();
 
     // Every pass open now, of whichever render texture, in the order they were begun.
     static std::vector<Pass*>& passesOpen();
@@ -205,16 +228,17 @@ private:
     // Reused once the frame they were queued for is drawn.
     std::vector<std::unique_ptr<Pass>> _passes;
     // One command per save, so that several saves in one frame each write their file; those
-    // that ran are dropped at the next save.
+    // that ran are dropped at the first save of a later frame.
     struct PendingSave
     {
         CustomCommand command;
         bool done = false;
     };
     std::list<std::unique_ptr<PendingSave>> _pendingSaves;
+    uint64_t _savesSweptFor = 0;
     // The render pass every pass is taken for, once a begin found none free.
     uint64_t _passesFullFor = 0;
-    std::array<RefusalTally, kRefusalKinds> _refusals{};
+    std::array<NoticeTally, kNoticeKinds> _notices{};
 };
 
 } // namespace tesmo
