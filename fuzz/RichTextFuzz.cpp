@@ -2,7 +2,8 @@
 // them) and nodes of arbitrary sizes, in rows or ignoring the size. Text is measured by a stub,
 // a width per unit taken from the input, so the cut is driven into every corner fast and without
 // GL. Whatever comes in, formatting must end, and the placed pieces of each run must hold
-// exactly its bytes, none lost, none repeated, none invented, line feeds aside.
+// exactly its bytes, none lost, none repeated, none invented, line ends aside (a line feed, or a
+// carriage return and line feed, also split between two runs).
 #include "FuzzRequire.h"
 #include "core/AutoreleasePool.h"
 #include "core/Node.h"
@@ -30,7 +31,8 @@ public:
     explicit StubbedRichText(float widthPerUnit) : _widthPerUnit(widthPerUnit) {}
 
 protected:
-    tesmo::Node* makeTextRenderer(const std::string& text, const std::string& /*fontName*/, float fontSize) override
+    tesmo::Node* makeTextRenderer(const std::string& text, const std::string& /*fontName*/,
+                                  float fontSize) override
     {
         float units = 0;
         size_t at = 0;
@@ -51,7 +53,7 @@ private:
     float _widthPerUnit;
 };
 
-template <typename T>
+template<typename T>
 T take(const uint8_t*& data, size_t& size)
 {
     T value{};
@@ -95,6 +97,31 @@ std::string withoutLineFeeds(const std::string& text)
     return kept;
 }
 
+// The runs' bytes as they must be placed: without their line ends, a line feed or a carriage
+// return right before one, also when the two end one run and start the next; a node between them
+// leaves the carriage return a character.
+class ExpectedText
+{
+public:
+    void addRun(const std::string& run)
+    {
+        for (const char byte : run)
+        {
+            if (byte == '\n' && _carriageReturnLast)
+                _kept.pop_back();
+            if (byte != '\n')
+                _kept += byte;
+            _carriageReturnLast = byte == '\r';
+        }
+    }
+    void addNode() { _carriageReturnLast = false; }
+    const std::string& text() const { return _kept; }
+
+private:
+    std::string _kept;
+    bool _carriageReturnLast = false;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -111,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     richText->setContentSize(tesmo::Size(widthFrom(widthChoice, widthValue), 200.0f));
     richText->setVerticalSpace(static_cast<float>(flags >> 4));
 
-    std::string expected;
+    ExpectedText expected;
     while (size > 0)
     {
         const auto kind = take<uint8_t>(data, size);
@@ -121,18 +148,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto height = take<uint8_t>(data, size);
             tesmo::Node* node = tesmo::Node::create();
             node->setContentSize(tesmo::Size(width, height));
-            richText->pushBackElement(tesmo::ui::RichElementCustomNode::create(0, tesmo::Color3B::WHITE, 255, node));
+            richText->pushBackElement(
+                tesmo::ui::RichElementCustomNode::create(0, tesmo::Color3B::WHITE, 255, node));
+            expected.addNode();
             continue;
         }
         const size_t length = std::min<size_t>(take<uint8_t>(data, size), size);
-        const std::string text = kind % 4 == 2 ? std::string("\n") : std::string(reinterpret_cast<const char*>(data), length);
+        const std::string text =
+            kind % 4 == 2 ? std::string("\n") : std::string(reinterpret_cast<const char*>(data), length);
         if (kind % 4 != 2)
         {
             data += length;
             size -= length;
         }
-        expected += text;
-        richText->pushBackElement(tesmo::ui::RichElementText::create(0, tesmo::Color3B::WHITE, 255, text, "stub", 12));
+        expected.addRun(text);
+        richText->pushBackElement(
+            tesmo::ui::RichElementText::create(0, tesmo::Color3B::WHITE, 255, text, "stub", 12));
     }
     richText->formatText();
 
@@ -142,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (child->getTag() == kTextTag)
             placed += child->getName();
     }
-    require(withoutLineFeeds(placed) == withoutLineFeeds(expected));
+    require(withoutLineFeeds(placed) == expected.text());
     richText->getRealSize();
     tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;

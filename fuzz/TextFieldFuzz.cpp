@@ -1,7 +1,7 @@
 // Types arbitrary bytes into a text field and deletes backwards, with secure entry and a delegate
 // that refuses switched on and off, without drawing. Whatever comes in, the field must hold what
-// was typed up to each line feed, less the whole characters deleted, and count its characters
-// by the bytes that start one.
+// was typed up to each line end (a line feed, or a carriage return and line feed), less the whole
+// characters deleted, and count its characters by the bytes that start one.
 #include "FuzzRequire.h"
 #include "core/AutoreleasePool.h"
 #include "core/PoolManager.h"
@@ -48,11 +48,21 @@ void deleteLastCharacter(std::string& text)
     text.resize(start);
 }
 
+// What comes before the first line end: a line feed, with the carriage return before it if any.
+std::string beforeTheLineEnd(const std::string& typed)
+{
+    const size_t lineFeed = typed.find('\n');
+    if (lineFeed == std::string::npos)
+        return typed;
+    return typed.substr(0, lineFeed > 0 && typed[lineFeed - 1] == '\r' ? lineFeed - 1 : lineFeed);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    tesmo::TextFieldTTF* field = tesmo::TextFieldTTF::textFieldWithPlaceHolder("type here", "DejaVu Sans", 20);
+    tesmo::TextFieldTTF* field =
+        tesmo::TextFieldTTF::textFieldWithPlaceHolder("type here", "DejaVu Sans", 20);
     require(field != nullptr);
     SwitchableRefusal delegate;
     field->setDelegate(&delegate);
@@ -72,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             at += length;
             field->insertText(typed.data(), typed.size());
             if (!delegate.refuse)
-                expected += typed.substr(0, typed.find('\n'));
+                expected += beforeTheLineEnd(typed);
             break;
         }
         case 1:
