@@ -623,6 +623,15 @@ def suite_regex(suites):
 # Building and testing.
 
 
+
+def read_log_from(log, mark):
+    """The log from byte `mark` on; a test's output may hold any bytes, so what is not UTF-8 is
+    replaced rather than stopping the run."""
+    with open(log, "rb") as f:
+        f.seek(mark)
+        return f.read().decode("utf-8", errors="replace")
+
+
 def run(cmd, log, timeout=None):
     """Runs cmd in its own process group, appending its output to log; returns the exit status (None
     when it ran out of time). The whole group ends with it, also on an interruption."""
@@ -661,9 +670,7 @@ class Runner:
 
     def promoted_warnings(self):
         """The warnings that stopped the last build as errors, when nothing else did (else None)."""
-        with open(self.log) as f:
-            f.seek(getattr(self, "build_mark", 0))
-            return promoted_warnings(f.read())
+        return promoted_warnings(read_log_from(self.log, getattr(self, "build_mark", 0)))
 
     def failed_suites(self, suites):
         """Runs the suites, stopping at the first failure; returns the failed ones ([] when all pass)
@@ -675,9 +682,7 @@ class Runner:
         status = run(["ctest", "--test-dir", self.build, "-R", suite_regex(suites), "-j", self.jobs,
                       "--timeout", self.timeout, "--stop-on-failure", "--no-tests=error",
                       "--output-on-failure"], self.log)
-        with open(self.log) as f:
-            f.seek(mark)
-            out = f.read()
+        out = read_log_from(self.log, mark)
         self.passed = passed_suites(out)
         if status == 0:
             return []

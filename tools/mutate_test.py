@@ -610,6 +610,14 @@ class StagesTest(unittest.TestCase):
             """)
         self.assertEqual(mutate.passed_suites(output), ["GLProgramStateTest", "Modes/MeshCommandTest"])
 
+    def test_a_log_holding_bytes_that_are_no_utf8_is_read_from_its_mark(self):
+        with tempfile.TemporaryDirectory() as folder:
+            log = Path(folder) / "log"
+            log.write_bytes(b"before\n1/1 Test #1: HexTest .....   Passed\n\xf0\x28 \xff\n")
+            read = mutate.read_log_from(log, len(b"before\n"))
+        self.assertTrue(read.startswith("1/1 Test #1: HexTest"))
+        self.assertEqual(mutate.passed_suites(read), ["HexTest"])
+
 
 if __name__ == "__main__":
     unittest.main()
