@@ -31,6 +31,23 @@ std::vector<float> levelsOf(MatrixStack stack)
     return levels;
 }
 
+// Every level that reads a matrix going away keeps its value, at whatever depth, also once the
+// stack's own storage grows past those levels.
+TEST(MatrixStackTest, LevelsReadingAMatrixThatGoesKeepItsValue)
+{
+    MatrixStack stack;
+    Mat4 leaving = numbered(7);
+    const Mat4 staying = numbered(3);
+    stack.push(leaving);
+    stack.push(staying);
+    stack.push(leaving);
+    stack.forget(leaving);
+    leaving = numbered(99);
+    stack.pushTop();
+    stack.writableTop() = numbered(5);
+    EXPECT_EQ(levelsOf(stack), (std::vector<float>{0, 7, 3, 7, 5}));
+}
+
 // Each level is loaded with its number, or pushed from a matrix held outside, or left reading the
 // one below: whatever a level reads, taking levels out in any order leaves every other one's
 // matrix, and the marks still name theirs.
