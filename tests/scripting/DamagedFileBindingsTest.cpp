@@ -1,9 +1,11 @@
 // Every reader of a file a game names, asked again and again for a file that is there but cannot
-// be used, names it in one line with the reason; a file written again, still damaged, is named
-// again once; a repaired file loads with no line. A new reader is one row of the table.
+// be used, names it in one line with the reason (most read it once, not again until it changes);
+// a file written again, still damaged, is named again once; a repaired file loads with no line.
+// A new reader is one row of the table.
 
 #include "3d/ModelFixtures.h"
 #include "scripting/ScriptedFileFolder.h"
+#include "support/FileOpenings.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,8 @@ struct Reader
     std::string damagedAgain;
     std::string repaired;
     std::string line;
+    // Whether a damaged file is read once and then skipped until it changes.
+    bool readOnce = false;
 };
 
 class DamagedFileBindingsTest : public ScriptedFileFolder
@@ -155,7 +159,10 @@ protected:
     void expectNamedOnce(const Reader& reader, const char* stage)
     {
         SCOPED_TRACE(stage);
+        FileOpenings openings(folder / reader.file);
         const auto [loaded, logged] = ask(reader);
+        if (reader.readOnce)
+            EXPECT_EQ(openings.take(), 1) << "read again unchanged";
         EXPECT_EQ(loaded, "false false false ");
         EXPECT_EQ(occurrences(logged, "\n"), 1u) << "one line: " << logged;
         EXPECT_EQ(logged.rfind("tesmo: " + reader.line, 0), 0u) << logged;
@@ -191,45 +198,47 @@ TEST_F(DamagedFileBindingsTest, EachReaderNamesADamagedFileOnceUntilItChangesAnd
     const Reader readers[] = {
         {"map", "damaged.tmx", "return cc.TMXTiledMap:create('%s') ~= nil", map.substr(0, map.size() / 2),
          map.substr(0, map.size() / 3), map,
-         refused("TMXMapInfo", full("damaged.tmx"), "it is no map that can be read (")},
+         refused("TMXMapInfo", full("damaged.tmx"), "it is no map that can be read ("), true},
         // The map names its tileset by one spelling; the game asks for the map.
         {"tileset", "damaged.tsx",
          "return cc.TMXTiledMap:create('tileset-map.tmx'):getLayer('ground'):getTexture() ~= nil -- %s",
          tileset.substr(0, tileset.size() / 2), tileset.substr(0, tileset.size() / 3), tileset,
          refused("TMXMapInfo, a tileset of \"" + full("tileset-map.tmx") + "\"", full("damaged.tsx"),
-                 "it is no tileset that can be read (")},
+                 "it is no tileset that can be read ("),
+         true},
         {"sheet", "damaged-sheet.plist",
          "cc.SpriteFrameCache:getInstance():addSpriteFrames('%s') "
          "return cc.SpriteFrameCache:getInstance():getSpriteFrame('damaged-sheet-hero.png') ~= nil",
          sheet.substr(0, sheet.size() / 2), sheet.substr(0, sheet.size() / 3), sheet,
-         refused("SpriteFrameCache", "damaged-sheet.plist", "it is no property list of sprite frames")},
+         refused("SpriteFrameCache", "damaged-sheet.plist", "it is no property list of sprite frames"), true},
         {"animation list", "damaged-animations.plist",
          "cc.AnimationCache:getInstance():addAnimations('%s') "
          "return cc.AnimationCache:getInstance():getAnimation('damaged-walk') ~= nil",
          animations.substr(0, animations.size() / 2), propertyList("<key>properties</key><dict></dict>"),
          animations,
-         refused("AnimationCache", "damaged-animations.plist", "it is no property list of animations")},
+         refused("AnimationCache", "damaged-animations.plist", "it is no property list of animations"), true},
         {"bitmap font", "damaged.fnt", "return cc.Label:createWithBMFont('%s', 'A') ~= nil", noise,
-         otherNoise, bitmapFontText(), refused("BMFontConfiguration", "damaged.fnt", "it is no bitmap font")},
+         otherNoise, bitmapFontText(), refused("BMFontConfiguration", "damaged.fnt", "it is no bitmap font"),
+         true},
         {"char map", "damaged-charmap.plist", "return cc.LabelAtlas:_create('0', '%s') ~= nil",
          charMap.substr(0, charMap.size() / 2), propertyList("<key>itemWidth</key><integer>8</integer>"),
-         charMap, refused("LabelAtlas", "damaged-charmap.plist", "it is no char-map list")},
+         charMap, refused("LabelAtlas", "damaged-charmap.plist", "it is no char-map list"), true},
         {"particles", "damaged-particles.plist", "return cc.ParticleSystemQuad:create('%s') ~= nil",
          particles.substr(0, particles.size() / 2), particles.substr(0, particles.size() / 3), particles,
-         refused("ParticleSystem", "damaged-particles.plist", "it is unreadable or empty")},
+         refused("ParticleSystem", "damaged-particles.plist", "it is unreadable or empty"), true},
         {"obj model", "damaged.obj", "return cc.Sprite3D:create('%s') ~= nil", "v 0 0 0\nf 1 2 3\n",
          "f 7 8 9\n", kTriangle, refused("Sprite3D", "damaged.obj", "Face addresses no vertex")},
         {"c3t model", "damaged.c3t", "return cc.Sprite3D:create('%s') ~= nil",
          model3d.substr(0, model3d.size() / 2), model3d.substr(0, model3d.size() / 3), model3d,
-         refused("Sprite3D", "damaged.c3t", "")},
+         refused("Sprite3D", "damaged.c3t", ""), true},
         {"c3b model", "damaged.c3b", "return cc.Sprite3D:create('%s') ~= nil", bundle.substr(0, 12),
-         bundle.substr(0, 20), bundle, refused("Sprite3D", "damaged.c3b", "")},
+         bundle.substr(0, 20), bundle, refused("Sprite3D", "damaged.c3b", ""), true},
         {"3d animation", "damaged-animation.c3t", "return cc.Animation3D:getOrCreate('%s') ~= nil",
          model3d.substr(0, model3d.size() / 2), model3d.substr(0, model3d.size() / 3), model3d,
          refused("Animation3D", "damaged-animation.c3t", "")},
         {"vertex shader", "damaged.vsh", "return cc.GLProgram:createWithFilenames('%s', 'plain.fsh') ~= nil",
          "", "", "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n",
-         refused("GLProgram", "damaged.vsh", "it is empty or cannot be read")},
+         refused("GLProgram", "damaged.vsh", "it is empty or cannot be read"), true},
         {"picture", "damaged.png", "return cc.Sprite:create('%s') ~= nil", noise, otherNoise, "",
          undecodable("TextureCache", "damaged.png", "cannot be decoded")},
         {"sound effect", "damaged.wav",
