@@ -162,7 +162,9 @@ protected:
         FileOpenings openings(folder / reader.file);
         const auto [loaded, logged] = ask(reader);
         if (reader.readOnce)
+        {
             EXPECT_EQ(openings.take(), 1) << "read again unchanged";
+        }
         EXPECT_EQ(loaded, "false false false ");
         EXPECT_EQ(occurrences(logged, "\n"), 1u) << "one line: " << logged;
         EXPECT_EQ(logged.rfind("tesmo: " + reader.line, 0), 0u) << logged;
