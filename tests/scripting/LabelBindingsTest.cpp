@@ -2,15 +2,10 @@
 
 #include "core/PoolManager.h"
 #include "core/Scene.h"
-#include "core/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
-#include "scripting/LuaTestSupport.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "sprites-text-menus/FontAtlasCache.h"
+#include "scripting/ScriptedFileFolder.h"
 #include "sprites-text-menus/FontFNT.h"
 #include "sprites-text-menus/Label.h"
-#include "support/FontTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +16,12 @@ namespace tesmo::test
 namespace
 {
 
-class LabelBindingsTest : public FontTestFolder
+class LabelBindingsTest : public ScriptedFileFolder
 {
 protected:
     void SetUp() override
     {
-        FontTestFolder::SetUp();
-        engine = LuaEngine::getInstance();
-        ScriptEngineManager::getInstance()->setScriptEngine(engine);
-        L = engine->getLuaStack()->getLuaState();
+        ScriptedFileFolder::SetUp();
         writePng("boxes.png", 32, 32);
         writeFile("boxes.fnt", "info face=\"Boxes\" size=10\ncommon lineHeight=12 base=10 scaleW=32 scaleH=32 pages=1\n"
                                "page id=0 file=\"boxes.png\"\nchars count=3\n"
@@ -41,17 +33,9 @@ protected:
 
     void TearDown() override
     {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        FontAtlasCache::purgeCachedData();
         FontFNT::purgeCachedData();
-        FontTestFolder::TearDown();
+        ScriptedFileFolder::TearDown();
     }
-
-    std::string eval(const std::string& code) { return evalString(L, code.c_str()); }
-    void run(const std::string& code) { runLua(L, code.c_str()); }
-
-    LuaEngine* engine = nullptr;
-    lua_State* L = nullptr;
 };
 
 TEST_F(LabelBindingsTest, CreateWithTTFTakesAFontFileWithAColonOrAConfigurationTable)
