@@ -55,6 +55,8 @@ TEST_F(WebSocketTest, MessagesEchoWithTheirTypeAndEveryByte)
     EXPECT_EQ(_delegate.messages[3], "");
     EXPECT_EQ(_delegate.textEndsWithZero, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(server.handshakeHeader("Host"), "127.0.0.1:" + std::to_string(server.getPort()));
+    EXPECT_EQ(server.handshakeHeader("Origin"), "http://127.0.0.1:" + std::to_string(server.getPort()))
+        << "servers that check where a client comes from read it";
     EXPECT_EQ(server.getHandshakes().front().path, "/echo");
 }
 
