@@ -3,12 +3,12 @@
 #include "core/Log.h"
 #include "core/ZipUtils.h"
 #include "platform/DDSFormat.h"
-#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/ImageBufferSize.h"
 #include "platform/ImageGpuSupport.h"
 #include "platform/JPEGCodec.h"
 #include "platform/KTXFormat.h"
+#include "platform/MissingFileLog.h"
 #include "platform/PKMFormat.h"
 #include "platform/PNGCodec.h"
 #include "platform/PVRFormat.h"
@@ -24,7 +24,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 namespace tesmo
@@ -83,34 +82,6 @@ bool nameAsksForPng(const std::string& filename)
     return lower.find(".png") != std::string::npos;
 }
 
-// Files initWithImageFile refused with a reason, so that a script asking again and again pays
-// for one decode and reads one line; the mutex guards them.
-struct RefusedFiles
-{
-    std::mutex mutex;
-    FailedFiles files;
-};
-
-RefusedFiles& refusedFiles()
-{
-    static RefusedFiles refused;
-    return refused;
-}
-
-bool refusedAsItIs(const std::string& fullPath)
-{
-    RefusedFiles& refused = refusedFiles();
-    std::lock_guard<std::mutex> lock(refused.mutex);
-    return refused.files.failedAsItIs(fullPath);
-}
-
-void nameRefused(const std::string& fullPath, const std::string& failure)
-{
-    RefusedFiles& refused = refusedFiles();
-    std::lock_guard<std::mutex> lock(refused.mutex);
-    refused.files.name(fullPath, "Image", failure.c_str());
-}
-
 } // namespace
 
 const unsigned char Image::PNG_SIGNATURE[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -166,7 +137,8 @@ bool Image::initWithImageFile(const std::string& path)
         return false;
     }
     _filePath = files->fullPathForFilename(path);
-    if (refusedAsItIs(_filePath))
+    // A file refused with a reason costs one decode and one line, however often a script asks.
+    if (MissingFileLog::refusedAsItIs(_filePath, "Image"))
     {
         adopt(std::nullopt);
         return false;
@@ -177,7 +149,7 @@ bool Image::initWithImageFile(const std::string& path)
     }
     if (!_failure.empty())
     {
-        nameRefused(_filePath, _failure);
+        MissingFileLog::reportUndecodable(_filePath, "Image", _failure);
     }
     return false;
 }

@@ -76,6 +76,14 @@ void MissingFileLog::reportRefused(const std::string& name, const std::string& a
     log("%s: the file \"%s\" is refused: %s", askedBy.c_str(), name.c_str(), said.c_str());
 }
 
+void MissingFileLog::reportUndecodable(const std::string& fullPath, const std::string& askedBy,
+                                       const std::string& failure)
+{
+    Reported& state = reported();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.refusedBy[askedBy].name(fullPath, askedBy.c_str(), failure.c_str());
+}
+
 bool MissingFileLog::refusedAsItIs(const std::string& name, const std::string& askedBy)
 {
     const std::string file = refusedFile(name);

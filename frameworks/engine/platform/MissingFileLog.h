@@ -19,6 +19,10 @@ public:
     // file "<name>" is refused: <reason>" (the reason without its trailing line ends); once the file
     // changes, its next refusal is named again.
     static void reportRefused(const std::string& name, const std::string& askedBy, const std::string& reason);
+    // The same for a file given by its full path that did not decode, in FailedFiles' words:
+    // "<askedBy>: "<fullPath>" <failure>; it is not tried again until it changes".
+    static void reportUndecodable(const std::string& fullPath, const std::string& askedBy,
+                                  const std::string& failure);
     // Whether askedBy refused the file the name leads to and the file has not changed since: the
     // reader fails at once, without reading it again, as the refusal was named.
     static bool refusedAsItIs(const std::string& name, const std::string& askedBy);
