@@ -21,6 +21,7 @@ namespace
 
 namespace fs = std::filesystem;
 
+const FileReader kReader("Reader");
 const char* const kNamedLine = "Reader: \"%s\" cannot be decoded; it is not tried again until it changes";
 
 class FailedFilesTest : public ::testing::Test
@@ -30,7 +31,7 @@ protected:
     std::pair<bool, size_t> nameFailed(const std::string& path)
     {
         ::testing::internal::CaptureStdout();
-        const bool named = failed.name(path, "Reader", "cannot be decoded");
+        const bool named = failed.name(path, kReader, "cannot be decoded");
         const std::string logged = ::testing::internal::GetCapturedStdout();
         std::string line(256 + path.size(), '\0');
         line.resize(static_cast<size_t>(std::snprintf(line.data(), line.size(), kNamedLine, path.c_str())));

@@ -23,6 +23,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kCachedCharMapReader("FontAtlasCache");
+
 const char* collectionPart(GlyphCollection glyphs)
 {
     switch (glyphs)
@@ -168,7 +170,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
                          [&] { return atlasOf(FontCharMap::create(plistFile)); },
                          [&]
                          {
-                             const std::optional<CharMapList> list = CharMapList::read(plistFile, "FontAtlasCache");
+                             const std::optional<CharMapList> list = CharMapList::read(plistFile, kCachedCharMapReader);
                              return std::vector<std::string>{
                                  Font::resolvedFile(plistFile), list ? Font::resolvedFile(list->imagePath) : ""};
                          });

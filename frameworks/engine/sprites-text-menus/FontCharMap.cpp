@@ -19,6 +19,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kFontCharMapReader("FontCharMap");
+
 // Cells wider than the largest texture cannot exist; the bound keeps the truncation defined.
 constexpr float kLargestItemSize = 65536.0f;
 constexpr long long kLargestCodeUnit = 0xFFFF;
@@ -42,7 +44,7 @@ bool isUsableItemSize(int itemWidth, int itemHeight)
 
 FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
-    const std::optional<CharMapList> list = CharMapList::read(plistFile, "FontCharMap");
+    const std::optional<CharMapList> list = CharMapList::read(plistFile, kFontCharMapReader);
     if (!list)
         return nullptr;
     const std::optional<int> itemWidth = itemSizeInPoints(list->itemWidth);

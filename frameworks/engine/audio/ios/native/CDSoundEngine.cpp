@@ -16,6 +16,8 @@ namespace audio::native
 namespace
 {
 
+const tesmo::FileReader kEffectReader("SimpleAudioEngine (effect)");
+
 constexpr ALdouble kMixerOutputRate = 44100.0;
 
 } // namespace
@@ -143,10 +145,10 @@ void CDSoundEngine::nameUndecodable(const std::string& path)
     bool there = false;
     {
         std::lock_guard<std::mutex> lock(_mutexBufferLoad);
-        there = _undecodable.name(path, "SimpleAudioEngine (effect)", "cannot be decoded as an effect");
+        there = _undecodable.name(path, kEffectReader, "cannot be decoded as an effect");
     }
     if (!there)
-        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (effect)");
+        tesmo::MissingFileLog::reportIfMissing(path, kEffectReader.name());
 }
 
 bool CDSoundEngine::growBufferTable(int soundId)
