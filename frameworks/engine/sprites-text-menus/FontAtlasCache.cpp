@@ -23,8 +23,6 @@ namespace tesmo
 namespace
 {
 
-const FileReader kCachedCharMapReader("FontAtlasCache");
-
 const char* collectionPart(GlyphCollection glyphs)
 {
     switch (glyphs)
@@ -170,7 +168,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
                          [&] { return atlasOf(FontCharMap::create(plistFile)); },
                          [&]
                          {
-                             const std::optional<CharMapList> list = CharMapList::read(plistFile, kCachedCharMapReader);
+                             const std::optional<CharMapList> list = FontCharMap::readList(plistFile);
                              return std::vector<std::string>{
                                  Font::resolvedFile(plistFile), list ? Font::resolvedFile(list->imagePath) : ""};
                          });

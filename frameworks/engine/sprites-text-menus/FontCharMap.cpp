@@ -42,9 +42,14 @@ bool isUsableItemSize(int itemWidth, int itemHeight)
 
 } // namespace
 
+std::optional<CharMapList> FontCharMap::readList(const std::string& plistFile)
+{
+    return CharMapList::read(plistFile, kFontCharMapReader);
+}
+
 FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
-    const std::optional<CharMapList> list = CharMapList::read(plistFile, kFontCharMapReader);
+    const std::optional<CharMapList> list = readList(plistFile);
     if (!list)
         return nullptr;
     const std::optional<int> itemWidth = itemSizeInPoints(list->itemWidth);

@@ -7,6 +7,7 @@
 #include "platform/linux/NotificationCenter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -125,8 +126,10 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     void* data = nullptr;
     if (!undecodableAsItIs(path))
     {
+        errno = 0;
         data = CDGetOpenALAudioData(path, &size, &format, &frequency);
-        if (data == nullptr)
+        // Memory is a bound of the moment, not the file's: a later play reads it again.
+        if (data == nullptr && errno != ENOMEM)
             nameUndecodable(path);
     }
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
