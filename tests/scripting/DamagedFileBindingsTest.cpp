@@ -299,6 +299,21 @@ TEST_F(DamagedFileBindingsTest, AFileRefusedByTwoReadersIsNamedByEach)
               "tesmo: ParticleSystem: the file \"both.plist\" is refused: it is unreadable or empty\n");
 }
 
+// Studio documents too: a layout a scene's reader refused is still named by the layout reader.
+TEST_F(DamagedFileBindingsTest, AStudioDocumentRefusedByTwoReadersIsNamedByEach)
+{
+    writeFile("both.json", "{\"widgetTree\": ");
+    ::testing::internal::CaptureStdout();
+    run("for round = 1, 2 do "
+        "  ccs.SceneReader:getInstance():createNodeWithSceneFile('both.json') "
+        "  ccs.GUIReader:getInstance():widgetFromJsonFile('both.json') "
+        "end");
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    const std::string why = "\" cannot be read as JSON: Invalid value. (byte 15); it is not tried "
+                            "again until it changes\n";
+    EXPECT_EQ(logged, "tesmo: SceneReader: \"" + full("both.json") + why + "tesmo: GUIReader: \"" + full("both.json") + why);
+}
+
 // A map given as text names no file: a text that cannot be read is named once, and another text
 // that cannot either is named again.
 TEST_F(DamagedFileBindingsTest, AMapTextThatCannotBeReadIsNamedOnceAText)
