@@ -133,5 +133,30 @@ TEST_F(FailedFilesTest, ANameThatIsNoFileIsNeitherNamedNorRemembered)
     EXPECT_EQ(nameFailed(path), std::make_pair(false, size_t{0}));
 }
 
+// A folder where the file should be is named as a folder, once while it stays; gone, nothing is
+// there to name; a file put in its place is tried and named for itself.
+TEST_F(FailedFilesTest, AFolderIsNamedOnceAndAFileInItsPlaceIsTriedAgain)
+{
+    const std::string path = folder / "sheet.png";
+    const std::string folderLine =
+        "Reader: \"" + path + "\" is a folder; it is not tried again until it changes\n";
+    fs::create_directory(path);
+    for (const char* expected : {"once", ""})
+    {
+        SCOPED_TRACE(expected);
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(failed.name(path, kReader, "cannot be decoded"));
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged, std::string(expected).empty() ? "" : "tesmo: " + folderLine);
+        EXPECT_TRUE(failed.failedAsItIs(path));
+    }
+    fs::remove(path);
+    EXPECT_FALSE(failed.failedAsItIs(path)) << "no folder is there now";
+    EXPECT_EQ(nameFailed(path), std::make_pair(false, size_t{0}));
+    testing::writeBytes(path, "broken");
+    EXPECT_FALSE(failed.failedAsItIs(path));
+    EXPECT_EQ(nameFailed(path), std::make_pair(true, size_t{1}));
+}
+
 } // namespace
 } // namespace tesmo::test
