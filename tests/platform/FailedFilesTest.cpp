@@ -21,6 +21,7 @@ namespace
 
 namespace fs = std::filesystem;
 
+const FileReader kReader("Reader");
 const char* const kNamedLine = "Reader: \"%s\" cannot be decoded; it is not tried again until it changes";
 
 class FailedFilesTest : public ::testing::Test
@@ -30,7 +31,7 @@ protected:
     std::pair<bool, size_t> nameFailed(const std::string& path)
     {
         ::testing::internal::CaptureStdout();
-        const bool named = failed.name(path, "Reader", "cannot be decoded");
+        const bool named = failed.name(path, kReader, "cannot be decoded");
         const std::string logged = ::testing::internal::GetCapturedStdout();
         std::string line(256 + path.size(), '\0');
         line.resize(static_cast<size_t>(std::snprintf(line.data(), line.size(), kNamedLine, path.c_str())));
@@ -130,6 +131,31 @@ TEST_F(FailedFilesTest, ANameThatIsNoFileIsNeitherNamedNorRemembered)
     fs::remove(path);
     EXPECT_FALSE(failed.failedAsItIs(path)) << "a file that went is not the one that failed";
     EXPECT_EQ(nameFailed(path), std::make_pair(false, size_t{0}));
+}
+
+// A folder where the file should be is named as a folder, once while it stays; gone, nothing is
+// there to name; a file put in its place is tried and named for itself.
+TEST_F(FailedFilesTest, AFolderIsNamedOnceAndAFileInItsPlaceIsTriedAgain)
+{
+    const std::string path = folder / "sheet.png";
+    const std::string folderLine =
+        "Reader: \"" + path + "\" is a folder; it is not tried again until it changes\n";
+    fs::create_directory(path);
+    for (const char* expected : {"once", ""})
+    {
+        SCOPED_TRACE(expected);
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(failed.name(path, kReader, "cannot be decoded"));
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged, std::string(expected).empty() ? "" : "tesmo: " + folderLine);
+        EXPECT_TRUE(failed.failedAsItIs(path));
+    }
+    fs::remove(path);
+    EXPECT_FALSE(failed.failedAsItIs(path)) << "no folder is there now";
+    EXPECT_EQ(nameFailed(path), std::make_pair(false, size_t{0}));
+    testing::writeBytes(path, "broken");
+    EXPECT_FALSE(failed.failedAsItIs(path));
+    EXPECT_EQ(nameFailed(path), std::make_pair(true, size_t{1}));
 }
 
 } // namespace

@@ -13,6 +13,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kAnimation3DReader("Animation3D");
+
 template <typename Key, int N, typename Fill>
 AnimationCurve<N>* curveFromKeys(const std::vector<Key>& keys, Fill fill)
 {
@@ -73,8 +75,8 @@ Animation3D* Animation3D::getOrCreate(const std::string& filename, const std::st
     Animation3DData data;
     if (!bundle->load(fullPath) || !bundle->loadAnimationData(animationName, &data))
     {
-        if (!MissingFileLog::reportIfMissing(filename, "Animation3D"))
-            MissingFileLog::reportRefused(filename, "Animation3D",
+        if (!MissingFileLog::reportIfMissing(filename, kAnimation3DReader.name()))
+            MissingFileLog::reportRefused(filename, kAnimation3DReader,
                                           bundle->getError().empty() ? "it has no animation record"
                                                                      : bundle->getError());
         return nullptr;

@@ -134,6 +134,9 @@ std::string Bundle3D::texturePathOf(const std::string& name) const
 bool Bundle3D::fail(std::string reason)
 {
     _error = std::move(reason);
+    // Its bytes are not kept open: the next load reads the file again, which a download retried in
+    // place may have completed by then.
+    _path.clear();
     return false;
 }
 

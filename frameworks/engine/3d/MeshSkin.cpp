@@ -14,6 +14,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kSkinReader("MeshSkin");
+
 // Ancestors of a bone, counting itself; stops one past the depth limit.
 int chainLength(const Bone* bone)
 {
@@ -61,7 +63,7 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
         {
             // A bundle without a skin record is a model that is not skinned.
             if (!bundle->getError().empty())
-                MissingFileLog::reportRefused(filename, "MeshSkin", bundle->getError());
+                MissingFileLog::reportRefused(filename, kSkinReader, bundle->getError());
             return nullptr;
         }
         bundleFile = bundle->getOpenFile();
@@ -69,7 +71,7 @@ MeshSkin* MeshSkin::create(const std::string& filename, const std::string& name)
     const SkinData& data = cached != nullptr ? *cached : loaded;
     if (data.skinBoneNames.size() > static_cast<size_t>(kMaxSkinBones))
     {
-        MissingFileLog::reportRefused(filename, "MeshSkin",
+        MissingFileLog::reportRefused(filename, kSkinReader,
                                       "it has " + std::to_string(data.skinBoneNames.size()) +
                                           " skin bones, more than the " + std::to_string(kMaxSkinBones) +
                                           " the skinning shader addresses");

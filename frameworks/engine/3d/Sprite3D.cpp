@@ -32,12 +32,12 @@ namespace
 const char* const kVertexAttribNames[] = {"a_position", "a_color",       "a_texCoord",
                                           "a_normal",   "a_blendWeight", "a_blendIndex"};
 constexpr int kTexCoordAttrib = 2;
-constexpr const char* kAskedBy = "Sprite3D";
+const FileReader kModelReader("Sprite3D");
 
 // A model that cannot be shown is named once, with the reason.
 bool refuse(const std::string& path, const std::string& reason)
 {
-    MissingFileLog::reportRefused(path, kAskedBy, reason);
+    MissingFileLog::reportRefused(path, kModelReader, reason);
     return false;
 }
 
@@ -116,7 +116,7 @@ bool Sprite3D::loadFromObj(const std::string& path)
         return true;
     }
 
-    if (MissingFileLog::reportIfMissing(path, kAskedBy))
+    if (MissingFileLog::reportIfMissing(path, kModelReader.name()))
         return false;
     const FileStampedEntries::File modelFile = FileStampedEntries::File::now(fullPath);
     const std::string directory = model_path::directoryOf(fullPath);
@@ -138,11 +138,11 @@ bool Sprite3D::loadFromObj(const std::string& path)
     FileStampedEntries::File textureFile;
     if (!shapes.shapes.empty())
     {
+        // A shape without a diffuse texture leaves the model untextured: the folder it would name
+        // is no picture.
         const std::string& name = shapes.shapes.front().material.diffuse_texname;
-        if (name.empty())
-            setTexture(directory);
-        else if (const std::string texturePath = utils::resolveInsideReadableFolders(directory, name);
-                 !texturePath.empty())
+        if (const std::string texturePath = name.empty() ? std::string() : utils::resolveInsideReadableFolders(directory, name);
+            !texturePath.empty())
         {
             textureFile = FileStampedEntries::File::now(FileUtils::getInstance()->fullPathForFilename(texturePath));
             setTexture(texturePath);
@@ -172,7 +172,7 @@ bool Sprite3D::loadFromC3x(const std::string& path)
     }
 
     // A bundle is refused for what it holds alone: one refused as it still is is not read again.
-    if (MissingFileLog::reportIfMissing(path, kAskedBy) || MissingFileLog::refusedAsItIs(path, kAskedBy))
+    if (MissingFileLog::reportIfMissing(path, kModelReader.name()) || MissingFileLog::refusedAsItIs(path, kModelReader))
         return false;
     Bundle3D* bundle = Bundle3D::getInstance();
     if (!bundle->load(fullPath))

@@ -20,6 +20,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kParticleListReader("ParticleSystem");
+
 constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 constexpr float kRadiansToNegativeDegrees = -57.29578f;
 
@@ -144,7 +146,7 @@ void ParticleSystem::numberParticlesForAtlas()
 
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
-    if (MissingFileLog::refusedAsItIs(plistFile, "ParticleSystem"))
+    if (MissingFileLog::refusedAsItIs(plistFile, kParticleListReader))
         return false;
     FileUtils* files = FileUtils::getInstance();
     ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(plistFile));
@@ -156,8 +158,8 @@ bool ParticleSystem::initWithListDictionary(ValueMap& dictionary, const std::str
     _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
     if (dictionary.empty())
     {
-        if (!MissingFileLog::reportIfMissing(plistFile, "ParticleSystem"))
-            MissingFileLog::reportRefused(plistFile, "ParticleSystem", "it is unreadable or empty");
+        if (!MissingFileLog::reportIfMissing(plistFile, kParticleListReader.name()))
+            MissingFileLog::reportRefused(plistFile, kParticleListReader, "it is unreadable or empty");
         return false;
     }
     const size_t slash = plistFile.rfind('/');

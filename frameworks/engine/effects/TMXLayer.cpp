@@ -93,6 +93,13 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     return true;
 }
 
+namespace
+{
+
+const FileReader kTilesetImageReader("TMXLayer");
+
+} // namespace
+
 // A name that gives no image is named with the map that asked for it, once, before the cache would
 // name it alone (or, for a folder, not at all).
 Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo)
@@ -101,7 +108,7 @@ Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapI
     if (tileset == nullptr || cache == nullptr)
         return nullptr;
     const std::string& name = tileset->_sourceImage;
-    const std::string askedBy = "TMXLayer, a tileset image of " + mapInfo.mapName();
+    const FileReader::Words askedBy = kTilesetImageReader.about("a tileset image of " + mapInfo.mapName());
     if (tileset->_imageNameEmpty)
     {
         MissingFileLog::reportRefused(name, askedBy, "the name is empty");
@@ -110,7 +117,7 @@ Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapI
     // A name the map's reader refused was named then.
     if (name.empty())
         return nullptr;
-    if (MissingFileLog::reportIfMissing(name, askedBy))
+    if (MissingFileLog::reportIfMissing(name, askedBy.text()))
         return nullptr;
     if (FileSystem::isDirectory(FileUtils::getInstance()->fullPathForFilename(name)))
     {

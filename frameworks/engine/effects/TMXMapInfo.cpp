@@ -25,6 +25,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kMapReader("TMXMapInfo");
+
 // Whether the map is named for what is not drawn as it asks, the first time as the map is now: a
 // game loading one map again and again hears of it once.
 bool firstUndrawnNaming(const std::string& map)
@@ -238,12 +240,12 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     parser.setDelegator(this);
     // A file read while inside the map is one of its tilesets.
     const bool tileset = _externalTilesetDepth > 0;
-    const std::string askedBy = tileset ? "TMXMapInfo, a tileset of " + mapName() : std::string("TMXMapInfo");
+    const FileReader::Words askedBy = tileset ? kMapReader.about("a tileset of " + mapName()) : kMapReader;
     if (MissingFileLog::refusedAsItIs(xmlFilename, askedBy))
         return false;
     if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
         return true;
-    if (!MissingFileLog::reportIfMissing(xmlFilename, askedBy))
+    if (!MissingFileLog::reportIfMissing(xmlFilename, askedBy.text()))
         MissingFileLog::reportRefused(xmlFilename, askedBy,
                                       std::string(tileset ? "it is no tileset" : "it is no map") +
                                           " that can be read (" + parser.error() + ")");

@@ -16,13 +16,14 @@ bool FailedFiles::remember(const std::string& fullPath)
     return rememberAs(fullPath, FileStamp::of(fullPath));
 }
 
-bool FailedFiles::name(const std::string& fullPath, const char* askedBy, const char* failure)
+bool FailedFiles::name(const std::string& fullPath, const FileReader::Words& askedBy, const char* failure)
 {
     const FileStamp stamp = FileStamp::of(fullPath);
-    if (stamp.size < 0)
+    if (stamp.size < 0 && !stamp.isFolder())
         return false;
     if (rememberAs(fullPath, stamp))
-        log("%s: \"%s\" %s; it is not tried again until it changes", askedBy, fullPath.c_str(), failure);
+        log("%s: \"%s\" %s; it is not tried again until it changes", askedBy.c_str(), fullPath.c_str(),
+            stamp.isFolder() ? "is a folder" : failure);
     return true;
 }
 

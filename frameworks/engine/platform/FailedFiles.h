@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileReader.h"
 #include "platform/FileStamp.h"
 
 #include <string>
@@ -23,9 +24,10 @@ public:
     // changes); true unless that was remembered already, when the caller names it.
     bool remember(const std::string& fullPath);
     // For a file that did not decode: remembers it and, unless that was known, logs
-    // "<askedBy>: "<fullPath>" <failure>; it is not tried again until it changes". False,
-    // remembering nothing, when no file is there: the caller names a missing file (MissingFileLog).
-    bool name(const std::string& fullPath, const char* askedBy, const char* failure);
+    // "<askedBy>: "<fullPath>" <failure>; it is not tried again until it changes" ("is a folder"
+    // for the failure where a folder is). False, remembering nothing, when nothing is there: the
+    // caller names a missing file (MissingFileLog).
+    bool name(const std::string& fullPath, const FileReader::Words& askedBy, const char* failure);
 
 private:
     bool rememberAs(const std::string& fullPath, const FileStamp& stamp);

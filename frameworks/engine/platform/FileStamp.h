@@ -13,7 +13,7 @@ namespace tesmo
 // for reading it each time.
 struct FileStamp
 {
-    long long size = -1; // -1: no such file
+    long long size = -1; // -1: no such file, or a folder
     long long modifiedNs = -1;
     long long statusChangedNs = -1;
     struct Identity
@@ -24,8 +24,11 @@ struct FileStamp
     } identity;
     unsigned keyChanges = 0;
 
-    // The stamp of the file at the full path now.
+    // The stamp of the file at the full path now. A folder there has its identity and nothing else,
+    // so that it is told from no file at all and from another folder put in its place.
     static FileStamp of(const std::string& fullPath);
+
+    bool isFolder() const { return size < 0 && identity != Identity{}; }
 
     bool operator==(const FileStamp&) const = default;
 };

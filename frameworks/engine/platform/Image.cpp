@@ -32,6 +32,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kImageReader("Image");
+
 using PixelFormat = Texture2D::PixelFormat;
 
 static_assert(Image::MIPMAP_MAX == kMaxMipmapLevels);
@@ -138,18 +140,21 @@ bool Image::initWithImageFile(const std::string& path)
     }
     _filePath = files->fullPathForFilename(path);
     // A file refused with a reason costs one decode and one line, however often a script asks.
-    if (MissingFileLog::refusedAsItIs(_filePath, "Image"))
+    if (MissingFileLog::refusedAsItIs(_filePath, kImageReader))
     {
         adopt(std::nullopt);
         return false;
     }
-    if (initWithFileBytes(files->getDataFromFile(_filePath)))
+    const Data bytes = files->getDataFromFile(_filePath);
+    if (initWithFileBytes(bytes))
     {
         return true;
     }
-    if (!_failure.empty())
+    // An empty file or a folder gives no bytes at all, which no script means to decode.
+    const std::string failure = bytes.isNull() ? std::string("is empty or cannot be read") : _failure;
+    if (!failure.empty())
     {
-        MissingFileLog::reportUndecodable(_filePath, "Image", _failure);
+        MissingFileLog::reportUndecodable(_filePath, kImageReader, failure);
     }
     return false;
 }
@@ -170,7 +175,7 @@ bool Image::initWithFileBytes(const Data& data)
     _failure.clear();
     const bool decoded = !data.isNull() && initWithImageData(data.getBytes(), data.getSize());
     if (decoded && !_warnings.empty())
-        WarnedFiles::name(_filePath, "Image", _warnings);
+        WarnedFiles::name(_filePath, kImageReader, _warnings);
     return decoded;
 }
 

@@ -20,6 +20,8 @@ struct Reported
     std::unordered_set<std::string> missing;
     // By what refused them, the files refused as they were then: another reader may take the file.
     std::unordered_map<std::string, FailedFiles> refusedBy;
+    // By what could not use them and why, the files named so as they were then; never skipped.
+    std::unordered_map<std::string, FailedFiles> notUsedBy;
 };
 
 Reported& reported()
@@ -45,14 +47,21 @@ std::string refusedFile(const std::string& name)
     return fullPath.empty() ? FileUtils::normalPath(name) : fullPath;
 }
 
-// True the first time the file is refused by what asked as it is now: a file written again is
+// True the first time the file is remembered in that set as it is now: a file written again is
 // refused, and named, again.
-bool firstRefusal(const std::string& name, const std::string& askedBy)
+bool firstOf(std::unordered_map<std::string, FailedFiles> Reported::*kept, const std::string& key,
+             const std::string& name)
 {
     const std::string file = refusedFile(name);
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return state.refusedBy[askedBy].remember(file);
+    return (state.*kept)[key].remember(file);
+}
+
+std::string withoutTrailingLineEnds(const std::string& text)
+{
+    const size_t end = text.find_last_not_of("\r\n");
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
 } // namespace
@@ -66,31 +75,38 @@ bool MissingFileLog::reportIfMissing(const std::string& name, const std::string&
     return true;
 }
 
-void MissingFileLog::reportRefused(const std::string& name, const std::string& askedBy,
+void MissingFileLog::reportRefused(const std::string& name, const FileReader::Words& askedBy,
                                    const std::string& reason)
 {
-    if (!firstRefusal(name, askedBy))
+    if (!firstOf(&Reported::refusedBy, askedBy.text(), name))
         return;
-    const size_t end = reason.find_last_not_of("\r\n");
-    const std::string said = end == std::string::npos ? std::string() : reason.substr(0, end + 1);
-    log("%s: the file \"%s\" is refused: %s", askedBy.c_str(), name.c_str(), said.c_str());
+    log("%s: the file \"%s\" is refused: %s", askedBy.c_str(), name.c_str(), withoutTrailingLineEnds(reason).c_str());
 }
 
-void MissingFileLog::reportUndecodable(const std::string& fullPath, const std::string& askedBy,
+void MissingFileLog::reportUndecodable(const std::string& fullPath, const FileReader::Words& askedBy,
                                        const std::string& failure)
 {
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.refusedBy[askedBy].name(fullPath, askedBy.c_str(), failure.c_str());
+    state.refusedBy[askedBy.text()].name(fullPath, askedBy, failure.c_str());
 }
 
-bool MissingFileLog::refusedAsItIs(const std::string& name, const std::string& askedBy)
+bool MissingFileLog::refusedAsItIs(const std::string& name, const FileReader::Words& askedBy)
 {
     const std::string file = refusedFile(name);
     Reported& state = reported();
     std::lock_guard<std::mutex> lock(state.mutex);
-    const auto refused = state.refusedBy.find(askedBy);
+    const auto refused = state.refusedBy.find(askedBy.text());
     return refused != state.refusedBy.end() && refused->second.failedAsItIs(file);
+}
+
+void MissingFileLog::reportNotUsed(const std::string& name, const FileReader::Words& askedBy,
+                                   const std::string& reason)
+{
+    const std::string said = withoutTrailingLineEnds(reason);
+    if (firstOf(&Reported::notUsedBy, askedBy.text() + "\n" + said, name))
+        log("%s: the file \"%s\" is not used: %s; it is read again when next asked for", askedBy.c_str(),
+            name.c_str(), said.c_str());
 }
 
 } // namespace tesmo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReader.h"
+
 #include <string>
 
 namespace tesmo
@@ -12,7 +14,7 @@ namespace tesmo
 class WarnedFiles
 {
 public:
-    static void name(const std::string& fullPath, const char* askedBy, const std::string& warnings);
+    static void name(const std::string& fullPath, const FileReader::Words& askedBy, const std::string& warnings);
 };
 
 } // namespace tesmo

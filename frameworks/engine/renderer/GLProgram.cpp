@@ -21,6 +21,13 @@
 namespace tesmo
 {
 
+namespace
+{
+
+const FileReader kShaderFileReader("GLProgram");
+
+} // namespace
+
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR = "ShaderPositionTextureColor";
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP = "ShaderPositionTextureColor_noMVP";
 const char* GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST = "ShaderPositionTextureColorAlphaTest";
@@ -311,12 +318,12 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
     for (const auto& [path, text] :
          {std::pair{&vShaderFilename, &vertexSource}, {&fShaderFilename, &fragmentSource}})
     {
-        if (MissingFileLog::refusedAsItIs(*path, "GLProgram"))
+        if (MissingFileLog::refusedAsItIs(*path, kShaderFileReader))
             return false;
         if (!readShaderFile(*path, text))
         {
-            if (!MissingFileLog::reportIfMissing(*path, "GLProgram"))
-                MissingFileLog::reportRefused(*path, "GLProgram", "it is empty or cannot be read");
+            if (!MissingFileLog::reportIfMissing(*path, kShaderFileReader.name()))
+                MissingFileLog::reportRefused(*path, kShaderFileReader, "it is empty or cannot be read");
             return false;
         }
     }
@@ -356,7 +363,7 @@ void GLProgram::nameCompileFailure(GLenum type, const std::string& text, const s
     if (!file.empty())
     {
         // Refused as it is: the next ask for the file does not compile it again.
-        MissingFileLog::reportRefused(file, "GLProgram",
+        MissingFileLog::reportRefused(file, kShaderFileReader,
                                       std::string("the ") + stageName(type) +
                                           " shader does not compile: " + joinedLines(compilerLog));
     }

@@ -19,6 +19,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kTextureReader("TextureCache");
+
 // The longest key a listing line shows; the rest of the line fits beside it.
 constexpr std::size_t kMaxListedKeyBytes = 1024;
 
@@ -103,8 +105,8 @@ Texture2D* TextureCache::addImage(const std::string& path)
 void TextureCache::noteFailure(const std::string& asked, const std::string& fullPath, const std::string& why)
 {
     const std::string failure = why.empty() ? "cannot be decoded" : "cannot be decoded: " + why;
-    if (!_undecodable.name(fullPath, "TextureCache", failure.c_str()))
-        MissingFileLog::reportIfMissing(asked, "TextureCache");
+    if (!_undecodable.name(fullPath, kTextureReader, failure.c_str()))
+        MissingFileLog::reportIfMissing(asked, kTextureReader.name());
 }
 
 bool TextureCache::failedAsItIs(const std::string& fullPath) const

@@ -15,6 +15,13 @@
 namespace tesmo
 {
 
+namespace
+{
+
+const FileReader kAnimationListReader("AnimationCache");
+
+} // namespace
+
 AnimationCache* AnimationCache::s_sharedAnimationCache = nullptr;
 
 namespace
@@ -77,7 +84,7 @@ Animation* AnimationCache::getAnimation(const std::string& name) const
 
 void AnimationCache::addAnimationsWithFile(const std::string& plist)
 {
-    addAnimationsWithDictionary(PropertyListFile::readHolding(plist, "animations", "AnimationCache", "animations"),
+    addAnimationsWithDictionary(PropertyListFile::readHolding(plist, "animations", kAnimationListReader, "animations"),
                                 plist);
 }
 

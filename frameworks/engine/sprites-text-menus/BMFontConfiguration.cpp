@@ -19,6 +19,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kBitmapFontReader("BMFontConfiguration");
+
 constexpr unsigned int kLargestCodeUnit = 0xFFFF;
 
 bool startsWith(std::string_view text, std::string_view prefix)
@@ -128,26 +130,36 @@ const _BMFontDef* BMFontConfiguration::findFontDefinition(unsigned int charID) c
 
 bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
 {
-    if (MissingFileLog::refusedAsItIs(controlFile, "BMFontConfiguration"))
+    if (MissingFileLog::refusedAsItIs(controlFile, kBitmapFontReader))
         return false;
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(controlFile);
     const Data data = files->getDataFromFile(fullPath);
     if (data.isNull())
     {
-        if (!MissingFileLog::reportIfMissing(controlFile, "BMFontConfiguration"))
-            MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
+        if (!MissingFileLog::reportIfMissing(controlFile, kBitmapFontReader.name()))
+            MissingFileLog::reportRefused(controlFile, kBitmapFontReader,
                                           "it is empty or cannot be read");
         return false;
     }
     const auto size = static_cast<size_t>(data.getSize());
     const bool binary = size >= 3 && std::memcmp(data.getBytes(), "BMF", 3) == 0;
-    if (binary ? parseBinaryConfigFile(data.getBytes(), size, fullPath)
-               : parseText(std::string_view(reinterpret_cast<const char*>(data.getBytes()), size), fullPath))
-        return true;
-    MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
-                                  "it is no bitmap font: it defines no character");
-    return false;
+    if (!(binary ? parseBinaryConfigFile(data.getBytes(), size, fullPath)
+                 : parseText(std::string_view(reinterpret_cast<const char*>(data.getBytes()), size), fullPath)))
+    {
+        MissingFileLog::reportRefused(controlFile, kBitmapFontReader,
+                                      "it is no bitmap font: it defines no character");
+        return false;
+    }
+    // A file cut short at a line end still parses: its count tells.
+    if (_lettersDefined < _lettersDeclared)
+    {
+        MissingFileLog::reportRefused(controlFile, kBitmapFontReader,
+                                      "it defines " + std::to_string(_lettersDefined) + " of the " +
+                                          std::to_string(_lettersDeclared) + " letters it declares");
+        return false;
+    }
+    return true;
 }
 
 bool BMFontConfiguration::parseText(std::string_view text, const std::string& controlFile)
@@ -167,9 +179,10 @@ bool BMFontConfiguration::parseText(std::string_view text, const std::string& co
         else if (startsWith(line, "page id"))
             parseImageFileName(line, controlFile);
         else if (startsWith(line, "chars c"))
-            continue;
+            _lettersDeclared = integerAfter<unsigned int>(line, "count");
         else if (startsWith(line, "char"))
         {
+            ++_lettersDefined;
             _BMFontDef definition;
             parseCharacterDefinition(line, definition);
             addCharacter(definition);

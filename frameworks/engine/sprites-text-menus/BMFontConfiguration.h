@@ -76,6 +76,9 @@ private:
     _BMFontPadding _padding;
     std::string _atlasName;
     bool _pageRead = false;
+    // Of the text form: what its "chars count" line declares, and how many "char" lines follow.
+    unsigned int _lettersDeclared = 0;
+    unsigned int _lettersDefined = 0;
     std::unordered_map<uint32_t, int> _kerningDictionary;
     std::set<unsigned int> _characterSet;
 };

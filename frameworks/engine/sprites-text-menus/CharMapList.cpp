@@ -8,7 +8,7 @@
 namespace tesmo
 {
 
-std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const char* askedBy)
+std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const FileReader& askedBy)
 {
     FileUtils* files = FileUtils::getInstance();
     if (files == nullptr || MissingFileLog::refusedAsItIs(plistFile, askedBy))
@@ -21,14 +21,14 @@ std::optional<CharMapList> CharMapList::read(const std::string& plistFile, const
     const Value* firstChar = plist::find(dict, "firstChar");
     if (textureFilename == nullptr || width == nullptr || height == nullptr || firstChar == nullptr)
     {
-        if (!MissingFileLog::reportIfMissing(plistFile, askedBy))
+        if (!MissingFileLog::reportIfMissing(plistFile, askedBy.name()))
             MissingFileLog::reportRefused(plistFile, askedBy,
                                           "it is no char-map list (a property list of \"textureFilename\", "
                                           "\"itemWidth\", \"itemHeight\" and \"firstChar\")");
         return std::nullopt;
     }
     // Lists come with downloadable resources: their image has to lie beside them.
-    std::string imagePath = utils::referencedFileBeside(fullPath, textureFilename->asString(), askedBy);
+    std::string imagePath = utils::referencedFileBeside(fullPath, textureFilename->asString(), askedBy.name());
     if (imagePath.empty())
         return std::nullopt;
     return CharMapList{std::move(imagePath), *width, *height, firstChar->asInt()};

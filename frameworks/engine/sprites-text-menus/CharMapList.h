@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "platform/FileReader.h"
 
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct CharMapList
 
     // The list's entries; none, with a log line starting with askedBy, for a file that is not a
     // char-map list or whose image name is absolute or leaves the resource folders.
-    static std::optional<CharMapList> read(const std::string& plistFile, const char* askedBy);
+    static std::optional<CharMapList> read(const std::string& plistFile, const FileReader& askedBy);
 };
 
 } // namespace tesmo

@@ -168,7 +168,7 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
                          [&] { return atlasOf(FontCharMap::create(plistFile)); },
                          [&]
                          {
-                             const std::optional<CharMapList> list = CharMapList::read(plistFile, "FontAtlasCache");
+                             const std::optional<CharMapList> list = FontCharMap::readList(plistFile);
                              return std::vector<std::string>{
                                  Font::resolvedFile(plistFile), list ? Font::resolvedFile(list->imagePath) : ""};
                          });

@@ -19,6 +19,8 @@ namespace tesmo
 namespace
 {
 
+const FileReader kFontCharMapReader("FontCharMap");
+
 // Cells wider than the largest texture cannot exist; the bound keeps the truncation defined.
 constexpr float kLargestItemSize = 65536.0f;
 constexpr long long kLargestCodeUnit = 0xFFFF;
@@ -40,9 +42,14 @@ bool isUsableItemSize(int itemWidth, int itemHeight)
 
 } // namespace
 
+std::optional<CharMapList> FontCharMap::readList(const std::string& plistFile)
+{
+    return CharMapList::read(plistFile, kFontCharMapReader);
+}
+
 FontCharMap* FontCharMap::create(const std::string& plistFile)
 {
-    const std::optional<CharMapList> list = CharMapList::read(plistFile, "FontCharMap");
+    const std::optional<CharMapList> list = readList(plistFile);
     if (!list)
         return nullptr;
     const std::optional<int> itemWidth = itemSizeInPoints(list->itemWidth);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "sprites-text-menus/CharMapList.h"
 #include "sprites-text-menus/Font.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tesmo
@@ -22,6 +24,8 @@ public:
     // Item sizes in points. Null when the image cannot be loaded or a size is below 1.
     static FontCharMap* create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     static FontCharMap* create(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    // The list as create reads it, named by the same reader when it cannot be used.
+    static std::optional<CharMapList> readList(const std::string& plistFile);
 
     FontAtlas* createFontAtlas() override;
     // All zero: char maps have no kerning.

@@ -5,6 +5,7 @@
 #include "core/Map.h"
 #include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "renderer/TextureCache.h"
 #include "sprites-text-menus/BMFontConfiguration.h"
 #include "sprites-text-menus/FontAtlas.h"
@@ -14,6 +15,8 @@ namespace tesmo
 
 namespace
 {
+
+const FileReader kBitmapFontPagesReader("FontFNT");
 
 Map<std::string, BMFontConfiguration*>* s_configurations = nullptr;
 
@@ -66,7 +69,11 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
         return nullptr;
     if (loadPageImage(*configuration) == nullptr)
     {
-        log("FontFNT: the page image of '%s' cannot be loaded", fntFilePath.c_str());
+        // The page may come later (or be repaired): the font is read again then.
+        const std::string& page = configuration->getAtlasName();
+        MissingFileLog::reportNotUsed(fntFilePath, kBitmapFontPagesReader,
+                                      page.empty() ? std::string("it names no page image that may be loaded")
+                                                   : "its page image \"" + page + "\" cannot be loaded");
         return nullptr;
     }
     const float scale = Director::getInstance()->getContentScaleFactor();

@@ -8,6 +8,7 @@
 #include "platform/FailedFiles.h"
 #include "platform/FileStampedEntries.h"
 #include "platform/FileUtils.h"
+#include "platform/MissingFileLog.h"
 #include "sprites-text-menus/DistanceMap.h"
 #include "sprites-text-menus/FontAtlas.h"
 
@@ -25,6 +26,8 @@ namespace tesmo
 
 namespace
 {
+
+const FileReader kFontFileReader("FontFreeType");
 
 FT_Library s_library = nullptr;
 bool s_initialized = false;
@@ -201,7 +204,8 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
         Data bytes = files != nullptr ? files->getDataFromFile(_fontFile) : Data();
         if (bytes.isNull())
         {
-            log("FontFreeType: '%s' cannot be read", fontName.c_str());
+            if (!undecodableFonts().name(_fontFile, kFontFileReader, "is empty or cannot be read"))
+                MissingFileLog::reportIfMissing(fontName, kFontFileReader.name());
             return false;
         }
         found = cache.emplace(_fontFile, std::make_shared<const Data>(std::move(bytes))).first;
@@ -213,15 +217,19 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
         return false;
     const Data& bytes = *_fontData;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(s_library, bytes.getBytes(), bytes.getSize(), 0, &face) != 0)
+    if (const FT_Error error = FT_New_Memory_Face(s_library, bytes.getBytes(), bytes.getSize(), 0, &face); error != 0)
     {
-        undecodableFonts().name(_fontFile, "FontFreeType", "is not a font FreeType can open");
+        // Memory is a bound of the moment: the file is tried again by the next label.
+        if (error == FT_Err_Out_Of_Memory)
+            log("FontFreeType: there is no memory to open '%s'", fontName.c_str());
+        else
+            undecodableFonts().name(_fontFile, kFontFileReader, "is not a font FreeType can open");
         return false;
     }
     _fontRef = face;
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
     {
-        undecodableFonts().name(_fontFile, "FontFreeType", "has no Unicode character map");
+        undecodableFonts().name(_fontFile, kFontFileReader, "has no Unicode character map");
         return false;
     }
     const double charSize = static_cast<double>(fontSize) * 64.0 * static_cast<double>(contentScale());

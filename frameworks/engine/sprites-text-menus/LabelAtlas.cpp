@@ -12,6 +12,13 @@
 namespace tesmo
 {
 
+namespace
+{
+
+const FileReader kLabelCharMapReader("LabelAtlas");
+
+} // namespace
+
 LabelAtlas* LabelAtlas::create()
 {
     auto* label = new LabelAtlas();
@@ -64,7 +71,7 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile)
 {
-    const std::optional<CharMapList> list = CharMapList::read(fntFile, "LabelAtlas");
+    const std::optional<CharMapList> list = CharMapList::read(fntFile, kLabelCharMapReader);
     if (!list)
         return false;
     const float scale = Director::getInstance()->getContentScaleFactor();

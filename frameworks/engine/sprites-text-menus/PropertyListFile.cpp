@@ -7,7 +7,7 @@
 namespace tesmo
 {
 
-ValueMap PropertyListFile::readHolding(const std::string& file, const char* key, const char* askedBy,
+ValueMap PropertyListFile::readHolding(const std::string& file, const char* key, const FileReader& askedBy,
                                        const char* what)
 {
     if (MissingFileLog::refusedAsItIs(file, askedBy))
@@ -16,7 +16,7 @@ ValueMap PropertyListFile::readHolding(const std::string& file, const char* key,
     ValueMap dictionary = files->getValueMapFromFile(files->fullPathForFilename(file));
     if (plist::mapAt(dictionary, key) != nullptr)
         return dictionary;
-    if (!MissingFileLog::reportIfMissing(file, askedBy))
+    if (!MissingFileLog::reportIfMissing(file, askedBy.name()))
         MissingFileLog::reportRefused(file, askedBy,
                                       std::string("it is no property list of ") + what +
                                           " (damaged, or without \"" + key + "\")");

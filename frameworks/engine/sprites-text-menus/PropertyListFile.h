@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "platform/FileReader.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ public:
     // The file's dictionary when it holds a dictionary under key; otherwise empty, and the file
     // is named as missing, or as refused: "it is no property list of <what> (damaged, or without
     // "<key>")", once until it changes (MissingFileLog).
-    static ValueMap readHolding(const std::string& file, const char* key, const char* askedBy,
+    static ValueMap readHolding(const std::string& file, const char* key, const FileReader& askedBy,
                                 const char* what);
 };
 

@@ -16,6 +16,13 @@
 namespace tesmo
 {
 
+namespace
+{
+
+const FileReader kSheetReader("SpriteFrameCache");
+
+} // namespace
+
 SpriteFrameCache* SpriteFrameCache::s_sharedSpriteFrameCache = nullptr;
 
 namespace
@@ -130,7 +137,7 @@ bool SpriteFrameCache::isFileLoaded(const std::string& plist) const
 
 ValueMap SpriteFrameCache::readSheet(const std::string& plist)
 {
-    return PropertyListFile::readHolding(plist, "frames", "SpriteFrameCache", "sprite frames");
+    return PropertyListFile::readHolding(plist, "frames", kSheetReader, "sprite frames");
 }
 
 void SpriteFrameCache::addFrame(const std::string& name, const ValueMap& frame, int format, Texture2D* texture)

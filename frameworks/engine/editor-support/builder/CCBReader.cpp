@@ -32,6 +32,8 @@ namespace builder
 namespace
 {
 
+const tesmo::FileReader kBuilderReader("CCBReader");
+
 tesmo::Size windowSize()
 {
     tesmo::Director* director = tesmo::Director::getInstance();
@@ -210,9 +212,13 @@ tesmo::Node* CCBReader::readNodeGraphFromFile(const char* fileName, tesmo::Ref* 
     _context = std::make_shared<CCBReadContext>();
     _context->openDocuments.push_back(fullPath);
     tesmo::Node* root = readNodeGraphFromData(data, owner, parentSize);
-    if (root == nullptr && (_headerRefused || _broken))
+    if (root != nullptr || (!_headerRefused && !_broken))
+        return root;
+    if (!_unbuilt)
         nameUndecodable(name, fullPath);
-    return root;
+    else if (!_unbuiltBecause.empty())
+        tesmo::MissingFileLog::reportNotUsed(name, kBuilderReader, _unbuiltBecause + "; no node is made of it");
+    return nullptr;
 }
 
 void CCBReader::nameUndecodable(const std::string& name, const std::string& fullPath) const
@@ -220,7 +226,7 @@ void CCBReader::nameUndecodable(const std::string& name, const std::string& full
     const char* failure = _headerRefused
                               ? "is not a Builder document of the version read (5); no node is made of it"
                               : "ends inside a record (cut short or damaged); no node is made of it";
-    if (!undecodableDocuments().name(fullPath, "CCBReader", failure))
+    if (!undecodableDocuments().name(fullPath, kBuilderReader, failure))
         tesmo::MissingFileLog::reportIfMissing(name, "CCBReader");
 }
 
@@ -228,6 +234,8 @@ void CCBReader::resetForRead()
 {
     _stringCache.clear();
     _broken = false;
+    _unbuilt = false;
+    _unbuiltBecause.clear();
     _headerRefused = false;
     _animatedProperties.reset();
     if (_hasRead || _animationManager == nullptr)
@@ -437,14 +445,14 @@ tesmo::Node* CCBReader::readNodeRecord(tesmo::Node* parent)
     if (loader == nullptr)
     {
         tesmo::log("no corresponding node loader for %s", className.c_str());
-        markBroken();
+        markUnbuilt("it has a node of the class \"" + className + "\", which the reader has no loader for");
         return nullptr;
     }
     tesmo::KeepAlive keepLoader(loader);
     tesmo::Node* node = loader->loadNode(parent, this);
     if (node == nullptr)
     {
-        markBroken();
+        markUnbuilt("the loader of the class \"" + className + "\" made no node");
         return nullptr;
     }
     tesmo::KeepAlive keepNode(node);

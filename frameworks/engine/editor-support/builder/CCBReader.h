@@ -205,6 +205,10 @@ public:
     CCBKeyframe* readKeyframe(PropertyType type);
     // Marks the document broken: the whole read yields nothing.
     void markBroken();
+    // Marks the read as yielding nothing for what is not in the document's bytes (a loader the
+    // reader lacks or that makes no node, a bound of the whole read), which the reason, when given,
+    // says: the file is not remembered as refused, and the next read tries it again.
+    void markUnbuilt(const std::string& why = {});
     bool isBroken() const;
 
     tesmo::Node* readFileWithCleanUp(bool cleanUp, std::shared_ptr<CCBAnimationManagerList> managers);
@@ -242,8 +246,10 @@ private:
     const unsigned char* _bytes = nullptr;
     int _currentByte = -1;
     int _currentBit = -1;
-    // Its own bytes ran out inside a record.
+    // Its own bytes ran out inside a record, or it was marked unbuilt.
     bool _broken = false;
+    bool _unbuilt = false;
+    std::string _unbuiltBecause;
     // Its bytes do not start as a document of the version read.
     bool _headerRefused = false;
     bool _hasRead = false;

@@ -51,6 +51,8 @@ void CCBReader::attachData(std::shared_ptr<tesmo::Data> data)
     _currentByte = 0;
     _currentBit = 0;
     _broken = false;
+    _unbuilt = false;
+    _unbuiltBecause.clear();
 }
 
 void CCBReader::markBroken()
@@ -58,11 +60,21 @@ void CCBReader::markBroken()
     _broken = true;
 }
 
+void CCBReader::markUnbuilt(const std::string& why)
+{
+    // The first cause stands: bytes that broke the read before keep it a refusal of the file.
+    if (_broken)
+        return;
+    _broken = true;
+    _unbuilt = true;
+    _unbuiltBecause = why;
+}
+
 bool CCBReader::takeParticles(int count)
 {
     if (_context == nullptr || _context->particles.take(count, "a particle node"))
         return true;
-    markBroken();
+    markUnbuilt();
     return false;
 }
 
@@ -213,7 +225,7 @@ std::string CCBReader::readCachedString()
     const std::string& text = _stringCache[static_cast<size_t>(index)];
     if (_context != nullptr && !_context->usedText.take(text.size()))
     {
-        markBroken();
+        markUnbuilt();
         return {};
     }
     return text;
@@ -224,7 +236,7 @@ std::string CCBReader::readLaidOutText()
     std::string text = readCachedString();
     if (isBroken() || _context == nullptr || _context->laidOutText.take(text.size()))
         return text;
-    markBroken();
+    markUnbuilt();
     return {};
 }
 

@@ -10,6 +10,8 @@ namespace studio
 
 namespace
 {
+
+const tesmo::FileReader kAttributeComponentReader("ComAttribute");
 constexpr int kAttributeFileDataPosition = 3;
 }
 
@@ -114,7 +116,7 @@ std::string ComAttribute::getString(const std::string& key, const std::string& d
 
 bool ComAttribute::parse(const std::string& jsonFile)
 {
-    return readStudioJsonFile(_doc, jsonFile, "ComAttribute");
+    return readStudioJsonFile(_doc, jsonFile, kAttributeComponentReader);
 }
 
 bool ComAttribute::serialize(void* data)

@@ -34,6 +34,8 @@ namespace studio
 namespace
 {
 
+const tesmo::FileReader kRenderComponentReader("ComRender");
+
 constexpr int kRenderFileDataPosition = 4;
 constexpr int kSelectedActionPosition = 6;
 
@@ -149,7 +151,7 @@ const bool ComRender::s_holdsNamed = tesmo::StrongHolds::addHolderKind(&ComRende
 
 bool ComRender::readJson(const std::string& fileName, rapidjson::Document& document)
 {
-    return readStudioJsonFile(document, fileName, "ComRender");
+    return readStudioJsonFile(document, fileName, kRenderComponentReader);
 }
 
 bool ComRender::serialize(void* data)

@@ -50,6 +50,8 @@ using namespace tesmo;
 namespace
 {
 
+const tesmo::FileReader kLayoutReader("GUIReader");
+
 GUIReader* s_sharedReader = nullptr;
 
 // A version part as atoi reads it, saturating.
@@ -174,7 +176,7 @@ ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
     const DocumentReadCount::Scope counting("GUIReader", name);
     _filePath = folderOf(name);
     rapidjson::Document document;
-    if (!readStudioJsonFile(document, name, "GUIReader"))
+    if (!readStudioJsonFile(document, name, kLayoutReader))
         return nullptr;
 
     const char* version = layoutjson::helper().getStringValue_json(document, "version");
@@ -237,7 +239,7 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         {
             const std::string failure =
                 std::string("is not a Studio binary document (") + fault + "); no widget is made of it";
-            _undecodableBinaries.name(fullPath, "GUIReader", failure.c_str());
+            _undecodableBinaries.name(fullPath, kLayoutReader, failure.c_str());
         }
     }
     std::free(bytes);

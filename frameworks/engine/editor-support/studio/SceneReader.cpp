@@ -34,6 +34,8 @@ namespace studio
 namespace
 {
 
+const tesmo::FileReader kSceneReader("SceneReader");
+
 SceneReader* s_sharedReader = nullptr;
 
 // Positions of a binary scene's children.
@@ -202,7 +204,7 @@ tesmo::Node* SceneReader::readJsonScene(const std::string& fileName)
 {
     _node.reset();
     rapidjson::Document document;
-    if (!readStudioJsonFile(document, fileName, "SceneReader"))
+    if (!readStudioJsonFile(document, fileName, kSceneReader))
         return nullptr;
     tesmo::Node* node = createObject(document, nullptr, 0);
     _node = node;

@@ -1,6 +1,5 @@
 #include "editor-support/studio/StudioJson.h"
 
-#include "platform/FailedFiles.h"
 #include "platform/FileUtils.h"
 #include "platform/MissingFileLog.h"
 
@@ -9,7 +8,6 @@
 #include <rapidjson/reader.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 
 namespace studio
@@ -110,27 +108,21 @@ bool parseStudioJson(rapidjson::Document& document, const char* text, size_t len
     return parseStudioJsonSayingWhy(document, text, length, ignored);
 }
 
-bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName, const char* askedBy)
+bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName, const tesmo::FileReader& askedBy)
 {
-    // Shared by every reader of studio JSON files, on any thread.
-    static std::mutex failedMutex;
-    static tesmo::FailedFiles failed;
     document.SetNull();
     tesmo::FileUtils* files = tesmo::FileUtils::getInstance();
-    if (tesmo::MissingFileLog::reportIfMissing(fileName, askedBy))
+    if (tesmo::MissingFileLog::reportIfMissing(fileName, askedBy.name()))
         return false;
+    // Kept by reader: a layout a scene's reader refused is still named by the layout reader.
     const std::string fullPath = files->fullPathForFilename(fileName);
-    {
-        std::lock_guard<std::mutex> lock(failedMutex);
-        if (failed.failedAsItIs(fullPath))
-            return false;
-    }
+    if (tesmo::MissingFileLog::refusedAsItIs(fullPath, askedBy))
+        return false;
     const std::string text = files->getStringFromFile(fullPath);
     std::string why;
     if (parseStudioJsonSayingWhy(document, text.data(), text.size(), why))
         return true;
-    std::lock_guard<std::mutex> lock(failedMutex);
-    failed.name(fullPath, askedBy, ("cannot be read as JSON: " + why).c_str());
+    tesmo::MissingFileLog::reportUndecodable(fullPath, askedBy, "cannot be read as JSON: " + why);
     return false;
 }
 

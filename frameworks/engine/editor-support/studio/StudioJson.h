@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReader.h"
+
 #include <rapidjson/document.h>
 
 #include <cstddef>
@@ -20,6 +22,6 @@ bool parseStudioJson(rapidjson::Document& document, const char* text, size_t len
 // Reads the file (a name FileUtils resolves) and parses it as parseStudioJson does. A file that is
 // missing or does not parse gives false and a null document, and is named once, by askedBy and
 // why; one that did not parse is not read again until it changes.
-bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName, const char* askedBy);
+bool readStudioJsonFile(rapidjson::Document& document, const std::string& fileName, const tesmo::FileReader& askedBy);
 
 } // namespace studio

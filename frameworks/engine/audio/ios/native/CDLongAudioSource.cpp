@@ -12,6 +12,8 @@ namespace audio::native
 namespace
 {
 
+const tesmo::FileReader kMusicReader("SimpleAudioEngine (music)");
+
 // Music files that do not decode, shared by every long source: each is named once.
 tesmo::FailedFiles& undecodableMusic()
 {
@@ -28,8 +30,8 @@ std::unique_ptr<tesmo::ExtendedAudioFile> openMusicFile(const std::string& path)
     auto file = tesmo::AudioPlayer::openPlayableFile(path);
     if (file)
         return file;
-    if (!undecodableMusic().name(path, "SimpleAudioEngine (music)", "cannot be decoded"))
-        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (music)");
+    if (!undecodableMusic().name(path, kMusicReader, "cannot be decoded"))
+        tesmo::MissingFileLog::reportIfMissing(path, kMusicReader.name());
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/linux/NotificationCenter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -15,6 +16,8 @@ namespace audio::native
 
 namespace
 {
+
+const tesmo::FileReader kEffectReader("SimpleAudioEngine (effect)");
 
 constexpr ALdouble kMixerOutputRate = 44100.0;
 
@@ -123,8 +126,10 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     void* data = nullptr;
     if (!undecodableAsItIs(path))
     {
+        errno = 0;
         data = CDGetOpenALAudioData(path, &size, &format, &frequency);
-        if (data == nullptr)
+        // Memory is a bound of the moment, not the file's: a later play reads it again.
+        if (data == nullptr && errno != ENOMEM)
             nameUndecodable(path);
     }
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
@@ -143,10 +148,10 @@ void CDSoundEngine::nameUndecodable(const std::string& path)
     bool there = false;
     {
         std::lock_guard<std::mutex> lock(_mutexBufferLoad);
-        there = _undecodable.name(path, "SimpleAudioEngine (effect)", "cannot be decoded as an effect");
+        there = _undecodable.name(path, kEffectReader, "cannot be decoded as an effect");
     }
     if (!there)
-        tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (effect)");
+        tesmo::MissingFileLog::reportIfMissing(path, kEffectReader.name());
 }
 
 bool CDSoundEngine::growBufferTable(int soundId)

@@ -27,6 +27,8 @@ namespace studio
 namespace
 {
 
+const tesmo::FileReader kExportReader("DataReaderHelper");
+
 DataReaderHelper* s_dataReaderHelper = nullptr;
 // Files loaded or queued, by their keys (DataReaderHelper::configKey); main thread only.
 std::vector<std::string> s_configFileList;
@@ -145,7 +147,7 @@ void forgetUnreadable(const std::string& filePath)
 void forgetUndecodable(const std::string& filePath, const std::string& failure)
 {
     const std::string key = DataReaderHelper::configKey(filePath);
-    s_undecodableFiles.name(key, "DataReaderHelper", (failure + "; nothing of it is loaded").c_str());
+    s_undecodableFiles.name(key, kExportReader, (failure + "; nothing of it is loaded").c_str());
     forgetConfigFile(filePath);
 }
 

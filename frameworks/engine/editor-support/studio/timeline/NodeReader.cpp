@@ -31,6 +31,8 @@ namespace studio::timeline
 namespace
 {
 
+const tesmo::FileReader kNodeFileReader("NodeReader");
+
 NodeReader* s_sharedReader = nullptr;
 
 const DictionaryHelper& json()
@@ -198,7 +200,7 @@ tesmo::Node* NodeReader::loadNodeWithFile(const std::string& fileName)
     }
     if (!parsed)
     {
-        _undecodable.name(fullPath, "NodeReader", "is not a readable JSON document; no node is made of it");
+        _undecodable.name(fullPath, kNodeFileReader, "is not a readable JSON document; no node is made of it");
         return nullptr;
     }
     ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
