@@ -182,13 +182,20 @@ protected:
 };
 
 // The lines of a run that its game wrote or made the engine log: those of an empty game's run (the
-// deployment's notices) and the client's own line on how the run ended are left out.
-std::vector<std::string> gameLines(const std::string& output, const std::set<std::string>& everyRunWrites)
+// deployment's notices) and the client's own line on how the run ended are left out. The writable
+// folder, which differs from run to run, is named "<writable>/" in them.
+std::vector<std::string> gameLines(const std::string& output, const std::set<std::string>& everyRunWrites,
+                                   const std::string& writableFolder)
 {
     std::vector<std::string> lines;
-    for (const std::string& line : linesOf(output))
-        if (everyRunWrites.count(line) == 0 && line.rfind("tesmo: the script ended the run", 0) != 0)
-            lines.push_back(line);
+    for (std::string line : linesOf(output))
+    {
+        if (everyRunWrites.count(line) != 0 || line.rfind("tesmo: the script ended the run", 0) == 0)
+            continue;
+        for (size_t at = line.find(writableFolder); at != std::string::npos; at = line.find(writableFolder, at))
+            line.replace(at, writableFolder.size(), "<writable>/");
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -216,7 +223,7 @@ TEST_F(ScriptingGuideTest, EveryLuaExampleRunsAndWritesExactlyTheLinesShownUnder
         EXPECT_EQ(runGame(blocks[index].text, output), 0) << output;
         // In order, and none more: an example without lines shown writes none.
         const bool linesShown = index + 1 < blocks.size() && blocks[index + 1].language == "text";
-        EXPECT_EQ(gameLines(output, everyRunWrites),
+        EXPECT_EQ(gameLines(output, everyRunWrites, (base / "data" / "tesmo").string() + "/"),
                   linesShown ? linesOf(blocks[index + 1].text) : std::vector<std::string>())
             << output;
     }
