@@ -19,40 +19,48 @@ namespace tesmo::test
 namespace
 {
 
+// Every class table in the registry and every base above it, at run time: "found" lists as
+// "class:name" the functions of one kind, generated or hand-written, named as a hand-written
+// function of a base (the nearest up the chain), "hidden" those not noted as handing the calls
+// their own forms do not take on to the base.
+std::string baseFormsWalk(bool ownHandWritten)
+{
+    return std::string("registry = debug.getregistry() "
+                       "handWritten = registry['") +
+           bindings::kHandWritten + "'] or {} local takesBaseForms = registry['" + bindings::kTakesBaseForms +
+           "'] or {} "
+           "local ownHandWritten = " +
+           (ownHandWritten ? "true" : "false") +
+           " found, hidden = {}, {} "
+           "for typeName, class in pairs(registry) do "
+           "  if type(typeName) == 'string' and typeName:match('^[%w_]+%.[%w_]+$') "
+           "     and type(class) == 'table' then "
+           "    for name, f in pairs(class) do "
+           "      if type(f) == 'function' and (handWritten[f] ~= nil) == ownHandWritten then "
+           "        local base = getmetatable(class) "
+           "        while base do "
+           "          local inBase = rawget(base, name) "
+           "          if inBase ~= nil and inBase ~= f and handWritten[inBase] then "
+           "            found[#found + 1] = typeName .. ':' .. name "
+           "            if not takesBaseForms[f] then hidden[#hidden + 1] = typeName .. ':' .. name end "
+           "            break "
+           "          end "
+           "          base = getmetatable(base) "
+           "        end "
+           "      end "
+           "    end "
+           "  end "
+           "end "
+           "table.sort(found) table.sort(hidden)";
+}
+
 class HiddenBaseFormsBindingsTest : public BindingTest
 {
 };
 
-// Every class table in the registry and every base above it, at run time: "found" lists the
-// generated functions named as a base's hand-written one, "hidden" those that keep its forms from
-// scripts.
 TEST_F(HiddenBaseFormsBindingsTest, NoGeneratedFunctionHidesTheFormsOfABasesHandWrittenOne)
 {
-    run(std::string("registry = debug.getregistry() "
-                    "handWritten = registry['") +
-        bindings::kHandWritten + "'] or {} takesBaseForms = registry['" + bindings::kTakesBaseForms +
-        "'] or {} "
-        "found, hidden = {}, {} "
-        "for typeName, class in pairs(registry) do "
-        "  if type(typeName) == 'string' and typeName:match('^[%w_]+%.[%w_]+$') and type(class) == 'table' "
-        "then "
-        "    for name, f in pairs(class) do "
-        "      if type(f) == 'function' and not handWritten[f] then "
-        "        local base = getmetatable(class) "
-        "        while base do "
-        "          local inBase = rawget(base, name) "
-        "          if inBase ~= nil and handWritten[inBase] then "
-        "            found[#found + 1] = typeName .. ':' .. name "
-        "            if not takesBaseForms[f] then hidden[#hidden + 1] = typeName .. ':' .. name end "
-        "            break "
-        "          end "
-        "          base = getmetatable(base) "
-        "        end "
-        "      end "
-        "    end "
-        "  end "
-        "end "
-        "table.sort(found) table.sort(hidden)");
+    run(baseFormsWalk(false));
     EXPECT_NE(eval("local n = 0 for _ in pairs(handWritten) do n = n + 1 end return n"), "0")
         << "the hand-written functions are noted";
     EXPECT_EQ(eval("return table.concat(found, ' ')"),
@@ -104,44 +112,13 @@ TEST_F(HiddenBaseFormsBindingsTest, ACharacterMapLabelCreatedAsCreateNamesItsCre
     EXPECT_EQ(eval("return tolua.type(cc.LabelAtlas:_create())"), "cc.LabelAtlas");
 }
 
-// The same walk for hand-written functions over a base's hand-written ones of the same name: "found"
-// lists them as "class:name", "hidden" those noted neither as handing the calls their own forms do
-// not take to the base nor as refusing them with a line.
-const std::string kHandWrittenOverHandWritten =
-    std::string("local registry = debug.getregistry() "
-                "local handWritten = registry['") +
-    bindings::kHandWritten + "'] or {} local takesBaseForms = registry['" + bindings::kTakesBaseForms +
-    "'] or {} "
-    "found, hidden = {}, {} "
-    "for typeName, class in pairs(registry) do "
-    "  if type(typeName) == 'string' and typeName:match('^[%w_]+%.[%w_]+$') and type(class) == 'table' then "
-    "    for name, f in pairs(class) do "
-    "      if type(f) == 'function' and handWritten[f] then "
-    "        local base = getmetatable(class) "
-    "        while base do "
-    "          local inBase = rawget(base, name) "
-    "          if inBase ~= nil then "
-    "            if handWritten[inBase] and inBase ~= f then "
-    "              found[#found + 1] = typeName .. ':' .. name "
-    "              if not takesBaseForms[f] then hidden[#hidden + 1] = typeName .. ':' .. name end "
-    "            end "
-    "            break "
-    "          end "
-    "          base = getmetatable(base) "
-    "        end "
-    "      end "
-    "    end "
-    "  end "
-    "end "
-    "table.sort(found) table.sort(hidden)";
-
 // Scripts find a running scene in `scene`, and what their handlers heard in `logged()`.
 class HiddenHandWrittenFormsBindingsTest : public RunningSceneBindingTest
 {
 protected:
     std::set<std::string> found()
     {
-        run(kHandWrittenOverHandWritten);
+        run(baseFormsWalk(true));
         std::set<std::string> names;
         std::istringstream list(eval("return table.concat(found, ' ')"));
         for (std::string name; list >> name;)
@@ -150,6 +127,7 @@ protected:
     }
 };
 
+// The same for hand-written functions over a base's hand-written ones.
 TEST_F(HiddenHandWrittenFormsBindingsTest, NoHandWrittenFunctionHidesTheFormsOfABasesHandWrittenOne)
 {
     EXPECT_FALSE(found().empty());
@@ -184,13 +162,15 @@ TEST_F(HiddenHandWrittenFormsBindingsTest, EachFormOfTheBasesFunctionWorksOnAnOb
         // (function): a node's enter and exit handler, beside the scroll handler of (function, 0).
         {"cc.ScrollView:registerScriptHandler", scrollView + lifeCycle + scrollHandler + onStage,
          "enter enterTransitionFinish scroll exitTransitionStart exit cleanup"},
-        {"cc.TableView:registerScriptHandler", tableView + "v:setDelegate() " + lifeCycle + scrollHandler + onStage,
+        {"cc.TableView:registerScriptHandler",
+         tableView + "v:setDelegate() " + lifeCycle + scrollHandler + onStage,
          "enter enterTransitionFinish scroll exitTransitionStart exit cleanup"},
         // (): the node's handler goes, the scroll handler stays.
         {"cc.ScrollView:unregisterScriptHandler",
          scrollView + lifeCycle + scrollHandler + "v:unregisterScriptHandler() " + onStage, "scroll"},
         {"cc.TableView:unregisterScriptHandler",
-         tableView + "v:setDelegate() " + lifeCycle + scrollHandler + "v:unregisterScriptHandler() " + onStage,
+         tableView + "v:setDelegate() " + lifeCycle + scrollHandler + "v:unregisterScriptHandler() " +
+             onStage,
          "scroll"},
         // (): the scroll view's only form, which the table's delegate takes with the cells' events.
         {"cc.TableView:setDelegate", tableView + scrollHandler + "v:setDelegate() " + onStage, "scroll"},
@@ -199,7 +179,8 @@ TEST_F(HiddenHandWrittenFormsBindingsTest, EachFormOfTheBasesFunctionWorksOnAnOb
          "v = ccui.ListView:create() v:setContentSize({width = 100, height = 100}) "
          "for i = 1, 4 do local item = ccui.Layout:create() item:setContentSize({width = 100, height = 100}) "
          "  v:pushBackCustomItem(item) end "
-         "local seen = {} local function once(text) if not seen[text] then seen[text] = true note(text) end end "
+         "local seen = {} local function once(text) if not seen[text] then seen[text] = true note(text) end "
+         "end "
          "v:addEventListener(function() once('list') end) "
          "v:addScrollViewEventListener(function() once('scroll') end) "
          "scene:addChild(v) v:scrollToBottom(0.05, false)",
