@@ -518,12 +518,16 @@ TEST_F(ScriptingGuideTest, EveryTransitionAndGridEffectIsListedWithTheFormsItsCr
                 EXPECT_EQ(call(className, arguments), className);
                 std::vector<std::string> shorter(arguments.begin(), arguments.end() - (arguments.empty() ? 0 : 1));
                 if (!arguments.empty() && !isListed(shorter))
+                {
                     EXPECT_EQ(call(className, shorter), "nil") << "one argument fewer";
+                }
                 std::vector<std::string> longer = arguments;
                 longer.push_back("rows");
                 if (!std::any_of(classForms.begin(), classForms.end(),
                                  [&](const auto& other) { return other.size() == longer.size(); }))
+                {
                     EXPECT_EQ(call(className, longer), "nil") << "one argument more";
+                }
             }
         }
     }
