@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the character maps from which a test builds a decimal-comma locale with localedef
   locales
+  # the Unicode Character Database, against which a test checks the log's table of unshown characters
+  unicode-data
   # data formats
   zlib1g-dev libminizip-dev libtinyxml2-dev rapidjson-dev libxxhash-dev uthash-dev
   # images and text

@@ -1,9 +1,12 @@
 #include "core/Log.h"
 #include "core/LogText.h"
+#include "core/UnshownCodePoints.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace
@@ -85,34 +88,21 @@ std::string encoded(char32_t codePoint)
         text += static_cast<char>(0xC0 | (codePoint >> 6));
         text += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
-    else
+    else if (codePoint < 0x10000)
     {
         text += static_cast<char>(0xE0 | (codePoint >> 12));
         text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         text += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
+    else
+    {
+        text += static_cast<char>(0xF0 | (codePoint >> 18));
+        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
     return text;
 }
-
-// Both ends of every range that could break, reorder or hide a line, and one past each end.
-struct UnshownRange
-{
-    const char* name;
-    char32_t first;
-    char32_t last;
-};
-
-const UnshownRange kUnshownRanges[] = {
-    {"C0 controls", 0x0000, 0x001F},
-    {"delete and C1 controls", 0x007F, 0x009F},
-    {"Arabic letter mark", 0x061C, 0x061C},
-    {"zero-width space", 0x200B, 0x200B},
-    {"directional marks", 0x200E, 0x200F},
-    {"separators, embeddings and overrides", 0x2028, 0x202E},
-    {"word joiner, invisible operators, isolates", 0x2060, 0x206F},
-    {"byte-order mark", 0xFEFF, 0xFEFF},
-    {"interlinear annotation", 0xFFF9, 0xFFFB},
-};
 
 // The line the log writes for the text, without its prefix and line feed.
 std::string loggedLine(const std::string& text)
@@ -124,11 +114,18 @@ std::string loggedLine(const std::string& text)
     return line.substr(7, line.size() - 8);
 }
 
+// Both ends of every range of the Unicode classes that could break, reorder or hide a line (the
+// table tools/unshown_code_points.py writes from the Unicode files, and CTest's
+// unshown_code_points_match_unicode checks against them), and one past each end.
 TEST(Log, EveryCharacterThatCouldBreakReorderOrHideALineIsAQuestionMarkAndItsNeighboursStay)
 {
-    for (const UnshownRange& range : kUnshownRanges)
+    ASSERT_GT(std::size(tesmo::kUnshownCodePoints), 20u);
+    for (const tesmo::CodePointRange& range : tesmo::kUnshownCodePoints)
     {
-        SCOPED_TRACE(range.name);
+        char name[32];
+        std::snprintf(name, sizeof name, "U+%04X to U+%04X", static_cast<unsigned>(range.first),
+                      static_cast<unsigned>(range.last));
+        SCOPED_TRACE(name);
         // A zero byte ends the text a format takes: printableLogText's own table shows it.
         for (const char32_t inside : {std::max(range.first, U'\x01'), range.last})
         {
@@ -146,6 +143,49 @@ TEST(Log, EveryCharacterThatCouldBreakReorderOrHideALineIsAQuestionMarkAndItsNei
     // The joiners that words of several scripts and emoji need.
     for (const char* joiner : {"\u200C", "\u200D"})
         EXPECT_EQ(loggedLine(joiner), joiner);
+}
+
+// Characters known to break, reorder or hide a line, named from the Unicode charts rather than
+// read from the table: each is a question mark.
+TEST(Log, TheControlsFormatCharactersAndInvisibleCharactersNamedInTheChartsAreQuestionMarks)
+{
+    const struct
+    {
+        const char* name;
+        char32_t codePoint;
+    } unshown[] = {
+        {"null's neighbour, start of heading", 0x0001},
+        {"unit separator", 0x001F},
+        {"delete", 0x007F},
+        {"application program command", 0x009F},
+        {"soft hyphen", 0x00AD},
+        {"combining grapheme joiner", 0x034F},
+        {"Arabic letter mark", 0x061C},
+        {"Hangul choseong filler", 0x115F},
+        {"Mongolian vowel separator", 0x180E},
+        {"zero-width space", 0x200B},
+        {"left-to-right mark", 0x200E},
+        {"right-to-left mark", 0x200F},
+        {"line separator", 0x2028},
+        {"paragraph separator", 0x2029},
+        {"right-to-left override", 0x202E},
+        {"word joiner", 0x2060},
+        {"first strong isolate", 0x2068},
+        {"nominal digit shapes", 0x206F},
+        {"Hangul filler", 0x3164},
+        {"variation selector 16", 0xFE0F},
+        {"byte-order mark", 0xFEFF},
+        {"halfwidth Hangul filler", 0xFFA0},
+        {"interlinear annotation anchor", 0xFFF9},
+        {"interlinear annotation terminator", 0xFFFB},
+        {"musical symbol begin beam", 0x1D173},
+        {"language tag", 0xE0001},
+        {"tag latin small letter a", 0xE0061},
+        {"cancel tag", 0xE007F},
+        {"variation selector 256", 0xE01EF},
+    };
+    for (const auto& character : unshown)
+        EXPECT_EQ(loggedLine("a" + encoded(character.codePoint) + "b"), "a?b") << character.name;
 }
 
 // The engine's own reports: a line each, each one kept a line and bounded.

@@ -10,6 +10,7 @@
 #include "platform/linux/PropertyList.h"
 #include "renderer/ProgressTimer.h"
 #include "runtime-src/RuntimeFixture.h"
+#include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 #include "scripting/lua-bindings/manual/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/UnreadCallbacks.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -180,13 +182,20 @@ protected:
 };
 
 // The lines of a run that its game wrote or made the engine log: those of an empty game's run (the
-// deployment's notices) and the client's own line on how the run ended are left out.
-std::vector<std::string> gameLines(const std::string& output, const std::set<std::string>& everyRunWrites)
+// deployment's notices) and the client's own line on how the run ended are left out. The writable
+// folder, which differs from run to run, is named "<writable>/" in them.
+std::vector<std::string> gameLines(const std::string& output, const std::set<std::string>& everyRunWrites,
+                                   const std::string& writableFolder)
 {
     std::vector<std::string> lines;
-    for (const std::string& line : linesOf(output))
-        if (everyRunWrites.count(line) == 0 && line.rfind("tesmo: the script ended the run", 0) != 0)
-            lines.push_back(line);
+    for (std::string line : linesOf(output))
+    {
+        if (everyRunWrites.count(line) != 0 || line.rfind("tesmo: the script ended the run", 0) == 0)
+            continue;
+        for (size_t at = line.find(writableFolder); at != std::string::npos; at = line.find(writableFolder, at))
+            line.replace(at, writableFolder.size(), "<writable>/");
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -214,7 +223,7 @@ TEST_F(ScriptingGuideTest, EveryLuaExampleRunsAndWritesExactlyTheLinesShownUnder
         EXPECT_EQ(runGame(blocks[index].text, output), 0) << output;
         // In order, and none more: an example without lines shown writes none.
         const bool linesShown = index + 1 < blocks.size() && blocks[index + 1].language == "text";
-        EXPECT_EQ(gameLines(output, everyRunWrites),
+        EXPECT_EQ(gameLines(output, everyRunWrites, (base / "data" / "tesmo").string() + "/"),
                   linesShown ? linesOf(blocks[index + 1].text) : std::vector<std::string>())
             << output;
     }
@@ -407,6 +416,121 @@ TEST_F(ScriptingGuideTest, TheFunctionsNeverCalledAreTheGeneratedBindingsThatNev
          match != std::sregex_iterator(); ++match)
         documented.insert((*match)[1]);
     EXPECT_EQ(documented, live);
+}
+
+// The rows "| `cc.Class` | ... | `(argument, ...)`, `(...)` |" of the guide's section under the
+// heading: each class with the argument names of every form its create takes.
+std::map<std::string, std::vector<std::vector<std::string>>> createFormsIn(const std::string& guide,
+                                                                           const std::string& heading)
+{
+    const size_t start = guide.find("\n" + heading + "\n");
+    EXPECT_NE(start, std::string::npos) << heading;
+    const std::string section = guide.substr(start, guide.find("\n## ", start + 1) - start);
+    static const std::regex row("\n\\| `(cc\\.\\w+)` \\|([^\n]*)");
+    static const std::regex form("`\\(([^)`]*)\\)`");
+    std::map<std::string, std::vector<std::vector<std::string>>> forms;
+    for (auto match = std::sregex_iterator(section.begin(), section.end(), row); match != std::sregex_iterator();
+         ++match)
+    {
+        const std::string cells = (*match)[2];
+        for (auto each = std::sregex_iterator(cells.begin(), cells.end(), form); each != std::sregex_iterator();
+             ++each)
+        {
+            std::vector<std::string> arguments;
+            std::istringstream names((*each)[1]);
+            for (std::string name; std::getline(names >> std::ws, name, ',');)
+                arguments.push_back(name);
+            forms[(*match)[1]].push_back(arguments);
+        }
+    }
+    return forms;
+}
+
+// The class tables holding a create whose chain of classes reaches the base: every such class the
+// bindings give scripts.
+std::set<std::string> classesCreatedUnder(lua_State* L, const std::string& base)
+{
+    const std::string list = evalString(
+        L, ("local registry, names = debug.getregistry(), {} local base = registry['" + base +
+            "'] for name, class in pairs(registry) do "
+            "  if type(name) == 'string' and name:match('^cc%.') and type(class) == 'table' and "
+            "     rawget(class, 'create') then "
+            "    local chain = class while chain and chain ~= base do chain = getmetatable(chain) end "
+            "    if chain then names[#names + 1] = name end "
+            "  end "
+            "end table.sort(names) return table.concat(names, ' ')")
+               .c_str());
+    std::set<std::string> names;
+    std::istringstream words(list);
+    for (std::string name; words >> name;)
+        names.insert(name);
+    return names;
+}
+
+// The tables of the transitions and the grid effects: a row for every class of its kind, and each
+// form listed is one its create takes, where the form one argument shorter or longer gives nothing
+// unless it is listed too.
+TEST_F(ScriptingGuideTest, EveryTransitionAndGridEffectIsListedWithTheFormsItsCreateTakes)
+{
+    std::string output;
+    ASSERT_EQ(runGame("-- a game that does nothing\n", output), 0) << output;
+    lua_State* L = LuaEngine::getInstance()->getLuaStack()->getLuaState();
+    // A value for each argument name the tables use.
+    const std::map<std::string, std::string> values = {
+        {"seconds", "0.5"},   {"scene", "cc.Scene:create()"},    {"color", "{r = 255, g = 0, b = 0}"},
+        {"orientation", "1"}, {"backwards", "true"},             {"cells", "{width = 4, height = 3}"},
+        {"waves", "2"},       {"amplitude", "5"},                {"position", "{x = 10, y = 20}"},
+        {"radius", "30"},     {"range", "3"},                    {"shakeZ", "false"},
+        {"shatterZ", "true"}, {"twirls", "2"},                   {"horizontal", "true"},
+        {"vertical", "false"}, {"seed", "7"},                    {"jumps", "2"},
+        {"rows", "3"},        {"columns", "3"},
+    };
+    const auto call = [&](const std::string& className, const std::vector<std::string>& arguments)
+    {
+        std::string text;
+        for (const std::string& name : arguments)
+        {
+            EXPECT_EQ(values.count(name), 1u) << className << ": no value for " << name;
+            text += (text.empty() ? "" : ", ") + (values.count(name) != 0 ? values.at(name) : "nil");
+        }
+        return evalString(L, ("return tostring(tolua.type((" + className + ":create(" + text + "))))").c_str());
+    };
+    const std::string guide = guideText();
+    const std::pair<const char*, const char*> tables[] = {{"## Scene transitions", "cc.TransitionScene"},
+                                                          {"## Grid effects in a node grid", "cc.GridAction"}};
+    for (const auto& [heading, base] : tables)
+    {
+        SCOPED_TRACE(heading);
+        const auto forms = createFormsIn(guide, heading);
+        std::set<std::string> listed;
+        for (const auto& [className, classForms] : forms)
+            listed.insert(className);
+        EXPECT_EQ(listed, classesCreatedUnder(L, base));
+        for (const auto& entry : forms)
+        {
+            const std::string& className = entry.first;
+            const std::vector<std::vector<std::string>>& classForms = entry.second;
+            const auto isListed = [&](const std::vector<std::string>& arguments)
+            { return std::find(classForms.begin(), classForms.end(), arguments) != classForms.end(); };
+            for (const std::vector<std::string>& arguments : classForms)
+            {
+                SCOPED_TRACE(className + " with " + std::to_string(arguments.size()) + " arguments");
+                EXPECT_EQ(call(className, arguments), className);
+                std::vector<std::string> shorter(arguments.begin(), arguments.end() - (arguments.empty() ? 0 : 1));
+                if (!arguments.empty() && !isListed(shorter))
+                {
+                    EXPECT_EQ(call(className, shorter), "nil") << "one argument fewer";
+                }
+                std::vector<std::string> longer = arguments;
+                longer.push_back("rows");
+                if (!std::any_of(classForms.begin(), classForms.end(),
+                                 [&](const auto& other) { return other.size() == longer.size(); }))
+                {
+                    EXPECT_EQ(call(className, longer), "nil") << "one argument more";
+                }
+            }
+        }
+    }
 }
 
 } // namespace

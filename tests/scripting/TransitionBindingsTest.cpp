@@ -94,6 +94,25 @@ TEST_F(TransitionBindingsTest, EveryCreateTakesAnySceneAndRefusesWhatIsNoUsableS
     }
 }
 
+// A scene that is nil, or missing because a create given the wrong arguments returned nothing,
+// is named by the call it was given to, and the running scene stays.
+TEST_F(TransitionBindingsTest, ADirectorCallGivenNoSceneSaysSo)
+{
+    for (const char* call : {"runWithScene", "pushScene", "replaceScene"})
+    {
+        for (const char* scene : {"nil", "", "cc.TransitionPageTurn:create(1, cc.Scene:create())"})
+        {
+            SCOPED_TRACE(std::string(call) + "(" + scene + ")");
+            ::testing::internal::CaptureStdout();
+            run(std::string("cc.Director:getInstance():") + call + "(" + scene + ")");
+            director->mainLoop();
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                      std::string("tesmo: Director::") + call + ": the scene is null\n");
+            EXPECT_EQ("true", eval("return cc.Director:getInstance():getRunningScene() == running"));
+        }
+    }
+}
+
 TEST_F(TransitionBindingsTest, OptionalArgumentsChooseTheForm)
 {
     EXPECT_EQ("0 1 1", eval("local s = cc.Scene:create() "

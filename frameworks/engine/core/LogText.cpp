@@ -1,6 +1,10 @@
 #include "core/LogText.h"
 
+#include "core/UnshownCodePoints.h"
 #include "core/Utf8Decoding.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace tesmo
 {
@@ -10,35 +14,14 @@ namespace
 
 constexpr std::string_view kEncodedReplacement = "\xEF\xBF\xBD";
 
-struct CodePointRange
-{
-    char32_t first;
-    char32_t last;
-};
-
 // Characters that break a line, drive a terminal, reorder what follows them or show nothing:
-// from a file's name they could forge, hide or disguise a line. The joiners U+200C and U+200D
-// stay, as words of several scripts and emoji need them and they only shape their neighbours.
-constexpr CodePointRange kUnshownRanges[] = {
-    {0x0000, 0x001F}, // C0 controls
-    {0x007F, 0x009F}, // delete and the C1 controls
-    {0x061C, 0x061C}, // Arabic letter mark
-    {0x200B, 0x200B}, // zero-width space
-    {0x200E, 0x200F}, // left-to-right and right-to-left marks
-    {0x2028, 0x202E}, // line and paragraph separators, bidirectional embeddings and overrides
-    {0x2060, 0x206F}, // word joiner, invisible operators, bidirectional isolates, deprecated formats
-    {0xFEFF, 0xFEFF}, // byte-order mark, zero-width no-break space
-    {0xFFF9, 0xFFFB}, // interlinear annotation, which hides the text it annotates
-};
-
+// from a file's name they could forge, hide or disguise a line.
 bool isUnshown(char32_t codePoint)
 {
-    for (const CodePointRange& range : kUnshownRanges)
-    {
-        if (codePoint >= range.first && codePoint <= range.last)
-            return true;
-    }
-    return false;
+    const auto* after =
+        std::upper_bound(std::begin(kUnshownCodePoints), std::end(kUnshownCodePoints), codePoint,
+                         [](char32_t point, const CodePointRange& range) { return point < range.first; });
+    return after != std::begin(kUnshownCodePoints) && codePoint <= std::prev(after)->last;
 }
 
 // The character at offset as a log line shows it; moves offset past it.

@@ -119,10 +119,14 @@ void instanceFunctionTakingBaseForms(lua_State* L, const char* name, lua_CFuncti
     notedInstanceFunction(L, name, function, kTakesBaseForms);
 }
 
-int callBaseFunction(lua_State* L, const char* baseType, const char* name)
+namespace
 {
-    const int argc = lua_gettop(L);
-    luaL_getmetatable(L, baseType);
+
+// Calls the function of that name that the class table on top of the stack, or the nearest table
+// above it, holds, with the argc values below that table, and returns what it returns; nothing
+// when none holds one.
+int callFromClassChain(lua_State* L, int argc, const char* name)
+{
     while (lua_istable(L, -1))
     {
         lua_pushstring(L, name);
@@ -144,6 +148,28 @@ int callBaseFunction(lua_State* L, const char* baseType, const char* name)
     return 0;
 }
 
+} // namespace
+
+int callBaseFunction(lua_State* L, const char* baseType, const char* name)
+{
+    const int argc = lua_gettop(L);
+    luaL_getmetatable(L, baseType);
+    return callFromClassChain(L, argc, name);
+}
+
+int callBaseFunctionOf(lua_State* L, const char* type, const char* name)
+{
+    const int argc = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    if (!lua_istable(L, -1) || lua_getmetatable(L, -1) == 0)
+    {
+        lua_pop(L, 1);
+        return 0;
+    }
+    lua_remove(L, -2);
+    return callFromClassChain(L, argc, name);
+}
+
 namespace
 {
 
@@ -157,18 +183,38 @@ bool pushClassTable(lua_State* L, const char* type)
     return false;
 }
 
-} // namespace
-
-bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions)
+bool addNotedInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions,
+                               bool takesBaseForms)
 {
     if (!pushClassTable(L, type))
         return false;
     beginInstanceFunctions(L);
     for (const NamedFunction& function : functions)
+    {
         notedInstanceFunction(L, function.name, function.function, kHandWritten);
+        if (takesBaseForms)
+        {
+            lua_pushstring(L, function.name);
+            lua_rawget(L, -3);
+            noteFunction(L, kTakesBaseForms);
+        }
+    }
     endInstanceFunctions(L);
     lua_pop(L, 1);
     return true;
+}
+
+} // namespace
+
+bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions)
+{
+    return addNotedInstanceFunctions(L, type, functions, false);
+}
+
+bool addInstanceFunctionsTakingBaseForms(lua_State* L, const char* type,
+                                         std::initializer_list<NamedFunction> functions)
+{
+    return addNotedInstanceFunctions(L, type, functions, true);
 }
 
 bool addStaticFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions)
@@ -273,7 +319,8 @@ bool pushGlobalFunctionName(lua_State* L, int function)
     lua_pushnil(L);
     while (lua_next(L, LUA_GLOBALSINDEX) != 0)
     {
-        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && pushKeyOfValue(L, lua_gettop(L), function))
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) &&
+            pushKeyOfValue(L, lua_gettop(L), function))
         {
             lua_pushfstring(L, "%s.%s", lua_tostring(L, -3), lua_tostring(L, -1));
             lua_replace(L, top + 1);

@@ -40,6 +40,9 @@ inline constexpr const char* kTakesBaseForms = "tesmo.functionsTakingBaseForms";
 // Calls the function of that name that the class of the Lua type, or the nearest of its bases,
 // holds, with every value on the stack, and returns what it returns; nothing when none holds one.
 int callBaseFunction(lua_State* L, const char* baseType, const char* name);
+// The same from the base of the class of the Lua type: what a hand-written function of that class
+// returns for a call its own forms do not take.
+int callBaseFunctionOf(lua_State* L, const char* type, const char* name);
 
 // For the hand-written additions: stores the functions in the class table registered under the
 // Lua type, replacing functions of the same names; instance functions get the closure above.
@@ -50,6 +53,10 @@ struct NamedFunction
     lua_CFunction function;
 };
 bool addInstanceFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions);
+// The same for functions of names that a base binds by hand as well: each hands the calls its own
+// forms do not take on to the base's (callBaseFunctionOf), and is noted in kTakesBaseForms too.
+bool addInstanceFunctionsTakingBaseForms(lua_State* L, const char* type,
+                                         std::initializer_list<NamedFunction> functions);
 bool addStaticFunctions(lua_State* L, const char* type, std::initializer_list<NamedFunction> functions);
 
 // A C++ exception must never leave a binding: LuaJIT turns it into a bare "C++ exception" and

@@ -40,12 +40,16 @@ constexpr ViewCalls kScrollViewCalls{kScrollView, HandlerNumberCall::ScrollViewR
 constexpr ViewCalls kTableViewCalls{kTableView, HandlerNumberCall::TableViewRegister,
                                     HandlerNumberCall::TableViewUnregister};
 
+// A call of a node's form, (function) or (), goes on to the base: the node's enter and exit handler.
 int registerHandler(lua_State* L, const ViewCalls& calls)
 {
     auto* view = selfObject<extension::ScrollView>(L, calls.type);
+    if (view == nullptr)
+        return 0;
+    if (lua_gettop(L) != 3 || !lua_isfunction(L, 2))
+        return callBaseFunctionOf(L, calls.type, "registerScriptHandler");
     int number = 0;
-    if (view == nullptr || lua_gettop(L) != 3 || !lua_isfunction(L, 2) ||
-        !HandlerNumberRules::read(L, calls.registers, &number))
+    if (!HandlerNumberRules::read(L, calls.registers, &number))
         return 0;
     const int handler = toluafix_ref_function(L, 2, 0);
     if (handler != 0)
@@ -57,8 +61,12 @@ int registerHandler(lua_State* L, const ViewCalls& calls)
 int unregisterHandler(lua_State* L, const ViewCalls& calls)
 {
     auto* view = selfObject<extension::ScrollView>(L, calls.type);
+    if (view == nullptr)
+        return 0;
+    if (lua_gettop(L) != 2)
+        return callBaseFunctionOf(L, calls.type, "unregisterScriptHandler");
     int number = 0;
-    if (view == nullptr || lua_gettop(L) != 2 || !HandlerNumberRules::read(L, calls.unregisters, &number))
+    if (!HandlerNumberRules::read(L, calls.unregisters, &number))
         return 0;
     ScriptHandlerMgr::getInstance()->removeObjectHandler(
         static_cast<Ref*>(view), HandlerNumberRules::typeOf(calls.unregisters, number));
@@ -89,8 +97,10 @@ int lua_tesmo_ScrollView_unregisterScriptHandler(lua_State* L)
 int lua_tesmo_TableView_setDelegate(lua_State* L)
 {
     auto* table = selfObject<extension::TableView>(L, kTableView);
-    if (table == nullptr || lua_gettop(L) != 1)
+    if (table == nullptr)
         return 0;
+    if (lua_gettop(L) != 1)
+        return callBaseFunctionOf(L, kTableView, "setDelegate");
     LUA_TableViewDelegate* delegate = LUA_TableViewDelegate::create();
     table->setDelegate(delegate);
     ExtensionScriptObjects::hold(static_cast<Ref*>(table), Slot::Delegate, delegate);
@@ -144,15 +154,19 @@ int lua_tesmo_TableView_unregisterScriptHandler(lua_State* L)
 
 void addScrollViewAdditions(lua_State* L)
 {
-    addInstanceFunctions(L, kScrollView,
-                         {{"setDelegate", guarded<lua_tesmo_ScrollView_setDelegate>},
-                          {"registerScriptHandler", guarded<lua_tesmo_ScrollView_registerScriptHandler>},
-                          {"unregisterScriptHandler", guarded<lua_tesmo_ScrollView_unregisterScriptHandler>}});
-    addInstanceFunctions(L, kTableView,
-                         {{"setDelegate", guarded<lua_tesmo_TableView_setDelegate>},
-                          {"setDataSource", guarded<lua_tesmo_TableView_setDataSource>},
-                          {"registerScriptHandler", guarded<lua_tesmo_TableView_registerScriptHandler>},
-                          {"unregisterScriptHandler", guarded<lua_tesmo_TableView_unregisterScriptHandler>}});
+    addInstanceFunctions(L, kScrollView, {{"setDelegate", guarded<lua_tesmo_ScrollView_setDelegate>}});
+    // A node's (function) and () forms of these go on to "cc.Node"; the table view's, through the
+    // scroll view's, too.
+    addInstanceFunctionsTakingBaseForms(
+        L, kScrollView,
+        {{"registerScriptHandler", guarded<lua_tesmo_ScrollView_registerScriptHandler>},
+         {"unregisterScriptHandler", guarded<lua_tesmo_ScrollView_unregisterScriptHandler>}});
+    addInstanceFunctions(L, kTableView, {{"setDataSource", guarded<lua_tesmo_TableView_setDataSource>}});
+    addInstanceFunctionsTakingBaseForms(
+        L, kTableView,
+        {{"setDelegate", guarded<lua_tesmo_TableView_setDelegate>},
+         {"registerScriptHandler", guarded<lua_tesmo_TableView_registerScriptHandler>},
+         {"unregisterScriptHandler", guarded<lua_tesmo_TableView_unregisterScriptHandler>}});
     addStaticFunctions(L, kTableView, {{"create", guarded<lua_tesmo_TableView_create>}});
 }
 

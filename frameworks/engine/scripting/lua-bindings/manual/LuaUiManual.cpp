@@ -112,9 +112,12 @@ int lua_tesmo_ScrollView_addEventListener(lua_State* L)
     return addEventFunction<ui::ScrollView>(L, kScrollView);
 }
 
-// List: 0 on a selection's start, 1 on its end.
+// List: 0 on a selection's start, 1 on its end. Its scroll events come to
+// addScrollViewEventListener; a call of no other form goes on to the scroll view's.
 int lua_tesmo_ListView_addEventListener(lua_State* L)
 {
+    if (argumentCount(L) != 1)
+        return callBaseFunctionOf(L, kListView, "addEventListener");
     return addEventFunction<ui::ListView>(L, kListView);
 }
 
@@ -181,9 +184,10 @@ int register_all_tesmo_ui_manual(lua_State* L)
     addInstanceFunctions(L, kTextField, {{"addEventListener", guarded<lua_tesmo_TextField_addEventListener>}});
     addInstanceFunctions(L, kPageView, {{"addEventListener", guarded<lua_tesmo_PageView_addEventListener>}});
     addInstanceFunctions(L, kScrollView, {{"addEventListener", guarded<lua_tesmo_ScrollView_addEventListener>}});
+    addInstanceFunctionsTakingBaseForms(L, kListView,
+                                        {{"addEventListener", guarded<lua_tesmo_ListView_addEventListener>}});
     addInstanceFunctions(L, kListView,
-                         {{"addEventListener", guarded<lua_tesmo_ListView_addEventListener>},
-                          {"addScrollViewEventListener", guarded<lua_tesmo_ListView_addScrollViewEventListener>}});
+                         {{"addScrollViewEventListener", guarded<lua_tesmo_ListView_addScrollViewEventListener>}});
     addInstanceFunctions(L, kLayoutParameter,
                          {{"setMargin", guarded<lua_tesmo_LayoutParameter_setMargin>},
                           {"getMargin", guarded<lua_tesmo_LayoutParameter_getMargin>}});
