@@ -140,6 +140,8 @@ TEST(ImageCodedDataBounds, TheMostCompressibleJpegsStillLoad)
         {"grey with fitted tables", jpegFile(grey, side, side, 1, 90, {false, true, false})},
         {"progressive", jpegFile(rgb, side, side, 3, 90, {true, true, false})},
         {"progressive grey", jpegFile(grey, side, side, 1, 90, {true, true, false})},
+        // The scans run on past each restart marker.
+        {"baseline with restarts", jpegFile(rgb, side, side, 3, 90, {false, true, false, 1})},
         // Arithmetic coding packs one colour into a few hundred bytes at any size.
         {"arithmetic", jpegFile(rgb, side, side, 3, 90, {false, false, true})},
     };
@@ -188,6 +190,9 @@ TiffSpec sixteenSquare(std::uint16_t compression, std::uint16_t samples, std::ui
 
 TEST(ImageCodedDataBounds, ATiffWhoseStripsCannotHoldItsSizeIsRefusedAtEveryCompression)
 {
+    // The bytes from the LZW strip to the end of its file: all a count past the end can have.
+    const Bytes lzw = solidTiff(sixteenSquare(COMPRESSION_LZW, 4, 8), "lzw.tif");
+    const std::size_t lzwRest = lzw.size() - tiffValue(lzw, TIFFTAG_STRIPOFFSETS);
     const std::vector<ClaimCase> cases = {
         tiffClaim("uncompressed", sixteenSquare(COMPRESSION_NONE, 4, 8)),
         tiffClaim("LZW", sixteenSquare(COMPRESSION_LZW, 4, 8)),
@@ -200,6 +205,9 @@ TEST(ImageCodedDataBounds, ATiffWhoseStripsCannotHoldItsSizeIsRefusedAtEveryComp
         tiffClaim("CCITT Group 4", sixteenSquare(COMPRESSION_CCITTFAX4, 1, 1)),
         tiffClaim("LZMA", sixteenSquare(COMPRESSION_LZMA, 4, 8)),
         tiffClaim("zstd", sixteenSquare(COMPRESSION_ZSTD, 4, 8)),
+        {"a strip counting bytes past the end of the file",
+         withTiffValue(tiffClaim("", sixteenSquare(COMPRESSION_LZW, 4, 8)).file, TIFFTAG_STRIPBYTECOUNTS, 0x7FFFFFFF),
+         tooFew(lzwRest, 8000, 8000)},
         {"past the pixel cap",
          withTiffValue(withTiffValue(solidTiff(sixteenSquare(COMPRESSION_NONE, 1, 8), "cap.tif"),
                                      TIFFTAG_IMAGEWIDTH, 65535),

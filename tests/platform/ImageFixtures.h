@@ -209,6 +209,8 @@ struct JpegCoding
     // Huffman tables fitted to the picture: one colour takes the 1-bit codes, the fewest there are.
     bool optimised = false;
     bool arithmetic = false;
+    // Restart markers after every so many rows of blocks; none when 0.
+    int restartRows = 0;
 };
 
 // A JPEG of greyscale (1 component) or RGB (3 components, chroma halved both ways) pixels.
@@ -232,6 +234,7 @@ inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components
         jpeg_simple_progression(&info);
     info.optimize_coding = coding.optimised ? TRUE : FALSE;
     info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = coding.restartRows;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {

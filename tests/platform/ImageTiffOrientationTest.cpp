@@ -30,6 +30,7 @@ enum class SampleKind
     BilevelGroup4,
     Palette,
     RgbTiled,
+    RgbDeflatedTiles,
     RgbPlanes,
 };
 
@@ -50,6 +51,8 @@ const char* nameOf(SampleKind kind)
     case SampleKind::Palette:
         return "palette";
     case SampleKind::RgbTiled:
+        return "RGB in tiles";
+    case SampleKind::RgbDeflatedTiles:
         return "RGB in deflated tiles";
     default:
         return "RGB in planes";
@@ -156,11 +159,12 @@ Bytes orientedTiff(SampleKind kind, std::uint16_t orientation)
     default:
         setCommonFields(tiff, orientation, 3, 8, PHOTOMETRIC_RGB);
     }
-    if (kind == SampleKind::RgbTiled)
+    if (kind == SampleKind::RgbTiled || kind == SampleKind::RgbDeflatedTiles)
     {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        if (kind == SampleKind::RgbDeflatedTiles)
+            TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
         Bytes tile(16 * 16 * 3, 0);
         for (int row = 0; row < 2; ++row)
         {
@@ -215,7 +219,7 @@ TEST(ImageTiffOrientation, EveryOrientationOfEverySampleKindReadsAsSeen)
 {
     for (const SampleKind kind : {SampleKind::Rgb, SampleKind::Rgba, SampleKind::Grey, SampleKind::Bilevel,
                                   SampleKind::BilevelGroup4, SampleKind::Palette, SampleKind::RgbTiled,
-                                  SampleKind::RgbPlanes})
+                                  SampleKind::RgbDeflatedTiles, SampleKind::RgbPlanes})
     {
         for (const auto& [orientation, rows] : kSeen)
         {

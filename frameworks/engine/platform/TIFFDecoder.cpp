@@ -57,9 +57,14 @@ toff_t sizeProc(thandle_t handle)
     return streamOf(handle).size();
 }
 
-int mapProc(thandle_t, void**, toff_t*)
+// The bytes are already in memory: libtiff reads them in place, as it reads a mapped file. Without
+// this it refuses uncompressed tiles, whose byte counts it checks against reads of its own.
+// Opened for reading only, libtiff never writes through the pointer.
+int mapProc(thandle_t handle, void** base, toff_t* size)
 {
-    return 0;
+    *base = const_cast<unsigned char*>(streamOf(handle).bytes());
+    *size = streamOf(handle).size();
+    return 1;
 }
 
 void unmapProc(thandle_t, void*, toff_t) {}

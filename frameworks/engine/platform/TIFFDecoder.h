@@ -28,6 +28,7 @@ public:
     // the position stays.
     std::uint64_t seek(std::int64_t offset, int origin);
 
+    const unsigned char* bytes() const { return _bytes; }
     std::size_t size() const { return _size; }
     std::size_t position() const { return _position; }
 
