@@ -140,6 +140,9 @@ TEST(ImageCodedDataBounds, TheMostCompressibleJpegsStillLoad)
         {"grey with fitted tables", jpegFile(grey, side, side, 1, 90, {false, true, false})},
         {"progressive", jpegFile(rgb, side, side, 3, 90, {true, true, false})},
         {"progressive grey", jpegFile(grey, side, side, 1, 90, {true, true, false})},
+        // 1 bit a block and some bytes for the runs that end the blocks.
+        {"progressive of one DC scan", jpegFile(rgb, side, side, 3, 90, {true, true, false, 0, true})},
+        {"progressive grey of one DC scan", jpegFile(grey, side, side, 1, 90, {true, true, false, 0, true})},
         // The scans run on past each restart marker.
         {"baseline with restarts", jpegFile(rgb, side, side, 3, 90, {false, true, false, 1})},
         // Arithmetic coding packs one colour into a few hundred bytes at any size.
@@ -248,6 +251,39 @@ TEST(ImageCodedDataBounds, TheMostCompressibleTiffsStillLoad)
         EXPECT_EQ(image->getWidth(), side);
         EXPECT_EQ(image->getHeight(), side);
         EXPECT_EQ(pixelsOf(*image)[0], 255);
+    }
+}
+
+// The files of one colour that reach their coding's best case, claiming the fewest rows more than
+// that best case lets their strip hold: 64 bytes of PackBits for a byte, a Group 4 row a bit, 1032
+// bytes of deflate for a byte, 32768 of zstd.
+TEST(ImageCodedDataBounds, AClaimJustPastACodingsBestCaseIsRefused)
+{
+    const int side = 2048;
+    struct EdgeCase
+    {
+        const char* name;
+        TiffSpec spec;
+        // Bytes one row unpacks to, and how many a stored byte may give.
+        std::uint64_t rowBytes;
+        std::uint64_t ratio;
+    };
+    const std::vector<EdgeCase> cases = {
+        {"PackBits", {COMPRESSION_PACKBITS, side, side, 4, 8, 255}, side * 4, 64},
+        {"deflate", {COMPRESSION_DEFLATE, side, side, 1, 8, 255}, side, 1032},
+        {"zstd", {COMPRESSION_ZSTD, side, side, 4, 8, 255}, side * 4, 32768},
+        // One bit a row whatever its width: 8 rows a byte.
+        {"CCITT Group 4", {COMPRESSION_CCITTFAX4, side, side, 1, 1, 255}, 1, 8},
+    };
+    for (const EdgeCase& c : cases)
+    {
+        const Bytes file = solidTiff(c.spec, "edge.tif");
+        const std::uint32_t stored = tiffValue(file, TIFFTAG_STRIPBYTECOUNTS);
+        // The fewest rows whose bytes, at the ratio, need more than the strip holds.
+        const auto rows = static_cast<std::uint32_t>(std::uint64_t(stored) * c.ratio / c.rowBytes + 1);
+        ASSERT_GE(rows, std::uint32_t(side)) << c.name;
+        Bytes claim = withTiffValue(withTiffValue(file, TIFFTAG_IMAGELENGTH, rows), TIFFTAG_ROWSPERSTRIP, rows);
+        expectRefusedCheaply({c.name, claim, tooFew(stored, side, rows)});
     }
 }
 

@@ -211,6 +211,9 @@ struct JpegCoding
     bool arithmetic = false;
     // Restart markers after every so many rows of blocks; none when 0.
     int restartRows = 0;
+    // Progressive in the fewest bits there are: one DC scan at full precision, then one scan of all
+    // AC coefficients per component, whose blocks of one colour end in runs.
+    bool oneDcScan = false;
 };
 
 // A JPEG of greyscale (1 component) or RGB (3 components, chroma halved both ways) pixels.
@@ -230,7 +233,22 @@ inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
-    if (coding.progressive)
+    jpeg_scan_info scans[4] = {};
+    if (coding.oneDcScan)
+    {
+        scans[0].comps_in_scan = components;
+        for (int c = 0; c < components; ++c)
+        {
+            scans[0].component_index[c] = c;
+            scans[1 + c].comps_in_scan = 1;
+            scans[1 + c].component_index[0] = c;
+            scans[1 + c].Ss = 1;
+            scans[1 + c].Se = 63;
+        }
+        info.scan_info = scans;
+        info.num_scans = 1 + components;
+    }
+    else if (coding.progressive)
         jpeg_simple_progression(&info);
     info.optimize_coding = coding.optimised ? TRUE : FALSE;
     info.arith_code = coding.arithmetic ? TRUE : FALSE;
