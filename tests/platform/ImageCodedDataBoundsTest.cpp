@@ -172,21 +172,21 @@ TEST(ImageCodedDataBounds, OneRowOfBlocksPastTheFewestBitsIsRefused)
 }
 
 // A 16 x 16 TIFF of one colour in one strip at the compression, claiming 8000 x 8000 pixels.
-ClaimCase tiffClaim(const std::string& name, const TiffSpec& spec)
+ClaimCase tiffClaim(const std::string& name, const SolidTiffShape& shape)
 {
-    const Bytes small = solidTiff(spec, "claim.tif");
+    const Bytes small = solidTiff(shape, "claim.tif");
     Bytes claim = small;
     for (const std::uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP})
         claim = withTiffValue(claim, tag, 8000);
     // An uncompressed strip's count too short for its rows is not believed: libtiff takes the strip
     // to run to the end of the file.
-    const std::size_t there = spec.compression == COMPRESSION_NONE
+    const std::size_t there = shape.compression == COMPRESSION_NONE
                                   ? small.size() - tiffValue(small, TIFFTAG_STRIPOFFSETS)
                                   : tiffValue(small, TIFFTAG_STRIPBYTECOUNTS);
     return {name, claim, tooFew(there, 8000, 8000)};
 }
 
-TiffSpec sixteenSquare(std::uint16_t compression, std::uint16_t samples, std::uint16_t bits)
+SolidTiffShape sixteenSquare(std::uint16_t compression, std::uint16_t samples, std::uint16_t bits)
 {
     return {compression, 16, 16, samples, bits, 0x5A};
 }
@@ -227,7 +227,7 @@ TEST(ImageCodedDataBounds, TheMostCompressibleTiffsStillLoad)
     struct LoadCase
     {
         const char* name;
-        TiffSpec spec;
+        SolidTiffShape shape;
     };
     // White, which the coders pack furthest; Group 4 codes a white row in one bit.
     const std::vector<LoadCase> cases = {
@@ -245,7 +245,7 @@ TEST(ImageCodedDataBounds, TheMostCompressibleTiffsStillLoad)
     for (const LoadCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Bytes file = solidTiff(c.spec, "flat.tif");
+        const Bytes file = solidTiff(c.shape, "flat.tif");
         ImagePtr image(new tesmo::Image);
         ASSERT_TRUE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()))) << image->getFailure();
         EXPECT_EQ(image->getWidth(), side);
@@ -263,7 +263,7 @@ TEST(ImageCodedDataBounds, AClaimJustPastACodingsBestCaseIsRefused)
     struct EdgeCase
     {
         const char* name;
-        TiffSpec spec;
+        SolidTiffShape shape;
         // Bytes one row unpacks to, and how many a stored byte may give.
         std::uint64_t rowBytes;
         std::uint64_t ratio;
@@ -277,7 +277,7 @@ TEST(ImageCodedDataBounds, AClaimJustPastACodingsBestCaseIsRefused)
     };
     for (const EdgeCase& c : cases)
     {
-        const Bytes file = solidTiff(c.spec, "edge.tif");
+        const Bytes file = solidTiff(c.shape, "edge.tif");
         const std::uint32_t stored = tiffValue(file, TIFFTAG_STRIPBYTECOUNTS);
         // The fewest rows whose bytes, at the ratio, need more than the strip holds.
         const auto rows = static_cast<std::uint32_t>(std::uint64_t(stored) * c.ratio / c.rowBytes + 1);

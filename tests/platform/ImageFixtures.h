@@ -312,7 +312,7 @@ inline Bytes jpegWithSize(Bytes jpeg, unsigned width, unsigned height)
 
 // A TIFF of one colour in one strip, as libtiff writes it with the compression at its strongest
 // setting: the most compressible file of its size there is.
-struct TiffSpec
+struct SolidTiffShape
 {
     std::uint16_t compression = COMPRESSION_NONE;
     int width = 1;
@@ -323,27 +323,27 @@ struct TiffSpec
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
-inline Bytes solidTiff(const TiffSpec& spec, const std::string& name)
+inline Bytes solidTiff(const SolidTiffShape& shape, const std::string& name)
 {
     const std::string path = tempPath(name);
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    const bool jpeg = spec.compression == COMPRESSION_JPEG;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, spec.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, spec.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    const bool jpeg = shape.compression == COMPRESSION_JPEG;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, shape.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, shape.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, shape.samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, shape.bits);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 spec.samples == 1 ? PHOTOMETRIC_MINISBLACK : (jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB));
-    if (spec.samples == 4)
+                 shape.samples == 1 ? PHOTOMETRIC_MINISBLACK : (jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB));
+    if (shape.samples == 4)
     {
         const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, spec.orientation);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.height);
-    switch (spec.compression)
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, shape.orientation);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, shape.compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, shape.height);
+    switch (shape.compression)
     {
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE:
@@ -361,8 +361,8 @@ inline Bytes solidTiff(const TiffSpec& spec, const std::string& name)
     default:
         break;
     }
-    Bytes row((std::size_t(spec.width) * spec.samples * spec.bits + 7) / 8, spec.fill);
-    for (int y = 0; y < spec.height; ++y)
+    Bytes row((std::size_t(shape.width) * shape.samples * shape.bits + 7) / 8, shape.fill);
+    for (int y = 0; y < shape.height; ++y)
         TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0);
     TIFFClose(tiff);
     Bytes out = readFile(path);
