@@ -41,7 +41,7 @@ Bytes opaque(int width, int height, int bytesPerPixel)
     return out;
 }
 
-// An uncompressed TGA of 24-bit pixels stored bottom row first, as the RGB rows given.
+// An uncompressed TGA of the RGB rows given (top row first), stored bottom row first as BGR.
 Bytes tgaOf(const Bytes& rgb, int width, int height)
 {
     Bytes file(18, 0);
@@ -49,9 +49,13 @@ Bytes tgaOf(const Bytes& rgb, int width, int height)
     file[12] = static_cast<std::uint8_t>(width);
     file[14] = static_cast<std::uint8_t>(height);
     file[16] = 24;
-    for (std::size_t i = 0; i < rgb.size(); i += 3)
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    for (std::size_t row = std::size_t(height); row-- > 0;)
     {
-        file.insert(file.end(), {rgb[i + 2], rgb[i + 1], rgb[i]});
+        for (std::size_t i = row * rowBytes; i < (row + 1) * rowBytes; i += 3)
+        {
+            file.insert(file.end(), {rgb[i + 2], rgb[i + 1], rgb[i]});
+        }
     }
     return file;
 }

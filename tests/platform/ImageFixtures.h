@@ -202,8 +202,23 @@ inline std::string whitePngBytes(int width, int height)
     return {png.begin(), png.end()};
 }
 
-// A baseline JPEG of greyscale (1 component) or RGB (3 components) pixels.
-inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components, int quality = 95)
+// How libjpeg codes a file's blocks: baseline with the standard tables unless asked otherwise.
+struct JpegCoding
+{
+    bool progressive = false;
+    // Huffman tables fitted to the picture: one colour takes the 1-bit codes, the fewest there are.
+    bool optimised = false;
+    bool arithmetic = false;
+    // Restart markers after every so many rows of blocks; none when 0.
+    int restartRows = 0;
+    // Progressive in the fewest bits there are: one DC scan at full precision, then one scan of all
+    // AC coefficients per component, whose blocks of one colour end in runs.
+    bool oneDcScan = false;
+};
+
+// A JPEG of greyscale (1 component) or RGB (3 components, chroma halved both ways) pixels.
+inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components, int quality = 95,
+                      JpegCoding coding = {})
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -218,6 +233,26 @@ inline Bytes jpegFile(const Bytes& pixels, int width, int height, int components
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
+    jpeg_scan_info scans[4] = {};
+    if (coding.oneDcScan)
+    {
+        scans[0].comps_in_scan = components;
+        for (int c = 0; c < components; ++c)
+        {
+            scans[0].component_index[c] = c;
+            scans[1 + c].comps_in_scan = 1;
+            scans[1 + c].component_index[0] = c;
+            scans[1 + c].Ss = 1;
+            scans[1 + c].Se = 63;
+        }
+        info.scan_info = scans;
+        info.num_scans = 1 + components;
+    }
+    else if (coding.progressive)
+        jpeg_simple_progression(&info);
+    info.optimize_coding = coding.optimised ? TRUE : FALSE;
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = coding.restartRows;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
     {
@@ -255,6 +290,124 @@ inline Bytes tiffFile(const Bytes& rgba, int width, int height, const std::strin
     Bytes out = readFile(path);
     std::remove(path.c_str());
     return out;
+}
+
+// The JPEG with its frame header claiming width x height; unchanged when it has none.
+inline Bytes jpegWithSize(Bytes jpeg, unsigned width, unsigned height)
+{
+    for (std::size_t at = 2; at + 9 < jpeg.size(); at += 2 + (std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3]))
+    {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA)
+        {
+            jpeg[at + 5] = std::uint8_t(height >> 8);
+            jpeg[at + 6] = std::uint8_t(height);
+            jpeg[at + 7] = std::uint8_t(width >> 8);
+            jpeg[at + 8] = std::uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// A TIFF of one colour in one strip, as libtiff writes it with the compression at its strongest
+// setting: the most compressible file of its size there is.
+struct SolidTiffShape
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    int width = 1;
+    int height = 1;
+    std::uint16_t samples = 1;
+    std::uint16_t bits = 8;
+    std::uint8_t fill = 0;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+};
+
+inline Bytes solidTiff(const SolidTiffShape& shape, const std::string& name)
+{
+    const std::string path = tempPath(name);
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    const bool jpeg = shape.compression == COMPRESSION_JPEG;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, shape.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, shape.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, shape.samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, shape.bits);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 shape.samples == 1 ? PHOTOMETRIC_MINISBLACK : (jpeg ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB));
+    if (shape.samples == 4)
+    {
+        const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, shape.orientation);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, shape.compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, shape.height);
+    switch (shape.compression)
+    {
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 9);
+        break;
+    case COMPRESSION_LZMA:
+        TIFFSetField(tiff, TIFFTAG_LZMAPRESET, 9);
+        break;
+    case COMPRESSION_ZSTD:
+        TIFFSetField(tiff, TIFFTAG_ZSTD_LEVEL, 22);
+        break;
+    case COMPRESSION_JPEG:
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        break;
+    default:
+        break;
+    }
+    Bytes row((std::size_t(shape.width) * shape.samples * shape.bits + 7) / 8, shape.fill);
+    for (int y = 0; y < shape.height; ++y)
+        TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), 0);
+    TIFFClose(tiff);
+    Bytes out = readFile(path);
+    std::remove(path.c_str());
+    return out;
+}
+
+// The first directory entry of a little-endian TIFF with the tag, or the file's size when none.
+inline std::size_t tiffEntryAt(const Bytes& file, std::uint16_t tag)
+{
+    const std::size_t directory = file[4] | file[5] << 8 | file[6] << 16 | std::size_t(file[7]) << 24;
+    const std::size_t entries = file[directory] | file[directory + 1] << 8;
+    for (std::size_t i = 0; i < entries; ++i)
+    {
+        const std::size_t entry = directory + 2 + i * 12;
+        if ((file[entry] | file[entry + 1] << 8) == tag)
+            return entry;
+    }
+    return file.size();
+}
+
+// The one value of a SHORT or LONG tag of a little-endian TIFF.
+inline std::uint32_t tiffValue(const Bytes& file, std::uint16_t tag)
+{
+    const std::size_t entry = tiffEntryAt(file, tag);
+    const bool isShort = file[entry + 2] == 3;
+    const std::size_t at = entry + 8;
+    return isShort ? std::uint32_t(file[at] | file[at + 1] << 8)
+                   : std::uint32_t(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t(file[at + 3]) << 24);
+}
+
+// The TIFF with the one value of a SHORT or LONG tag replaced.
+inline Bytes withTiffValue(Bytes file, std::uint16_t tag, std::uint32_t value)
+{
+    const std::size_t entry = tiffEntryAt(file, tag);
+    const bool isShort = file[entry + 2] == 3;
+    const std::size_t at = entry + 8;
+    file[at] = std::uint8_t(value);
+    file[at + 1] = std::uint8_t(value >> 8);
+    if (!isShort)
+    {
+        file[at + 2] = std::uint8_t(value >> 16);
+        file[at + 3] = std::uint8_t(value >> 24);
+    }
+    return file;
 }
 
 inline Bytes webpFile(const Bytes& rgba, int width, int height)

@@ -5,6 +5,7 @@
 #include "platform/Image.h"
 
 #include "ImageFixtures.h"
+#include "PictureCostFixtures.h"
 #include "support/FileOpenings.h"
 #include "support/HeapAllocationMeter.h"
 #include "support/PeakResident.h"
@@ -26,65 +27,10 @@ using tesmo::Image;
 
 // A chunk's length, type and checksum around its data.
 constexpr std::size_t kChunkFrame = 12;
-// Costs are measured twice: the bytes allocated (the sanitizers' allocator hooks count them, so only
-// in those builds) and the rise of the resident peak (in every build where the system lets it reset).
-// What one refused attempt may allocate (libtiff reads a field of unknown truth in steps of 1 MiB),
-// and how far it may raise the resident peak.
-constexpr std::size_t kRefusalHeapBound = std::size_t(4) << 20;
-constexpr double kRefusalPeakBoundMb = 32;
-
 // A valid 2 x 1 picture.
 Bytes smallPng()
 {
     return rgbaPng(gradient(2, 1, 4), 2, 1);
-}
-
-std::string writeTemp(const std::string& name, const Bytes& bytes)
-{
-    const std::string path = tempPath(name);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return path;
-}
-
-struct Attempt
-{
-    bool loaded = false;
-    std::string failure;
-    std::string logged;
-    std::size_t allocated = 0;
-    double peakRiseMb = 0;
-};
-
-// Loads the file as a script's cc.Image:initWithImageFile does, measuring what that costs.
-Attempt load(const std::string& path)
-{
-    Attempt attempt;
-    auto* image = new Image();
-    HeapAllocationMeter meter;
-    ::testing::internal::CaptureStdout();
-    const long startKb = resetPeakResident();
-    meter.start();
-    attempt.loaded = image->initWithImageFile(path);
-    attempt.allocated = meter.stop();
-    attempt.peakRiseMb = peakRiseMb(startKb);
-    attempt.logged = ::testing::internal::GetCapturedStdout();
-    attempt.failure = image->getFailure();
-    image->release();
-    return attempt;
-}
-
-void expectCheap(const Attempt& attempt)
-{
-    if (HeapAllocationMeter::isAvailable())
-    {
-        EXPECT_LT(attempt.allocated, kRefusalHeapBound);
-    }
-    if (peakResidentResets())
-    {
-        EXPECT_LT(attempt.peakRiseMb, kRefusalPeakBoundMb);
-    }
 }
 
 struct LengthCase
@@ -130,7 +76,7 @@ TEST(ImageLengthFields, EveryChunkLengthIsCheckedAgainstTheBytesThere)
         const std::string path =
             writeTemp("length-" + c.type + "-" + std::to_string(c.declared) + ".png",
                       withChunkAfterHeader(smallPng(), pngChunk(c.type, data, c.declared)));
-        const Attempt attempt = load(path);
+        const Attempt attempt = attemptLoad(path);
         EXPECT_EQ(attempt.loaded, c.loads);
         EXPECT_EQ(attempt.failure, c.why);
         if (!c.loads)
@@ -173,7 +119,7 @@ TEST(ImageLengthFields, AChunkCutShortAfterItsLengthIsRefusedByWhatItDeclares)
     png.insert(png.end(), {'a', 'b', 'c', 'd'});
     ASSERT_EQ(png.size(), 45u);
     const std::string path = writeTemp("cut.png", png);
-    const Attempt attempt = load(path);
+    const Attempt attempt = attemptLoad(path);
     EXPECT_FALSE(attempt.loaded);
     EXPECT_EQ(attempt.failure, "has a \"tEXt\" chunk at byte 33 declaring 2147483647 bytes, past the 0 left");
     expectCheap(attempt);
@@ -184,7 +130,7 @@ TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)
 {
     const Bytes texts = packedTexts(16);
     const std::string path = writeTemp("texts.png", withChunkAfterHeader(smallPng(), texts));
-    const Attempt attempt = load(path);
+    const Attempt attempt = attemptLoad(path);
     EXPECT_TRUE(attempt.loaded);
     EXPECT_EQ(attempt.logged, "");
     // The file's own bytes aside.
@@ -255,7 +201,7 @@ TEST(ImageLengthFields, TheHeaderMayClaimNoMorePixelsThanThePixelDataCanHold)
     {
         SCOPED_TRACE(c.name);
         const std::string path = writeTemp("size.png", withSize(c.width, c.height));
-        const Attempt attempt = load(path);
+        const Attempt attempt = attemptLoad(path);
         EXPECT_FALSE(attempt.loaded);
         EXPECT_EQ(attempt.failure, c.why);
         expectCheap(attempt);
@@ -337,7 +283,7 @@ TEST(ImageLengthFields, LibraryReadFormatsCostTheirBytes)
     {
         SCOPED_TRACE(c.name);
         const std::string path = writeTemp("library.img", c.bytes);
-        const Attempt attempt = load(path);
+        const Attempt attempt = attemptLoad(path);
         if (c.mustLoad)
         {
             EXPECT_TRUE(attempt.loaded);
@@ -352,9 +298,9 @@ TEST(ImageLengthFields, ARefusedFileIsNamedOnceAndNotReadAgainUntilItChanges)
     const Bytes huge = withChunkAfterHeader(smallPng(), pngChunk("tEXt", {}, 0x7FFFFFFF));
     const std::string path = writeTemp("again.png", huge);
     FileOpenings openings(path);
-    const Attempt first = load(path);
+    const Attempt first = attemptLoad(path);
     EXPECT_EQ(openings.take(), 1);
-    const Attempt second = load(path);
+    const Attempt second = attemptLoad(path);
     EXPECT_EQ(openings.take(), 0);
     EXPECT_FALSE(first.loaded);
     EXPECT_FALSE(second.loaded);
@@ -362,7 +308,7 @@ TEST(ImageLengthFields, ARefusedFileIsNamedOnceAndNotReadAgainUntilItChanges)
     EXPECT_EQ(second.logged, "");
     // Rewritten whole, it loads.
     writeTemp("again.png", smallPng());
-    const Attempt mended = load(path);
+    const Attempt mended = attemptLoad(path);
     EXPECT_TRUE(mended.loaded);
     std::remove(path.c_str());
 }

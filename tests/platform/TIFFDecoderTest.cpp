@@ -68,18 +68,9 @@ TEST(TiffMemoryStream, ReadsOnlyWholeRequests)
 // Points the strip of a little-endian TIFF (tag 273) at the given offset.
 void moveStrip(Bytes& file, std::uint32_t offset)
 {
-    const std::size_t directory = file[4] | file[5] << 8 | file[6] << 16 | std::size_t(file[7]) << 24;
-    const std::size_t entries = file[directory] | file[directory + 1] << 8;
-    for (std::size_t i = 0; i < entries; ++i)
-    {
-        const std::size_t entry = directory + 2 + i * 12;
-        if ((file[entry] | file[entry + 1] << 8) == 273)
-        {
-            tesmo::test::putLittle32(file, entry + 8, offset);
-            return;
-        }
-    }
-    FAIL() << "no strip offsets";
+    const std::size_t entry = tesmo::test::tiffEntryAt(file, 273);
+    ASSERT_LT(entry, file.size()) << "no strip offsets";
+    tesmo::test::putLittle32(file, entry + 8, offset);
 }
 
 TEST(TIFFDecoder, AFailedPixelReadFailsTheDecode)

@@ -1,6 +1,7 @@
 #include "sprites-text-menus/Sprite.h"
 
 #include "SpriteFixtures.h"
+#include "platform/TgaFixtures.h"
 #include "core/ScriptEngineManager.h"
 #include "core/StringUtils.h"
 #include "renderer/BuiltinShaders.h"
@@ -15,6 +16,7 @@
 #include "support/HeadlessGL.h"
 
 #include <GLES2/gl2.h>
+#include <tiffio.h>
 
 #include <string>
 
@@ -148,6 +150,65 @@ TEST_F(SpriteTest, AFourColourImageReadsBackInQuadrantsAndFlips)
     EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(50, 150));
     EXPECT_EQ(Rgba({255, 0, 0, 255}), HeadlessGL::readPixel(150, 150));
     EXPECT_EQ(Rgba({255, 255, 255, 255}), HeadlessGL::readPixel(50, 50));
+}
+
+// A 2 x 2 RGB TIFF whose rows are stored as given, with the orientation tag.
+std::string writeTiffRows(const std::string& path, const std::vector<Bytes>& rows, std::uint16_t orientation)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    for (std::uint32_t y = 0; y < rows.size(); ++y)
+        TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows[y].data()), y, 0);
+    TIFFClose(tiff);
+    return path;
+}
+
+TEST_F(SpriteTest, TgaAndTiffPicturesShowAsSavedFromEveryCorner)
+{
+    // Red top left, green top right, blue bottom left, white bottom right, as the player sees them.
+    const tga::Picture seen{2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}};
+    std::vector<std::string> files;
+    for (const tga::Origin origin :
+         {tga::Origin::BottomLeft, tga::Origin::BottomRight, tga::Origin::TopLeft, tga::Origin::TopRight})
+    {
+        const tga::Layout layout{origin, tga::Depth::Rgb24, false, 6, 0};
+        const std::string name = std::string("corner-") + tga::nameOf(origin) + ".tga";
+        const Bytes file = tga::fileOf(seen, layout);
+        std::ofstream(pathOf(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        files.push_back(name);
+    }
+    // Orientation 6 stores the right column as row 0 and the left one as row 1, each from the top.
+    writeTiffRows(pathOf("turned.tif"), {{0, 255, 0, 255, 255, 255}, {255, 0, 0, 0, 0, 255}}, 6);
+    files.push_back("turned.tif");
+
+    Node* root = Node::create();
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        Sprite* sprite = Sprite::create(files[i]);
+        ASSERT_NE(nullptr, sprite) << files[i];
+        sprite->getTexture()->setAliasTexParameters();
+        sprite->setScale(50.0f);
+        sprite->setPosition(70.0f + 120.0f * static_cast<float>(i), 100.0f);
+        root->addChild(sprite);
+    }
+    show(root);
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        SCOPED_TRACE(files[i]);
+        const int x = 70 + 120 * static_cast<int>(i);
+        // Each covers 100 x 100 pixels around its position; rows read from the bottom.
+        EXPECT_EQ(Rgba({255, 0, 0, 255}), HeadlessGL::readPixel(x - 25, 125));
+        EXPECT_EQ(Rgba({0, 255, 0, 255}), HeadlessGL::readPixel(x + 25, 125));
+        EXPECT_EQ(Rgba({0, 0, 255, 255}), HeadlessGL::readPixel(x - 25, 75));
+        EXPECT_EQ(Rgba({255, 255, 255, 255}), HeadlessGL::readPixel(x + 25, 75));
+    }
 }
 
 TEST_F(SpriteTest, FlippingNegatesTheFrameOffset)

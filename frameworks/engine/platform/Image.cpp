@@ -241,7 +241,7 @@ bool Image::decodeByFormat(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithUnknownData(const unsigned char* data, ssize_t dataLen)
 {
-    sImageTGA* tga = tgaLoadBuffer(data, lengthOf(dataLen));
+    sImageTGA* tga = tgaLoadPictureBuffer(data, lengthOf(dataLen));
     const bool taken = tga != nullptr && tga->status == kTGAStatusOk && initWithTGAData(tga);
     tgaDestroy(tga);
     return taken;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tesmo
 {
@@ -10,6 +11,9 @@ namespace tesmo
 // Largest picture any reader accepts (8192 × 8192): a few header bytes must not be able to
 // claim gigabytes of pixels.
 constexpr std::size_t kMaxImagePixels = std::size_t(1) << 26;
+
+// Deflate turns one byte into at most this many (a run of 258-byte copies at 2 bits each).
+constexpr std::uint64_t kMostDeflateRatio = 1032;
 
 // The width and height a file's header announces, before anything else of it is read.
 struct AnnouncedSize
@@ -31,6 +35,20 @@ inline std::optional<std::size_t> checkedImageBytes(std::size_t width, std::size
         return std::nullopt;
     }
     return bytes;
+}
+
+// Why a picture whose header announces more pixels than any reader takes is refused.
+inline std::string pastPixelCapRefusal(std::uint64_t width, std::uint64_t height)
+{
+    return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, past the " +
+           std::to_string(kMaxImagePixels) + " a picture may have";
+}
+
+// Why a picture whose stored pixel data cannot unpack to the size its header announces is refused.
+inline std::string tooFewPixelBytesRefusal(std::uint64_t storedBytes, std::uint64_t width, std::uint64_t height)
+{
+    return "holds " + std::to_string(storedBytes) + " bytes of pixel data, too few for " + std::to_string(width) +
+           " x " + std::to_string(height) + " pixels";
 }
 
 } // namespace tesmo

@@ -2,6 +2,7 @@
 
 #include "platform/DecoderMessages.h"
 #include "platform/ImageBufferSize.h"
+#include "platform/JPEGScanBound.h"
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <csetjmp>
@@ -202,6 +203,14 @@ std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t l
 {
     if (bytes == nullptr || length == 0)
     {
+        return std::nullopt;
+    }
+    // libjpeg sizes the picture (and a progressive file's coefficients) from the frame header alone,
+    // and decodes a file short of scan data as if the rest were there.
+    if (std::string refusal = jpegSizeRefusal(bytes, length); !refusal.empty())
+    {
+        if (failure != nullptr)
+            *failure = std::move(refusal);
         return std::nullopt;
     }
     JpegReader reader;

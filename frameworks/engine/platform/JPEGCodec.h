@@ -11,9 +11,10 @@ namespace tesmo
 {
 
 // Decodes a JPEG file with libjpeg: greyscale sources to I8, everything else to RGB888, rows top
-// first. Nothing for a damaged or oversized file, or one with an absurd number of scans, and what
-// libjpeg said in failure (when given); its warnings on a file that still decodes (a file cut
-// short) come in the picture's warnings. libjpeg itself prints nothing.
+// first (an EXIF orientation is not read). Nothing for a damaged or oversized file, one whose scans
+// hold too few bytes for its size (jpegSizeRefusal), or one with an absurd number of scans, and why
+// in failure (when given): the bound's reason or what libjpeg said; its warnings on a file that
+// still decodes (a file cut short) come in the picture's warnings. libjpeg itself prints nothing.
 std::optional<DecodedImage> decodeJpeg(const unsigned char* bytes, std::size_t length,
                                        std::string* failure = nullptr);
 

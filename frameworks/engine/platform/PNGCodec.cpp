@@ -31,8 +31,6 @@ constexpr std::size_t kChecksumBytes = 4;
 constexpr png_alloc_size_t kMaxChunkAllocation = png_alloc_size_t(8) << 20;
 // Ancillary chunks libpng may keep at once (texts, unknown chunks); the engine keeps none.
 constexpr png_uint_32 kMaxCachedChunks = 128;
-// Deflate turns one byte into at most this many (a run of 258-byte copies at 2 bits each).
-constexpr std::uint64_t kMostDeflateRatio = 1032;
 // Where the bit depth and colour type follow the width and height in the header chunk.
 constexpr std::size_t kBitDepthOffset = kSignatureBytes + 8 + 8;
 // Either side alone may reach the pixel cap; the product is checked before libpng reads the header.
@@ -344,13 +342,11 @@ std::string refusalOf(const unsigned char* bytes, std::size_t length)
     if (!size || length < kBitDepthOffset + 2)
         return {};
     if (!checkedImageBytes(size->width, size->height, 4))
-        return "is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-               " pixels, past the " + std::to_string(kMaxImagePixels) + " a picture may have";
+        return pastPixelCapRefusal(size->width, size->height);
     ChunkWalk walk = walkChunks(bytes, length);
     const std::uint64_t pixelBytes = leastPixelBytes(bytes + kBitDepthOffset, size->width, size->height);
     if (walk.refusal.empty() && walk.pixelDataBytes * kMostDeflateRatio < pixelBytes)
-        return "holds " + std::to_string(walk.pixelDataBytes) + " bytes of pixel data, too few for " +
-               std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels";
+        return tooFewPixelBytesRefusal(walk.pixelDataBytes, size->width, size->height);
     return std::move(walk.refusal);
 }
 

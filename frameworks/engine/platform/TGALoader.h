@@ -22,9 +22,10 @@ constexpr unsigned char kTGATypeRunLengthTrueColour = 10;
 
 constexpr std::size_t kTGAHeaderSize = 18;
 
-// A parsed TGA file. The pixels are laid out bottom row first whatever the file's row order (tile
-// maps index into them that way); 24- and 32-bit pixels are turned from BGR(A) into RGB(A), other
-// depths are kept as stored.
+// A parsed TGA file: the pixels as the picture is seen, left column first, in the row order the
+// reader asked for (tgaLoadBuffer gives the bottom row first, as tile maps index into it, whatever
+// the file's origin); 24- and 32-bit pixels are turned from BGR(A) into RGB(A), 16-bit ones are kept
+// as stored unless expanded (tgaLoadPictureBuffer).
 struct sImageTGA
 {
     int status = kTGAStatusOk;
@@ -36,9 +37,14 @@ struct sImageTGA
     int flipped = 0;                    // 1 while the rows are stored top row first
 };
 
-// Parses a whole TGA file held in memory; null only for null bytes. Every other outcome is a
-// record whose status tells it; release it with tgaDestroy.
+// Parses a whole TGA file held in memory, bottom row first; null only for null bytes. Every other
+// outcome is a record whose status tells it; release it with tgaDestroy. The image ID and a colour
+// map the picture does not use are skipped, and a file stored right to left is turned round.
 sImageTGA* tgaLoadBuffer(const unsigned char* buffer, std::size_t length);
+
+// The same with the rows top first, as every other picture file gives them, and 16-bit (and
+// 15-bit) pixels expanded to RGB888, or RGBA8888 when the file gives them an alpha bit.
+sImageTGA* tgaLoadPictureBuffer(const unsigned char* buffer, std::size_t length);
 
 // Reads the file through FileUtils and parses it; null when the file is missing or empty.
 sImageTGA* tgaLoad(const char* path);
@@ -50,15 +56,15 @@ void tgaDestroy(sImageTGA* info);
 // data is shorter.
 bool tgaLoadHeader(const unsigned char* buffer, std::size_t length, sImageTGA* info);
 
-// Copies the pixels of an uncompressed image (types 2 and 3) into the record's allocated image
-// data; false with status 2 when the data is too short.
+// Copies the pixels of an uncompressed image (types 2 and 3), in the file's order, into the
+// record's allocated image data; false with status 2 when the data is too short.
 bool tgaLoadImageData(const unsigned char* buffer, std::size_t length, sImageTGA* info);
 
-// Expands the run-length packets of a type 10 image into the record's allocated image data;
-// false with status 2 when the data ends before the last pixel.
+// Expands the run-length packets of a type 10 image, in the file's order, into the record's
+// allocated image data; false with status 2 when the data ends before the last pixel.
 bool tgaLoadRLEImageData(const unsigned char* buffer, std::size_t length, sImageTGA* info);
 
-// Reverses the row order and clears the flipped field.
+// Reverses the row order and with it the flipped field.
 void tgaFlipImage(sImageTGA* info);
 
 // The pixel format the parsed pixels are in: RGBA8888, RGB888 or RGB5A1 (16-bit pixels are passed

@@ -28,6 +28,7 @@ public:
     // the position stays.
     std::uint64_t seek(std::int64_t offset, int origin);
 
+    const unsigned char* bytes() const { return _bytes; }
     std::size_t size() const { return _size; }
     std::size_t position() const { return _position; }
 
@@ -37,10 +38,12 @@ private:
     std::size_t _position = 0;
 };
 
-// Decodes a TIFF file with libtiff's RGBA interface to premultiplied RGBA8888, rows top first.
-// Nothing when the file cannot be opened, is oversized, or its pixels cannot be read, and what
-// libtiff said in failure (when given); its warnings on a file that still decodes come in the
-// picture's warnings. libtiff itself prints nothing for it.
+// Decodes a TIFF file with libtiff's RGBA interface to premultiplied RGBA8888, rows top first as
+// its Orientation tag says the picture is seen (5 to 8 swap width and height), whatever its kind of
+// samples. Nothing when the file cannot be opened, is past the pixel cap, holds too few bytes of
+// strips or tiles for its size at its compression's best, or its pixels cannot be read, and why in
+// failure (when given): the bound's reason or what libtiff said; its warnings on a file that still
+// decodes come in the picture's warnings. libtiff itself prints nothing for it.
 std::optional<DecodedImage> decodeTiff(const unsigned char* bytes, std::size_t length,
                                        std::string* failure = nullptr);
 

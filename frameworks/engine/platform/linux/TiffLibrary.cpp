@@ -96,3 +96,33 @@ extern "C" int TIFFReadRGBAImageOriented(TIFF* tiff, uint32_t width, uint32_t he
     TESMO_TIFF_TARGET(TIFFReadRGBAImageOriented, int (*)(TIFF*, uint32_t, uint32_t, uint32_t*, int, int));
     return target != nullptr ? target(tiff, width, height, raster, orientation, stopOnError) : 0;
 }
+
+extern "C" int TIFFIsTiled(TIFF* tiff)
+{
+    TESMO_TIFF_TARGET(TIFFIsTiled, int (*)(TIFF*));
+    return target != nullptr ? target(tiff) : 0;
+}
+
+extern "C" uint32_t TIFFNumberOfStrips(TIFF* tiff)
+{
+    TESMO_TIFF_TARGET(TIFFNumberOfStrips, uint32_t (*)(TIFF*));
+    return target != nullptr ? target(tiff) : 0;
+}
+
+extern "C" uint32_t TIFFNumberOfTiles(TIFF* tiff)
+{
+    TESMO_TIFF_TARGET(TIFFNumberOfTiles, uint32_t (*)(TIFF*));
+    return target != nullptr ? target(tiff) : 0;
+}
+
+extern "C" uint64_t TIFFGetStrileOffset(TIFF* tiff, uint32_t strile)
+{
+    TESMO_TIFF_TARGET(TIFFGetStrileOffset, uint64_t (*)(TIFF*, uint32_t));
+    return target != nullptr ? target(tiff, strile) : 0;
+}
+
+extern "C" uint64_t TIFFGetStrileByteCount(TIFF* tiff, uint32_t strile)
+{
+    TESMO_TIFF_TARGET(TIFFGetStrileByteCount, uint64_t (*)(TIFF*, uint32_t));
+    return target != nullptr ? target(tiff, strile) : 0;
+}
