@@ -190,6 +190,80 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
     }
 }
 
+// The schemes a game may write: ws, or none, connect; any other is refused before connecting, with
+// a line saying the scheme must be ws or wss, and the script hears an error, then the close.
+TEST_F(LuaWebSocketTest, OnlyTheWsSchemesConnect)
+{
+    LoopbackWebSocketServer server;
+    const std::string authority = "127.0.0.1:" + std::to_string(server.getPort()) + "/";
+    const struct
+    {
+        std::string url;
+        const char* events;
+    } cases[] = {
+        {"ws://" + authority, "open:"},
+        {"WS://" + authority, "open:"},
+        {authority, "open:"},
+        {"http://" + authority, "error:|close:"},
+        {"https://" + authority, "error:|close:"},
+        {"ftp://" + authority, "error:|close:"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.url);
+        ::testing::internal::CaptureStdout();
+        runLua(L, ("events = {} socket = cc.WebSocket:create('" + entry.url + "') listen(socket)").c_str());
+        const bool ended = runFramesUntil([&] { return events().find(':') != std::string::npos; });
+        runFrames(3);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(events(), entry.events);
+        const bool refused = std::string(entry.events) != "open:";
+        EXPECT_EQ(logged, refused ? "tesmo: WebSocket refused the URL \"" + entry.url +
+                                        "\": its scheme must be ws or wss\n"
+                                  : std::string())
+            << logged;
+        runLua(L, "socket:close() socket = nil collectgarbage()");
+    }
+    EXPECT_EQ(server.getHandshakes().size(), 3u);
+}
+
+// What the script sees of a server restarting (1012), a code no peer may send (1015), a masked
+// frame and an extension the client never offered: a restart is a close, the rest failures.
+TEST_F(LuaWebSocketTest, ARestartClosesAndWhatBreaksTheProtocolFails)
+{
+    const struct
+    {
+        const char* name;
+        std::string afterHandshake;
+        const char* answerExtensions;
+        const char* events;
+    } cases[] = {
+        {"server restart", std::string("\x88\x09\x03\xf4restart", 11), "", "open:|close:"},
+        {"try again later", std::string("\x88\x02\x03\xf5", 4), "", "open:|close:"},
+        {"code 1015", std::string("\x88\x02\x03\xf7", 4), "", "open:|error:|close:"},
+        {"masked frame", std::string("\x81\x82\x01\x02\x03\x04\x69\x6b", 8), "", "open:|error:|close:"},
+        {"compression never offered", std::string("\x81\x02hi", 4), "permessage-deflate", "error:|close:"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        LoopbackWebSocketServer::Options options;
+        options.afterHandshake = entry.afterHandshake;
+        options.answerExtensions = entry.answerExtensions;
+        LoopbackWebSocketServer server(options);
+        ::testing::internal::CaptureStdout();
+        runLua(
+            L,
+            ("events = {} socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)").c_str());
+        const bool closed = runFramesUntil([&] { return events().find("close:") != std::string::npos; });
+        runFrames(3);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(closed) << events();
+        EXPECT_EQ(events(), entry.events);
+    }
+}
+
 // A line break in the URL's path or in a protocol name never reaches a server: the script hears
 // an error, then the close, and the log line leaves out the query.
 TEST_F(LuaWebSocketTest, LineBreaksInTheUrlOrAProtocolGiveErrorThenClose)

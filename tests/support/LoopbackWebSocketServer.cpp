@@ -359,6 +359,8 @@ bool LoopbackWebSocketServer::handshake(Connection& connection)
     if (_deflate)
         answer += "Sec-WebSocket-Extensions: permessage-deflate; server_no_context_takeover; "
                   "client_no_context_takeover\r\n";
+    if (!_options.answerExtensions.empty())
+        answer += "Sec-WebSocket-Extensions: " + _options.answerExtensions + "\r\n";
     if (_options.extraHeaderBytes > 0)
         answer += "X-Padding: " + std::string(_options.extraHeaderBytes, 'p') + "\r\n";
     if (!_options.endlessHandshake)
@@ -462,7 +464,8 @@ void LoopbackWebSocketServer::handleConnection(int fd)
         const int opcode = first & 0x0f;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size()});
+            _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size(),
+                                    (opcode & 0x8) != 0 ? payload : std::string()});
         }
         if (opcode == 0x8)
         {

@@ -44,6 +44,9 @@ public:
         // Written right after the handshake's answer as it stands, before the greeting: frames of
         // the test's making, which may break the protocol.
         std::string afterHandshake;
+        // The answer names these extensions whatever the client offered; "" names none beyond
+        // an agreed compression.
+        std::string answerExtensions;
         // The answer carries one more header of this many bytes.
         size_t extraHeaderBytes = 0;
         // The answer's headers never end: header lines go out until the client goes.
@@ -59,6 +62,8 @@ public:
         int opcode = 0;
         bool fin = false;
         size_t length = 0;
+        // A control frame's payload (a close frame's code and reason), unmasked.
+        std::string controlPayload;
     };
 
     struct Handshake

@@ -8,6 +8,7 @@
 #include "network/WebSocketCloseFrame.h"
 #include "network/WebSocketLibrary.h"
 #include "network/WebSocketLibraryLog.h"
+#include "network/WebSocketReadTap.h"
 #include "network/WsThreadHelper.h"
 #include "platform/linux/DeploymentSettings.h"
 
@@ -37,11 +38,6 @@ int socketCallback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_
     auto* socket = context != nullptr ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
     return socket != nullptr ? socket->onSocketCallback(wsi, static_cast<int>(reason), in, length) : 0;
 }
-
-const lws_extension kExtensions[] = {
-    {"permessage-deflate", lws_extension_callback_pm_deflate, "permessage-deflate; client_max_window_bits"},
-    {nullptr, nullptr, nullptr},
-};
 
 // The sockets with a service thread, in the order they started; main thread only. Never
 // destroyed: a socket a script still holds outlives the static destructors.
@@ -302,6 +298,9 @@ void WebSocket::serviceThreadBody()
 {
     WebSocketLibraryLog libraryLog(loggableUrl(_urlText));
     _libraryLog = &libraryLog;
+    const WebSocketReadTap::Scope reads(_url.secure ? WebSocketReadTap::Source::Tls
+                                                    : WebSocketReadTap::Source::Plain,
+                                        &WebSocket::watchServerBytes, this);
     onSubThreadStarted();
     while (!onSubThreadLoop())
     {
@@ -389,7 +388,9 @@ lws_vhost* WebSocket::createHost(lws_context* context)
     std::memset(&info, 0, sizeof info);
     info.port = CONTEXT_PORT_NO_LISTEN;
     info.protocols = _protocols.get();
-    info.extensions = kExtensions;
+    // No extension is offered: once compression is agreed, the library hands a message the
+    // server sent uncompressed (as servers may, small ones often) to the socket again and
+    // again. A server's answer naming one fails the handshake.
     // Read at a host, this option only makes the host's client TLS state, which goes with the
     // context.
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
@@ -431,6 +432,7 @@ bool WebSocket::onSubThreadLoop()
         return true;
     // Sleeps in the library until traffic arrives or the main thread wakes it.
     lws_service(context, 0);
+    failOnRefusedFrame();
     return false;
 }
 
@@ -471,10 +473,14 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
             queueToMainThread(std::move(opened));
         }
         break;
+    case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
+        // The answer to this handshake comes next.
+        _serverFrames.restart();
+        break;
     case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
         return acceptPeerClose(in, length) ? 0 : -1;
     case LWS_CALLBACK_CLIENT_CLOSED:
-        if (getReadyState() == State::OPEN && !_peerSentClose)
+        if (!failOnRefusedFrame() && getReadyState() == State::OPEN && !_peerSentClose)
             endedWithoutCloseFrame(wsi);
         if (wsi == _wsi)
             _wsi = nullptr;
@@ -517,9 +523,35 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     return 0;
 }
 
-bool WebSocket::acceptPeerClose(const void* payload, size_t length)
+size_t WebSocket::watchServerBytes(void* socket, const char* bytes, size_t length)
+{
+    auto* self = static_cast<WebSocket*>(socket);
+    const size_t kept = self->_serverFrames.watch(bytes, length);
+    // The failure waits until the library has handed on what came before the refused frame; it
+    // may have nothing more to read, so its wait ends now.
+    if (kept < length && !self->_serverFrames.problem().empty())
+        lws_cancel_service(self->_context);
+    return kept;
+}
+
+bool WebSocket::failOnRefusedFrame()
+{
+    if (_serverFrames.problem().empty())
+        return false;
+    failConnection("failed: " + _serverFrames.problem());
+    return true;
+}
+
+bool WebSocket::acceptPeerClose(void* payload, size_t length)
 {
     _peerSentClose = true;
+    const std::optional<unsigned> sent = _serverFrames.lastCloseCode();
+    if (payload != nullptr && length >= 2 && sent)
+    {
+        auto* code = static_cast<unsigned char*>(payload);
+        code[0] = static_cast<unsigned char>(*sent >> 8);
+        code[1] = static_cast<unsigned char>(*sent & 0xff);
+    }
     const std::string problem = WebSocketCloseFrame::problemWith(
         std::string_view(static_cast<const char*>(payload), payload != nullptr ? length : 0));
     if (problem.empty())

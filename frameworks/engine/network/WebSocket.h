@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/WebSocketFrameWatcher.h"
 #include "network/WebSocketMessageJoiner.h"
 #include "network/WebSocketUrl.h"
 
@@ -65,7 +66,7 @@ public:
         virtual void onError(WebSocket* socket, const ErrorCode& error) = 0;
     };
 
-    // The largest message received (after inflation), in bytes: a deployment setting read by
+    // The largest message received, in bytes: a deployment setting read by
     // init, 16 MiB when unset. A longer one closes the connection with 1009 "message too big"
     // and gives onError, then onClose; so do received messages waiting for the main thread
     // beyond twice this size (a server sending faster than the frames take them).
@@ -154,8 +155,14 @@ private:
     bool receivePiece(lws* wsi, const char* bytes, size_t length);
     // Ends the connection with that status and text for the server, reported as a failure.
     void refuseMessage(lws* wsi, int status, const char* text, const std::string& why);
-    // The server's close frame; false, with the connection failed, when it breaks the protocol.
-    bool acceptPeerClose(const void* payload, size_t length);
+    // The server's close frame as the library hands it (its code put back as the server sent it,
+    // so that the answer echoes it too); false, with the connection failed, when it breaks the
+    // protocol.
+    bool acceptPeerClose(void* payload, size_t length);
+    // What the library read from the server, before it parses it: how many of the bytes it gets.
+    static size_t watchServerBytes(void* socket, const char* bytes, size_t length);
+    // Fails the connection when the server sent a frame the watch refused; true when it did.
+    bool failOnRefusedFrame();
     // The connection ended without a close frame: a failure unless the server went.
     void endedWithoutCloseFrame(lws* wsi);
     void writeNextFrame(lws* wsi);
@@ -175,6 +182,7 @@ private:
     // Service thread only.
     lws* _wsi = nullptr;
     std::unique_ptr<WebSocketMessageJoiner> _joiner;
+    WebSocketFrameWatcher _serverFrames;
     std::unique_ptr<HandshakeTimer> _handshakeTimer;
     bool _failureQueued = false;
     bool _closeQueued = false;
