@@ -365,6 +365,7 @@ bool LoopbackWebSocketServer::handshake(Connection& connection)
         answer += "X-Padding: " + std::string(_options.extraHeaderBytes, 'p') + "\r\n";
     if (!_options.endlessHandshake)
         answer += "\r\n";
+    if (_options.keepRecords)
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _handshakes.push_back(std::move(request));
@@ -462,6 +463,7 @@ void LoopbackWebSocketServer::handleConnection(int fd)
                 payload[i] = static_cast<char>(payload[i] ^ head[headerLength + i % 4]);
         }
         const int opcode = first & 0x0f;
+        if (_options.keepRecords)
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size(),
@@ -495,6 +497,7 @@ void LoopbackWebSocketServer::handleConnection(int fd)
             continue;
         if (compressed)
             joined.bytes = inflateMessage(joined.bytes);
+        if (_options.keepRecords)
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _received.push_back(joined);

@@ -51,6 +51,9 @@ public:
         size_t extraHeaderBytes = 0;
         // The answer's headers never end: header lines go out until the client goes.
         bool endlessHandshake = false;
+        // Handshakes, frames and messages are kept for the getters; a server for many connections
+        // may keep none.
+        bool keepRecords = true;
         // TLS with this certificate and key (PEM); plain TCP when empty.
         std::string certificatePath;
         std::string keyPath;

@@ -212,9 +212,26 @@ void WebSocket::close()
         return;
     _closeReported = true;
     shutDownService();
+    // Inside one of its own notices the helper lets go once that notice returns.
+    if (!_helper->isDelivering())
+        releaseService();
     // Last: the delegate may destroy the socket here.
     if (_delegate != nullptr)
         _delegate->onClose(this);
+}
+
+void WebSocket::releaseService()
+{
+    if (_helper == nullptr)
+        return;
+    std::erase(liveSockets(), this);
+    _helper->stopDelivery();
+    _helper->forgetSocket();
+    _helper->release();
+    _helper = nullptr;
+    _joiner.reset();
+    _handshakeTimer.reset();
+    _protocols.reset();
 }
 
 void WebSocket::destroyWhenIdle()
@@ -379,6 +396,9 @@ lws_context* WebSocket::createContext()
     const auto handshakeSeconds = std::chrono::ceil<std::chrono::seconds>(_handshakeTimeout).count();
     info.timeout_secs = static_cast<unsigned>(std::max<long long>(20, handshakeSeconds + 5));
     info.connect_timeout_secs = info.timeout_secs;
+    // Left at its default, the library sizes two tables of every descriptor the process may open
+    // (some 300 KB, and time to fill and free them) for a context with one connection.
+    info.fd_limit_per_thread = WebSocketLibrary::kSocketContextDescriptors;
     return lws_create_context(&info);
 }
 
@@ -392,7 +412,9 @@ lws_vhost* WebSocket::createHost(lws_context* context)
     // server sent uncompressed (as servers may, small ones often) to the socket again and
     // again. A server's answer naming one fails the handshake.
     // Read at a host, this option only makes the host's client TLS state, which goes with the
-    // context.
+    // context. A plain connection goes without: making it reads every certificate of the store.
+    if (!_url.secure)
+        return lws_create_vhost(context, &info);
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
     if (!_caBundlePath.empty())
         info.client_ssl_ca_filepath = _caBundlePath.c_str();

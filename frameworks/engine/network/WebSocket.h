@@ -106,6 +106,13 @@ public:
 
     const WebSocketUrl& getUrl() const { return _url; }
 
+    // Whether onClose has been delivered or called.
+    bool hasReportedClose() const { return _closeReported; }
+    // The connection is over and reported: its service thread's helper, the message joiner and
+    // the protocol table go now, not when the socket does (a script may keep a closed socket, or
+    // not have it collected, for long). Never called inside one of the socket's notices.
+    void releaseService();
+
     // The program's end: every socket still alive stops, with no more notices to its delegate,
     // and its service thread is joined, all within `bound`. Nothing of the network library may
     // run on another thread once the exit handlers free the TLS library's state. False, with a
