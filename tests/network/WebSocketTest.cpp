@@ -1,5 +1,6 @@
 #include "network/WebSocketTestSupport.h"
 
+#include "support/HeapAllocationMeter.h"
 #include "support/LoopbackWebSocketServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestCertificateAuthority.h"
@@ -434,6 +435,64 @@ TEST_F(WebSocketTest, OverTlsCloseCodesAndMasksAreSeenAsSent)
     ASSERT_TRUE(closed);
     EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "error", "close"}));
     EXPECT_NE(logged.find("a masked frame"), std::string::npos) << logged;
+}
+
+// Counts what sockets report, without growing anything.
+class CountingDelegate : public WebSocket::Delegate
+{
+public:
+    void onOpen(WebSocket*) override { ++opened; }
+    void onMessage(WebSocket*, const WebSocket::Data&) override {}
+    void onClose(WebSocket*) override { ++closed; }
+    void onError(WebSocket*, const WebSocket::ErrorCode&) override { ++errors; }
+    int opened = 0;
+    int closed = 0;
+    int errors = 0;
+};
+
+// A socket closed, by the game or by the server, keeps little more than itself until it is
+// destroyed: what served its connection (its service thread's helper with both lists, the
+// message joiner, the protocol table) goes with the close, not with the socket.
+TEST_F(WebSocketTest, AClosedSocketKeepsLittleMoreThanItselfUntilItGoes)
+{
+    if (!HeapAllocationMeter::isAvailable())
+        GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+    constexpr int kSockets = 20;
+    for (const bool serverCloses : {false, true})
+    {
+        SCOPED_TRACE(serverCloses ? "closed by the server" : "closed by the game");
+        LoopbackWebSocketServer::Options options;
+        options.keepRecords = false;
+        if (serverCloses)
+            options.afterHandshake = closeFrameWith(1001, "going away");
+        LoopbackWebSocketServer server(options);
+        CountingDelegate delegate;
+        std::vector<std::unique_ptr<WebSocket>> kept;
+        kept.reserve(kSockets + 1);
+        const auto openAndClose = [&]
+        {
+            kept.push_back(std::make_unique<WebSocket>());
+            const int closedBefore = delegate.closed;
+            kept.back()->init(delegate, server.url("/"));
+            if (!serverCloses)
+            {
+                const int openedBefore = delegate.opened;
+                ASSERT_TRUE(runFramesUntil([&] { return delegate.opened > openedBefore; }));
+                kept.back()->close();
+            }
+            ASSERT_TRUE(runFramesUntil([&] { return delegate.closed > closedBefore; }));
+        };
+        openAndClose(); // the library's and the allocator's first-use state
+        const size_t before = HeapAllocationMeter::bytesInUse();
+        for (int i = 0; i < kSockets; ++i)
+            openAndClose();
+        runFrames(2);
+        const size_t after = HeapAllocationMeter::bytesInUse();
+        EXPECT_EQ(delegate.errors, 0);
+        EXPECT_FALSE(WebSocket::anyServiceThreadRunning());
+        const size_t perSocket = (after > before ? after - before : 0) / kSockets;
+        EXPECT_LE(perSocket, sizeof(WebSocket) + 256) << "bytes kept by each closed socket";
+    }
 }
 
 // Line breaks in the path or a protocol name would write headers of the URL's making into the
