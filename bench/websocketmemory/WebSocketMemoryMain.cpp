@@ -5,20 +5,15 @@
 // after the last, is printed; exits 1 when it grew by more than 256 KiB in between, or the script
 // could not finish. CI runs it on the release build, where the system's allocator is the one a
 // player's client has.
+#include "WebSocketScriptState.h"
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#include "core/ScriptEngineManager.h"
 #include "network/WebSocket.h"
-#include "scripting/lua-bindings/manual/LuaEngine.h"
-#include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
 #include "support/LoopbackWebSocketServer.h"
-
-#include <unistd.h>
+#include "support/PeakResident.h"
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace
@@ -44,15 +39,6 @@ function connect()
     end, 2)
 end
 )";
-
-long residentKibibytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long totalPages = 0;
-    long residentPages = 0;
-    statm >> totalPages >> residentPages;
-    return residentPages * (::sysconf(_SC_PAGESIZE) / 1024);
-}
 
 double luaNumber(lua_State* L, const char* name)
 {
@@ -88,7 +74,7 @@ long settledKibibytes(lua_State* L)
     runLua(L, "collectgarbage() collectgarbage()");
     for (int frame = 0; frame < 3; ++frame)
         tesmo::Director::getInstance()->getScheduler()->update(1.0f / 60.0f);
-    return residentKibibytes();
+    return tesmo::test::statusKb("VmRSS:");
 }
 
 } // namespace
@@ -104,12 +90,7 @@ int main()
         std::fprintf(stderr, "websocket memory: no loopback server\n");
         return 1;
     }
-    tesmo::LuaEngine* engine = tesmo::LuaEngine::getInstance();
-    tesmo::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    lua_State* L = engine->getLuaStack()->getLuaState();
-    tolua_web_socket_open(L);
-    register_web_socket_manual(L);
-    lua_settop(L, 0);
+    lua_State* L = tesmo::bench::webSocketScriptState();
     runLua(L, "url = '" + server.url("/") + "' target = " + std::to_string(kFirstReading));
     runLua(L, kScript);
     runLua(L, "connect()");

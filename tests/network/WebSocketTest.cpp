@@ -384,25 +384,40 @@ TEST_F(WebSocketTest, EachCloseCodeAPeerMaySendClosesNormallyAndAnyOtherFailsNam
     }
 }
 
-// A masked frame after a good message: the message arrives, the masked one never does, and the
-// connection fails with one line saying why.
+// What a socket reported of a server sending a good message, a masked one, then another.
+struct MaskedSeen
+{
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::string logged;
+};
+
+MaskedSeen afterAMaskedFrame(LoopbackWebSocketServer::Options options)
+{
+    options.afterHandshake = frameHead(0x81, 4) + "good" + frameHead(0x82, 0x81) + "\x01\x02\x03\x04\x00" +
+                             frameHead(0x81, 5) + "after";
+    LoopbackWebSocketServer server(options);
+    RecordingWebSocketDelegate delegate;
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(delegate, server.url("/"));
+    const bool closed = runFramesUntil([&] { return delegate.has("close"); });
+    MaskedSeen seen{delegate.events, delegate.messages, ::testing::internal::GetCapturedStdout()};
+    EXPECT_TRUE(closed);
+    return seen;
+}
+
+// A masked frame after a good message: the message arrives, the masked one and what follows never
+// do, and the connection fails with one line saying why.
 TEST_F(WebSocketTest, AMaskedFrameFromTheServerFailsTheConnectionAfterWhatCameBefore)
 {
-    LoopbackWebSocketServer::Options options;
-    options.afterHandshake = frameHead(0x81, 4) + "good" + frameHead(0x81, 0x82) +
-                             "\x01\x02\x03\x04\x69\x6b" + frameHead(0x81, 5) + "after";
-    LoopbackWebSocketServer server(options);
-    ::testing::internal::CaptureStdout();
-    auto socket = open(server.url("/"));
-    const bool closed = runFramesUntil([&] { return _delegate.has("close"); });
-    const std::string logged = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "error", "close"}));
-    EXPECT_EQ(_delegate.messages, std::vector<std::string>{"good"});
-    EXPECT_EQ(linesOf(logged).size(), 1u) << logged;
-    EXPECT_NE(logged.find("failed: the server sent a masked frame, which only a client may send"),
+    const MaskedSeen seen = afterAMaskedFrame({});
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "text", "error", "close"}));
+    EXPECT_EQ(seen.messages, std::vector<std::string>{"good"});
+    EXPECT_EQ(linesOf(seen.logged).size(), 1u) << seen.logged;
+    EXPECT_NE(seen.logged.find("failed: the server sent a masked frame, which only a client may send"),
               std::string::npos)
-        << logged;
+        << seen.logged;
 }
 
 // Over TLS the library reads through another function: the codes and masks are seen there too.
@@ -424,17 +439,10 @@ TEST_F(WebSocketTest, OverTlsCloseCodesAndMasksAreSeenAsSent)
     const CloseSeen reserved = closeWithCode(1015, tls);
     EXPECT_EQ(reserved.events, (std::vector<std::string>{"open", "error", "close"}));
     EXPECT_NE(reserved.logged.find("had the code 1015"), std::string::npos) << reserved.logged;
-
-    LoopbackWebSocketServer::Options masked = tls;
-    masked.afterHandshake = frameHead(0x81, 2) + "ok" + frameHead(0x82, 0x81) + "\x01\x02\x03\x04\x00";
-    LoopbackWebSocketServer server(masked);
-    ::testing::internal::CaptureStdout();
-    auto socket = open(server.url("/"));
-    const bool closed = runFramesUntil([&] { return _delegate.has("close"); });
-    const std::string logged = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "error", "close"}));
-    EXPECT_NE(logged.find("a masked frame"), std::string::npos) << logged;
+    const MaskedSeen masked = afterAMaskedFrame(tls);
+    EXPECT_EQ(masked.events, (std::vector<std::string>{"open", "text", "error", "close"}));
+    EXPECT_EQ(masked.messages, std::vector<std::string>{"good"});
+    EXPECT_NE(masked.logged.find("a masked frame"), std::string::npos) << masked.logged;
 }
 
 // Counts what sockets report, without growing anything.

@@ -151,7 +151,8 @@ TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
 }
 
 // A server breaking the protocol, in the handshake or after it: the script's error handler runs,
-// then its close handler, each once.
+// then its close handler, each once. A server restarting (1012) or busy (1013) closes without an
+// error.
 TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
 {
     const struct
@@ -160,15 +161,21 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         std::string afterHandshake;
         size_t extraHeaderBytes;
         const char* events;
+        const char* answerExtensions = "";
     } cases[] = {
-        {"reserved bit", std::string("\xc1\x02hi", 4), 0, "open:|error:|close:"},
-        {"close code 5004", std::string("\x88\x02\x13\x8c", 4), 0, "open:|error:|close:"},
+        {"reserved bit", std::string("\xc1\x02hi", 4), 0, "open:|error:|close:", ""},
+        {"close code 5004", std::string("\x88\x02\x13\x8c", 4), 0, "open:|error:|close:", ""},
         {"text not UTF-8 across fragments",
          std::string("\x01\x01\xe2\x80\x01"
                      "A",
                      6),
-         0, "open:|error:|close:"},
-        {"70 KB handshake header", "", 70 * 1024, "error:|close:"},
+         0, "open:|error:|close:", ""},
+        {"70 KB handshake header", "", 70 * 1024, "error:|close:", ""},
+        {"server restart", std::string("\x88\x09\x03\xf4restart", 11), 0, "open:|close:", ""},
+        {"try again later", std::string("\x88\x02\x03\xf5", 4), 0, "open:|close:", ""},
+        {"close code 1015", std::string("\x88\x02\x03\xf7", 4), 0, "open:|error:|close:", ""},
+        {"masked frame", std::string("\x81\x82\x01\x02\x03\x04\x69\x6b", 8), 0, "open:|error:|close:", ""},
+        {"compression never offered", std::string("\x81\x02hi", 4), 0, "error:|close:", "permessage-deflate"},
     };
     for (const auto& entry : cases)
     {
@@ -176,6 +183,7 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         LoopbackWebSocketServer::Options options;
         options.afterHandshake = entry.afterHandshake;
         options.extraHeaderBytes = entry.extraHeaderBytes;
+        options.answerExtensions = entry.answerExtensions;
         LoopbackWebSocketServer server(options);
         ::testing::internal::CaptureStdout();
         runLua(
@@ -186,7 +194,9 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(closed) << events();
         EXPECT_EQ(events(), entry.events);
-        EXPECT_NE(logged.find("WebSocket to \"" + server.url("/") + "\""), std::string::npos) << logged;
+        const bool failed = std::string(entry.events).find("error:") != std::string::npos;
+        EXPECT_EQ(logged.find("WebSocket to \"" + server.url("/") + "\"") != std::string::npos, failed)
+            << logged;
     }
 }
 
@@ -226,42 +236,6 @@ TEST_F(LuaWebSocketTest, OnlyTheWsSchemesConnect)
         runLua(L, "socket:close() socket = nil collectgarbage()");
     }
     EXPECT_EQ(server.getHandshakes().size(), 3u);
-}
-
-// What the script sees of a server restarting (1012), a code no peer may send (1015), a masked
-// frame and an extension the client never offered: a restart is a close, the rest failures.
-TEST_F(LuaWebSocketTest, ARestartClosesAndWhatBreaksTheProtocolFails)
-{
-    const struct
-    {
-        const char* name;
-        std::string afterHandshake;
-        const char* answerExtensions;
-        const char* events;
-    } cases[] = {
-        {"server restart", std::string("\x88\x09\x03\xf4restart", 11), "", "open:|close:"},
-        {"try again later", std::string("\x88\x02\x03\xf5", 4), "", "open:|close:"},
-        {"code 1015", std::string("\x88\x02\x03\xf7", 4), "", "open:|error:|close:"},
-        {"masked frame", std::string("\x81\x82\x01\x02\x03\x04\x69\x6b", 8), "", "open:|error:|close:"},
-        {"compression never offered", std::string("\x81\x02hi", 4), "permessage-deflate", "error:|close:"},
-    };
-    for (const auto& entry : cases)
-    {
-        SCOPED_TRACE(entry.name);
-        LoopbackWebSocketServer::Options options;
-        options.afterHandshake = entry.afterHandshake;
-        options.answerExtensions = entry.answerExtensions;
-        LoopbackWebSocketServer server(options);
-        ::testing::internal::CaptureStdout();
-        runLua(
-            L,
-            ("events = {} socket = cc.WebSocket:create('" + server.url("/") + "') listen(socket)").c_str());
-        const bool closed = runFramesUntil([&] { return events().find("close:") != std::string::npos; });
-        runFrames(3);
-        ::testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(closed) << events();
-        EXPECT_EQ(events(), entry.events);
-    }
 }
 
 // A line break in the URL's path or in a protocol name never reaches a server: the script hears
