@@ -328,18 +328,17 @@ std::string closeFrameWith(unsigned code, const std::string& reason)
            std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)} + reason;
 }
 
-// What a socket's delegate and the log showed when a server closed with a code.
-struct CloseSeen
+// What a socket's delegate and the log showed of a server, run until the socket closed.
+struct ServerSeen
 {
     std::vector<std::string> events;
+    std::vector<std::string> messages;
     std::string logged;
     std::string answered; // the payload of the client's answering close frame, "" without one
 };
 
-CloseSeen closeWithCode(unsigned code, const LoopbackWebSocketServer::Options& base = {})
+ServerSeen runUntilClosed(const LoopbackWebSocketServer::Options& options)
 {
-    LoopbackWebSocketServer::Options options = base;
-    options.afterHandshake = closeFrameWith(code, "restart");
     LoopbackWebSocketServer server(options);
     RecordingWebSocketDelegate delegate;
     ::testing::internal::CaptureStdout();
@@ -347,14 +346,28 @@ CloseSeen closeWithCode(unsigned code, const LoopbackWebSocketServer::Options& b
     socket.init(delegate, server.url("/"));
     const bool closed = runFramesUntil([&] { return delegate.has("close"); });
     server.waitForClosedConnections(1, std::chrono::seconds(5));
-    CloseSeen seen{delegate.events, ::testing::internal::GetCapturedStdout(), ""};
-    EXPECT_TRUE(closed) << code;
+    ServerSeen seen{delegate.events, delegate.messages, ::testing::internal::GetCapturedStdout(), ""};
+    EXPECT_TRUE(closed);
     for (const auto& frame : server.getFrames())
     {
         if (frame.opcode == 0x8)
             seen.answered = frame.controlPayload;
     }
     return seen;
+}
+
+ServerSeen closeWithCode(unsigned code, LoopbackWebSocketServer::Options options = {})
+{
+    options.afterHandshake = closeFrameWith(code, "restart");
+    return runUntilClosed(options);
+}
+
+// A good message, a masked one, then another.
+ServerSeen afterAMaskedFrame(LoopbackWebSocketServer::Options options)
+{
+    options.afterHandshake = frameHead(0x81, 4) + "good" + frameHead(0x82, 0x81) + "\x01\x02\x03\x04\x00" +
+                             frameHead(0x81, 5) + "after";
+    return runUntilClosed(options);
 }
 
 // The codes of the protocol's registry, at both ends of each range: every code a peer may send
@@ -366,14 +379,14 @@ TEST_F(WebSocketTest, EachCloseCodeAPeerMaySendClosesNormallyAndAnyOtherFailsNam
     for (const unsigned code : {1000u, 1001u, 1002u, 1003u, 1007u, 1008u, 1009u, 1010u, 1011u, 1012u, 1013u,
                                 1014u, 3000u, 3999u, 4000u, 4999u})
     {
-        const CloseSeen seen = closeWithCode(code);
+        const ServerSeen seen = closeWithCode(code);
         EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "close"})) << code;
         EXPECT_EQ(seen.logged, "") << code;
         EXPECT_EQ(seen.answered, closeFrameWith(code, "restart").substr(2)) << code;
     }
     for (const unsigned code : {0u, 999u, 1004u, 1005u, 1006u, 1015u, 1016u, 2999u, 5000u, 65535u})
     {
-        const CloseSeen seen = closeWithCode(code);
+        const ServerSeen seen = closeWithCode(code);
         EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "error", "close"})) << code;
         const std::vector<std::string> lines = linesOf(seen.logged);
         ASSERT_EQ(lines.size(), 1u) << seen.logged;
@@ -384,34 +397,11 @@ TEST_F(WebSocketTest, EachCloseCodeAPeerMaySendClosesNormallyAndAnyOtherFailsNam
     }
 }
 
-// What a socket reported of a server sending a good message, a masked one, then another.
-struct MaskedSeen
-{
-    std::vector<std::string> events;
-    std::vector<std::string> messages;
-    std::string logged;
-};
-
-MaskedSeen afterAMaskedFrame(LoopbackWebSocketServer::Options options)
-{
-    options.afterHandshake = frameHead(0x81, 4) + "good" + frameHead(0x82, 0x81) + "\x01\x02\x03\x04\x00" +
-                             frameHead(0x81, 5) + "after";
-    LoopbackWebSocketServer server(options);
-    RecordingWebSocketDelegate delegate;
-    ::testing::internal::CaptureStdout();
-    WebSocket socket;
-    socket.init(delegate, server.url("/"));
-    const bool closed = runFramesUntil([&] { return delegate.has("close"); });
-    MaskedSeen seen{delegate.events, delegate.messages, ::testing::internal::GetCapturedStdout()};
-    EXPECT_TRUE(closed);
-    return seen;
-}
-
 // A masked frame after a good message: the message arrives, the masked one and what follows never
 // do, and the connection fails with one line saying why.
 TEST_F(WebSocketTest, AMaskedFrameFromTheServerFailsTheConnectionAfterWhatCameBefore)
 {
-    const MaskedSeen seen = afterAMaskedFrame({});
+    const ServerSeen seen = afterAMaskedFrame({});
     EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "text", "error", "close"}));
     EXPECT_EQ(seen.messages, std::vector<std::string>{"good"});
     EXPECT_EQ(linesOf(seen.logged).size(), 1u) << seen.logged;
@@ -432,14 +422,14 @@ TEST_F(WebSocketTest, OverTlsCloseCodesAndMasksAreSeenAsSent)
     LoopbackWebSocketServer::Options tls;
     tls.certificatePath = issued.certificatePath;
     tls.keyPath = issued.keyPath;
-    const CloseSeen restart = closeWithCode(1012, tls);
+    const ServerSeen restart = closeWithCode(1012, tls);
     EXPECT_EQ(restart.events, (std::vector<std::string>{"open", "close"}));
     EXPECT_EQ(restart.logged, "");
     EXPECT_EQ(restart.answered, closeFrameWith(1012, "restart").substr(2));
-    const CloseSeen reserved = closeWithCode(1015, tls);
+    const ServerSeen reserved = closeWithCode(1015, tls);
     EXPECT_EQ(reserved.events, (std::vector<std::string>{"open", "error", "close"}));
     EXPECT_NE(reserved.logged.find("had the code 1015"), std::string::npos) << reserved.logged;
-    const MaskedSeen masked = afterAMaskedFrame(tls);
+    const ServerSeen masked = afterAMaskedFrame(tls);
     EXPECT_EQ(masked.events, (std::vector<std::string>{"open", "text", "error", "close"}));
     EXPECT_EQ(masked.messages, std::vector<std::string>{"good"});
     EXPECT_NE(masked.logged.find("a masked frame"), std::string::npos) << masked.logged;
