@@ -124,8 +124,10 @@ TEST(WebSocketFrameWatcherTest, SeesMaskedFramesAndCloseCodesHoweverTheBytesAreS
             everyByte.push_back(cut);
         const size_t handedOnByBytes = entry.problem.empty() ? handedOn : handedOn + 1;
         if (entry.stream.size() <= 400)
+        {
             EXPECT_EQ(watchInPieces(entry.stream, everyByte),
                       (Outcome{handedOnByBytes, entry.problem, entry.closeCode}));
+        }
     }
 }
 
