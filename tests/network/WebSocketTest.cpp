@@ -610,6 +610,26 @@ TEST_F(WebSocketTest, AnAddressWithAPasswordIsRefusedSayingWhy)
     EXPECT_TRUE(server.getHandshakes().empty());
 }
 
+// A failure's line is written as its error is delivered: a socket the game closes after its
+// connection failed, but before a frame delivered that, logs nothing and hears only its close.
+TEST_F(WebSocketTest, ASocketClosedBeforeItsFailureIsDeliveredLogsNothing)
+{
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(_delegate, "ws://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (socket.getReadyState() == WebSocket::State::CONNECTING &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const WebSocket::State failed = socket.getReadyState();
+    socket.close();
+    runFrames(3);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed, WebSocket::State::CLOSING);
+    EXPECT_EQ(_delegate.events, std::vector<std::string>{"close"});
+    EXPECT_EQ(logged, "");
+}
+
 TEST_F(WebSocketTest, CloseFromOnErrorGivesOneClose)
 {
     _delegate.onErrorDo = [](WebSocket* socket) { socket->close(); };

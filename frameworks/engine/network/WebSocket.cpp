@@ -273,14 +273,13 @@ void WebSocket::queueToMainThread(WsMessage message)
 void WebSocket::failConnection(const std::string& why, const std::string& named)
 {
     // A socket the game closed is not failing: the library only ends what is left of it.
+    std::string line;
     if (!_failureQueued && !why.empty() && getReadyState() != State::CLOSED)
     {
         const std::string library = _libraryLog != nullptr ? _libraryLog->takeReason(named) : std::string();
-        if (library.empty())
-            log("WebSocket to \"%s\" %s", loggableUrl(_urlText).c_str(), why.c_str());
-        else
-            log("WebSocket to \"%s\" %s (the WebSocket library wrote: %s)", loggableUrl(_urlText).c_str(),
-                why.c_str(), library.c_str());
+        line = "WebSocket to \"" + loggableUrl(_urlText) + "\" " + why;
+        if (!library.empty())
+            line += " (the WebSocket library wrote: " + library + ")";
     }
     // The state moves first: the main thread may deliver the error before this thread runs on.
     int current = _readyState.load();
@@ -288,16 +287,17 @@ void WebSocket::failConnection(const std::string& why, const std::string& named)
            !_readyState.compare_exchange_weak(current, static_cast<int>(State::CLOSING)))
     {
     }
-    reportFailure();
+    reportFailure(std::move(line));
 }
 
-void WebSocket::reportFailure()
+void WebSocket::reportFailure(std::string line)
 {
     if (_failureQueued)
         return;
     _failureQueued = true;
     WsMessage failed;
     failed.kind = WsMessage::Failed;
+    failed.bytes = std::move(line);
     queueToMainThread(std::move(failed));
 }
 
@@ -681,6 +681,9 @@ void WebSocket::onUIThreadReceiveMessage(WsMessage* message)
         break;
     }
     case WsMessage::Failed:
+        // Written as the error is delivered: a socket the game closed first hears of no failure.
+        if (!message->bytes.empty())
+            log("%s", message->bytes.c_str());
         if (_delegate != nullptr)
             _delegate->onError(this, ErrorCode::CONNECTION_FAILURE);
         break;

@@ -144,11 +144,12 @@ private:
     bool handshakeFits() const;
     void stopHandshakeTimer();
     void queueToMainThread(WsMessage message);
-    // At most one error and one close notice per socket. The first failure logs "WebSocket to
-    // <address> <why>" with what the library wrote about it, leaving out a line the same as
-    // `named`; an empty `why` logs nothing (the reason was logged already).
+    // At most one error and one close notice per socket. The first failure's error notice
+    // carries the line "WebSocket to <address> <why>", with what the library wrote about it
+    // leaving out a line the same as `named`, logged as the notice is delivered; an empty `why`
+    // logs nothing (the reason was logged already).
     void failConnection(const std::string& why, const std::string& named = {});
-    void reportFailure();
+    void reportFailure(std::string line);
     void reportClosed();
     void wakeServiceThread();
     void shutDownService();
