@@ -12,6 +12,7 @@
 #include "scripting/lua-bindings/manual/LuaWebSocketBindings.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/LoopbackWebSocketServer.h"
+#include "WebSocketScriptState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,13 +89,7 @@ BENCHMARK(BM_HttpLargeBody)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A Lua state with cc.WebSocket, for the benchmarks that measure up to the script.
 lua_State* scriptState()
 {
-    tesmo::LuaEngine* engine = tesmo::LuaEngine::getInstance();
-    tesmo::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    lua_State* L = engine->getLuaStack()->getLuaState();
-    tolua_web_socket_open(L);
-    register_web_socket_manual(L);
-    lua_settop(L, 0);
-    return L;
+    return tesmo::bench::webSocketScriptState();
 }
 
 double luaNumber(lua_State* L, const char* code)

@@ -1,5 +1,6 @@
 #include "network/WebSocketTestSupport.h"
 
+#include "support/HeapAllocationMeter.h"
 #include "support/LoopbackWebSocketServer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestCertificateAuthority.h"
@@ -186,6 +187,7 @@ struct Misbehaviour
     size_t extraHeaderBytes = 0;
     bool endlessHandshake = false;
     const char* reason = "";
+    std::string answerExtensions;
 };
 
 std::string frameHead(unsigned char first, unsigned char second)
@@ -196,38 +198,58 @@ std::string frameHead(unsigned char first, unsigned char second)
 std::vector<Misbehaviour> misbehaviours()
 {
     const char* const refused = "failed: the WebSocket library ended the connection over a frame";
+    const char* const masked = "failed: the server sent a masked frame, which only a client may send";
+    // "hi" masked with the key 1 2 3 4.
+    const std::string maskedText = frameHead(0x81, 0x82) + "\x01\x02\x03\x04" + "\x69\x6b";
     const std::string ping126 = std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p');
     return {
-        {"RSV1 without an extension", frameHead(0xc1, 5) + "hello", 0, false, refused},
-        {"RSV2", frameHead(0xa1, 5) + "hello", 0, false, refused},
-        {"RSV3", frameHead(0x91, 5) + "hello", 0, false, refused},
-        {"unknown data opcode", frameHead(0x83, 0), 0, false, refused},
-        {"unknown control opcode", frameHead(0x8b, 0), 0, false, refused},
-        {"close frame of 1 byte", frameHead(0x88, 1) + "\x03", 0, false, "held 1 byte, too short for a code"},
-        // The library puts 1002 in place of these codes.
-        {"close code 1005", frameHead(0x88, 2) + "\x03\xed", 0, false, "said 1002, a protocol error"},
-        {"close code 999", frameHead(0x88, 2) + "\x03\xe7", 0, false, "said 1002, a protocol error"},
+        {"RSV1 without an extension", frameHead(0xc1, 5) + "hello", 0, false, refused, ""},
+        {"RSV2", frameHead(0xa1, 5) + "hello", 0, false, refused, ""},
+        {"RSV3", frameHead(0x91, 5) + "hello", 0, false, refused, ""},
+        {"unknown data opcode", frameHead(0x83, 0), 0, false, refused, ""},
+        {"unknown control opcode", frameHead(0x8b, 0), 0, false, refused, ""},
+        {"close frame of 1 byte", frameHead(0x88, 1) + "\x03", 0, false, "held 1 byte, too short for a code",
+         ""},
+        // The library puts 1002 in place of these two: the code named is the server's.
+        {"close code 1005", frameHead(0x88, 2) + "\x03\xed", 0, false,
+         "had the code 1005, which no peer may send", ""},
+        {"close code 999", frameHead(0x88, 2) + "\x03\xe7", 0, false,
+         "had the code 999, which no peer may send", ""},
         {"close code 5004", frameHead(0x88, 2) + "\x13\x8c", 0, false,
-         "had the code 5004, which no peer may send"},
+         "had the code 5004, which no peer may send", ""},
         {"close reason not UTF-8", frameHead(0x88, 4) + "\x03\xe8\xff\xfe", 0, false,
-         "reason that is not UTF-8"},
-        {"control frame over 125 bytes", ping126, 0, false, refused},
-        {"fragmented control frame", frameHead(0x09, 0), 0, false, refused},
+         "reason that is not UTF-8", ""},
+        {"control frame over 125 bytes", ping126, 0, false, refused, ""},
+        {"fragmented control frame", frameHead(0x09, 0), 0, false, refused, ""},
         {"declared length 2^63-1",
          frameHead(0x82, 127) + "\x7f\xff\xff\xff\xff\xff\xff\xff" + std::string(8192, 'x'), 0, false,
-         "closed: a message was longer than 16777216 bytes"},
+         "closed: a message was longer than 16777216 bytes", ""},
         {"declared length 2^64-1",
-         frameHead(0x82, 127) + "\xff\xff\xff\xff\xff\xff\xff\xff" + std::string(16, 'x'), 0, false, refused},
+         frameHead(0x82, 127) + "\xff\xff\xff\xff\xff\xff\xff\xff" + std::string(16, 'x'), 0, false, refused,
+         ""},
         {"text not UTF-8", frameHead(0x81, 2) + "\xff\xfe", 0, false,
-         "a text message from the server was not UTF-8"},
+         "a text message from the server was not UTF-8", ""},
         {"text not UTF-8 across fragments", frameHead(0x01, 1) + "\xe2" + frameHead(0x80, 1) + "A", 0, false,
-         "a text message from the server was not UTF-8"},
+         "a text message from the server was not UTF-8", ""},
         {"70 KB handshake header", "", 70 * 1024, false,
          "failed: problems parsing header (the WebSocket library "
-         "wrote: Ran out of header data space)"},
+         "wrote: Ran out of header data space)",
+         ""},
         {"endless handshake header", "", 0, true,
          "failed: problems parsing header (the WebSocket library "
-         "wrote: Ran out of header data space)"},
+         "wrote: Ran out of header data space)",
+         ""},
+        {"masked text frame", maskedText, 0, false, masked, ""},
+        {"masked close frame", frameHead(0x88, 0x82) + "\x01\x02\x03\x04" + "\x02\xea", 0, false, masked, ""},
+        // The client offers no extension: an answer naming one fails the handshake, and the
+        // message after it never arrives.
+        {"permessage-deflate never offered", frameHead(0x81, 2) + "hi", 0, false,
+         "failed: HS: EXT: unknown ext (the WebSocket library wrote: Unknown ext 'permessage-deflate'!)",
+         "permessage-deflate"},
+        {"permessage-deflate with parameters never offered", frameHead(0x81, 2) + "hi", 0, false,
+         "failed: HS: EXT: unknown ext", "permessage-deflate; server_no_context_takeover"},
+        {"x-foo never offered", frameHead(0x81, 2) + "hi", 0, false,
+         "failed: HS: EXT: unknown ext (the WebSocket library wrote: Unknown ext 'x-foo'!)", "x-foo"},
     };
 }
 
@@ -252,6 +274,7 @@ TEST_F(WebSocketTest, EveryProtocolErrorOfAServerIsOneFailureNamedOnce)
         options.afterHandshake = entry.afterHandshake;
         options.extraHeaderBytes = entry.extraHeaderBytes;
         options.endlessHandshake = entry.endlessHandshake;
+        options.answerExtensions = entry.answerExtensions;
         LoopbackWebSocketServer server(options);
         RecordingWebSocketDelegate delegate;
         ::testing::internal::CaptureStdout();
@@ -263,7 +286,7 @@ TEST_F(WebSocketTest, EveryProtocolErrorOfAServerIsOneFailureNamedOnce)
         const std::string unrouted = ::testing::internal::GetCapturedStderr();
         const std::string logged = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(closed);
-        const bool handshakeFails = entry.afterHandshake.empty();
+        const bool handshakeFails = entry.afterHandshake.empty() || !entry.answerExtensions.empty();
         const std::vector<std::string> expected = handshakeFails
                                                       ? std::vector<std::string>{"error", "close"}
                                                       : std::vector<std::string>{"open", "error", "close"};
@@ -297,6 +320,177 @@ TEST_F(WebSocketTest, ALetterSplitAcrossFragmentsAndAValidCloseAreNoFailure)
     EXPECT_EQ(_delegate.messages, std::vector<std::string>{"a\xe2\x82\xac"
                                                            "!"});
     EXPECT_EQ(logged, "");
+}
+
+std::string closeFrameWith(unsigned code, const std::string& reason)
+{
+    return frameHead(0x88, static_cast<unsigned char>(2 + reason.size())) +
+           std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)} + reason;
+}
+
+// What a socket's delegate and the log showed of a server, run until the socket closed.
+struct ServerSeen
+{
+    std::vector<std::string> events;
+    std::vector<std::string> messages;
+    std::string logged;
+    std::string answered; // the payload of the client's answering close frame, "" without one
+};
+
+ServerSeen runUntilClosed(const LoopbackWebSocketServer::Options& options)
+{
+    LoopbackWebSocketServer server(options);
+    RecordingWebSocketDelegate delegate;
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(delegate, server.url("/"));
+    const bool closed = runFramesUntil([&] { return delegate.has("close"); });
+    server.waitForClosedConnections(1, std::chrono::seconds(5));
+    ServerSeen seen{delegate.events, delegate.messages, ::testing::internal::GetCapturedStdout(), ""};
+    EXPECT_TRUE(closed);
+    for (const auto& frame : server.getFrames())
+    {
+        if (frame.opcode == 0x8)
+            seen.answered = frame.controlPayload;
+    }
+    return seen;
+}
+
+ServerSeen closeWithCode(unsigned code, LoopbackWebSocketServer::Options options = {})
+{
+    options.afterHandshake = closeFrameWith(code, "restart");
+    return runUntilClosed(options);
+}
+
+// A good message, a masked one, then another.
+ServerSeen afterAMaskedFrame(LoopbackWebSocketServer::Options options)
+{
+    options.afterHandshake = frameHead(0x81, 4) + "good" + frameHead(0x82, 0x81) + "\x01\x02\x03\x04\x00" +
+                             frameHead(0x81, 5) + "after";
+    return runUntilClosed(options);
+}
+
+// The codes of the protocol's registry, at both ends of each range: every code a peer may send
+// closes normally (the close handler alone, no line), and the client's answer echoes the code
+// and reason as the server sent them; every other code fails the connection naming it. The
+// library puts 1002 in place of some of either kind before the socket sees them.
+TEST_F(WebSocketTest, EachCloseCodeAPeerMaySendClosesNormallyAndAnyOtherFailsNamingIt)
+{
+    for (const unsigned code : {1000u, 1001u, 1002u, 1003u, 1007u, 1008u, 1009u, 1010u, 1011u, 1012u, 1013u,
+                                1014u, 3000u, 3999u, 4000u, 4999u})
+    {
+        const ServerSeen seen = closeWithCode(code);
+        EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "close"})) << code;
+        EXPECT_EQ(seen.logged, "") << code;
+        EXPECT_EQ(seen.answered, closeFrameWith(code, "restart").substr(2)) << code;
+    }
+    for (const unsigned code : {0u, 999u, 1004u, 1005u, 1006u, 1015u, 1016u, 2999u, 5000u, 65535u})
+    {
+        const ServerSeen seen = closeWithCode(code);
+        EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "error", "close"})) << code;
+        const std::vector<std::string> lines = linesOf(seen.logged);
+        ASSERT_EQ(lines.size(), 1u) << seen.logged;
+        EXPECT_NE(lines[0].find("failed: the server's close frame had the code " + std::to_string(code) +
+                                ", which no peer may send"),
+                  std::string::npos)
+            << seen.logged;
+    }
+}
+
+// A masked frame after a good message: the message arrives, the masked one and what follows never
+// do, and the connection fails with one line saying why.
+TEST_F(WebSocketTest, AMaskedFrameFromTheServerFailsTheConnectionAfterWhatCameBefore)
+{
+    const ServerSeen seen = afterAMaskedFrame({});
+    EXPECT_EQ(seen.events, (std::vector<std::string>{"open", "text", "error", "close"}));
+    EXPECT_EQ(seen.messages, std::vector<std::string>{"good"});
+    EXPECT_EQ(linesOf(seen.logged).size(), 1u) << seen.logged;
+    EXPECT_NE(seen.logged.find("failed: the server sent a masked frame, which only a client may send"),
+              std::string::npos)
+        << seen.logged;
+}
+
+// Over TLS the library reads through another function: the codes and masks are seen there too.
+TEST_F(WebSocketTest, OverTlsCloseCodesAndMasksAreSeenAsSent)
+{
+    TestCertificateAuthority authority;
+    if (!authority.isReady())
+        GTEST_SKIP() << authority.getProblem();
+    const auto issued = authority.issue("IP:127.0.0.1");
+    ScopedEnvironment settings;
+    settings.set("TESMO_CA_BUNDLE", authority.getCaPath());
+    LoopbackWebSocketServer::Options tls;
+    tls.certificatePath = issued.certificatePath;
+    tls.keyPath = issued.keyPath;
+    const ServerSeen restart = closeWithCode(1012, tls);
+    EXPECT_EQ(restart.events, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(restart.logged, "");
+    EXPECT_EQ(restart.answered, closeFrameWith(1012, "restart").substr(2));
+    const ServerSeen reserved = closeWithCode(1015, tls);
+    EXPECT_EQ(reserved.events, (std::vector<std::string>{"open", "error", "close"}));
+    EXPECT_NE(reserved.logged.find("had the code 1015"), std::string::npos) << reserved.logged;
+    const ServerSeen masked = afterAMaskedFrame(tls);
+    EXPECT_EQ(masked.events, (std::vector<std::string>{"open", "text", "error", "close"}));
+    EXPECT_EQ(masked.messages, std::vector<std::string>{"good"});
+    EXPECT_NE(masked.logged.find("a masked frame"), std::string::npos) << masked.logged;
+}
+
+// Counts what sockets report, without growing anything.
+class CountingDelegate : public WebSocket::Delegate
+{
+public:
+    void onOpen(WebSocket*) override { ++opened; }
+    void onMessage(WebSocket*, const WebSocket::Data&) override {}
+    void onClose(WebSocket*) override { ++closed; }
+    void onError(WebSocket*, const WebSocket::ErrorCode&) override { ++errors; }
+    int opened = 0;
+    int closed = 0;
+    int errors = 0;
+};
+
+// A socket closed, by the game or by the server, keeps little more than itself until it is
+// destroyed: what served its connection (its service thread's helper with both lists, the
+// message joiner, the protocol table) goes with the close, not with the socket.
+TEST_F(WebSocketTest, AClosedSocketKeepsLittleMoreThanItselfUntilItGoes)
+{
+    if (!HeapAllocationMeter::isAvailable())
+        GTEST_SKIP() << "needs the sanitizer's allocator hooks";
+    constexpr int kSockets = 20;
+    for (const bool serverCloses : {false, true})
+    {
+        SCOPED_TRACE(serverCloses ? "closed by the server" : "closed by the game");
+        LoopbackWebSocketServer::Options options;
+        options.keepRecords = false;
+        if (serverCloses)
+            options.afterHandshake = closeFrameWith(1001, "going away");
+        LoopbackWebSocketServer server(options);
+        CountingDelegate delegate;
+        std::vector<std::unique_ptr<WebSocket>> kept;
+        kept.reserve(kSockets + 1);
+        const auto openAndClose = [&]
+        {
+            kept.push_back(std::make_unique<WebSocket>());
+            const int closedBefore = delegate.closed;
+            kept.back()->init(delegate, server.url("/"));
+            if (!serverCloses)
+            {
+                const int openedBefore = delegate.opened;
+                ASSERT_TRUE(runFramesUntil([&] { return delegate.opened > openedBefore; }));
+                kept.back()->close();
+            }
+            ASSERT_TRUE(runFramesUntil([&] { return delegate.closed > closedBefore; }));
+        };
+        openAndClose(); // the library's and the allocator's first-use state
+        const size_t before = HeapAllocationMeter::bytesInUse();
+        for (int i = 0; i < kSockets; ++i)
+            openAndClose();
+        runFrames(2);
+        const size_t after = HeapAllocationMeter::bytesInUse();
+        EXPECT_EQ(delegate.errors, 0);
+        EXPECT_FALSE(WebSocket::anyServiceThreadRunning());
+        const size_t perSocket = (after > before ? after - before : 0) / kSockets;
+        EXPECT_LE(perSocket, sizeof(WebSocket) + 256) << "bytes kept by each closed socket";
+    }
 }
 
 // Line breaks in the path or a protocol name would write headers of the URL's making into the
@@ -416,6 +610,26 @@ TEST_F(WebSocketTest, AnAddressWithAPasswordIsRefusedSayingWhy)
     EXPECT_TRUE(server.getHandshakes().empty());
 }
 
+// A failure's line is written as its error is delivered: a socket the game closes after its
+// connection failed, but before a frame delivered that, logs nothing and hears only its close.
+TEST_F(WebSocketTest, ASocketClosedBeforeItsFailureIsDeliveredLogsNothing)
+{
+    ::testing::internal::CaptureStdout();
+    WebSocket socket;
+    socket.init(_delegate, "ws://127.0.0.1:" + std::to_string(LoopbackHttpServer::closedPort()) + "/");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (socket.getReadyState() == WebSocket::State::CONNECTING &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const WebSocket::State failed = socket.getReadyState();
+    socket.close();
+    runFrames(3);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(failed, WebSocket::State::CLOSING);
+    EXPECT_EQ(_delegate.events, std::vector<std::string>{"close"});
+    EXPECT_EQ(logged, "");
+}
+
 TEST_F(WebSocketTest, CloseFromOnErrorGivesOneClose)
 {
     _delegate.onErrorDo = [](WebSocket* socket) { socket->close(); };
@@ -500,7 +714,9 @@ TEST_F(WebSocketTest, ASocketDroppedByItsOwnHandlerGoesAfterTheDelivery)
     EXPECT_EQ(_delegate.events, std::vector<std::string>{"open"});
 }
 
-TEST_F(WebSocketTest, AMessageInflatingPastTheCapGivesErrorThenClose)
+// No compression is offered, so a server willing to compress sends its messages as they are,
+// and one past the cap gives the error, then the close, after those before it.
+TEST_F(WebSocketTest, AMessagePastTheCapFromAServerWillingToCompressGivesErrorThenClose)
 {
     ScopedEnvironment settings;
     settings.set(WebSocket::kMaxMessageSetting, "65536");
@@ -513,8 +729,7 @@ TEST_F(WebSocketTest, AMessageInflatingPastTheCapGivesErrorThenClose)
     ASSERT_TRUE(runFramesUntil([&] { return _delegate.has("close"); }));
     EXPECT_EQ(_delegate.events, (std::vector<std::string>{"open", "text", "error", "close"}));
     EXPECT_EQ(_delegate.messages.front(), "small");
-    EXPECT_NE(server.handshakeHeader("Sec-WebSocket-Extensions").find("permessage-deflate"),
-              std::string::npos);
+    EXPECT_EQ(server.handshakeHeader("Sec-WebSocket-Extensions"), "");
 }
 
 TEST_F(WebSocketTest, SecureSocketsVerifyTheChainAndTheName)

@@ -63,4 +63,34 @@ TEST(WebSocketUrl, ReadsThePortFromTheAuthorityOnly)
     }
 }
 
+// Another scheme is refused saying which schemes a WebSocket takes; an address without one is a
+// ws address, and a host named like a scheme is still a host.
+TEST(WebSocketUrl, AnotherSchemeIsRefusedNamingWs)
+{
+    const struct
+    {
+        const char* url;
+        const char* refusal;
+    } cases[] = {
+        {"http://h/chat", "its scheme must be ws or wss"},
+        {"https://h:443/", "its scheme must be ws or wss"},
+        {"HTTP://h", "its scheme must be ws or wss"},
+        {"ftp://h:21/", "its scheme must be ws or wss"},
+        {"ws+unix://h", "its scheme must be ws or wss"},
+        {"x-1.a://h", "its scheme must be ws or wss"},
+        {"ws://h", ""},
+        {"wss://h", ""},
+        {"h:80/x://y", ""},
+        {"http:8080/", ""},
+        {"h/a://b", ""},
+        {"1ws://h", "its port is not a number from 1 to 65535"},
+    };
+    for (const auto& entry : cases)
+    {
+        const WebSocketUrl parsed = WebSocketUrl::parse(entry.url);
+        EXPECT_EQ(parsed.refusal, entry.refusal) << entry.url;
+        EXPECT_EQ(parsed.valid, std::string(entry.refusal).empty()) << entry.url;
+    }
+}
+
 } // namespace

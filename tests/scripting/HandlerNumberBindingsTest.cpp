@@ -4,6 +4,7 @@
 
 #include "scripting/BindingTestSupport.h"
 
+#include "network/WebSocketTestSupport.h"
 #include "scripting/lua-bindings/manual/HandlerNumberRules.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,15 @@ using bindings::HandlerNumberRules;
 class HandlerNumberBindingsTest : public BindingTest
 {
 protected:
+    // The sockets made for their handler calls connect to a listener that never answers: none
+    // fails, and logs, while a call's lines are read.
+    void SetUp() override
+    {
+        BindingTest::SetUp();
+        static SilentListener silent;
+        run("quietSocketUrl = 'ws://127.0.0.1:" + std::to_string(silent.getPort()) + "/'");
+    }
+
     // Runs the call with the number put in for "%n"; what it logged.
     std::string logOf(std::string call, const std::string& number)
     {
@@ -72,12 +82,12 @@ const std::map<std::string, Case>& cases()
           "at "
           "index, 8 number of cells); nothing is removed"}},
         {"cc.WebSocket:registerScriptHandler",
-         {"cc.WebSocket:create('ws://127.0.0.1:1/'):registerScriptHandler(function() end, %n)", "16",
+         {"cc.WebSocket:create(quietSocketUrl):registerScriptHandler(function() end, %n)", "16",
           "cc.WebSocket:registerScriptHandler: handler number 16 is not one it takes (0 open, 1 message, 2 "
           "close, 3 "
           "error); nothing is registered"}},
         {"cc.WebSocket:unregisterScriptHandler",
-         {"cc.WebSocket:create('ws://127.0.0.1:1/'):unregisterScriptHandler(%n)", "4",
+         {"cc.WebSocket:create(quietSocketUrl):unregisterScriptHandler(%n)", "4",
           "cc.WebSocket:unregisterScriptHandler: handler number 4 is not one it takes (0 open, 1 message, 2 "
           "close, 3 "
           "error); nothing is removed"}},

@@ -151,7 +151,8 @@ TEST_F(LuaWebSocketTest, ConnectionErrorsReachTheErrorHandler)
 }
 
 // A server breaking the protocol, in the handshake or after it: the script's error handler runs,
-// then its close handler, each once.
+// then its close handler, each once. A server restarting (1012) or busy (1013) closes without an
+// error.
 TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
 {
     const struct
@@ -160,15 +161,21 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         std::string afterHandshake;
         size_t extraHeaderBytes;
         const char* events;
+        const char* answerExtensions = "";
     } cases[] = {
-        {"reserved bit", std::string("\xc1\x02hi", 4), 0, "open:|error:|close:"},
-        {"close code 5004", std::string("\x88\x02\x13\x8c", 4), 0, "open:|error:|close:"},
+        {"reserved bit", std::string("\xc1\x02hi", 4), 0, "open:|error:|close:", ""},
+        {"close code 5004", std::string("\x88\x02\x13\x8c", 4), 0, "open:|error:|close:", ""},
         {"text not UTF-8 across fragments",
          std::string("\x01\x01\xe2\x80\x01"
                      "A",
                      6),
-         0, "open:|error:|close:"},
-        {"70 KB handshake header", "", 70 * 1024, "error:|close:"},
+         0, "open:|error:|close:", ""},
+        {"70 KB handshake header", "", 70 * 1024, "error:|close:", ""},
+        {"server restart", std::string("\x88\x09\x03\xf4restart", 11), 0, "open:|close:", ""},
+        {"try again later", std::string("\x88\x02\x03\xf5", 4), 0, "open:|close:", ""},
+        {"close code 1015", std::string("\x88\x02\x03\xf7", 4), 0, "open:|error:|close:", ""},
+        {"masked frame", std::string("\x81\x82\x01\x02\x03\x04\x69\x6b", 8), 0, "open:|error:|close:", ""},
+        {"compression never offered", std::string("\x81\x02hi", 4), 0, "error:|close:", "permessage-deflate"},
     };
     for (const auto& entry : cases)
     {
@@ -176,6 +183,7 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         LoopbackWebSocketServer::Options options;
         options.afterHandshake = entry.afterHandshake;
         options.extraHeaderBytes = entry.extraHeaderBytes;
+        options.answerExtensions = entry.answerExtensions;
         LoopbackWebSocketServer server(options);
         ::testing::internal::CaptureStdout();
         runLua(
@@ -186,8 +194,48 @@ TEST_F(LuaWebSocketTest, AServerBreakingTheProtocolGivesErrorThenClose)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(closed) << events();
         EXPECT_EQ(events(), entry.events);
-        EXPECT_NE(logged.find("WebSocket to \"" + server.url("/") + "\""), std::string::npos) << logged;
+        const bool failed = std::string(entry.events).find("error:") != std::string::npos;
+        EXPECT_EQ(logged.find("WebSocket to \"" + server.url("/") + "\"") != std::string::npos, failed)
+            << logged;
     }
+}
+
+// The schemes a game may write: ws, or none, connect; any other is refused before connecting, with
+// a line saying the scheme must be ws or wss, and the script hears an error, then the close.
+TEST_F(LuaWebSocketTest, OnlyTheWsSchemesConnect)
+{
+    LoopbackWebSocketServer server;
+    const std::string authority = "127.0.0.1:" + std::to_string(server.getPort()) + "/";
+    const struct
+    {
+        std::string url;
+        const char* events;
+    } cases[] = {
+        {"ws://" + authority, "open:"},
+        {"WS://" + authority, "open:"},
+        {authority, "open:"},
+        {"http://" + authority, "error:|close:"},
+        {"https://" + authority, "error:|close:"},
+        {"ftp://" + authority, "error:|close:"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.url);
+        ::testing::internal::CaptureStdout();
+        runLua(L, ("events = {} socket = cc.WebSocket:create('" + entry.url + "') listen(socket)").c_str());
+        const bool ended = runFramesUntil([&] { return events().find(':') != std::string::npos; });
+        runFrames(3);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(events(), entry.events);
+        const bool refused = std::string(entry.events) != "open:";
+        EXPECT_EQ(logged, refused ? "tesmo: WebSocket refused the URL \"" + entry.url +
+                                        "\": its scheme must be ws or wss\n"
+                                  : std::string())
+            << logged;
+        runLua(L, "socket:close() socket = nil collectgarbage()");
+    }
+    EXPECT_EQ(server.getHandshakes().size(), 3u);
 }
 
 // A line break in the URL's path or in a protocol name never reaches a server: the script hears

@@ -10,6 +10,7 @@ extern "C"
     int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                   void (*free_hook)(const volatile void*))
         __attribute__((weak));
+    size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 }
 
 namespace tesmo::test
@@ -56,6 +57,11 @@ void HeapAllocationMeter::start()
     s_measuredThread = std::this_thread::get_id();
     s_bytes = 0;
     s_measuring.store(true, std::memory_order_release);
+}
+
+size_t HeapAllocationMeter::bytesInUse()
+{
+    return __sanitizer_get_current_allocated_bytes != nullptr ? __sanitizer_get_current_allocated_bytes() : 0;
 }
 
 size_t HeapAllocationMeter::stop()

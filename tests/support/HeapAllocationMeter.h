@@ -17,6 +17,9 @@ public:
     void start();
     // The bytes allocated since start, frees not subtracted.
     size_t stop();
+
+    // The bytes the whole process holds from the heap now (every thread's, frees subtracted).
+    static size_t bytesInUse();
 };
 
 } // namespace tesmo::test

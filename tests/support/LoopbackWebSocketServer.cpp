@@ -359,10 +359,13 @@ bool LoopbackWebSocketServer::handshake(Connection& connection)
     if (_deflate)
         answer += "Sec-WebSocket-Extensions: permessage-deflate; server_no_context_takeover; "
                   "client_no_context_takeover\r\n";
+    if (!_options.answerExtensions.empty())
+        answer += "Sec-WebSocket-Extensions: " + _options.answerExtensions + "\r\n";
     if (_options.extraHeaderBytes > 0)
         answer += "X-Padding: " + std::string(_options.extraHeaderBytes, 'p') + "\r\n";
     if (!_options.endlessHandshake)
         answer += "\r\n";
+    if (_options.keepRecords)
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _handshakes.push_back(std::move(request));
@@ -460,9 +463,11 @@ void LoopbackWebSocketServer::handleConnection(int fd)
                 payload[i] = static_cast<char>(payload[i] ^ head[headerLength + i % 4]);
         }
         const int opcode = first & 0x0f;
+        if (_options.keepRecords)
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size()});
+            _frames.push_back(Frame{opcode, (first & 0x80) != 0, payload.size(),
+                                    (opcode & 0x8) != 0 ? payload : std::string()});
         }
         if (opcode == 0x8)
         {
@@ -492,6 +497,7 @@ void LoopbackWebSocketServer::handleConnection(int fd)
             continue;
         if (compressed)
             joined.bytes = inflateMessage(joined.bytes);
+        if (_options.keepRecords)
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _received.push_back(joined);

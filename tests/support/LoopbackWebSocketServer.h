@@ -44,10 +44,16 @@ public:
         // Written right after the handshake's answer as it stands, before the greeting: frames of
         // the test's making, which may break the protocol.
         std::string afterHandshake;
+        // The answer names these extensions whatever the client offered; "" names none beyond
+        // an agreed compression.
+        std::string answerExtensions;
         // The answer carries one more header of this many bytes.
         size_t extraHeaderBytes = 0;
         // The answer's headers never end: header lines go out until the client goes.
         bool endlessHandshake = false;
+        // Handshakes, frames and messages are kept for the getters; a server for many connections
+        // may keep none.
+        bool keepRecords = true;
         // TLS with this certificate and key (PEM); plain TCP when empty.
         std::string certificatePath;
         std::string keyPath;
@@ -59,6 +65,8 @@ public:
         int opcode = 0;
         bool fin = false;
         size_t length = 0;
+        // A control frame's payload (a close frame's code and reason), unmasked.
+        std::string controlPayload;
     };
 
     struct Handshake

@@ -8,6 +8,7 @@
 #include "network/WebSocketCloseFrame.h"
 #include "network/WebSocketLibrary.h"
 #include "network/WebSocketLibraryLog.h"
+#include "network/WebSocketReadTap.h"
 #include "network/WsThreadHelper.h"
 #include "platform/linux/DeploymentSettings.h"
 
@@ -37,11 +38,6 @@ int socketCallback(lws* wsi, lws_callback_reasons reason, void*, void* in, size_
     auto* socket = context != nullptr ? static_cast<WebSocket*>(lws_context_user(context)) : nullptr;
     return socket != nullptr ? socket->onSocketCallback(wsi, static_cast<int>(reason), in, length) : 0;
 }
-
-const lws_extension kExtensions[] = {
-    {"permessage-deflate", lws_extension_callback_pm_deflate, "permessage-deflate; client_max_window_bits"},
-    {nullptr, nullptr, nullptr},
-};
 
 // The sockets with a service thread, in the order they started; main thread only. Never
 // destroyed: a socket a script still holds outlives the static destructors.
@@ -216,9 +212,26 @@ void WebSocket::close()
         return;
     _closeReported = true;
     shutDownService();
+    // Inside one of its own notices the helper lets go once that notice returns.
+    if (!_helper->isDelivering())
+        releaseService();
     // Last: the delegate may destroy the socket here.
     if (_delegate != nullptr)
         _delegate->onClose(this);
+}
+
+void WebSocket::releaseService()
+{
+    if (_helper == nullptr)
+        return;
+    std::erase(liveSockets(), this);
+    _helper->stopDelivery();
+    _helper->forgetSocket();
+    _helper->release();
+    _helper = nullptr;
+    _joiner.reset();
+    _handshakeTimer.reset();
+    _protocols.reset();
 }
 
 void WebSocket::destroyWhenIdle()
@@ -260,14 +273,13 @@ void WebSocket::queueToMainThread(WsMessage message)
 void WebSocket::failConnection(const std::string& why, const std::string& named)
 {
     // A socket the game closed is not failing: the library only ends what is left of it.
+    std::string line;
     if (!_failureQueued && !why.empty() && getReadyState() != State::CLOSED)
     {
         const std::string library = _libraryLog != nullptr ? _libraryLog->takeReason(named) : std::string();
-        if (library.empty())
-            log("WebSocket to \"%s\" %s", loggableUrl(_urlText).c_str(), why.c_str());
-        else
-            log("WebSocket to \"%s\" %s (the WebSocket library wrote: %s)", loggableUrl(_urlText).c_str(),
-                why.c_str(), library.c_str());
+        line = "WebSocket to \"" + loggableUrl(_urlText) + "\" " + why;
+        if (!library.empty())
+            line += " (the WebSocket library wrote: " + library + ")";
     }
     // The state moves first: the main thread may deliver the error before this thread runs on.
     int current = _readyState.load();
@@ -275,16 +287,17 @@ void WebSocket::failConnection(const std::string& why, const std::string& named)
            !_readyState.compare_exchange_weak(current, static_cast<int>(State::CLOSING)))
     {
     }
-    reportFailure();
+    reportFailure(std::move(line));
 }
 
-void WebSocket::reportFailure()
+void WebSocket::reportFailure(std::string line)
 {
     if (_failureQueued)
         return;
     _failureQueued = true;
     WsMessage failed;
     failed.kind = WsMessage::Failed;
+    failed.bytes = std::move(line);
     queueToMainThread(std::move(failed));
 }
 
@@ -302,6 +315,9 @@ void WebSocket::serviceThreadBody()
 {
     WebSocketLibraryLog libraryLog(loggableUrl(_urlText));
     _libraryLog = &libraryLog;
+    const WebSocketReadTap::Scope reads(_url.secure ? WebSocketReadTap::Source::Tls
+                                                    : WebSocketReadTap::Source::Plain,
+                                        &WebSocket::watchServerBytes, this);
     onSubThreadStarted();
     while (!onSubThreadLoop())
     {
@@ -380,6 +396,9 @@ lws_context* WebSocket::createContext()
     const auto handshakeSeconds = std::chrono::ceil<std::chrono::seconds>(_handshakeTimeout).count();
     info.timeout_secs = static_cast<unsigned>(std::max<long long>(20, handshakeSeconds + 5));
     info.connect_timeout_secs = info.timeout_secs;
+    // Left at its default, the library sizes two tables of every descriptor the process may open
+    // (some 300 KB, and time to fill and free them) for a context with one connection.
+    info.fd_limit_per_thread = WebSocketLibrary::kSocketContextDescriptors;
     return lws_create_context(&info);
 }
 
@@ -389,9 +408,13 @@ lws_vhost* WebSocket::createHost(lws_context* context)
     std::memset(&info, 0, sizeof info);
     info.port = CONTEXT_PORT_NO_LISTEN;
     info.protocols = _protocols.get();
-    info.extensions = kExtensions;
+    // No extension is offered: once compression is agreed, the library hands a message the
+    // server sent uncompressed (as servers may, small ones often) to the socket again and
+    // again. A server's answer naming one fails the handshake.
     // Read at a host, this option only makes the host's client TLS state, which goes with the
-    // context.
+    // context. A plain connection goes without: making it reads every certificate of the store.
+    if (!_url.secure)
+        return lws_create_vhost(context, &info);
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
     if (!_caBundlePath.empty())
         info.client_ssl_ca_filepath = _caBundlePath.c_str();
@@ -431,6 +454,7 @@ bool WebSocket::onSubThreadLoop()
         return true;
     // Sleeps in the library until traffic arrives or the main thread wakes it.
     lws_service(context, 0);
+    failOnRefusedFrame();
     return false;
 }
 
@@ -471,10 +495,14 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
             queueToMainThread(std::move(opened));
         }
         break;
+    case LWS_CALLBACK_CLIENT_APPEND_HANDSHAKE_HEADER:
+        // The answer to this handshake comes next.
+        _serverFrames.restart();
+        break;
     case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
         return acceptPeerClose(in, length) ? 0 : -1;
     case LWS_CALLBACK_CLIENT_CLOSED:
-        if (getReadyState() == State::OPEN && !_peerSentClose)
+        if (!failOnRefusedFrame() && getReadyState() == State::OPEN && !_peerSentClose)
             endedWithoutCloseFrame(wsi);
         if (wsi == _wsi)
             _wsi = nullptr;
@@ -517,9 +545,35 @@ int WebSocket::onSocketCallback(lws* wsi, int reason, void* in, size_t length)
     return 0;
 }
 
-bool WebSocket::acceptPeerClose(const void* payload, size_t length)
+size_t WebSocket::watchServerBytes(void* socket, const char* bytes, size_t length)
+{
+    auto* self = static_cast<WebSocket*>(socket);
+    const size_t kept = self->_serverFrames.watch(bytes, length);
+    // The failure waits until the library has handed on what came before the refused frame; it
+    // may have nothing more to read, so its wait ends now.
+    if (kept < length && !self->_serverFrames.problem().empty())
+        lws_cancel_service(self->_context);
+    return kept;
+}
+
+bool WebSocket::failOnRefusedFrame()
+{
+    if (_serverFrames.problem().empty())
+        return false;
+    failConnection("failed: " + _serverFrames.problem());
+    return true;
+}
+
+bool WebSocket::acceptPeerClose(void* payload, size_t length)
 {
     _peerSentClose = true;
+    const std::optional<unsigned> sent = _serverFrames.lastCloseCode();
+    if (payload != nullptr && length >= 2 && sent)
+    {
+        auto* code = static_cast<unsigned char*>(payload);
+        code[0] = static_cast<unsigned char>(*sent >> 8);
+        code[1] = static_cast<unsigned char>(*sent & 0xff);
+    }
     const std::string problem = WebSocketCloseFrame::problemWith(
         std::string_view(static_cast<const char*>(payload), payload != nullptr ? length : 0));
     if (problem.empty())
@@ -627,6 +681,9 @@ void WebSocket::onUIThreadReceiveMessage(WsMessage* message)
         break;
     }
     case WsMessage::Failed:
+        // Written as the error is delivered: a socket the game closed first hears of no failure.
+        if (!message->bytes.empty())
+            log("%s", message->bytes.c_str());
         if (_delegate != nullptr)
             _delegate->onError(this, ErrorCode::CONNECTION_FAILURE);
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/WebSocketFrameWatcher.h"
 #include "network/WebSocketMessageJoiner.h"
 #include "network/WebSocketUrl.h"
 
@@ -65,7 +66,7 @@ public:
         virtual void onError(WebSocket* socket, const ErrorCode& error) = 0;
     };
 
-    // The largest message received (after inflation), in bytes: a deployment setting read by
+    // The largest message received, in bytes: a deployment setting read by
     // init, 16 MiB when unset. A longer one closes the connection with 1009 "message too big"
     // and gives onError, then onClose; so do received messages waiting for the main thread
     // beyond twice this size (a server sending faster than the frames take them).
@@ -105,6 +106,13 @@ public:
 
     const WebSocketUrl& getUrl() const { return _url; }
 
+    // Whether onClose has been delivered or called.
+    bool hasReportedClose() const { return _closeReported; }
+    // The connection is over and reported: its service thread's helper, the message joiner and
+    // the protocol table go now, not when the socket does (a script may keep a closed socket, or
+    // not have it collected, for long). Never called inside one of the socket's notices.
+    void releaseService();
+
     // The program's end: every socket still alive stops, with no more notices to its delegate,
     // and its service thread is joined, all within `bound`. Nothing of the network library may
     // run on another thread once the exit handlers free the TLS library's state. False, with a
@@ -136,11 +144,12 @@ private:
     bool handshakeFits() const;
     void stopHandshakeTimer();
     void queueToMainThread(WsMessage message);
-    // At most one error and one close notice per socket. The first failure logs "WebSocket to
-    // <address> <why>" with what the library wrote about it, leaving out a line the same as
-    // `named`; an empty `why` logs nothing (the reason was logged already).
+    // At most one error and one close notice per socket. The first failure's error notice
+    // carries the line "WebSocket to <address> <why>", with what the library wrote about it
+    // leaving out a line the same as `named`, logged as the notice is delivered; an empty `why`
+    // logs nothing (the reason was logged already).
     void failConnection(const std::string& why, const std::string& named = {});
-    void reportFailure();
+    void reportFailure(std::string line);
     void reportClosed();
     void wakeServiceThread();
     void shutDownService();
@@ -154,8 +163,14 @@ private:
     bool receivePiece(lws* wsi, const char* bytes, size_t length);
     // Ends the connection with that status and text for the server, reported as a failure.
     void refuseMessage(lws* wsi, int status, const char* text, const std::string& why);
-    // The server's close frame; false, with the connection failed, when it breaks the protocol.
-    bool acceptPeerClose(const void* payload, size_t length);
+    // The server's close frame as the library hands it (its code put back as the server sent it,
+    // so that the answer echoes it too); false, with the connection failed, when it breaks the
+    // protocol.
+    bool acceptPeerClose(void* payload, size_t length);
+    // What the library read from the server, before it parses it: how many of the bytes it gets.
+    static size_t watchServerBytes(void* socket, const char* bytes, size_t length);
+    // Fails the connection when the server sent a frame the watch refused; true when it did.
+    bool failOnRefusedFrame();
     // The connection ended without a close frame: a failure unless the server went.
     void endedWithoutCloseFrame(lws* wsi);
     void writeNextFrame(lws* wsi);
@@ -175,6 +190,7 @@ private:
     // Service thread only.
     lws* _wsi = nullptr;
     std::unique_ptr<WebSocketMessageJoiner> _joiner;
+    WebSocketFrameWatcher _serverFrames;
     std::unique_ptr<HandshakeTimer> _handshakeTimer;
     bool _failureQueued = false;
     bool _closeQueued = false;

@@ -19,9 +19,6 @@ std::string WebSocketCloseFrame::problemWith(std::string_view payload)
         return "the server's close frame held 1 byte, too short for a code";
     const unsigned code = static_cast<unsigned>(static_cast<unsigned char>(payload[0])) << 8 |
                           static_cast<unsigned char>(payload[1]);
-    // The library itself puts 1002 in place of a code no peer may send below 5000.
-    if (code == 1002)
-        return "the server's close frame said 1002, a protocol error (or had a code no peer may send)";
     if (!isCodeAPeerMaySend(code))
         return "the server's close frame had the code " + std::to_string(code) + ", which no peer may send";
     if (!WebSocketMessageJoiner::isUtf8(payload.substr(2)))

@@ -7,8 +7,7 @@ namespace tesmo::network
 {
 
 // The payload of a close frame a server sent: empty, or a two-byte code a peer may send (1000 to
-// 1003, 1007 to 1014, 3000 to 4999) followed by a reason in UTF-8. A close with 1002 (protocol
-// error) ends a failed connection too.
+// 1003, 1007 to 1014, 3000 to 4999) followed by a reason in UTF-8.
 class WebSocketCloseFrame
 {
 public:

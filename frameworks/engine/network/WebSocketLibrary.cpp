@@ -1,6 +1,8 @@
 #include "network/WebSocketLibrary.h"
 
+#include "core/Log.h"
 #include "network/WebSocketLibraryLog.h"
+#include "network/WebSocketReadTap.h"
 
 #include <libwebsockets.h>
 
@@ -34,6 +36,10 @@ bool WebSocketLibrary::setUpOnce()
                            LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
                        info.fd_limit_per_thread = kSetUpContextDescriptors;
                        setUpContext = lws_create_context(&info);
+                       if (setUpContext != nullptr &&
+                           !WebSocketReadTap::install(library().function("lws_create_context")))
+                           log("WebSocket: the library's reads cannot be watched: masked frames from "
+                               "servers pass, and close codes are as the library gives them");
                    });
     return setUpContext != nullptr;
 }
@@ -161,17 +167,6 @@ void lws_set_log_level(int level, void (*emit)(int level, const char* line))
     TESMO_WEBSOCKETS_TARGET(lws_set_log_level, void (*)(int, void (*)(int, const char*)));
     if (target != nullptr)
         target(level, emit);
-}
-
-// Handed to the library as the compression extension's callback; the library is open by then.
-int lws_extension_callback_pm_deflate(lws_context* context, const lws_extension* extension, lws* connection,
-                                      enum lws_extension_callback_reasons reason, void* user, void* in,
-                                      size_t length)
-{
-    TESMO_WEBSOCKETS_TARGET(lws_extension_callback_pm_deflate,
-                            int (*)(lws_context*, const lws_extension*, lws*, enum lws_extension_callback_reasons,
-                                    void*, void*, size_t));
-    return target != nullptr ? target(context, extension, connection, reason, user, in, length) : -1;
 }
 
 } // extern "C"

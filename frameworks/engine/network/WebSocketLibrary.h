@@ -15,6 +15,9 @@ public:
     static constexpr const char* kFileName = "libwebsockets.so.17";
     // The descriptors the set-up context has room for; it never connects.
     static constexpr unsigned kSetUpContextDescriptors = 4;
+    // The descriptors a socket's context has room for: its connection, the library's wake-up
+    // pipe and a few to spare.
+    static constexpr unsigned kSocketContextDescriptors = 8;
 
     // The library, opened by its first function call. When it cannot be opened no context or
     // connection is made, so no socket opens.

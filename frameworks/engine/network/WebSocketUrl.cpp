@@ -1,6 +1,7 @@
 #include "network/WebSocketUrl.h"
 
 #include <algorithm>
+#include <cctype>
 #include <strings.h>
 
 namespace tesmo::network
@@ -38,6 +39,19 @@ WebSocketUrl refused(WebSocketUrl parsed, const char* why)
     return parsed;
 }
 
+// "name://" at the start, a scheme as URLs spell one: a letter, then letters, digits, "+", "-" or ".".
+bool startsWithScheme(const std::string& text)
+{
+    const size_t end = text.find("://");
+    if (end == std::string::npos || end == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' ||
+                                  c == '.';
+                       });
+}
+
 bool isRequestLineBreaker(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
@@ -57,6 +71,8 @@ WebSocketUrl WebSocketUrl::parse(const std::string& url)
         rest.erase(0, 6);
         parsed.secure = true;
     }
+    else if (startsWithScheme(rest))
+        return refused(parsed, "its scheme must be ws or wss");
     parsed.port = parsed.secure ? 443 : 80;
 
     const size_t authorityEnd = rest.find_first_of("/?#");

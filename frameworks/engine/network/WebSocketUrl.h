@@ -22,9 +22,9 @@ struct WebSocketUrl
     // Why an invalid URL cannot be used, for a log line; "" when valid.
     std::string refusal;
 
-    // Invalid for an empty host, a user name or password before the host, a bad bracket, a port
-    // that is not a number from 1 to 65535, or a path holding a blank or a control character (CR
-    // and LF included).
+    // Invalid for another scheme (such as "http://"), an empty host, a user name or password
+    // before the host, a bad bracket, a port that is not a number from 1 to 65535, or a path
+    // holding a blank or a control character (CR and LF included).
     static WebSocketUrl parse(const std::string& url);
 };
 

@@ -125,6 +125,8 @@ bool WsThreadHelper::deliver(WsMessage& message)
     _delivering = false;
     if (_socket != nullptr && _destroyAfterDelivery)
         delete _socket;
+    else if (_socket != nullptr && _socket->hasReportedClose())
+        _socket->releaseService(); // forgets the socket; this update's own hold keeps the helper
     return _socket != nullptr && _scheduled;
 }
 

@@ -53,6 +53,10 @@ bool isClass(lua_State* L, tolua_Error* error)
     return tolua_isusertable(L, 1, kType, 0, error) != 0;
 }
 
+// About what a socket holds natively while its connection lives: the library's context and
+// buffers, its service thread's helper and the stack that thread touches.
+constexpr int kNativeKibibytesPerSocket = 16;
+
 // Position 1: a socket or nil.
 bool isSocketOrNil(lua_State* L, tolua_Error* error)
 {
@@ -66,6 +70,11 @@ LuaWebSocket* socketAt(lua_State* L)
 
 int pushNewSocket(lua_State* L, const std::string& url, const std::vector<std::string>* protocols)
 {
+    // The collector sees a socket's small value, not what it holds natively: told of that, it
+    // collects the sockets a script dropped as often as their memory calls for, rather than
+    // letting hundreds wait (each with its share of the heap) for a cycle that little else in
+    // a reconnecting script starts.
+    lua_gc(L, LUA_GCSTEP, kNativeKibibytesPerSocket);
     auto* socket = new LuaWebSocket();
     socket->init(*socket, url, protocols);
     tolua_pushusertype_checked(L, socket, kType);
