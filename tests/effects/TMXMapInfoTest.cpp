@@ -604,6 +604,18 @@ TEST_F(TMXMapInfoTest, LayersInAFormNotReadAreNamedAndReadEmpty)
         EXPECT_EQ(std::vector<uint32_t>(4, 8), cellsOf(info->getLayers().at(1), 4));
         EXPECT_EQ("", info->getCurrentString());
     }
+    // Each chunked layer is named, once however many chunks it has.
+    const std::string chunked = "<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"1\" height=\"1\">1</chunk>"
+                                "<chunk x=\"16\" y=\"0\" width=\"1\" height=\"1\">2</chunk></data>";
+    ::testing::internal::CaptureStdout();
+    TMXMapInfo* infinite = read("<layer name=\"a\" width=\"1\" height=\"1\">" + chunked +
+                                "</layer><layer name=\"b\" width=\"1\" height=\"1\">" + chunked + "</layer>");
+    const std::string map = "of the map (text in \"" + folder.string() + "\") ";
+    EXPECT_EQ("tesmo: TMXMapInfo: the layer \"a\" " + map + chunks + "\ntesmo: TMXMapInfo: the layer \"b\" " + map +
+                  chunks + "\n",
+              ::testing::internal::GetCapturedStdout());
+    ASSERT_NE(nullptr, infinite);
+    EXPECT_EQ(std::vector<uint32_t>{0}, cellsOf(infinite->getLayers().at(1), 1));
 }
 
 // The 120-degree turn the editor saves on hexagonal tiles is a flag like the flips, in every encoding:
@@ -650,7 +662,8 @@ TEST_F(TMXMapInfoTest, WhatAMapAsksThatIsNotReadIsNamedOnceAMap)
         {"nothing", "", tileset + ground, ""},
         {"an image layer", "",
          tileset + "<imagelayer id=\"2\" name=\"sky\"><image source=\"sky.png\" width=\"64\" height=\"64\"/>"
-                   "<properties><property name=\"weather\" value=\"rain\"/></properties></imagelayer>" + ground,
+                   "<properties><property name=\"weather\" value=\"rain\"/></properties></imagelayer>" +
+             tilesetXml(5, "tiles.png") + ground,
          "image layers"},
         {"a parallax factor", "", tileset + layerXml("far", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " parallaxx=\"0.5\""),
          "parallax factors"},
@@ -665,7 +678,9 @@ TEST_F(TMXMapInfoTest, WhatAMapAsksThatIsNotReadIsNamedOnceAMap)
          "layer offsets in pixels"},
         {"offsets of 0", "", tileset + layerXml("still", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " offsetx=\"0\" offsety=\"0\""),
          ""},
-        {"a hidden group", "", tileset + "<group id=\"5\" name=\"roofs\" visible=\"0\">" + ground + "</group>",
+        {"a hidden group", "",
+         tileset + "<group id=\"5\" name=\"roofs\" visible=\"0\"><properties><property name=\"weather\" "
+                   "value=\"snow\"/></properties>" + ground + "</group>",
          "groups' visibility and opacity"},
         {"a translucent group", "", tileset + "<group name=\"roofs\" opacity=\"0.5\">" + ground + "</group>",
          "groups' visibility and opacity"},
@@ -706,7 +721,8 @@ TEST_F(TMXMapInfoTest, WhatAMapAsksThatIsNotReadIsNamedOnceAMap)
         {"a background colour", " backgroundcolor=\"#203040\"", tileset + ground, "its background colour"},
         {"a transparent colour", "",
          "<tileset firstgid=\"1\" name=\"sewers\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\" "
-         "trans=\"ff00ff\" width=\"16\" height=\"16\"/></tileset>"
+         "trans=\"ff00ff\" width=\"16\" height=\"16\"/><tile id=\"0\"><properties><property name=\"wet\" "
+         "value=\"1\"/></properties></tile></tileset>"
          "<tileset firstgid=\"5\" name=\"plain\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/></tileset>"
          "<tileset firstgid=\"9\" name=\"walls\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\" "
          "trans=\"000000\"/></tileset>" + ground,
@@ -799,19 +815,22 @@ TEST_F(TMXMapInfoTest, WhatAMapTextAsksThatIsNotReadIsNamedUnlessTheFolderNamedT
 // members stay its own, whichever comes first; a multi-line string is the element's text.
 TEST_F(TMXMapInfoTest, PropertiesReadTheirTextAndKeepClassMembersToThemselves)
 {
+    // Indented as the editor saves it: the white space inside a class-typed property is none of its value.
     const std::string classFirst =
-        "<properties><property name=\"stats\" type=\"class\" propertytype=\"Stats\"><properties>"
-        "<property name=\"hp\" type=\"int\" value=\"7\"/><property name=\"inner\" type=\"class\"><properties>"
-        "<property name=\"deep\" value=\"1\"/></properties></property></properties></property>"
-        "<property name=\"hp\" type=\"int\" value=\"100\"/>"
+        "<properties>\n  <property name=\"stats\" type=\"class\" propertytype=\"Stats\">\n   <properties>\n"
+        "    <property name=\"hp\" type=\"int\" value=\"7\"/>\n    <property name=\"inner\" type=\"class\">\n"
+        "     <properties>\n      <property name=\"deep\" value=\"1\"/>\n     </properties>\n    </property>\n"
+        "   </properties>\n  </property>\n  <property name=\"hp\" type=\"int\" value=\"100\"/>\n"
         "<property name=\"story\">Once upon a time,\nthere was a map.</property>"
         "<property name=\"both\" value=\"attribute\">text</property><property name=\"empty\"></property>"
-        "</properties>";
+        "<property name=\"stray\" type=\"class\">text<properties><property name=\"x\" value=\"1\"/></properties>"
+        "more</property></properties>";
     const std::string ownFirst =
         "<properties><property name=\"hp\" type=\"int\" value=\"100\"/>"
         "<property name=\"stats\" type=\"class\"><properties><property name=\"hp\" value=\"7\"/></properties>"
         "</property><property name=\"story\">Once upon a time,\nthere was a map.</property>"
-        "<property name=\"both\" value=\"attribute\"/><property name=\"empty\"/></properties>";
+        "<property name=\"both\" value=\"attribute\"/><property name=\"empty\"/><property name=\"stray\" "
+        "type=\"class\">text<properties/></property></properties>";
     struct Owner
     {
         const char* name;
@@ -845,6 +864,8 @@ TEST_F(TMXMapInfoTest, PropertiesReadTheirTextAndKeepClassMembersToThemselves)
             EXPECT_EQ("Once upon a time,\nthere was a map.", read.at("story").asString());
             EXPECT_EQ("attribute", read.at("both").asString());
             EXPECT_EQ("", read.at("empty").asString());
+            // Text beside a class-typed property's members is none of its value.
+            EXPECT_EQ("", read.at("stray").asString());
             for (const char* member : {"inner", "deep"})
                 EXPECT_EQ(0u, read.count(member));
             // Nothing of the owner's leaks to the map's either.

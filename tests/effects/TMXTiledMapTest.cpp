@@ -260,7 +260,9 @@ TEST_F(TMXTiledMapTest, ATilesetFileInAnotherFolderFindsItsImageBesideItselfOrBe
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" name=\"terrain\" "
                   "tilewidth=\"8\" tileheight=\"8\" tilecount=\"2\" columns=\"2\">\n <image "
                   "source=\"terrain.png\" width=\"16\" height=\"8\"/>\n</tileset>\n");
+        // A tileset of the map's own after the shared one is found beside the map.
         const std::string text = mapXml("<tileset firstgid=\"1\" source=\"../tilesets/terrain.tsx\"/>" +
+                                            tilesetXml(50, "own.png") +
                                             layerXml("ground", 2, 2, {1, 2, 0, 1}, LayerEncoding::Csv),
                                         2, 2);
         const std::string path = writeText(root + "maps/town.tmx", text);
@@ -276,6 +278,11 @@ TEST_F(TMXTiledMapTest, ATilesetFileInAnotherFolderFindsItsImageBesideItselfOrBe
         TMXLayer* layer = map->getLayer("ground");
         ASSERT_NE(nullptr, layer);
         EXPECT_EQ(c.loaded, layer->getTileSet()->_imageSize);
+        const TMXMapInfo* info = c.fromText ? TMXMapInfo::createWithXML(text, pathOf(root + "maps"))
+                                            : TMXMapInfo::create(path);
+        ASSERT_NE(nullptr, info);
+        ASSERT_EQ(2u, info->getTilesets().size());
+        EXPECT_EQ(pathOf(root + "maps/own.png"), info->getTilesets().at(1)->_sourceImage);
         if (c.loaded.width > 0)
         {
             EXPECT_EQ("", logged);
