@@ -137,15 +137,6 @@ TEST_F(TMXTiledMapTest, ALayerPastWhatOneDrawReachesHoldsAQuadForEveryCell)
     EXPECT_EQ(129 * 128 - 1, layer->getTextureAtlas()->getTotalQuads());
 }
 
-const Rgba kHalfRed{255, 0, 0, 255};
-const Rgba kHalfGreen{0, 255, 0, 255};
-const Rgba kHalfBlue{0, 0, 255, 255};
-const Rgba kHalfWhite{255, 255, 255, 255};
-const Rgba kHalfYellow{255, 255, 0, 255};
-const Rgba kHalfCyan{0, 255, 255, 255};
-const Rgba kHalfMagenta{255, 0, 255, 255};
-const Rgba kHalfGrey{128, 128, 128, 255};
-
 // The left and right halves of the 8-pixel tile drawn 8 times larger with its bottom left corner at
 // (left, bottom) in pixels, read a quarter of the way in from each side.
 std::pair<Rgba, Rgba> halvesOfTileAt(int left, int bottom)
@@ -158,7 +149,7 @@ std::pair<Rgba, Rgba> halvesOfTileAt(int left, int bottom)
 TEST_F(TMXTiledMapTest, TilesTurnedBy120DegreesReadAndDrawTheirOwnTile)
 {
     // Tiles 1 to 4: red|green, blue|white, yellow|cyan, magenta|grey (left half|right half).
-    writeHalvesTileset("halves.png", 2, 2, 8, {kHalfRed, kHalfBlue, kHalfYellow, kHalfMagenta}, {kHalfGreen, kHalfWhite, kHalfCyan, kHalfGrey});
+    writeHalvesTileset("halves.png", 2, 2, 8, {kRgbaRed, kRgbaBlue, kRgbaYellow, kRgbaMagenta}, {kRgbaGreen, kRgbaWhite, kRgbaCyan, kRgbaGrey});
     const uint32_t turned = kTMXTileRotatedHexagonal120Flag;
     TMXTiledMap* map = TMXTiledMap::createWithXML(
         mapXml(tilesetXml(1, "halves.png") +
@@ -177,10 +168,10 @@ TEST_F(TMXTiledMapTest, TilesTurnedBy120DegreesReadAndDrawTheirOwnTile)
     // at (6, -4): drawn 8 times larger, at (48, -32), covering column 0's right edge below y 32.
     map->setScale(8.0f);
     show(map);
-    EXPECT_EQ(std::make_pair(kHalfBlue, kHalfWhite),
+    EXPECT_EQ(std::make_pair(kRgbaBlue, kRgbaWhite),
               std::make_pair(HeadlessGL::readPixel(16, 48), HeadlessGL::readPixel(40, 48)));
     // Flipped horizontally: cyan on the left.
-    EXPECT_EQ(std::make_pair(kHalfCyan, kHalfYellow),
+    EXPECT_EQ(std::make_pair(kRgbaCyan, kRgbaYellow),
               std::make_pair(HeadlessGL::readPixel(70, 16), HeadlessGL::readPixel(100, 16)));
     // A game sets the turn as it sets a flip, and reads it back.
     layer->setTileGID(4, Vec2(1, 0), static_cast<TMXTileFlags_>(turned));
@@ -188,7 +179,7 @@ TEST_F(TMXTiledMapTest, TilesTurnedBy120DegreesReadAndDrawTheirOwnTile)
     EXPECT_EQ(turned, static_cast<uint32_t>(flags));
     EXPECT_EQ(turned | 4, layer->getTiles()[1]);
     pass();
-    EXPECT_EQ(std::make_pair(kHalfMagenta, kHalfGrey),
+    EXPECT_EQ(std::make_pair(kRgbaMagenta, kRgbaGrey),
               std::make_pair(HeadlessGL::readPixel(70, 16), HeadlessGL::readPixel(100, 16)));
 }
 
@@ -196,9 +187,9 @@ TEST_F(TMXTiledMapTest, TilesTurnedBy120DegreesReadAndDrawTheirOwnTile)
 // one tile's picture; its tiles' properties are read.
 TEST_F(TMXTiledMapTest, ACollectionOfImagesIsNamedOnceAndDrawsNothing)
 {
-    writeHalvesTileset("halves.png", 2, 2, 8, {kHalfRed, kHalfBlue, kHalfYellow, kHalfMagenta}, {kHalfGreen, kHalfWhite, kHalfCyan, kHalfGrey});
-    writePng("red.png", 8, 8, kHalfRed);
-    writePng("green.png", 8, 8, kHalfGreen);
+    writeHalvesTileset("halves.png", 2, 2, 8, {kRgbaRed, kRgbaBlue, kRgbaYellow, kRgbaMagenta}, {kRgbaGreen, kRgbaWhite, kRgbaCyan, kRgbaGrey});
+    writePng("red.png", 8, 8, kRgbaRed);
+    writePng("green.png", 8, 8, kRgbaGreen);
     const std::string path = writeText(
         "icons.tmx",
         mapXml(tilesetXml(1, "halves.png") +
@@ -226,8 +217,8 @@ TEST_F(TMXTiledMapTest, ACollectionOfImagesIsNamedOnceAndDrawsNothing)
     map->setScale(8.0f);
     show(map);
     // The ground shows through where the icons would be.
-    EXPECT_EQ(std::make_pair(kHalfRed, kHalfGreen), halvesOfTileAt(0, 0));
-    EXPECT_EQ(std::make_pair(kHalfBlue, kHalfWhite), halvesOfTileAt(64, 0));
+    EXPECT_EQ(std::make_pair(kRgbaRed, kRgbaGreen), halvesOfTileAt(0, 0));
+    EXPECT_EQ(std::make_pair(kRgbaBlue, kRgbaWhite), halvesOfTileAt(64, 0));
 }
 
 // A tileset file shared from another folder names its image beside itself, as the editor saves it;
