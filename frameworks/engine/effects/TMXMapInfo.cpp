@@ -226,7 +226,10 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, "");
-    return parseXMLFile(_TMXFileName);
+    if (!parseXMLFile(_TMXFileName))
+        return false;
+    nameWhatIsNotRead();
+    return true;
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
@@ -265,11 +268,7 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     if (MissingFileLog::refusedAsItIs(xmlFilename, askedBy))
         return false;
     if (parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename)))
-    {
-        if (!tileset)
-            nameWhatIsNotRead();
         return true;
-    }
     if (!MissingFileLog::reportIfMissing(xmlFilename, askedBy))
         MissingFileLog::reportRefused(xmlFilename, askedBy,
                                       std::string(tileset ? "it is no tileset" : "it is no map") +
