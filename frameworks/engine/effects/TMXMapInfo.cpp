@@ -26,8 +26,8 @@ namespace tesmo
 namespace
 {
 
-// Whether the map file is named for what is not drawn as it asks, the first time as the file is
-// now: a game loading one map again and again hears of it once.
+// Whether the map is named for what is not drawn as it asks, the first time as the map is now: a
+// game loading one map again and again hears of it once.
 bool firstUndrawnNaming(const std::string& map)
 {
     static std::mutex mutex;
