@@ -745,7 +745,8 @@ TEST_F(TMXMapInfoTest, WhatAMapAsksThatIsNotReadIsNamedOnceAMap)
          "</tileset><imagelayer name=\"i\" parallaxy=\"2\" tintcolor=\"#80ffffff\"/>" +
              layerXml("l", 2, 2, {0x10000001u, 0, 0, 0}, LayerEncoding::Csv, " offsetx=\"1\"") +
              objects + "<object template=\"t.tx\" rotation=\"5\"><text>x</text></object><object><point/></object>"
-             "<object><ellipse/></object></objectgroup><properties><property name=\"c\" type=\"class\"/></properties>",
+             "<object><ellipse/></object></objectgroup><properties><property name=\"c\" type=\"class\"><properties><property name=\"m\" "
+             "value=\"1\"/></properties></property></properties>",
          "its background colour, image layers, parallax factors, tint colours, layer offsets in pixels, tiles turned "
          "by 120 degrees, tile animations, object templates, ellipse objects, point objects, text objects, objects' "
          "rotations, the members of class properties",

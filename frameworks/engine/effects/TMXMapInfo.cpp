@@ -706,11 +706,15 @@ void TMXMapInfo::startProperty(const ValueMap& attributes)
 {
     // The members of a class-typed property belong to it, never to its owner.
     if (++_propertyDepth > 1)
-        return;
-    const std::string name = textOf(attributes, "name");
-    if (has(attributes, "value"))
     {
-        addProperty(_parentElement, name, Value(textOf(attributes, "value")));
+        _passedOver.note(TMXPassedOver::kClassMembers);
+        return;
+    }
+    const std::string name = textOf(attributes, "name");
+    const auto value = attributes.find("value");
+    if (value != attributes.end())
+    {
+        addProperty(_parentElement, name, Value(value->second.asString()));
         return;
     }
     // A multi-line string is saved as the element's text.

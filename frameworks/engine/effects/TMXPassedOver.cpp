@@ -41,16 +41,6 @@ constexpr FeatureName kFeatureNames[] = {
     {kClassMembers, "the members of class properties"},
 };
 
-// Elements that are a feature of their own, whatever their attributes.
-constexpr struct
-{
-    const char* element;
-    Feature feature;
-} kFeatureElements[] = {
-    {"imagelayer", kImageLayers}, {"animation", kAnimations}, {"ellipse", kEllipses},
-    {"point", kPoints},           {"text", kTexts},
-};
-
 // The attribute's text, "" when it is missing.
 std::string attributeOf(const ValueMap& attributes, const char* name)
 {
@@ -70,54 +60,84 @@ bool given(const ValueMap& attributes, const char* name)
     return !attributeOf(attributes, name).empty();
 }
 
-bool isLayerLike(const std::string& element)
-{
-    return element == "layer" || element == "objectgroup" || element == "imagelayer" || element == "group";
-}
-
 } // namespace
 
 void TMXPassedOver::noteElement(const std::string& element, const ValueMap& attributes)
 {
-    // Tiles come by the thousand in a layer's XML data, and ask for nothing.
-    if (element == "tile")
-        return;
-    for (const auto& featured : kFeatureElements)
+    // Every start tag comes here, tiles and properties by the thousand among them: the name's
+    // length sorts out most of them before any comparison.
+    switch (element.size())
     {
-        if (element == featured.element)
-            _features |= featured.feature;
+    case 3:
+        if (element == "map" && given(attributes, "backgroundcolor"))
+            _features |= kBackgroundColour;
+        break;
+    case 4:
+        if (element == "text")
+            _features |= kTexts;
+        break;
+    case 5:
+        if (element == "layer")
+            noteLayerLooks(attributes);
+        else if (element == "group")
+            noteGroupLooks(attributes);
+        else if (element == "point")
+            _features |= kPoints;
+        break;
+    case 6:
+        if (element == "object")
+            noteObject(attributes);
+        break;
+    case 7:
+        if (element == "ellipse")
+            _features |= kEllipses;
+        break;
+    case 9:
+        if (element == "animation")
+            _features |= kAnimations;
+        break;
+    case 10:
+        if (element == "imagelayer")
+        {
+            _features |= kImageLayers;
+            noteLayerLooks(attributes);
+        }
+        else if (element == "tileoffset" && (differs(attributes, "x", 0.0) || differs(attributes, "y", 0.0)))
+            _features |= kTileOffsets;
+        break;
+    case 11:
+        if (element == "objectgroup")
+            noteLayerLooks(attributes);
+        break;
+    default:
+        break;
     }
-    if (isLayerLike(element))
-    {
-        if (differs(attributes, "parallaxx", 1.0) || differs(attributes, "parallaxy", 1.0))
-            _features |= kParallax;
-        if (given(attributes, "tintcolor"))
-            _features |= kTints;
-        if (differs(attributes, "offsetx", 0.0) || differs(attributes, "offsety", 0.0))
-            _features |= kLayerOffsets;
-    }
-    if (element == "map" && given(attributes, "backgroundcolor"))
-        _features |= kBackgroundColour;
-    else if (element == "group")
-    {
-        const std::string visible = attributeOf(attributes, "visible");
-        if (visible == "0" || visible == "false" || differs(attributes, "opacity", 1.0))
-            _features |= kGroupLooks;
-    }
-    else if (element == "tileoffset" && (differs(attributes, "x", 0.0) || differs(attributes, "y", 0.0)))
-        _features |= kTileOffsets;
-    else if (element == "object")
-    {
-        if (given(attributes, "template"))
-            _features |= kTemplates;
-        if (differs(attributes, "rotation", 0.0))
-            _features |= kRotatedObjects;
-    }
-    else if (element == "property")
-    {
-        if (attributeOf(attributes, "type") == "class")
-            _features |= kClassMembers;
-    }
+}
+
+void TMXPassedOver::noteLayerLooks(const ValueMap& attributes)
+{
+    if (differs(attributes, "parallaxx", 1.0) || differs(attributes, "parallaxy", 1.0))
+        _features |= kParallax;
+    if (given(attributes, "tintcolor"))
+        _features |= kTints;
+    if (differs(attributes, "offsetx", 0.0) || differs(attributes, "offsety", 0.0))
+        _features |= kLayerOffsets;
+}
+
+void TMXPassedOver::noteGroupLooks(const ValueMap& attributes)
+{
+    noteLayerLooks(attributes);
+    const std::string visible = attributeOf(attributes, "visible");
+    if (visible == "0" || visible == "false" || differs(attributes, "opacity", 1.0))
+        _features |= kGroupLooks;
+}
+
+void TMXPassedOver::noteObject(const ValueMap& attributes)
+{
+    if (given(attributes, "template"))
+        _features |= kTemplates;
+    if (differs(attributes, "rotation", 0.0))
+        _features |= kRotatedObjects;
 }
 
 void TMXPassedOver::note(Feature feature)

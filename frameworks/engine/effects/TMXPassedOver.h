@@ -51,6 +51,11 @@ public:
     void clear();
 
 private:
+    // Parallax, tint and offset, of any kind of layer.
+    void noteLayerLooks(const ValueMap& attributes);
+    void noteGroupLooks(const ValueMap& attributes);
+    void noteObject(const ValueMap& attributes);
+
     unsigned _features = 0;
     std::vector<std::string> _lines;
 };
