@@ -1,5 +1,5 @@
 // Feeds arbitrary text, read as a TMX map, to the map reader in a resource folder of its own (with
-// a tileset image, a tileset file and a folder), builds the map, changes a layer's geometry through
+// a tileset image, a tileset file beside it and one in a folder of its own, and a folder), builds the map, changes a layer's geometry through
 // its accessors (laying the tiles out again or not) and sets and reads cells of every layer.
 // Nothing may crash and no layer may hold more cells than its bound.
 #include "FuzzRequire.h"
@@ -57,6 +57,11 @@ void writeResources()
     std::filesystem::create_directories(pattern + "/folder");
     std::ofstream(pattern + "/tiles.tsx") << "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" "
                                              "tileheight=\"8\"><image source=\"tiles.png\"/></tileset>";
+    // A tileset file in a folder of its own, naming its image beside itself.
+    std::filesystem::create_directories(pattern + "/tilesets");
+    std::ofstream(pattern + "/tilesets/shared.tsx") << "<?xml version=\"1.0\"?><tileset name=\"shared\" "
+                                                       "tilewidth=\"8\" tileheight=\"8\"><image "
+                                                       "source=\"../tiles.png\"/></tileset>";
 }
 
 // One geometry accessor chosen by the input, its values from the input's bytes; then the tiles are laid

@@ -87,6 +87,54 @@ std::vector<Seed> seeds()
          mapXml(tilesetXml(1, "folder") + layerXml("l", 3, 3, gids, LayerEncoding::Zlib), 3, 3), 1},
         {"layers-past-the-bound", layersPastTheBound(tileset, gids)},
         {"cells-past-the-map-bound", cellsPastTheMapBound(tileset, gids), 1},
+        // Forms of the editor's maps that are read empty or passed over, beside a layer that reads.
+        {"zstd-layer",
+         mapXml(tileset + "<layer name=\"z\" width=\"3\" height=\"3\"><data encoding=\"base64\" "
+                          "compression=\"zstd\">KLUv/SAQgQAAAQAAAA==</data></layer>" +
+                    layerXml("l", 3, 3, gids, LayerEncoding::Csv),
+                3, 3),
+         1},
+        {"infinite-chunks",
+         mapXml(tileset + "<layer name=\"c\" width=\"3\" height=\"3\"><data encoding=\"csv\"><chunk x=\"-16\" "
+                          "y=\"0\" width=\"2\" height=\"1\">1,2</chunk><chunk x=\"0\" y=\"0\" width=\"2\" "
+                          "height=\"1\">3,4</chunk></data></layer>" +
+                    layerXml("l", 3, 3, gids, LayerEncoding::Base64),
+                3, 3),
+         1},
+        {"image-collection",
+         mapXml(tileset + "<tileset firstgid=\"20\" name=\"icons\" tilewidth=\"8\" tileheight=\"8\"><tile "
+                          "id=\"0\"><image source=\"tiles.png\"/><objectgroup><object x=\"0\" y=\"0\"/>"
+                          "</objectgroup><animation><frame tileid=\"0\" duration=\"9\"/></animation></tile>"
+                          "</tileset>" +
+                    layerXml("l", 3, 3, gids, LayerEncoding::Zlib) +
+                    layerXml("icons", 3, 3, {20, 0, 20}, LayerEncoding::Csv),
+                3, 3),
+         1},
+        {"hexagonal-turned",
+         mapXml(tileset + layerXml("l", 3, 3, {1 | kTMXTileRotatedHexagonal120Flag, 2, 0, 3, 4, 1 | 0xF0000000u, 2, 3, 4},
+                                   LayerEncoding::Xml),
+                3, 3, 8, 8, "hexagonal")},
+        {"properties",
+         mapXml("<properties><property name=\"c\" type=\"class\"><properties><property name=\"m\" "
+                "value=\"1\"/></properties></property><property name=\"text\">a\nb</property></properties>" +
+                    tileset + layerXml("l", 3, 3, gids, LayerEncoding::Gzip,
+                                       "><properties><property name=\"p\">x</property></properties"),
+                3, 3)},
+        {"transparent-colour",
+         mapXml("<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\" "
+                "trans=\"ff00ff\"/></tileset>" +
+                    layerXml("l", 3, 3, gids, LayerEncoding::Csv),
+                3, 3)},
+        {"shared-tileset-folder",
+         mapXml("<tileset firstgid=\"1\" source=\"tilesets/shared.tsx\"/>" + layerXml("l", 3, 3, gids, LayerEncoding::Csv),
+                3, 3)},
+        {"passed-over",
+         mapXml(tileset + "<imagelayer name=\"sky\" offsetx=\"3\"><image source=\"tiles.png\"/></imagelayer>"
+                          "<group name=\"g\" visible=\"0\" parallaxx=\"0.5\" tintcolor=\"#ff0000\">" +
+                    layerXml("l", 3, 3, gids, LayerEncoding::Csv) +
+                    "</group><objectgroup name=\"o\"><object template=\"t.tx\" rotation=\"9\"><ellipse/>"
+                    "</object><object><point/></object><object><text>t</text></object></objectgroup>",
+                3, 3)},
     };
 }
 
@@ -98,6 +146,9 @@ TEST_F(TMXFuzzSeedsTest, EverySeedBuildsLayersWithTiles)
     std::filesystem::create_directories(folder / "folder");
     writeText("tiles.tsx", "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\">"
                            "<image source=\"tiles.png\"/></tileset>");
+    // Beside the map the image would lie outside the folder: only beside the tileset file is it found.
+    writeText("tilesets/shared.tsx", "<?xml version=\"1.0\"?><tileset name=\"shared\" tilewidth=\"8\" "
+                                     "tileheight=\"8\"><image source=\"../tiles.png\"/></tileset>");
     const char* corpus = std::getenv("TESMO_TMX_FUZZ_SEEDS");
     for (const Seed& seed : seeds())
     {

@@ -37,15 +37,6 @@ namespace tesmo::test
 namespace
 {
 
-const Rgba kRgbaRed{255, 0, 0, 255};
-const Rgba kRgbaGreen{0, 255, 0, 255};
-const Rgba kRgbaBlue{0, 0, 255, 255};
-const Rgba kRgbaWhite{255, 255, 255, 255};
-const Rgba kRgbaYellow{255, 255, 0, 255};
-const Rgba kRgbaCyan{0, 255, 255, 255};
-const Rgba kRgbaMagenta{255, 0, 255, 255};
-const Rgba kRgbaGrey{128, 128, 128, 255};
-
 class TMXLayerTest : public TileMapResources
 {
 protected:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,17 +79,20 @@ TEST_F(TMXMapInfoTest, CsvDataReadsAsTheXmlFormAndAnUnknownEncodingIsNamed)
     {
         const char* data;
         std::vector<uint32_t> cells;
-        const char* logged;
+        std::string logged;
     };
     const Case cases[] = {
         {"<data encoding=\"csv\"> 1 ,\t2,\r\n3,4, </data>", {1, 2, 3, 4}, ""},
-        {"<data encoding=\"csv\">5,2147483653,4294967296,-3</data>", {5, 2147483653u, 0xFFFFFFFFu, 0}, ""},
+        // 0xFFFFFFFF carries the 120-degree turn among its flags.
+        {"<data encoding=\"csv\">5,2147483653,4294967296,-3</data>", {5, 2147483653u, 0xFFFFFFFFu, 0},
+         "tesmo: TMXMapInfo: the map (text in \"" + folder.string() +
+             "\") has what is not read, which is passed over: tiles turned by 120 degrees\n"},
         {"<data encoding=\"csv\">7</data>", {7, 0, 0, 0}, ""},
         {"<data encoding=\"csv\">1,2,3,4,5,6</data>", {1, 2, 3, 4}, ""},
         {"<data encoding=\"csv\"></data>", {0, 0, 0, 0}, ""},
         {"<data encoding=\"hex\">01020304</data>", {0, 0, 0, 0},
-         "tesmo: TMXMapInfo: the layer \"l\" is stored in the encoding \"hex\", which is not read; it is read "
-         "empty\n"},
+         "tesmo: TMXMapInfo: the layer \"l\" of the map (text in \"" + folder.string() +
+             "\") is stored in the encoding \"hex\", which is not read; it is read empty\n"},
     };
     for (const Case& c : cases)
     {
@@ -538,6 +542,340 @@ TEST_F(TMXMapInfoTest, AFilesExtentCountsTheCellsItsLayersWouldHoldWithoutMaking
     ::testing::internal::GetCapturedStdout();
     EXPECT_FALSE(missing.readable);
     EXPECT_EQ(missing.cells, 0u);
+}
+
+} // namespace
+} // namespace tesmo::test
+
+namespace tesmo::test
+{
+namespace
+{
+
+// A layer in a form the reader does not read is read empty, with one line naming the map, the layer
+// and the form: its bytes never become tiles, and the layer after it reads its own.
+TEST_F(TMXMapInfoTest, LayersInAFormNotReadAreNamedAndReadEmpty)
+{
+    struct Case
+    {
+        const char* form;
+        std::string data;
+        // What follows "the layer "l" of the map <map> ".
+        const char* named;
+    };
+    // A zstd frame begins with the magic number 0xFD2FB528; read as tiles, cell 0 would hold it.
+    const Bytes zstdFrame = {0x28, 0xB5, 0x2F, 0xFD, 0x20, 0x10, 0x81, 0x00,
+                             0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00};
+    const std::string zlibChunk = base64Of(deflated(gidBytes({1, 2, 3, 4}), 15));
+    const char* unknownEncoding = "is stored in the encoding \"hex\", which is not read; it is read empty";
+    const char* chunks = "is stored in chunks, as an infinite map is, which are not read; it is read empty";
+    const Case cases[] = {
+        {"zstd", "<data encoding=\"base64\" compression=\"zstd\">" + base64Of(zstdFrame) + "</data>",
+         "is stored in the encoding \"base64\" compressed with \"zstd\", which is not read; it is read empty"},
+        {"lzma", "<data encoding=\"base64\" compression=\"lzma\">" + base64Of(zstdFrame) + "</data>",
+         "is stored in the encoding \"base64\" compressed with \"lzma\", which is not read; it is read empty"},
+        {"hex", "<data encoding=\"hex\">01020304</data>", unknownEncoding},
+        // As the editor saves an infinite map: the chunk at x = -16 would land on cell 0 in file order.
+        {"csv chunks",
+         "<data encoding=\"csv\">\n<chunk x=\"-16\" y=\"0\" width=\"2\" height=\"2\">\n1,2,\n3,4\n</chunk>\n"
+         "<chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">\n5,6,\n7,8\n</chunk>\n</data>",
+         chunks},
+        {"zlib chunks",
+         "<data encoding=\"base64\" compression=\"zlib\"><chunk x=\"16\" y=\"-16\" width=\"2\" height=\"2\">" +
+             zlibChunk + "</chunk></data>",
+         chunks},
+        {"xml chunks",
+         "<data><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\"><tile gid=\"1\"/><tile gid=\"2\"/><tile "
+         "gid=\"3\"/><tile gid=\"4\"/></chunk></data>",
+         chunks},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.form);
+        ::testing::internal::CaptureStdout();
+        TMXMapInfo* info = read("<layer name=\"l\" width=\"2\" height=\"2\">" + c.data + "</layer>" +
+                                layerXml("after", 2, 2, {8, 8, 8, 8}, LayerEncoding::Csv));
+        EXPECT_EQ("tesmo: TMXMapInfo: the layer \"l\" of the map (text in \"" + folder.string() + "\") " + c.named +
+                      "\n",
+                  ::testing::internal::GetCapturedStdout());
+        ASSERT_NE(nullptr, info);
+        ASSERT_EQ(2u, info->getLayers().size());
+        EXPECT_EQ(std::vector<uint32_t>(4, 0), cellsOf(info->getLayers().at(0), 4));
+        EXPECT_EQ(std::vector<uint32_t>(4, 8), cellsOf(info->getLayers().at(1), 4));
+        EXPECT_EQ("", info->getCurrentString());
+    }
+    // Each chunked layer is named, once however many chunks it has.
+    const std::string chunked = "<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"1\" height=\"1\">1</chunk>"
+                                "<chunk x=\"16\" y=\"0\" width=\"1\" height=\"1\">2</chunk></data>";
+    ::testing::internal::CaptureStdout();
+    TMXMapInfo* infinite = read("<layer name=\"a\" width=\"1\" height=\"1\">" + chunked +
+                                "</layer><layer name=\"b\" width=\"1\" height=\"1\">" + chunked + "</layer>");
+    const std::string map = "of the map (text in \"" + folder.string() + "\") ";
+    EXPECT_EQ("tesmo: TMXMapInfo: the layer \"a\" " + map + chunks + "\ntesmo: TMXMapInfo: the layer \"b\" " + map +
+                  chunks + "\n",
+              ::testing::internal::GetCapturedStdout());
+    ASSERT_NE(nullptr, infinite);
+    EXPECT_EQ(std::vector<uint32_t>{0}, cellsOf(infinite->getLayers().at(1), 1));
+}
+
+// The 120-degree turn the editor saves on hexagonal tiles is a flag like the flips, in every encoding:
+// the cell keeps it, the tile number is what lies below the four flags.
+TEST_F(TMXMapInfoTest, TilesTurnedBy120DegreesKeepTheirFlagInEveryEncoding)
+{
+    const std::vector<uint32_t> gids = {0x10000002u, 0x90000003u, 0x70000001u, 4};
+    for (LayerEncoding encoding :
+         {LayerEncoding::Zlib, LayerEncoding::Gzip, LayerEncoding::Base64, LayerEncoding::Xml, LayerEncoding::Csv})
+    {
+        TMXMapInfo* info = read(layerXml("turned", 2, 2, gids, encoding), 2, 2);
+        ASSERT_NE(nullptr, info) << static_cast<int>(encoding);
+        EXPECT_EQ(gids, cellsOf(info->getLayers().at(0), 4)) << static_cast<int>(encoding);
+    }
+    auto* tileset = new TMXTilesetInfo();
+    tileset->_firstGid = 1;
+    tileset->_tileSize = Size(8, 8);
+    tileset->_imageSize = Size(16, 16);
+    // Tile 3 is the first of the second row, turned or not.
+    EXPECT_EQ(Rect(0, 8, 8, 8), tileset->getRectForGID(0x10000003u));
+    EXPECT_EQ(Rect(0, 8, 8, 8), tileset->getRectForGID(0xF0000003u));
+    EXPECT_EQ(0x0FFFFFFFu, static_cast<uint32_t>(kTMXFlippedMask));
+    tileset->release();
+}
+
+// What a map asks that is not read is named in lines of their own (each tileset not drawn as it asks)
+// and one line for the features passed over, the first time the map is read as it is.
+TEST_F(TMXMapInfoTest, WhatAMapAsksThatIsNotReadIsNamedOnceAMap)
+{
+    struct Case
+    {
+        const char* what;
+        std::string mapAttributes;
+        std::string body;
+        // The features after "which is passed over: ", or "" for none.
+        const char* passedOver;
+        // Lines before it, after "tesmo: TMXMapInfo: the tileset ".
+        std::vector<std::string> tilesetLines = {};
+    };
+    const std::string tileset = tilesetXml(1, "tiles.png");
+    const std::string ground = layerXml("ground", 2, 2, {1, 2, 3, 4}, LayerEncoding::Csv);
+    const std::string objects = "<objectgroup name=\"things\">";
+    const std::vector<Case> cases = {
+        {"nothing", "", tileset + ground, ""},
+        {"an image layer", "",
+         tileset + "<imagelayer id=\"2\" name=\"sky\"><image source=\"sky.png\" width=\"64\" height=\"64\"/>"
+                   "<properties><property name=\"weather\" value=\"rain\"/></properties></imagelayer>" +
+             tilesetXml(5, "tiles.png") + ground,
+         "image layers"},
+        {"a parallax factor", "", tileset + layerXml("far", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " parallaxx=\"0.5\""),
+         "parallax factors"},
+        {"parallax factors of 1", "",
+         tileset + layerXml("near", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " parallaxx=\"1\" parallaxy=\"1.0\""), ""},
+        {"a tint colour", "", tileset + layerXml("red", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " tintcolor=\"#ff0000\""),
+         "tint colours"},
+        {"a layer offset in pixels", "",
+         tileset + layerXml("moved", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " offsetx=\"16\" offsety=\"-8\""),
+         "layer offsets in pixels"},
+        {"an object group's offset", "", objects.substr(0, objects.size() - 1) + " offsety=\"4\"/>",
+         "layer offsets in pixels"},
+        {"offsets of 0", "", tileset + layerXml("still", 2, 2, {1, 1, 1, 1}, LayerEncoding::Csv, " offsetx=\"0\" offsety=\"0\""),
+         ""},
+        {"a hidden group", "",
+         tileset + "<group id=\"5\" name=\"roofs\" visible=\"0\"><properties><property name=\"weather\" "
+                   "value=\"snow\"/></properties>" + ground + "</group>",
+         "groups' visibility and opacity"},
+        {"a translucent group", "", tileset + "<group name=\"roofs\" opacity=\"0.5\">" + ground + "</group>",
+         "groups' visibility and opacity"},
+        {"a plain group", "", tileset + "<group name=\"roofs\" opacity=\"1\">" + ground + "</group>", ""},
+        {"a tile offset", "",
+         "<tileset firstgid=\"1\" name=\"tall\" tilewidth=\"8\" tileheight=\"16\"><tileoffset x=\"0\" y=\"8\"/>"
+         "<image source=\"tiles.png\"/></tileset>" + ground,
+         "tilesets' tile offsets"},
+        {"a tile's collision shapes", "",
+         "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/>"
+         "<tile id=\"0\"><objectgroup draworder=\"index\" id=\"2\"><object id=\"1\" x=\"0\" y=\"0\" width=\"8\" "
+         "height=\"4\"><properties><property name=\"solid\" value=\"yes\"/></properties></object></objectgroup></tile>"
+         "</tileset>" + ground,
+         "tiles' collision shapes"},
+        {"tiles turned by 120 degrees", "",
+         tileset + layerXml("turned", 2, 2, {1, 0x10000002u, 3, 4}, LayerEncoding::Csv), "tiles turned by 120 degrees"},
+        {"a tile animation", "",
+         "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/>"
+         "<tile id=\"0\"><animation><frame tileid=\"0\" duration=\"100\"/><frame tileid=\"1\" duration=\"100\"/>"
+         "</animation></tile></tileset>" + ground,
+         "tile animations"},
+        {"an object template", "", objects + "<object id=\"1\" template=\"chest.tx\" x=\"32\" y=\"32\"/></objectgroup>",
+         "object templates"},
+        {"an ellipse", "", objects + "<object id=\"1\" x=\"8\" y=\"8\" width=\"16\" height=\"8\"><ellipse/></object>"
+                           "</objectgroup>",
+         "ellipse objects"},
+        {"a point", "", objects + "<object id=\"1\" x=\"8\" y=\"8\"><point/></object></objectgroup>", "point objects"},
+        {"a text", "", objects + "<object id=\"1\" x=\"8\" y=\"8\" width=\"80\" height=\"20\"><text wrap=\"1\">Hello"
+                         "</text></object></objectgroup>",
+         "text objects"},
+        {"a rotated object", "", objects + "<object id=\"1\" x=\"8\" y=\"8\" width=\"8\" height=\"8\" rotation=\"45\"/>"
+                                   "</objectgroup>",
+         "objects' rotations"},
+        {"a class property", "",
+         "<properties><property name=\"stats\" type=\"class\" propertytype=\"Stats\"><properties><property "
+         "name=\"hp\" value=\"7\"/></properties></property></properties>",
+         "the members of class properties"},
+        {"a background colour", " backgroundcolor=\"#203040\"", tileset + ground, "its background colour"},
+        {"a transparent colour", "",
+         "<tileset firstgid=\"1\" name=\"sewers\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\" "
+         "trans=\"ff00ff\" width=\"16\" height=\"16\"/><tile id=\"0\"><properties><property name=\"wet\" "
+         "value=\"1\"/></properties></tile></tileset>"
+         "<tileset firstgid=\"5\" name=\"plain\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/></tileset>"
+         "<tileset firstgid=\"9\" name=\"walls\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\" "
+         "trans=\"000000\"/></tileset>" + ground,
+         "",
+         {"\"sewers\" of the map <map> makes the colour \"ff00ff\" transparent, which is not read; that colour is "
+          "drawn as it is",
+          "\"walls\" of the map <map> makes the colour \"000000\" transparent, which is not read; that colour is "
+          "drawn as it is"}},
+        {"a collection of images", "",
+         "<tileset firstgid=\"1\" name=\"icons\" tilewidth=\"265\" tileheight=\"199\" tilecount=\"2\" columns=\"0\">"
+         "<grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/><tile id=\"0\"><image width=\"8\" height=\"8\" "
+         "source=\"red.png\"/></tile><tile id=\"1\"><image width=\"265\" height=\"199\" source=\"green.png\"/></tile>"
+         "</tileset>" + ground,
+         "",
+         {"\"icons\" of the map <map> is a collection of images, one for each tile, which is not read; its tiles are "
+          "not drawn"}},
+        {"everything at once", " backgroundcolor=\"#000000\"",
+         "<tileset firstgid=\"1\" name=\"all\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\" "
+         "trans=\"ff00ff\"/><tile id=\"1\"><animation><frame tileid=\"0\" duration=\"1\"/></animation></tile>"
+         "</tileset><imagelayer name=\"i\" parallaxy=\"2\" tintcolor=\"#80ffffff\"/>" +
+             layerXml("l", 2, 2, {0x10000001u, 0, 0, 0}, LayerEncoding::Csv, " offsetx=\"1\"") +
+             objects + "<object template=\"t.tx\" rotation=\"5\"><text>x</text></object><object><point/></object>"
+             "<object><ellipse/></object></objectgroup><properties><property name=\"c\" type=\"class\"><properties><property name=\"m\" "
+             "value=\"1\"/></properties></property></properties>",
+         "its background colour, image layers, parallax factors, tint colours, layer offsets in pixels, tiles turned "
+         "by 120 degrees, tile animations, object templates, ellipse objects, point objects, text objects, objects' "
+         "rotations, the members of class properties",
+         {"\"all\" of the map <map> makes the colour \"ff00ff\" transparent, which is not read; that colour is drawn "
+          "as it is"}},
+    };
+    int written = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            writeText("passed-" + std::to_string(++written) + ".tmx",
+                      "<?xml version=\"1.0\"?><map version=\"1.10\" orientation=\"orthogonal\" width=\"2\" "
+                      "height=\"2\" tilewidth=\"8\" tileheight=\"8\"" + c.mapAttributes + ">" + c.body + "</map>");
+        std::string expected;
+        for (const std::string& line : c.tilesetLines)
+        {
+            std::string named = line;
+            named.replace(named.find("<map>"), 5, "\"" + path + "\"");
+            expected += "tesmo: TMXMapInfo: the tileset " + named + "\n";
+        }
+        if (*c.passedOver != '\0')
+            expected += "tesmo: TMXMapInfo: the map \"" + path + "\" has what is not read, which is passed over: " +
+                        c.passedOver + "\n";
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(TMXMapInfo::extentOfFile(path).readable);
+        TMXMapInfo* first = TMXMapInfo::create(path);
+        TMXMapInfo* again = TMXMapInfo::create(path);
+        EXPECT_EQ(expected, ::testing::internal::GetCapturedStdout());
+        ASSERT_NE(nullptr, first);
+        ASSERT_NE(nullptr, again);
+        // What is passed over changes nothing that is read.
+        for (const TMXTilesetInfo* read : first->getTilesets())
+        {
+            if (read->_name != "icons")
+            {
+                EXPECT_EQ(pathOf("tiles.png"), read->_sourceImage) << read->_name;
+            }
+        }
+        EXPECT_EQ(0u, first->getProperties().count("weather"));
+        EXPECT_EQ(0u, first->getProperties().count("solid"));
+        const auto tile = first->getTileProperties().find(1);
+        if (tile != first->getTileProperties().end())
+        {
+            EXPECT_EQ(0u, tile->second.asValueMap().count("solid"));
+        }
+        for (const TMXObjectGroup* group : first->getObjectGroups())
+            EXPECT_EQ("things", group->getGroupName());
+    }
+}
+
+TEST_F(TMXMapInfoTest, WhatAMapTextAsksThatIsNotReadIsNamedUnlessTheFolderNamedTheSameTextLast)
+{
+    const std::string imageLayer = mapXml("<imagelayer name=\"sky\"/>");
+    const std::string tinted = mapXml(layerXml("l", 1, 1, {0}, LayerEncoding::Csv, " tintcolor=\"#ff0000\""));
+    const std::string imageLine = "tesmo: TMXMapInfo: the map (text in \"" + folder.string() +
+                                  "\") has what is not read, which is passed over: image layers\n";
+    const std::string tintLine = "tesmo: TMXMapInfo: the map (text in \"" + folder.string() +
+                                 "\") has what is not read, which is passed over: tint colours\n";
+    ::testing::internal::CaptureStdout();
+    for (const std::string* text : {&imageLayer, &imageLayer, &tinted, &imageLayer})
+        EXPECT_NE(nullptr, TMXMapInfo::createWithXML(*text, folder.string()));
+    EXPECT_EQ(imageLine + tintLine + imageLine, ::testing::internal::GetCapturedStdout());
+}
+
+// Properties as the editor saves them, for every owner: a class-typed property reads empty and its
+// members stay its own, whichever comes first; a multi-line string is the element's text.
+TEST_F(TMXMapInfoTest, PropertiesReadTheirTextAndKeepClassMembersToThemselves)
+{
+    // Indented as the editor saves it: the white space inside a class-typed property is none of its value.
+    const std::string classFirst =
+        "<properties>\n  <property name=\"stats\" type=\"class\" propertytype=\"Stats\">\n   <properties>\n"
+        "    <property name=\"hp\" type=\"int\" value=\"7\"/>\n    <property name=\"inner\" type=\"class\">\n"
+        "     <properties>\n      <property name=\"deep\" value=\"1\"/>\n     </properties>\n    </property>\n"
+        "   </properties>\n  </property>\n  <property name=\"hp\" type=\"int\" value=\"100\"/>\n"
+        "<property name=\"story\">Once upon a time,\nthere was a map.</property>"
+        "<property name=\"both\" value=\"attribute\">text</property><property name=\"empty\"></property>"
+        "<property name=\"stray\" type=\"class\">text<properties><property name=\"x\" value=\"1\"/></properties>"
+        "more</property></properties>";
+    const std::string ownFirst =
+        "<properties><property name=\"hp\" type=\"int\" value=\"100\"/>"
+        "<property name=\"stats\" type=\"class\"><properties><property name=\"hp\" value=\"7\"/></properties>"
+        "</property><property name=\"story\">Once upon a time,\nthere was a map.</property>"
+        "<property name=\"both\" value=\"attribute\"/><property name=\"empty\"/><property name=\"stray\" "
+        "type=\"class\">text<properties/></property></properties>";
+    struct Owner
+    {
+        const char* name;
+        std::function<std::string(const std::string&)> body;
+        std::function<const ValueMap&(const TMXMapInfo&)> properties;
+    };
+    const std::string tileset = "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">";
+    const Owner owners[] = {
+        {"map", [](const std::string& p) { return p; }, [](const TMXMapInfo& i) -> const ValueMap& { return i.getProperties(); }},
+        {"layer", [](const std::string& p) { return "<layer name=\"l\" width=\"1\" height=\"1\">" + p + "<data/></layer>"; },
+         [](const TMXMapInfo& i) -> const ValueMap& { return i.getLayers().at(0)->getProperties(); }},
+        {"object group", [](const std::string& p) { return "<objectgroup name=\"g\">" + p + "</objectgroup>"; },
+         [](const TMXMapInfo& i) -> const ValueMap& { return i.getObjectGroups().at(0)->getProperties(); }},
+        {"object",
+         [](const std::string& p) { return "<objectgroup name=\"g\"><object name=\"o\" x=\"1\" y=\"1\">" + p + "</object></objectgroup>"; },
+         [](const TMXMapInfo& i) -> const ValueMap& { return i.getObjectGroups().at(0)->getObjects().at(0).asValueMap(); }},
+        {"tile", [&tileset](const std::string& p) { return tileset + "<tile id=\"4\">" + p + "</tile></tileset>"; },
+         [](const TMXMapInfo& i) -> const ValueMap& { return i.getTileProperties().at(5).asValueMap(); }},
+    };
+    for (const Owner& owner : owners)
+    {
+        for (const std::string* order : {&classFirst, &ownFirst})
+        {
+            SCOPED_TRACE(std::string(owner.name) + (order == &classFirst ? ", class first" : ", own first"));
+            TMXMapInfo* info = read(owner.body(*order));
+            ASSERT_NE(nullptr, info);
+            const ValueMap& read = owner.properties(*info);
+            ASSERT_EQ(1u, read.count("hp"));
+            EXPECT_EQ("100", read.at("hp").asString());
+            EXPECT_EQ("", read.at("stats").asString());
+            EXPECT_EQ("Once upon a time,\nthere was a map.", read.at("story").asString());
+            EXPECT_EQ("attribute", read.at("both").asString());
+            EXPECT_EQ("", read.at("empty").asString());
+            // Text beside a class-typed property's members is none of its value.
+            EXPECT_EQ("", read.at("stray").asString());
+            for (const char* member : {"inner", "deep"})
+                EXPECT_EQ(0u, read.count(member));
+            // Nothing of the owner's leaks to the map's either.
+            if (std::string(owner.name) != "map")
+            {
+                EXPECT_TRUE(info->getProperties().empty());
+            }
+        }
+    }
 }
 
 } // namespace

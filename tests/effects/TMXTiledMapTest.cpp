@@ -4,9 +4,13 @@
 #include "effects/TMXLayer.h"
 #include "effects/TMXMapInfo.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "support/HeadlessGL.h"
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -131,6 +135,159 @@ TEST_F(TMXTiledMapTest, ALayerPastWhatOneDrawReachesHoldsAQuadForEveryCell)
     EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(128, 126)));
     layer->removeTileAt(Vec2(127, 127));
     EXPECT_EQ(129 * 128 - 1, layer->getTextureAtlas()->getTotalQuads());
+}
+
+// The left and right halves of the 8-pixel tile drawn 8 times larger with its bottom left corner at
+// (left, bottom) in pixels, read a quarter of the way in from each side.
+std::pair<Rgba, Rgba> halvesOfTileAt(int left, int bottom)
+{
+    return {HeadlessGL::readPixel(left + 16, bottom + 16), HeadlessGL::readPixel(left + 52, bottom + 16)};
+}
+
+// The editor's 120-degree turn on hexagonal tiles is a flag beside the flips: the tile number and
+// the picture drawn are the tile's, the turn is kept in the cell (and not drawn).
+TEST_F(TMXTiledMapTest, TilesTurnedBy120DegreesReadAndDrawTheirOwnTile)
+{
+    // Tiles 1 to 4: red|green, blue|white, yellow|cyan, magenta|grey (left half|right half).
+    writeHalvesTileset("halves.png", 2, 2, 8, {kRgbaRed, kRgbaBlue, kRgbaYellow, kRgbaMagenta}, {kRgbaGreen, kRgbaWhite, kRgbaCyan, kRgbaGrey});
+    const uint32_t turned = kTMXTileRotatedHexagonal120Flag;
+    TMXTiledMap* map = TMXTiledMap::createWithXML(
+        mapXml(tilesetXml(1, "halves.png") +
+                   layerXml("ground", 2, 1, {turned | 2, turned | kTMXTileHorizontalFlag | 3}, LayerEncoding::Csv),
+               2, 1, 8, 8, "hexagonal"),
+        folder.string());
+    ASSERT_NE(nullptr, map);
+    TMXLayer* layer = map->getLayer("ground");
+    ASSERT_NE(nullptr, layer);
+    TMXTileFlags_ flags = static_cast<TMXTileFlags_>(0);
+    EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(0, 0), &flags));
+    EXPECT_EQ(turned, static_cast<uint32_t>(flags));
+    EXPECT_EQ(3u, layer->getTileGIDAt(Vec2(1, 0), &flags));
+    EXPECT_EQ(turned | kTMXTileHorizontalFlag, static_cast<uint32_t>(flags));
+    // Column 0 stands at x 0 from y 0; column 1, three quarters of a tile right and half a tile lower,
+    // at (6, -4): drawn 8 times larger, at (48, -32), covering column 0's right edge below y 32.
+    map->setScale(8.0f);
+    show(map);
+    EXPECT_EQ(std::make_pair(kRgbaBlue, kRgbaWhite),
+              std::make_pair(HeadlessGL::readPixel(16, 48), HeadlessGL::readPixel(40, 48)));
+    // Flipped horizontally: cyan on the left.
+    EXPECT_EQ(std::make_pair(kRgbaCyan, kRgbaYellow),
+              std::make_pair(HeadlessGL::readPixel(70, 16), HeadlessGL::readPixel(100, 16)));
+    // A game sets the turn as it sets a flip, and reads it back.
+    layer->setTileGID(4, Vec2(1, 0), static_cast<TMXTileFlags_>(turned));
+    EXPECT_EQ(4u, layer->getTileGIDAt(Vec2(1, 0), &flags));
+    EXPECT_EQ(turned, static_cast<uint32_t>(flags));
+    EXPECT_EQ(turned | 4, layer->getTiles()[1]);
+    pass();
+    EXPECT_EQ(std::make_pair(kRgbaMagenta, kRgbaGrey),
+              std::make_pair(HeadlessGL::readPixel(70, 16), HeadlessGL::readPixel(100, 16)));
+}
+
+// A tileset of one picture per tile is named once and draws nothing, rather than every tile with
+// one tile's picture; its tiles' properties are read.
+TEST_F(TMXTiledMapTest, ACollectionOfImagesIsNamedOnceAndDrawsNothing)
+{
+    writeHalvesTileset("halves.png", 2, 2, 8, {kRgbaRed, kRgbaBlue, kRgbaYellow, kRgbaMagenta}, {kRgbaGreen, kRgbaWhite, kRgbaCyan, kRgbaGrey});
+    writePng("red.png", 8, 8, kRgbaRed);
+    writePng("green.png", 8, 8, kRgbaGreen);
+    const std::string path = writeText(
+        "icons.tmx",
+        mapXml(tilesetXml(1, "halves.png") +
+                   "<tileset firstgid=\"5\" name=\"icons\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"2\" "
+                   "columns=\"0\"><grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/><tile id=\"0\">"
+                   "<properties><property name=\"kind\" value=\"apple\"/></properties><image width=\"8\" "
+                   "height=\"8\" source=\"red.png\"/></tile><tile id=\"1\"><image width=\"8\" height=\"8\" "
+                   "source=\"green.png\"/></tile></tileset>" +
+                   layerXml("ground", 2, 1, {1, 2}, LayerEncoding::Csv) +
+                   layerXml("icons", 2, 1, {5, 6}, LayerEncoding::Csv),
+               2, 1, 8, 8));
+    ::testing::internal::CaptureStdout();
+    TMXTiledMap* map = TMXTiledMap::create(path);
+    ASSERT_NE(nullptr, TMXTiledMap::create(path));
+    EXPECT_EQ("tesmo: TMXMapInfo: the tileset \"icons\" of the map \"" + path +
+                  "\" is a collection of images, one for each tile, which is not read; its tiles are not drawn\n",
+              ::testing::internal::GetCapturedStdout());
+    ASSERT_NE(nullptr, map);
+    TMXLayer* icons = map->getLayer("icons");
+    ASSERT_NE(nullptr, icons);
+    EXPECT_EQ(5u, icons->getTileSet()->_firstGid);
+    EXPECT_EQ(nullptr, icons->getTexture());
+    EXPECT_EQ(0, icons->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ("apple", map->getPropertiesForGID(5).asValueMap().at("kind").asString());
+    map->setScale(8.0f);
+    show(map);
+    // The ground shows through where the icons would be.
+    EXPECT_EQ(std::make_pair(kRgbaRed, kRgbaGreen), halvesOfTileAt(0, 0));
+    EXPECT_EQ(std::make_pair(kRgbaBlue, kRgbaWhite), halvesOfTileAt(64, 0));
+}
+
+// A tileset file shared from another folder names its image beside itself, as the editor saves it;
+// a map made for images beside the map still finds them there. The image found is told by its
+// size: 16 x 8 beside the tileset file, 8 x 16 beside the map.
+TEST_F(TMXTiledMapTest, ATilesetFileInAnotherFolderFindsItsImageBesideItselfOrBesideTheMap)
+{
+    struct Case
+    {
+        const char* layout;
+        bool besideTileset;
+        bool besideMap;
+        bool fromText;
+        Size loaded;
+    };
+    const Case cases[] = {
+        {"beside the tileset file", true, false, false, Size(16, 8)},
+        {"beside the map", false, true, false, Size(8, 16)},
+        {"in both places", true, true, false, Size(16, 8)},
+        {"in neither", false, false, false, Size(0, 0)},
+        {"beside the tileset file, map text", true, false, true, Size(16, 8)},
+        {"beside the map, map text", false, true, true, Size(8, 16)},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.layout);
+        const std::string root = "shared-" + std::to_string(++number) + "/";
+        writeText(root + "tilesets/terrain.tsx",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" name=\"terrain\" "
+                  "tilewidth=\"8\" tileheight=\"8\" tilecount=\"2\" columns=\"2\">\n <image "
+                  "source=\"terrain.png\" width=\"16\" height=\"8\"/>\n</tileset>\n");
+        // A tileset of the map's own after the shared one is found beside the map.
+        const std::string text = mapXml("<tileset firstgid=\"1\" source=\"../tilesets/terrain.tsx\"/>" +
+                                            tilesetXml(50, "own.png") +
+                                            layerXml("ground", 2, 2, {1, 2, 0, 1}, LayerEncoding::Csv),
+                                        2, 2);
+        const std::string path = writeText(root + "maps/town.tmx", text);
+        if (c.besideTileset)
+            writePng(root + "tilesets/terrain.png", 16, 8);
+        if (c.besideMap)
+            writePng(root + "maps/terrain.png", 8, 16);
+        ::testing::internal::CaptureStdout();
+        TMXTiledMap* map =
+            c.fromText ? TMXTiledMap::createWithXML(text, pathOf(root + "maps")) : TMXTiledMap::create(path);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(nullptr, map);
+        TMXLayer* layer = map->getLayer("ground");
+        ASSERT_NE(nullptr, layer);
+        EXPECT_EQ(c.loaded, layer->getTileSet()->_imageSize);
+        const TMXMapInfo* info = c.fromText ? TMXMapInfo::createWithXML(text, pathOf(root + "maps"))
+                                            : TMXMapInfo::create(path);
+        ASSERT_NE(nullptr, info);
+        ASSERT_EQ(2u, info->getTilesets().size());
+        EXPECT_EQ(pathOf(root + "maps/own.png"), info->getTilesets().at(1)->_sourceImage);
+        if (c.loaded.width > 0)
+        {
+            EXPECT_EQ("", logged);
+            ASSERT_NE(nullptr, layer->getTexture());
+            EXPECT_EQ(3, layer->getTextureAtlas()->getTotalQuads());
+        }
+        else
+        {
+            // Named where the editor puts it.
+            EXPECT_NE(std::string::npos, logged.find("tilesets/terrain.png\" is missing")) << logged;
+            EXPECT_EQ(nullptr, layer->getTexture());
+        }
+        drainPool();
+    }
 }
 
 } // namespace

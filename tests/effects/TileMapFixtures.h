@@ -11,6 +11,16 @@
 namespace tesmo::test
 {
 
+// The colours of the tilesets the tests draw.
+inline const Rgba kRgbaRed{255, 0, 0, 255};
+inline const Rgba kRgbaGreen{0, 255, 0, 255};
+inline const Rgba kRgbaBlue{0, 0, 255, 255};
+inline const Rgba kRgbaWhite{255, 255, 255, 255};
+inline const Rgba kRgbaYellow{255, 255, 0, 255};
+inline const Rgba kRgbaCyan{0, 255, 255, 255};
+inline const Rgba kRgbaMagenta{255, 0, 255, 255};
+inline const Rgba kRgbaGrey{128, 128, 128, 255};
+
 // How a layer's data are written.
 enum class LayerEncoding
 {

@@ -4,6 +4,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/NumericConversions.h"
+#include "core/StringUtils.h"
 #include "core/Utils.h"
 #include "core/ZipUtils.h"
 #include "platform/FailedFiles.h"
@@ -37,20 +38,35 @@ bool firstUndrawnNaming(const std::string& map)
     return named.remember(map);
 }
 
-// Whether the map text, read from that folder, is named for failing: a text has no file to
-// change, so the last one that failed for each folder is kept (by its hash, so that a game handing
-// many large texts keeps no copies), and another text is named again.
+// Whether a map text read from the folder differs from the last one named for the folder, which it
+// then becomes: a text has no file to change, so the last one of each folder is kept (by its hash,
+// so that a game handing many large texts keeps no copies), and another text is named again.
+bool differsFromLastText(std::unordered_map<std::string, size_t>& last, const std::string& folder, size_t hash)
+{
+    const auto [entry, added] = last.try_emplace(folder, hash);
+    if (!added && entry->second == hash)
+        return false;
+    entry->second = hash;
+    return true;
+}
+
+// Whether the map text, read from that folder, is named for failing.
 bool firstUnreadableText(const std::string& folder, const std::string& text)
 {
     static std::mutex mutex;
     static std::unordered_map<std::string, size_t> lastFailed;
     const size_t hash = std::hash<std::string>{}(text);
     std::lock_guard<std::mutex> lock(mutex);
-    const auto [entry, added] = lastFailed.try_emplace(folder, hash);
-    if (!added && entry->second == hash)
-        return false;
-    entry->second = hash;
-    return true;
+    return differsFromLastText(lastFailed, folder, hash);
+}
+
+// Whether the map text, read from that folder, is named for what is not drawn as it asks.
+bool firstUndrawnText(const std::string& folder, size_t hash)
+{
+    static std::mutex mutex;
+    static std::unordered_map<std::string, size_t> lastNamed;
+    std::lock_guard<std::mutex> lock(mutex);
+    return differsFromLastText(lastNamed, folder, hash);
 }
 
 std::string textOf(const ValueMap& attributes, const char* name)
@@ -204,12 +220,18 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     _layerAttribs = kLayerAttribNone;
     _parentElement = kNone;
     _currentFirstGID = -1;
+    _passedOver.clear();
+    _propertyDepth = 0;
+    _textProperty = TextProperty();
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, "");
-    return parseXMLFile(_TMXFileName);
+    if (!parseXMLFile(_TMXFileName))
+        return false;
+    nameWhatIsNotRead();
+    return true;
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
@@ -224,8 +246,12 @@ bool TMXMapInfo::parseXMLString(const std::string& xmlString)
     if (!parser.init("UTF-8"))
         return false;
     parser.setDelegator(this);
+    _textHash = std::hash<std::string>{}(xmlString);
     if (parser.parse(xmlString.data(), xmlString.size()))
+    {
+        nameWhatIsNotRead();
         return true;
+    }
     if (firstUnreadableText(_resources, xmlString))
         log("TMXMapInfo: the map %s cannot be read (%s); none is made", mapName().c_str(),
             parser.error().c_str());
@@ -259,9 +285,19 @@ std::string TMXMapInfo::mapName() const
     return "(text in \"" + _resources + "\")";
 }
 
-std::string TMXMapInfo::mapKey() const
+bool TMXMapInfo::firstNamingOfMap() const
 {
-    return _TMXFileName.empty() ? mapName() : _TMXFileName;
+    return _TMXFileName.empty() ? firstUndrawnText(_resources, _textHash) : firstUndrawnNaming(_TMXFileName);
+}
+
+void TMXMapInfo::nameWhatIsNotRead()
+{
+    // Reading only the extent, the map is read again in full.
+    if (_extentOnly || _passedOver.empty())
+        return;
+    if (firstNamingOfMap())
+        _passedOver.log(mapName());
+    _passedOver.clear();
 }
 
 std::string TMXMapInfo::pathBesideMap(const std::string& name) const
@@ -290,6 +326,12 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         attributes.emplace(at[0], Value(at[1]));
 
     const std::string element = name;
+    if (!_extentOnly)
+    {
+        _passedOver.noteElement(element, attributes);
+        // A property holding elements is class-typed, and its text is none of its value.
+        _textProperty.hasElements = _textProperty.open;
+    }
     if (element == "map")
         startMap(attributes);
     else if (element == "layer")
@@ -314,6 +356,14 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         startObject(attributes);
     else if (element == "property")
         startProperty(attributes);
+    else if (element == "chunk")
+        startChunk();
+    else if (element == "imagelayer" || element == "group")
+    {
+        // Their properties are their own, never the map's or the layer's before them.
+        _parentElement = kNone;
+        _insideImageLayer = element == "imagelayer";
+    }
     else if (element == "polygon")
         startPoints(attributes, "points");
     else if (element == "polyline")
@@ -335,10 +385,10 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
     else if (!orientation.empty())
     {
         _orientation = TMXOrientationOrtho;
-        if (!_extentOnly && firstUndrawnNaming(mapKey()))
-            log("TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as "
-                "orthogonal",
-                mapName().c_str(), orientation.c_str());
+        if (!_extentOnly)
+            _passedOver.addLine(StringUtils::format(
+                "TMXMapInfo: the map %s has the orientation \"%s\", which is not drawn; it is drawn as orthogonal",
+                mapName().c_str(), orientation.c_str()));
     }
     _mapSize = Size(floatOf(attributes, "width"), floatOf(attributes, "height"));
     _tileSize = Size(floatOf(attributes, "tilewidth"), floatOf(attributes, "tileheight"));
@@ -346,20 +396,22 @@ void TMXMapInfo::startMap(const ValueMap& attributes)
 }
 
 // Hexagonal maps are drawn staggered along x, their odd columns half a tile lower.
-void TMXMapInfo::nameUndrawnStagger(const ValueMap& attributes) const
+void TMXMapInfo::nameUndrawnStagger(const ValueMap& attributes)
 {
     const std::string axis = textOf(attributes, "staggeraxis");
     const std::string index = textOf(attributes, "staggerindex");
     const bool axisDrawn = axis.empty() || axis == "x";
     const bool indexDrawn = index.empty() || index == "odd";
     // Reading only the extent, the map is read again in full.
-    if ((axisDrawn && indexDrawn) || _extentOnly || !firstUndrawnNaming(mapKey()))
+    if ((axisDrawn && indexDrawn) || _extentOnly)
         return;
     std::string undrawn = axisDrawn ? std::string() : "the stagger axis \"" + axis + "\"";
     if (!indexDrawn)
         undrawn += (axisDrawn ? "" : " and ") + std::string("the stagger index \"") + index + "\"";
-    log("TMXMapInfo: the map %s has %s, which %s not drawn; its odd columns are drawn half a tile lower",
-        mapName().c_str(), undrawn.c_str(), axisDrawn || indexDrawn ? "is" : "are");
+    _passedOver.addLine(
+        StringUtils::format("TMXMapInfo: the map %s has %s, which %s not drawn; its odd columns are drawn half a "
+                            "tile lower",
+                            mapName().c_str(), undrawn.c_str(), axisDrawn || indexDrawn ? "is" : "are"));
 }
 
 void TMXMapInfo::startTileset(const ValueMap& attributes)
@@ -410,7 +462,9 @@ void TMXMapInfo::startExternalTileset(const ValueMap& attributes, const std::str
     _currentFirstGID = std::max(0, intOf(attributes, "firstgid"));
     _recordFirstGID = false;
     ++_externalTilesetDepth;
+    _externalTilesetFile = file;
     parseXMLFile(file);
+    _externalTilesetFile.clear();
     --_externalTilesetDepth;
 }
 
@@ -435,6 +489,7 @@ void TMXMapInfo::startTile(const ValueMap& attributes)
     _parentGID = static_cast<int>(static_cast<uint32_t>(gid));
     _tileProperties[_parentGID] = Value(ValueMap());
     _parentElement = kTile;
+    _insideTilesetTile = true;
 }
 
 void TMXMapInfo::startLayer(const ValueMap& attributes)
@@ -489,6 +544,14 @@ bool TMXMapInfo::withinMapBounds(const std::string& layerName, double cells)
 
 void TMXMapInfo::startObjectGroup(const ValueMap& attributes)
 {
+    if (_insideTilesetTile)
+    {
+        // A tile's collision shapes: neither an object group of the map nor the tile's properties.
+        _passedOver.note(TMXPassedOver::kTileShapes);
+        _insideTileShapes = true;
+        _parentElement = kNone;
+        return;
+    }
     auto* group = new TMXObjectGroup();
     group->setGroupName(textOf(attributes, "name"));
     group->setPositionOffset(
@@ -500,12 +563,51 @@ void TMXMapInfo::startObjectGroup(const ValueMap& attributes)
 
 void TMXMapInfo::startImage(const ValueMap& attributes)
 {
-    if (_tilesets.empty())
+    // An image layer's picture is no tileset's.
+    if (_tilesets.empty() || _insideImageLayer)
         return;
+    TMXTilesetInfo* tileset = _tilesets.back();
+    if (_insideTilesetTile)
+    {
+        // Each tile with a picture of its own: none of them is the tileset's image.
+        if (_collectionNamed != tileset)
+            _passedOver.addLine(StringUtils::format("TMXMapInfo: the tileset \"%s\" of the map %s is a collection "
+                                                    "of images, one for each tile, which is not read; its tiles "
+                                                    "are not drawn",
+                                                    tileset->_name.c_str(), mapName().c_str()));
+        _collectionNamed = tileset;
+        return;
+    }
+    const std::string transparent = textOf(attributes, "trans");
+    if (!transparent.empty())
+        _passedOver.addLine(StringUtils::format("TMXMapInfo: the tileset \"%s\" of the map %s makes the colour "
+                                                "\"%s\" transparent, which is not read; that colour is drawn as "
+                                                "it is",
+                                                tileset->_name.c_str(), mapName().c_str(), transparent.c_str()));
     const std::string source = textOf(attributes, "source");
-    _tilesets.back()->_imageNameEmpty = source.empty();
+    tileset->_imageNameEmpty = source.empty();
     // An empty name keeps the folder it names, so that each map's is named.
-    _tilesets.back()->_sourceImage = source.empty() ? pathBesideMap(source) : resolveReferencedName(source);
+    if (source.empty())
+        tileset->_sourceImage = pathBesideMap(source);
+    else
+        tileset->_sourceImage =
+            _externalTilesetFile.empty() ? resolveReferencedName(source) : externalTilesetImage(source);
+}
+
+std::string TMXMapInfo::externalTilesetImage(const std::string& source) const
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string besideTileset = directoryOf(_externalTilesetFile) + source;
+    const std::string besideMap = pathBesideMap(source);
+    // Maps made when images lay beside the map keep them there; a name found in neither place is
+    // named where the editor puts it.
+    const std::string& path = !files->isFileExist(files->fullPathForFilename(besideTileset)) &&
+                                      files->isFileExist(files->fullPathForFilename(besideMap))
+                                  ? besideMap
+                                  : besideTileset;
+    if (!utils::vetReferencedFile("TMXMapInfo", _externalTilesetFile, source, files->fullPathForFilename(path)))
+        return std::string();
+    return path;
 }
 
 void TMXMapInfo::startData(const ValueMap& attributes)
@@ -516,8 +618,10 @@ void TMXMapInfo::startData(const ValueMap& attributes)
     _readingCsvTiles = false;
     _storingCharacters = false;
     _currentString.clear();
+    _chunkedData = false;
     if (_layers.empty())
         return;
+    _insideData = true;
     TMXLayerInfo* layer = _layers.back();
     const int cells = cellsOf(layer);
     if (layer->_tiles != nullptr)
@@ -529,7 +633,7 @@ void TMXMapInfo::startData(const ValueMap& attributes)
         _readingXmlTiles = true;
         _xmlTileIndex = 0;
     }
-    else if (encoding == "base64")
+    else if (encoding == "base64" && (compression.empty() || compression == "gzip" || compression == "zlib"))
     {
         _layerAttribs |= kLayerAttribBase64;
         _storingCharacters = true;
@@ -545,14 +649,39 @@ void TMXMapInfo::startData(const ValueMap& attributes)
     }
     else
     {
-        log("TMXMapInfo: the layer \"%s\" is stored in the encoding \"%s\", which is not read; it is read empty",
-            layer->_name.c_str(), encoding.c_str());
+        // Bytes of another compression are no tiles: the layer stays empty rather than read them as such.
+        const std::string compressed = compression.empty() ? std::string() : " compressed with \"" + compression + "\"";
+        log("TMXMapInfo: the layer \"%s\" of the map %s is stored in the encoding \"%s\"%s, which is not read; it "
+            "is read empty",
+            layer->_name.c_str(), mapName().c_str(), encoding.c_str(), compressed.c_str());
     }
+}
+
+void TMXMapInfo::startChunk()
+{
+    if (!_insideData || _layers.empty())
+        return;
+    // Chunks name their own place in a map without bounds; laid down in file order, they would put
+    // every tile in a wrong cell.
+    _layerAttribs = kLayerAttribNone;
+    _readingXmlTiles = false;
+    _readingCsvTiles = false;
+    _storingCharacters = false;
+    _currentString.clear();
+    if (_chunkedData)
+        return;
+    _chunkedData = true;
+    TMXLayerInfo* layer = _layers.back();
+    if (layer->_tiles != nullptr)
+        std::memset(layer->_tiles, 0, static_cast<size_t>(cellsOf(layer)) * sizeof(uint32_t));
+    log("TMXMapInfo: the layer \"%s\" of the map %s is stored in chunks, as an infinite map is, which are not "
+        "read; it is read empty",
+        layer->_name.c_str(), mapName().c_str());
 }
 
 void TMXMapInfo::startObject(const ValueMap& attributes)
 {
-    if (_objectGroups.empty())
+    if (_objectGroups.empty() || _insideTileShapes)
         return;
     TMXObjectGroup* group = _objectGroups.back();
     ValueMap object;
@@ -577,9 +706,42 @@ void TMXMapInfo::startObject(const ValueMap& attributes)
 
 void TMXMapInfo::startProperty(const ValueMap& attributes)
 {
+    // The members of a class-typed property belong to it, never to its owner.
+    if (++_propertyDepth > 1)
+    {
+        _passedOver.note(TMXPassedOver::kClassMembers);
+        return;
+    }
     const std::string name = textOf(attributes, "name");
-    const Value value(textOf(attributes, "value"));
-    switch (_parentElement)
+    const auto value = attributes.find("value");
+    if (value != attributes.end())
+    {
+        addProperty(_parentElement, name, Value(value->second.asString()));
+        return;
+    }
+    // A multi-line string is saved as the element's text.
+    _textProperty.open = true;
+    _textProperty.owner = _parentElement;
+    _textProperty.name = name;
+    _textProperty.text.clear();
+    _textProperty.hasElements = false;
+}
+
+void TMXMapInfo::endProperty()
+{
+    if (_propertyDepth > 0)
+        --_propertyDepth;
+    if (_propertyDepth > 0 || !_textProperty.open)
+        return;
+    _textProperty.open = false;
+    addProperty(_textProperty.owner, _textProperty.name,
+                Value(_textProperty.hasElements ? std::string() : std::move(_textProperty.text)));
+    _textProperty.text.clear();
+}
+
+void TMXMapInfo::addProperty(int owner, const std::string& name, const Value& value)
+{
+    switch (owner)
     {
     case kMap:
         _properties.emplace(name, value);
@@ -622,7 +784,7 @@ void TMXMapInfo::startPoints(const ValueMap& attributes, const char* key)
 {
     ValueMap* object = lastObject();
     const std::string points = textOf(attributes, "points");
-    if (object == nullptr || points.empty())
+    if (object == nullptr || points.empty() || _insideTileShapes)
         return;
     const Vec2& offset = _objectGroups.back()->getPositionOffset();
     const int offsetX = truncateToInt(offset.x);
@@ -663,10 +825,18 @@ void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
     const std::string element = name;
     if (element == "data")
         endData();
+    else if (element == "objectgroup" && _insideTileShapes)
+        _insideTileShapes = false;
     else if (element == "map" || element == "layer" || element == "objectgroup" || element == "object")
         _parentElement = kNone;
     else if (element == "tileset")
         _recordFirstGID = true;
+    else if (element == "property" && !_extentOnly)
+        endProperty();
+    else if (element == "tile")
+        _insideTilesetTile = false;
+    else if (element == "imagelayer")
+        _insideImageLayer = false;
 }
 
 void TMXMapInfo::endData()
@@ -674,12 +844,16 @@ void TMXMapInfo::endData()
     _readingXmlTiles = false;
     _xmlTileIndex = 0;
     if (_readingCsvTiles)
-    {
         endCsvData();
-        return;
-    }
-    if ((_layerAttribs & kLayerAttribBase64) == 0)
-        return;
+    else if ((_layerAttribs & kLayerAttribBase64) != 0)
+        endBase64Data();
+    if (_insideData && !_layers.empty())
+        _passedOver.noteCells(_layers.back()->_tiles, static_cast<size_t>(cellsOf(_layers.back())));
+    _insideData = false;
+}
+
+void TMXMapInfo::endBase64Data()
+{
     _storingCharacters = false;
     // The text of one layer never reaches the next, whatever became of it.
     const std::string text = std::move(_currentString);
@@ -734,6 +908,8 @@ void TMXMapInfo::textHandler(void* /*ctx*/, const char* text, size_t length)
 {
     if (_storingCharacters)
         _currentString.append(text, length);
+    if (_textProperty.open && !_textProperty.hasElements)
+        _textProperty.text.append(text, length);
 }
 
 } // namespace tesmo

@@ -7,6 +7,7 @@
 #include "core/math/Size.h"
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXObjectGroup.h"
+#include "effects/TMXPassedOver.h"
 #include "effects/TMXTilesetInfo.h"
 
 #include <cstdint>
@@ -124,10 +125,13 @@ protected:
 
 private:
     void startMap(const ValueMap& attributes);
-    // Logs a hexagonal map's stagger when it is not the one drawn.
-    void nameUndrawnStagger(const ValueMap& attributes) const;
-    // What names the map once: its file, else its name in the log.
-    std::string mapKey() const;
+    // Notes a hexagonal map's stagger, to be named, when it is not the one drawn.
+    void nameUndrawnStagger(const ValueMap& attributes);
+    // Whether what the map asks that is not read is named now: the first time the map is read as
+    // it is (a map text: unlike the last one named in its folder).
+    bool firstNamingOfMap() const;
+    // Names what the map asks that is not read, once the whole map is read.
+    void nameWhatIsNotRead();
     void startTileset(const ValueMap& attributes);
     void startExternalTileset(const ValueMap& attributes, const std::string& source);
     void startTile(const ValueMap& attributes);
@@ -137,11 +141,19 @@ private:
     bool withinMapBounds(const std::string& layerName, double cells);
     void startObjectGroup(const ValueMap& attributes);
     void startImage(const ValueMap& attributes);
+    // A tileset file's image, beside the file as the editor saves it, else beside the map.
+    std::string externalTilesetImage(const std::string& source) const;
     void startData(const ValueMap& attributes);
+    // Chunks of an infinite map, which are not laid out: the layer is read empty.
+    void startChunk();
     void startObject(const ValueMap& attributes);
     void startProperty(const ValueMap& attributes);
+    void endProperty();
+    // Adds a property to what the parent element says owns it, first or last value winning by owner.
+    void addProperty(int owner, const std::string& name, const Value& value);
     void startPoints(const ValueMap& attributes, const char* key);
     void endData();
+    void endBase64Data();
     void endCsvData();
 
     // A name from the map resolved as the map's own names are: against the map file's folder, or
@@ -185,6 +197,37 @@ private:
     bool _extentOnly = false;
     bool _layerCapLogged = false;
     bool _cellCapLogged = false;
+
+    // What the map asks that is not read, named once it is read.
+    TMXPassedOver _passedOver;
+    // The hash of the map text being read, which names a map without a file.
+    size_t _textHash = 0;
+    // The tileset file being read ("" while in the map itself): its images lie beside it.
+    std::string _externalTilesetFile;
+    // Inside a data element, and whether its layer was found in chunks.
+    bool _insideData = false;
+    bool _chunkedData = false;
+    // Inside a tileset's tile element, whose image is the tile's own; inside an image layer.
+    bool _insideTilesetTile = false;
+    bool _insideImageLayer = false;
+    // Inside a tileset tile's object group: its collision shapes, which are not read.
+    bool _insideTileShapes = false;
+    // The last tileset named as a collection of images, once however many tiles it has.
+    const TMXTilesetInfo* _collectionNamed = nullptr;
+    // How deep property elements are nested: the members of a class-typed property are its own.
+    int _propertyDepth = 0;
+    // A property without a value attribute, whose value is its text, set at its end tag.
+    struct TextProperty
+    {
+        bool open = false;
+        // Its owner when it started.
+        int owner = kNone;
+        std::string name;
+        std::string text;
+        // Elements inside make it a class-typed property, read empty.
+        bool hasElements = false;
+    };
+    TextProperty _textProperty;
 };
 
 } // namespace tesmo

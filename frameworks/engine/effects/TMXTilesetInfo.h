@@ -10,13 +10,16 @@
 namespace tesmo
 {
 
-// The top three bits of a GID flip its tile; the other 29 bits are the tile number.
+// The top three bits of a GID flip its tile, and the fourth turns a hexagonal map's tile by 120
+// degrees (kept, not drawn); the other 28 bits are the tile number.
 enum TMXTileFlags_ : uint32_t
 {
     kTMXTileHorizontalFlag = 0x80000000u,
     kTMXTileVerticalFlag = 0x40000000u,
     kTMXTileDiagonalFlag = 0x20000000u,
-    kTMXFlipedAll = kTMXTileHorizontalFlag | kTMXTileVerticalFlag | kTMXTileDiagonalFlag,
+    kTMXTileRotatedHexagonal120Flag = 0x10000000u,
+    kTMXFlipedAll =
+        kTMXTileHorizontalFlag | kTMXTileVerticalFlag | kTMXTileDiagonalFlag | kTMXTileRotatedHexagonal120Flag,
     kTMXFlippedMask = ~kTMXFlipedAll,
 };
 
