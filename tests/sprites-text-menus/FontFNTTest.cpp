@@ -262,7 +262,8 @@ TEST_F(FontFNTTest, TheImageOffsetMovesEveryGlyphInPoints)
     movedAtlas->release();
 }
 
-TEST_F(FontFNTTest, KerningMovesTheFirstLetterOfEachPair)
+// A pair's amount comes with its second letter, before which the layout moves the pen.
+TEST_F(FontFNTTest, KerningOfAPairIsGivenAtItsSecondLetter)
 {
     writeFile("kern.fnt", textForm(kChars, kKernings));
     FontFNT* font = FontFNT::create("kern.fnt");
@@ -270,9 +271,9 @@ TEST_F(FontFNTTest, KerningMovesTheFirstLetterOfEachPair)
     int count = 0;
     const auto kerning = font->getHorizontalKerningForTextUTF16(u"AVA", count);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(kerning[0], -2);
-    EXPECT_EQ(kerning[1], -1);
-    EXPECT_EQ(kerning[2], 0);
+    EXPECT_EQ(kerning[0], 0);
+    EXPECT_EQ(kerning[1], -2);
+    EXPECT_EQ(kerning[2], -1);
     EXPECT_EQ(font->getHorizontalKerningForTextUTF16(u"", count), nullptr);
 }
 

@@ -34,6 +34,15 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);
 // ends its lines so. A carriage return alone stays.
 std::string joinCarriageReturnLineFeeds(const std::string& text);
 
+// The letter whose first code unit is at index (below text.size()): a surrogate pair is one
+// letter past U+FFFF; any other unit, a lone surrogate included, is a letter of its own.
+char32_t codePointAt(const std::u16string& text, size_t index);
+// The code units of the letter at index: 2 for a surrogate pair, else 1.
+size_t unitsOfLetterAt(const std::u16string& text, size_t index);
+// Whether the unit at index is the second half of a surrogate pair, which belongs to the letter
+// before it.
+bool isSecondUnitOfPair(const std::u16string& text, size_t index);
+
 // White space as the label's line breaking sees it.
 bool isUnicodeSpace(char16_t ch);
 

@@ -103,7 +103,7 @@ FontAtlas* FontFNT::createFontAtlas()
     for (const _BMFontDef& character : _configuration->getFontDefinitions())
     {
         FontLetterDefinition definition;
-        definition.letterCharUTF16 = static_cast<unsigned short>(character.charID);
+        definition.letter = character.charID;
         definition.U = character.rect.origin.x / scale + _imageOffset.x;
         definition.V = character.rect.origin.y / scale + _imageOffset.y;
         definition.width = character.rect.size.width / scale;
@@ -127,8 +127,8 @@ std::unique_ptr<int[]> FontFNT::getHorizontalKerningForTextUTF16(const std::u16s
         return nullptr;
     outNumLetters = static_cast<int>(text.size());
     auto kerning = std::make_unique<int[]>(text.size());
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-        kerning[i] = getHorizontalKerningForChars(text[i], text[i + 1]);
+    for (size_t i = 1; i < text.size(); ++i)
+        kerning[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
     return kerning;
 }
 
