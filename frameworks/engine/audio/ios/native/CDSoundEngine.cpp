@@ -123,9 +123,10 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     void* data = nullptr;
     if (!undecodableAsItIs(path))
     {
-        data = CDGetOpenALAudioData(path, &size, &format, &frequency);
+        std::string why;
+        data = CDGetOpenALAudioData(path, &size, &format, &frequency, &why);
         if (data == nullptr)
-            nameUndecodable(path);
+            nameUndecodable(path, why);
     }
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
     std::free(data);
@@ -138,12 +139,13 @@ bool CDSoundEngine::undecodableAsItIs(const std::string& path)
     return _undecodable.failedAsItIs(path);
 }
 
-void CDSoundEngine::nameUndecodable(const std::string& path)
+void CDSoundEngine::nameUndecodable(const std::string& path, const std::string& why)
 {
+    const std::string failure = "cannot be decoded as an effect" + (why.empty() ? std::string() : ": " + why);
     bool there = false;
     {
         std::lock_guard<std::mutex> lock(_mutexBufferLoad);
-        there = _undecodable.name(path, "SimpleAudioEngine (effect)", "cannot be decoded as an effect");
+        there = _undecodable.name(path, "SimpleAudioEngine (effect)", failure.c_str());
     }
     if (!there)
         tesmo::MissingFileLog::reportIfMissing(path, "SimpleAudioEngine (effect)");
