@@ -45,7 +45,8 @@ class SoundAndFontReadsBindingsTest : public ScriptedFileFolder
 protected:
     std::string effect(const char* file) const
     {
-        return std::string("return cc.SimpleAudioEngine:getInstance():playEffect('") + file + "') ~= 267312043";
+        return std::string("return cc.SimpleAudioEngine:getInstance():playEffect('") + file +
+               "') ~= 267312043";
     }
     std::string music(const char* file) const
     {
@@ -55,7 +56,8 @@ protected:
     }
     std::string undecodable(const char* askedBy, const char* file, const std::string& failure) const
     {
-        return std::string(askedBy) + ": \"" + full(file) + "\" " + failure + "; it is not tried again until it changes";
+        return std::string(askedBy) + ": \"" + full(file) + "\" " + failure +
+               "; it is not tried again until it changes";
     }
 };
 
@@ -67,7 +69,8 @@ TEST_F(SoundAndFontReadsBindingsTest, ScriptsReadEachFileOrHearWhyNot)
     TinyFontSpec tiny;
     tiny.glyphs = {{0x1F31D, 64, 0, 576, 768, 640}};
     const std::string channels = "it has 3 channels (sounds are played in mono or stereo)";
-    const std::string xmlFont = "<?xml version=\"1.0\"?>\n<font>\n  <pages><page id=\"0\" file=\"page.png\"/></pages>\n</font>\n";
+    const std::string xmlFont =
+        "<?xml version=\"1.0\"?>\n<font>\n  <pages><page id=\"0\" file=\"page.png\"/></pages>\n</font>\n";
     const std::string jsonFont = "{\"pages\":[\"page.png\"],\"chars\":[{\"id\":65,\"x\":0,\"y\":0}]}";
     const std::string formNotRead = " form, which is not read (save it in the text or binary form)";
     const ScriptRead reads[] = {
@@ -75,19 +78,26 @@ TEST_F(SoundAndFontReadsBindingsTest, ScriptsReadEachFileOrHearWhyNot)
         {"float effect", "float.wav", waveOf(3, 2, 32), effect("float.wav"), "true", ""},
         {"u-law effect", "law.wav", waveOf(7, 1, 8), effect("law.wav"), "true", ""},
         {"three-channel effect", "three.wav", waveOf(1, 3, 16), effect("three.wav"), "false",
-         undecodable("SimpleAudioEngine (effect)", "three.wav", "cannot be decoded as an effect: " + channels)},
+         undecodable("SimpleAudioEngine (effect)", "three.wav",
+                     "cannot be decoded as an effect: " + channels)},
         {"three-channel music", "three-music.wav", waveOf(1, 3, 16), music("three-music.wav"), "false",
          undecodable("SimpleAudioEngine (music)", "three-music.wav", "cannot be decoded: " + channels)},
         {"effect of an encoding not read", "speech.wav", waveOf(0x0022, 1, 1), effect("speech.wav"), "false",
-         undecodable("SimpleAudioEngine (effect)", "speech.wav",
-                     "cannot be decoded as an effect: its WAV encoding (format tag 0x0022) is not read (those read "
-                     "are PCM, float, u-law, A-law, IMA and Microsoft ADPCM, GSM 6.10 and G.721)")},
+         undecodable(
+             "SimpleAudioEngine (effect)", "speech.wav",
+             "cannot be decoded as an effect: its WAV encoding (format tag 0x0022) is not read (those read "
+             "are PCM, float, u-law, A-law, IMA and Microsoft ADPCM, GSM 6.10 and G.721)")},
         {"letter past U+FFFF", "tiny.ttf", tinyTrueType(tiny),
-         "return cc.Label:createWithTTF('\xF0\x9F\x8C\x9D', 'tiny.ttf', 32):getContentSize().width", "20", ""},
-        {"bitmap font in XML", "xml.fnt", xmlFont, "return cc.Label:createWithBMFont('xml.fnt', 'A') == nil", "true",
-         "BMFontConfiguration: the file \"xml.fnt\" is refused: it is a bitmap font in the XML" + formNotRead},
-        {"bitmap font in JSON", "json.fnt", jsonFont, "return cc.Label:createWithBMFont('json.fnt', 'A') == nil",
-         "true", "BMFontConfiguration: the file \"json.fnt\" is refused: it is a bitmap font in the JSON" + formNotRead},
+         "return cc.Label:createWithTTF('\xF0\x9F\x8C\x9D', 'tiny.ttf', 32):getContentSize().width", "20",
+         ""},
+        {"bitmap font in XML", "xml.fnt", xmlFont, "return cc.Label:createWithBMFont('xml.fnt', 'A') == nil",
+         "true",
+         "BMFontConfiguration: the file \"xml.fnt\" is refused: it is a bitmap font in the XML" +
+             formNotRead},
+        {"bitmap font in JSON", "json.fnt", jsonFont,
+         "return cc.Label:createWithBMFont('json.fnt', 'A') == nil", "true",
+         "BMFontConfiguration: the file \"json.fnt\" is refused: it is a bitmap font in the JSON" +
+             formNotRead},
         {"bitmap font without its page", "pageless.fnt",
          "info face=\"A\" size=8\ncommon lineHeight=8\npage id=0 file=absent.png\n"
          "char id=65 x=0 y=0 width=8 height=8 xoffset=0 yoffset=0 xadvance=8\n",

@@ -88,7 +88,8 @@ protected:
                     inside = inside || box.holds(x, y, -tolerance);
                     near = near || box.holds(x, y, tolerance);
                 }
-                const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4;
+                const size_t at =
+                    (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4;
                 const bool isLit = lit(rgba[at], rgba[at + 1], rgba[at + 2]);
                 const bool dark = rgba[at] + rgba[at + 1] + rgba[at + 2] < 30;
                 if ((inside && !isLit) || (!near && !dark))
@@ -120,7 +121,9 @@ TEST_F(AstralLetterTest, TheFontGivesGlyphsAndKerningPastTheBasicPlane)
         char32_t letter;
         Rect rect;
         int advance;
-    } glyphs[] = {{U'A', Rect(0, -16, 8, 16), 12}, {kMoon, Rect(2, -24, 16, 24), 20}, {kGrin, Rect(0, -12, 24, 16), 26}};
+    } glyphs[] = {{U'A', Rect(0, -16, 8, 16), 12},
+                  {kMoon, Rect(2, -24, 16, 24), 20},
+                  {kGrin, Rect(0, -12, 24, 16), 26}};
     for (const auto& glyph : glyphs)
     {
         SCOPED_TRACE(static_cast<unsigned>(glyph.letter));
@@ -222,20 +225,31 @@ TEST_F(AstralLetterTest, LinesKerningAndAlignmentTakeThemAsOneLetter)
     const std::string moonA = std::string(kMoonUtf8) + "A";
     const AstralLayoutCase cases[] = {
         // A at 0; the moon kerned -2 after the 12 of "A", 2 right of the pen: 12, pen 30; "A" kerned +3: 33.
-        {"kerned on both sides", "A" + moonA, none, {{0, 0}, {1, 12}, {3, 33}}, Size(45, 32), u"A\U0001F31DA"},
+        {"kerned on both sides",
+         "A" + moonA,
+         none,
+         {{0, 0}, {1, 12}, {3, 33}},
+         Size(45, 32),
+         u"A\U0001F31DA"},
         // "A🌝 " fits 40, the next word does not: it starts the next line, where the moon is at 2
         // and "A" at 2 + 18 + 3 = 23.
-        {"a word of them moves to the next line", "A" + std::string(kMoonUtf8) + " " + moonA,
-         [](Label* l) { l->setMaxLineWidth(40); }, {{0, 0}, {1, 12}, {4, 2}, {6, 23}}, Size(35, 64),
+        {"a word of them moves to the next line",
+         "A" + std::string(kMoonUtf8) + " " + moonA,
+         [](Label* l) { l->setMaxLineWidth(40); },
+         {{0, 0}, {1, 12}, {4, 2}, {6, 23}},
+         Size(35, 64),
          u"A\U0001F31D\n\U0001F31DA"},
         // The line's last letter is the moon, its right edge at 12 + 16: shifted by 100 - 28.
-        {"a line ending in one aligns right", "A" + std::string(kMoonUtf8),
+        {"a line ending in one aligns right",
+         "A" + std::string(kMoonUtf8),
          [](Label* l)
          {
              l->setDimensions(100, 0);
              l->setHorizontalAlignment(TextHAlignment::RIGHT);
          },
-         {{0, 72}, {1, 84}}, Size(100, 32), u"A\U0001F31D"},
+         {{0, 72}, {1, 84}},
+         Size(100, 32),
+         u"A\U0001F31D"},
     };
     for (const AstralLayoutCase& c : cases)
     {

@@ -45,10 +45,12 @@ std::string textForm()
          << "page id=0 file=\"digits.png\"\nchars count=" << std::size(kDigitGlyphs) << "\n";
     for (const DigitGlyph& glyph : kDigitGlyphs)
         text << "char id=" << glyph.id << " x=" << glyph.x << " y=0 width=" << glyph.width
-             << " height=" << (glyph.width > 0 ? 20 : 0) << " xoffset=0 yoffset=0 xadvance=20 page=0 chnl=15\n";
+             << " height=" << (glyph.width > 0 ? 20 : 0)
+             << " xoffset=0 yoffset=0 xadvance=20 page=0 chnl=15\n";
     text << "kernings count=" << std::size(kDigitKernings) << "\n";
     for (const DigitKerning& pair : kDigitKernings)
-        text << "kerning first=" << pair.first << " second=" << pair.second << " amount=" << pair.amount << "\n";
+        text << "kerning first=" << pair.first << " second=" << pair.second << " amount=" << pair.amount
+             << "\n";
     return text.str();
 }
 
@@ -154,14 +156,15 @@ protected:
             for (int y = 0; y < 20; ++y)
                 for (int x = glyph.x; x < glyph.x + glyph.width; ++x)
                 {
-                    unsigned char* pixel = &pixels[(static_cast<size_t>(y) * kPageWidth + static_cast<size_t>(x)) * 4];
+                    unsigned char* pixel =
+                        &pixels[(static_cast<size_t>(y) * kPageWidth + static_cast<size_t>(x)) * 4];
                     pixel[0] = glyph.id == '1' ? 255 : 0;
                     pixel[1] = glyph.id == '2' ? 255 : 0;
                     pixel[3] = 255;
                 }
         auto* image = new Image();
-        ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kPageWidth, kPageHeight,
-                                           8, false));
+        ASSERT_TRUE(image->initWithRawData(pixels.data(), static_cast<ssize_t>(pixels.size()), kPageWidth,
+                                           kPageHeight, 8, false));
         ASSERT_TRUE(image->saveToFile((folder / "digits.png").string(), false));
         image->release();
         writeFile("digits.fnt", textForm());

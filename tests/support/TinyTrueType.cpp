@@ -304,8 +304,8 @@ std::string tinyTrueType(const TinyFontSpec& spec)
 
     // Tags in ASCII order, as the table directory lists them.
     std::vector<std::pair<const char*, std::string>> tables = {
-        {"cmap", cmapTable(glyphOf)}, {"glyf", glyf.bytes}, {"head", head.bytes}, {"hhea", hhea.bytes},
-        {"hmtx", hmtx.bytes},
+        {"cmap", cmapTable(glyphOf)}, {"glyf", glyf.bytes}, {"head", head.bytes},
+        {"hhea", hhea.bytes},         {"hmtx", hmtx.bytes},
     };
     if (!spec.kernings.empty())
         tables.emplace_back("kern", kernTable(spec.kernings, glyphOf));

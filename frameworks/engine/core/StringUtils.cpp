@@ -272,7 +272,8 @@ char32_t codePointAt(const std::u16string& text, size_t index)
     const char32_t unit = text[index];
     if (unitsOfLetterAt(text, index) == 1)
         return unit;
-    return kFirstSupplementary + ((unit - kHighSurrogateFirst) << 10) + (text[index + 1] - kLowSurrogateFirst);
+    return kFirstSupplementary + ((unit - kHighSurrogateFirst) << 10) +
+           (text[index + 1] - kLowSurrogateFirst);
 }
 
 size_t unitsOfLetterAt(const std::u16string& text, size_t index)
@@ -282,7 +283,8 @@ size_t unitsOfLetterAt(const std::u16string& text, size_t index)
 
 bool isSecondUnitOfPair(const std::u16string& text, size_t index)
 {
-    return index > 0 && index < text.size() && isLowSurrogate(text[index]) && isHighSurrogate(text[index - 1]);
+    return index > 0 && index < text.size() && isLowSurrogate(text[index]) &&
+           isHighSurrogate(text[index - 1]);
 }
 
 bool isUnicodeSpace(char16_t ch)

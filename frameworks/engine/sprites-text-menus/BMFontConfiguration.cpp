@@ -120,7 +120,8 @@ std::string_view tidiedLine(std::string_view line, std::string& storage)
 // anything else.
 std::string_view unreadForm(const Data& data)
 {
-    std::string_view text(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    std::string_view text(reinterpret_cast<const char*>(data.getBytes()),
+                          static_cast<size_t>(data.getSize()));
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -188,9 +189,10 @@ bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
         return true;
     const std::string_view form = unreadForm(data);
     MissingFileLog::reportRefused(controlFile, "BMFontConfiguration",
-                                  form.empty() ? "it is no bitmap font: it defines no character"
-                                               : "it is a bitmap font in the " + std::string(form) +
-                                                     " form, which is not read (save it in the text or binary form)");
+                                  form.empty()
+                                      ? "it is no bitmap font: it defines no character"
+                                      : "it is a bitmap font in the " + std::string(form) +
+                                            " form, which is not read (save it in the text or binary form)");
     return false;
 }
 

@@ -116,7 +116,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String)
         return false;
     _uploadStartRow = static_cast<int>(_currentPageOrigY);
     bool added = false;
-    for (size_t index = 0; index < utf16String.size(); index += StringUtils::unitsOfLetterAt(utf16String, index))
+    for (size_t index = 0; index < utf16String.size();
+         index += StringUtils::unitsOfLetterAt(utf16String, index))
     {
         const char32_t letter = StringUtils::codePointAt(utf16String, index);
         if (_letterDefinitions.count(letter) != 0)

@@ -69,7 +69,6 @@ public:
     void relaseTextures();
 
 private:
-
     void defineGlyph(FontFreeType& font, char32_t letter);
     // Renders the glyph into the page at the pen and fills the definition's box; a glyph larger
     // than a page, or one needing a page past kMaxPages, stays not valid.

@@ -67,8 +67,8 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
     if (loadPageImage(*configuration) == nullptr)
     {
         // Named as looked for, or as the file gives it when it may not be looked for.
-        const std::string& page =
-            configuration->getAtlasName().empty() ? configuration->getPageName() : configuration->getAtlasName();
+        const std::string& page = configuration->getAtlasName().empty() ? configuration->getPageName()
+                                                                        : configuration->getAtlasName();
         if (page.empty())
             log("FontFNT: '%s' names no page image (a \"page id=0 file=...\" line)", fntFilePath.c_str());
         else

@@ -443,7 +443,8 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
     if (!FT_HAS_KERNING(_fontRef))
         return kerning;
     char32_t previous = StringUtils::codePointAt(text, 0);
-    for (size_t i = StringUtils::unitsOfLetterAt(text, 0); i < text.size(); i += StringUtils::unitsOfLetterAt(text, i))
+    for (size_t i = StringUtils::unitsOfLetterAt(text, 0); i < text.size();
+         i += StringUtils::unitsOfLetterAt(text, i))
     {
         const char32_t letter = StringUtils::codePointAt(text, i);
         kerning[i] = getHorizontalKerningForChars(previous, letter);

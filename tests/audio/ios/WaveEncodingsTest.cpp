@@ -98,7 +98,8 @@ Bytes integerWave(uint16_t channels, int bits, const std::vector<int16_t>& sampl
     Bytes data;
     for (const int16_t sample : samples)
     {
-        const uint32_t value = (static_cast<uint32_t>(static_cast<uint16_t>(sample)) << (bits - 16)) | lowBits;
+        const uint32_t value =
+            (static_cast<uint32_t>(static_cast<uint16_t>(sample)) << (bits - 16)) | lowBits;
         for (int byte = 0; byte < bits / 8; ++byte)
             data.push_back(static_cast<uint8_t>(value >> (8 * byte)));
     }
@@ -216,15 +217,18 @@ std::vector<EncodingCase> encodingCases()
         {"32-bit integer", bytes(integerWave(1, 32, samples, 0x7FFF)), 1, samples},
         {"32-bit float", bytes(floatWave<float>(scaledToFull(samples))), 1, samples},
         {"64-bit float", bytes(floatWave<double>(scaledToFull(samples))), 1, samples},
-        {"float past full scale", bytes(floatWave<float>({1.5, -1.5, 1.0, -1.0, 0.5, -0.25,
-                                                          std::numeric_limits<double>::quiet_NaN()})),
-         1, {32767, -32768, 32767, -32768, 16384, -8192, 0}},
+        {"float past full scale",
+         bytes(
+             floatWave<float>({1.5, -1.5, 1.0, -1.0, 0.5, -0.25, std::numeric_limits<double>::quiet_NaN()})),
+         1,
+         {32767, -32768, 32767, -32768, 16384, -8192, 0}},
         {"u-law", bytes(lawWave(7)), 1, lawValues(muLawValue)},
         {"A-law", bytes(lawWave(6)), 1, lawValues(aLawValue)},
         {"big-endian RIFX", bytes(bigEndianWave(samples)), 1, samples},
         {"big-endian RIFX of floats", written(SF_FORMAT_WAV | SF_FORMAT_FLOAT | SF_ENDIAN_BIG, 1, samples), 1,
          samples},
-        {"extensible 24-bit stereo", written(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, stereoRamp()), 2, stereoRamp()},
+        {"extensible 24-bit stereo", written(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, stereoRamp()), 2,
+         stereoRamp()},
         {"IMA ADPCM", written(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, tone()), 1, tone(), 0.1},
         {"Microsoft ADPCM", written(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, tone()), 1, tone(), 0.1},
     };
@@ -294,8 +298,10 @@ TEST_F(WaveEncodingsTest, EveryEncodingPlaysAsAnEffectAndAsMusicWithTheSameSampl
         ASSERT_TRUE(music);
         EXPECT_EQ(music->channelCount(), c.channels);
         std::vector<int16_t> musicSamples(effectSamples.size() + 64);
-        const int64_t frames = music->readFrames(musicSamples.data(), static_cast<int64_t>(musicSamples.size()) / c.channels);
-        musicSamples.resize(static_cast<size_t>(std::max<int64_t>(frames, 0)) * static_cast<size_t>(c.channels));
+        const int64_t frames =
+            music->readFrames(musicSamples.data(), static_cast<int64_t>(musicSamples.size()) / c.channels);
+        musicSamples.resize(static_cast<size_t>(std::max<int64_t>(frames, 0)) *
+                            static_cast<size_t>(c.channels));
         EXPECT_EQ(musicSamples, effectSamples);
 
         ::testing::internal::CaptureStdout();
@@ -346,8 +352,9 @@ TEST_F(WaveEncodingsTest, SoundsThatDoNotPlaySayWhy)
         EXPECT_FALSE(engine()->isBackgroundMusicPlaying());
         const std::string logged = ::testing::internal::GetCapturedStdout();
         const std::string tail = std::string(c.why) + "; it is not tried again until it changes\n";
-        EXPECT_EQ(logged, "tesmo: SimpleAudioEngine (effect): \"" + path + "\" cannot be decoded as an effect: " + tail +
-                              "tesmo: SimpleAudioEngine (music): \"" + path + "\" cannot be decoded: " + tail);
+        EXPECT_EQ(logged,
+                  "tesmo: SimpleAudioEngine (effect): \"" + path + "\" cannot be decoded as an effect: " +
+                      tail + "tesmo: SimpleAudioEngine (music): \"" + path + "\" cannot be decoded: " + tail);
     }
 }
 

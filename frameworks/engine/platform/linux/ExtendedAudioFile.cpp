@@ -36,10 +36,11 @@ std::string waveEncodingRefusal(const std::string& path)
         if (tag == decoded)
             return {};
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "its WAV encoding (format tag 0x%04X) is not read (those read are PCM, float, u-law, A-law, "
-                  "IMA and Microsoft ADPCM, GSM 6.10 and G.721)",
-                  static_cast<unsigned>(tag));
+    std::snprintf(
+        text, sizeof text,
+        "its WAV encoding (format tag 0x%04X) is not read (those read are PCM, float, u-law, A-law, "
+        "IMA and Microsoft ADPCM, GSM 6.10 and G.721)",
+        static_cast<unsigned>(tag));
     return text;
 }
 
@@ -89,7 +90,8 @@ std::unique_ptr<ExtendedAudioFile> ExtendedAudioFile::openPlayable(const std::st
     if (file && file->channelCount() <= kMaxPlayedChannels)
         return file;
     if (file)
-        reason = "it has " + std::to_string(file->channelCount()) + " channels (sounds are played in mono or stereo)";
+        reason = "it has " + std::to_string(file->channelCount()) +
+                 " channels (sounds are played in mono or stereo)";
     else
         reason = waveEncodingRefusal(path);
     if (why != nullptr)

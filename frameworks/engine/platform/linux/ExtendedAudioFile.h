@@ -23,7 +23,8 @@ public:
     // otherwise; then why, when given, says what keeps it from playing when there is more to say
     // than that it does not decode (its channel count, a WAV encoding that is not read), and is
     // left empty when there is not.
-    static std::unique_ptr<ExtendedAudioFile> openPlayable(const std::string& path, std::string* why = nullptr);
+    static std::unique_ptr<ExtendedAudioFile> openPlayable(const std::string& path,
+                                                           std::string* why = nullptr);
     ~ExtendedAudioFile();
     ExtendedAudioFile(const ExtendedAudioFile&) = delete;
     ExtendedAudioFile& operator=(const ExtendedAudioFile&) = delete;

@@ -26,8 +26,8 @@ void* CDGetOpenALAudioData(const std::string& path, ALsizei* outSize, ALenum* ou
 // Wave files: one or two channels of 8 or 16 bits, little-endian, are handed over as they are;
 // every other encoding music reads (24 and 32 bits, float, u-law, A-law, ADPCM, big-endian
 // "RIFX") through the extended loader.
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
-                          ALsizei* outFrequency, std::string* why = nullptr);
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency,
+                          std::string* why = nullptr);
 // Whatever the platform decodes, with one or two channels, as 16-bit samples.
 void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency,
                          std::string* why = nullptr);
