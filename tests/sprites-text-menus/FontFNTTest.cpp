@@ -378,9 +378,14 @@ TEST_F(FontFNTTest, PageLinesAreReadAsTheToolsWriteThem)
         const char* line;
         const char* page;
     } cases[] = {
-        {"page id=0 file=\"page.png\"", "page.png"},         {"page id=0\tfile=\"page.png\"", "page.png"},
-        {"page  id=0  file=\"page.png\"", "page.png"},       {"page id=0 file=page.png", "page.png"},
-        {"page\tid=0\tfile=page.png\t\r", "page.png"},       {"  page id=0 file=page.png ", "page.png"},
+        // clang-format off
+        {"page id=0 file=\"page.png\"", "page.png"},
+        {"page id=0\tfile=\"page.png\"", "page.png"},
+        {"page  id=0  file=\"page.png\"", "page.png"},
+        {"page id=0 file=page.png", "page.png"},
+        {"page\tid=0\tfile=page.png\t\r", "page.png"},
+        {"  page id=0 file=page.png ", "page.png"},
+        // clang-format on
         {"page id=0 file=\"my  page.png\"", "my  page.png"},
     };
     for (const auto& c : cases)
@@ -462,20 +467,18 @@ TEST_F(FontFNTTest, XmlAndJsonFontsAreNamedAsFormsNotRead)
         const char* form;
     } cases[] = {
         {"font.xml.fnt",
-         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<font>\n  <info face=\"Test\" size=\"16\" "
-         "padding=\"0,0,0,0\"/>\n"
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<font>\n"
+         "  <info face=\"Test\" size=\"16\" padding=\"0,0,0,0\"/>\n"
          "  <common lineHeight=\"16\" base=\"13\" scaleW=\"64\" scaleH=\"64\" pages=\"1\"/>\n"
          "  <pages>\n    <page id=\"0\" file=\"page.png\" />\n  </pages>\n  <chars count=\"1\">\n"
-         "    <char id=\"65\" x=\"0\" y=\"0\" width=\"10\" height=\"12\" xoffset=\"1\" yoffset=\"2\" "
-         "xadvance=\"11\" "
-         "page=\"0\" chnl=\"15\" />\n  </chars>\n</font>\n",
+         "    <char id=\"65\" x=\"0\" y=\"0\" width=\"10\" height=\"12\" xoffset=\"1\" yoffset=\"2\"\n"
+         "          xadvance=\"11\" page=\"0\" chnl=\"15\" />\n  </chars>\n</font>\n",
          "XML"},
         {"font.json.fnt",
-         "{\"pages\":[\"page.png\"],\"chars\":[{\"id\":65,\"x\":0,\"y\":0,\"width\":10,\"height\":12,"
-         "\"xoffset\":1,"
-         "\"yoffset\":2,\"xadvance\":11,\"page\":0,\"chnl\":15}],\"info\":{\"face\":\"Test\",\"size\":16},"
-         "\"common\":{\"lineHeight\":16,\"base\":13,\"scaleW\":64,\"scaleH\":64,\"pages\":1},\"kernings\":[]"
-         "}",
+         "{\"pages\":[\"page.png\"],"
+         "\"chars\":[{\"id\":65,\"x\":0,\"y\":0,\"width\":10,\"height\":12,\"xoffset\":1,\"yoffset\":2,"
+         "\"xadvance\":11,\"page\":0,\"chnl\":15}],\"info\":{\"face\":\"Test\",\"size\":16},"
+         "\"common\":{\"lineHeight\":16,\"base\":13,\"scaleW\":64,\"scaleH\":64,\"pages\":1},\"kernings\":[]}",
          "JSON"},
         {"font.none.fnt", "nothing of a font\n", nullptr},
     };
