@@ -160,6 +160,7 @@ TEST_F(AstralLetterTest, TheFontGivesGlyphsAndKerningPastTheBasicPlane)
     EXPECT_EQ(definition.height, 24);
     EXPECT_EQ(definition.xAdvance, 20);
     EXPECT_FALSE(atlas->getLetterDefinitionForChar(0xD83C, definition)) << "no half of the pair is a letter";
+    EXPECT_FALSE(atlas->getLetterDefinitionForChar(0xDF1D, definition)) << "no half of the pair is a letter";
 }
 
 // Every kind of label that draws TrueType draws the letters past U+FFFF the font maps, where

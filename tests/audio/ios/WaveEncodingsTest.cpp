@@ -229,6 +229,8 @@ std::vector<EncodingCase> encodingCases()
          samples},
         {"extensible 24-bit stereo", written(SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, stereoRamp()), 2,
          stereoRamp()},
+        // Longer than one step of decoding.
+        {"32-bit float, a second", written(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, tone()), 1, tone()},
         {"IMA ADPCM", written(SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, tone()), 1, tone(), 0.1},
         {"Microsoft ADPCM", written(SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, tone()), 1, tone(), 0.1},
     };
