@@ -156,6 +156,15 @@ protected:
         writeFile(name, bytes);
         return BMFontConfiguration::create(name);
     }
+
+    // What making a font of the bytes logs; it makes none.
+    std::string refusalOf(const std::string& name, const std::string& bytes)
+    {
+        writeFile(name, bytes);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(FontFNT::create(name), nullptr);
+        return ::testing::internal::GetCapturedStdout();
+    }
 };
 
 void expectDefinesTheTable(const BMFontConfiguration& configuration)
@@ -449,10 +458,7 @@ TEST_F(FontFNTTest, APageThatCannotBeLoadedIsNamed)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        writeFile(c.file, c.text);
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(FontFNT::create(c.file), nullptr);
-        const std::string logged = ::testing::internal::GetCapturedStdout();
+        const std::string logged = refusalOf(c.file, c.text);
         EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
     }
 }
@@ -485,10 +491,7 @@ TEST_F(FontFNTTest, XmlAndJsonFontsAreNamedAsFormsNotRead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.file);
-        writeFile(c.file, c.text);
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(FontFNT::create(c.file), nullptr);
-        const std::string logged = ::testing::internal::GetCapturedStdout();
+        const std::string logged = refusalOf(c.file, c.text);
         const std::string reason = c.form != nullptr
                                        ? std::string("it is a bitmap font in the ") + c.form +
                                              " form, which is not read (save it in the text or binary form)"

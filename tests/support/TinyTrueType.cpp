@@ -38,6 +38,25 @@ public:
     std::string bytes;
 };
 
+// The binary-search fields of a table of count entries: the largest power of two at most count,
+// and its base-2 logarithm.
+struct SearchHeader
+{
+    unsigned range = 1;
+    unsigned selector = 0;
+};
+
+SearchHeader searchHeader(unsigned count)
+{
+    SearchHeader header;
+    while (header.range * 2 <= count)
+    {
+        header.range *= 2;
+        ++header.selector;
+    }
+    return header;
+}
+
 bool hasOutline(const TinyGlyph& glyph)
 {
     return glyph.right > glyph.left && glyph.top > glyph.bottom;
@@ -100,21 +119,15 @@ std::string cmapTable(const std::map<char32_t, unsigned>& glyphOf)
 
     // Format 4: a segment per letter, then the closing 0xFFFF segment.
     const auto segments = static_cast<unsigned>(basicPlane.size() + 1);
-    unsigned searchRange = 1;
-    unsigned entrySelector = 0;
-    while (searchRange * 2 <= segments)
-    {
-        searchRange *= 2;
-        ++entrySelector;
-    }
+    const SearchHeader search = searchHeader(segments);
     BigEndian format4;
     format4.u16(4);
     format4.u16(16 + 8 * segments);
     format4.u16(0);
     format4.u16(segments * 2);
-    format4.u16(searchRange * 2);
-    format4.u16(entrySelector);
-    format4.u16(segments * 2 - searchRange * 2);
+    format4.u16(search.range * 2);
+    format4.u16(search.selector);
+    format4.u16(segments * 2 - search.range * 2);
     for (const auto& [letter, glyph] : basicPlane)
         format4.u16(static_cast<unsigned>(letter));
     format4.u16(0xFFFF);
@@ -189,13 +202,7 @@ std::string kernTable(const std::vector<TinyKerning>& kernings, const std::map<c
             pairs[(first->second << 16) | second->second] = kerning.amount;
     }
     const auto count = static_cast<unsigned>(pairs.size());
-    unsigned searchRange = 1;
-    unsigned entrySelector = 0;
-    while (searchRange * 2 <= count)
-    {
-        searchRange *= 2;
-        ++entrySelector;
-    }
+    const SearchHeader search = searchHeader(count);
     BigEndian table;
     table.u16(0);
     table.u16(1);
@@ -203,9 +210,9 @@ std::string kernTable(const std::vector<TinyKerning>& kernings, const std::map<c
     table.u16(14 + 6 * count);
     table.u16(0x0001);
     table.u16(count);
-    table.u16(searchRange * 6);
-    table.u16(entrySelector);
-    table.u16(count * 6 - searchRange * 6);
+    table.u16(search.range * 6);
+    table.u16(search.selector);
+    table.u16(count * 6 - search.range * 6);
     for (const auto& [glyphs, amount] : pairs)
     {
         table.u16(glyphs >> 16);
@@ -314,19 +321,13 @@ std::string tinyTrueType(const TinyFontSpec& spec)
                                  {"name", nameTable(spec.familyName)},
                                  {"post", post.bytes}});
     const auto tableCount = static_cast<unsigned>(tables.size());
-    unsigned searchRange = 1;
-    unsigned entrySelector = 0;
-    while (searchRange * 2 <= tableCount)
-    {
-        searchRange *= 2;
-        ++entrySelector;
-    }
+    const SearchHeader search = searchHeader(tableCount);
     BigEndian file;
     file.u32(0x00010000);
     file.u16(tableCount);
-    file.u16(searchRange * 16);
-    file.u16(entrySelector);
-    file.u16(tableCount * 16 - searchRange * 16);
+    file.u16(search.range * 16);
+    file.u16(search.selector);
+    file.u16(tableCount * 16 - search.range * 16);
     auto offset = static_cast<uint32_t>(12 + 16 * tableCount);
     std::string body;
     for (const auto& [tag, bytes] : tables)
