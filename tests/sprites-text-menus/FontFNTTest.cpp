@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -450,8 +451,10 @@ TEST_F(FontFNTTest, APageThatCannotBeLoadedIsNamed)
         {"absent.fnt", textForm(kChars, kKernings, "\n", "absent.png"),
          "tesmo: FontFNT: the page image \"" + (folder / "absent.png").string() +
              "\" of 'absent.fnt' cannot be loaded\n"},
+        // Refused, and named, as the file is read: nothing more is said.
         {"outside.fnt", textForm(kChars, kKernings, "\n", "../../outside.png"),
-         "tesmo: FontFNT: the page image \"../../outside.png\" of 'outside.fnt' cannot be loaded\n"},
+         "tesmo: BMFontConfiguration: \"../../outside.png\" of \"" + (folder / "outside.fnt").string() +
+             "\" lies outside the resource folders; it is not loaded\n"},
         {"pageless.fnt", noPageLine,
          "tesmo: FontFNT: 'pageless.fnt' names no page image (a \"page id=0 file=...\" line)\n"},
     };
@@ -460,6 +463,8 @@ TEST_F(FontFNTTest, APageThatCannotBeLoadedIsNamed)
         SCOPED_TRACE(c.file);
         const std::string logged = refusalOf(c.file, c.text);
         EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), c.file == std::string("absent.fnt") ? 2 : 1)
+            << "a missing image is named by the texture cache too; nothing else is named twice: " << logged;
     }
 }
 

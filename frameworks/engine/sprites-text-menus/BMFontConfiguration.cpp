@@ -271,7 +271,6 @@ void BMFontConfiguration::setImageFileName(const std::string& name, const std::s
     if (_pageRead)
         return;
     _pageRead = true;
-    _pageName = name;
     // Page names come with downloadable fonts: they may only name files inside the resource folders.
     _atlasName = utils::referencedFileBeside(controlFile, name, "BMFontConfiguration");
 }

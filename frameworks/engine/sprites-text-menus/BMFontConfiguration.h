@@ -52,8 +52,8 @@ public:
     const _BMFontPadding& getPadding() const { return _padding; }
     // The page image's full path; empty when the file names none that may be opened.
     const std::string& getAtlasName() const { return _atlasName; }
-    // The page image as the file names it; empty when it names none.
-    const std::string& getPageName() const { return _pageName; }
+    // Whether the file names a page image, one that may be opened or not.
+    bool namesPage() const { return _pageRead; }
 
     // Parsing steps, public for the fuzz targets and tests.
     bool parseConfigFile(const std::string& controlFile);
@@ -77,7 +77,6 @@ private:
     int _commonHeight = 0;
     _BMFontPadding _padding;
     std::string _atlasName;
-    std::string _pageName;
     bool _pageRead = false;
     std::unordered_map<uint32_t, int> _kerningDictionary;
     std::set<unsigned int> _characterSet;

@@ -66,13 +66,12 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
         return nullptr;
     if (loadPageImage(*configuration) == nullptr)
     {
-        // Named as looked for, or as the file gives it when it may not be looked for.
-        const std::string& page = configuration->getAtlasName().empty() ? configuration->getPageName()
-                                                                        : configuration->getAtlasName();
-        if (page.empty())
+        // A name the file may not use was refused, with its reason, as it was read.
+        if (!configuration->getAtlasName().empty())
+            log("FontFNT: the page image \"%s\" of '%s' cannot be loaded", configuration->getAtlasName().c_str(),
+                fntFilePath.c_str());
+        else if (!configuration->namesPage())
             log("FontFNT: '%s' names no page image (a \"page id=0 file=...\" line)", fntFilePath.c_str());
-        else
-            log("FontFNT: the page image \"%s\" of '%s' cannot be loaded", page.c_str(), fntFilePath.c_str());
         return nullptr;
     }
     const float scale = Director::getInstance()->getContentScaleFactor();
