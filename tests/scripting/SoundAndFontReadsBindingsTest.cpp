@@ -113,9 +113,13 @@ TEST_F(SoundAndFontReadsBindingsTest, ScriptsReadEachFileOrHearWhyNot)
         const std::string logged = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(answer, read.answer);
         if (read.line.empty())
+        {
             EXPECT_EQ(logged, "");
+        }
         else
+        {
             EXPECT_NE(logged.find("tesmo: " + read.line + "\n"), std::string::npos) << logged;
+        }
     }
 }
 

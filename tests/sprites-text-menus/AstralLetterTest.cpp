@@ -95,8 +95,10 @@ protected:
                 if ((inside && !isLit) || (!near && !dark))
                 {
                     if (wrong < 5)
+                    {
                         ADD_FAILURE() << "pixel (" << x << ", " << y << ") from the top left is "
                                       << (isLit ? "lit" : "dark");
+                    }
                     ++wrong;
                 }
             }
@@ -203,7 +205,9 @@ TEST_F(AstralLetterTest, TrueTypeAndSystemFontLabelsDrawThem)
     {
         EXPECT_EQ(records[index].def.validDefinition, lefts[index] >= 0) << index;
         if (lefts[index] >= 0)
+        {
             EXPECT_FLOAT_EQ(records[index].position.x, lefts[index]) << index;
+        }
     }
     ASSERT_NE(label->getLetter(3), nullptr) << "the moon's sprite";
     EXPECT_EQ(label->getLetter(4), nullptr) << "the second half of its pair draws nothing";

@@ -192,7 +192,9 @@ TEST_F(BitmapFontKerningTest, ThePenMovesBetweenTheLettersOfAPairInEveryForm)
             ASSERT_GE(records.size(), c.letters.size());
             for (size_t index = 0; index < c.letters.size(); ++index)
                 if (c.letters[index] >= 0)
+                {
                     EXPECT_FLOAT_EQ(records[index].position.x, c.letters[index]) << "letter " << index;
+                }
 
             // One row through the middle of the first line, with a margin on both sides where
             // nothing may show.

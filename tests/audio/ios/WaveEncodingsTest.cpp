@@ -264,7 +264,9 @@ void expectSamples(const std::vector<int16_t>& got, const EncodingCase& c)
     size_t wrong = 0;
     for (size_t i = 0; i < got.size(); ++i)
         if (got[i] != c.expected[i] && wrong++ < 4)
+        {
             ADD_FAILURE() << "sample " << i << " is " << got[i] << ", not " << c.expected[i];
+        }
     EXPECT_EQ(wrong, 0u);
 }
 
