@@ -267,26 +267,6 @@ std::string joinCarriageReturnLineFeeds(const std::string& text)
     return joined;
 }
 
-char32_t codePointAt(const std::u16string& text, size_t index)
-{
-    const char32_t unit = text[index];
-    if (unitsOfLetterAt(text, index) == 1)
-        return unit;
-    return kFirstSupplementary + ((unit - kHighSurrogateFirst) << 10) +
-           (text[index + 1] - kLowSurrogateFirst);
-}
-
-size_t unitsOfLetterAt(const std::u16string& text, size_t index)
-{
-    return isHighSurrogate(text[index]) && index + 1 < text.size() && isLowSurrogate(text[index + 1]) ? 2 : 1;
-}
-
-bool isSecondUnitOfPair(const std::u16string& text, size_t index)
-{
-    return index > 0 && index < text.size() && isLowSurrogate(text[index]) &&
-           isHighSurrogate(text[index - 1]);
-}
-
 bool isUnicodeSpace(char16_t ch)
 {
     return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0 || ch == 0x1680 ||

@@ -221,8 +221,9 @@ bool LabelTextFormatter::multilineText(Label* label)
     // The letter at the index, both units of a surrogate pair.
     const auto appendLetter = [&](size_t at)
     {
-        word.insert(word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                    text.begin() + static_cast<std::ptrdiff_t>(at + StringUtils::unitsOfLetterAt(text, at)));
+        word.push_back(text[at]);
+        if (StringUtils::unitsOfLetterAt(text, at) == 2)
+            word.push_back(text[at + 1]);
     };
     const auto flush = [&](size_t at)
     {
