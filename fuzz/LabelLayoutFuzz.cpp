@@ -1,6 +1,7 @@
 // Lays out arbitrary bytes as label text, with arbitrary box, line width, alignments, break flag
 // and kerning, in a bitmap font of fixed boxes (one kerning pair, one CJK letter) written at
-// start, on an offscreen GL context of its own. Whatever comes in, the layout must not crash,
+// start or, by a flag, in DejaVu Sans (kerned, with letters past U+FFFF), on an offscreen GL
+// context of its own. Whatever comes in, the layout must not crash,
 // records must stay in step with the text, and every drawn letter must have its quad.
 #include "FuzzRequire.h"
 #include "core/AutoreleasePool.h"
@@ -28,6 +29,7 @@ namespace
 {
 
 std::string g_fontFile;
+std::string g_trueTypeFile;
 
 // The font of the layout tests: 10 x 10 boxes advancing 10 on lines 12 high.
 std::string writeFont(const std::filesystem::path& folder)
@@ -81,6 +83,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
     // Files a font names are read only from the resource folders.
     tesmo::FileUtils::getInstance()->addSearchPath(folder);
     g_fontFile = writeFont(folder);
+    // Named by its Debian path (fonts-dejavu-core): asking fontconfig leaves blocks the leak check reports.
+    const char* const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (std::filesystem::exists(dejaVu))
+        g_trueTypeFile = dejaVu;
     return 0;
 }
 
@@ -94,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto lineHeight = take<float>(data, size);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    tesmo::Label* label = tesmo::Label::createWithBMFont(g_fontFile, "");
+    const bool trueType = (flags & 0x10) != 0 && !g_trueTypeFile.empty();
+    tesmo::Label* label = trueType ? tesmo::Label::createWithTTF("", g_trueTypeFile, 12)
+                                   : tesmo::Label::createWithBMFont(g_fontFile, "");
     require(label != nullptr);
     if ((flags & 0x40) != 0)
         label->setMaxLineWidth(maxLineWidth);
@@ -117,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int index = 0; index < shown; ++index)
     {
         const tesmo::Label::LetterInfo& info = label->getLetterInfos()[static_cast<size_t>(index)];
-        if (!info.def.validDefinition)
+        // Quads of later glyph pages are the page batch nodes' own.
+        if (!info.def.validDefinition || info.def.textureID != 0)
             continue;
         require(info.atlasIndex >= 0 && info.atlasIndex < quads);
         ++drawn;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,36 @@ TEST(StringUtilsUnits, FindsTheLastDifferentUnit)
     };
     for (const auto& c : cases)
         EXPECT_EQ(su::getIndexOfLastNotChar16(c.units, c.c), c.index);
+}
+
+// A surrogate pair is one letter; a lone half, or a half out of order, is a letter of its own.
+TEST(StringUtilsUnits, ReadsLettersPastTheBasicPlaneFromTheirPairs)
+{
+    const std::u16string text = u"a\U0001F31D\xDC00\xD83C" u"b\U00010000\U0010FFFF\xD800";
+    const struct
+    {
+        size_t index;
+        char32_t letter;
+        size_t units;
+        bool secondUnit;
+    } cases[] = {
+        {0, U'a', 1, false},       {1, 0x1F31D, 2, false},  {2, 0xDF1D, 1, true},
+        {3, 0xDC00, 1, false},     {4, 0xD83C, 1, false},   {5, U'b', 1, false},
+        {6, 0x10000, 2, false},    {7, 0xDC00, 1, true},    {8, 0x10FFFF, 2, false},
+        {9, 0xDFFF, 1, true},      {10, 0xD800, 1, false},
+    };
+    ASSERT_EQ(text.size(), std::size(cases));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        if (!c.secondUnit)
+        {
+            EXPECT_EQ(su::codePointAt(text, c.index), c.letter);
+            EXPECT_EQ(su::unitsOfLetterAt(text, c.index), c.units);
+        }
+        EXPECT_EQ(su::isSecondUnitOfPair(text, c.index), c.secondUnit);
+    }
+    EXPECT_FALSE(su::isSecondUnitOfPair(text, text.size())) << "past the end";
 }
 
 } // namespace

@@ -216,10 +216,10 @@ TEST_F(FailureNamedOnceBindingsTest, EachFailureAskedForAgainIsNamedOnce)
         {"letter past the first plane",
          [&] { run("keeper = cc.Label:createWithTTF('a', font, 20) keeper:retain()"); },
          "cc.Label:createWithTTF('%s', font, 20):getContentSize()",
-         {"\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+         {"\xF0\x9F\x8C\x9D", "a\xF0\x9F\x8C\x9D"},
          {{std::string(
-               "Label: can't find letter definition for 1 letter of \"\xF0\x9F\x98\x80\" in font \"") +
-               kFontFile + "\": U+1F600",
+               "Label: can't find letter definition for 1 letter of \"\xF0\x9F\x8C\x9D\" in font \"") +
+               kFontFile + "\": U+1F31D",
            1}}},
     };
     for (const Failure& failure : failures)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -156,6 +157,15 @@ protected:
         writeFile(name, bytes);
         return BMFontConfiguration::create(name);
     }
+
+    // What making a font of the bytes logs; it makes none.
+    std::string refusalOf(const std::string& name, const std::string& bytes)
+    {
+        writeFile(name, bytes);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(FontFNT::create(name), nullptr);
+        return ::testing::internal::GetCapturedStdout();
+    }
 };
 
 void expectDefinesTheTable(const BMFontConfiguration& configuration)
@@ -262,7 +272,8 @@ TEST_F(FontFNTTest, TheImageOffsetMovesEveryGlyphInPoints)
     movedAtlas->release();
 }
 
-TEST_F(FontFNTTest, KerningMovesTheFirstLetterOfEachPair)
+// A pair's amount comes with its second letter, before which the layout moves the pen.
+TEST_F(FontFNTTest, KerningOfAPairIsGivenAtItsSecondLetter)
 {
     writeFile("kern.fnt", textForm(kChars, kKernings));
     FontFNT* font = FontFNT::create("kern.fnt");
@@ -270,9 +281,9 @@ TEST_F(FontFNTTest, KerningMovesTheFirstLetterOfEachPair)
     int count = 0;
     const auto kerning = font->getHorizontalKerningForTextUTF16(u"AVA", count);
     ASSERT_EQ(count, 3);
-    EXPECT_EQ(kerning[0], -2);
-    EXPECT_EQ(kerning[1], -1);
-    EXPECT_EQ(kerning[2], 0);
+    EXPECT_EQ(kerning[0], 0);
+    EXPECT_EQ(kerning[1], -2);
+    EXPECT_EQ(kerning[2], -1);
     EXPECT_EQ(font->getHorizontalKerningForTextUTF16(u"", count), nullptr);
 }
 
@@ -366,6 +377,134 @@ TEST_F(FontFNTTest, PageNamesStayInsideTheResourceFolders)
     }
     writeFile("fonts/escape.fnt", textForm(kChars, {}, "\n", "../../outside.png"));
     EXPECT_EQ(FontFNT::create("fonts/escape.fnt"), nullptr);
+}
+
+// Tools part a line's fields with tabs or runs of spaces, and some leave a page name unquoted.
+TEST_F(FontFNTTest, PageLinesAreReadAsTheToolsWriteThem)
+{
+    writePng("my  page.png", 8, 8);
+    const struct
+    {
+        const char* line;
+        const char* page;
+    } cases[] = {
+        // clang-format off
+        {"page id=0 file=\"page.png\"", "page.png"},
+        {"page id=0\tfile=\"page.png\"", "page.png"},
+        {"page  id=0  file=\"page.png\"", "page.png"},
+        {"page id=0 file=page.png", "page.png"},
+        {"page\tid=0\tfile=page.png\t\r", "page.png"},
+        {"  page id=0 file=page.png ", "page.png"},
+        // clang-format on
+        {"page id=0 file=\"my  page.png\"", "my  page.png"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        std::string text = textForm(kChars, kKernings);
+        const size_t page = text.find("page id=0");
+        text.replace(page, text.find('\n', page) - page, c.line);
+        BMFontConfiguration* configuration = parse("lines.fnt", text);
+        ASSERT_NE(configuration, nullptr);
+        EXPECT_EQ(configuration->getAtlasName(), (folder / c.page).string());
+        expectDefinesTheTable(*configuration);
+        FontFNT::purgeCachedData();
+        EXPECT_NE(FontFNT::create("lines.fnt"), nullptr);
+    }
+}
+
+TEST_F(FontFNTTest, LinesPartedByTabsOrRunsOfSpacesDefineTheSame)
+{
+    const std::string plain = textForm(kChars, kKernings);
+    std::string tabs;
+    std::string spaces;
+    bool quoted = false;
+    for (const char c : plain)
+    {
+        quoted = c == '"' ? !quoted : quoted;
+        tabs += c == ' ' && !quoted ? '\t' : c;
+        spaces += c == ' ' && !quoted ? std::string("  ") : std::string(1, c);
+    }
+    for (const std::string& text : {tabs, spaces})
+    {
+        BMFontConfiguration* configuration = parse("parted.fnt", text);
+        ASSERT_NE(configuration, nullptr);
+        expectDefinesTheTable(*configuration);
+        EXPECT_EQ(configuration->getKerningDictionary().at(BMFontConfiguration::kerningKey(65, 86)), -2);
+        EXPECT_EQ(configuration->getAtlasName(), (folder / "page.png").string());
+        EXPECT_EQ(configuration->findFontDefinition(0), nullptr) << "\"chars  count\" is no character";
+    }
+}
+
+// A page that cannot be loaded is named as it was looked for.
+TEST_F(FontFNTTest, APageThatCannotBeLoadedIsNamed)
+{
+    std::string noPageLine = textForm(kChars, kKernings);
+    const size_t page = noPageLine.find("page id=0");
+    noPageLine.erase(page, noPageLine.find('\n', page) + 1 - page);
+    const struct
+    {
+        const char* file;
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"absent.fnt", textForm(kChars, kKernings, "\n", "absent.png"),
+         "tesmo: FontFNT: the file \"absent.fnt\" is not used: its page image \"" +
+             (folder / "absent.png").string() + "\" cannot be loaded; it is read again when next asked for\n"},
+        // Refused, and named, as the file is read: nothing more is said.
+        {"outside.fnt", textForm(kChars, kKernings, "\n", "../../outside.png"),
+         "tesmo: BMFontConfiguration: \"../../outside.png\" of \"" + (folder / "outside.fnt").string() +
+             "\" lies outside the resource folders; it is not loaded\n"},
+        {"pageless.fnt", noPageLine,
+         "tesmo: FontFNT: the file \"pageless.fnt\" is not used: it names no page image (a \"page id=0 "
+         "file=...\" line); it is read again when next asked for\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string logged = refusalOf(c.file, c.text);
+        EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), c.file == std::string("absent.fnt") ? 2 : 1)
+            << "a missing image is named by the texture cache too; nothing else is named twice: " << logged;
+    }
+}
+
+// The XML and JSON forms that some tools save are named as such, not as fonts without characters.
+TEST_F(FontFNTTest, XmlAndJsonFontsAreNamedAsFormsNotRead)
+{
+    const struct
+    {
+        const char* file;
+        const char* text;
+        const char* form;
+    } cases[] = {
+        {"font.xml.fnt",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<font>\n"
+         "  <info face=\"Test\" size=\"16\" padding=\"0,0,0,0\"/>\n"
+         "  <common lineHeight=\"16\" base=\"13\" scaleW=\"64\" scaleH=\"64\" pages=\"1\"/>\n"
+         "  <pages>\n    <page id=\"0\" file=\"page.png\" />\n  </pages>\n  <chars count=\"1\">\n"
+         "    <char id=\"65\" x=\"0\" y=\"0\" width=\"10\" height=\"12\" xoffset=\"1\" yoffset=\"2\"\n"
+         "          xadvance=\"11\" page=\"0\" chnl=\"15\" />\n  </chars>\n</font>\n",
+         "XML"},
+        {"font.json.fnt",
+         "{\"pages\":[\"page.png\"],"
+         "\"chars\":[{\"id\":65,\"x\":0,\"y\":0,\"width\":10,\"height\":12,\"xoffset\":1,\"yoffset\":2,"
+         "\"xadvance\":11,\"page\":0,\"chnl\":15}],\"info\":{\"face\":\"Test\",\"size\":16},"
+         "\"common\":{\"lineHeight\":16,\"base\":13,\"scaleW\":64,\"scaleH\":64,\"pages\":1},\"kernings\":[]}",
+         "JSON"},
+        {"font.none.fnt", "nothing of a font\n", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string logged = refusalOf(c.file, c.text);
+        const std::string reason = c.form != nullptr
+                                       ? std::string("it is a bitmap font in the ") + c.form +
+                                             " form, which is not read (save it in the text or binary form)"
+                                       : "it is no bitmap font: it defines no character";
+        EXPECT_EQ(logged, "tesmo: BMFontConfiguration: the file \"" + std::string(c.file) +
+                              "\" is refused: " + reason + "\n");
+    }
 }
 
 } // namespace

@@ -34,6 +34,42 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);
 // ends its lines so. A carriage return alone stays.
 std::string joinCarriageReturnLineFeeds(const std::string& text);
 
+// Letters read from UTF-16 text, inline: the labels' layout asks for every unit of a text.
+inline bool isHighSurrogateUnit(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+inline bool isLowSurrogateUnit(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The code units of the letter at index (below text.size()): 2 for a surrogate pair, else 1.
+inline size_t unitsOfLetterAt(const std::u16string& text, size_t index)
+{
+    return isHighSurrogateUnit(text[index]) && index + 1 < text.size() && isLowSurrogateUnit(text[index + 1]) ? 2
+                                                                                                            : 1;
+}
+
+// The letter whose first code unit is at index (below text.size()): a surrogate pair is one
+// letter past U+FFFF; any other unit, a lone surrogate included, is a letter of its own.
+inline char32_t codePointAt(const std::u16string& text, size_t index)
+{
+    const char32_t unit = text[index];
+    if (unitsOfLetterAt(text, index) == 1)
+        return unit;
+    return 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(text[index + 1]) - 0xDC00);
+}
+
+// Whether the unit at index is the second half of a surrogate pair, which belongs to the letter
+// before it.
+inline bool isSecondUnitOfPair(const std::u16string& text, size_t index)
+{
+    return index > 0 && index < text.size() && isLowSurrogateUnit(text[index]) &&
+           isHighSurrogateUnit(text[index - 1]);
+}
+
 // White space as the label's line breaking sees it.
 bool isUnicodeSpace(char16_t ch);
 

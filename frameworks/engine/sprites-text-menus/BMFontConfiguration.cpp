@@ -94,6 +94,48 @@ uint32_t readU32(const unsigned char* bytes)
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+// The line with its fields parted as the font tools write them: tabs, and runs of blanks, read as
+// one space, outside quotes; blanks and a carriage return at either end dropped. Most lines are
+// written so already, and are left as they are.
+std::string_view tidiedLine(std::string_view line, std::string& storage)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!line.empty() && (blank(line.back()) || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line.find('\t') == std::string_view::npos && line.find("  ") == std::string_view::npos &&
+        (line.empty() || line.front() != ' '))
+        return line;
+    storage.clear();
+    bool quoted = false;
+    for (const char c : line)
+    {
+        quoted = c == '"' ? !quoted : quoted;
+        if (quoted || !blank(c))
+            storage += c;
+        else if (!storage.empty() && storage.back() != ' ')
+            storage += ' ';
+    }
+    return storage;
+}
+
+// The form of a control file this reader does not read, as its refusal names it; empty for
+// anything else.
+std::string_view unreadForm(const Data& data)
+{
+    std::string_view text(reinterpret_cast<const char*>(data.getBytes()),
+                          static_cast<size_t>(data.getSize()));
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    if (text[first] == '<')
+        return "XML";
+    if (text[first] == '{' || text[first] == '[')
+        return "JSON";
+    return {};
+}
+
 enum BinaryBlock : unsigned char
 {
     kInfoBlock = 1,
@@ -147,8 +189,12 @@ bool BMFontConfiguration::parseConfigFile(const std::string& controlFile)
     if (!(binary ? parseBinaryConfigFile(data.getBytes(), size, fullPath)
                  : parseText(std::string_view(reinterpret_cast<const char*>(data.getBytes()), size), fullPath)))
     {
+        const std::string_view form = unreadForm(data);
         MissingFileLog::reportRefused(controlFile, kBitmapFontReader,
-                                      "it is no bitmap font: it defines no character");
+                                      form.empty()
+                                          ? "it is no bitmap font: it defines no character"
+                                          : "it is a bitmap font in the " + std::string(form) +
+                                                " form, which is not read (save it in the text or binary form)");
         return false;
     }
     // A file cut short at a line end still parses: its count tells.
@@ -166,10 +212,11 @@ bool BMFontConfiguration::parseText(std::string_view text, const std::string& co
 {
     if (text.empty())
         return false;
+    std::string tidied;
     while (!text.empty())
     {
         const size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+        const std::string_view line = tidiedLine(text.substr(0, end), tidied);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
 
         if (startsWith(line, "info face"))
@@ -220,7 +267,12 @@ void BMFontConfiguration::parseImageFileName(std::string_view line, const std::s
 {
     const size_t open = line.find('"');
     if (open == std::string_view::npos)
+    {
+        // Some tools leave a name without spaces unquoted.
+        if (const auto name = valueOf(line, "file"); name && !name->empty())
+            setImageFileName(std::string(*name), controlFile);
         return;
+    }
     const size_t close = line.find('"', open + 1);
     if (close == std::string_view::npos)
         return;

@@ -52,6 +52,8 @@ public:
     const _BMFontPadding& getPadding() const { return _padding; }
     // The page image's full path; empty when the file names none that may be opened.
     const std::string& getAtlasName() const { return _atlasName; }
+    // Whether the file names a page image, one that may be opened or not.
+    bool namesPage() const { return _pageRead; }
 
     // Parsing steps, public for the fuzz targets and tests.
     bool parseConfigFile(const std::string& controlFile);

@@ -23,6 +23,8 @@ public:
     // A new atlas that the caller owns; null when the font cannot make one.
     virtual FontAtlas* createFontAtlas() = 0;
     // One kerning amount in pixels per code unit, outNumLetters of them; null for an empty text.
+    // Entry i is the kerning between the letter before unit i and the letter at it: the layout
+    // moves the pen by it before that letter.
     virtual std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                                     int& outNumLetters) const = 0;
     // The UTF-8 characters to prepare before any text asks for them; null for none.

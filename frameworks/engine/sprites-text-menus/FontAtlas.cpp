@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/Log.h"
+#include "core/StringUtils.h"
 #include "core/math/Rect.h"
 #include "renderer/Texture2D.h"
 #include "sprites-text-menus/Font.h"
@@ -30,9 +31,9 @@ Texture2D::PixelFormat pageFormat(const FontFreeType& font)
 // A glyph that gets no place: not valid, and nothing of it is kept but its letter.
 void keepOnlyLetter(FontLetterDefinition& definition)
 {
-    const unsigned short letter = definition.letterCharUTF16;
+    const char32_t letter = definition.letter;
     definition = FontLetterDefinition{};
-    definition.letterCharUTF16 = letter;
+    definition.letter = letter;
 }
 
 } // namespace
@@ -88,10 +89,10 @@ Texture2D* FontAtlas::getTexture(int slot) const
 
 void FontAtlas::addLetterDefinition(const FontLetterDefinition& letterDefinition)
 {
-    _letterDefinitions[letterDefinition.letterCharUTF16] = letterDefinition;
+    _letterDefinitions[letterDefinition.letter] = letterDefinition;
 }
 
-bool FontAtlas::getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const
+bool FontAtlas::getLetterDefinitionForChar(char32_t letter, FontLetterDefinition& outDefinition) const
 {
     const auto found = _letterDefinitions.find(letter);
     if (found == _letterDefinitions.end())
@@ -115,8 +116,10 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String)
         return false;
     _uploadStartRow = static_cast<int>(_currentPageOrigY);
     bool added = false;
-    for (const char16_t letter : utf16String)
+    for (size_t index = 0; index < utf16String.size();
+         index += StringUtils::unitsOfLetterAt(utf16String, index))
     {
+        const char32_t letter = StringUtils::codePointAt(utf16String, index);
         if (_letterDefinitions.count(letter) != 0)
             continue;
         defineGlyph(*_fontFreeType, letter);
@@ -127,10 +130,10 @@ bool FontAtlas::prepareLetterDefinitions(const std::u16string& utf16String)
     return true;
 }
 
-void FontAtlas::defineGlyph(FontFreeType& font, char16_t letter)
+void FontAtlas::defineGlyph(FontFreeType& font, char32_t letter)
 {
     FontLetterDefinition definition;
-    definition.letterCharUTF16 = letter;
+    definition.letter = letter;
     long bitmapWidth = 0;
     long bitmapHeight = 0;
     Rect rect;

@@ -18,7 +18,7 @@ class Rect;
 class FontFreeType;
 class Texture2D;
 
-// The glyph pages of one font and, per UTF-16 code unit, where its glyph lies. Bitmap fonts
+// The glyph pages of one font and, per letter (a code point), where its glyph lies. Bitmap fonts
 // and char maps fill it when it is made; FreeType fonts render into 512 x 512 pages as texts
 // need glyphs, and a purge drops every page but the first.
 class FontAtlas : public Ref
@@ -43,16 +43,16 @@ public:
 
     // Replaces an older definition of the same letter.
     void addLetterDefinition(const FontLetterDefinition& letterDefinition);
-    // False, with the out definition marked not valid and otherwise untouched, for a code unit
+    // False, with the out definition marked not valid and otherwise untouched, for a letter
     // without a definition.
-    bool getLetterDefinitionForChar(char16_t letter, FontLetterDefinition& outDefinition) const;
+    bool getLetterDefinitionForChar(char32_t letter, FontLetterDefinition& outDefinition) const;
 
-    // True the first time a text asks this atlas for a code unit it has no glyph for: a label's
+    // True the first time a text asks this atlas for a letter it has no glyph for: a label's
     // layout names its missing letters only when one is new to the font, however often it is laid out.
-    bool isFirstMissingLetter(char16_t letter) { return _missingLettersNamed.insert(letter).second; }
+    bool isFirstMissingLetter(char32_t letter) { return _missingLettersNamed.insert(letter).second; }
 
-    // Renders the glyphs of the text's code units that have none yet; false for fonts that are
-    // not FreeType.
+    // Renders the glyphs of the text's letters that have none yet, a surrogate pair being one
+    // letter; false for fonts that are not FreeType.
     bool prepareLetterDefinitions(const std::u16string& utf16String);
 
     float getCommonLineHeight() const { return _commonLineHeight; }
@@ -69,8 +69,7 @@ public:
     void relaseTextures();
 
 private:
-
-    void defineGlyph(FontFreeType& font, char16_t letter);
+    void defineGlyph(FontFreeType& font, char32_t letter);
     // Renders the glyph into the page at the pen and fills the definition's box; a glyph larger
     // than a page, or one needing a page past kMaxPages, stays not valid.
     void placeBitmap(FontFreeType& font, const unsigned char* bitmap, long bitmapWidth, long bitmapHeight,
@@ -81,7 +80,7 @@ private:
     int rowBottom() const;
 
     std::unordered_map<ssize_t, Texture2D*> _atlasTextures;
-    std::unordered_map<char16_t, FontLetterDefinition> _letterDefinitions;
+    std::unordered_map<char32_t, FontLetterDefinition> _letterDefinitions;
     float _commonLineHeight = 0.0f;
     Font* _font = nullptr;
     FontFreeType* _fontFreeType = nullptr;
@@ -98,7 +97,7 @@ private:
     int _fontAscender = 0;
     bool _antialiasEnabled = true;
     unsigned int _purgeCount = 0;
-    std::unordered_set<char16_t> _missingLettersNamed;
+    std::unordered_set<char32_t> _missingLettersNamed;
     bool _pagesFullLogged = false;
 };
 

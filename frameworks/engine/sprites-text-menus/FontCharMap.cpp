@@ -115,7 +115,7 @@ FontAtlas* FontCharMap::createFontAtlas()
     {
         const long long row = cell / columns;
         const long long column = cell % columns;
-        definition.letterCharUTF16 = static_cast<unsigned short>(_mapStartChar + cell);
+        definition.letter = static_cast<unsigned short>(_mapStartChar + cell);
         definition.U = static_cast<float>(_itemWidth * column);
         definition.V = static_cast<float>(_itemHeight * row);
         atlas->addLetterDefinition(definition);

@@ -69,11 +69,15 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
         return nullptr;
     if (loadPageImage(*configuration) == nullptr)
     {
-        // The page may come later (or be repaired): the font is read again then.
+        // The page may come later (or be repaired): the font is read again then. A name the file
+        // may not use was refused, with its reason, as it was read: nothing more is said of it.
         const std::string& page = configuration->getAtlasName();
-        MissingFileLog::reportNotUsed(fntFilePath, kBitmapFontPagesReader,
-                                      page.empty() ? std::string("it names no page image that may be loaded")
-                                                   : "its page image \"" + page + "\" cannot be loaded");
+        if (!page.empty())
+            MissingFileLog::reportNotUsed(fntFilePath, kBitmapFontPagesReader,
+                                          "its page image \"" + page + "\" cannot be loaded");
+        else if (!configuration->namesPage())
+            MissingFileLog::reportNotUsed(fntFilePath, kBitmapFontPagesReader,
+                                          "it names no page image (a \"page id=0 file=...\" line)");
         return nullptr;
     }
     const float scale = Director::getInstance()->getContentScaleFactor();
@@ -110,7 +114,7 @@ FontAtlas* FontFNT::createFontAtlas()
     for (const _BMFontDef& character : _configuration->getFontDefinitions())
     {
         FontLetterDefinition definition;
-        definition.letterCharUTF16 = static_cast<unsigned short>(character.charID);
+        definition.letter = character.charID;
         definition.U = character.rect.origin.x / scale + _imageOffset.x;
         definition.V = character.rect.origin.y / scale + _imageOffset.y;
         definition.width = character.rect.size.width / scale;
@@ -134,8 +138,8 @@ std::unique_ptr<int[]> FontFNT::getHorizontalKerningForTextUTF16(const std::u16s
         return nullptr;
     outNumLetters = static_cast<int>(text.size());
     auto kerning = std::make_unique<int[]>(text.size());
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-        kerning[i] = getHorizontalKerningForChars(text[i], text[i + 1]);
+    for (size_t i = 1; i < text.size(); ++i)
+        kerning[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
     return kerning;
 }
 

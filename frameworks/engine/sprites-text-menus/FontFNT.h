@@ -29,7 +29,8 @@ public:
     FontFNT& operator=(const FontFNT&) = delete;
 
     FontAtlas* createFontAtlas() override;
-    // Entry i holds the kerning of the pair (i, i + 1); the last entry is 0.
+    // Entry i holds the kerning of the pair (i - 1, i), which the layout adds to the pen before
+    // letter i: the first letter of a pair stays where it is. Entry 0 is 0.
     std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                             int& outNumLetters) const override;
     int getHorizontalKerningForChars(unsigned short firstChar, unsigned short secondChar) const;

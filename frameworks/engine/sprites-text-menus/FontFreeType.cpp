@@ -278,7 +278,7 @@ FontAtlas* FontFreeType::createFontAtlas()
     return atlas;
 }
 
-const unsigned char* FontFreeType::getGlyphBitmap(unsigned short theChar, long& outWidth, long& outHeight,
+const unsigned char* FontFreeType::getGlyphBitmap(char32_t theChar, long& outWidth, long& outHeight,
                                                   Rect& outRect, int& xAdvance)
 {
     outWidth = 0;
@@ -332,7 +332,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(unsigned short theChar, long& 
     return pixels;
 }
 
-const unsigned char* FontFreeType::blendWithOutline(unsigned short theChar, const unsigned char* glyph, long& width,
+const unsigned char* FontFreeType::blendWithOutline(char32_t theChar, const unsigned char* glyph, long& width,
                                                     long& height, Rect& outRect, int& xAdvance)
 {
     const std::vector<unsigned char> glyphCopy(glyph, glyph + static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -374,7 +374,7 @@ const unsigned char* FontFreeType::blendWithOutline(unsigned short theChar, cons
     return _blendedBitmap.data();
 }
 
-bool FontFreeType::renderOutline(unsigned short theChar, std::vector<unsigned char>& outPixels, FT_BBox& outBox)
+bool FontFreeType::renderOutline(char32_t theChar, std::vector<unsigned char>& outPixels, FT_BBox& outBox)
 {
     if (_stroker == nullptr ||
         FT_Load_Glyph(_fontRef, FT_Get_Char_Index(_fontRef, theChar), FT_LOAD_NO_BITMAP) != 0 ||
@@ -448,13 +448,20 @@ std::unique_ptr<int[]> FontFreeType::getHorizontalKerningForTextUTF16(const std:
         return nullptr;
     outNumLetters = static_cast<int>(text.size());
     auto kerning = std::make_unique<int[]>(text.size());
-    if (FT_HAS_KERNING(_fontRef) && text.size() > 1)
-        for (size_t i = 1; i < text.size(); ++i)
-            kerning[i] = getHorizontalKerningForChars(text[i - 1], text[i]);
+    if (!FT_HAS_KERNING(_fontRef))
+        return kerning;
+    char32_t previous = StringUtils::codePointAt(text, 0);
+    for (size_t i = StringUtils::unitsOfLetterAt(text, 0); i < text.size();
+         i += StringUtils::unitsOfLetterAt(text, i))
+    {
+        const char32_t letter = StringUtils::codePointAt(text, i);
+        kerning[i] = getHorizontalKerningForChars(previous, letter);
+        previous = letter;
+    }
     return kerning;
 }
 
-int FontFreeType::getHorizontalKerningForChars(unsigned short firstChar, unsigned short secondChar) const
+int FontFreeType::getHorizontalKerningForChars(char32_t firstChar, char32_t secondChar) const
 {
     if (_fontRef == nullptr)
         return 0;

@@ -41,16 +41,18 @@ public:
     FontFreeType& operator=(const FontFreeType&) = delete;
 
     FontAtlas* createFontAtlas() override;
+    // Entry i, for the first unit of a letter (a surrogate pair is one), holds the kerning between
+    // the letter before it and that letter; entry 0 and those of a pair's second unit are 0.
     std::unique_ptr<int[]> getHorizontalKerningForTextUTF16(const std::u16string& text,
                                                             int& outNumLetters) const override;
-    int getHorizontalKerningForChars(unsigned short firstChar, unsigned short secondChar) const;
+    int getHorizontalKerningForChars(char32_t firstChar, char32_t secondChar) const;
     int getFontMaxHeight() const override;
     int getFontAscender() const;
 
-    // The glyph's pixels (two bytes each, outline then glyph, when the font has an outline),
-    // valid until the next call; null without a glyph. A glyph without pixels (a space) gives
-    // null with its advance.
-    const unsigned char* getGlyphBitmap(unsigned short theChar, long& outWidth, long& outHeight, Rect& outRect,
+    // The glyph of a code point (any the font maps, past U+FFFF too): its pixels (two bytes each,
+    // outline then glyph, when the font has an outline), valid until the next call; null without
+    // a glyph. A glyph without pixels (a space) gives null with its advance.
+    const unsigned char* getGlyphBitmap(char32_t theChar, long& outWidth, long& outHeight, Rect& outRect,
                                         int& xAdvance);
     // Writes the glyph into a page of FontAtlas::CacheTextureWidth pixels per row at (posX,
     // posY); pixels outside the page are not written.
@@ -67,9 +69,9 @@ private:
 
     static bool initFreeType();
     bool createFontObject(const std::string& fontName, float fontSize);
-    const unsigned char* blendWithOutline(unsigned short theChar, const unsigned char* glyph, long& width,
+    const unsigned char* blendWithOutline(char32_t theChar, const unsigned char* glyph, long& width,
                                           long& height, Rect& outRect, int& xAdvance);
-    bool renderOutline(unsigned short theChar, std::vector<unsigned char>& outPixels, FT_BBox& outBox);
+    bool renderOutline(char32_t theChar, std::vector<unsigned char>& outPixels, FT_BBox& outBox);
     void renderDistanceField(unsigned char* dest, int posX, int posY, const unsigned char* bitmap, long width,
                              long height) const;
 

@@ -3,10 +3,12 @@
 namespace tesmo
 {
 
-// Where one UTF-16 code unit's glyph lies on an atlas page and how it is placed.
+// Where one letter's glyph lies on an atlas page and how it is placed.
 struct FontLetterDefinition
 {
-    unsigned short letterCharUTF16 = 0;
+    // The letter's code point: past U+FFFF only for FreeType fonts, whose labels read a surrogate
+    // pair as one letter; bitmap fonts and char maps name their letters by 16-bit code.
+    char32_t letter = 0;
     float U = 0.0f; // points, top left of the box on its page
     float V = 0.0f;
     float width = 0.0f; // points

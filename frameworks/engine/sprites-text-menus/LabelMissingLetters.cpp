@@ -12,14 +12,9 @@ namespace tesmo
 namespace
 {
 
-bool isHighSurrogate(char16_t unit)
+bool isSurrogate(char32_t unit)
 {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
+    return unit >= 0xD800 && unit <= 0xDFFF;
 }
 
 // A letter as the line shows it: quoted, or its code for what cannot stand on a line alone (controls,
@@ -27,8 +22,7 @@ bool isLowSurrogate(char16_t unit)
 std::string shownLetter(char32_t letter)
 {
     std::string utf8;
-    if (letter >= 0x20 && letter != 0x7F && letter <= 0xFFFF &&
-        !isHighSurrogate(static_cast<char16_t>(letter)) && !isLowSurrogate(static_cast<char16_t>(letter)) &&
+    if (letter >= 0x20 && letter != 0x7F && letter <= 0xFFFF && !isSurrogate(letter) &&
         StringUtils::UTF16ToUTF8(std::u16string(1, static_cast<char16_t>(letter)), utf8))
         return "'" + utf8 + "'";
     char code[16];
@@ -40,7 +34,7 @@ std::string shownLetter(char32_t letter)
 std::string shownText(const std::u16string& text, size_t units)
 {
     size_t cut = std::min(text.size(), units);
-    if (cut < text.size() && cut > 0 && isHighSurrogate(text[cut - 1]))
+    if (StringUtils::isSecondUnitOfPair(text, cut))
         --cut;
     std::string utf8;
     StringUtils::UTF16ToUTF8(text.substr(0, cut), utf8);
@@ -52,14 +46,10 @@ std::string shownText(const std::u16string& text, size_t units)
 void LabelMissingLetters::add(const std::u16string& text, size_t index, bool newToFont)
 {
     _newToFont = _newToFont || newToFont;
-    const char16_t unit = text[index];
     // The second half of a pair was counted with the first.
-    if (isLowSurrogate(unit) && index > 0 && isHighSurrogate(text[index - 1]))
+    if (StringUtils::isSecondUnitOfPair(text, index))
         return;
-    char32_t letter = unit;
-    if (isHighSurrogate(unit) && index + 1 < text.size() && isLowSurrogate(text[index + 1]))
-        letter = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                 (static_cast<char32_t>(text[index + 1]) - 0xDC00);
+    const char32_t letter = StringUtils::codePointAt(text, index);
     if (_seen.insert(letter).second)
         _letters.push_back(letter);
 }

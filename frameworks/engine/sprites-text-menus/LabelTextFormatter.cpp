@@ -98,7 +98,14 @@ bool LabelTextFormatter::createStringSprites(Label* label)
 
     for (size_t index = 0; index < text.length(); ++index)
     {
-        const char16_t letter = text[index];
+        const auto spriteIndex = static_cast<int>(index);
+        // A pair's second unit belongs to the letter drawn for its first.
+        if (StringUtils::isSecondUnitOfPair(text, index))
+        {
+            label->recordPlaceholderInfo(spriteIndex);
+            continue;
+        }
+        const char32_t letter = StringUtils::codePointAt(text, index);
         int offsetX = -1;
         int offsetY = -1;
         advance = -1;
@@ -108,8 +115,7 @@ bool LabelTextFormatter::createStringSprites(Label* label)
             offsetY = truncateToInt(definition.offsetY);
             advance = definition.xAdvance;
         }
-        const auto spriteIndex = static_cast<int>(index);
-        if (letter == u'\n')
+        if (letter == U'\n')
         {
             const int nextTop = truncateToInt(top - lineHeight);
             label->recordPlaceholderInfo(spriteIndex);
@@ -212,12 +218,19 @@ bool LabelTextFormatter::multilineText(Label* label)
         wordStart = lineStart = -1.0f;
         inWord = inLine = false;
     };
-    const auto flush = [&](char16_t letter)
+    // The letter at the index, both units of a surrogate pair.
+    const auto appendLetter = [&](size_t at)
+    {
+        word.push_back(text[at]);
+        if (StringUtils::unitsOfLetterAt(text, at) == 2)
+            word.push_back(text[at + 1]);
+    };
+    const auto flush = [&](size_t at)
     {
         output.insert(output.end(), word.begin(), word.end());
         word.clear();
-        if (!StringUtils::isUnicodeSpace(letter))
-            word.push_back(letter);
+        if (!StringUtils::isUnicodeSpace(text[at]))
+            appendLetter(at);
         inLine = true;
         inWord = false;
         wordStart = -1.0f;
@@ -251,26 +264,26 @@ bool LabelTextFormatter::multilineText(Label* label)
         if (StringUtils::isUnicodeSpace(letter))
         {
             word.push_back(letter);
-            flush(letter);
+            flush(at);
             continue;
         }
         const bool cjk = StringUtils::isCJKUnicode(letter);
         if (!word.empty() && StringUtils::isCJKUnicode(word.back()) && !cjk)
         {
-            flush(letter);
+            flush(at);
             continue;
         }
 
         const float right = scaleX * (record.position.x + record.contentSize.width);
         if (right - lineStart <= lineWidth)
         {
-            word.push_back(letter);
+            appendLetter(at);
             inWord = inLine = true;
         }
         else if (!breakAnywhere && !cjk)
         {
             // The whole word moves to the next line.
-            word.push_back(letter);
+            appendLetter(at);
             if (StringUtils::getIndexOfLastNotChar16(output, u' ') == -1)
                 output.clear();
             else
@@ -284,7 +297,7 @@ bool LabelTextFormatter::multilineText(Label* label)
         else if (word.empty() && !inLine)
         {
             // Alone on its line and still too wide: it stays.
-            word.push_back(letter);
+            appendLetter(at);
             inWord = inLine = true;
         }
         else
@@ -326,7 +339,10 @@ bool LabelTextFormatter::alignText(Label* label)
         }
         if (lineLength > 0)
         {
-            const int last = lettersBefore + lineLength - 1 + lineNumber;
+            int last = lettersBefore + lineLength - 1 + lineNumber;
+            // A line ending in a letter past U+FFFF ends in its pair's second unit, which draws nothing.
+            if (StringUtils::isSecondUnitOfPair(text, static_cast<size_t>(last)))
+                --last;
             if (last < shown && records[static_cast<size_t>(last)].def.validDefinition)
             {
                 const Label::LetterInfo& lastLetter = records[static_cast<size_t>(last)];
@@ -393,7 +409,9 @@ std::vector<float> LabelTextFormatter::suffixWidths(const Label* label)
         }
         Letter& letter = letters[index];
         letter.penBefore = penX;
-        atlas->getLetterDefinitionForChar(text[index], definition);
+        if (StringUtils::isSecondUnitOfPair(text, index))
+            continue;
+        atlas->getLetterDefinitionForChar(StringUtils::codePointAt(text, index), definition);
         if (!definition.validDefinition)
             continue;
         letter.drawn = true;

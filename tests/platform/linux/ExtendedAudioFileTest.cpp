@@ -27,6 +27,9 @@ TEST(ExtendedAudioFile, DecodesTheFormatsItKnowsTo16BitSamples)
         {"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0},   {"a.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 0},
         {"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0}, {"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 3000},
         {"a.wav32", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1},
+        // Floating-point samples of full scale 1 come out at full scale, in every container.
+        {"b.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 0},   {"b.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 0},
+        {"b.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 0},
     };
     for (const Case& c : cases)
     {

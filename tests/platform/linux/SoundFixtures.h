@@ -174,7 +174,8 @@ inline std::string writeSineWave(const TempFolder& folder, const std::string& na
     return path;
 }
 
-// Any format libsndfile writes, e.g. SF_FORMAT_FLAC | SF_FORMAT_PCM_16.
+// Any format libsndfile writes, e.g. SF_FORMAT_FLAC | SF_FORMAT_PCM_16. Floating-point files hold
+// the samples at full scale 1, as sound tools save them (sample / 32768).
 inline bool writeSoundFile(const std::string& path, int format, int channels, int rate,
                            const std::vector<int16_t>& samples)
 {
@@ -185,6 +186,7 @@ inline bool writeSoundFile(const std::string& path, int format, int channels, in
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         return false;
+    sf_command(file, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
     const sf_count_t frames = static_cast<sf_count_t>(samples.size()) / channels;
     const bool written = sf_writef_short(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;

@@ -233,15 +233,7 @@ private:
 
 std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::string& path)
 {
-    return createWithFile(openPlayableFile(path));
-}
-
-std::unique_ptr<ExtendedAudioFile> AudioPlayer::openPlayableFile(const std::string& path)
-{
-    auto file = ExtendedAudioFile::open(path);
-    if (!file || file->channelCount() > 2)
-        return nullptr;
-    return file;
+    return createWithFile(ExtendedAudioFile::openPlayable(path));
 }
 
 std::unique_ptr<AudioPlayer> AudioPlayer::createWithFile(std::unique_ptr<ExtendedAudioFile> file)

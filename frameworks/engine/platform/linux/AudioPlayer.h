@@ -40,9 +40,9 @@ class AudioPlayer final : public AudioSessionInterruptionListener
 public:
     // Null when the file does not decode, has more than two channels, or no output device opens.
     static std::unique_ptr<AudioPlayer> createWithContentsOfFile(const std::string& path);
-    // The two steps of that, for a caller that tells a file it cannot play from a machine without
-    // sound: the file opened for playing (null as above), and a player of it (null without a device).
-    static std::unique_ptr<ExtendedAudioFile> openPlayableFile(const std::string& path);
+    // Its second step, for a caller that tells a file it cannot play from a machine without sound
+    // and opened the file itself (ExtendedAudioFile::openPlayable): a player of it, null without a
+    // file or a device.
     static std::unique_ptr<AudioPlayer> createWithFile(std::unique_ptr<ExtendedAudioFile> file);
     ~AudioPlayer() override;
     AudioPlayer(const AudioPlayer&) = delete;

@@ -73,9 +73,10 @@ TEST(AudioDataLoaders, TheExtensionChoosesTheLoader)
         {"stereo8.WAV", 0x1102, 200, 16000},
         {"stereo8.caf", 0x1103, 400, 16000},
         {"mono16", 0x1101, 200, 16000},
-        {"deep.wav", 0, 0, 0},
+        // Wave encodings other than 8 and 16 bits go to the extended loader.
+        {"deep.wav", 0x1101, 200, 16000},
         {"deep.mp3", 0x1101, 200, 16000},
-        {"float.wav", 0, 0, 0},
+        {"float.wav", 0x1101, 200, 16000},
         {"surround.wav", 0, 0, 0},
         {"surround.caf", 0, 0, 0},
         {"tone.caf", 0x1103, 6400, 16000},

@@ -96,18 +96,21 @@ bool decodeAll(tesmo::ExtendedAudioFile& file, std::vector<int16_t>& samples, co
 } // namespace
 
 void* CDGetOpenALAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
-                           ALsizei* outFrequency)
+                           ALsizei* outFrequency, std::string* why)
 {
     if (hasWaveExtension(path))
-        return CDloadWaveAudioData(path, outSize, outFormat, outFrequency);
-    return CDloadCafAudioData(path, outSize, outFormat, outFrequency);
+        return CDloadWaveAudioData(path, outSize, outFormat, outFrequency, why);
+    return CDloadCafAudioData(path, outSize, outFormat, outFrequency, why);
 }
 
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency)
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency,
+                          std::string* why)
 {
     clearOutputs(outSize, outFormat, outFrequency);
     auto wave = tesmo::WaveFile::openFile(path);
-    if (!wave || !isPlayableWaveFormat(wave->format()) || wave->format().sampleRate > static_cast<uint32_t>(INT_MAX))
+    if (!wave || !isPlayableWaveFormat(wave->format()))
+        return CDloadCafAudioData(path, outSize, outFormat, outFrequency, why);
+    if (wave->format().sampleRate > static_cast<uint32_t>(INT_MAX))
         return nullptr;
     if (wave->dataByteCount() > kMaxEffectBytes)
     {
@@ -127,11 +130,12 @@ void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* out
     return data;
 }
 
-void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency)
+void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency,
+                         std::string* why)
 {
     clearOutputs(outSize, outFormat, outFrequency);
-    auto file = tesmo::ExtendedAudioFile::open(path);
-    if (!file || file->channelCount() > 2)
+    auto file = tesmo::ExtendedAudioFile::openPlayable(path, why);
+    if (!file)
         return nullptr;
 
     std::vector<int16_t> samples;

@@ -18,15 +18,19 @@ namespace audio::native
 constexpr size_t kMaxEffectBytes = size_t(32) << 20;
 
 // The file's extension chooses: "wav" (in any case) or none reads the wave loader, anything else the
-// extended loader.
+// extended loader. On failure, why (when given) says what keeps the file from playing where there
+// is more to say than that it does not decode (ExtendedAudioFile::openPlayable), else it is empty.
 void* CDGetOpenALAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
-                           ALsizei* outFrequency);
+                           ALsizei* outFrequency, std::string* why = nullptr);
 // Each loader refuses a file past kMaxEffectBytes.
-// Linear PCM wave files only: one or two channels of 8 or 16 bits, little-endian.
-void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat,
-                          ALsizei* outFrequency);
+// Wave files: one or two channels of 8 or 16 bits, little-endian, are handed over as they are;
+// every other encoding music reads (24 and 32 bits, float, u-law, A-law, ADPCM, big-endian
+// "RIFX") through the extended loader.
+void* CDloadWaveAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency,
+                          std::string* why = nullptr);
 // Whatever the platform decodes, with one or two channels, as 16-bit samples.
-void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency);
+void* CDloadCafAudioData(const std::string& path, ALsizei* outSize, ALenum* outFormat, ALsizei* outFrequency,
+                         std::string* why = nullptr);
 
 // Asks the platform mixer for an output rate where the OpenAL implementation offers the extension;
 // elsewhere it does nothing.

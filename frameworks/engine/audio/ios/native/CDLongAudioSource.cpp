@@ -27,10 +27,12 @@ std::unique_ptr<tesmo::ExtendedAudioFile> openMusicFile(const std::string& path)
 {
     if (undecodableMusic().failedAsItIs(path))
         return nullptr;
-    auto file = tesmo::AudioPlayer::openPlayableFile(path);
+    std::string why;
+    auto file = tesmo::ExtendedAudioFile::openPlayable(path, &why);
     if (file)
         return file;
-    if (!undecodableMusic().name(path, kMusicReader, "cannot be decoded"))
+    const std::string failure = why.empty() ? "cannot be decoded" : "cannot be decoded: " + why;
+    if (!undecodableMusic().name(path, kMusicReader, failure.c_str()))
         tesmo::MissingFileLog::reportIfMissing(path, kMusicReader.name());
     return nullptr;
 }

@@ -126,11 +126,12 @@ bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath)
     void* data = nullptr;
     if (!undecodableAsItIs(path))
     {
+        std::string why;
         errno = 0;
-        data = CDGetOpenALAudioData(path, &size, &format, &frequency);
+        data = CDGetOpenALAudioData(path, &size, &format, &frequency, &why);
         // Memory is a bound of the moment, not the file's: a later play reads it again.
         if (data == nullptr && errno != ENOMEM)
-            nameUndecodable(path);
+            nameUndecodable(path, why);
     }
     const bool loaded = loadBufferFromData(soundId, data, format, size, frequency);
     std::free(data);
@@ -143,12 +144,13 @@ bool CDSoundEngine::undecodableAsItIs(const std::string& path)
     return _undecodable.failedAsItIs(path);
 }
 
-void CDSoundEngine::nameUndecodable(const std::string& path)
+void CDSoundEngine::nameUndecodable(const std::string& path, const std::string& why)
 {
+    const std::string failure = "cannot be decoded as an effect" + (why.empty() ? std::string() : ": " + why);
     bool there = false;
     {
         std::lock_guard<std::mutex> lock(_mutexBufferLoad);
-        there = _undecodable.name(path, kEffectReader, "cannot be decoded as an effect");
+        there = _undecodable.name(path, kEffectReader, failure.c_str());
     }
     if (!there)
         tesmo::MissingFileLog::reportIfMissing(path, kEffectReader.name());

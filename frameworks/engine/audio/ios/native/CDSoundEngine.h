@@ -98,7 +98,7 @@ private:
     bool growBufferTable(int soundId);
     bool undecodableAsItIs(const std::string& path);
     // Names a file that gave no sound: once while it stays as it is, or as missing.
-    void nameUndecodable(const std::string& path);
+    void nameUndecodable(const std::string& path, const std::string& why);
     bool isLoaded(int soundId) const;
     void detachFromSources(ALuint bufferId);
     const SourceRecord* findSource(ALuint sourceId) const;
