@@ -202,32 +202,13 @@ TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)
 // A header chunk of the given size over the small picture's pixel data.
 Bytes withSize(std::uint32_t width, std::uint32_t height)
 {
-    Bytes png = smallPng();
-    for (int i = 0; i < 4; ++i)
-    {
-        png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
-    }
-    const Bytes header(png.begin() + 12, png.begin() + 29);
-    const uLong crc = crc32(crc32(0, nullptr, 0), header.data(), static_cast<uInt>(header.size()));
-    for (int i = 0; i < 4; ++i)
-        png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-    return png;
+    return withPngSize(smallPng(), width, height);
 }
 
 TEST(ImageLengthFields, TheHeaderMayClaimNoMorePixelsThanThePixelDataCanHold)
 {
-    const Bytes small = smallPng();
-    // The one pixel-data chunk of the small picture, found by walking its chunks.
-    std::uint32_t pixelData = 0;
-    for (std::size_t at = 8; at + kChunkFrame <= small.size();)
-    {
-        const std::uint32_t length = std::uint32_t(small[at]) << 24 | std::uint32_t(small[at + 1]) << 16 |
-                                     std::uint32_t(small[at + 2]) << 8 | small[at + 3];
-        if (std::string(small.begin() + at + 4, small.begin() + at + 8) == "IDAT")
-            pixelData += length;
-        at += kChunkFrame + length;
-    }
+    // The one pixel-data chunk of the small picture.
+    const std::uint32_t pixelData = pngPixelDataBytes(smallPng());
     // Deflate makes at most 1032 bytes of one, and a row of RGBA pixels is 4 bytes each.
     const std::uint32_t widest = pixelData * 1032 / 4;
     const std::string tooFew = " bytes of pixel data, too few for ";

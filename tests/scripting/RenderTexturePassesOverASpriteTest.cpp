@@ -822,6 +822,45 @@ TEST_F(RenderTexturePassesOverASpriteTest, EveryLineARunawayLoopRepeatsIsNamedOn
     }
 }
 
+// A draw handler that saves every frame has each save refused, and a refused save leaves nothing
+// behind for the texture to keep or sweep; saves a script queues are kept only until the first
+// save of a later frame.
+TEST_F(RenderTexturePassesOverASpriteTest, RefusedSavesAreNotKeptAndQueuedOnesGoAtALaterFramesSave)
+{
+    for (const int saves : {1, 1000})
+    {
+        SCOPED_TRACE(std::to_string(saves) + " saves a frame from a draw handler");
+        runFlood("for i = 1, " + std::to_string(saves) + " do t[1]:saveToFile('drawn.png') end", 3,
+                 FloodPlace::DrawHandler);
+        EXPECT_EQ(texture(1)->keptSaveCount(), 0u);
+    }
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // The first of the frame's saves drops those the frame before wrote.
+        EXPECT_EQ(eval("local saved = 0 for i = 1, 3 do if t[1]:saveToFile('queued-' .. i .. '.png') then "
+                       "saved = saved + 1 end end return tostring(saved)"),
+                  "3");
+        EXPECT_EQ(texture(1)->keptSaveCount(), 3u);
+        pass();
+        EXPECT_TRUE(std::filesystem::exists(writable + "queued-3.png"));
+        EXPECT_EQ(texture(1)->keptSaveCount(), 3u) << "kept until the next save";
+        std::filesystem::remove(writable + "queued-3.png");
+    }
+    // Refused, the draw handler's saves drop what was written before them and keep nothing.
+    ::testing::internal::CaptureStdout();
+    run("drawer = cc.GLNode:create() scene:addChild(drawer) drawer:registerScriptDrawHandler(function() "
+        "for i = 1, 1000 do t[1]:saveToFile('drawn.png') end end)");
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        pass();
+        EXPECT_EQ(texture(1)->keptSaveCount(), 0u) << "frame " << frame;
+    }
+    run("drawer:removeFromParent() drawer = nil");
+    ::testing::internal::GetCapturedStdout();
+}
+
 } // namespace
 } // namespace render_texture_passes_over_a_sprite
 } // namespace tesmo::test
