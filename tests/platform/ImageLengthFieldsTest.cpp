@@ -165,19 +165,43 @@ Bytes packedTexts(int count)
 
 TEST(ImageLengthFields, AChunkCutShortAfterItsLengthIsRefusedByWhatItDeclares)
 {
-    // The signature, the header chunk, a text chunk's length and type, and four bytes: 45 in all.
-    Bytes png = smallPng();
-    png.resize(kPngAfterHeader);
-    const Bytes head = pngChunk("tEXt", {}, 0x7FFFFFFF);
-    png.insert(png.end(), head.begin(), head.begin() + 8);
-    png.insert(png.end(), {'a', 'b', 'c', 'd'});
-    ASSERT_EQ(png.size(), 45u);
-    const std::string path = writeTemp("cut.png", png);
-    const Attempt attempt = load(path);
-    EXPECT_FALSE(attempt.loaded);
-    EXPECT_EQ(attempt.failure, "has a \"tEXt\" chunk at byte 33 declaring 2147483647 bytes, past the 0 left");
-    expectCheap(attempt);
-    std::remove(path.c_str());
+    struct CutCase
+    {
+        std::string type;
+        std::uint32_t declared;
+        // The bytes the file holds after the chunk's length and type.
+        std::size_t after;
+        // What they leave for the chunk's data once its 4-byte checksum is set aside.
+        std::size_t room;
+    };
+    // 4 MiB is below what libpng would allocate for a chunk it reads: it would, before finding
+    // the bytes missing.
+    const std::vector<CutCase> cases = {
+        {"tEXt", 0x7FFFFFFF, 4, 0}, {"tEXt", 0x7FFFFFFF, 0, 0}, {"tEXt", 0x7FFFFFFF, 3, 0},
+        {"tEXt", 0x7FFFFFFF, 8, 4}, {"tEXt", 4u << 20, 0, 0},   {"IDAT", 4u << 20, 0, 0},
+        {"IDAT", 5, 8, 4},
+    };
+    for (const CutCase& c : cases)
+    {
+        SCOPED_TRACE(c.type + ", " + std::to_string(c.after) + " bytes after its head");
+        // The signature, the header chunk, the chunk's length and type, and the bytes after them.
+        Bytes png = smallPng();
+        png.resize(kPngAfterHeader);
+        const Bytes head = pngChunk(c.type, {}, c.declared);
+        png.insert(png.end(), head.begin(), head.begin() + 8);
+        png.insert(png.end(), c.after, 'a');
+        ASSERT_EQ(png.size(), 41u + c.after);
+        const std::string path = writeTemp("cut-" + c.type + "-" + std::to_string(c.declared) + "-" +
+                                               std::to_string(c.after) + ".png",
+                                           png);
+        const Attempt attempt = load(path);
+        EXPECT_FALSE(attempt.loaded);
+        EXPECT_EQ(attempt.failure, "has a \"" + c.type + "\" chunk at byte 33 declaring " +
+                                       std::to_string(c.declared) + " bytes, past the " +
+                                       std::to_string(c.room) + " left");
+        expectCheap(attempt);
+        std::remove(path.c_str());
+    }
 }
 
 TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)

@@ -822,6 +822,39 @@ TEST_F(RenderTexturePassesOverASpriteTest, EveryLineARunawayLoopRepeatsIsNamedOn
     }
 }
 
+// Whatever a script loads into the model-view (0) or projection (1) within a pass, the pass's end
+// gives back what they were at its begin, with the texture's own projection or the window's kept.
+TEST_F(RenderTexturePassesOverASpriteTest, APassEndsWithTheMatricesOfItsBeginWhateverTheScriptLoadedInIt)
+{
+    const Mat4 windowProjection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    run("pass = cc.RenderTexture:create(8, 8) pass:retain() "
+        "shifted = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1}");
+    for (const char* keepMatrix : {"false", "true"})
+    {
+        for (const int stack : {0, 1})
+        {
+            for (const std::string call : {"director:loadMatrix(S, shifted)", "director:multiplyMatrix(S, shifted)",
+                                           "director:loadIdentityMatrix(S)"})
+            {
+                const std::string S = std::to_string(stack);
+                SCOPED_TRACE(call + " on " + S + ", keeping the matrix " + keepMatrix);
+                EXPECT_EQ(eval("pass:setKeepMatrix(" + std::string(keepMatrix) +
+                               ") local before = director:getMatrix(" + S + ") pass:begin() " +
+                               replaced(call, "S", S) + " pass:endToLua() local after = director:getMatrix(" + S +
+                               ") for i = 1, 16 do if before[i] ~= after[i] then return 'entry ' .. i .. ' is ' .. "
+                               "after[i] .. ', not ' .. before[i] end end return 'as before'"),
+                          "as before");
+                EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 1u);
+                EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), 1u);
+            }
+        }
+    }
+    run("pass:release() pass = nil");
+    pass();
+    expectWindowMatrices(windowProjection);
+    EXPECT_EQ(spriteMisses(), std::vector<std::string>{});
+}
+
 // A draw handler that saves every frame has each save refused, and a refused save leaves nothing
 // behind for the texture to keep or sweep; saves a script queues are kept only until the first
 // save of a later frame.
