@@ -234,8 +234,8 @@ TEST_F(TiledEffectsTest, ShuffledTilesCoverEveryCellOnceAtTheCellsCorners)
                     const int place = static_cast<int>(column) * c.rows + static_cast<int>(row);
                     ++tilesOnCell[static_cast<size_t>(place)];
                     placeOf.emplace_back(static_cast<int>(column), static_cast<int>(row));
-                    EXPECT_EQ(shuffle->getDelta(Size(i, j)), Size(column - static_cast<float>(i),
-                                                                   row - static_cast<float>(j)));
+                    EXPECT_EQ(shuffle->getDelta(Size(i, j)),
+                              Size(column - static_cast<float>(i), row - static_cast<float>(j)));
                 }
             }
             EXPECT_EQ(tilesOnCell, std::vector<int>(static_cast<size_t>(c.columns * c.rows), 1));
@@ -250,9 +250,11 @@ TEST_F(TiledEffectsTest, ShuffledTilesCoverEveryCellOnceAtTheCellsCorners)
                 {
                     const auto [column, row] = placeOf[index];
                     const Quad3 tile = grid->getTile(Vec2(i, j));
-                    EXPECT_EQ(tile.bl.x, static_cast<float>(i) * width + static_cast<float>(column - i) * width / 2)
+                    EXPECT_EQ(tile.bl.x,
+                              static_cast<float>(i) * width + static_cast<float>(column - i) * width / 2)
                         << "tile " << i << ", " << j;
-                    EXPECT_EQ(tile.bl.y, static_cast<float>(j) * height + static_cast<float>(row - j) * height / 2)
+                    EXPECT_EQ(tile.bl.y,
+                              static_cast<float>(j) * height + static_cast<float>(row - j) * height / 2)
                         << "tile " << i << ", " << j;
                 }
             }

@@ -191,9 +191,8 @@ TEST(ImageLengthFields, AChunkCutShortAfterItsLengthIsRefusedByWhatItDeclares)
         png.insert(png.end(), head.begin(), head.begin() + 8);
         png.insert(png.end(), c.after, 'a');
         ASSERT_EQ(png.size(), 41u + c.after);
-        const std::string path = writeTemp("cut-" + c.type + "-" + std::to_string(c.declared) + "-" +
-                                               std::to_string(c.after) + ".png",
-                                           png);
+        const std::string path = writeTemp(
+            "cut-" + c.type + "-" + std::to_string(c.declared) + "-" + std::to_string(c.after) + ".png", png);
         const Attempt attempt = load(path);
         EXPECT_FALSE(attempt.loaded);
         EXPECT_EQ(attempt.failure, "has a \"" + c.type + "\" chunk at byte 33 declaring " +

@@ -130,15 +130,18 @@ TEST(PNGCodec, PixelDataIsBoundedByWholeBytesARow)
         const std::uint32_t height = atBound / row.rowBytes * 1032;
         const Bytes claimed = withPngSize(png, row.width, height);
 
-        const Loaded enough = loadFile("at-bound-" + number + ".png", withPaddingChunk(claimed, atBound - written));
+        const Loaded enough =
+            loadFile("at-bound-" + number + ".png", withPaddingChunk(claimed, atBound - written));
         EXPECT_FALSE(enough.loaded);
         // libpng's own lines: the padding past the end of its stream, then the rows it lacks.
         EXPECT_EQ(enough.failure, "libpng: IDAT: Extra compressed data; Not enough image data");
 
-        const Loaded shortByOne = loadFile("short-" + number + ".png", withPaddingChunk(claimed, atBound - 1 - written));
+        const Loaded shortByOne =
+            loadFile("short-" + number + ".png", withPaddingChunk(claimed, atBound - 1 - written));
         EXPECT_FALSE(shortByOne.loaded);
-        EXPECT_EQ(shortByOne.failure, "holds " + std::to_string(atBound - 1) + " bytes of pixel data, too few for " +
-                                          std::to_string(row.width) + " x " + std::to_string(height) + " pixels");
+        EXPECT_EQ(shortByOne.failure, "holds " + std::to_string(atBound - 1) +
+                                          " bytes of pixel data, too few for " + std::to_string(row.width) +
+                                          " x " + std::to_string(height) + " pixels");
     }
 }
 

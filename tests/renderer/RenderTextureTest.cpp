@@ -85,8 +85,9 @@ public:
     {
         const std::vector<unsigned char> black(static_cast<size_t>(width * height * 4), 0);
         texture = new Texture2D();
-        texture->initWithData(black.data(), static_cast<ssize_t>(black.size()), Texture2D::PixelFormat::RGBA8888,
-                              width, height, Size(static_cast<float>(width), static_cast<float>(height)));
+        texture->initWithData(black.data(), static_cast<ssize_t>(black.size()),
+                              Texture2D::PixelFormat::RGBA8888, width, height,
+                              Size(static_cast<float>(width), static_cast<float>(height)));
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glGenFramebuffers(1, &framebuffer);
@@ -121,8 +122,10 @@ TEST_F(RenderTextureTest, ALentFramebufferIsTakenOnlyWithATextureThatHoldsTheSiz
     const std::vector<Case> cases = {
         {"its own size", 8, 8, true, true, true, ""},
         {"smaller than the texture", 6, 4, true, true, true, ""},
-        {"one pixel wider", 9, 8, true, true, true, "RenderTexture: a texture of 8 x 8 pixels cannot hold 9 x 8"},
-        {"one pixel higher", 8, 9, true, true, true, "RenderTexture: a texture of 8 x 8 pixels cannot hold 8 x 9"},
+        {"one pixel wider", 9, 8, true, true, true,
+         "RenderTexture: a texture of 8 x 8 pixels cannot hold 9 x 8"},
+        {"one pixel higher", 8, 9, true, true, true,
+         "RenderTexture: a texture of 8 x 8 pixels cannot hold 8 x 9"},
         {"no width", 0, 8, true, true, true, "RenderTexture: a render texture of 0 x 8 has no pixels"},
         {"no texture", 8, 8, false, true, true, ""},
         {"no framebuffer", 8, 8, true, false, true, ""},
@@ -134,9 +137,9 @@ TEST_F(RenderTextureTest, ALentFramebufferIsTakenOnlyWithATextureThatHoldsTheSiz
         auto* lent = new LentFramebuffer(8, 8);
         const bool refused = !c.line.empty() || !c.texture || !c.framebuffer || !c.owner;
         ::testing::internal::CaptureStdout();
-        RenderTexture* target =
-            RenderTexture::createOnFramebuffer(c.width, c.height, c.texture ? lent->texture : nullptr,
-                                               c.framebuffer ? lent->framebuffer : 0, c.owner ? lent : nullptr);
+        RenderTexture* target = RenderTexture::createOnFramebuffer(
+            c.width, c.height, c.texture ? lent->texture : nullptr, c.framebuffer ? lent->framebuffer : 0,
+            c.owner ? lent : nullptr);
         const std::string logged = ::testing::internal::GetCapturedStdout();
         if (!c.line.empty())
         {

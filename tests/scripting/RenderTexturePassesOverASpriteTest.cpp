@@ -833,17 +833,19 @@ TEST_F(RenderTexturePassesOverASpriteTest, APassEndsWithTheMatricesOfItsBeginWha
     {
         for (const int stack : {0, 1})
         {
-            for (const std::string call : {"director:loadMatrix(S, shifted)", "director:multiplyMatrix(S, shifted)",
-                                           "director:loadIdentityMatrix(S)"})
+            for (const std::string call :
+                 {"director:loadMatrix(S, shifted)", "director:multiplyMatrix(S, shifted)",
+                  "director:loadIdentityMatrix(S)"})
             {
                 const std::string S = std::to_string(stack);
                 SCOPED_TRACE(call + " on " + S + ", keeping the matrix " + keepMatrix);
-                EXPECT_EQ(eval("pass:setKeepMatrix(" + std::string(keepMatrix) +
-                               ") local before = director:getMatrix(" + S + ") pass:begin() " +
-                               replaced(call, "S", S) + " pass:endToLua() local after = director:getMatrix(" + S +
-                               ") for i = 1, 16 do if before[i] ~= after[i] then return 'entry ' .. i .. ' is ' .. "
-                               "after[i] .. ', not ' .. before[i] end end return 'as before'"),
-                          "as before");
+                EXPECT_EQ(
+                    eval("pass:setKeepMatrix(" + std::string(keepMatrix) +
+                         ") local before = director:getMatrix(" + S + ") pass:begin() " +
+                         replaced(call, "S", S) + " pass:endToLua() local after = director:getMatrix(" + S +
+                         ") for i = 1, 16 do if before[i] ~= after[i] then return 'entry ' .. i .. ' is ' .. "
+                         "after[i] .. ', not ' .. before[i] end end return 'as before'"),
+                    "as before");
                 EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 1u);
                 EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), 1u);
             }
