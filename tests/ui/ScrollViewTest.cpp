@@ -186,6 +186,16 @@ TEST_F(ScrollViewGeometryTest, JumpsAndZeroTimeScrollsPlaceTheContainerAtOnce)
     }
 }
 
+// A view of 100 x 60 scrolling that way over a container of 250 x 180 standing at (-70, -50).
+ui::ScrollView* viewOverAWideContainer(ui::ScrollView::Direction direction)
+{
+    auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 60, 180);
+    view->setDirection(direction);
+    view->setInnerContainerSize(Size(250, 180));
+    view->getInnerContainer()->setPosition(Vec2(-70, -50));
+    return view;
+}
+
 TEST_F(ScrollViewGeometryTest, EveryJumpAndScrollEndsWhereItsEdgeOrPercentPutsTheContainer)
 {
     using Direction = ui::ScrollView::Direction;
@@ -291,10 +301,7 @@ TEST_F(ScrollViewGeometryTest, EveryJumpAndScrollEndsWhereItsEdgeOrPercentPutsTh
     for (const Case& each : cases)
     {
         SCOPED_TRACE(each.name);
-        auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 60, 180);
-        view->setDirection(each.direction);
-        view->setInnerContainerSize(Size(250, 180));
-        view->getInnerContainer()->setPosition(Vec2(-70, -50));
+        ui::ScrollView* view = viewOverAWideContainer(each.direction);
         for (Operation operation : each.operations)
         {
             operation(view);
@@ -341,10 +348,7 @@ TEST_F(ScrollViewGeometryTest, AScrollLandingOnItsDestinationEndsInThatStep)
     for (const Case& each : cases)
     {
         SCOPED_TRACE(each.name);
-        auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 60, 180);
-        view->setDirection(each.direction);
-        view->setInnerContainerSize(Size(250, 180));
-        view->getInnerContainer()->setPosition(start);
+        ui::ScrollView* view = viewOverAWideContainer(each.direction);
         each.operation(view);
         for (int step = 1; step <= 4; ++step)
         {
