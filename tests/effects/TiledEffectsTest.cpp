@@ -150,6 +150,118 @@ TEST_F(TiledEffectsTest, ShuffledTilesEndOnDistinctPlaces)
     EXPECT_EQ(before, shuffle->getDelta(Size(2, 1)));
 }
 
+// Grids whose sides divide the 256-pixel window, so that every cell's corners are whole pixels:
+// cell (c, r) of a grid of `columns` x `rows` spans x from c * 256 / columns and y from
+// r * 256 / rows, one cell's size on.
+struct ShuffleCase
+{
+    int columns;
+    int rows;
+    unsigned int seed;
+};
+
+constexpr unsigned int kKeepRand = ~0u;
+
+constexpr ShuffleCase kShuffles[] = {
+    {4, 2, 12}, {2, 4, 7}, {1, 4, 3}, {8, 1, 5}, {1, 1, 9}, {8, 8, 20261226}, {8, 8, kKeepRand},
+};
+
+// Where a start sends each tile, column by column, drawn on from rand as it stands: the cells
+// numbered down each column (c * rows + r), shuffled by swapping the number at i, from the last
+// down to the first, with the one at rand() mod (i + 1); tile number n goes to the cell numbered
+// as the shuffle's n-th.
+std::vector<std::pair<int, int>> drawnPlaces(int columns, int rows)
+{
+    std::vector<int> cells;
+    for (int cell = 0; cell < columns * rows; ++cell)
+        cells.push_back(cell);
+    for (int i = columns * rows - 1; i >= 0; --i)
+        std::swap(cells[static_cast<size_t>(i)], cells[static_cast<size_t>(std::rand() % (i + 1))]);
+    std::vector<std::pair<int, int>> places;
+    for (int cell : cells)
+        places.emplace_back(cell / rows, cell % rows);
+    return places;
+}
+
+// The places of each of two starts: from the seed both times, or for the seed that keeps rand,
+// drawn on from where rand stands at the first.
+std::vector<std::vector<std::pair<int, int>>> placesOfTwoStarts(const ShuffleCase& c, unsigned int randStart)
+{
+    std::srand(c.seed == kKeepRand ? randStart : c.seed);
+    std::vector<std::vector<std::pair<int, int>>> starts{drawnPlaces(c.columns, c.rows)};
+    if (c.seed != kKeepRand)
+        std::srand(c.seed);
+    starts.push_back(drawnPlaces(c.columns, c.rows));
+    return starts;
+}
+
+TEST_F(TiledEffectsTest, ShuffledTilesCoverEveryCellOnceAtTheCellsCorners)
+{
+    for (const ShuffleCase& c : kShuffles)
+    {
+        ShuffleTiles* shuffle = ShuffleTiles::create(1.0f, Size(c.columns, c.rows), c.seed);
+        const float width = kSide / static_cast<float>(c.columns);
+        const float height = kSide / static_cast<float>(c.rows);
+        // A second start shuffles again: from the seed, or on from rand for the seed that keeps it.
+        constexpr unsigned int kRandStart = 77;
+        const std::vector<std::vector<std::pair<int, int>>> expected = placesOfTwoStarts(c, kRandStart);
+        std::srand(kRandStart);
+        for (int startCount = 1; startCount <= 2; ++startCount)
+        {
+            SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + ", seed " +
+                         std::to_string(c.seed) + ", start " + std::to_string(startCount));
+            TiledGrid3D* grid = start(shuffle);
+            shuffle->update(1.0f);
+            std::vector<int> tilesOnCell(static_cast<size_t>(c.columns * c.rows), 0);
+            std::vector<std::pair<int, int>> placeOf;
+            for (int i = 0; i < c.columns; ++i)
+            {
+                for (int j = 0; j < c.rows; ++j)
+                {
+                    SCOPED_TRACE("tile " + std::to_string(i) + ", " + std::to_string(j));
+                    const Quad3 tile = grid->getTile(Vec2(i, j));
+                    const float column = tile.bl.x / width;
+                    const float row = tile.bl.y / height;
+                    ASSERT_EQ(column, std::floor(column));
+                    ASSERT_EQ(row, std::floor(row));
+                    ASSERT_GE(column, 0.0f);
+                    ASSERT_LT(column, static_cast<float>(c.columns));
+                    ASSERT_GE(row, 0.0f);
+                    ASSERT_LT(row, static_cast<float>(c.rows));
+                    EXPECT_EQ(tile.br, Vec3(tile.bl.x + width, tile.bl.y, 0.0f));
+                    EXPECT_EQ(tile.tl, Vec3(tile.bl.x, tile.bl.y + height, 0.0f));
+                    EXPECT_EQ(tile.tr, Vec3(tile.bl.x + width, tile.bl.y + height, 0.0f));
+                    const int place = static_cast<int>(column) * c.rows + static_cast<int>(row);
+                    ++tilesOnCell[static_cast<size_t>(place)];
+                    placeOf.emplace_back(static_cast<int>(column), static_cast<int>(row));
+                    EXPECT_EQ(shuffle->getDelta(Size(i, j)),
+                              Size(column - static_cast<float>(i), row - static_cast<float>(j)));
+                }
+            }
+            EXPECT_EQ(tilesOnCell, std::vector<int>(static_cast<size_t>(c.columns * c.rows), 1));
+            EXPECT_EQ(placeOf, expected[static_cast<size_t>(startCount - 1)]);
+
+            // Halfway, each tile is half its way from its own cell to its place.
+            shuffle->update(0.5f);
+            size_t index = 0;
+            for (int i = 0; i < c.columns; ++i)
+            {
+                for (int j = 0; j < c.rows; ++j, ++index)
+                {
+                    const auto [column, row] = placeOf[index];
+                    const Quad3 tile = grid->getTile(Vec2(i, j));
+                    EXPECT_EQ(tile.bl.x,
+                              static_cast<float>(i) * width + static_cast<float>(column - i) * width / 2)
+                        << "tile " << i << ", " << j;
+                    EXPECT_EQ(tile.bl.y,
+                              static_cast<float>(j) * height + static_cast<float>(row - j) * height / 2)
+                        << "tile " << i << ", " << j;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(TiledEffectsTest, ShatteringHappensOncePerObject)
 {
     ShatteredTiles3D* shatter = ShatteredTiles3D::create(1.0f, Size(3, 3), 5, true);

@@ -176,6 +176,37 @@ inline Bytes withChunkAfterHeader(Bytes png, const Bytes& chunk)
     return png;
 }
 
+// The PNG with its header chunk saying width x height, its checksum made again.
+inline Bytes withPngSize(Bytes png, std::uint32_t width, std::uint32_t height)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    const Bytes header(png.begin() + 12, png.begin() + 29);
+    const uLong crc = crc32(crc32(0, nullptr, 0), header.data(), static_cast<uInt>(header.size()));
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+// The bytes of pixel data the PNG's chunks hold, found by walking them.
+inline std::uint32_t pngPixelDataBytes(const Bytes& png)
+{
+    constexpr std::size_t kFrame = 12;
+    std::uint32_t pixelData = 0;
+    for (std::size_t at = 8; at + kFrame <= png.size();)
+    {
+        const std::uint32_t length = std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 |
+                                     std::uint32_t(png[at + 2]) << 8 | png[at + 3];
+        if (std::string(png.begin() + at + 4, png.begin() + at + 8) == "IDAT")
+            pixelData += length;
+        at += kFrame + length;
+    }
+    return pixelData;
+}
+
 // Splits pixels (rows of width × bytesPerPixel bytes) into PngSpec rows.
 inline std::vector<Bytes> rowsOf(const Bytes& pixels, int width, int height, int bytesPerPixel)
 {

@@ -111,19 +111,42 @@ Bytes packedTexts(int count)
 
 TEST(ImageLengthFields, AChunkCutShortAfterItsLengthIsRefusedByWhatItDeclares)
 {
-    // The signature, the header chunk, a text chunk's length and type, and four bytes: 45 in all.
-    Bytes png = smallPng();
-    png.resize(kPngAfterHeader);
-    const Bytes head = pngChunk("tEXt", {}, 0x7FFFFFFF);
-    png.insert(png.end(), head.begin(), head.begin() + 8);
-    png.insert(png.end(), {'a', 'b', 'c', 'd'});
-    ASSERT_EQ(png.size(), 45u);
-    const std::string path = writeTemp("cut.png", png);
-    const Attempt attempt = attemptLoad(path);
-    EXPECT_FALSE(attempt.loaded);
-    EXPECT_EQ(attempt.failure, "has a \"tEXt\" chunk at byte 33 declaring 2147483647 bytes, past the 0 left");
-    expectCheap(attempt);
-    std::remove(path.c_str());
+    struct CutCase
+    {
+        std::string type;
+        std::uint32_t declared;
+        // The bytes the file holds after the chunk's length and type.
+        std::size_t after;
+        // What they leave for the chunk's data once its 4-byte checksum is set aside.
+        std::size_t room;
+    };
+    // 4 MiB is below what libpng would allocate for a chunk it reads: it would, before finding
+    // the bytes missing.
+    const std::vector<CutCase> cases = {
+        {"tEXt", 0x7FFFFFFF, 4, 0}, {"tEXt", 0x7FFFFFFF, 0, 0}, {"tEXt", 0x7FFFFFFF, 3, 0},
+        {"tEXt", 0x7FFFFFFF, 8, 4}, {"tEXt", 4u << 20, 0, 0},   {"IDAT", 4u << 20, 0, 0},
+        {"IDAT", 5, 8, 4},
+    };
+    for (const CutCase& c : cases)
+    {
+        SCOPED_TRACE(c.type + ", " + std::to_string(c.after) + " bytes after its head");
+        // The signature, the header chunk, the chunk's length and type, and the bytes after them.
+        Bytes png = smallPng();
+        png.resize(kPngAfterHeader);
+        const Bytes head = pngChunk(c.type, {}, c.declared);
+        png.insert(png.end(), head.begin(), head.begin() + 8);
+        png.insert(png.end(), c.after, 'a');
+        ASSERT_EQ(png.size(), 41u + c.after);
+        const std::string path = writeTemp(
+            "cut-" + c.type + "-" + std::to_string(c.declared) + "-" + std::to_string(c.after) + ".png", png);
+        const Attempt attempt = attemptLoad(path);
+        EXPECT_FALSE(attempt.loaded);
+        EXPECT_EQ(attempt.failure, "has a \"" + c.type + "\" chunk at byte 33 declaring " +
+                                       std::to_string(c.declared) + " bytes, past the " +
+                                       std::to_string(c.room) + " left");
+        expectCheap(attempt);
+        std::remove(path.c_str());
+    }
 }
 
 TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)
@@ -148,32 +171,13 @@ TEST(ImageLengthFields, TextsUnpackingFarPastTheFileAreSkippedUnread)
 // A header chunk of the given size over the small picture's pixel data.
 Bytes withSize(std::uint32_t width, std::uint32_t height)
 {
-    Bytes png = smallPng();
-    for (int i = 0; i < 4; ++i)
-    {
-        png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
-    }
-    const Bytes header(png.begin() + 12, png.begin() + 29);
-    const uLong crc = crc32(crc32(0, nullptr, 0), header.data(), static_cast<uInt>(header.size()));
-    for (int i = 0; i < 4; ++i)
-        png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-    return png;
+    return withPngSize(smallPng(), width, height);
 }
 
 TEST(ImageLengthFields, TheHeaderMayClaimNoMorePixelsThanThePixelDataCanHold)
 {
-    const Bytes small = smallPng();
-    // The one pixel-data chunk of the small picture, found by walking its chunks.
-    std::uint32_t pixelData = 0;
-    for (std::size_t at = 8; at + kChunkFrame <= small.size();)
-    {
-        const std::uint32_t length = std::uint32_t(small[at]) << 24 | std::uint32_t(small[at + 1]) << 16 |
-                                     std::uint32_t(small[at + 2]) << 8 | small[at + 3];
-        if (std::string(small.begin() + at + 4, small.begin() + at + 8) == "IDAT")
-            pixelData += length;
-        at += kChunkFrame + length;
-    }
+    // The one pixel-data chunk of the small picture.
+    const std::uint32_t pixelData = pngPixelDataBytes(smallPng());
     // Deflate makes at most 1032 bytes of one, and a row of RGBA pixels is 4 bytes each.
     const std::uint32_t widest = pixelData * 1032 / 4;
     const std::string tooFew = " bytes of pixel data, too few for ";

@@ -1,10 +1,13 @@
 #include "renderer/DrawNode.h"
 
+#include "core/Configuration.h"
 #include "core/Scene.h"
+#include "renderer/GLCallTable.h"
 #include "renderer/Renderer.h"
 #include "support/GLCallRecorder.h"
 #include "support/HeadlessGL.h"
 #include "support/HeadlessView.h"
+#include "support/ScopedCapabilities.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,30 @@ TEST_F(DrawNodeTest, DotIsRoundAndFilledSquareCoversItsArea)
     EXPECT_EQ(HeadlessGL::readPixel(100, 10), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(HeadlessGL::readPixel(145, 30), (Pixel{0, 0, 0, 255}));
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1);
+}
+
+// Where the GPU shares vertex array objects a node draws through one of its own; elsewhere it makes
+// none (such a GPU has no call to make one) and points its attributes at each draw. Both draw alike.
+TEST_F(DrawNodeTest, ANodeMakesAVertexArrayOnlyWhereTheGpuSharesThem)
+{
+    const bool driverHasThem = Configuration::getInstance()->supportsShareableVAO();
+    for (const bool vertexArrays : {false, true})
+    {
+        SCOPED_TRACE(vertexArrays ? "vertex array objects" : "attribute pointers");
+        if (vertexArrays && !driverHasThem)
+            continue;
+        Configuration::Capabilities capabilities = Configuration::getInstance()->getCapabilities();
+        capabilities.supportsShareableVAO = vertexArrays;
+        ScopedCapabilities layout(capabilities);
+        GLCallRecorder calls;
+        DrawNode* node = DrawNode::create();
+        EXPECT_EQ(calls.count(&GLCallTable::genVertexArrays), vertexArrays ? 1 : 0);
+        node->drawDot(Vec2(50, 50), 20, Color4F(1, 0, 0, 1));
+        show(node);
+        EXPECT_EQ(HeadlessGL::readPixel(50, 50), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(HeadlessGL::readPixel(60, 50), (Pixel{255, 0, 0, 255}));
+        EXPECT_EQ(HeadlessGL::readPixel(31, 31), (Pixel{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(DrawNodeTest, ASegmentIsTwiceItsRadiusWide)

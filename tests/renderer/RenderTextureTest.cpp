@@ -76,6 +76,100 @@ TEST_F(RenderTextureTest, RefusedSizesAndTargets)
     }
 }
 
+// A framebuffer whose colour is a texture of w x h pixels, lent to a render texture; released by
+// its last holder, it deletes the framebuffer.
+class LentFramebuffer : public Ref
+{
+public:
+    LentFramebuffer(int width, int height)
+    {
+        const std::vector<unsigned char> black(static_cast<size_t>(width * height * 4), 0);
+        texture = new Texture2D();
+        texture->initWithData(black.data(), static_cast<ssize_t>(black.size()),
+                              Texture2D::PixelFormat::RGBA8888, width, height,
+                              Size(static_cast<float>(width), static_cast<float>(height)));
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    }
+    ~LentFramebuffer() override
+    {
+        glDeleteFramebuffers(1, &framebuffer);
+        texture->release();
+    }
+
+    Texture2D* texture = nullptr;
+    GLuint framebuffer = 0;
+};
+
+TEST_F(RenderTextureTest, ALentFramebufferIsTakenOnlyWithATextureThatHoldsTheSize)
+{
+    struct Case
+    {
+        const char* name;
+        int width;
+        int height;
+        bool texture;
+        bool framebuffer;
+        bool owner;
+        // Logged for a refusal; empty when the render texture is made.
+        std::string line;
+    };
+    // Over a texture of 8 x 8 pixels.
+    const std::vector<Case> cases = {
+        {"its own size", 8, 8, true, true, true, ""},
+        {"smaller than the texture", 6, 4, true, true, true, ""},
+        {"one pixel wider", 9, 8, true, true, true,
+         "RenderTexture: a texture of 8 x 8 pixels cannot hold 9 x 8"},
+        {"one pixel higher", 8, 9, true, true, true,
+         "RenderTexture: a texture of 8 x 8 pixels cannot hold 8 x 9"},
+        {"no width", 0, 8, true, true, true, "RenderTexture: a render texture of 0 x 8 has no pixels"},
+        {"no texture", 8, 8, false, true, true, ""},
+        {"no framebuffer", 8, 8, true, false, true, ""},
+        {"no owner", 8, 8, true, true, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* lent = new LentFramebuffer(8, 8);
+        const bool refused = !c.line.empty() || !c.texture || !c.framebuffer || !c.owner;
+        ::testing::internal::CaptureStdout();
+        RenderTexture* target = RenderTexture::createOnFramebuffer(
+            c.width, c.height, c.texture ? lent->texture : nullptr, c.framebuffer ? lent->framebuffer : 0,
+            c.owner ? lent : nullptr);
+        const std::string logged = ::testing::internal::GetCapturedStdout();
+        if (!c.line.empty())
+        {
+            EXPECT_NE(logged.find(c.line), std::string::npos) << logged;
+        }
+        if (refused)
+        {
+            EXPECT_EQ(target, nullptr);
+            EXPECT_EQ(lent->getReferenceCount(), 1u) << "the owner is not held";
+        }
+        else
+        {
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(lent->getReferenceCount(), 2u) << "the owner is held with its framebuffer";
+            target->setPosition(Vec2(4, 4));
+            scene->addChild(target);
+            target->clear(0, 0, 1, 1);
+            pass();
+            Image* image = target->newImage();
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(imagePixel(image, 1, 1), (Pixel{0, 0, 255, 255}));
+            image->release();
+            target->removeFromParent();
+            pass();
+            EXPECT_EQ(lent->getReferenceCount(), 1u) << "let go with the render texture";
+        }
+        lent->release();
+    }
+}
+
 TEST_F(RenderTextureTest, ClearFillsTheTextureAndTheSpriteShowsIt)
 {
     RenderTexture* target = RenderTexture::create(64, 32);

@@ -822,6 +822,80 @@ TEST_F(RenderTexturePassesOverASpriteTest, EveryLineARunawayLoopRepeatsIsNamedOn
     }
 }
 
+// Whatever a script loads into the model-view (0) or projection (1) within a pass, the pass's end
+// gives back what they were at its begin, with the texture's own projection or the window's kept.
+TEST_F(RenderTexturePassesOverASpriteTest, APassEndsWithTheMatricesOfItsBeginWhateverTheScriptLoadedInIt)
+{
+    const Mat4 windowProjection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    run("pass = cc.RenderTexture:create(8, 8) pass:retain() "
+        "shifted = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 7, 0, 1}");
+    for (const char* keepMatrix : {"false", "true"})
+    {
+        for (const int stack : {0, 1})
+        {
+            for (const std::string call :
+                 {"director:loadMatrix(S, shifted)", "director:multiplyMatrix(S, shifted)",
+                  "director:loadIdentityMatrix(S)"})
+            {
+                const std::string S = std::to_string(stack);
+                SCOPED_TRACE(call + " on " + S + ", keeping the matrix " + keepMatrix);
+                EXPECT_EQ(
+                    eval("pass:setKeepMatrix(" + std::string(keepMatrix) +
+                         ") local before = director:getMatrix(" + S + ") pass:begin() " +
+                         replaced(call, "S", S) + " pass:endToLua() local after = director:getMatrix(" + S +
+                         ") for i = 1, 16 do if before[i] ~= after[i] then return 'entry ' .. i .. ' is ' .. "
+                         "after[i] .. ', not ' .. before[i] end end return 'as before'"),
+                    "as before");
+                EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), 1u);
+                EXPECT_EQ(director->getMatrixStackDepth(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), 1u);
+            }
+        }
+    }
+    run("pass:release() pass = nil");
+    pass();
+    expectWindowMatrices(windowProjection);
+    EXPECT_EQ(spriteMisses(), std::vector<std::string>{});
+}
+
+// A draw handler that saves every frame has each save refused, and a refused save leaves nothing
+// behind for the texture to keep or sweep; saves a script queues are kept only until the first
+// save of a later frame.
+TEST_F(RenderTexturePassesOverASpriteTest, RefusedSavesAreNotKeptAndQueuedOnesGoAtALaterFramesSave)
+{
+    for (const int saves : {1, 1000})
+    {
+        SCOPED_TRACE(std::to_string(saves) + " saves a frame from a draw handler");
+        runFlood("for i = 1, " + std::to_string(saves) + " do t[1]:saveToFile('drawn.png') end", 3,
+                 FloodPlace::DrawHandler);
+        EXPECT_EQ(texture(1)->keptSaveCount(), 0u);
+    }
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        // The first of the frame's saves drops those the frame before wrote.
+        EXPECT_EQ(eval("local saved = 0 for i = 1, 3 do if t[1]:saveToFile('queued-' .. i .. '.png') then "
+                       "saved = saved + 1 end end return tostring(saved)"),
+                  "3");
+        EXPECT_EQ(texture(1)->keptSaveCount(), 3u);
+        pass();
+        EXPECT_TRUE(std::filesystem::exists(writable + "queued-3.png"));
+        EXPECT_EQ(texture(1)->keptSaveCount(), 3u) << "kept until the next save";
+        std::filesystem::remove(writable + "queued-3.png");
+    }
+    // Refused, the draw handler's saves drop what was written before them and keep nothing.
+    ::testing::internal::CaptureStdout();
+    run("drawer = cc.GLNode:create() scene:addChild(drawer) drawer:registerScriptDrawHandler(function() "
+        "for i = 1, 1000 do t[1]:saveToFile('drawn.png') end end)");
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        pass();
+        EXPECT_EQ(texture(1)->keptSaveCount(), 0u) << "frame " << frame;
+    }
+    run("drawer:removeFromParent() drawer = nil");
+    ::testing::internal::GetCapturedStdout();
+}
+
 } // namespace
 } // namespace render_texture_passes_over_a_sprite
 } // namespace tesmo::test

@@ -186,6 +186,16 @@ TEST_F(ScrollViewGeometryTest, JumpsAndZeroTimeScrollsPlaceTheContainerAtOnce)
     }
 }
 
+// A view of 100 x 60 scrolling that way over a container of 250 x 180 standing at (-70, -50).
+ui::ScrollView* viewOverAWideContainer(ui::ScrollView::Direction direction)
+{
+    auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 60, 180);
+    view->setDirection(direction);
+    view->setInnerContainerSize(Size(250, 180));
+    view->getInnerContainer()->setPosition(Vec2(-70, -50));
+    return view;
+}
+
 TEST_F(ScrollViewGeometryTest, EveryJumpAndScrollEndsWhereItsEdgeOrPercentPutsTheContainer)
 {
     using Direction = ui::ScrollView::Direction;
@@ -291,10 +301,7 @@ TEST_F(ScrollViewGeometryTest, EveryJumpAndScrollEndsWhereItsEdgeOrPercentPutsTh
     for (const Case& each : cases)
     {
         SCOPED_TRACE(each.name);
-        auto* view = scrollViewAt<ScrollViewProbe>(0, 0, 100, 60, 180);
-        view->setDirection(each.direction);
-        view->setInnerContainerSize(Size(250, 180));
-        view->getInnerContainer()->setPosition(Vec2(-70, -50));
+        ui::ScrollView* view = viewOverAWideContainer(each.direction);
         for (Operation operation : each.operations)
         {
             operation(view);
@@ -305,6 +312,51 @@ TEST_F(ScrollViewGeometryTest, EveryJumpAndScrollEndsWhereItsEdgeOrPercentPutsTh
         }
         EXPECT_NEAR(view->getInnerContainer()->getPosition().x, each.expected.x, 1e-3);
         EXPECT_NEAR(view->getInnerContainer()->getPosition().y, each.expected.y, 1e-3);
+    }
+}
+
+// A scroll of half a second, updated in steps of an eighth, goes a quarter of its way a step and
+// ends in the step that lands on its destination: one short of the edges, where the edge alone
+// would end it.
+TEST_F(ScrollViewGeometryTest, AScrollLandingOnItsDestinationEndsInThatStep)
+{
+    using Direction = ui::ScrollView::Direction;
+    using Operation = void (*)(ui::ScrollView*);
+    struct Case
+    {
+        const char* name;
+        Direction direction;
+        Operation operation;
+        Vec2 destination;
+    };
+    // The view and container of the cases above, the container at (-70, -50).
+    const std::vector<Case> cases = {
+        {"both directions, up 20 to vertical 75 %", Direction::BOTH,
+         [](ui::ScrollView* v) { v->scrollToPercentVertical(75, 0.5f, false); }, Vec2(-70, -30)},
+        {"both directions, right 40 to horizontal 20 %", Direction::BOTH,
+         [](ui::ScrollView* v) { v->scrollToPercentHorizontal(20, 0.5f, false); }, Vec2(-30, -50)},
+        {"vertical, up 20 to 75 %", Direction::VERTICAL,
+         [](ui::ScrollView* v) { v->scrollToPercentVertical(75, 0.5f, false); }, Vec2(-70, -30)},
+        {"vertical, down 40 to 25 %", Direction::VERTICAL,
+         [](ui::ScrollView* v) { v->scrollToPercentVertical(25, 0.5f, false); }, Vec2(-70, -90)},
+        {"horizontal, right 40 to 20 %", Direction::HORIZONTAL,
+         [](ui::ScrollView* v) { v->scrollToPercentHorizontal(20, 0.5f, false); }, Vec2(-30, -50)},
+        {"horizontal, left 20 to 60 %", Direction::HORIZONTAL,
+         [](ui::ScrollView* v) { v->scrollToPercentHorizontal(60, 0.5f, false); }, Vec2(-90, -50)},
+    };
+    const Vec2 start(-70, -50);
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        ui::ScrollView* view = viewOverAWideContainer(each.direction);
+        each.operation(view);
+        for (int step = 1; step <= 4; ++step)
+        {
+            view->update(0.125f);
+            const Vec2 expected = start + (each.destination - start) * (static_cast<float>(step) / 4.0f);
+            EXPECT_EQ(view->getInnerContainer()->getPosition(), expected) << "step " << step;
+            EXPECT_EQ(view->isAutoScrolling(), step < 4) << "step " << step;
+        }
     }
 }
 

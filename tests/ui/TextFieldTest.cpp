@@ -256,6 +256,72 @@ TEST_F(TextFieldTest, EdgeCases)
     });
 }
 
+// One keyboard insert (or a few, one after another) into a field with max length 3 that already
+// holds `before`: what is kept, and whether the line end still closes the keyboard.
+struct LimitInsertCase
+{
+    const char* name;
+    const char* before;
+    std::vector<std::string> inserts;
+    bool password;
+    std::string text;
+    // The keyboard is closed and the detach event (1) comes on the next frame.
+    bool closes;
+    // The events of that frame after the inserts.
+    std::string events;
+};
+
+// Worked out by hand: the limit counts only what comes before the line end, and a line end with
+// no room left for anything before it still ends the input. A carriage return sent alone is a
+// character like any other; only one right before its line feed in the same insert is part of it.
+const std::vector<LimitInsertCase> kLimitInserts = {
+    {"at the limit, a character and a line feed", "abc", {"d\n"}, false, "abc", true, "1"},
+    {"at the limit, a carriage return and line feed", "abc", {"\r\n"}, false, "abc", true, "1"},
+    {"at the limit, two characters and a CR LF", "abc", {"de\r\n"}, false, "abc", true, "1"},
+    {"at the limit, text after the line end", "abc", {"de\r\nf"}, false, "abc", true, "1"},
+    {"at the limit, a line feed alone", "abc", {"\n"}, false, "abc", true, "1"},
+    {"at the limit, a character alone", "abc", {"d"}, false, "abc", false, ""},
+    {"at the limit, a CR, then its LF in a second insert", "abc", {"\r", "\n"}, false, "abc", true, "1"},
+    {"at the limit in password mode, a character and a line feed", "abc", {"d\n"}, true, "abc", true, "1"},
+    {"one under, a character and a line feed", "ab", {"d\n"}, false, "abd", true, "12"},
+    {"one under, two characters and a CR LF", "ab", {"de\r\n"}, false, "abd", true, "12"},
+    {"one under, a carriage return and line feed", "ab", {"\r\n"}, false, "ab", true, "1"},
+    {"one under, a line feed alone", "ab", {"\n"}, false, "ab", true, "1"},
+    {"one under, two characters", "ab", {"de"}, false, "abd", false, "2"},
+    {"one under, a CR, then its LF in a second insert", "ab", {"\r", "\n"}, false, "ab\r", true, "12"},
+    {"two under, three characters and a line feed", "a", {"bcd\n"}, false, "abc", true, "12"},
+    {"two under, a line end within the room", "a", {"b\r\nc"}, false, "ab", true, "12"},
+};
+
+TEST_F(TextFieldTest, ALineEndAtOrNearTheLengthLimitStillClosesTheKeyboard)
+{
+    for (const LimitInsertCase& c : kLimitInserts)
+    {
+        SCOPED_TRACE(c.name);
+        ui::TextField* field = shownField();
+        field->setMaxLengthEnabled(true);
+        field->setMaxLength(3);
+        field->setPasswordEnabled(c.password);
+        typeText(c.before);
+        pass();
+        events.clear();
+        ASSERT_TRUE(platform::ScreenKeyboard::isShown());
+        for (const std::string& insert : c.inserts)
+            typeText(insert);
+        EXPECT_EQ(field->getStringValue(), c.text);
+        EXPECT_EQ(platform::ScreenKeyboard::isShown(), !c.closes);
+        if (c.password)
+        {
+            EXPECT_EQ(fieldShows(field), std::string(c.text.size(), '*'));
+        }
+        pass();
+        EXPECT_EQ(events, c.events);
+        field->didNotSelectSelf();
+        pass();
+        events.clear();
+    }
+}
+
 // The length limit and the mask read only the bytes they are given, whatever the UTF-8: a limit
 // that falls among continuation bytes, or text that ends inside a character, cuts within the bytes.
 TEST_F(TextFieldTest, TheLimitAndTheMaskStayInsideTheGivenBytes)

@@ -107,14 +107,17 @@ ChunkWalk walkChunks(const unsigned char* bytes, std::size_t length)
 }
 
 // The fewest bytes of pixels the header's size, depth and colour type need, before filtering
-// and compression; 0 for a colour type libpng refuses anyway.
+// and compression; 0 for a colour type libpng refuses anyway. Every row starts on a byte, so a
+// row of pixels smaller than a byte takes its last byte whole (an interlaced file's passes split
+// each row into pieces that do the same, never into fewer bytes).
 std::uint64_t leastPixelBytes(const unsigned char* header, std::uint32_t width, std::uint32_t height)
 {
     static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
     const unsigned bitDepth = header[0];
     const unsigned colourType = header[1];
     const int channels = colourType < std::size(kChannels) ? kChannels[colourType] : 0;
-    return (std::uint64_t(width) * height * bitDepth * unsigned(channels) + 7) / 8;
+    const std::uint64_t rowBits = std::uint64_t(width) * bitDepth * unsigned(channels);
+    return (rowBits + 7) / 8 * height;
 }
 
 // Everything a decode touches lives here, outside the frame that calls setjmp, so that a libpng

@@ -95,6 +95,9 @@ public:
     // is logged with its path.
     bool saveToFile(const std::string& filename, bool isRGBA = true);
     bool saveToFile(const std::string& filename, Image::Format format, bool isRGBA = true);
+    // The saves the texture keeps: those queued and not yet run, and those run since the first
+    // save of the frame dropped the ones before. A refused save keeps nothing.
+    size_t keptSaveCount() const { return _pendingSaves.size(); }
 
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     // Refused (logged) unless every number is finite and both rectangles have area.
