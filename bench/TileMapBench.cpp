@@ -142,6 +142,7 @@ tesmo::TMXTiledMap* keptIfBuilt(benchmark::State& state, tesmo::TMXTiledMap* map
     return map;
 }
 
+// The quads the map's layers hold in their atlases: those of the cells the views showed lately.
 size_t quadsHeld(tesmo::TMXTiledMap* map)
 {
     size_t held = 0;
@@ -230,7 +231,6 @@ void BM_TileMapScroll(benchmark::State& state)
     tesmo::TMXTiledMap* map = keptIfBuilt(state, buildLayeredMap(width, height), 6);
     if (map == nullptr)
         return;
-    const size_t held = quadsHeld(map);
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
     const float rangeX = std::max(0.0f, static_cast<float>(width * 16 - 640));
     const float rangeY = std::max(0.0f, static_cast<float>(height * 16 - 960));
@@ -250,6 +250,7 @@ void BM_TileMapScroll(benchmark::State& state)
         ++frames;
     }
     tesmo::glCalls = driver;
+    const size_t held = quadsHeld(map);
     const double perFrame = frames > 0 ? drawn / static_cast<double>(frames) : 0.0;
     state.counters["quads_drawn"] = perFrame;
     state.counters["quads_skipped"] = static_cast<double>(held) - perFrame;
@@ -352,7 +353,6 @@ void BM_TileMapOrientationFrame(benchmark::State& state)
     tesmo::TMXTiledMap* map = keptIfBuilt(state, buildOrientedMap(orientation, width, height, layers), layers);
     if (map == nullptr)
         return;
-    const size_t held = quadsHeld(map);
     const tesmo::Vec2 middle = middleOfTiles(static_cast<tesmo::TMXLayer*>(map->getChildren().at(0)));
     const tesmo::Vec2 centred = tesmo::Vec2(320, 480) - middle;
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
@@ -377,7 +377,7 @@ void BM_TileMapOrientationFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["quads_drawn"] = frames > 0 ? drawn / static_cast<double>(frames) : 0.0;
-    state.counters["quads_held"] = static_cast<double>(held);
+    state.counters["quads_held"] = static_cast<double>(quadsHeld(map));
     state.SetLabel(std::string(orientation.name) + " " + std::to_string(width) + "x" + std::to_string(height) +
                    ", " + std::to_string(layers) + " layers");
     map->release();

@@ -284,8 +284,13 @@ TEST_F(TMXLayerEditsTest, ALargeMapShownFarAndWideHoldsQuadsForWhatTheScreenShow
     EXPECT_EQ(kept, layer->getTileAt(Vec2(2, 3)));
     // Eight places of 20 × 30 cells, seen twice: room for a few thousand quads, not 360,000.
     EXPECT_LT(std::max(mostQuads, layer->getTextureAtlas()->getCapacity()), 20000);
-    layer->removeTileAt(Vec2(2, 3));
+    // The sprite still moves its tile: onto the emptied cell (1, 1).
+    kept->setPosition(layer->getPositionAt(Vec2(1, 1)));
+    model.at(1, 1) = model.at(2, 3);
     model.at(2, 3) = 0;
+    EXPECT_EQ(0, mismatchesAround(map, model, 2, 2));
+    layer->removeTileAt(Vec2(2, 3));
+    model.at(1, 1) = 0;
     EXPECT_EQ(0, mismatchesAround(map, model, 2, 2));
 }
 

@@ -156,6 +156,47 @@ TEST_F(TMXLayerTest, DiagonalFlagsRotateTheTileSprite)
     EXPECT_EQ(kTMXTileDiagonalFlag, flags);
 }
 
+// Tiles of 4 × 16 turned by the diagonal flag cover 16 × 4 from their cell's corner: with the map 12
+// points left of the screen, column 0's turned tiles reach 4 points into it and column 1's 12, where
+// unturned ones would reach nothing. They show from the first frame the map is drawn in, before any
+// of its quads was written.
+TEST_F(TMXLayerTest, TurnedTilesShowFromTheFirstFrameWhereOnlyTheirTurnedBoxesReachTheScreen)
+{
+    writePng("tall.png", 4, 16, kRgbaRed);
+    const std::vector<uint32_t> gids(40, 1 | kTMXTileDiagonalFlag);
+    const std::string text = mapXml(tilesetXml(1, "tall.png", 4, 16) + layerXml("ground", 10, 4, gids), 10, 4);
+    Node* holder = Node::create();
+    show(holder);
+    const Rgba clear = HeadlessGL::readPixel(1, 25);
+    TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+    ASSERT_NE(nullptr, map);
+    map->setPosition(Vec2(-12, 0));
+    holder->addChild(map);
+    pass();
+    // Row 0's tiles cover y from 24 to 28: column 0's x to 4, column 1's from -4 to 12.
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(1, 25));
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(9, 26));
+    EXPECT_EQ(clear, HeadlessGL::readPixel(1, 30));
+
+    // Unturned tiles but for row 0's first two cells, empty, which are set turned while the map is
+    // off the screen: they show once it is back.
+    std::vector<uint32_t> plain(40, 1);
+    plain[0] = plain[1] = 0;
+    TMXTiledMap* later = TMXTiledMap::createWithXML(
+        mapXml(tilesetXml(1, "tall.png", 4, 16) + layerXml("ground", 10, 4, plain), 10, 4), folder.string());
+    ASSERT_NE(nullptr, later);
+    holder->removeAllChildren();
+    holder->addChild(later);
+    later->setPosition(Vec2(2000, 2000));
+    pass();
+    for (const float column : {0.0f, 1.0f})
+        later->getLayer("ground")->setTileGID(1, Vec2(column, 0), kTMXTileDiagonalFlag);
+    later->setPosition(Vec2(-12, 0));
+    pass();
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(1, 25));
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(9, 26));
+}
+
 TEST_F(TMXLayerTest, SettingAndRemovingTilesKeepsTheTilesDrawnInCellOrder)
 {
     std::vector<uint32_t> gids = allTiles(16);
@@ -1044,6 +1085,20 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
                     const auto first = std::mismatch(culled.begin(), culled.end(), whole.begin()).first;
                     const auto pixel = static_cast<size_t>(first - culled.begin()) / 4;
                     ADD_FAILURE() << "the frames differ first at " << pixel % 640 << ", " << pixel / 640;
+                }
+                // Nothing laid out again, the tiles lie where they were laid out, however late their quads
+                // are written: the frame is that of a map no accessor touched (the content scale
+                // factor's moves every other node too).
+                if (then == Then::Nothing && std::string(accessor.name) != "setContentScaleFactor")
+                {
+                    TMXTiledMap* untouched = makeMap(gids, shape.width, shape.height, {}, shape.orientation,
+                                                     shape.tileWidth, shape.tileHeight);
+                    ASSERT_NE(nullptr, untouched);
+                    holder->removeAllChildren();
+                    holder->addChild(untouched);
+                    untouched->setPosition(mapPosition);
+                    pass();
+                    EXPECT_TRUE(culled == HeadlessGL::readPixels(0, 0, 640, 960));
                 }
                 // Every 7th pixel of every 3rd row (strides that no tile spacing matches), unlike the
                 // clear colour where tiles show.

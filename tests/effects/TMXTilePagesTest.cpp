@@ -86,6 +86,21 @@ TEST(TMXTilePagesTest, TilesSetAndRemovedMoveTheCountsOfTheCellsAfterThem)
     EXPECT_EQ(5, pages.tilesIn(2));
     EXPECT_EQ(-1, pages.cellOfTile(2, 5));
     EXPECT_EQ(3, pages.tilesBetween(32, 36));
+
+    // Nine full pages: a tile set or removed in one page counts for the cells of every later page,
+    // and of no earlier one.
+    TMXTilePages nine;
+    nine.reset(9 * 32, [](int) { return ~0u; });
+    nine.setHoldsTile(40, false);
+    nine.setHoldsTile(200, false);
+    for (int page = 0; page < 9; ++page)
+    {
+        const int expected = page * 32 - (page > 1 ? 1 : 0) - (page > 6 ? 1 : 0);
+        EXPECT_EQ(expected, nine.tilesBefore(page * 32)) << page;
+    }
+    nine.setHoldsTile(40, true);
+    EXPECT_EQ(8 * 32 - 1, nine.tilesBefore(8 * 32));
+    EXPECT_EQ(6 * 32, nine.tilesBefore(6 * 32));
 }
 
 // 200 pages of 32 cells; the numbers of the pages a pass asks slots for.
