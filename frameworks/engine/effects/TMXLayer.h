@@ -25,16 +25,17 @@ class TMXLayerInfo;
 class TMXMapInfo;
 
 // One tile layer of a TMX map, drawn as a sprite batch over its tileset's image: the tiles that may
-// show in the view are quads of the atlas, written through one reused sprite when they first show and
-// drawn in cell order. A cell becomes a sprite child only when asked for with getTileAt. Cells are
-// (x, y) with y down, as in the file.
+// show in the view are quads of the atlas, written as one reused sprite would write them when they
+// first show, and drawn in cell order. A cell becomes a sprite child only when asked for with
+// getTileAt. Cells are (x, y) with y down, as in the file.
 //
 // The layer owns its GID array, sized for the grid it was made with; positions outside that grid
 // are ignored. A layer without tileset, texture or GIDs draws nothing and its cell operations do
-// nothing. The atlas holds the quads of pages of cells (see TMXTilePages) that views drew lately,
-// each page's tiles in cell order, so that a tile set, changed or removed rewrites the quads of one
-// page, or none where its page is off the screen, whatever the layer's size, and a large layer takes the memory of its GIDs and of
-// what the screen shows. Only when memory runs out do cells in view stay without quads.
+// nothing. The atlas holds the quads of the pages of cells (see TMXTilePages) that views showed
+// lately, each page's tiles in cell order, so that a tile set, changed or removed moves at most the
+// quads of one page, or none where its page is off the screen, whatever the layer's size, and a
+// large layer takes the memory of its GIDs and of what the screen shows. Only when memory runs out
+// do cells in view stay without quads.
 class TMXLayer : public SpriteBatchNode
 {
 public:
@@ -51,7 +52,7 @@ public:
     // the layer size, map tile size, orientation, tileset and content scale factor of this moment,
     // whenever they are written: the accessors that change those later leave the tiles where they are.
     void setupTiles();
-    // Frees the GIDs and the atlas index array; the cells then read empty.
+    // Frees the GIDs and forgets the pages; the cells then read empty.
     void releaseMap();
 
     // The GID without its flags; 0 outside the grid or on a layer that cannot draw. The flags go
@@ -66,7 +67,7 @@ public:
     // Bottom-left corner of the cell in the layer's space, in points.
     Vec2 getPositionAt(const Vec2& tileCoordinate) const;
     // Takes a malloc'ed array of getGridWidth() × getGridHeight() GIDs over, frees the old one and
-    // rebuilds the quads.
+    // lays the tiles out again.
     void setTiles(uint32_t* tiles);
     uint32_t* getTiles() const { return _tiles; }
     int getGridWidth() const { return _gridWidth; }
@@ -100,7 +101,7 @@ public:
     void removeChild(Node* child, bool cleanup) override;
     // Removes the tile sprites as removeChild does; the other tiles stay.
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    // Tile sprites keep the atlas order of their cells: reordering is ignored.
+    // Tile sprites keep their cells' order: reordering is ignored.
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
     // Tile sprites take no children: their quads would shift the cells' quads.

@@ -127,7 +127,7 @@ int TMXTilePages::cellOfTile(int page, int tile) const
 void TMXTilePages::pin(int page)
 {
     Page& pinned = _pages[static_cast<size_t>(page)];
-    if (pinned.pins == UINT16_MAX)
+    if (pinned.pins == UINT32_MAX)
         return;
     _pinnedPages += pinned.pins == 0 ? 1 : 0;
     ++pinned.pins;
@@ -232,12 +232,6 @@ int TMXTilePages::evictableSlot(uint64_t lastPass)
         return static_cast<int>(_hand);
     }
     return -1;
-}
-
-size_t TMXTilePages::bytes() const
-{
-    return _pages.capacity() * sizeof(Page) + _tileSums.capacity() * sizeof(int32_t) +
-           _slots.capacity() * sizeof(SlotUse) + _freeSlots.capacity() * sizeof(int32_t);
 }
 
 } // namespace tesmo

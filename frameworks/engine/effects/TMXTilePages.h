@@ -10,15 +10,17 @@ namespace tesmo
 {
 
 // A tile layer's cells in pages of kCells consecutive cells (row after row, a page may span rows),
-// and the slots of an atlas that hold the quads of the pages drawn lately: kCells quads a slot, one
-// per cell of its page, so that a cell's quad is found, written or emptied in place. Pages are given
+// and the slots of an atlas that hold the quads of the pages drawn lately: kCells quads a slot, the
+// quads of its page's tiles in cell order from the slot's first, so that a tile set or removed moves
+// at most the quads of its page, and any cells of one page are one run of quads. Pages are given
 // slots as views ask for them; a view's pass keeps the slots of the pages it used, and a page's slot
-// goes to another page only once no view of the latest pass used it and nothing pins it. The slots
-// grow while every one is in use or pinned, and otherwise up to twice what the last pass used, so
-// the slots stay near what the screen shows.
+// goes to another page only once no view of the latest pass used it (those the pass before did not
+// use either go first) and nothing pins it. The slots grow while every one is in use or pinned, and
+// otherwise up to twice what the last pass used, so that they stay near what the screen shows.
 //
-// Each page also knows which of its cells hold a tile (a bit a cell), so that a view skips empty pages
-// and finds a cell's quad in its page's slot without reading the cells.
+// Each page also knows which of its cells hold a tile (a bit a cell), so that a view skips empty
+// pages and finds a cell's quad in its page's slot without reading the cells, and the tiles of the
+// pages before each one.
 class TMXTilePages
 {
 public:
@@ -82,9 +84,6 @@ public:
     Slot slotFor(int page, int maxSlots);
     // Takes the page's slot back (its quads could not be written).
     void dropSlot(int page);
-
-    // What the pages and slots take, in bytes, without the atlas.
-    size_t bytes() const;
 
 private:
     struct Page
