@@ -850,18 +850,27 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         return;
     // A large map costs what the screen shows of it, not what it holds; the quads of the tiles that
     // show for the first time are written before the batch draws.
-    quadsInView(transform, &_runsInView);
+    const std::vector<QuadRun>& runs = runsInView(transform);
     SpriteBatchNode::draw(renderer, transform, flags);
-    _batchCommand.drawOnlyInOrder(_runsInView);
+    // Every run lies in the pages' slots, or is the whole atlas.
+    const ssize_t end = canHoldQuads() ? static_cast<ssize_t>(_pages.slotCount()) * TMXTilePages::kCells
+                                       : getTextureAtlas()->getTotalQuads();
+    _batchCommand.drawOnlyInOrder(runs, end);
 }
 
 void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs)
 {
-    runs->clear();
+    const std::vector<QuadRun>& found = runsInView(transform);
+    runs->assign(found.begin(), found.end());
+}
+
+const std::vector<QuadRun>& TMXLayer::runsInView(const Mat4& transform)
+{
     if (!canHoldQuads())
     {
-        appendQuadRun(runs, 0, getTextureAtlas() != nullptr ? getTextureAtlas()->getTotalQuads() : 0);
-        return;
+        _wholeAtlas.clear();
+        appendQuadRun(&_wholeAtlas, 0, getTextureAtlas() != nullptr ? getTextureAtlas()->getTotalQuads() : 0);
+        return _wholeAtlas;
     }
     TMXVisibleCells view;
     const bool bounded =
@@ -878,10 +887,7 @@ void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs)
     if (cached.version == _cellsVersion && cached.bounded == bounded &&
         (!bounded || (cached.lattices == lattices && cached.bands[0] == bands[0] &&
                       (lattices == 1 || cached.bands[1] == bands[1]))))
-    {
-        runs->assign(cached.runs.begin(), cached.runs.end());
-        return;
-    }
+        return cached.runs;
     _pages.beginPass();
     _spans.clear();
     if (bounded)
@@ -889,13 +895,14 @@ void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs)
     else
         _spans.push_back({0, _gridWidth * _gridHeight});
     addTileSpriteCells(&_spans);
-    addQuadsOfCells(_spans, runs);
+    cached.runs.clear();
+    addQuadsOfCells(_spans, &cached.runs);
     cached.version = _cellsVersion;
     cached.bounded = bounded;
     cached.lattices = lattices;
     cached.bands[0] = bands[0];
     cached.bands[1] = bands[1];
-    cached.runs.assign(runs->begin(), runs->end());
+    return cached.runs;
 }
 
 bool TMXLayer::tilesLieOnAGrid() const

@@ -163,6 +163,8 @@ private:
     bool tilesLieOnAGrid() const;
     // The tiles of the columns firstColumn, firstColumn + step, ... as a lattice, indexed by the step.
     TMXVisibleCells::Lattice latticeOf(int firstColumn, int step) const;
+    // The runs quadsInView gives, kept until the view or the cells change.
+    const std::vector<QuadRun>& runsInView(const Mat4& transform);
     // Adds cells [first, end) after spans kept ascending, joining the last one where they touch.
     static void appendCells(std::vector<CellSpan>* spans, int first, int end);
     // The cells in view, row after row, as spans.
@@ -250,8 +252,8 @@ private:
     // The pages holding quads placed otherwise than laid out, which keep their slots.
     std::unordered_set<int> _pagesPlacedOtherwise;
     TMXTilePages _pages;
-    // The runs the last draw asked for; kept for their room.
-    std::vector<QuadRun> _runsInView;
+    // The whole atlas's run, drawn by a layer that cannot hold quads.
+    std::vector<QuadRun> _wholeAtlas;
     // Kept for their room.
     std::vector<CellSpan> _spans;
     std::vector<CellSpan> _joinedSpans;

@@ -51,10 +51,11 @@ void BatchCommand::drawOnly(const std::vector<QuadRun>& runs)
     _runsInAnyOrder = false;
 }
 
-void BatchCommand::drawOnlyInOrder(const std::vector<QuadRun>& runs)
+void BatchCommand::drawOnlyInOrder(const std::vector<QuadRun>& runs, ssize_t end)
 {
     drawOnly(runs);
     _runsInAnyOrder = true;
+    _runsEnd = end;
 }
 
 void BatchCommand::execute()
@@ -85,6 +86,11 @@ void BatchCommand::drawRuns()
 {
     // Edits after the frame was visited may have taken quads away: the runs end at those in use.
     const ssize_t total = _textureAtlas->getTotalQuads();
+    if (_runsInAnyOrder && _runsEnd <= total)
+    {
+        _textureAtlas->drawQuadRunsInOrder(_runs.data(), _runs.size());
+        return;
+    }
     if (_runsInAnyOrder)
     {
         const auto past = std::remove_if(_runs.begin(), _runs.end(), [total](const QuadRun& run) { return run.first >= total; });

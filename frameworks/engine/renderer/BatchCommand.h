@@ -38,8 +38,8 @@ public:
     // TextureAtlas::drawQuadRuns takes them) that are in use when it executes.
     void drawOnly(const std::vector<QuadRun>& runs);
     // drawOnly for runs in any order (as TextureAtlas::drawQuadRunsInOrder takes them), drawn in the
-    // order given.
-    void drawOnlyInOrder(const std::vector<QuadRun>& runs);
+    // order given, none of them reaching past quad `end`.
+    void drawOnlyInOrder(const std::vector<QuadRun>& runs, ssize_t end);
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
@@ -61,6 +61,8 @@ protected:
     std::vector<QuadRun> _runs;
     bool _drawsRuns = false;
     bool _runsInAnyOrder = false;
+    // No run in any order reaches past this quad.
+    ssize_t _runsEnd = 0;
 
 private:
     void drawRuns();
