@@ -18,6 +18,7 @@
 #include "sprites-text-menus/Sprite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -490,19 +491,38 @@ void TMXLayer::fillPage(int page, int slot)
     const ssize_t first = static_cast<ssize_t>(slot) * TMXTilePages::kCells;
     const int tiles = _laidOutTileSet != nullptr ? _pages.tilesIn(page) : 0;
     atlas->fillWithEmptyQuadsFromIndex(first + tiles, TMXTilePages::kCells - tiles);
+    if (tiles == 0)
+        return;
+    // A page holds a few GIDs many times over: their looks are worked out once.
+    constexpr size_t kLooks = 8;
+    TileLook looks[kLooks];
+    size_t looksKnown = 0;
     const int firstCell = TMXTilePages::firstCellOf(page);
     ssize_t quad = first;
-    for (int cell = firstCell; tiles > 0 && cell < firstCell + _pages.cellsIn(page); ++cell)
+    for (uint32_t bits = _pages.tilesOf(page); bits != 0; bits &= bits - 1u, ++quad)
     {
-        if (!_pages.holdsTile(cell))
-            continue;
+        const int cell = firstCell + std::countr_zero(bits);
         const uint32_t gid = _tiles[cell];
         // A tile the laid-out tileset does not hold (an accessor changed the tileset) stays empty.
-        if (drawsTile(gid, _laidOutTileSet))
-            writeQuad(quad, cell, gid, _laidOut, *_laidOutTileSet);
-        else
+        if (!drawsTile(gid, _laidOutTileSet))
+        {
             atlas->fillWithEmptyQuadsFromIndex(quad, 1);
-        ++quad;
+            continue;
+        }
+        if ((gid & kTMXTileDiagonalFlag) != 0 || _reusedTile == nullptr)
+        {
+            writeQuad(quad, cell, gid, _laidOut, *_laidOutTileSet);
+            continue;
+        }
+        const TileLook* look =
+            std::find_if(looks, looks + looksKnown, [gid](const TileLook& known) { return known.gid == gid; });
+        if (look == looks + looksKnown)
+        {
+            looks[looksKnown % kLooks] = lookOf(gid, _laidOut, *_laidOutTileSet);
+            look = &looks[looksKnown % kLooks];
+            looksKnown = std::min(looksKnown + 1, kLooks);
+        }
+        atlas->updateQuadInUse(placedQuad(*look, cell, _laidOut), quad);
     }
 }
 
@@ -553,25 +573,19 @@ void TMXLayer::writeQuad(ssize_t quad, int cell, uint32_t gid, const Layout& lay
         tile->updateTransform();
         return;
     }
-    getTextureAtlas()->updateQuadInUse(unturnedQuad(cell, gid, layout, tileset), quad);
+    getTextureAtlas()->updateQuadInUse(placedQuad(lookOf(gid, layout, tileset), cell, layout), quad);
 }
 
-// The quad the reused sprite gives a tile that is not turned, without setting it up: its corners
-// from the cell's corner and the tile's size, its texture coordinates from its rectangle in the
-// texture's pixels (at the content scale factor of the layout), flipped as the flags say.
-V3F_C4B_T2F_Quad TMXLayer::unturnedQuad(int cell, uint32_t gid, const Layout& layout,
-                                        const TMXTilesetInfo& tileset) const
+// What the reused sprite gives a tile that is not turned, wherever it lies: its size from its
+// rectangle, and its texture coordinates from that rectangle in the texture's pixels (at the content
+// scale factor of the layout), flipped as the flags say.
+TMXLayer::TileLook TMXLayer::lookOf(uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset) const
 {
     const Rect points = tileRectInPoints(tileset, gid);
-    const Vec2 corner = cellCorner(layout, coordinateOf(cell));
-    const float z = getVertexZForPos(layout, coordinateOf(cell));
-    V3F_C4B_T2F_Quad made;
-    const float right = 0.0f + points.size.width;
-    const float top = 0.0f + points.size.height;
-    made.bl.vertices = Vec3(corner.x + 0.0f, corner.y + 0.0f, z);
-    made.br.vertices = Vec3(corner.x + right, corner.y + 0.0f, z);
-    made.tl.vertices = Vec3(corner.x + 0.0f, corner.y + top, z);
-    made.tr.vertices = Vec3(corner.x + right, corner.y + top, z);
+    TileLook look;
+    look.gid = gid;
+    look.right = 0.0f + points.size.width;
+    look.top = 0.0f + points.size.height;
     const Texture2D* texture = getTexture();
     const auto width = static_cast<float>(texture->getPixelsWide());
     const auto height = static_cast<float>(texture->getPixelsHigh());
@@ -586,10 +600,27 @@ V3F_C4B_T2F_Quad TMXLayer::unturnedQuad(int cell, uint32_t gid, const Layout& la
         std::swap(u0, u1);
     if ((gid & kTMXTileVerticalFlag) != 0)
         std::swap(v0, v1);
-    made.bl.texCoords = Tex2F(u0, v1);
-    made.br.texCoords = Tex2F(u1, v1);
-    made.tl.texCoords = Tex2F(u0, v0);
-    made.tr.texCoords = Tex2F(u1, v0);
+    look.bottomLeft = Tex2F(u0, v1);
+    look.bottomRight = Tex2F(u1, v1);
+    look.topLeft = Tex2F(u0, v0);
+    look.topRight = Tex2F(u1, v0);
+    return look;
+}
+
+// The reused sprite's quad of an unturned tile: corners from the cell's corner by the tile's size.
+V3F_C4B_T2F_Quad TMXLayer::placedQuad(const TileLook& look, int cell, const Layout& layout) const
+{
+    const Vec2 corner = cellCorner(layout, coordinateOf(cell));
+    const float z = getVertexZForPos(layout, coordinateOf(cell));
+    V3F_C4B_T2F_Quad made;
+    made.bl.vertices = Vec3(corner.x + 0.0f, corner.y + 0.0f, z);
+    made.br.vertices = Vec3(corner.x + look.right, corner.y + 0.0f, z);
+    made.tl.vertices = Vec3(corner.x + 0.0f, corner.y + look.top, z);
+    made.tr.vertices = Vec3(corner.x + look.right, corner.y + look.top, z);
+    made.bl.texCoords = look.bottomLeft;
+    made.br.texCoords = look.bottomRight;
+    made.tl.texCoords = look.topLeft;
+    made.tr.texCoords = look.topRight;
     made.bl.colors = made.br.colors = made.tl.colors = made.tr.colors = _reusedTile->getQuad().bl.colors;
     return made;
 }

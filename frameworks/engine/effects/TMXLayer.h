@@ -190,7 +190,20 @@ private:
     void shiftPageQuads(int cell, bool inserting);
     // Writes the quad of the cell's tile as the reused sprite places it.
     void writeQuad(ssize_t quad, int cell, uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset);
-    V3F_C4B_T2F_Quad unturnedQuad(int cell, uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset) const;
+    // What an unturned tile's quad holds wherever the tile lies.
+    struct TileLook
+    {
+        uint32_t gid = 0;
+        // The corners' reach from the tile's corner.
+        float right = 0.0f;
+        float top = 0.0f;
+        Tex2F bottomLeft;
+        Tex2F bottomRight;
+        Tex2F topLeft;
+        Tex2F topRight;
+    };
+    TileLook lookOf(uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset) const;
+    V3F_C4B_T2F_Quad placedQuad(const TileLook& look, int cell, const Layout& layout) const;
     // The quad of a cell whose tile an edit placed under the state of this moment: pages placed
     // otherwise than laid out keep their quads (see notePlacement).
     void placeEditedQuad(int cell, uint32_t gid);

@@ -33,14 +33,14 @@ public:
         bool fresh = false;
     };
 
-    // `cells` cells, page p's tiles in the bits of tilesOf(p) (bit i for its cell i), no page with a
-    // slot; the slots are forgotten too.
-    template <typename TilesOf>
-    void reset(size_t cells, TilesOf&& tilesOf)
+    // `cells` cells, page p's tiles in the bits of tilesOfPage(p) (bit i for its cell i), no page with
+    // a slot; the slots are forgotten too.
+    template <typename TilesOfPage>
+    void reset(size_t cells, TilesOfPage&& tilesOfPage)
     {
         resetPages(cells);
         for (size_t page = 0; page < _pages.size(); ++page)
-            _pages[page].tiles = tilesOf(static_cast<int>(page)) & cellsMask(static_cast<int>(page));
+            _pages[page].tiles = tilesOfPage(static_cast<int>(page)) & cellsMask(static_cast<int>(page));
         sumTiles();
     }
 
@@ -57,6 +57,8 @@ public:
     int slotCount() const { return static_cast<int>(_slots.size()); }
 
     bool holdsTile(int cell) const { return (tilesOf(pageOf(cell)) >> (cell % kCells) & 1u) != 0; }
+    // The page's tiles: bit i for its cell i.
+    uint32_t tilesOf(int page) const { return _pages[static_cast<size_t>(page)].tiles; }
     // Whether the cell holds a tile from now on.
     void setHoldsTile(int cell, bool holds);
     int tilesIn(int page) const;
@@ -94,7 +96,6 @@ private:
     };
     static_assert(kCells == 32, "a page's tiles are the bits of a 32-bit word");
 
-    uint32_t tilesOf(int page) const { return _pages[static_cast<size_t>(page)].tiles; }
     uint32_t cellsMask(int page) const;
     struct SlotUse
     {
