@@ -19,10 +19,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -139,6 +142,7 @@ tesmo::TMXTiledMap* keptIfBuilt(benchmark::State& state, tesmo::TMXTiledMap* map
     return map;
 }
 
+// The quads the map's layers hold in their atlases: those of the cells the views showed lately.
 size_t quadsHeld(tesmo::TMXTiledMap* map)
 {
     size_t held = 0;
@@ -227,7 +231,6 @@ void BM_TileMapScroll(benchmark::State& state)
     tesmo::TMXTiledMap* map = keptIfBuilt(state, buildLayeredMap(width, height), 6);
     if (map == nullptr)
         return;
-    const size_t held = quadsHeld(map);
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
     const float rangeX = std::max(0.0f, static_cast<float>(width * 16 - 640));
     const float rangeY = std::max(0.0f, static_cast<float>(height * 16 - 960));
@@ -247,6 +250,7 @@ void BM_TileMapScroll(benchmark::State& state)
         ++frames;
     }
     tesmo::glCalls = driver;
+    const size_t held = quadsHeld(map);
     const double perFrame = frames > 0 ? drawn / static_cast<double>(frames) : 0.0;
     state.counters["quads_drawn"] = perFrame;
     state.counters["quads_skipped"] = static_cast<double>(held) - perFrame;
@@ -349,7 +353,6 @@ void BM_TileMapOrientationFrame(benchmark::State& state)
     tesmo::TMXTiledMap* map = keptIfBuilt(state, buildOrientedMap(orientation, width, height, layers), layers);
     if (map == nullptr)
         return;
-    const size_t held = quadsHeld(map);
     const tesmo::Vec2 middle = middleOfTiles(static_cast<tesmo::TMXLayer*>(map->getChildren().at(0)));
     const tesmo::Vec2 centred = tesmo::Vec2(320, 480) - middle;
     tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
@@ -374,7 +377,7 @@ void BM_TileMapOrientationFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["quads_drawn"] = frames > 0 ? drawn / static_cast<double>(frames) : 0.0;
-    state.counters["quads_held"] = static_cast<double>(held);
+    state.counters["quads_held"] = static_cast<double>(quadsHeld(map));
     state.SetLabel(std::string(orientation.name) + " " + std::to_string(width) + "x" + std::to_string(height) +
                    ", " + std::to_string(layers) + " layers");
     map->release();
@@ -486,5 +489,261 @@ void BM_SceneShowingOneLargeMapManyTimes(benchmark::State& state)
     studio::SceneReader::destroyInstance();
 }
 BENCHMARK(BM_SceneShowingOneLargeMapManyTimes)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace
+{
+
+// A district of `tiles` cells (a square of 16 × 16 or 64 × 64) in the middle of a layer.
+struct District
+{
+    int width;
+    int left;
+    int top;
+    int side;
+
+    District(tesmo::TMXLayer* layer, int tiles)
+        : width(static_cast<int>(layer->getLayerSize().width)),
+          side(static_cast<int>(std::lround(std::sqrt(static_cast<double>(tiles)))))
+    {
+        left = (width - side) / 2;
+        top = (static_cast<int>(layer->getLayerSize().height) - side) / 2;
+    }
+
+    // Each cell with the tile number the layer was built with there.
+
+    template <typename Each>
+    void forEachCell(Each&& each) const
+    {
+        for (int y = top; y < top + side; ++y)
+            for (int x = left; x < left + side; ++x)
+                each(tesmo::Vec2(static_cast<float>(x), static_cast<float>(y)),
+                     static_cast<uint32_t>((x + y * width) % 4 + 1));
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A one-layer map of the orientation, retained, with the view at its middle.
+tesmo::TMXTiledMap* centredMap(benchmark::State& state, const Orientation& orientation, int side)
+{
+    tesmo::TMXTiledMap* map = keptIfBuilt(state, buildOrientedMap(orientation, side, side, 1), 1);
+    if (map != nullptr)
+        map->setPosition(tesmo::Vec2(320, 480) -
+                         middleOfTiles(static_cast<tesmo::TMXLayer*>(map->getChildren().at(0))));
+    return map;
+}
+
+// Visit and render, the driver's draws left out unless asked for (then finished, as a frame is).
+void drawFrame(tesmo::TMXTiledMap* map, bool driverDraws)
+{
+    tesmo::Renderer* renderer = tesmo::Director::getInstance()->getRenderer();
+    map->visit(renderer, tesmo::Mat4::IDENTITY, 0);
+    renderer->render();
+    if (driverDraws)
+        glFinish();
+}
+
+// What a district's burst of edits costs per tile, removing the district's tiles and setting them
+// again, on full layers of 64 × 64 and 512 × 512 cells in the same run, the view at each layer's
+// middle, over the district, with a frame drawn after each burst (not timed). Arguments: orientation
+// (0 orthogonal, 1 isometric) and the district's tiles (256 or 4,096, the whole of the small layer).
+// Counters: nanoseconds per removal and per setting on each layer, and the large layer's against the
+// small one's, which a cost per edit that does not grow with the layer keeps near 1.
+void BM_TileMapDistrictEdits(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    mapSource();
+    const Orientation& orientation = kOrientations[state.range(0)];
+    const int tiles = static_cast<int>(state.range(1));
+    tesmo::TMXTiledMap* maps[2] = {centredMap(state, orientation, 64), centredMap(state, orientation, 512)};
+    if (maps[0] == nullptr || maps[1] == nullptr)
+        return;
+    const tesmo::GLCallTable driver = tesmo::glCalls;
+    tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    double removing[2] = {0.0, 0.0};
+    double setting[2] = {0.0, 0.0};
+    for (tesmo::TMXTiledMap* map : maps)
+        drawFrame(map, false);
+    for (auto _ : state)
+    {
+        double iteration = 0.0;
+        for (int which = 0; which < 2; ++which)
+        {
+            auto* layer = static_cast<tesmo::TMXLayer*>(maps[which]->getChildren().at(0));
+            const District district(layer, tiles);
+            auto start = std::chrono::steady_clock::now();
+            district.forEachCell([layer](const tesmo::Vec2& cell, uint32_t) { layer->removeTileAt(cell); });
+            const double removed = secondsSince(start);
+            drawFrame(maps[which], false);
+            start = std::chrono::steady_clock::now();
+            district.forEachCell([layer](const tesmo::Vec2& cell, uint32_t gid) { layer->setTileGID(gid, cell); });
+            const double set = secondsSince(start);
+            drawFrame(maps[which], false);
+            removing[which] += removed;
+            setting[which] += set;
+            iteration += removed + set;
+        }
+        state.SetIterationTime(iteration);
+    }
+    tesmo::glCalls = driver;
+    const double edits = static_cast<double>(state.iterations()) * tiles;
+    if (edits > 0)
+    {
+        state.counters["remove_ns_64"] = removing[0] / edits * 1e9;
+        state.counters["remove_ns_512"] = removing[1] / edits * 1e9;
+        state.counters["set_ns_64"] = setting[0] / edits * 1e9;
+        state.counters["set_ns_512"] = setting[1] / edits * 1e9;
+        state.counters["remove_512_over_64"] = removing[1] / removing[0];
+        state.counters["set_512_over_64"] = setting[1] / setting[0];
+    }
+    state.SetLabel(std::string(orientation.name) + ", " + std::to_string(tiles) + " tiles");
+    for (tesmo::TMXTiledMap* map : maps)
+        map->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_TileMapDistrictEdits)
+    ->ArgsProduct({{0, 1}, {256, 4096}})
+    ->ArgNames({"orientation", "tiles"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The frame after a burst of edits in view against the frame of the same still view without one, on
+// a full 512 × 512 layer: a frame without edits, the district's tiles removed, the frame after, a
+// frame without, the tiles set again, the frame after (the bursts not timed). Arguments:
+// orientation (0 orthogonal, 1 isometric), the district's tiles, and whether the software driver's
+// draws are in the frame (1, finished as a frame is) or left out (0, the client's own work alone).
+// Counters: each kind of frame in microseconds and the one after a burst against the one without.
+void BM_TileMapFrameAfterBurst(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    mapSource();
+    const Orientation& orientation = kOrientations[state.range(0)];
+    const int tiles = static_cast<int>(state.range(1));
+    const bool driverDraws = state.range(2) != 0;
+    tesmo::TMXTiledMap* map = centredMap(state, orientation, 512);
+    if (map == nullptr)
+        return;
+    auto* layer = static_cast<tesmo::TMXLayer*>(map->getChildren().at(0));
+    const District district(layer, tiles);
+    const tesmo::GLCallTable driver = tesmo::glCalls;
+    if (!driverDraws)
+        tesmo::glCalls.drawElements = [](GLenum, GLsizei, GLenum, const void*) {};
+    drawFrame(map, driverDraws);
+    double without = 0.0;
+    double after = 0.0;
+    const auto timedFrame = [&](double* into)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        drawFrame(map, driverDraws);
+        const double took = secondsSince(start);
+        *into += took;
+        if (driverDraws)
+            glClear(GL_COLOR_BUFFER_BIT);
+        return took;
+    };
+    for (auto _ : state)
+    {
+        double iteration = timedFrame(&without);
+        district.forEachCell([layer](const tesmo::Vec2& cell, uint32_t) { layer->removeTileAt(cell); });
+        iteration += timedFrame(&after);
+        iteration += timedFrame(&without);
+        district.forEachCell([layer](const tesmo::Vec2& cell, uint32_t gid) { layer->setTileGID(gid, cell); });
+        iteration += timedFrame(&after);
+        state.SetIterationTime(iteration);
+    }
+    tesmo::glCalls = driver;
+    const double frames = 2.0 * static_cast<double>(state.iterations());
+    if (frames > 0)
+    {
+        state.counters["frame_without_us"] = without / frames * 1e6;
+        state.counters["frame_after_us"] = after / frames * 1e6;
+        state.counters["after_over_without"] = after / without;
+    }
+    state.SetLabel(std::string(orientation.name) + ", " + std::to_string(tiles) + " tiles" +
+                   (driverDraws ? ", driver's draws" : ", client's work"));
+    map->release();
+    tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+BENCHMARK(BM_TileMapFrameAfterBurst)
+    ->ArgsProduct({{0, 1}, {256, 4096}, {0, 1}})
+    ->ArgNames({"orientation", "tiles", "driver"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A line of /proc/self/status in MiB ("VmRSS", "VmHWM").
+double statusMiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
+    return -1.0;
+}
+
+// The memory of a full 1024 × 1024 orthogonal layer of 16-point tiles (2^20 cells, 4 MiB of tile
+// numbers) built from its file's text and drawn once with the view at its middle: how far the
+// process's resident size rises and stays (resident_mib) and its peak rise (peak_mib), against the
+// tile numbers' 4 MiB; the time is the build and the frame.
+void BM_TileMapLayerMemory(benchmark::State& state)
+{
+    if (!directorWithView())
+    {
+        state.SkipWithError("no GL view");
+        return;
+    }
+    const Orientation& orientation = kOrientations[0];
+    const int side = 1024;
+    std::string text = "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"1024\" height=\"1024\" "
+                       "tilewidth=\"16\" tileheight=\"16\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" "
+                       "tileheight=\"16\"><image source=\"" +
+                       tilesetImage(orientation) + "\"/></tileset>" + zlibLayer("full", 0, side, side) + "</map>";
+    double resident = 0.0;
+    double peak = 0.0;
+    double quads = 0.0;
+    for (auto _ : state)
+    {
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double before = statusMiB("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        tesmo::TMXTiledMap* map = tesmo::TMXTiledMap::createWithXML(text, mapSource().folder);
+        if (map == nullptr || map->getChildrenCount() != 1)
+        {
+            state.SkipWithError("the map did not build");
+            break;
+        }
+        map->retain();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+        map->setPosition(tesmo::Vec2(320, 480) -
+                         middleOfTiles(static_cast<tesmo::TMXLayer*>(map->getChildren().at(0))));
+        drawFrame(map, true);
+        state.SetIterationTime(secondsSince(start));
+        resident = statusMiB("VmRSS") - before;
+        peak = statusMiB("VmHWM") - before;
+        quads = static_cast<double>(quadsHeld(map));
+        map->release();
+        tesmo::PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["resident_mib"] = resident;
+    state.counters["peak_mib"] = peak;
+    state.counters["tile_numbers_mib"] = static_cast<double>(side) * side * sizeof(uint32_t) / (1024.0 * 1024.0);
+    state.counters["quads_held"] = quads;
+}
+BENCHMARK(BM_TileMapLayerMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(TMXFuzzSeedsTest, EverySeedBuildsLayersWithTiles)
         int empty = 0;
         for (Node* child : map->getChildren())
         {
-            const ssize_t quads = static_cast<TMXLayer*>(child)->getTextureAtlas()->getTotalQuads();
+            const ssize_t quads = tilesDrawn(static_cast<TMXLayer*>(child));
             empty += quads == 0 ? 1 : 0;
             if (quads != 0)
             {

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,16 @@ protected:
         return gids;
     }
 
-    static ssize_t quadsOf(TMXLayer* layer) { return layer->getTextureAtlas()->getTotalQuads(); }
-
-    // Where each quad lies, in atlas order.
+    // Where each quad drawn with the whole layer in view lies, in drawing order.
     static std::vector<Vec2> quadCorners(TMXLayer* layer)
     {
+        std::vector<QuadRun> runs;
+        layer->quadsInView(wholeLayerInView(layer), &runs);
         std::vector<Vec2> corners;
         const V3F_C4B_T2F_Quad* quads = layer->getTextureAtlas()->getQuads();
-        for (ssize_t i = 0; i < quadsOf(layer); ++i)
-            corners.emplace_back(quads[i].bl.vertices.x, quads[i].bl.vertices.y);
+        for (const QuadRun& run : runs)
+            for (ssize_t i = run.first; i < run.end(); ++i)
+                corners.emplace_back(quads[i].bl.vertices.x, quads[i].bl.vertices.y);
         return corners;
     }
 };
@@ -145,21 +147,62 @@ TEST_F(TMXLayerTest, DiagonalFlagsRotateTheTileSprite)
     EXPECT_EQ(kTMXTileDiagonalFlag, flags);
 }
 
-TEST_F(TMXLayerTest, SettingAndRemovingTilesKeepsTheAtlasInCellOrder)
+// Tiles of 4 × 16 turned by the diagonal flag cover 16 × 4 from their cell's corner: with the map 12
+// points left of the screen, column 0's turned tiles reach 4 points into it and column 1's 12, where
+// unturned ones would reach nothing. They show from the first frame the map is drawn in, before any
+// of its quads was written.
+TEST_F(TMXLayerTest, TurnedTilesShowFromTheFirstFrameWhereOnlyTheirTurnedBoxesReachTheScreen)
+{
+    writePng("tall.png", 4, 16, kRgbaRed);
+    const std::vector<uint32_t> gids(40, 1 | kTMXTileDiagonalFlag);
+    const std::string text = mapXml(tilesetXml(1, "tall.png", 4, 16) + layerXml("ground", 10, 4, gids), 10, 4);
+    Node* holder = Node::create();
+    show(holder);
+    const Rgba clear = HeadlessGL::readPixel(1, 25);
+    TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+    ASSERT_NE(nullptr, map);
+    map->setPosition(Vec2(-12, 0));
+    holder->addChild(map);
+    pass();
+    // Row 0's tiles cover y from 24 to 28: column 0's x to 4, column 1's from -4 to 12.
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(1, 25));
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(9, 26));
+    EXPECT_EQ(clear, HeadlessGL::readPixel(1, 30));
+
+    // Unturned tiles but for row 0's first two cells, empty, which are set turned while the map is
+    // off the screen: they show once it is back.
+    std::vector<uint32_t> plain(40, 1);
+    plain[0] = plain[1] = 0;
+    TMXTiledMap* later = TMXTiledMap::createWithXML(
+        mapXml(tilesetXml(1, "tall.png", 4, 16) + layerXml("ground", 10, 4, plain), 10, 4), folder.string());
+    ASSERT_NE(nullptr, later);
+    holder->removeAllChildren();
+    holder->addChild(later);
+    later->setPosition(Vec2(2000, 2000));
+    pass();
+    for (const float column : {0.0f, 1.0f})
+        later->getLayer("ground")->setTileGID(1, Vec2(column, 0), kTMXTileDiagonalFlag);
+    later->setPosition(Vec2(-12, 0));
+    pass();
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(1, 25));
+    EXPECT_EQ(kRgbaRed, HeadlessGL::readPixel(9, 26));
+}
+
+TEST_F(TMXLayerTest, SettingAndRemovingTilesKeepsTheTilesDrawnInCellOrder)
 {
     std::vector<uint32_t> gids = allTiles(16);
     gids[5] = 0;
     TMXLayer* layer = makeMap(gids)->getLayer("ground");
-    ASSERT_EQ(15, quadsOf(layer));
+    ASSERT_EQ(15, tilesDrawn(layer));
     Sprite* later = layer->getTileAt(Vec2(2, 2));
     const ssize_t laterIndex = later->getAtlasIndex();
 
     // The same GID and flags change nothing.
     layer->setTileGID(layer->getTileGIDAt(Vec2(0, 0)), Vec2(0, 0));
-    EXPECT_EQ(15, quadsOf(layer));
+    EXPECT_EQ(15, tilesDrawn(layer));
     // An empty cell gets a quad between its neighbours; the child behind it moves up with its quad.
     layer->setTileGID(2, Vec2(1, 1));
-    EXPECT_EQ(16, quadsOf(layer));
+    EXPECT_EQ(16, tilesDrawn(layer));
     EXPECT_EQ(laterIndex + 1, later->getAtlasIndex());
     std::vector<Vec2> expected;
     for (int y = 0; y < 4; ++y)
@@ -168,12 +211,12 @@ TEST_F(TMXLayerTest, SettingAndRemovingTilesKeepsTheAtlasInCellOrder)
     EXPECT_EQ(expected, quadCorners(layer));
     // GID 0 removes the tile.
     layer->setTileGID(0, Vec2(1, 1));
-    EXPECT_EQ(15, quadsOf(layer));
+    EXPECT_EQ(15, tilesDrawn(layer));
     EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(1, 1)));
     EXPECT_EQ(laterIndex, later->getAtlasIndex());
     // A tile sprite removed takes its quad and its cell.
     layer->removeTileAt(Vec2(2, 2));
-    EXPECT_EQ(14, quadsOf(layer));
+    EXPECT_EQ(14, tilesDrawn(layer));
     EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(2, 2)));
     EXPECT_EQ(0, layer->getChildrenCount());
 }
@@ -207,7 +250,7 @@ TEST_F(TMXLayerTest, PositionsOutsideTheGridAreIgnored)
         EXPECT_EQ(nullptr, layer->getTileAt(outside));
         layer->setTileGID(2, outside);
         layer->removeTileAt(outside);
-        EXPECT_EQ(16, quadsOf(layer));
+        EXPECT_EQ(16, tilesDrawn(layer));
     }
 }
 
@@ -217,7 +260,7 @@ TEST_F(TMXLayerTest, SetupTilesRebuildsFromNothing)
     layer->getTileAt(Vec2(1, 0));
     layer->setupTiles();
     layer->setupTiles();
-    EXPECT_EQ(16, quadsOf(layer));
+    EXPECT_EQ(16, tilesDrawn(layer));
     EXPECT_EQ(0, layer->getChildrenCount());
     EXPECT_NE(nullptr, layer->getTileAt(Vec2(3, 3)));
 }
@@ -234,7 +277,7 @@ TEST_F(TMXLayerTest, ChildrenComeOnlyFromGetTileAt)
     // A sprite that stands for no cell leaves without taking a quad with it.
     layer->addSpriteWithoutQuad(stranger, 0, 99);
     layer->removeChild(stranger, true);
-    EXPECT_EQ(16, quadsOf(layer));
+    EXPECT_EQ(16, tilesDrawn(layer));
     EXPECT_EQ(1u, layer->getTileGIDAt(Vec2(0, 0)));
 }
 
@@ -260,7 +303,7 @@ TEST_F(TMXLayerTest, RemovingAllChildrenKeepsTheUntouchedTiles)
     layer->getTileAt(Vec2(2, 3));
     layer->removeAllChildren();
     EXPECT_EQ(0, layer->getChildrenCount());
-    EXPECT_EQ(14, quadsOf(layer));
+    EXPECT_EQ(14, tilesDrawn(layer));
     EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(0, 0)));
     EXPECT_NE(nullptr, layer->getTileAt(Vec2(1, 0)));
 }
@@ -280,8 +323,8 @@ TEST_F(TMXLayerTest, ALayerOwnsItsGidsAndSetTilesReplacesThem)
     EXPECT_FALSE(layerInfo->_ownTiles);
     first->setupTiles();
     second->setupTiles();
-    EXPECT_EQ(16, quadsOf(first));
-    EXPECT_EQ(0, quadsOf(second));
+    EXPECT_EQ(16, tilesDrawn(first));
+    EXPECT_EQ(0, tilesDrawn(second));
     EXPECT_EQ(nullptr, second->getTileAt(Vec2(0, 0)));
 
     first->getTileAt(Vec2(0, 0));
@@ -289,11 +332,11 @@ TEST_F(TMXLayerTest, ALayerOwnsItsGidsAndSetTilesReplacesThem)
     tiles[5] = 2;
     tiles[15] = 4 | kTMXTileVerticalFlag;
     first->setTiles(tiles);
-    EXPECT_EQ(2, quadsOf(first));
+    EXPECT_EQ(2, tilesDrawn(first));
     EXPECT_EQ(0, first->getChildrenCount());
     EXPECT_EQ(4u, first->getTileGIDAt(Vec2(3, 3)));
     EXPECT_NE(nullptr, first->getTileAt(Vec2(1, 1)));
-    EXPECT_EQ(0, quadsOf(second));
+    EXPECT_EQ(0, tilesDrawn(second));
     // An initialised layer is not initialised again.
     EXPECT_FALSE(first->initWithTilesetInfo(tileset, layerInfo, info));
     EXPECT_EQ(nullptr, TMXLayer::create(tileset, nullptr, info));
@@ -307,12 +350,12 @@ TEST_F(TMXLayerTest, ALayerWithoutTilesetOrGidsDoesNothing)
     TMXLayer* layer = TMXLayer::create(nullptr, info->getLayers().at(0), info);
     ASSERT_NE(nullptr, layer);
     layer->setupTiles();
-    EXPECT_EQ(0, quadsOf(layer));
+    EXPECT_EQ(0, tilesDrawn(layer));
     EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(0, 0)));
     EXPECT_EQ(nullptr, layer->getTileAt(Vec2(0, 0)));
     layer->setTileGID(2, Vec2(1, 1));
     layer->removeTileAt(Vec2(0, 0));
-    EXPECT_EQ(0, quadsOf(layer));
+    EXPECT_EQ(0, tilesDrawn(layer));
 
     TMXLayer* released = makeMap(allTiles(16))->getLayer("ground");
     released->releaseMap();
@@ -376,15 +419,26 @@ TEST_F(TMXLayerTest, CellsReadBackInOneDrawCall)
     EXPECT_EQ(std::make_pair(kRgbaBlue, kRgbaWhite), halvesAt(1, 1));
 }
 
-// A 200 × 200 ground layer holds 40,000 tiles, more than one draw's 16,384: the rows in view at
-// the bottom of the screen (rows 80 to 199, from cell 16,000 on) show their tiles, not black.
+// A 200 × 200 ground layer shown whole draws its 40,000 tiles, more than one draw's 16,384, and its
+// atlas then holds their quads in cell order: back at scale 1, the rows in view at the bottom of the
+// screen (rows 80 to 199, from cell 16,000 on, their quads past the first 16,384) show their tiles,
+// not black.
 TEST_F(TMXLayerTest, EveryCellOfALayerPastWhatOneDrawReachesIsDrawn)
 {
     constexpr int kSide = 200;
     TMXTiledMap* map = makeMap(allTiles(kSide * kSide), kSide, kSide);
     ASSERT_NE(nullptr, map);
-    EXPECT_EQ(kSide * kSide, map->getLayer("ground")->getTextureAtlas()->getTotalQuads());
+    // 1,600 points of tiles at 0.3 fill 480 of the screen's 640 × 960.
+    map->setScale(0.3f);
     show(map);
+    EXPECT_EQ(kSide * kSide, director->getRenderer()->getDrawnVertices() / 6);
+    map->setScale(1.0f);
+    pass();
+    TMXLayer* layer = map->getLayer("ground");
+    std::vector<QuadRun> runs;
+    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_GT(runs.back().end(), 16384);
     const std::vector<std::pair<Rgba, Rgba>> tiles = {
         {kRgbaRed, kRgbaGreen}, {kRgbaBlue, kRgbaWhite}, {kRgbaYellow, kRgbaCyan}, {kRgbaMagenta, kRgbaGrey}};
     struct Cell
@@ -578,9 +632,9 @@ TEST_F(TMXLayerTest, EveryQuadMeetingTheScreenLiesInTheRangeDrawnInEveryOrientat
 }
 
 
-// The runs of quads a layer draws are exactly those of the tiles reaching into the 640 × 960 screen,
-// worked out by hand from each orientation's cell positions (cell n is quad n: every cell is filled),
-// plus the quads of tile sprites wherever they were moved, before the runs or past them.
+// The cells a layer draws are exactly those of the tiles reaching into the 640 × 960 screen, worked
+// out by hand from each orientation's cell positions (every cell is filled), in cell order, plus the
+// cells of tile sprites wherever they were moved, before the others or past them.
 TEST_F(TMXLayerTest, TheQuadsDrawnAreExactlyThoseOfTheTilesReachingIntoTheScreen)
 {
     struct Cell
@@ -649,17 +703,15 @@ TEST_F(TMXLayerTest, TheQuadsDrawnAreExactlyThoseOfTheTilesReachingIntoTheScreen
             // Into the middle of the screen.
             tile->setPosition(Vec2(320, 480) - item.position);
         }
-        std::vector<QuadRun> runs;
-        layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
-        EXPECT_EQ(item.expected, runs);
+        EXPECT_EQ(item.expected, cellRunsDrawn(layer, layer->getNodeToWorldTransform()));
         drainPool();
     }
 }
 
-// Under a view that stays still, tiles removed and set again move the quads drawn with them: cell n
-// is quad n until a cell before it loses its tile. The view is the orthogonal one above: rows 4 to
-// 124, columns 12 to 92.
-TEST_F(TMXLayerTest, TilesChangedUnderAStillViewMoveTheQuadsDrawn)
+// Under a view that stays still, the cells drawn follow the tiles removed and set again, a page of
+// cells emptied and given one tile back, and tile sprites fetched off the screen and removed. The
+// view is the orthogonal one above: rows 4 to 124, columns 12 to 92 of a 100 × 150 layer.
+TEST_F(TMXLayerTest, TilesChangedUnderAStillViewChangeTheCellsDrawn)
 {
     const std::string text =
         mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 100, 150, allTiles(100 * 150)), 100, 150);
@@ -668,30 +720,53 @@ TEST_F(TMXLayerTest, TilesChangedUnderAStillViewMoveTheQuadsDrawn)
     map->setPosition(Vec2(-100.5f, -203));
     director->setProjection(Director::Projection::_2D);
     TMXLayer* layer = map->getLayer("ground");
-    // Rows 4 to 124 from column 12, the quads before row `shiftedFrom`'s first cell in view one less
-    // from there on, and row 4's run `firstRowShort` quads shorter.
-    const auto expected = [](int shiftFromRow, int firstRowShort)
+    // The sprites' cells first, then rows 4 to 124 from column 12 to 92 but the emptied cells.
+    const auto expected = [](const std::set<int>& emptied, const std::vector<int>& sprites)
     {
-        std::vector<QuadRun> runs;
+        std::vector<int> cells(sprites);
         for (int row = 4; row <= 124; ++row)
-            runs.push_back({row * 100 + 12 - (row >= shiftFromRow ? 1 : 0), row == 4 ? 81 - firstRowShort : 81});
+            for (int column = 12; column <= 92; ++column)
+                if (emptied.count(row * 100 + column) == 0)
+                    cells.push_back(row * 100 + column);
+        std::vector<QuadRun> runs;
+        for (const int cell : cells)
+        {
+            if (!runs.empty() && runs.back().end() == cell)
+                ++runs.back().count;
+            else
+                runs.push_back({cell, 1});
+        }
         return runs;
     };
-    std::vector<QuadRun> runs;
-    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
-    EXPECT_EQ(expected(1000, 0), runs);
-    // Cell (12, 4), the first in view, loses its tile: the rest of row 4 and every later row's quads
-    // move down one.
+    const auto drawn = [layer] { return cellRunsDrawn(layer, layer->getNodeToWorldTransform()); };
+    EXPECT_EQ(expected({}, {}), drawn());
+    // Cell (12, 4), the first in view, loses its tile and gets one again.
     layer->removeTileAt(Vec2(12, 4));
-    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
-    EXPECT_EQ(expected(5, 1), runs);
+    EXPECT_EQ(expected({412}, {}), drawn());
     layer->setTileGID(2, Vec2(12, 4));
-    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
-    EXPECT_EQ(expected(1000, 0), runs);
-    // Cell 0, off the screen, moves every quad in view down one.
+    EXPECT_EQ(expected({}, {}), drawn());
+    // Cell 0, off the screen, changes nothing in view.
     layer->removeTileAt(Vec2(0, 0));
-    layer->quadsInView(layer->getNodeToWorldTransform(), &runs);
-    EXPECT_EQ(expected(0, 0), runs);
+    EXPECT_EQ(expected({}, {}), drawn());
+    // Row 4's columns 10 to 49 emptied, then column 30 filled again: whole pages of cells left
+    // without a tile, then one of them with one.
+    std::set<int> emptied;
+    for (int column = 10; column < 50; ++column)
+    {
+        layer->removeTileAt(Vec2(static_cast<float>(column), 4));
+        emptied.insert(400 + column);
+    }
+    EXPECT_EQ(expected(emptied, {}), drawn());
+    layer->setTileGID(3, Vec2(30, 4));
+    emptied.erase(430);
+    EXPECT_EQ(expected(emptied, {}), drawn());
+    // A tile sprite of row 1, off the screen, is drawn wherever it goes, before the rows in view.
+    Sprite* fetched = layer->getTileAt(Vec2(5, 1));
+    ASSERT_NE(nullptr, fetched);
+    EXPECT_EQ(expected(emptied, {105}), drawn());
+    layer->removeTileAt(Vec2(5, 1));
+    EXPECT_EQ(expected(emptied, {}), drawn());
+    EXPECT_EQ(0u, layer->getTileGIDAt(Vec2(5, 1)));
 }
 
 // An isometric and a staggered (hexagonal) map scrolled and zoomed: each pixel at the screen's edges
@@ -827,7 +902,7 @@ TEST_F(TMXLayerTest, ATilesetImageNameThatGivesNoImageIsNamedOnce)
             TMXLayer* layer = map->getLayer("ground");
             ASSERT_NE(nullptr, layer);
             EXPECT_EQ(nullptr, layer->getTexture());
-            EXPECT_EQ(0, quadsOf(layer));
+            EXPECT_EQ(0, tilesDrawn(layer));
         }
         EXPECT_EQ("tesmo: TMXLayer, a tileset image of \"" + path + "\": the file \"" + named + "\" " +
                       c.why + "\n",
@@ -1002,6 +1077,20 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
                     const auto pixel = static_cast<size_t>(first - culled.begin()) / 4;
                     ADD_FAILURE() << "the frames differ first at " << pixel % 640 << ", " << pixel / 640;
                 }
+                // Nothing laid out again, the tiles lie where they were laid out, however late their quads
+                // are written: the frame is that of a map no accessor touched (the content scale
+                // factor's moves every other node too).
+                if (then == Then::Nothing && std::string(accessor.name) != "setContentScaleFactor")
+                {
+                    TMXTiledMap* untouched = makeMap(gids, shape.width, shape.height, {}, shape.orientation,
+                                                     shape.tileWidth, shape.tileHeight);
+                    ASSERT_NE(nullptr, untouched);
+                    holder->removeAllChildren();
+                    holder->addChild(untouched);
+                    untouched->setPosition(mapPosition);
+                    pass();
+                    EXPECT_TRUE(culled == HeadlessGL::readPixels(0, 0, 640, 960));
+                }
                 // Every 7th pixel of every 3rd row (strides that no tile spacing matches), unlike the
                 // clear colour where tiles show.
                 size_t showingTiles = 0;
@@ -1021,7 +1110,7 @@ TEST_F(TMXLayerTest, AfterAGeometryAccessorTheFrameIsTheFrameWithNothingCulled)
                     ssize_t drawn = 0;
                     for (const QuadRun& run : runs)
                         drawn += run.count;
-                    EXPECT_LT(drawn, quadsOf(layer));
+                    EXPECT_LT(drawn, tilesDrawn(layer));
                 }
                 holder->removeAllChildren();
                 drainPool();

@@ -67,12 +67,12 @@ TEST_F(TMXTiledMapTest, ALayerUsesTheHighestTilesetItsCellsReach)
     EXPECT_EQ(1u, map->getLayer("low")->getTileSet()->_firstGid);
     EXPECT_EQ(101u, map->getLayer("high")->getTileSet()->_firstGid);
     // Cells of an earlier tileset are skipped by a layer drawing from a later one.
-    EXPECT_EQ(1, map->getLayer("high")->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(1, tilesDrawn(map->getLayer("high")));
     EXPECT_EQ(nullptr, map->getLayer("empty")->getTileSet());
-    EXPECT_EQ(0, map->getLayer("empty")->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(0, tilesDrawn(map->getLayer("empty")));
 }
 
-TEST_F(TMXTiledMapTest, ALayerAtlasStartsAtItsFilledCellsAndAMapDrawsAtMostItsLayerBound)
+TEST_F(TMXTiledMapTest, ALayerAtlasHoldsTheTilesShownAndAMapDrawsAtMostItsLayerBound)
 {
     std::vector<uint32_t> sparse(64 * 64, 0);
     sparse[3] = sparse[100] = sparse[4000] = 1;
@@ -83,11 +83,14 @@ TEST_F(TMXTiledMapTest, ALayerAtlasStartsAtItsFilledCellsAndAMapDrawsAtMostItsLa
     ASSERT_NE(nullptr, map);
     TMXLayer* layer = map->getLayer("sparse");
     ASSERT_NE(nullptr, layer);
-    EXPECT_EQ(3, layer->getTextureAtlas()->getCapacity());
-    EXPECT_EQ(3, layer->getTextureAtlas()->getTotalQuads());
+    // Nothing shown yet, the atlas holds next to nothing; shown, it holds room for the pages of the
+    // three tiles (twice as much at most, as it grows by doubling), not for the layer's 4,096 cells.
+    EXPECT_EQ(1, layer->getTextureAtlas()->getCapacity());
+    EXPECT_EQ(3, tilesDrawn(layer));
+    EXPECT_LE(layer->getTextureAtlas()->getCapacity(), 2 * 3 * TMXTilePages::kCells);
     // More tiles still find room.
     layer->setTileGID(1, Vec2(0, 0));
-    EXPECT_EQ(4, layer->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(4, tilesDrawn(layer));
     EXPECT_EQ(static_cast<ssize_t>(TMXMapInfo::kMaxLayers), map->getChildrenCount());
 }
 
@@ -118,7 +121,7 @@ TEST_F(TMXTiledMapTest, AMapThatCannotBeReadIsNull)
               mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 4, 4, std::vector<uint32_t>(16, 1))));
     TMXTiledMap* map = TMXTiledMap::create("m.tmx");
     ASSERT_NE(nullptr, map);
-    EXPECT_EQ(16, map->getLayer("ground")->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(16, tilesDrawn(map->getLayer("ground")));
 }
 
 TEST_F(TMXTiledMapTest, ALayerPastWhatOneDrawReachesHoldsAQuadForEveryCell)
@@ -128,13 +131,13 @@ TEST_F(TMXTiledMapTest, ALayerPastWhatOneDrawReachesHoldsAQuadForEveryCell)
                               129, 128, 8);
     ASSERT_NE(nullptr, over);
     TMXLayer* layer = over->getLayer("ground");
-    EXPECT_EQ(129 * 128, layer->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(129 * 128, tilesDrawn(layer));
     EXPECT_EQ(3u, layer->getTileGIDAt(Vec2(128, 127)));
     EXPECT_NE(nullptr, layer->getTileAt(Vec2(128, 127)));
     layer->setTileGID(2, Vec2(128, 126));
     EXPECT_EQ(2u, layer->getTileGIDAt(Vec2(128, 126)));
     layer->removeTileAt(Vec2(127, 127));
-    EXPECT_EQ(129 * 128 - 1, layer->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(129 * 128 - 1, tilesDrawn(layer));
 }
 
 // The left and right halves of the 8-pixel tile drawn 8 times larger with its bottom left corner at

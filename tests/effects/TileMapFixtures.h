@@ -1,8 +1,13 @@
 #pragma once
 
+#include "core/Director.h"
+#include "core/math/Mat4.h"
+#include "effects/TMXLayer.h"
 #include "platform/ContainerFixtures.h"
+#include "renderer/QuadRun.h"
 #include "sprites-text-menus/SpriteFixtures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -100,6 +105,48 @@ inline std::string mapXml(const std::string& body, int width = 4, int height = 4
            std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" tilewidth=\"" +
            std::to_string(tileWidth) + "\" tileheight=\"" + std::to_string(tileHeight) + "\">" + body +
            "</map>";
+}
+
+// The cells whose tiles the layer draws under the model-view transform, in drawing order (a tile
+// sprite stands for its cell), as runs of consecutive cells.
+inline std::vector<QuadRun> cellRunsDrawn(TMXLayer* layer, const Mat4& transform)
+{
+    std::vector<QuadRun> quads;
+    layer->quadsInView(transform, &quads);
+    std::vector<QuadRun> cells;
+    for (const QuadRun& run : quads)
+    {
+        for (ssize_t quad = run.first; quad < run.end(); ++quad)
+        {
+            const int cell = layer->cellOfQuad(quad);
+            if (!cells.empty() && cells.back().end() == cell)
+                ++cells.back().count;
+            else
+                cells.push_back({cell, 1});
+        }
+    }
+    return cells;
+}
+
+// A transform that shrinks the whole layer, however large, into the middle of the screen.
+inline Mat4 wholeLayerInView(TMXLayer* layer)
+{
+    const Size size = layer->getContentSize();
+    const Size screen = Director::getInstance()->getWinSize();
+    const float side = std::max({size.width, size.height, 1.0f});
+    Mat4 transform;
+    Mat4::createTranslation(screen.width / 2, screen.height / 2, 0.0f, &transform);
+    transform.scale(Vec3(0.1f / side, 0.1f / side, 1.0f));
+    return transform;
+}
+
+// The tiles a layer draws with the whole of it in view.
+inline ssize_t tilesDrawn(TMXLayer* layer)
+{
+    ssize_t tiles = 0;
+    for (const QuadRun& run : cellRunsDrawn(layer, wholeLayerInView(layer)))
+        tiles += run.count;
+    return tiles;
 }
 
 // A resource folder (a search path) for maps, tilesets and images.

@@ -69,8 +69,8 @@ TEST_F(BatchCommandTest, DrawsTheWholeAtlasWithItsTransformBetweenQuadRuns)
     texture->release();
 }
 
-// A range or runs narrow the draw until the next init; quads taken away after they were set are not
-// drawn.
+// A range or runs (ascending, or in any order) narrow the draw until the next init; quads taken away
+// after they were set are not drawn.
 TEST_F(BatchCommandTest, DrawsOnlyItsRangeOrRunsOfTheQuadsInUseUntilTheNextInit)
 {
     Texture2D* texture = makeWhiteTexture();
@@ -96,6 +96,7 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOrRunsOfTheQuadsInUseUntilTheNextInit)
         std::vector<bool> drawn;
         // Drawn in place of the range when given.
         std::vector<QuadRun> runs = {};
+        bool inAnyOrder = false;
     };
     const Case cases[] = {
         {1, 2, 4, false, {false, true, true, false}},
@@ -107,6 +108,11 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOrRunsOfTheQuadsInUseUntilTheNextInit)
         {0, 0, 3, false, {false, true, false, false}, {{1, 1}, {3, 1}}},
         {0, 0, 2, false, {true, true, false, false}, {{0, 3}}},
         {0, 0, 4, true, {true, true, true, true}, {{1, 1}}},
+        {0, 0, 4, false, {true, false, false, true}, {{3, 1}, {0, 1}}, true},
+        {0, 0, 2, false, {false, true, false, false}, {{3, 1}, {1, 1}}, true},
+        {0, 0, 3, false, {true, false, true, false}, {{2, 2}, {0, 1}}, true},
+        {0, 0, 1, false, {true, false, false, false}, {{2, 2}, {0, 1}}, true},
+        {0, 0, 4, true, {true, true, true, true}, {{3, 1}, {1, 1}}, true},
     };
     for (const Case& item : cases)
     {
@@ -115,7 +121,9 @@ TEST_F(BatchCommandTest, DrawsOnlyItsRangeOrRunsOfTheQuadsInUseUntilTheNextInit)
         atlas->removeAllQuads();
         atlas->increaseTotalQuadsWith(4);
         batch.init(0.0f, program, BlendFunc::DISABLE, atlas, Mat4::IDENTITY);
-        if (item.runs.empty())
+        if (item.inAnyOrder)
+            batch.drawOnlyInOrder(item.runs, 4);
+        else if (item.runs.empty())
             batch.drawOnly(item.start, item.count);
         else
             batch.drawOnly(item.runs);

@@ -635,6 +635,72 @@ TEST_F(TextureAtlasTest, RunsOfQuadsDrawOnlyTheirQuadsInAsFewDrawsAsReachThem)
                  });
 }
 
+// Runs in any order draw in the order given, later quads over earlier ones: together where one draw
+// reaches from the lowest of their quads to the highest (a list of their indices from the lowest),
+// in draws of their own, in turn, where it does not; runs beyond the capacity draw nothing.
+TEST_F(TextureAtlasTest, RunsInAnyOrderDrawInTheOrderGiven)
+{
+    const Pixel red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    using Draws = std::vector<std::pair<long long, long long>>;
+    struct Case
+    {
+        std::vector<tesmo::QuadRun> runs;
+        Draws draws;
+        Pixel everywhere;
+    };
+    // Quads 2 and 5 are red and green over the whole screen, quad 3 blue over it, the last one
+    // (two draws' reach away) white over it.
+    constexpr ssize_t kLast = kMarkedCapacity - 1;
+    const Case cases[] = {
+        {{{5, 1}, {2, 1}}, {{4 * 2, 12}}, red},
+        {{{2, 1}, {5, 1}}, {{4 * 2, 12}}, green},
+        {{{5, 1}, {2, 2}}, {{4 * 2, 18}}, blue},
+        // Quad 2 again after quad 3 covers it.
+        {{{2, 2}, {2, 1}}, {{4 * 2, 18}}, red},
+        {{{kLast, 1}, {2, 1}}, {{4 * kLast, 6}, {4 * 2, 6}}, red},
+        {{{3, 1}, {kLast, 1}}, {{4 * 3, 6}, {4 * kLast, 6}}, white},
+    };
+    inEachLayout(kMarkedCapacity,
+                 [&](TextureAtlas* atlas)
+                 {
+                     atlas->increaseTotalQuadsWith(kMarkedCapacity);
+                     const V3F_C4B_T2F_Quad whole[] = {coloured(-1, 1, -1, 1, Color4B(255, 0, 0, 255)),
+                                                       coloured(-1, 1, -1, 1, Color4B(0, 0, 255, 255)),
+                                                       coloured(-1, 1, -1, 1, Color4B(0, 255, 0, 255)),
+                                                       coloured(-1, 1, -1, 1, Color4B(255, 255, 255, 255))};
+                     atlas->updateQuad(&whole[0], 2);
+                     atlas->updateQuad(&whole[1], 3);
+                     atlas->updateQuad(&whole[2], 5);
+                     atlas->updateQuad(&whole[3], kLast);
+                     usePrograms();
+                     GLCallRecorder calls;
+                     DrawsSeen drawsSeen;
+                     for (const Case& item : cases)
+                     {
+                         SCOPED_TRACE(testing::Message() << item.runs.size() << " runs from " << item.runs[0].first);
+                         glClear(GL_COLOR_BUFFER_BIT);
+                         calls.resetCounts();
+                         atlas->drawQuadRunsInOrder(item.runs.data(), item.runs.size());
+                         EXPECT_EQ(drawsSeen(calls), item.draws);
+                         for (int quarter = 0; quarter < 4; ++quarter)
+                             EXPECT_EQ(pixelAtQuarter(quarter % 2, quarter / 2), item.everywhere);
+                     }
+                     // The same runs in either order of asking are checked as that order asks.
+                     const tesmo::QuadRun backwards[] = {{5, 1}, {2, 1}};
+                     calls.resetCounts();
+                     atlas->drawQuadRunsInOrder(backwards, 2);
+                     atlas->drawQuadRuns(backwards, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 1);
+                     calls.resetCounts();
+                     const tesmo::QuadRun refused[][2] = {{{0, 1}, {kMarkedCapacity, 1}}, {{-1, 1}, {0, 0}},
+                                                          {{4, -1}, {0, 1}}};
+                     for (const auto& runs : refused)
+                         atlas->drawQuadRunsInOrder(runs, 2);
+                     EXPECT_EQ(calls.count(&GLCallTable::drawElements), 0);
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
 // A still view draws its listed runs again with no upload of their indices and no pointing of
 // attributes inside a vertex array; new runs upload their list once, and new vertex buffers (a whole
 // rewrite in a later frame, a resize) are drawn from, not the ones the list was pointed at before.

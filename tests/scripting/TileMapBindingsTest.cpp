@@ -3,7 +3,6 @@
 #include "core/PoolManager.h"
 #include "core/ScriptEngineManager.h"
 #include "effects/TMXLayer.h"
-#include "renderer/TextureAtlas.h"
 #include "effects/TileMapFixtures.h"
 #include "scripting/LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -96,13 +95,12 @@ TEST_F(TileMapBindingsTest, FlagBitsAloneEmptyACellAndReorderingKeepsTheCellsQua
     auto* layer = dynamic_cast<TMXLayer*>(static_cast<Node*>(tolua_tousertype(L, -1, nullptr)));
     lua_pop(L, 1);
     ASSERT_NE(nullptr, layer);
-    TextureAtlas* atlas = layer->getTextureAtlas();
-    ASSERT_EQ(15, atlas->getTotalQuads());
+    ASSERT_EQ(15, tilesDrawn(layer));
     run("ground:setTileGID(2147483648, {x = 1, y = 0})");
     EXPECT_EQ("0", eval("return ground:getTileGIDAt({x = 1, y = 0})"));
-    EXPECT_EQ(14, atlas->getTotalQuads());
+    EXPECT_EQ(14, tilesDrawn(layer));
     run("ground:setTileGID(2, {x = 1, y = 0})");
-    EXPECT_EQ(15, atlas->getTotalQuads());
+    EXPECT_EQ(15, tilesDrawn(layer));
 
     // Cell (2, 1) is the sixth filled cell, (1, 0) the first.
     EXPECT_EQ("5 0", eval("far = ground:getTileAt({x = 2, y = 1}) near = ground:getTileAt({x = 1, y = 0}) "
@@ -111,7 +109,7 @@ TEST_F(TileMapBindingsTest, FlagBitsAloneEmptyACellAndReorderingKeepsTheCellsQua
     run("ground:removeTileAt({x = 1, y = 1})");
     EXPECT_EQ("0 2 4", eval("return ground:getTileGIDAt({x = 1, y = 1}) .. ' ' .. "
                             "ground:getTileGIDAt({x = 2, y = 1}) .. ' ' .. far:getAtlasIndex()"));
-    EXPECT_EQ(14, atlas->getTotalQuads());
+    EXPECT_EQ(14, tilesDrawn(layer));
 }
 
 TEST_F(TileMapBindingsTest, SetTilesTakesExactlyOneGidPerCell)

@@ -18,6 +18,7 @@
 #include "sprites-text-menus/Sprite.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,6 +46,8 @@ TMXLayer::~TMXLayer()
 {
     if (_tileSet != nullptr)
         _tileSet->release();
+    if (_laidOutTileSet != nullptr)
+        _laidOutTileSet->release();
     if (_reusedTile != nullptr)
     {
         _reusedTile->setBatchNode(nullptr);
@@ -63,11 +66,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (layerInfo == nullptr || mapInfo == nullptr)
         return false;
     TMXLayerInfo::cellGrid(layerInfo->_layerSize, &_gridWidth, &_gridHeight);
-    // The atlas starts with room for the filled cells only (an empty layer costs next to nothing).
-    const ssize_t filled = filledCells(layerInfo->_ownTiles ? layerInfo->_tiles : nullptr);
-    const ssize_t capacity = std::clamp<ssize_t>(filled, 1, TextureAtlas::kMaxCapacity);
+    // The atlas grows with the tiles views show: an empty or unseen layer costs next to nothing.
     Texture2D* texture = tilesetTexture(tilesetInfo, *mapInfo);
-    if (!SpriteBatchNode::initWithTexture(texture, capacity))
+    if (!SpriteBatchNode::initWithTexture(texture, 1))
         return false;
     _initialised = true;
 
@@ -77,6 +78,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _tiles = layerInfo->_ownTiles ? layerInfo->_tiles : nullptr;
     layerInfo->_tiles = nullptr;
     layerInfo->_ownTiles = false;
+    // Nothing is laid out before setupTiles: only the tiles set meanwhile show.
+    _pages.reset(static_cast<size_t>(_gridWidth) * static_cast<size_t>(_gridHeight), [](int) { return 0u; });
     _opacity = layerInfo->_opacity;
     _properties = layerInfo->getProperties();
     _contentScaleFactor = Director::getInstance()->getContentScaleFactor();
@@ -85,7 +88,6 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     _layerOrientation = mapInfo->getOrientation();
     const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
     setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
-    _atlasIndexArray.reserve(static_cast<size_t>(capacity));
     setContentSize(Size(_layerSize.width * _mapTileSize.width / _contentScaleFactor,
                         _layerSize.height * _mapTileSize.height / _contentScaleFactor));
     _useAutomaticVertexZ = false;
@@ -127,12 +129,10 @@ Texture2D* TMXLayer::tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapI
     return cache->addImage(name);
 }
 
-ssize_t TMXLayer::filledCells(const uint32_t* tiles) const
+bool TMXLayer::drawsTile(uint32_t gid, const TMXTilesetInfo* tileset)
 {
-    if (tiles == nullptr)
-        return 0;
-    const size_t cells = static_cast<size_t>(_gridWidth) * static_cast<size_t>(_gridHeight);
-    return std::count_if(tiles, tiles + cells, [](uint32_t gid) { return (gid & kTMXFlippedMask) != 0; });
+    const uint32_t tile = gid & kTMXFlippedMask;
+    return tile != 0 && tileset != nullptr && tile >= tileset->_firstGid;
 }
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info)
@@ -181,26 +181,41 @@ void TMXLayer::setupTiles()
         return;
     // Builds from nothing, so a second call adds nothing.
     SpriteBatchNode::removeAllChildrenWithCleanup(true);
-    _atlasIndexArray.clear();
     _turnedTiles = false;
     _laidOut = currentLayout();
     _quadsOffLayout = false;
+    _pagesPlacedOtherwise.clear();
     ++_cellsVersion;
+    TMXTilesetInfo* laidOutTileSet = canHoldQuads() ? _tileSet : nullptr;
+    if (laidOutTileSet != nullptr)
+        laidOutTileSet->retain();
+    if (_laidOutTileSet != nullptr)
+        _laidOutTileSet->release();
+    _laidOutTileSet = laidOutTileSet;
+    const size_t cells = static_cast<size_t>(_gridWidth) * static_cast<size_t>(_gridHeight);
     if (!canHoldQuads())
+    {
+        _pages.reset(cells, [](int) { return 0u; });
         return;
+    }
     Texture2D* texture = getTexture();
     _tileSet->_imageSize = texture->getContentSizeInPixels();
     texture->setAliasTexParameters();
     parseInternalProperties();
-    for (int y = 0; y < _gridHeight; ++y)
-    {
-        for (int x = 0; x < _gridWidth; ++x)
-        {
-            const uint32_t gid = _tiles[x + y * _gridWidth];
-            if (gid != 0)
-                appendTileForGID(gid, Vec2(static_cast<float>(x), static_cast<float>(y)));
-        }
-    }
+    // The quads are written when views first show their pages; only the tiles are counted now.
+    _pages.reset(cells,
+                 [this](int page)
+                 {
+                     const uint32_t* gids = _tiles + TMXTilePages::firstCellOf(page);
+                     uint32_t tiles = 0;
+                     for (int i = 0; i < _pages.cellsIn(page); ++i)
+                     {
+                         const bool drawn = drawsTile(gids[i], _tileSet);
+                         tiles |= drawn ? 1u << i : 0u;
+                         _turnedTiles = _turnedTiles || (drawn && (gids[i] & kTMXTileDiagonalFlag) != 0);
+                     }
+                     return tiles;
+                 });
 }
 
 void TMXLayer::parseInternalProperties()
@@ -230,8 +245,7 @@ void TMXLayer::releaseMap()
 {
     std::free(_tiles);
     _tiles = nullptr;
-    _atlasIndexArray.clear();
-    _atlasIndexArray.shrink_to_fit();
+    _pages.reset(0, [](int) { return 0u; });
     ++_cellsVersion;
 }
 
@@ -258,12 +272,9 @@ int TMXLayer::cellIndexAt(const Vec2& tileCoordinate) const
     return static_cast<int>(x) + static_cast<int>(y) * _gridWidth;
 }
 
-ssize_t TMXLayer::atlasIndexOfCell(int cell) const
+Vec2 TMXLayer::coordinateOf(int cell) const
 {
-    const auto found = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), cell);
-    if (found == _atlasIndexArray.end() || *found != cell)
-        return -1;
-    return found - _atlasIndexArray.begin();
+    return Vec2(static_cast<float>(cell % _gridWidth), static_cast<float>(cell / _gridWidth));
 }
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags_* flags) const
@@ -323,27 +334,34 @@ Vec2 TMXLayer::cellCorner(const Layout& layout, const Vec2& tileCoordinate)
     return Vec2(position.x / layout.positionScale, position.y / layout.positionScale);
 }
 
-void TMXLayer::noteQuadPlacement()
+bool TMXLayer::notePlacement(int page)
 {
-    if (!_quadsOffLayout && !(currentLayout() == _laidOut))
-        _quadsOffLayout = true;
+    const bool onLayout = currentLayout() == _laidOut;
+    _quadsOffLayout = _quadsOffLayout || !onLayout;
+    if (onLayout && _tileSet == _laidOutTileSet)
+        return true;
+    // Written again as laid out, the page would lose the tile placed now.
+    if (_pagesPlacedOtherwise.insert(page).second)
+        _pages.pin(page);
+    return false;
 }
 
-float TMXLayer::getVertexZForPos(const Vec2& tileCoordinate) const
+float TMXLayer::getVertexZForPos(const Layout& layout, const Vec2& tileCoordinate) const
 {
     if (!_useAutomaticVertexZ)
         return static_cast<float>(_vertexZvalue);
     const double x = tileCoordinate.x;
     const double y = tileCoordinate.y;
-    switch (_layerOrientation)
+    const Size& layerSize = layout.layerSize;
+    switch (layout.orientation)
     {
     case TMXOrientationIso:
     {
-        const double depth = std::trunc(static_cast<double>(_layerSize.width) + _layerSize.height);
+        const double depth = std::trunc(static_cast<double>(layerSize.width) + layerSize.height);
         return static_cast<float>(truncateToInt(-(depth - (x + y))));
     }
     case TMXOrientationOrtho:
-        return static_cast<float>(-static_cast<double>(truncateToInt(_layerSize.height - y)));
+        return static_cast<float>(-static_cast<double>(truncateToInt(layerSize.height - y)));
     default:
         return 0.0f;
     }
@@ -355,9 +373,9 @@ Value TMXLayer::getProperty(const std::string& propertyName) const
     return found != _properties.end() ? found->second : Value();
 }
 
-Rect TMXLayer::tileRectInPoints(uint32_t gid) const
+Rect TMXLayer::tileRectInPoints(const TMXTilesetInfo& tileset, uint32_t gid) const
 {
-    const Rect pixels = _tileSet->getRectForGID(gid);
+    const Rect pixels = tileset.getRectForGID(gid);
     return Rect(pixels.origin.x / _contentScaleFactor, pixels.origin.y / _contentScaleFactor,
                 pixels.size.width / _contentScaleFactor, pixels.size.height / _contentScaleFactor);
 }
@@ -397,11 +415,11 @@ Sprite* TMXLayer::reusedTileWithRect(const Rect& rect)
     return _reusedTile;
 }
 
-void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint32_t gid)
+void TMXLayer::setupTileSprite(Sprite* sprite, const Layout& layout, const Vec2& tileCoordinate, uint32_t gid)
 {
-    const Vec2 position = getPositionAt(tileCoordinate);
+    const Vec2 position = cellCorner(layout, tileCoordinate);
     sprite->setPosition(position);
-    sprite->setPositionZ(getVertexZForPos(tileCoordinate));
+    sprite->setPositionZ(getVertexZForPos(layout, tileCoordinate));
     sprite->setAnchorPoint(Vec2::ZERO);
     sprite->setOpacity(_opacity);
     // A reused sprite keeps nothing of the tile before.
@@ -436,76 +454,244 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint3
     sprite->setFlippedY((gid & kTMXTileVerticalFlag) != 0);
 }
 
-bool TMXLayer::roomForQuad()
+// ---- Pages ----
+
+int TMXLayer::slotOfPage(int page)
 {
-    TextureAtlas* atlas = getTextureAtlas();
-    if (atlas == nullptr)
-        return false;
-    if (atlas->getTotalQuads() < atlas->getCapacity() || increaseAtlasCapacity())
-        return true;
-    if (!_atlasFullLogged)
+    constexpr auto kMaxSlots = static_cast<int>(TextureAtlas::kMaxCapacity / TMXTilePages::kCells);
+    const TMXTilePages::Slot found = _pages.slotFor(page, kMaxSlots);
+    if (found.slot < 0 || !roomForSlots(found.slot + 1))
     {
-        log("TMXLayer: the layer \"%s\" finds no room for more than %ld tiles; the others keep their GIDs "
-            "without a quad",
-            _layerName.c_str(), static_cast<long>(atlas->getCapacity()));
-        _atlasFullLogged = true;
+        _pages.dropSlot(page);
+        if (!_atlasFullLogged)
+        {
+            log("TMXLayer: the layer \"%s\" finds no room for more than %ld tiles; the others keep their GIDs "
+                "without a quad",
+                _layerName.c_str(), static_cast<long>(getTextureAtlas()->getCapacity()));
+            _atlasFullLogged = true;
+        }
+        return -1;
     }
-    return false;
+    if (found.fresh)
+        fillPage(page, found.slot);
+    return found.slot;
 }
 
-void TMXLayer::appendTileForGID(uint32_t gid, const Vec2& tileCoordinate)
+bool TMXLayer::roomForSlots(int slots)
 {
-    if (gid == 0 || (gid & kTMXFlippedMask) < _tileSet->_firstGid || !roomForQuad())
-        return;
-    const int cell = cellIndexAt(tileCoordinate);
-    Sprite* tile = reusedTileWithRect(tileRectInPoints(gid));
-    setupTileSprite(tile, tileCoordinate, gid);
-    const auto index = static_cast<ssize_t>(_atlasIndexArray.size());
-    insertQuadFromSprite(tile, index);
-    _atlasIndexArray.push_back(cell);
-    ++_cellsVersion;
+    TextureAtlas* atlas = getTextureAtlas();
+    const ssize_t needed = static_cast<ssize_t>(slots) * TMXTilePages::kCells;
+    const ssize_t capacity = atlas->getCapacity();
+    // Doubling keeps the copies of a growing view to twice its quads.
+    if (capacity < needed &&
+        !atlas->resizeCapacity(std::min(std::max(needed, 2 * capacity), TextureAtlas::kMaxCapacity)))
+        return false;
+    if (atlas->getTotalQuads() < needed)
+        atlas->increaseTotalQuadsWith(needed - atlas->getTotalQuads());
+    return true;
 }
+
+// A page's tiles lie in its slot in cell order from the slot's first quad; the rest of the slot is empty.
+void TMXLayer::fillPage(int page, int slot)
+{
+    TextureAtlas* atlas = getTextureAtlas();
+    const ssize_t first = static_cast<ssize_t>(slot) * TMXTilePages::kCells;
+    const int tiles = _laidOutTileSet != nullptr ? _pages.tilesIn(page) : 0;
+    atlas->fillWithEmptyQuadsFromIndex(first + tiles, TMXTilePages::kCells - tiles);
+    if (tiles == 0)
+        return;
+    // A page holds a few GIDs many times over: their looks are worked out once.
+    constexpr size_t kLooks = 8;
+    TileLook looks[kLooks];
+    size_t looksKnown = 0;
+    const int firstCell = TMXTilePages::firstCellOf(page);
+    ssize_t quad = first;
+    for (uint32_t bits = _pages.tilesOf(page); bits != 0; bits &= bits - 1u, ++quad)
+    {
+        const int cell = firstCell + std::countr_zero(bits);
+        const uint32_t gid = _tiles[cell];
+        // A tile the laid-out tileset does not hold (an accessor changed the tileset) stays empty.
+        if (!drawsTile(gid, _laidOutTileSet))
+        {
+            atlas->fillWithEmptyQuadsFromIndex(quad, 1);
+            continue;
+        }
+        if ((gid & kTMXTileDiagonalFlag) != 0 || _reusedTile == nullptr)
+        {
+            writeQuad(quad, cell, gid, _laidOut, *_laidOutTileSet);
+            continue;
+        }
+        const TileLook* look =
+            std::find_if(looks, looks + looksKnown, [gid](const TileLook& known) { return known.gid == gid; });
+        if (look == looks + looksKnown)
+        {
+            looks[looksKnown % kLooks] = lookOf(gid, _laidOut, *_laidOutTileSet);
+            look = &looks[looksKnown % kLooks];
+            looksKnown = std::min(looksKnown + 1, kLooks);
+        }
+        atlas->updateQuadInUse(placedQuad(*look, cell, _laidOut), quad);
+    }
+}
+
+ssize_t TMXLayer::quadOfCell(int cell) const
+{
+    const int slot = _pages.slotOf(TMXTilePages::pageOf(cell));
+    return slot < 0 ? -1 : static_cast<ssize_t>(slot) * TMXTilePages::kCells + _pages.tilesInPageBefore(cell);
+}
+
+void TMXLayer::shiftPageQuads(int cell, bool inserting)
+{
+    const int page = TMXTilePages::pageOf(cell);
+    const int slot = _pages.slotOf(page);
+    if (slot < 0)
+        return;
+    const ssize_t at = static_cast<ssize_t>(slot) * TMXTilePages::kCells + _pages.tilesInPageBefore(cell);
+    const ssize_t end = static_cast<ssize_t>(slot) * TMXTilePages::kCells + _pages.tilesIn(page);
+    TextureAtlas* atlas = getTextureAtlas();
+    if (inserting)
+        atlas->moveQuadsFromIndex(at, end - at, at + 1);
+    else
+    {
+        atlas->moveQuadsFromIndex(at + 1, end - at - 1, at);
+        atlas->fillWithEmptyQuadsFromIndex(end - 1, 1);
+    }
+    // Only a pinned page holds tile sprites, whose quads move with the others.
+    if (!_pages.isPinned(page))
+        return;
+    const ssize_t pageEnd = static_cast<ssize_t>(slot + 1) * TMXTilePages::kCells;
+    for (Sprite* sprite : _descendants)
+    {
+        const ssize_t index = sprite->getAtlasIndex();
+        if (sprite->getTag() != cell && index >= at && index < pageEnd)
+            sprite->setAtlasIndex(index + (inserting ? 1 : -1));
+    }
+}
+
+void TMXLayer::writeQuad(ssize_t quad, int cell, uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset)
+{
+    // A turned tile is placed through the sprite's matrix, as is the first tile, which gives the
+    // reused sprite the colour every tile shares.
+    if ((gid & kTMXTileDiagonalFlag) != 0 || _reusedTile == nullptr)
+    {
+        Sprite* tile = reusedTileWithRect(tileRectInPoints(tileset, gid));
+        setupTileSprite(tile, layout, coordinateOf(cell), gid);
+        tile->setAtlasIndex(quad);
+        tile->setDirty(true);
+        tile->updateTransform();
+        return;
+    }
+    getTextureAtlas()->updateQuadInUse(placedQuad(lookOf(gid, layout, tileset), cell, layout), quad);
+}
+
+// What the reused sprite gives a tile that is not turned, wherever it lies: its size from its
+// rectangle, and its texture coordinates from that rectangle in the texture's pixels (at the content
+// scale factor of the layout), flipped as the flags say.
+TMXLayer::TileLook TMXLayer::lookOf(uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset) const
+{
+    const Rect points = tileRectInPoints(tileset, gid);
+    TileLook look;
+    look.gid = gid;
+    look.right = 0.0f + points.size.width;
+    look.top = 0.0f + points.size.height;
+    const Texture2D* texture = getTexture();
+    const auto width = static_cast<float>(texture->getPixelsWide());
+    const auto height = static_cast<float>(texture->getPixelsHigh());
+    const float factor = layout.positionScale;
+    const Rect pixels(points.origin.x * factor, points.origin.y * factor, points.size.width * factor,
+                      points.size.height * factor);
+    float u0 = pixels.origin.x / width;
+    float u1 = (pixels.origin.x + pixels.size.width) / width;
+    float v0 = pixels.origin.y / height;
+    float v1 = (pixels.origin.y + pixels.size.height) / height;
+    if ((gid & kTMXTileHorizontalFlag) != 0)
+        std::swap(u0, u1);
+    if ((gid & kTMXTileVerticalFlag) != 0)
+        std::swap(v0, v1);
+    look.bottomLeft = Tex2F(u0, v1);
+    look.bottomRight = Tex2F(u1, v1);
+    look.topLeft = Tex2F(u0, v0);
+    look.topRight = Tex2F(u1, v0);
+    return look;
+}
+
+// The reused sprite's quad of an unturned tile: corners from the cell's corner by the tile's size.
+V3F_C4B_T2F_Quad TMXLayer::placedQuad(const TileLook& look, int cell, const Layout& layout) const
+{
+    const Vec2 corner = cellCorner(layout, coordinateOf(cell));
+    const float z = getVertexZForPos(layout, coordinateOf(cell));
+    V3F_C4B_T2F_Quad made;
+    made.bl.vertices = Vec3(corner.x + 0.0f, corner.y + 0.0f, z);
+    made.br.vertices = Vec3(corner.x + look.right, corner.y + 0.0f, z);
+    made.tl.vertices = Vec3(corner.x + 0.0f, corner.y + look.top, z);
+    made.tr.vertices = Vec3(corner.x + look.right, corner.y + look.top, z);
+    made.bl.texCoords = look.bottomLeft;
+    made.br.texCoords = look.bottomRight;
+    made.tl.texCoords = look.topLeft;
+    made.tr.texCoords = look.topRight;
+    made.bl.colors = made.br.colors = made.tl.colors = made.tr.colors = _reusedTile->getQuad().bl.colors;
+    return made;
+}
+
+void TMXLayer::placeEditedQuad(int cell, uint32_t gid)
+{
+    const int page = TMXTilePages::pageOf(cell);
+    // A page placed as laid out is written from the GIDs whenever it shows.
+    const int slot = notePlacement(page) ? _pages.slotOf(page) : slotOfPage(page);
+    if (slot >= 0)
+        writeQuad(quadOfCell(cell), cell, gid, currentLayout(), *_tileSet);
+}
+
+void TMXLayer::emptyCell(int cell)
+{
+    _tiles[cell] = 0;
+    if (!_pages.holdsTile(cell))
+        return;
+    // The later tiles of the page close up behind the quad.
+    shiftPageQuads(cell, false);
+    _pages.setHoldsTile(cell, false);
+    cellsChangedIn(TMXTilePages::pageOf(cell));
+}
+
+void TMXLayer::cellsChangedIn(int page)
+{
+    // An empty page is left out of views without a slot; its first tile may lie in view.
+    if (_pages.usedInPass(page) || _pages.tilesIn(page) <= 1)
+        ++_cellsVersion;
+}
+
+int TMXLayer::cellOfQuad(ssize_t quad) const
+{
+    const int page = _pages.pageOfQuad(quad);
+    return page < 0 ? -1 : _pages.cellOfTile(page, static_cast<int>(quad % TMXTilePages::kCells));
+}
+
+// ---- Edits ----
 
 void TMXLayer::insertTileForGID(uint32_t gid, const Vec2& tileCoordinate)
 {
-    if (gid == 0 || (gid & kTMXFlippedMask) < _tileSet->_firstGid || !roomForQuad())
+    if (!drawsTile(gid, _tileSet))
         return;
     const int cell = cellIndexAt(tileCoordinate);
-    noteQuadPlacement();
-    Sprite* tile = reusedTileWithRect(tileRectInPoints(gid));
-    setupTileSprite(tile, tileCoordinate, gid);
-    const auto later = std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), cell);
-    const ssize_t index = later - _atlasIndexArray.begin();
-    // Tile sprites at or after the new quad move up with their quads.
-    shiftTileSprites(index, 1);
-    insertQuadFromSprite(tile, index);
-    _atlasIndexArray.insert(later, cell);
-    ++_cellsVersion;
+    const int page = TMXTilePages::pageOf(cell);
     _tiles[cell] = gid;
+    if (!_pages.holdsTile(cell))
+    {
+        // The later tiles of the page move up for the quad.
+        shiftPageQuads(cell, true);
+        _pages.setHoldsTile(cell, true);
+        cellsChangedIn(page);
+    }
+    // The view's bounds widen for a turned tile, wherever it lies.
+    _turnedTiles = _turnedTiles || (gid & kTMXTileDiagonalFlag) != 0;
+    placeEditedQuad(cell, gid);
 }
 
 void TMXLayer::updateTileForGID(uint32_t gid, const Vec2& tileCoordinate)
 {
     const int cell = cellIndexAt(tileCoordinate);
-    const ssize_t index = atlasIndexOfCell(cell);
-    if (index < 0)
-        return;
-    noteQuadPlacement();
-    Sprite* tile = reusedTileWithRect(tileRectInPoints(gid));
-    setupTileSprite(tile, tileCoordinate, gid);
-    tile->setAtlasIndex(index);
-    tile->setDirty(true);
-    tile->updateTransform();
     _tiles[cell] = gid;
-}
-
-void TMXLayer::shiftTileSprites(ssize_t fromIndex, ssize_t by)
-{
-    for (Sprite* sprite : _descendants)
-    {
-        if (sprite->getAtlasIndex() >= fromIndex)
-            sprite->setAtlasIndex(sprite->getAtlasIndex() + by);
-    }
+    _turnedTiles = _turnedTiles || (gid & kTMXTileDiagonalFlag) != 0;
+    placeEditedQuad(cell, gid);
 }
 
 Sprite* TMXLayer::getTileAt(const Vec2& tileCoordinate)
@@ -513,23 +699,27 @@ Sprite* TMXLayer::getTileAt(const Vec2& tileCoordinate)
     if (!canHoldQuads())
         return nullptr;
     const int cell = cellIndexAt(tileCoordinate);
-    if (cell < 0 || (_tiles[cell] & kTMXFlippedMask) == 0)
-        return nullptr;
-    // A cell past the atlas's room has no quad to stand for.
-    const ssize_t index = atlasIndexOfCell(cell);
-    if (index < 0)
+    if (cell < 0 || !_pages.holdsTile(cell))
         return nullptr;
     if (auto* existing = dynamic_cast<Sprite*>(getChildByTag(cell)))
         return existing;
-    Sprite* tile = Sprite::createWithTexture(getTexture(), tileRectInPoints(_tiles[cell]));
+    // A cell the atlas finds no room for has no quad to stand for.
+    const int page = TMXTilePages::pageOf(cell);
+    if (slotOfPage(page) < 0)
+        return nullptr;
+    Sprite* tile = Sprite::createWithTexture(getTexture(), tileRectInPoints(*_tileSet, _tiles[cell]));
     if (tile == nullptr)
         return nullptr;
     tile->setBatchNode(this);
     tile->setPosition(getPositionAt(tileCoordinate));
-    tile->setPositionZ(getVertexZForPos(tileCoordinate));
+    tile->setPositionZ(getVertexZForPos(currentLayout(), tileCoordinate));
     tile->setAnchorPoint(Vec2::ZERO);
     tile->setOpacity(_opacity);
-    addSpriteWithoutQuad(tile, static_cast<int>(index), cell);
+    // The sprite's order among the children is its tile's among the layer's tiles.
+    addSpriteWithoutQuad(tile, _pages.tilesBefore(cell), cell);
+    tile->setAtlasIndex(quadOfCell(cell));
+    _pages.pin(page);
+    ++_cellsVersion;
     return tile;
 }
 
@@ -550,9 +740,6 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
     const uint32_t current = getTileGIDAt(tileCoordinate, &currentFlags);
     if (current == gid && currentFlags == onlyFlags)
         return;
-    // A cell whose tile found no room in the atlas has no quad to change.
-    if (current != 0 && atlasIndexOfCell(cell) < 0)
-        return;
     const uint32_t combined = gid | onlyFlags;
     // Flag bits alone name no tile: the cell becomes empty.
     if ((gid & kTMXFlippedMask) == 0)
@@ -565,17 +752,18 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags
         refuseForeignGid(gid);
         return;
     }
-    if (current == 0)
+    // A cell of an earlier tileset has no tile of this layer's to change.
+    if (!_pages.holdsTile(cell))
     {
         insertTileForGID(combined, tileCoordinate);
         return;
     }
-    if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(cell)))
+    if (Sprite* sprite = tileSpriteAt(cell))
     {
-        const Rect rect = tileRectInPoints(gid);
+        const Rect rect = tileRectInPoints(*_tileSet, gid);
         sprite->setTextureRect(rect, false, rect.size);
         if (onlyFlags != 0)
-            setupTileSprite(sprite, tileCoordinate, combined);
+            setupTileSprite(sprite, currentLayout(), tileCoordinate, combined);
         _tiles[cell] = combined;
         return;
     }
@@ -589,19 +777,12 @@ void TMXLayer::removeTileAt(const Vec2& tileCoordinate)
     const int cell = cellIndexAt(tileCoordinate);
     if (cell < 0 || (_tiles[cell] & kTMXFlippedMask) == 0)
         return;
-    const ssize_t index = atlasIndexOfCell(cell);
-    if (index < 0)
-        return;
-    _tiles[cell] = 0;
-    _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
-    ++_cellsVersion;
-    if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(cell)))
+    if (Sprite* sprite = tileSpriteAt(cell))
     {
-        SpriteBatchNode::removeChild(sprite, true);
+        removeTileSprite(sprite, true);
         return;
     }
-    getTextureAtlas()->removeQuadAtIndex(index);
-    shiftTileSprites(index, -1);
+    emptyCell(cell);
 }
 
 // ---- Children ----
@@ -634,21 +815,36 @@ bool TMXLayer::letsSpritesTakeChildren()
 
 bool TMXLayer::isTileSprite(const Sprite* sprite) const
 {
-    const ssize_t index = sprite->getAtlasIndex();
-    return sprite->getBatchNode() == this && index >= 0 &&
-           index < static_cast<ssize_t>(_atlasIndexArray.size()) &&
-           _atlasIndexArray[static_cast<size_t>(index)] == sprite->getTag();
+    const int cell = sprite->getTag();
+    return sprite->getBatchNode() == this && _tiles != nullptr && cell >= 0 &&
+           static_cast<size_t>(TMXTilePages::pageOf(cell)) < _pages.pageCount() &&
+           cell < _gridWidth * _gridHeight && _pages.holdsTile(cell) && quadOfCell(cell) == sprite->getAtlasIndex();
+}
+
+Sprite* TMXLayer::tileSpriteAt(int cell) const
+{
+    auto* sprite = dynamic_cast<Sprite*>(getChildByTag(cell));
+    return sprite != nullptr && isTileSprite(sprite) ? sprite : nullptr;
 }
 
 void TMXLayer::removeTileSprite(Sprite* sprite, bool cleanup)
 {
-    const ssize_t index = sprite->getAtlasIndex();
-    const int cell = _atlasIndexArray[static_cast<size_t>(index)];
-    if (_tiles != nullptr && cell >= 0 && cell < _gridWidth * _gridHeight)
-        _tiles[cell] = 0;
-    _atlasIndexArray.erase(_atlasIndexArray.begin() + index);
+    const int cell = sprite->getTag();
+    // The quad stays the cell's until the sprite stops writing it.
+    detachSprite(sprite);
+    emptyCell(cell);
+    _pages.unpin(TMXTilePages::pageOf(cell));
     ++_cellsVersion;
-    SpriteBatchNode::removeChild(sprite, cleanup);
+    Node::removeChild(sprite, cleanup);
+}
+
+void TMXLayer::detachSprite(Sprite* sprite)
+{
+    const auto found = std::find(_descendants.begin(), _descendants.end(), sprite);
+    if (found != _descendants.end())
+        _descendants.erase(found);
+    if (sprite->getBatchNode() == this)
+        sprite->setBatchNode(nullptr);
 }
 
 void TMXLayer::removeChild(Node* child, bool cleanup)
@@ -663,13 +859,7 @@ void TMXLayer::removeChild(Node* child, bool cleanup)
     }
     // Not a tile: its quad, if it has one, belongs to a cell and stays.
     if (sprite != nullptr)
-    {
-        const auto found = std::find(_descendants.begin(), _descendants.end(), sprite);
-        if (found != _descendants.end())
-            _descendants.erase(found);
-        if (sprite->getBatchNode() == this)
-            sprite->setBatchNode(nullptr);
-    }
+        detachSprite(sprite);
     Node::removeChild(child, cleanup);
 }
 
@@ -680,8 +870,8 @@ void TMXLayer::reorderChild(Node* /*child*/, int /*localZOrder*/)
 
 void TMXLayer::sortAllChildren()
 {
-    // The atlas holds every cell in cell order and the tile sprites already sit at their cells'
-    // quads: renumbering them as a batch of sprites would point them at other cells.
+    // The tiles are drawn in cell order and the tile sprites sit at their cells' quads: renumbering
+    // them as a batch of sprites would point them at other cells.
     _reorderChildDirty = false;
 }
 
@@ -690,29 +880,67 @@ void TMXLayer::removeAllChildrenWithCleanup(bool cleanup)
     clearTileSprites(cleanup);
 }
 
+// ---- Drawing ----
+
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
     if (getTextureAtlas() == nullptr)
         return;
+    // A large map costs what the screen shows of it, not what it holds; the quads of the tiles that
+    // show for the first time are written before the batch draws.
+    const std::vector<QuadRun>& runs = runsInView(transform);
     SpriteBatchNode::draw(renderer, transform, flags);
-    // A large map costs what the screen shows of it, not what it holds.
-    quadsInView(transform, &_runsInView);
-    _batchCommand.drawOnly(_runsInView);
+    // Every run lies in the pages' slots, or is the whole atlas.
+    const ssize_t end = canHoldQuads() ? static_cast<ssize_t>(_pages.slotCount()) * TMXTilePages::kCells
+                                       : getTextureAtlas()->getTotalQuads();
+    _batchCommand.drawOnlyInOrder(runs, end);
 }
 
-void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs) const
+void TMXLayer::quadsInView(const Mat4& transform, std::vector<QuadRun>* runs)
 {
-    runs->clear();
-    const ssize_t total = getTextureAtlas() != nullptr ? getTextureAtlas()->getTotalQuads() : 0;
-    TMXVisibleCells view;
-    if (!canHoldQuads() || !tilesLieOnAGrid() ||
-        !view.setView(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform))
+    const std::vector<QuadRun>& found = runsInView(transform);
+    runs->assign(found.begin(), found.end());
+}
+
+const std::vector<QuadRun>& TMXLayer::runsInView(const Mat4& transform)
+{
+    if (!canHoldQuads())
     {
-        appendQuadRun(runs, 0, total);
-        return;
+        _wholeAtlas.clear();
+        appendQuadRun(&_wholeAtlas, 0, getTextureAtlas() != nullptr ? getTextureAtlas()->getTotalQuads() : 0);
+        return _wholeAtlas;
     }
-    addCellsInView(view, runs);
-    addTileSpriteQuads(runs);
+    TMXVisibleCells view;
+    const bool bounded =
+        tilesLieOnAGrid() &&
+        view.setView(Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) * transform);
+    // A hexagonal map's odd columns sit half a tile lower: its even and odd columns are two lattices.
+    const int lattices = bounded && _laidOut.orientation == TMXOrientationHex ? 2 : 1;
+    TMXVisibleCells::Bands bands[2];
+    for (int lattice = 0; bounded && lattice < lattices; ++lattice)
+        bands[lattice] = view.bandsOf(latticeOf(lattice, lattices));
+    // A view that stays where it was over cells that stay as they were shows the same runs: a still
+    // frame reuses them.
+    CellsInView& cached = _cellsInView;
+    if (cached.version == _cellsVersion && cached.bounded == bounded &&
+        (!bounded || (cached.lattices == lattices && cached.bands[0] == bands[0] &&
+                      (lattices == 1 || cached.bands[1] == bands[1]))))
+        return cached.runs;
+    _pages.beginPass();
+    _spans.clear();
+    if (bounded)
+        addCellsInView(lattices, bands, &_spans);
+    else
+        _spans.push_back({0, _gridWidth * _gridHeight});
+    addTileSpriteCells(&_spans);
+    cached.runs.clear();
+    addQuadsOfCells(_spans, &cached.runs);
+    cached.version = _cellsVersion;
+    cached.bounded = bounded;
+    cached.lattices = lattices;
+    cached.bands[0] = bands[0];
+    cached.bands[1] = bands[1];
+    return cached.runs;
 }
 
 bool TMXLayer::tilesLieOnAGrid() const
@@ -735,27 +963,21 @@ TMXVisibleCells::Lattice TMXLayer::latticeOf(int firstColumn, int step) const
     return {origin, nextColumn - origin, nextRow - origin, _turnedTiles ? Size(side, side) : tile};
 }
 
-// The quads lie in cell order, row after row, so the cells in view make ascending runs.
-void TMXLayer::addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>* runs) const
+void TMXLayer::appendCells(std::vector<CellSpan>* spans, int first, int end)
 {
-    // A hexagonal map's odd columns sit half a tile lower: its even and odd columns are two lattices.
-    const int lattices = _laidOut.orientation == TMXOrientationHex ? 2 : 1;
-    TMXVisibleCells::Bands bands[2];
+    if (first >= end)
+        return;
+    if (!spans->empty() && spans->back().end == first)
+        spans->back().end = end;
+    else
+        spans->push_back({first, end});
+}
+
+void TMXLayer::addCellsInView(int lattices, const TMXVisibleCells::Bands* bands, std::vector<CellSpan>* spans) const
+{
     int columns[2] = {0, 0};
     int firstRow = _gridHeight;
     int lastRow = -1;
-    for (int lattice = 0; lattice < lattices; ++lattice)
-        bands[lattice] = view.bandsOf(latticeOf(lattice, lattices));
-    // A view that stays where it was over cells that stay as they were shows the same runs: a still
-    // frame reuses them.
-    CellsInView& cached = _cellsInView;
-    if (cached.version == _cellsVersion && cached.lattices == lattices && cached.bands[0] == bands[0] &&
-        (lattices == 1 || cached.bands[1] == bands[1]))
-    {
-        runs->insert(runs->end(), cached.runs.begin(), cached.runs.end());
-        return;
-    }
-    const size_t firstNew = runs->size();
     for (int lattice = 0; lattice < lattices; ++lattice)
     {
         columns[lattice] = (_gridWidth - lattice + lattices - 1) / lattices;
@@ -771,64 +993,80 @@ void TMXLayer::addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>*
         const auto inView = TMXVisibleCells::columnsInView(bands[0], row, columns[0]);
         if (lattices == 2)
         {
-            addStaggeredRow(row, inView, TMXVisibleCells::columnsInView(bands[1], row, columns[1]), runs);
+            addStaggeredRow(row, inView, TMXVisibleCells::columnsInView(bands[1], row, columns[1]), spans);
             continue;
         }
-        if (inView.first > inView.second)
-            continue;
         const int rowStart = row * _gridWidth;
-        appendQuadRun(runs, firstQuadFromCell(rowStart + inView.first), firstQuadFromCell(rowStart + inView.second + 1));
+        appendCells(spans, rowStart + inView.first, rowStart + inView.second + 1);
     }
-    cached.version = _cellsVersion;
-    cached.lattices = lattices;
-    cached.bands[0] = bands[0];
-    cached.bands[1] = bands[1];
-    cached.runs.assign(runs->begin() + static_cast<std::ptrdiff_t>(firstNew), runs->end());
 }
 
 void TMXLayer::addStaggeredRow(int row, std::pair<int, int> evenInView, std::pair<int, int> oddInView,
-                               std::vector<QuadRun>* runs) const
+                               std::vector<CellSpan>* spans) const
 {
     const bool anyEven = evenInView.first <= evenInView.second;
     const bool anyOdd = oddInView.first <= oddInView.second;
     if (!anyEven && !anyOdd)
         return;
-    const int firstColumn = std::min(anyEven ? 2 * evenInView.first : _gridWidth, anyOdd ? 2 * oddInView.first + 1 : _gridWidth);
+    const int firstColumn =
+        std::min(anyEven ? 2 * evenInView.first : _gridWidth, anyOdd ? 2 * oddInView.first + 1 : _gridWidth);
     const int lastColumn = std::max(anyEven ? 2 * evenInView.second : -1, anyOdd ? 2 * oddInView.second + 1 : -1);
     const int rowStart = row * _gridWidth;
-    const ssize_t end = firstQuadFromCell(rowStart + lastColumn + 1);
-    for (ssize_t quad = firstQuadFromCell(rowStart + firstColumn); quad < end; ++quad)
+    for (int column = firstColumn; column <= lastColumn; ++column)
     {
-        const int column = _atlasIndexArray[static_cast<size_t>(quad)] - rowStart;
         const std::pair<int, int>& inView = column % 2 == 0 ? evenInView : oddInView;
         if (column / 2 >= inView.first && column / 2 <= inView.second)
-            appendQuadRun(runs, quad, quad + 1);
+            appendCells(spans, rowStart + column, rowStart + column + 1);
     }
 }
 
-// A tile sprite may have been moved anywhere: its quad is drawn wherever its cell lies.
-void TMXLayer::addTileSpriteQuads(std::vector<QuadRun>* runs) const
+// A tile sprite may have been moved anywhere: its quad is drawn wherever its cell lies, in cell order.
+void TMXLayer::addTileSpriteCells(std::vector<CellSpan>* spans)
 {
-    const ssize_t total = getTextureAtlas()->getTotalQuads();
+    _spriteCells.clear();
     for (const Sprite* sprite : _descendants)
     {
-        const ssize_t index = sprite->getAtlasIndex();
-        if (index >= 0 && index < total)
-            addQuadToRuns(runs, index);
+        if (isTileSprite(sprite))
+            _spriteCells.push_back(sprite->getTag());
     }
+    if (_spriteCells.empty())
+        return;
+    std::sort(_spriteCells.begin(), _spriteCells.end());
+    _joinedSpans.clear();
+    auto cell = _spriteCells.begin();
+    for (const CellSpan& span : *spans)
+    {
+        for (; cell != _spriteCells.end() && *cell < span.first; ++cell)
+            appendCells(&_joinedSpans, *cell, *cell + 1);
+        appendCells(&_joinedSpans, span.first, span.end);
+        while (cell != _spriteCells.end() && *cell < span.end)
+            ++cell;
+    }
+    for (; cell != _spriteCells.end(); ++cell)
+        appendCells(&_joinedSpans, *cell, *cell + 1);
+    spans->swap(_joinedSpans);
 }
 
-// The cells of the quads are distinct and ascending from 0 or more, so quad i holds cell i or a later
-// one: the answer lies at or before the cell, and is the cell itself where no cell before it is empty.
-ssize_t TMXLayer::firstQuadFromCell(int cell) const
+void TMXLayer::addQuadsOfCells(const std::vector<CellSpan>& spans, std::vector<QuadRun>* runs)
 {
-    const auto quads = static_cast<ssize_t>(_atlasIndexArray.size());
-    if (cell <= 0)
-        return 0;
-    if (cell < quads && _atlasIndexArray[static_cast<size_t>(cell)] == cell)
-        return cell;
-    const auto last = _atlasIndexArray.begin() + std::min<ssize_t>(cell, quads);
-    return std::lower_bound(_atlasIndexArray.begin(), last, cell) - _atlasIndexArray.begin();
+    for (const CellSpan& span : spans)
+    {
+        int cell = span.first;
+        while (cell < span.end)
+        {
+            const int page = TMXTilePages::pageOf(cell);
+            const int firstCell = TMXTilePages::firstCellOf(page);
+            const int end = std::min(span.end, firstCell + _pages.cellsIn(page));
+            // The page's tiles lie in cell order: the cells' quads are one run.
+            const int slot = _pages.tilesIn(page) > 0 ? slotOfPage(page) : -1;
+            if (slot >= 0)
+            {
+                const ssize_t first = static_cast<ssize_t>(slot) * TMXTilePages::kCells + _pages.tilesInPageBefore(cell);
+                appendQuadRunInOrder(runs, first, first + _pages.tilesBetween(cell, end));
+            }
+            cell = end;
+        }
+    }
 }
 
 std::string TMXLayer::getDescription() const

@@ -3,14 +3,17 @@
 #include "core/Value.h"
 #include "core/math/Size.h"
 #include "core/math/Vec2.h"
+#include "effects/TMXTilePages.h"
 #include "effects/TMXTilesetInfo.h"
 #include "effects/TMXVisibleCells.h"
 #include "renderer/QuadRun.h"
+#include "renderer/VertexTypes.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,14 +24,18 @@ class Sprite;
 class TMXLayerInfo;
 class TMXMapInfo;
 
-// One tile layer of a TMX map, drawn as a sprite batch over its tileset's image: every non-empty
-// cell is a quad of the atlas, in cell order, written through one reused sprite. A cell becomes a
-// sprite child only when asked for with getTileAt. Cells are (x, y) with y down, as in the file.
+// One tile layer of a TMX map, drawn as a sprite batch over its tileset's image: the tiles that may
+// show in the view are quads of the atlas, written as one reused sprite would write them when they
+// first show, and drawn in cell order. A cell becomes a sprite child only when asked for with
+// getTileAt. Cells are (x, y) with y down, as in the file.
 //
 // The layer owns its GID array, sized for the grid it was made with; positions outside that grid
 // are ignored. A layer without tileset, texture or GIDs draws nothing and its cell operations do
-// nothing. Every filled cell has a quad (a layer holds at most TMXLayerInfo::kMaxCells cells, which
-// one atlas holds); only when memory runs out do later cells keep their GIDs without one.
+// nothing. The atlas holds the quads of the pages of cells (see TMXTilePages) that views showed
+// lately, each page's tiles in cell order, so that a tile set, changed or removed moves at most the
+// quads of one page, or none where its page is off the screen, whatever the layer's size, and a
+// large layer takes the memory of its GIDs and of what the screen shows. Only when memory runs out
+// do cells in view stay without quads.
 class TMXLayer : public SpriteBatchNode
 {
 public:
@@ -41,11 +48,11 @@ public:
     // Takes the GID array over from the layer info, which keeps none afterwards. Refused on a layer
     // already initialised.
     bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    // Rebuilds every quad from the GIDs; tile sprites are removed first. The quads are placed by the
-    // layer size, map tile size, orientation, tileset and content scale factor of this moment: the
-    // accessors that change those later leave the quads where they are.
+    // Lays the tiles out again from the GIDs; tile sprites are removed first. The quads are placed by
+    // the layer size, map tile size, orientation, tileset and content scale factor of this moment,
+    // whenever they are written: the accessors that change those later leave the tiles where they are.
     void setupTiles();
-    // Frees the GIDs and the atlas index array; the cells then read empty.
+    // Frees the GIDs and forgets the pages; the cells then read empty.
     void releaseMap();
 
     // The GID without its flags; 0 outside the grid or on a layer that cannot draw. The flags go
@@ -60,7 +67,7 @@ public:
     // Bottom-left corner of the cell in the layer's space, in points.
     Vec2 getPositionAt(const Vec2& tileCoordinate) const;
     // Takes a malloc'ed array of getGridWidth() × getGridHeight() GIDs over, frees the old one and
-    // rebuilds the quads.
+    // lays the tiles out again.
     void setTiles(uint32_t* tiles);
     uint32_t* getTiles() const { return _tiles; }
     int getGridWidth() const { return _gridWidth; }
@@ -94,7 +101,7 @@ public:
     void removeChild(Node* child, bool cleanup) override;
     // Removes the tile sprites as removeChild does; the other tiles stay.
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    // Tile sprites keep the atlas order of their cells: reordering is ignored.
+    // Tile sprites keep their cells' order: reordering is ignored.
     void reorderChild(Node* child, int localZOrder) override;
     void sortAllChildren() override;
     // Tile sprites take no children: their quads would shift the cells' quads.
@@ -103,13 +110,16 @@ public:
     // quads of the tiles that may show in the view (see quadsInView).
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
-    // The atlas runs, ascending, of the quads whose tiles may show through the model-view transform
-    // and the Director's projection, a tile covering its tileset's tile size from its cell's
-    // position (the larger side both ways once a tile of the layer was turned), and the quads of
-    // the tile sprites wherever they are. The whole atlas where tiles cannot be bounded cheaply:
-    // vertex z on the tiles, a transform that tilts the layer out of the screen's plane, or an
-    // orientation without a grid of cells.
-    void quadsInView(const Mat4& transform, std::vector<QuadRun>* runs) const;
+    // The atlas runs, in drawing order (cell order, whatever their places in the atlas), of the quads
+    // of the tiles that may show through the model-view transform and the Director's projection, a
+    // tile covering its tileset's tile size from its cell's position (the larger side both ways once
+    // a tile of the layer was turned), and of the tile sprites wherever they are; the quads of the
+    // tiles that had none are written first. Every tile where tiles cannot be bounded cheaply: vertex
+    // z on the tiles, a transform that tilts the layer out of the screen's plane, or an orientation
+    // without a grid of cells.
+    void quadsInView(const Mat4& transform, std::vector<QuadRun>* runs);
+    // The cell whose tile the atlas's quad holds, or -1 for a quad of no cell.
+    int cellOfQuad(ssize_t quad) const;
 
     TMXLayer(const TMXLayer&) = delete;
     TMXLayer& operator=(const TMXLayer&) = delete;
@@ -128,56 +138,101 @@ private:
 
         bool operator==(const Layout& other) const = default;
     };
+    // Cells [first, end).
+    struct CellSpan
+    {
+        int first;
+        int end;
+    };
 
     // The layout the accessors and the Director give now.
     Layout currentLayout() const;
     // The bottom-left corner of the cell in the layer's space, in points, under the layout.
     static Vec2 cellCorner(const Layout& layout, const Vec2& tileCoordinate);
-    // A quad about to be placed by the current layout: one that differs from the atlas's leaves
-    // the cells without a lattice.
-    void noteQuadPlacement();
     // The tileset's image, or null (logged once per name) when its name gives none.
     static Texture2D* tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo);
-    // The cells of a grid-sized GID array that name a tile.
-    ssize_t filledCells(const uint32_t* tiles) const;
+    // Whether a cell of the GID has a tile of the tileset to draw.
+    static bool drawsTile(uint32_t gid, const TMXTilesetInfo* tileset);
     // Whether cells can have quads: a tileset, its texture and the GIDs.
     bool canHoldQuads() const;
     // The cell index of a position inside the grid, else -1.
     int cellIndexAt(const Vec2& tileCoordinate) const;
-    // The atlas position of the first quad of that cell or a later one (the quads in use when none is).
-    ssize_t firstQuadFromCell(int cell) const;
-    // The atlas position of the cell's quad, else -1.
-    ssize_t atlasIndexOfCell(int cell) const;
+    Vec2 coordinateOf(int cell) const;
     // Whether the tiles' places follow the atlas's lattice on the layer's plane (no vertex z, a known
     // orientation, no tile placed by another layout).
     bool tilesLieOnAGrid() const;
     // The tiles of the columns firstColumn, firstColumn + step, ... as a lattice, indexed by the step.
     TMXVisibleCells::Lattice latticeOf(int firstColumn, int step) const;
-    // The quads of the cells in view, row after row, added to the runs.
-    void addCellsInView(const TMXVisibleCells& view, std::vector<QuadRun>* runs) const;
+    // The runs quadsInView gives, kept until the view or the cells change.
+    const std::vector<QuadRun>& runsInView(const Mat4& transform);
+    // Adds cells [first, end) after spans kept ascending, joining the last one where they touch.
+    static void appendCells(std::vector<CellSpan>* spans, int first, int end);
+    // The cells in view, row after row, as spans.
+    void addCellsInView(int lattices, const TMXVisibleCells::Bands* bands, std::vector<CellSpan>* spans) const;
     // A hexagonal row, whose even and odd columns are two lattices, each with its columns in view.
     void addStaggeredRow(int row, std::pair<int, int> evenInView, std::pair<int, int> oddInView,
-                         std::vector<QuadRun>* runs) const;
-    void addTileSpriteQuads(std::vector<QuadRun>* runs) const;
-    // Whether one more quad fits the atlas, growing it; logs once per layer when it does not.
-    bool roomForQuad();
+                         std::vector<CellSpan>* spans) const;
+    // The cells of the tile sprites joined to the spans, in cell order.
+    void addTileSpriteCells(std::vector<CellSpan>* spans);
+    // The quads of the spans' tiles, in cell order, their pages given slots where they have none.
+    void addQuadsOfCells(const std::vector<CellSpan>& spans, std::vector<QuadRun>* runs);
+    // The page's slot, given now with its quads written where it had none; -1, logged once a layer,
+    // when the atlas finds no room.
+    int slotOfPage(int page);
+    // Whether the atlas holds that many slots, grown as needed.
+    bool roomForSlots(int slots);
+    // Writes the quads of a page just given its slot, as laid out.
+    void fillPage(int page, int slot);
+    // The atlas position of the quad of the cell's tile, or -1 when its page has no slot.
+    ssize_t quadOfCell(int cell) const;
+    // The quads of the page after the cell's place move up for its tile (inserting) or close up
+    // behind it, with the tile sprites on them; the cell's tile is not counted yet, or still.
+    void shiftPageQuads(int cell, bool inserting);
+    // Writes the quad of the cell's tile as the reused sprite places it.
+    void writeQuad(ssize_t quad, int cell, uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset);
+    // What an unturned tile's quad holds wherever the tile lies.
+    struct TileLook
+    {
+        uint32_t gid = 0;
+        // The corners' reach from the tile's corner.
+        float right = 0.0f;
+        float top = 0.0f;
+        Tex2F bottomLeft;
+        Tex2F bottomRight;
+        Tex2F topLeft;
+        Tex2F topRight;
+    };
+    TileLook lookOf(uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset) const;
+    V3F_C4B_T2F_Quad placedQuad(const TileLook& look, int cell, const Layout& layout) const;
+    // The quad of a cell whose tile an edit placed under the state of this moment: pages placed
+    // otherwise than laid out keep their quads (see notePlacement).
+    void placeEditedQuad(int cell, uint32_t gid);
+    // Whether the tile about to be placed is placed as the tiles were laid out; one that differs in
+    // its layout leaves the cells without a lattice, and its page keeps its quads.
+    bool notePlacement(int page);
+    // The cell's GID becomes 0 and its quad, if any, empty.
+    void emptyCell(int cell);
+    // Which cells show changed in a page the latest view drew (or in one that may have been skipped
+    // as empty): the view's runs are found again.
+    void cellsChangedIn(int page);
     Vec2 calculateLayerOffset(const Vec2& offset) const;
     void parseInternalProperties();
-    float getVertexZForPos(const Vec2& tileCoordinate) const;
-    Rect tileRectInPoints(uint32_t gid) const;
+    float getVertexZForPos(const Layout& layout, const Vec2& tileCoordinate) const;
+    Rect tileRectInPoints(const TMXTilesetInfo& tileset, uint32_t gid) const;
     // Whether the GID's tile lies in the tileset's image.
     bool tilesetHasTile(uint32_t gid) const;
     // Logs, once a layer, a GID setTileGID refuses: a tile of another tileset or of none.
     void refuseForeignGid(uint32_t gid);
     Sprite* reusedTileWithRect(const Rect& rect);
-    void setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, uint32_t gid);
-    void appendTileForGID(uint32_t gid, const Vec2& tileCoordinate);
+    void setupTileSprite(Sprite* sprite, const Layout& layout, const Vec2& tileCoordinate, uint32_t gid);
     void insertTileForGID(uint32_t gid, const Vec2& tileCoordinate);
     void updateTileForGID(uint32_t gid, const Vec2& tileCoordinate);
-    void shiftTileSprites(ssize_t fromIndex, ssize_t by);
-    // A child that stands for a cell: its atlas index maps to its tag.
+    // A child that stands for a cell: its tag is the cell, its atlas index the cell's quad.
     bool isTileSprite(const Sprite* sprite) const;
+    Sprite* tileSpriteAt(int cell) const;
     void removeTileSprite(Sprite* sprite, bool cleanup);
+    // The sprite no longer drawn by this batch.
+    void detachSprite(Sprite* sprite);
     void clearTileSprites(bool cleanup);
 
     std::string _layerName;
@@ -185,8 +240,6 @@ private:
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;
     Sprite* _reusedTile = nullptr;
-    // Per quad, in atlas order, the cell index of its tile; ascending.
-    std::vector<int> _atlasIndexArray;
     float _contentScaleFactor = 1.0f;
     Size _layerSize;
     Size _mapTileSize;
@@ -203,23 +256,33 @@ private:
     // A tile turned by the diagonal flag covers its tile size across: the view then keeps the
     // larger side both ways.
     bool _turnedTiles = false;
-    // The layout setupTiles placed the quads by, which the view bounds them with.
+    // The layout and tileset setupTiles laid the tiles out by (retained), which quads are written and
+    // the view bounds them with; no tileset when nothing was laid out.
     Layout _laidOut;
+    TMXTilesetInfo* _laidOutTileSet = nullptr;
     // A quad was placed since by another layout: its cell no longer tells where it lies.
     bool _quadsOffLayout = false;
-    // The runs the last draw asked for; kept for their room.
-    std::vector<QuadRun> _runsInView;
-    // Counts the changes of which cells have quads.
+    // The pages holding quads placed otherwise than laid out, which keep their slots.
+    std::unordered_set<int> _pagesPlacedOtherwise;
+    TMXTilePages _pages;
+    // The whole atlas's run, drawn by a layer that cannot hold quads.
+    std::vector<QuadRun> _wholeAtlas;
+    // Kept for their room.
+    std::vector<CellSpan> _spans;
+    std::vector<CellSpan> _joinedSpans;
+    std::vector<int> _spriteCells;
+    // Counts the changes of which cells show and where their quads lie.
     uint64_t _cellsVersion = 0;
-    // The cells' runs found last, with what they were found from.
+    // The runs found last, with what they were found from.
     struct CellsInView
     {
         uint64_t version = ~uint64_t{0};
+        bool bounded = false;
         int lattices = 0;
         TMXVisibleCells::Bands bands[2];
         std::vector<QuadRun> runs;
     };
-    mutable CellsInView _cellsInView;
+    CellsInView _cellsInView;
 };
 
 } // namespace tesmo

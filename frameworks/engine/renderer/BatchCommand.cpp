@@ -34,6 +34,7 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
     _firstQuad = 0;
     _quadCount = -1;
     _drawsRuns = false;
+    _runsInAnyOrder = false;
 }
 
 void BatchCommand::drawOnly(ssize_t start, ssize_t count)
@@ -47,6 +48,14 @@ void BatchCommand::drawOnly(const std::vector<QuadRun>& runs)
 {
     _runs.assign(runs.begin(), runs.end());
     _drawsRuns = true;
+    _runsInAnyOrder = false;
+}
+
+void BatchCommand::drawOnlyInOrder(const std::vector<QuadRun>& runs, ssize_t end)
+{
+    drawOnly(runs);
+    _runsInAnyOrder = true;
+    _runsEnd = end;
 }
 
 void BatchCommand::execute()
@@ -76,8 +85,22 @@ void BatchCommand::execute()
 void BatchCommand::drawRuns()
 {
     // Edits after the frame was visited may have taken quads away: the runs end at those in use.
-    // Ascending and apart, only the last ones can reach past them; runs out of order the atlas refuses.
     const ssize_t total = _textureAtlas->getTotalQuads();
+    if (_runsInAnyOrder && _runsEnd <= total)
+    {
+        _textureAtlas->drawQuadRunsInOrder(_runs.data(), _runs.size());
+        return;
+    }
+    if (_runsInAnyOrder)
+    {
+        const auto past = std::remove_if(_runs.begin(), _runs.end(), [total](const QuadRun& run) { return run.first >= total; });
+        _runs.erase(past, _runs.end());
+        for (QuadRun& run : _runs)
+            run.count = std::min(run.count, total - run.first);
+        _textureAtlas->drawQuadRunsInOrder(_runs.data(), _runs.size());
+        return;
+    }
+    // Ascending and apart, only the last ones can reach past them; runs out of order the atlas refuses.
     size_t kept = _runs.size();
     while (kept > 0 && _runs[kept - 1].first >= total)
         --kept;

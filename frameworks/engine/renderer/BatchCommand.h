@@ -37,6 +37,9 @@ public:
     // Until the next init, draws only the quads of the runs (ascending and apart, as
     // TextureAtlas::drawQuadRuns takes them) that are in use when it executes.
     void drawOnly(const std::vector<QuadRun>& runs);
+    // drawOnly for runs in any order (as TextureAtlas::drawQuadRunsInOrder takes them), drawn in the
+    // order given, none of them reaching past quad `end`.
+    void drawOnlyInOrder(const std::vector<QuadRun>& runs, ssize_t end);
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
@@ -57,6 +60,9 @@ protected:
     // The runs drawOnly set, drawn in place of the range while _drawsRuns holds.
     std::vector<QuadRun> _runs;
     bool _drawsRuns = false;
+    bool _runsInAnyOrder = false;
+    // No run in any order reaches past this quad.
+    ssize_t _runsEnd = 0;
 
 private:
     void drawRuns();

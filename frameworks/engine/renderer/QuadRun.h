@@ -45,6 +45,18 @@ inline void appendQuadRun(std::vector<QuadRun>* runs, ssize_t first, ssize_t end
     runs->push_back({first, end - first});
 }
 
+// Adds the quads [first, end) after runs kept in drawing order, whatever their places: a run that
+// starts where the last one ends joins it.
+inline void appendQuadRunInOrder(std::vector<QuadRun>* runs, ssize_t first, ssize_t end)
+{
+    if (first >= end)
+        return;
+    if (!runs->empty() && runs->back().end() == first)
+        runs->back().count = end - runs->back().first;
+    else
+        runs->push_back({first, end - first});
+}
+
 // Adds one quad anywhere to runs kept ascending and apart, joining the runs it touches.
 inline void addQuadToRuns(std::vector<QuadRun>* runs, ssize_t quad)
 {

@@ -295,12 +295,11 @@ void TextureAtlas::moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t 
 {
     if (oldIndex == newIndex || amount <= 0)
         return;
-    const std::vector<V3F_C4B_T2F_Quad> block(&_quads[oldIndex], &_quads[oldIndex + amount]);
+    // In place: a tile layer moves a few quads on each edit.
     if (newIndex < oldIndex)
-        std::memmove(&_quads[newIndex + amount], &_quads[newIndex], count(oldIndex - newIndex) * kQuadBytes);
+        std::rotate(&_quads[newIndex], &_quads[oldIndex], &_quads[oldIndex + amount]);
     else
-        std::memmove(&_quads[oldIndex], &_quads[oldIndex + amount], count(newIndex - oldIndex) * kQuadBytes);
-    std::copy(block.begin(), block.end(), &_quads[newIndex]);
+        std::rotate(&_quads[oldIndex], &_quads[oldIndex + amount], &_quads[newIndex + amount]);
     markDirty(std::min(oldIndex, newIndex), std::max(oldIndex, newIndex) + amount);
 }
 
@@ -377,13 +376,13 @@ void TextureAtlas::drawNumberOfQuads(ssize_t quadCount, ssize_t start)
         drawRange(start + drawn, std::min(quadCount - drawn, kQuadsInOneDraw));
 }
 
-bool TextureAtlas::runsFitTheCapacity(const QuadRun* runs, size_t runCount) const
+bool TextureAtlas::runsFitTheCapacity(const QuadRun* runs, size_t runCount, bool anyOrder) const
 {
     ssize_t free = 0;
     for (size_t i = 0; i < runCount; ++i)
     {
         const QuadRun& run = runs[i];
-        if (run.first < free || run.count < 0 || run.count > _capacity - run.first)
+        if (run.first < (anyOrder ? 0 : free) || run.count < 0 || run.count > _capacity - run.first)
         {
             log("TextureAtlas: cannot draw %ld quads from %ld after quad %ld of a capacity of %ld",
                 static_cast<long>(run.count), static_cast<long>(run.first), static_cast<long>(free),
@@ -397,15 +396,27 @@ bool TextureAtlas::runsFitTheCapacity(const QuadRun* runs, size_t runCount) cons
 
 void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
 {
+    drawRuns(runs, runCount, false);
+}
+
+void TextureAtlas::drawQuadRunsInOrder(const QuadRun* runs, size_t runCount)
+{
+    drawRuns(runs, runCount, true);
+}
+
+void TextureAtlas::drawRuns(const QuadRun* runs, size_t runCount, bool anyOrder)
+{
     if (runCount == 0 || _texture == nullptr)
         return;
     // A still view asks for the same runs frame after frame: they are checked and their draws
     // planned once, until the capacity changes.
-    if (!sameQuadRuns(runs, runCount, _plannedRuns.data(), _plannedRuns.size()))
+    if (anyOrder != _plannedInAnyOrder || !sameQuadRuns(runs, runCount, _plannedRuns.data(), _plannedRuns.size()))
     {
-        if (!runsFitTheCapacity(runs, runCount))
+        _plannedRuns.clear();
+        if (!runsFitTheCapacity(runs, runCount, anyOrder))
             return;
         planDraws(runs, runCount);
+        _plannedInAnyOrder = anyOrder;
     }
     GL::bindTexture2D(_texture->getName());
     uploadDirtyQuads();
@@ -420,56 +431,69 @@ void TextureAtlas::drawQuadRuns(const QuadRun* runs, size_t runCount)
     }
 }
 
+// Runs go to one draw while its quads lie within one draw's reach of the lowest of them; a run that
+// reaches further from a quad at or after that lowest one is cut where the reach ends, its rest going
+// to the next draw.
 void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
 {
     _plannedRuns.assign(runs, runs + runCount);
     _plannedDraws.clear();
     _listedIndices.clear();
     _listUploaded = false;
-    size_t run = 0;
-    ssize_t at = runs[0].first;
-    while (run < runCount)
+    _drawStretches.clear();
+    ssize_t low = 0;
+    ssize_t high = 0;
+    for (size_t run = 0; run < runCount; ++run)
     {
-        if (at >= runs[run].end())
+        ssize_t first = runs[run].first;
+        const ssize_t end = runs[run].end();
+        while (first < end)
         {
-            if (++run < runCount)
-                at = runs[run].first;
-            continue;
-        }
-        // One draw takes what lies within its reach of its first quad.
-        const ssize_t first = at;
-        const ssize_t reach = first + kQuadsInOneDraw;
-        const size_t firstIndex = _listedIndices.size();
-        ssize_t loneEnd = first;
-        size_t stretches = 0;
-        while (run < runCount && runs[run].first < reach)
-        {
-            const ssize_t end = std::min(runs[run].end(), reach);
-            // A run that continues the lone stretch keeps it lone.
-            if (end > at && stretches == 1 && at == loneEnd)
-                loneEnd = end;
-            else if (end > at)
+            if (_drawStretches.empty())
+                low = high = first;
+            const ssize_t lowest = std::min(low, first);
+            if (std::max(high, end) - lowest <= kQuadsInOneDraw)
             {
-                if (stretches == 1)
-                    listQuads(0, loneEnd - first);
-                if (stretches >= 1)
-                    listQuads(at - first, end - at);
-                loneEnd = end;
-                ++stretches;
-            }
-            if (end < runs[run].end())
-            {
-                at = end;
+                addStretch(first, end);
+                low = lowest;
+                high = std::max(high, end);
                 break;
             }
-            if (++run < runCount)
-                at = runs[run].first;
+            if (first >= low && first < low + kQuadsInOneDraw)
+            {
+                addStretch(first, low + kQuadsInOneDraw);
+                first = low + kQuadsInOneDraw;
+            }
+            planDraw(low);
         }
-        if (stretches == 1)
-            _plannedDraws.push_back({first, loneEnd - first, 0, 0});
-        else
-            _plannedDraws.push_back({first, 0, firstIndex, _listedIndices.size() - firstIndex});
     }
+    planDraw(low);
+}
+
+void TextureAtlas::addStretch(ssize_t first, ssize_t end)
+{
+    // A run that continues the stretch before it joins it.
+    if (!_drawStretches.empty() && _drawStretches.back().end() == first)
+        _drawStretches.back().count = end - _drawStretches.back().first;
+    else
+        _drawStretches.push_back({first, end - first});
+}
+
+void TextureAtlas::planDraw(ssize_t low)
+{
+    if (_drawStretches.empty())
+        return;
+    // A lone contiguous stretch draws through the shared indices.
+    if (_drawStretches.size() == 1)
+        _plannedDraws.push_back({low, _drawStretches[0].count, 0, 0});
+    else
+    {
+        const size_t firstIndex = _listedIndices.size();
+        for (const QuadRun& stretch : _drawStretches)
+            listQuads(stretch.first - low, stretch.count);
+        _plannedDraws.push_back({low, 0, firstIndex, _listedIndices.size() - firstIndex});
+    }
+    _drawStretches.clear();
 }
 
 void TextureAtlas::listQuads(ssize_t offset, ssize_t quads)

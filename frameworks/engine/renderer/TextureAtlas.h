@@ -104,6 +104,10 @@ public:
     // without a texture; a log line and nothing drawn for runs out of order, overlapping or beyond
     // the capacity.
     void drawQuadRuns(const QuadRun* runs, size_t runCount);
+    // drawQuadRuns for runs in any order, drawn in the order given: runs go together while one draw
+    // reaches from the lowest of their quads to the highest. A log line and nothing drawn for runs
+    // beyond the capacity.
+    void drawQuadRunsInOrder(const QuadRun* runs, size_t runCount);
 
     ssize_t getTotalQuads() const { return _totalQuads; }
     ssize_t getCapacity() const { return _capacity; }
@@ -137,7 +141,9 @@ private:
     void drawRange(ssize_t first, ssize_t quads);
     // The quads the index buffer holds indices for: the capacity, up to kQuadsPerDraw.
     ssize_t indexedQuads() const;
-    bool runsFitTheCapacity(const QuadRun* runs, size_t runCount) const;
+    // Runs inside the capacity, and ascending and apart unless in any order.
+    bool runsFitTheCapacity(const QuadRun* runs, size_t runCount, bool anyOrder) const;
+    void drawRuns(const QuadRun* runs, size_t runCount, bool anyOrder);
     // One draw of runs: a lone stretch of quads from `first`, or listed indices over the quads from it.
     struct PlannedDraw
     {
@@ -148,6 +154,10 @@ private:
     };
     // Splits the runs into draws that one draw's reach holds, listing their indices where needed.
     void planDraws(const QuadRun* runs, size_t runCount);
+    // Adds quads [first, end) to the draw being planned.
+    void addStretch(ssize_t first, ssize_t end);
+    // Plans the draw of the stretches gathered, from quad `low`, the lowest of them.
+    void planDraw(ssize_t low);
     // Adds the pattern's indices of `quads` quads from `offset` quads past a draw's first to the list.
     void listQuads(ssize_t offset, ssize_t quads);
     // Draws the `listNumber`-th listed draw of the plan from the list's index buffer.
@@ -164,6 +174,9 @@ private:
     GLushort* _indices = nullptr;
     // The runs drawn last, their draws and the indices those list.
     std::vector<QuadRun> _plannedRuns;
+    bool _plannedInAnyOrder = false;
+    // The stretches of quads of the draw being planned, in drawing order.
+    std::vector<QuadRun> _drawStretches;
     std::vector<PlannedDraw> _plannedDraws;
     std::vector<GLushort> _listedIndices;
     // The index buffer the listed draws read, and whether it holds _listedIndices.
