@@ -215,7 +215,7 @@ TEST_F(TMXTiledMapTest, ACollectionOfImagesIsNamedOnceAndDrawsNothing)
     ASSERT_NE(nullptr, icons);
     EXPECT_EQ(5u, icons->getTileSet()->_firstGid);
     EXPECT_EQ(nullptr, icons->getTexture());
-    EXPECT_EQ(0, icons->getTextureAtlas()->getTotalQuads());
+    EXPECT_EQ(0, tilesDrawn(icons));
     EXPECT_EQ("apple", map->getPropertiesForGID(5).asValueMap().at("kind").asString());
     map->setScale(8.0f);
     show(map);
@@ -281,7 +281,7 @@ TEST_F(TMXTiledMapTest, ATilesetFileInAnotherFolderFindsItsImageBesideItselfOrBe
         {
             EXPECT_EQ("", logged);
             ASSERT_NE(nullptr, layer->getTexture());
-            EXPECT_EQ(3, layer->getTextureAtlas()->getTotalQuads());
+            EXPECT_EQ(3, tilesDrawn(layer));
         }
         else
         {
