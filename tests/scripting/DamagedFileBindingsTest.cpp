@@ -388,8 +388,8 @@ struct Outcome
 // The reader refusing an intact file for what is not in it; once undone, the same file loads.
 struct OwnReason
 {
-    std::string bytes;                              // the file; the intact one when empty
-    std::string call;                               // the row's call when empty
+    std::string bytes = {};                            // the file; the intact one when empty
+    std::string call = {};                             // the row's call when empty
     Outcome outcome;
     std::function<void(const std::string& name)> undo = {}; // nothing to undo when empty
 };
@@ -400,11 +400,11 @@ struct OwnReason
 struct Walk
 {
     const char* reader;
-    std::vector<const char*> alsoStates;
+    std::vector<const char*> alsoStates = {};
     const char* kind;
     std::string extension;
     std::string call;
-    std::function<void(const std::string& name)> prepare;
+    std::function<void(const std::string& name)> prepare = {};
     std::string whole;
     std::string damaged;
     std::string damagedAgain;
@@ -413,7 +413,7 @@ struct Walk
     Outcome cut;
     Outcome empty;
     Outcome folder;
-    std::optional<OwnReason> own;
+    std::optional<OwnReason> own = {};
     // A file of the intact one's size whose every byte is 0x01: how a garbled file is refused.
     Outcome garbled;
 };
