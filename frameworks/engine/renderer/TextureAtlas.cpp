@@ -188,30 +188,24 @@ void TextureAtlas::setDirty(bool dirty)
         return;
     }
     _dirty = false;
+    _dirtySpans.clear();
     _dirtyBegin = 0;
     _dirtyEnd = 0;
 }
 
 void TextureAtlas::markDirty(ssize_t begin, ssize_t end)
 {
-    begin = std::max<ssize_t>(begin, 0);
-    end = std::min(end, _capacity);
-    if (begin >= end)
-    {
-        _dirty = true;
-        return;
-    }
-    if (_dirtyBegin >= _dirtyEnd)
-    {
-        _dirtyBegin = begin;
-        _dirtyEnd = end;
-    }
-    else
-    {
-        _dirtyBegin = std::min(_dirtyBegin, begin);
-        _dirtyEnd = std::max(_dirtyEnd, end);
-    }
     _dirty = true;
+    // What was marked quad by quad before lies elsewhere, likely: kept as a span of its own.
+    spanMarkedQuads();
+    _dirtySpans.add(std::max<ssize_t>(begin, 0), std::min(end, _capacity));
+}
+
+void TextureAtlas::spanMarkedQuads()
+{
+    _dirtySpans.add(_dirtyBegin, _dirtyEnd);
+    _dirtyBegin = 0;
+    _dirtyEnd = 0;
 }
 
 bool TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
@@ -591,31 +585,35 @@ void TextureAtlas::drawRange(ssize_t first, ssize_t quads)
     _vertices.unbindAfterDrawing(vertexArray);
 }
 
-// Whole uploads go to a buffer no recent draw reads; partial ones replace just their range in the
+// Whole uploads go to a buffer no recent draw reads; partial ones replace just their spans in the
 // buffer written last.
 void TextureAtlas::uploadDirtyQuads()
 {
     if (!_dirty)
         return;
-    const ssize_t begin = _dirtyBegin;
-    const ssize_t end = _dirtyEnd;
+    spanMarkedQuads();
+    const QuadSpans spans = _dirtySpans;
     setDirty(false);
-    if (begin >= end)
+    if (spans.empty())
         return;
-    const size_t bytes = count(end - begin) * kQuadBytes;
-    bool written = false;
-    if (begin == 0 && end == _capacity)
+    const QuadRun& first = *spans.begin();
+    if (spans.size() == 1 && first.first == 0 && first.count == _capacity)
     {
+        const size_t bytes = count(_capacity) * kQuadBytes;
         void* mapped = _vertices.mapWhole(Renderer::currentRenderPass(), static_cast<GLsizeiptr>(bytes));
         if (mapped != nullptr)
         {
             std::memcpy(mapped, _quads, bytes);
-            written = _vertices.unmap();
+            if (_vertices.unmap())
+            {
+                glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+                return;
+            }
         }
     }
-    if (!written)
-        _vertices.writeLast(static_cast<GLintptr>(count(begin) * kQuadBytes), static_cast<GLsizeiptr>(bytes),
-                            &_quads[begin]);
+    for (const QuadRun& span : spans)
+        _vertices.writeLast(static_cast<GLintptr>(count(span.first) * kQuadBytes),
+                            static_cast<GLsizeiptr>(count(span.count) * kQuadBytes), &_quads[span.first]);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "renderer/QuadRun.h"
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+
+namespace tesmo
+{
+
+// The quads of an atlas to upload, as spans kept ascending and apart: a span added joins those it
+// overlaps or touches, and past kMaxSpans the two with the fewest quads between them join, the quads
+// between them taken along. Pages written far apart in an atlas so upload a few hundred quads each
+// rather than all that lies between them, in a few calls however scattered the writes.
+class QuadSpans
+{
+public:
+    static constexpr size_t kMaxSpans = 16;
+
+    // Adds quads [first, end); nothing when it is empty.
+    void add(ssize_t first, ssize_t end);
+    void clear() { _count = 0; }
+    bool empty() const { return _count == 0; }
+    size_t size() const { return _count; }
+    const QuadRun* begin() const { return _spans.data(); }
+    const QuadRun* end() const { return _spans.data() + _count; }
+
+private:
+    // Joins the two neighbours with the fewest quads between them.
+    void joinClosest();
+
+    // One more than kept, for the span that makes them too many.
+    std::array<QuadRun, kMaxSpans + 1> _spans{};
+    size_t _count = 0;
+};
+
+} // namespace tesmo
