@@ -106,6 +106,17 @@ int TMXTilePages::tilesBetween(int first, int end) const
     return bitsIn(tilesOf(page) & below & ~((1u << from) - 1u));
 }
 
+TMXTilePages::TileRange TMXTilePages::tileRange(int first, int end) const
+{
+    const int page = pageOf(first);
+    const uint32_t tiles = tilesOf(page);
+    const int from = first - firstCellOf(page);
+    const int to = end - firstCellOf(page);
+    const uint32_t before = (1u << from) - 1u;
+    const uint32_t upTo = to >= kCells ? ~0u : (1u << to) - 1u;
+    return {bitsIn(tiles & before), bitsIn(tiles & upTo & ~before)};
+}
+
 int TMXTilePages::tilesBefore(int cell) const
 {
     int sum = tilesInPageBefore(cell);
@@ -168,12 +179,7 @@ TMXTilePages::Slot TMXTilePages::slotFor(int page, int maxSlots)
         wanted.slot = found.slot;
         _slots[static_cast<size_t>(found.slot)].page = page;
     }
-    SlotUse& use = _slots[static_cast<size_t>(found.slot)];
-    if (use.pass != _pass)
-    {
-        use.pass = _pass;
-        ++_usedInPass;
-    }
+    markUsed(_slots[static_cast<size_t>(found.slot)]);
     return found;
 }
 

@@ -66,6 +66,13 @@ public:
     int tilesInPageBefore(int cell) const;
     // The tiles of cells [first, end) of one page.
     int tilesBetween(int first, int end) const;
+    // The tiles of the page of cells [first, end) before `first`, and those of the cells.
+    struct TileRange
+    {
+        int before;
+        int count;
+    };
+    TileRange tileRange(int first, int end) const;
     // The tiles of all the cells before this one.
     int tilesBefore(int cell) const;
     // The cell of the page's `tile`-th tile, or -1.
@@ -81,6 +88,15 @@ public:
     void beginPass();
     // Whether the latest pass used the page (with a slot).
     bool usedInPass(int page) const;
+    // The page's slot, marked as the pass's, or -1 when it has none: a view's pass asks this of
+    // every page it shows, so it stays inline.
+    int keptSlot(int page)
+    {
+        const int slot = _pages[static_cast<size_t>(page)].slot;
+        if (slot >= 0)
+            markUsed(_slots[static_cast<size_t>(slot)]);
+        return slot;
+    }
     // The page's slot, kept or given now (its quads then to be written), marked as the pass's; a slot
     // of -1 when the slots may not grow past `maxSlots`.
     Slot slotFor(int page, int maxSlots);
@@ -103,6 +119,14 @@ private:
         uint64_t pass = 0;
     };
 
+    void markUsed(SlotUse& use)
+    {
+        if (use.pass != _pass)
+        {
+            use.pass = _pass;
+            ++_usedInPass;
+        }
+    }
     // A slot to give: a free one, a new one within the budget, one no view of this pass used, or a
     // new one past the budget; -1 past maxSlots.
     void resetPages(size_t cells);

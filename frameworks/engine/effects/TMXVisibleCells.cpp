@@ -183,4 +183,26 @@ std::pair<int, int> TMXVisibleCells::columnsInView(const Bands& bands, int row, 
     return wholeCells(first, last, columns);
 }
 
+bool TMXVisibleCells::rowsShareColumns(const Bands& bands)
+{
+    return allFinite(bands) &&
+           std::none_of(bands.begin(), bands.end(),
+                        [](const Band& band) { return band.byColumn != 0.0 && band.byRow != 0.0; });
+}
+
+bool TMXVisibleCells::rowLeftOut(const Bands& bands, int row)
+{
+    // As columnsInView reckons it.
+    for (const Band& band : bands)
+    {
+        if (band.byColumn != 0.0)
+            continue;
+        const double low = band.low - row * band.byRow;
+        const double high = band.high - row * band.byRow;
+        if (low > 0.0 || high < 0.0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace tesmo
