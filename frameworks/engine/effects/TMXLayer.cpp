@@ -1074,6 +1074,20 @@ void TMXLayer::addCellsInView(int lattices, const TMXVisibleCells::Bands* bands,
         }
         return sharedColumns[lattice];
     };
+    if (lattices == 1 && shared[0])
+    {
+        // The rows a band of the row alone keeps are one stretch (its bounds move monotonically with
+        // the row): only those at its ends may be left out.
+        while (firstRow <= lastRow && TMXVisibleCells::rowLeftOut(bands[0], firstRow))
+            ++firstRow;
+        while (lastRow >= firstRow && TMXVisibleCells::rowLeftOut(bands[0], lastRow))
+            --lastRow;
+        const auto inView = firstRow <= lastRow ? TMXVisibleCells::columnsInView(bands[0], firstRow, columns[0])
+                                                : std::pair<int, int>{0, -1};
+        for (int row = firstRow; row <= lastRow; ++row)
+            appendCells(spans, row * _gridWidth + inView.first, row * _gridWidth + inView.second + 1);
+        return;
+    }
     for (int row = firstRow; row <= lastRow; ++row)
     {
         const auto inView = columnsOf(0, row);

@@ -432,8 +432,10 @@ void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
 {
     _plannedRuns.assign(runs, runs + runCount);
     _plannedDraws.clear();
-    _listedIndices.clear();
     _listUploaded = false;
+    if (planOneDraw(runs, runCount))
+        return;
+    _listedIndices.clear();
     _drawStretches.clear();
     ssize_t low = 0;
     ssize_t high = 0;
@@ -462,6 +464,49 @@ void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
         }
     }
     planDraw(low);
+}
+
+// A view's runs mostly lie within one draw's reach of the lowest of them: one pass finds that, and
+// their indices are copied straight after each other.
+bool TextureAtlas::planOneDraw(const QuadRun* runs, size_t runCount)
+{
+    ssize_t low = 0;
+    ssize_t high = 0;
+    ssize_t quads = 0;
+    bool oneStretch = true;
+    for (size_t run = 0; run < runCount; ++run)
+    {
+        if (runs[run].count <= 0)
+            continue;
+        if (quads == 0)
+            low = high = runs[run].first;
+        oneStretch = oneStretch && (quads == 0 || runs[run].first == high);
+        low = std::min(low, runs[run].first);
+        high = std::max(high, runs[run].end());
+        quads += runs[run].count;
+    }
+    if (high - low > kQuadsInOneDraw)
+        return false;
+    if (quads == 0)
+        return true;
+    if (oneStretch)
+    {
+        _plannedDraws.push_back({low, quads, 0, 0});
+        return true;
+    }
+    // Sized without clearing first: what the last plan left is written over, not zeroed first.
+    _listedIndices.resize(count(quads) * kIndicesPerQuad);
+    GLushort* listed = _listedIndices.data();
+    for (size_t run = 0; run < runCount; ++run)
+    {
+        if (runs[run].count <= 0)
+            continue;
+        const size_t indices = count(runs[run].count) * kIndicesPerQuad;
+        std::memcpy(listed, _indices + count(runs[run].first - low) * kIndicesPerQuad, indices * sizeof(GLushort));
+        listed += indices;
+    }
+    _plannedDraws.push_back({low, 0, 0, _listedIndices.size()});
+    return true;
 }
 
 void TextureAtlas::addStretch(ssize_t first, ssize_t end)

@@ -172,6 +172,8 @@ private:
     };
     // Splits the runs into draws that one draw's reach holds, listing their indices where needed.
     void planDraws(const QuadRun* runs, size_t runCount);
+    // Plans the runs as one draw when one draw reaches them all; false, nothing planned, otherwise.
+    bool planOneDraw(const QuadRun* runs, size_t runCount);
     // Adds quads [first, end) to the draw being planned.
     void addStretch(ssize_t first, ssize_t end);
     // Plans the draw of the stretches gathered, from quad `low`, the lowest of them.
