@@ -1,14 +1,10 @@
 #include "renderer/QuadSpans.h"
 
-#include <algorithm>
-
 namespace tesmo
 {
 
-void QuadSpans::add(ssize_t first, ssize_t end)
+void QuadSpans::addApart(ssize_t first, ssize_t end)
 {
-    if (first >= end)
-        return;
     // The first span that does not end before the new one starts; the spans after it that start no
     // later than it ends join it.
     size_t from = _count;
@@ -21,19 +17,19 @@ void QuadSpans::add(ssize_t first, ssize_t end)
         end = std::max(end, _spans[to].end());
         ++to;
     }
+    const auto at = [this](size_t index) { return _spans.begin() + static_cast<ptrdiff_t>(index); };
     if (to == from)
     {
-        std::copy_backward(_spans.begin() + static_cast<ptrdiff_t>(from), _spans.begin() + static_cast<ptrdiff_t>(_count),
-                           _spans.begin() + static_cast<ptrdiff_t>(_count + 1));
+        std::copy_backward(at(from), at(_count), at(_count + 1));
         ++_count;
     }
     else
     {
-        std::copy(_spans.begin() + static_cast<ptrdiff_t>(to), _spans.begin() + static_cast<ptrdiff_t>(_count),
-                  _spans.begin() + static_cast<ptrdiff_t>(from + 1));
+        std::copy(at(to), at(_count), at(from + 1));
         _count -= to - from - 1;
     }
     _spans[from] = {first, end - first};
+    _last = from;
     if (_count > kMaxSpans)
         joinClosest();
 }
@@ -50,6 +46,7 @@ void QuadSpans::joinClosest()
     std::copy(_spans.begin() + static_cast<ptrdiff_t>(closest + 2), _spans.begin() + static_cast<ptrdiff_t>(_count),
               _spans.begin() + static_cast<ptrdiff_t>(closest + 1));
     --_count;
+    _last = closest;
 }
 
 } // namespace tesmo

@@ -197,7 +197,8 @@ void TextureAtlas::markDirty(ssize_t begin, ssize_t end)
 {
     _dirty = true;
     // What was marked quad by quad before lies elsewhere, likely: kept as a span of its own.
-    spanMarkedQuads();
+    if (_dirtyBegin < _dirtyEnd)
+        spanMarkedQuads();
     _dirtySpans.add(std::max<ssize_t>(begin, 0), std::min(end, _capacity));
 }
 
@@ -289,8 +290,21 @@ void TextureAtlas::moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t 
 {
     if (oldIndex == newIndex || amount <= 0)
         return;
-    // In place: a tile layer moves a few quads on each edit.
-    if (newIndex < oldIndex)
+    // Without an allocation: a tile layer moves a page's quads by one on each edit, the quads passed
+    // over held aside, a few at a time.
+    const bool down = newIndex < oldIndex;
+    const ssize_t passed = down ? oldIndex - newIndex : newIndex - oldIndex;
+    constexpr ssize_t kHeldQuads = 4;
+    if (passed <= kHeldQuads)
+    {
+        V3F_C4B_T2F_Quad held[kHeldQuads];
+        const ssize_t passedFrom = down ? newIndex : oldIndex + amount;
+        const ssize_t passedTo = down ? newIndex + amount : oldIndex;
+        std::memcpy(static_cast<void*>(held), &_quads[passedFrom], count(passed) * kQuadBytes);
+        std::memmove(static_cast<void*>(&_quads[newIndex]), &_quads[oldIndex], count(amount) * kQuadBytes);
+        std::memcpy(static_cast<void*>(&_quads[passedTo]), held, count(passed) * kQuadBytes);
+    }
+    else if (down)
         std::rotate(&_quads[newIndex], &_quads[oldIndex], &_quads[oldIndex + amount]);
     else
         std::rotate(&_quads[oldIndex], &_quads[oldIndex + amount], &_quads[newIndex + amount]);
