@@ -633,13 +633,13 @@ void TMXLayer::writeQuad(ssize_t quad, int cell, uint32_t gid, const Layout& lay
         tile->setAtlasIndex(quad);
         tile->setDirty(true);
         tile->updateTransform();
+        // Edits far apart in the atlas go up apart.
+        getTextureAtlas()->markQuadsAsSpan(quad, 1);
         return;
     }
     const Vec2 coordinate = coordinateOf(cell);
-    V3F_C4B_T2F_Quad placed;
     placeQuad(lookOf(gid, layout, tileset), cellCorner(layout, coordinate), getVertexZForPos(layout, coordinate),
-              _reusedTile->getQuad().bl.colors, &placed);
-    getTextureAtlas()->updateQuadInUse(placed, quad);
+              _reusedTile->getQuad().bl.colors, getTextureAtlas()->quadsToRewrite(quad, 1));
 }
 
 // What the reused sprite gives a tile that is not turned, wherever it lies: its size from its

@@ -77,6 +77,9 @@ public:
         markDirty(index, index + count);
         return _quads + index;
     }
+    // Marks the quads [index, index + count) for upload as a span of their own, with what was
+    // marked quad by quad before: a sprite's quad written among quads far from it goes up alone.
+    void markQuadsAsSpan(ssize_t index, ssize_t count) { markDirty(index, index + count); }
     // Warms the lines of quads in use about to be written whole; those outside are left.
     void prefetchQuadsInUse(ssize_t index, ssize_t count) const
     {
