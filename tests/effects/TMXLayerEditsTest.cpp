@@ -1,5 +1,6 @@
-// Tiles set and removed on large layers: what the screen shows and what the layer answers, against
-// a model of the cells the test keeps itself, and what the atlas holds meanwhile.
+// Tiles set and removed on large layers, and views scrolled over them: what the screen shows and
+// what the layer answers, against a model of the cells the test keeps itself, and what the atlas
+// holds meanwhile.
 
 #include "effects/TMXLayer.h"
 
@@ -11,9 +12,11 @@
 #include "support/HeadlessGL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesmo::test
@@ -69,14 +72,32 @@ struct EditedLayer
         return Vec2(fx * tileWidth, (static_cast<float>(height) - fy - 1) * tileHeight);
     }
 
-    // The colour at a point of the layer near cell (nearX, nearY): the tile of the last cell, in cell
-    // order, whose 8 × 8 box holds the point (later cells are drawn over earlier ones); `clear` where
-    // none does.
-    Rgba colourAt(double localX, double localY, int nearX, int nearY, const Rgba& clear) const
+    // A cell whose tile lies within a few cells of the point of the layer, from the format's formulas
+    // turned round.
+    std::pair<int, int> nearCell(double localX, double localY) const
     {
-        for (int y = std::min(height - 1, nearY + 8); y >= std::max(0, nearY - 8); --y)
+        double x = localX / tileWidth;
+        double y = height - 1 - localY / tileHeight;
+        if (orientation == "isometric")
         {
-            for (int x = std::min(width - 1, nearX + 8); x >= std::max(0, nearX - 8); --x)
+            const double across = 2 * localX / tileWidth - width + 1;
+            const double down = 2 * height - 2 - 2 * localY / tileHeight;
+            x = (across + down) / 2;
+            y = (down - across) / 2;
+        }
+        else if (orientation == "hexagonal")
+            x = localX / (tileWidth * 3 / 4);
+        return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+    }
+
+    // The colour at a point of the layer near cell (nearX, nearY): the tile of the last cell, in cell
+    // order, whose 8 × 8 box holds the point (later cells are drawn over earlier ones), looked for
+    // within `reach` cells each way; `clear` where none does.
+    Rgba colourAt(double localX, double localY, int nearX, int nearY, const Rgba& clear, int reach = 8) const
+    {
+        for (int y = std::min(height - 1, nearY + reach); y >= std::max(0, nearY - reach); --y)
+        {
+            for (int x = std::min(width - 1, nearX + reach); x >= std::max(0, nearX - reach); --x)
             {
                 const uint32_t gid = gids[static_cast<size_t>(x + y * width)];
                 const Vec2 at = corner(x, y);
@@ -154,6 +175,49 @@ protected:
             }
         }
         return mismatches;
+    }
+
+    // Draws the map at the position and compares a pixel every 20 each way over the whole screen with
+    // the model: a page of tiles the view uncovered but whose quads did not reach the GPU shows
+    // wherever it lies. The number of pixels that differ.
+    int mismatchesOnScreen(TMXTiledMap* map, const EditedLayer& model, const Vec2& position)
+    {
+        map->setPosition(position);
+        pass();
+        const std::vector<uint8_t> pixels = HeadlessGL::readPixels(0, 0, 640, 960);
+        int mismatches = 0;
+        for (int row = 10; row < 960; row += 20)
+        {
+            for (int column = 10; column < 640; column += 20)
+            {
+                const double localX = (column + 0.5 - position.x) / kEditScale;
+                const double localY = (row + 0.5 - position.y) / kEditScale;
+                const auto [nearX, nearY] = model.nearCell(localX, localY);
+                // Tiles reach at most two cells from where nearCell puts a point (isometric ones are
+                // twice as high as their cells).
+                const Rgba expected = model.colourAt(localX, localY, nearX, nearY, clear, 4);
+                const uint8_t* seen = pixels.data() + (static_cast<size_t>(row) * 640 + column) * 4;
+                if (std::memcmp(seen, expected.data(), 4) != 0 && mismatches++ == 0)
+                    ADD_FAILURE() << "at " << position.x << ", " << position.y << ": pixel " << column << ", " << row
+                                  << " (near cell " << nearX << ", " << nearY << ") is " << int(seen[0]) << ","
+                                  << int(seen[1]) << "," << int(seen[2]) << ", not " << int(expected[0]) << ","
+                                  << int(expected[1]) << "," << int(expected[2]);
+            }
+        }
+        return mismatches;
+    }
+
+    // The map's position that puts the corner of cell (x, y) at the middle of the screen.
+    static Vec2 positionShowing(const EditedLayer& model, int x, int y)
+    {
+        const Vec2 corner = model.corner(x, y);
+        return Vec2(320 - corner.x * kEditScale, 480 - corner.y * kEditScale);
+    }
+
+    // The cell near the point of the screen with the map at the position.
+    static std::pair<int, int> cellAtScreen(const EditedLayer& model, const Vec2& position, float x, float y)
+    {
+        return model.nearCell((x - position.x) / kEditScale, (y - position.y) / kEditScale);
     }
 
     // Every cell of the rows y - 1 to y + 1 answers the model's GID, and a sprite for a tile alone.
@@ -292,6 +356,105 @@ TEST_F(TMXLayerEditsTest, ALargeMapShownFarAndWideHoldsQuadsForWhatTheScreenShow
     layer->removeTileAt(Vec2(2, 3));
     model.at(1, 1) = 0;
     EXPECT_EQ(0, mismatchesAround(map, model, 2, 2));
+}
+
+// The shapes of the three orientations the scrolls go over: isometric tiles twice as high as their
+// cells, hexagonal columns 6 points apart.
+struct ScrolledShape
+{
+    const char* orientation;
+    float tileWidth;
+    float tileHeight;
+};
+const ScrolledShape kScrolledShapes[] = {{"orthogonal", 8, 8}, {"isometric", 8, 4}, {"hexagonal", 8, 8}};
+
+// The map's positions of a scroll from `start`: a few frames of a fifth of a cell each, the view's
+// cells mostly the same from one to the next, then frames of more than a cell each way, 60 rows (of
+// 32 pixels) in all, twice the screen's height, so that pages met early give their slots to later ones.
+std::vector<Vec2> scrollFrom(const Vec2& start)
+{
+    std::vector<Vec2> path{start};
+    for (int frame = 0; frame < 6; ++frame)
+        path.push_back(path.back() + Vec2(-5, 6));
+    for (int frame = 0; frame < 30; ++frame)
+        path.push_back(path.back() + Vec2(-37, 63));
+    return path;
+}
+
+// A view scrolled over a 300 × 300 layer, then back along the same way, then sent far off and back
+// to where it started, shows every tile of the whole screen each frame: the pages it uncovers are
+// written into slots other pages held (the slots stop growing at about twice what a view shows), so
+// each page's quads must reach the GPU wherever its slot lies, and pages shown again after the view
+// left them show their own tiles, not those of the pages their slots went to.
+TEST_F(TMXLayerEditsTest, AScrollShowsEveryPageItUncoversThereAndBackInEveryOrientation)
+{
+    for (const ScrolledShape& shape : kScrolledShapes)
+    {
+        SCOPED_TRACE(shape.orientation);
+        EditedLayer model(shape.orientation, 300, 300, shape.tileWidth, shape.tileHeight);
+        TMXTiledMap* map = build(model);
+        ASSERT_NE(nullptr, map);
+        const std::vector<Vec2> path = scrollFrom(positionShowing(model, 60, 60));
+        int mismatches = 0;
+        for (size_t frame = 0; frame < path.size() && mismatches == 0; ++frame)
+            mismatches += mismatchesOnScreen(map, model, path[frame]);
+        for (size_t frame = path.size(); frame > 0 && mismatches == 0; --frame)
+            mismatches += mismatchesOnScreen(map, model, path[frame - 1]);
+        EXPECT_EQ(0, mismatches);
+        const ssize_t capacity = map->getLayer("ground")->getTextureAtlas()->getCapacity();
+        EXPECT_EQ(0, mismatchesOnScreen(map, model, positionShowing(model, 250, 200)));
+        EXPECT_EQ(0, mismatchesOnScreen(map, model, positionShowing(model, 150, 280)));
+        EXPECT_EQ(0, mismatchesOnScreen(map, model, path.front()));
+        // Slots were taken back along the way: a few screens' worth of quads, not the 90,000 tiles.
+        EXPECT_LT(capacity, 40000);
+        drainPool();
+    }
+}
+
+// Tiles edited while a view scrolls over a 300 × 300 layer: each frame a tile at the middle of the
+// screen takes another tile, flipped or not, one at the edge the view moves towards is emptied, one
+// ahead that a later frame uncovers is set and one behind that the way back shows again is changed;
+// the whole screen shows the model each frame, there and back.
+TEST_F(TMXLayerEditsTest, TilesEditedWhileAViewScrollsShowWhereverTheirPagesLie)
+{
+    for (const ScrolledShape& shape : kScrolledShapes)
+    {
+        SCOPED_TRACE(shape.orientation);
+        EditedLayer model(shape.orientation, 300, 300, shape.tileWidth, shape.tileHeight);
+        TMXTiledMap* map = build(model);
+        ASSERT_NE(nullptr, map);
+        TMXLayer* layer = map->getLayer("ground");
+        const std::vector<Vec2> path = scrollFrom(positionShowing(model, 60, 60));
+        const uint32_t looks[] = {1, 2 | kTMXTileHorizontalFlag, 3 | kTMXTileVerticalFlag, 4};
+        const auto set = [&](std::pair<int, int> cell, uint32_t gid)
+        {
+            const auto [x, y] = cell;
+            if (x < 0 || y < 0 || x >= model.width || y >= model.height)
+                return;
+            const Vec2 at(static_cast<float>(x), static_cast<float>(y));
+            if ((gid & kTMXFlippedMask) == 0)
+                layer->removeTileAt(at);
+            else
+                layer->setTileGID(gid & kTMXFlippedMask, at, static_cast<TMXTileFlags_>(gid & kTMXFlipedAll));
+            model.at(x, y) = gid;
+        };
+        const size_t frames = path.size();
+        int mismatches = 0;
+        for (size_t frame = 0; frame < 2 * frames && mismatches == 0; ++frame)
+        {
+            const size_t along = frame < frames ? frame : 2 * frames - 1 - frame;
+            const Vec2& position = path[along];
+            const Vec2 ahead = path[std::min(along + 8, frames - 1)];
+            const Vec2 behind = path[along >= 8 ? along - 8 : 0];
+            set(cellAtScreen(model, position, 320, 480), looks[frame % 4]);
+            set(cellAtScreen(model, position, 630, 20), 0);
+            set(cellAtScreen(model, ahead, 330, 470), looks[(frame + 1) % 4]);
+            set(cellAtScreen(model, behind, 310, 490), looks[(frame + 2) % 4]);
+            mismatches += mismatchesOnScreen(map, model, position);
+        }
+        EXPECT_EQ(0, mismatches);
+        drainPool();
+    }
 }
 
 // The atlas position of the quad a layer draws for the cell with the whole layer in view; -1 for none.

@@ -68,6 +68,31 @@ TEST(TMXTilePagesTest, PagesCountTheTilesBeforeACellWithinAndAcrossPages)
         EXPECT_EQ(item.cell, pages.cellOfTile(item.page, item.tile)) << item.page << ", " << item.tile;
 }
 
+// Every range of cells within a page counts the page's tiles before it and in it as the cells say,
+// one by one.
+TEST(TMXTilePagesTest, ARangeOfCellsCountsThePageTilesBeforeItAndInIt)
+{
+    const TMXTilePages pages = pagesOf70Cells();
+    for (int page = 0; page < 3; ++page)
+    {
+        const int firstCell = TMXTilePages::firstCellOf(page);
+        const int endCell = firstCell + pages.cellsIn(page);
+        for (int first = firstCell; first < endCell; ++first)
+        {
+            for (int end = first + 1; end <= endCell; ++end)
+            {
+                int before = 0;
+                int within = 0;
+                for (int cell = firstCell; cell < end; ++cell)
+                    (cell < first ? before : within) += pages.holdsTile(cell) ? 1 : 0;
+                const TMXTilePages::TileRange range = pages.tileRange(first, end);
+                ASSERT_EQ(before, range.before) << first << " to " << end;
+                ASSERT_EQ(within, range.count) << first << " to " << end;
+            }
+        }
+    }
+}
+
 TEST(TMXTilePagesTest, TilesSetAndRemovedMoveTheCountsOfTheCellsAfterThem)
 {
     TMXTilePages pages = pagesOf70Cells();
@@ -173,6 +198,48 @@ TEST(TMXTilePagesTest, SlotsGoToNewPagesFromPagesNoRecentPassUsedAndNeverFromPin
     askForPages(pages, 0, 300);
     EXPECT_EQ(300, pagesWithSlots(pages, 0, 300));
     EXPECT_EQ(300, pages.slotCount());
+}
+
+// A view asks the pages that kept their slots with keptSlot: that is a use of the pass as slotFor's,
+// so those pages keep their slots while pages no recent pass asked for give theirs, and a page given
+// its slot back counts as used again when asked again in the same pass.
+TEST(TMXTilePagesTest, PagesAViewFindsWithTheirSlotsAreThePassesOwn)
+{
+    TMXTilePages pages;
+    pages.reset(400 * 32, [](int) { return ~0u; });
+    askForPages(pages, 0, 100);
+    pages.beginPass();
+    EXPECT_EQ(-1, pages.keptSlot(150));
+    for (int page = 0; page < 40; ++page)
+        ASSERT_GE(pages.keptSlot(page), 0) << page;
+    EXPECT_TRUE(pages.usedInPass(0));
+    EXPECT_FALSE(pages.usedInPass(40));
+    EXPECT_EQ(-1, pages.slotOf(150)) << "keptSlot gives no slot";
+    // Twice the 40 pages the last pass used, and no more, may stay: the 60 others of the first pass
+    // give their slots to new pages, those of the last pass keep theirs.
+    askForPages(pages, 100, 140);
+    EXPECT_EQ(40, pagesWithSlots(pages, 0, 40));
+    EXPECT_EQ(20, pagesWithSlots(pages, 40, 100));
+    askForPages(pages, 140, 200);
+    EXPECT_EQ(0, pagesWithSlots(pages, 0, 40)) << "two passes since their last use";
+    EXPECT_EQ(40, pagesWithSlots(pages, 100, 140));
+    EXPECT_EQ(60, pagesWithSlots(pages, 140, 200));
+    EXPECT_EQ(100, pages.slotCount());
+
+    // Dropped and asked for again, a page is the pass's once: the next pass grows the slots to twice
+    // the 60 pages used, 120, and then takes the 40 slots of the pages before them.
+    pages.beginPass();
+    for (int page = 140; page < 200; ++page)
+        ASSERT_GE(pages.keptSlot(page), 0);
+    pages.dropSlot(150);
+    EXPECT_FALSE(pages.usedInPass(150));
+    ASSERT_GE(pages.slotFor(150, 10000).slot, 0);
+    EXPECT_TRUE(pages.usedInPass(150));
+    askForPages(pages, 200, 260);
+    EXPECT_EQ(120, pages.slotCount());
+    EXPECT_EQ(0, pagesWithSlots(pages, 100, 140));
+    EXPECT_EQ(60, pagesWithSlots(pages, 140, 200));
+    EXPECT_EQ(60, pagesWithSlots(pages, 200, 260));
 }
 
 } // namespace

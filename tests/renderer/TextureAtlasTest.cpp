@@ -451,6 +451,123 @@ TEST_F(TextureAtlasTest, QuadsRewrittenInUseReachTheBufferInBothLayouts)
                  });
 }
 
+// Quads written far apart, one by one, as blocks and emptied, reach the buffer whatever lies between
+// them, and only they and the quads between the spans that had to join go up: 24 quads, each over its
+// own cell of a 6 × 4 grid of the screen, lie about 331 apart in the atlas and are drawn as runs of
+// one in any order. A few writes upload exactly their quads; more than the spans kept join the
+// closest, far from the whole stretch from the lowest to the highest.
+TEST_F(TextureAtlasTest, QuadsWrittenFarApartReachTheBufferAndOnlyTheirSpansGoUpInBothLayouts)
+{
+    constexpr int kColumns = 6;
+    constexpr int kRows = 4;
+    constexpr int kCells = kColumns * kRows;
+    constexpr ssize_t kCapacity = 8192;
+    const auto quadOfCell = [](int cell) { return static_cast<ssize_t>(cell) * 331 + cell % 3; };
+    const auto cellQuad = [](int cell, Color4B colour)
+    {
+        const float left = -1.0f + 2.0f * static_cast<float>(cell % kColumns) / kColumns;
+        const float bottom = -1.0f + 2.0f * static_cast<float>(cell / kColumns) / kRows;
+        return coloured(left, left + 2.0f / kColumns, bottom, bottom + 2.0f / kRows, colour);
+    };
+    const auto shade = [](int cell, int phase)
+    { return Color4B(static_cast<GLubyte>(10 * cell), static_cast<GLubyte>(60 * phase), 200, 255); };
+    const size_t subDataSlot = GLCallRecorder::slotOf(&GLCallTable::bufferSubData);
+    struct Phase
+    {
+        const char* what;
+        // The cells rewritten one by one, as a block each, and emptied.
+        std::vector<int> oneByOne;
+        std::vector<int> asBlocks;
+        std::vector<int> emptied;
+        // The quads that go up: exactly those written, or (0) fewer than half of all from the lowest
+        // written to the highest.
+        long long exactQuads;
+    };
+    // Quads marked one by one widen one range (as a batch rewriting its sprites in order marks them):
+    // one at a time between the blocks here.
+    const Phase phases[] = {
+        {"a few far apart", {3}, {9, 17}, {21}, 4},
+        {"one by one, then blocks", {4}, {5, 6}, {}, 3},
+        {"more than the spans kept", {23}, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 1, 5, 9, 13, 17}, {7, 11, 15}, 0},
+        {"every cell", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23},
+         {}, 0},
+    };
+    inEachLayout(kCapacity,
+                 [&](TextureAtlas* atlas)
+                 {
+                     atlas->increaseTotalQuadsWith(kCapacity);
+                     std::vector<Pixel> expected(kCells);
+                     std::vector<tesmo::QuadRun> runs;
+                     for (int cell = kCells - 1; cell >= 0; --cell)
+                     {
+                         const V3F_C4B_T2F_Quad quad = cellQuad(cell, shade(cell, 0));
+                         atlas->updateQuad(&quad, quadOfCell(cell));
+                         expected[static_cast<size_t>(cell)] = {shade(cell, 0).r, shade(cell, 0).g, 200, 255};
+                         runs.push_back({quadOfCell(cell), 1});
+                     }
+                     usePrograms();
+                     const auto expectCells = [&]
+                     {
+                         for (int cell = 0; cell < kCells; ++cell)
+                             EXPECT_EQ(readPixel((cell % kColumns * 2 + 1) * kWidth / (2 * kColumns),
+                                                 (cell / kColumns * 2 + 1) * kHeight / (2 * kRows)),
+                                       expected[static_cast<size_t>(cell)])
+                                 << "cell " << cell;
+                     };
+                     const Pixel cleared = readPixel(0, 0);
+                     atlas->drawQuadRunsInOrder(runs.data(), runs.size());
+                     expectCells();
+                     int phaseNumber = 0;
+                     for (const Phase& phase : phases)
+                     {
+                         SCOPED_TRACE(phase.what);
+                         ++phaseNumber;
+                         ssize_t lowest = kCapacity;
+                         ssize_t highest = -1;
+                         const auto written = [&](int cell)
+                         {
+                             lowest = std::min(lowest, quadOfCell(cell));
+                             highest = std::max(highest, quadOfCell(cell));
+                             const Color4B colour = shade(cell, phaseNumber);
+                             expected[static_cast<size_t>(cell)] = {colour.r, colour.g, colour.b, colour.a};
+                             return cellQuad(cell, colour);
+                         };
+                         for (int cell : phase.oneByOne)
+                             atlas->updateQuadInUse(written(cell), quadOfCell(cell));
+                         for (int cell : phase.asBlocks)
+                             *atlas->quadsToRewrite(quadOfCell(cell), 1) = written(cell);
+                         for (int cell : phase.emptied)
+                         {
+                             written(cell);
+                             atlas->fillWithEmptyQuadsFromIndex(quadOfCell(cell), 1);
+                             expected[static_cast<size_t>(cell)] = cleared;
+                         }
+                         GLCallRecorder calls;
+                         glClear(GL_COLOR_BUFFER_BIT);
+                         atlas->drawQuadRunsInOrder(runs.data(), runs.size());
+                         expectCells();
+                         long long uploaded = 0;
+                         long long uploads = 0;
+                         for (const GLCallRecorder::RecordedCall& call : calls.recordedCalls())
+                         {
+                             if (call.slot == subDataSlot && call.arguments[0] == GL_ARRAY_BUFFER)
+                             {
+                                 uploaded += call.arguments[2] / static_cast<long long>(sizeof(V3F_C4B_T2F_Quad));
+                                 ++uploads;
+                             }
+                         }
+                         EXPECT_LE(uploads, static_cast<long long>(tesmo::QuadSpans::kMaxSpans));
+                         if (phase.exactQuads > 0)
+                             EXPECT_EQ(uploaded, phase.exactQuads);
+                         else
+                             EXPECT_LT(uploaded, (highest - lowest + 1) / 2);
+                         EXPECT_GE(uploaded, static_cast<long long>(phase.oneByOne.size() + phase.asBlocks.size() +
+                                                                    phase.emptied.size()));
+                     }
+                     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+                 });
+}
+
 // Rewritten whole each frame, the atlas takes its vertex buffers in turn; a partial edit after that
 // must land in the buffer just written.
 TEST_F(TextureAtlasTest, WholeRewritesFrameAfterFrameThenPartialOnesDrawTheLatestQuadsInBothLayouts)

@@ -3,6 +3,7 @@
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/NumericConversions.h"
+#include "core/Prefetch.h"
 #include "core/StringUtils.h"
 #include "effects/TMXLayerInfo.h"
 #include "effects/TMXMapInfo.h"
@@ -21,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tesmo
 {
@@ -304,6 +306,16 @@ TMXLayer::Layout TMXLayer::currentLayout() const
     return layout;
 }
 
+float TMXLayer::orthogonalCornerX(const Layout& layout, float x)
+{
+    return x * layout.mapTileSize.width / layout.positionScale;
+}
+
+float TMXLayer::orthogonalCornerY(const Layout& layout, float y)
+{
+    return (layout.layerSize.height - y - 1) * layout.mapTileSize.height / layout.positionScale;
+}
+
 Vec2 TMXLayer::cellCorner(const Layout& layout, const Vec2& tileCoordinate)
 {
     const float x = tileCoordinate.x;
@@ -315,8 +327,7 @@ Vec2 TMXLayer::cellCorner(const Layout& layout, const Vec2& tileCoordinate)
     switch (layout.orientation)
     {
     case TMXOrientationOrtho:
-        position = Vec2(x * width, (layerSize.height - y - 1) * height);
-        break;
+        return Vec2(orthogonalCornerX(layout, x), orthogonalCornerY(layout, y));
     case TMXOrientationIso:
         position =
             Vec2(width / 2 * (layerSize.width + x - y - 1), height / 2 * (layerSize.height * 2 - x - y - 2));
@@ -458,23 +469,46 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Layout& layout, const Vec2&
 
 int TMXLayer::slotOfPage(int page)
 {
+    const TMXTilePages::Slot found = givenSlot(page);
+    if (found.fresh)
+    {
+        TileLooks looks;
+        fillPage(page, found.slot, &looks);
+    }
+    return found.slot;
+}
+
+TMXTilePages::Slot TMXLayer::givenSlot(int page)
+{
     constexpr auto kMaxSlots = static_cast<int>(TextureAtlas::kMaxCapacity / TMXTilePages::kCells);
     const TMXTilePages::Slot found = _pages.slotFor(page, kMaxSlots);
-    if (found.slot < 0 || !roomForSlots(found.slot + 1))
+    if (found.slot >= 0 && roomForSlots(found.slot + 1))
+        return found;
+    _pages.dropSlot(page);
+    if (!_atlasFullLogged)
     {
-        _pages.dropSlot(page);
-        if (!_atlasFullLogged)
-        {
-            log("TMXLayer: the layer \"%s\" finds no room for more than %ld tiles; the others keep their GIDs "
-                "without a quad",
-                _layerName.c_str(), static_cast<long>(getTextureAtlas()->getCapacity()));
-            _atlasFullLogged = true;
-        }
-        return -1;
+        log("TMXLayer: the layer \"%s\" finds no room for more than %ld tiles; the others keep their GIDs "
+            "without a quad",
+            _layerName.c_str(), static_cast<long>(getTextureAtlas()->getCapacity()));
+        _atlasFullLogged = true;
     }
-    if (found.fresh)
-        fillPage(page, found.slot);
-    return found.slot;
+    return {-1, false};
+}
+
+void TMXLayer::askForPage(int page, int slot)
+{
+    _pagesToFill.push_back({page, slot});
+    const int firstCell = TMXTilePages::firstCellOf(page);
+    prefetchBytes(_tiles + firstCell, static_cast<size_t>(_pages.cellsIn(page)) * sizeof(uint32_t));
+    getTextureAtlas()->prefetchQuadsInUse(static_cast<ssize_t>(slot) * TMXTilePages::kCells, TMXTilePages::kCells);
+}
+
+void TMXLayer::fillAskedPages()
+{
+    TileLooks looks;
+    for (const auto& [page, slot] : _pagesToFill)
+        fillPage(page, slot, &looks);
+    _pagesToFill.clear();
 }
 
 bool TMXLayer::roomForSlots(int slots)
@@ -492,44 +526,65 @@ bool TMXLayer::roomForSlots(int slots)
 }
 
 // A page's tiles lie in its slot in cell order from the slot's first quad; the rest of the slot is empty.
-void TMXLayer::fillPage(int page, int slot)
+// The slot is uploaded as a span of its own, whatever else was written.
+void TMXLayer::fillPage(int page, int slot, TileLooks* looks)
 {
-    TextureAtlas* atlas = getTextureAtlas();
     const ssize_t first = static_cast<ssize_t>(slot) * TMXTilePages::kCells;
     const int tiles = _laidOutTileSet != nullptr ? _pages.tilesIn(page) : 0;
-    atlas->fillWithEmptyQuadsFromIndex(first + tiles, TMXTilePages::kCells - tiles);
+    V3F_C4B_T2F_Quad* quads = getTextureAtlas()->quadsToRewrite(first, TMXTilePages::kCells);
+    std::memset(static_cast<void*>(quads + tiles), 0,
+                static_cast<size_t>(TMXTilePages::kCells - tiles) * sizeof(V3F_C4B_T2F_Quad));
     if (tiles == 0)
         return;
-    // A page holds a few GIDs many times over: their looks are worked out once.
-    constexpr size_t kLooks = 8;
-    TileLook looks[kLooks];
-    size_t looksKnown = 0;
+    const TMXTilesetInfo& tileset = *_laidOutTileSet;
     const int firstCell = TMXTilePages::firstCellOf(page);
-    ssize_t quad = first;
-    for (uint32_t bits = _pages.tilesOf(page); bits != 0; bits &= bits - 1u, ++quad)
+    // The cells' rows and columns follow from the page's first cell without a division a tile.
+    int rowStart = firstCell - firstCell % _gridWidth;
+    int row = firstCell / _gridWidth;
+    // An orthogonal cell's corner is its column's x and its row's y.
+    const bool orthogonal = _laidOut.orientation == TMXOrientationOrtho;
+    float rowY = orthogonal ? orthogonalCornerY(_laidOut, static_cast<float>(row)) : 0.0f;
+    const float z = static_cast<float>(_vertexZvalue);
+    Color4B colour;
+    bool colourKnown = false;
+    int index = 0;
+    for (uint32_t bits = _pages.tilesOf(page); bits != 0; bits &= bits - 1u, ++index)
     {
         const int cell = firstCell + std::countr_zero(bits);
-        const uint32_t gid = _tiles[cell];
-        // A tile the laid-out tileset does not hold (an accessor changed the tileset) stays empty.
-        if (!drawsTile(gid, _laidOutTileSet))
+        if (cell - rowStart >= _gridWidth)
         {
-            atlas->fillWithEmptyQuadsFromIndex(quad, 1);
+            do
+            {
+                rowStart += _gridWidth;
+                ++row;
+            } while (cell - rowStart >= _gridWidth);
+            rowY = orthogonal ? orthogonalCornerY(_laidOut, static_cast<float>(row)) : 0.0f;
+        }
+        const uint32_t gid = _tiles[cell];
+        V3F_C4B_T2F_Quad& quad = quads[index];
+        // A tile the laid-out tileset does not hold (an accessor changed the tileset) stays empty.
+        if (!drawsTile(gid, &tileset))
+        {
+            quad = V3F_C4B_T2F_Quad{};
             continue;
         }
         if ((gid & kTMXTileDiagonalFlag) != 0 || _reusedTile == nullptr)
         {
-            writeQuad(quad, cell, gid, _laidOut, *_laidOutTileSet);
+            writeQuad(first + index, cell, gid, _laidOut, tileset);
             continue;
         }
-        const TileLook* look =
-            std::find_if(looks, looks + looksKnown, [gid](const TileLook& known) { return known.gid == gid; });
-        if (look == looks + looksKnown)
+        if (!colourKnown)
         {
-            looks[looksKnown % kLooks] = lookOf(gid, _laidOut, *_laidOutTileSet);
-            look = &looks[looksKnown % kLooks];
-            looksKnown = std::min(looksKnown + 1, kLooks);
+            colour = _reusedTile->getQuad().bl.colors;
+            colourKnown = true;
         }
-        atlas->updateQuadInUse(placedQuad(*look, cell, _laidOut), quad);
+        TileLook& look = (*looks)[(gid ^ gid >> 28) % looks->size()];
+        if (look.gid != gid)
+            look = lookOf(gid, _laidOut, tileset);
+        const Vec2 coordinate(static_cast<float>(cell - rowStart), static_cast<float>(row));
+        const Vec2 corner =
+            orthogonal ? Vec2(orthogonalCornerX(_laidOut, coordinate.x), rowY) : cellCorner(_laidOut, coordinate);
+        placeQuad(look, corner, _useAutomaticVertexZ ? getVertexZForPos(_laidOut, coordinate) : z, colour, &quad);
     }
 }
 
@@ -578,9 +633,13 @@ void TMXLayer::writeQuad(ssize_t quad, int cell, uint32_t gid, const Layout& lay
         tile->setAtlasIndex(quad);
         tile->setDirty(true);
         tile->updateTransform();
+        // Edits far apart in the atlas go up apart.
+        getTextureAtlas()->markQuadsAsSpan(quad, 1);
         return;
     }
-    getTextureAtlas()->updateQuadInUse(placedQuad(lookOf(gid, layout, tileset), cell, layout), quad);
+    const Vec2 coordinate = coordinateOf(cell);
+    placeQuad(lookOf(gid, layout, tileset), cellCorner(layout, coordinate), getVertexZForPos(layout, coordinate),
+              _reusedTile->getQuad().bl.colors, getTextureAtlas()->quadsToRewrite(quad, 1));
 }
 
 // What the reused sprite gives a tile that is not turned, wherever it lies: its size from its
@@ -615,21 +674,22 @@ TMXLayer::TileLook TMXLayer::lookOf(uint32_t gid, const Layout& layout, const TM
 }
 
 // The reused sprite's quad of an unturned tile: corners from the cell's corner by the tile's size.
-V3F_C4B_T2F_Quad TMXLayer::placedQuad(const TileLook& look, int cell, const Layout& layout) const
+void TMXLayer::placeQuad(const TileLook& look, const Vec2& corner, float z, const Color4B& colour,
+                         V3F_C4B_T2F_Quad* quad)
 {
-    const Vec2 corner = cellCorner(layout, coordinateOf(cell));
-    const float z = getVertexZForPos(layout, coordinateOf(cell));
-    V3F_C4B_T2F_Quad made;
-    made.bl.vertices = Vec3(corner.x + 0.0f, corner.y + 0.0f, z);
-    made.br.vertices = Vec3(corner.x + look.right, corner.y + 0.0f, z);
-    made.tl.vertices = Vec3(corner.x + 0.0f, corner.y + look.top, z);
-    made.tr.vertices = Vec3(corner.x + look.right, corner.y + look.top, z);
-    made.bl.texCoords = look.bottomLeft;
-    made.br.texCoords = look.bottomRight;
-    made.tl.texCoords = look.topLeft;
-    made.tr.texCoords = look.topRight;
-    made.bl.colors = made.br.colors = made.tl.colors = made.tr.colors = _reusedTile->getQuad().bl.colors;
-    return made;
+    quad->bl.vertices = Vec3(corner.x + 0.0f, corner.y + 0.0f, z);
+    quad->br.vertices = Vec3(corner.x + look.right, corner.y + 0.0f, z);
+    quad->tl.vertices = Vec3(corner.x + 0.0f, corner.y + look.top, z);
+    quad->tr.vertices = Vec3(corner.x + look.right, corner.y + look.top, z);
+    quad->bl.texCoords = look.bottomLeft;
+    quad->br.texCoords = look.bottomRight;
+    quad->tl.texCoords = look.topLeft;
+    quad->tr.texCoords = look.topRight;
+    // Each from the colour, not from the corner written before: the quad's lines may still be on their way.
+    quad->bl.colors = colour;
+    quad->br.colors = colour;
+    quad->tl.colors = colour;
+    quad->tr.colors = colour;
 }
 
 void TMXLayer::placeEditedQuad(int cell, uint32_t gid)
@@ -926,15 +986,22 @@ const std::vector<QuadRun>& TMXLayer::runsInView(const Mat4& transform)
         (!bounded || (cached.lattices == lattices && cached.bands[0] == bands[0] &&
                       (lattices == 1 || cached.bands[1] == bands[1]))))
         return cached.runs;
-    _pages.beginPass();
     _spans.clear();
     if (bounded)
         addCellsInView(lattices, bands, &_spans);
     else
         _spans.push_back({0, _gridWidth * _gridHeight});
     addTileSpriteCells(&_spans);
-    cached.runs.clear();
-    addQuadsOfCells(_spans, &cached.runs);
+    // A view moved by less than a tile shows the same cells: their pages keep the slots the last pass
+    // gave them, and the runs stay.
+    if (cached.version != _cellsVersion || cached.spans != _spans)
+    {
+        _pages.beginPass();
+        cached.runs.clear();
+        addQuadsOfCells(_spans, &cached.runs);
+        fillAskedPages();
+        cached.spans.swap(_spans);
+    }
     cached.version = _cellsVersion;
     cached.bounded = bounded;
     cached.lattices = lattices;
@@ -988,12 +1055,45 @@ void TMXLayer::addCellsInView(int lattices, const TMXVisibleCells::Bands* bands,
             lastRow = std::max(lastRow, last);
         }
     }
+    // Where every row shows the same columns they are worked out once.
+    const bool shared[2] = {TMXVisibleCells::rowsShareColumns(bands[0]),
+                            lattices == 2 && TMXVisibleCells::rowsShareColumns(bands[1])};
+    std::pair<int, int> sharedColumns[2] = {{0, -1}, {0, -1}};
+    bool sharedKnown[2] = {false, false};
+    const auto columnsOf = [&](int lattice, int row)
+    {
+        const TMXVisibleCells::Bands& latticeBands = bands[lattice];
+        if (!shared[lattice])
+            return TMXVisibleCells::columnsInView(latticeBands, row, columns[lattice]);
+        if (TMXVisibleCells::rowLeftOut(latticeBands, row))
+            return std::pair<int, int>{0, -1};
+        if (!sharedKnown[lattice])
+        {
+            sharedColumns[lattice] = TMXVisibleCells::columnsInView(latticeBands, row, columns[lattice]);
+            sharedKnown[lattice] = true;
+        }
+        return sharedColumns[lattice];
+    };
+    if (lattices == 1 && shared[0])
+    {
+        // The rows a band of the row alone keeps are one stretch (its bounds move monotonically with
+        // the row): only those at its ends may be left out.
+        while (firstRow <= lastRow && TMXVisibleCells::rowLeftOut(bands[0], firstRow))
+            ++firstRow;
+        while (lastRow >= firstRow && TMXVisibleCells::rowLeftOut(bands[0], lastRow))
+            --lastRow;
+        const auto inView = firstRow <= lastRow ? TMXVisibleCells::columnsInView(bands[0], firstRow, columns[0])
+                                                : std::pair<int, int>{0, -1};
+        for (int row = firstRow; row <= lastRow; ++row)
+            appendCells(spans, row * _gridWidth + inView.first, row * _gridWidth + inView.second + 1);
+        return;
+    }
     for (int row = firstRow; row <= lastRow; ++row)
     {
-        const auto inView = TMXVisibleCells::columnsInView(bands[0], row, columns[0]);
+        const auto inView = columnsOf(0, row);
         if (lattices == 2)
         {
-            addStaggeredRow(row, inView, TMXVisibleCells::columnsInView(bands[1], row, columns[1]), spans);
+            addStaggeredRow(row, inView, columnsOf(1, row), spans);
             continue;
         }
         const int rowStart = row * _gridWidth;
@@ -1056,13 +1156,23 @@ void TMXLayer::addQuadsOfCells(const std::vector<CellSpan>& spans, std::vector<Q
         {
             const int page = TMXTilePages::pageOf(cell);
             const int firstCell = TMXTilePages::firstCellOf(page);
-            const int end = std::min(span.end, firstCell + _pages.cellsIn(page));
+            const int end = std::min(span.end, firstCell + TMXTilePages::kCells);
             // The page's tiles lie in cell order: the cells' quads are one run.
-            const int slot = _pages.tilesIn(page) > 0 ? slotOfPage(page) : -1;
+            const bool anyTile = _pages.tilesOf(page) != 0;
+            int slot = anyTile ? _pages.keptSlot(page) : -1;
+            if (anyTile && slot < 0)
+            {
+                // Written once the walk is done, their GIDs and quads on their way meanwhile.
+                const TMXTilePages::Slot found = givenSlot(page);
+                slot = found.slot;
+                if (found.fresh)
+                    askForPage(page, slot);
+            }
             if (slot >= 0)
             {
-                const ssize_t first = static_cast<ssize_t>(slot) * TMXTilePages::kCells + _pages.tilesInPageBefore(cell);
-                appendQuadRunInOrder(runs, first, first + _pages.tilesBetween(cell, end));
+                const TMXTilePages::TileRange tiles = _pages.tileRange(cell, end);
+                const ssize_t first = static_cast<ssize_t>(slot) * TMXTilePages::kCells + tiles.before;
+                appendQuadRunInOrder(runs, first, first + tiles.count);
             }
             cell = end;
         }

@@ -10,6 +10,7 @@
 #include "renderer/VertexTypes.h"
 #include "sprites-text-menus/SpriteBatchNode.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -143,12 +144,17 @@ private:
     {
         int first;
         int end;
+
+        bool operator==(const CellSpan& other) const = default;
     };
 
     // The layout the accessors and the Director give now.
     Layout currentLayout() const;
     // The bottom-left corner of the cell in the layer's space, in points, under the layout.
     static Vec2 cellCorner(const Layout& layout, const Vec2& tileCoordinate);
+    // An orthogonal cell's corner's x from its column and y from its row.
+    static float orthogonalCornerX(const Layout& layout, float x);
+    static float orthogonalCornerY(const Layout& layout, float y);
     // The tileset's image, or null (logged once per name) when its name gives none.
     static Texture2D* tilesetTexture(const TMXTilesetInfo* tileset, const TMXMapInfo& mapInfo);
     // Whether a cell of the GID has a tile of the tileset to draw.
@@ -179,10 +185,15 @@ private:
     // The page's slot, given now with its quads written where it had none; -1, logged once a layer,
     // when the atlas finds no room.
     int slotOfPage(int page);
+    // The page's slot, given now (fresh, its quads still to be written) where it had none; a slot of
+    // -1, logged once a layer, when the atlas finds no room.
+    TMXTilePages::Slot givenSlot(int page);
+    // Notes a page just given its slot, to be written by fillAskedPages, and asks for its GIDs and
+    // quads meanwhile: written at once, a page waits for both.
+    void askForPage(int page, int slot);
+    void fillAskedPages();
     // Whether the atlas holds that many slots, grown as needed.
     bool roomForSlots(int slots);
-    // Writes the quads of a page just given its slot, as laid out.
-    void fillPage(int page, int slot);
     // The atlas position of the quad of the cell's tile, or -1 when its page has no slot.
     ssize_t quadOfCell(int cell) const;
     // The quads of the page after the cell's place move up for its tile (inserting) or close up
@@ -202,8 +213,14 @@ private:
         Tex2F topLeft;
         Tex2F topRight;
     };
+    // The looks of the GIDs written lately, by GID, while the layout stays.
+    using TileLooks = std::array<TileLook, 16>;
+    // Writes the quads of a page just given its slot, as laid out.
+    void fillPage(int page, int slot, TileLooks* looks);
     TileLook lookOf(uint32_t gid, const Layout& layout, const TMXTilesetInfo& tileset) const;
-    V3F_C4B_T2F_Quad placedQuad(const TileLook& look, int cell, const Layout& layout) const;
+    // The reused sprite's quad of an unturned tile whose cell's corner is `corner`.
+    static void placeQuad(const TileLook& look, const Vec2& corner, float z, const Color4B& colour,
+                          V3F_C4B_T2F_Quad* quad);
     // The quad of a cell whose tile an edit placed under the state of this moment: pages placed
     // otherwise than laid out keep their quads (see notePlacement).
     void placeEditedQuad(int cell, uint32_t gid);
@@ -267,6 +284,8 @@ private:
     TMXTilePages _pages;
     // The whole atlas's run, drawn by a layer that cannot hold quads.
     std::vector<QuadRun> _wholeAtlas;
+    // Pages given their slots in a view's pass, with those slots, written once it is done.
+    std::vector<std::pair<int, int>> _pagesToFill;
     // Kept for their room.
     std::vector<CellSpan> _spans;
     std::vector<CellSpan> _joinedSpans;
@@ -280,6 +299,8 @@ private:
         bool bounded = false;
         int lattices = 0;
         TMXVisibleCells::Bands bands[2];
+        // The cells the runs show.
+        std::vector<CellSpan> spans;
         std::vector<QuadRun> runs;
     };
     CellsInView _cellsInView;

@@ -12,24 +12,17 @@ namespace
 // Slots kept whatever the last pass used: a small layer never gives its pages' slots away.
 constexpr int kMinKeptSlots = 64;
 
-// The bits set, counted in the word: a view counts a few per row, and without the processor's own
-// count the library's is a call.
-int bitsIn(uint32_t bits)
-{
-    bits = bits - ((bits >> 1) & 0x55555555u);
-    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
-    return static_cast<int>((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
-}
-
 } // namespace
 
 void TMXTilePages::resetPages(size_t cells)
 {
     _cells = cells;
-    _pages.assign((cells + kCells - 1) / kCells, Page{});
+    ++_pass;
+    // No page used in this pass or the last.
+    _pages.assign((cells + kCells - 1) / kCells, Page{-1, 0, currentPass() - 2u});
     _slots.clear();
     _freeSlots.clear();
-    ++_pass;
+    _pins.clear();
     _usedInPass = 0;
     _usedInLastPass = 0;
     _pinnedPages = 0;
@@ -47,7 +40,7 @@ int TMXTilePages::pageOfQuad(ssize_t quad) const
 {
     if (quad < 0 || quad >= static_cast<ssize_t>(_slots.size()) * kCells)
         return -1;
-    return _slots[static_cast<size_t>(quad / kCells)].page;
+    return _slots[static_cast<size_t>(quad / kCells)];
 }
 
 uint32_t TMXTilePages::cellsMask(int page) const
@@ -126,20 +119,22 @@ int TMXTilePages::cellOfTile(int page, int tile) const
 
 void TMXTilePages::pin(int page)
 {
-    Page& pinned = _pages[static_cast<size_t>(page)];
-    if (pinned.pins == UINT32_MAX)
+    uint32_t& pins = _pins[page];
+    if (pins == UINT32_MAX)
         return;
-    _pinnedPages += pinned.pins == 0 ? 1 : 0;
-    ++pinned.pins;
+    _pinnedPages += pins == 0 ? 1 : 0;
+    ++pins;
 }
 
 void TMXTilePages::unpin(int page)
 {
-    Page& pinned = _pages[static_cast<size_t>(page)];
-    if (pinned.pins == 0)
+    const auto pinned = _pins.find(page);
+    if (pinned == _pins.end())
         return;
-    --pinned.pins;
-    _pinnedPages -= pinned.pins == 0 ? 1 : 0;
+    if (--pinned->second > 0)
+        return;
+    _pins.erase(pinned);
+    --_pinnedPages;
 }
 
 void TMXTilePages::beginPass()
@@ -152,8 +147,8 @@ void TMXTilePages::beginPass()
 
 bool TMXTilePages::usedInPass(int page) const
 {
-    const int slot = slotOf(page);
-    return slot >= 0 && _slots[static_cast<size_t>(slot)].pass == _pass;
+    const Page& asked = _pages[static_cast<size_t>(page)];
+    return asked.slot >= 0 && passesSinceUse(asked) == 0;
 }
 
 TMXTilePages::Slot TMXTilePages::slotFor(int page, int maxSlots)
@@ -166,14 +161,9 @@ TMXTilePages::Slot TMXTilePages::slotFor(int page, int maxSlots)
         if (found.slot < 0)
             return found;
         wanted.slot = found.slot;
-        _slots[static_cast<size_t>(found.slot)].page = page;
+        _slots[static_cast<size_t>(found.slot)] = page;
     }
-    SlotUse& use = _slots[static_cast<size_t>(found.slot)];
-    if (use.pass != _pass)
-    {
-        use.pass = _pass;
-        ++_usedInPass;
-    }
+    markUsed(wanted);
     return found;
 }
 
@@ -182,10 +172,11 @@ void TMXTilePages::dropSlot(int page)
     Page& dropped = _pages[static_cast<size_t>(page)];
     if (dropped.slot < 0)
         return;
-    SlotUse& use = _slots[static_cast<size_t>(dropped.slot)];
-    if (use.pass == _pass && _usedInPass > 0)
+    if (passesSinceUse(dropped) == 0 && _usedInPass > 0)
         --_usedInPass;
-    use = SlotUse{};
+    // Marked again, the page counts again.
+    dropped.usedInPass = currentPass() - 1u;
+    _slots[static_cast<size_t>(dropped.slot)] = -1;
     _freeSlots.push_back(dropped.slot);
     dropped.slot = -1;
 }
@@ -203,32 +194,32 @@ int TMXTilePages::takeSlot(int maxSlots)
     // Pages the last pass used are likely this one's too, further on: older ones go first.
     while (slots >= budget && _searchesFailed < 2)
     {
-        const int evicted = evictableSlot(_pass - 2 + static_cast<uint64_t>(_searchesFailed));
+        const int evicted = evictableSlot(static_cast<uint32_t>(2 - _searchesFailed));
         if (evicted >= 0)
             return evicted;
         ++_searchesFailed;
     }
     if (slots >= maxSlots)
         return -1;
-    _slots.push_back(SlotUse{});
+    _slots.push_back(-1);
     return slots;
 }
 
 // Round the slots from where the last search stopped: a slot is passed over at most once a round.
-int TMXTilePages::evictableSlot(uint64_t lastPass)
+int TMXTilePages::evictableSlot(uint32_t passes)
 {
     const size_t slots = _slots.size();
     for (size_t looked = 0; looked < slots; ++looked)
     {
         _hand = (_hand + 1) % slots;
-        SlotUse& use = _slots[_hand];
-        if (use.page < 0)
+        const int32_t page = _slots[_hand];
+        if (page < 0)
             continue;
-        Page& holder = _pages[static_cast<size_t>(use.page)];
-        if (use.pass > lastPass || holder.pins > 0)
+        Page& holder = _pages[static_cast<size_t>(page)];
+        if (passesSinceUse(holder) < passes || isPinned(page))
             continue;
         holder.slot = -1;
-        use = SlotUse{};
+        _slots[_hand] = -1;
         return static_cast<int>(_hand);
     }
     return -1;

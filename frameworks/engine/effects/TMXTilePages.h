@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace tesmo
@@ -66,6 +67,23 @@ public:
     int tilesInPageBefore(int cell) const;
     // The tiles of cells [first, end) of one page.
     int tilesBetween(int first, int end) const;
+    // The tiles of the page of cells [first, end) before `first`, and those of the cells.
+    struct TileRange
+    {
+        int before;
+        int count;
+    };
+    // Inline: a view's pass asks it of every page it shows.
+    TileRange tileRange(int first, int end) const
+    {
+        const int page = pageOf(first);
+        const uint32_t tiles = tilesOf(page);
+        const int from = first - firstCellOf(page);
+        const int to = end - firstCellOf(page);
+        const uint32_t before = (1u << from) - 1u;
+        const uint32_t upTo = to >= kCells ? ~0u : (1u << to) - 1u;
+        return {bitsIn(tiles & before), bitsIn(tiles & upTo & ~before)};
+    }
     // The tiles of all the cells before this one.
     int tilesBefore(int cell) const;
     // The cell of the page's `tile`-th tile, or -1.
@@ -75,12 +93,21 @@ public:
     // layout lies there); a pin is taken per holder.
     void pin(int page);
     void unpin(int page);
-    bool isPinned(int page) const { return _pages[static_cast<size_t>(page)].pins > 0; }
+    bool isPinned(int page) const { return _pinnedPages > 0 && _pins.count(page) > 0; }
 
     // Starts a view's pass: the slots its pages get or keep are its until the next pass.
     void beginPass();
     // Whether the latest pass used the page (with a slot).
     bool usedInPass(int page) const;
+    // The page's slot, marked as the pass's, or -1 when it has none: a view's pass asks this of
+    // every page it shows, so it stays inline.
+    int keptSlot(int page)
+    {
+        Page& kept = _pages[static_cast<size_t>(page)];
+        if (kept.slot >= 0)
+            markUsed(kept);
+        return kept.slot;
+    }
     // The page's slot, kept or given now (its quads then to be written), marked as the pass's; a slot
     // of -1 when the slots may not grow past `maxSlots`.
     Slot slotFor(int page, int maxSlots);
@@ -88,37 +115,55 @@ public:
     void dropSlot(int page);
 
 private:
+    // What a view's pass reads of a page, in one place: its slot, its tiles and the last pass that
+    // used it (the pass's low 32 bits: passes are told apart by their distance, which wraps).
     struct Page
     {
         int32_t slot = -1;
         uint32_t tiles = 0;
-        uint32_t pins = 0;
+        uint32_t usedInPass = 0;
     };
     static_assert(kCells == 32, "a page's tiles are the bits of a 32-bit word");
 
     uint32_t cellsMask(int page) const;
-    struct SlotUse
+    // The bits set, counted in the word: a view counts a few per row, and without the processor's own
+    // count the library's is a call.
+    static int bitsIn(uint32_t bits)
     {
-        int32_t page = -1;
-        uint64_t pass = 0;
-    };
-
-    // A slot to give: a free one, a new one within the budget, one no view of this pass used, or a
-    // new one past the budget; -1 past maxSlots.
+        bits = bits - ((bits >> 1) & 0x55555555u);
+        bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+        return static_cast<int>((((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+    }
+    uint32_t currentPass() const { return static_cast<uint32_t>(_pass); }
+    // How many passes ago the page was last used.
+    uint32_t passesSinceUse(const Page& page) const { return currentPass() - page.usedInPass; }
+    void markUsed(Page& page)
+    {
+        if (page.usedInPass != currentPass())
+        {
+            page.usedInPass = currentPass();
+            ++_usedInPass;
+        }
+    }
     void resetPages(size_t cells);
     // Builds the sums of the tiles of the pages.
     void sumTiles();
     void addToSums(int page, int change);
+    // A slot to give: a free one, a new one within the budget, one no view of this pass used, or a
+    // new one past the budget; -1 past maxSlots.
     int takeSlot(int maxSlots);
-    // A slot whose page no pin holds and no pass since `lastPass` used, taken from it; -1 for none.
-    int evictableSlot(uint64_t lastPass);
+    // A slot whose page no pin holds and no pass of the last `passes` used, taken from it; -1 for none.
+    int evictableSlot(uint32_t passes);
 
     std::vector<Page> _pages;
     // The tiles of the pages as a binary indexed tree (entry i sums the i & -i pages up to page i - 1),
     // so that counting the tiles before a cell does not cost the layer.
     std::vector<int32_t> _tileSums;
-    std::vector<SlotUse> _slots;
+    // The page of each slot, or -1.
+    std::vector<int32_t> _slots;
     std::vector<int32_t> _freeSlots;
+    // The pins of the pinned pages (a tile sprite's, or a page placed otherwise): few, so apart.
+    std::unordered_map<int32_t, uint32_t> _pins;
     size_t _cells = 0;
     uint64_t _pass = 2;
     // Pages with a slot the current and the last pass used.

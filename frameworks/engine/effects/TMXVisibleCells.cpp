@@ -28,33 +28,33 @@ std::pair<int, int> wholeCells(double first, double last, int count)
     return {static_cast<int>(first), static_cast<int>(last)};
 }
 
-// A convex polygon of (column, row) points, clipped in place; a band's two inequalities cut at most
-// two corners each, so eight cuts of a rectangle leave at most twelve.
+// A convex polygon of (column, row) points; a band's two inequalities cut at most two corners each,
+// so eight cuts of a rectangle leave at most twelve. Only the first `corners` are ever read.
 struct Polygon
 {
     static constexpr int kMaxCorners = 12;
-    double column[kMaxCorners] = {};
-    double row[kMaxCorners] = {};
+    double column[kMaxCorners];
+    double row[kMaxCorners];
     int corners = 0;
 
-    // Keeps the part where column × byColumn + row × byRow <= bound.
-    void keepBelow(double byColumn, double byRow, double bound)
+    // Becomes the part of `from` where column × byColumn + row × byRow <= bound.
+    void keepBelowOf(const Polygon& from, double byColumn, double byRow, double bound)
     {
-        Polygon kept;
-        for (int i = 0; i < corners; ++i)
+        corners = 0;
+        for (int i = 0; i < from.corners; ++i)
         {
-            const int next = (i + 1) % corners;
-            const double here = column[i] * byColumn + row[i] * byRow - bound;
-            const double there = column[next] * byColumn + row[next] * byRow - bound;
+            const int next = i + 1 < from.corners ? i + 1 : 0;
+            const double here = from.column[i] * byColumn + from.row[i] * byRow - bound;
+            const double there = from.column[next] * byColumn + from.row[next] * byRow - bound;
             if (here <= 0.0)
-                kept.add(column[i], row[i]);
+                add(from.column[i], from.row[i]);
             if ((here < 0.0 && there > 0.0) || (here > 0.0 && there < 0.0))
             {
                 const double t = here / (here - there);
-                kept.add(column[i] + (column[next] - column[i]) * t, row[i] + (row[next] - row[i]) * t);
+                add(from.column[i] + (from.column[next] - from.column[i]) * t,
+                    from.row[i] + (from.row[next] - from.row[i]) * t);
             }
         }
-        *this = kept;
     }
 
     void add(double c, double r)
@@ -140,7 +140,9 @@ std::pair<int, int> TMXVisibleCells::rowsInView(const Bands& bands, int columns,
     // Tiles too large to place exactly are all kept.
     if (!allFinite(bands))
         return {0, rows - 1};
+    // Cut from one into the other and back.
     Polygon polygon;
+    Polygon cut;
     const double lastColumn = columns - 1;
     const double lastRow = rows - 1;
     polygon.add(0.0, 0.0);
@@ -149,8 +151,8 @@ std::pair<int, int> TMXVisibleCells::rowsInView(const Bands& bands, int columns,
     polygon.add(0.0, lastRow);
     for (const Band& band : bands)
     {
-        polygon.keepBelow(band.byColumn, band.byRow, band.high);
-        polygon.keepBelow(-band.byColumn, -band.byRow, -band.low);
+        cut.keepBelowOf(polygon, band.byColumn, band.byRow, band.high);
+        polygon.keepBelowOf(cut, -band.byColumn, -band.byRow, -band.low);
     }
     if (polygon.corners == 0)
         return {0, -1};
@@ -181,6 +183,28 @@ std::pair<int, int> TMXVisibleCells::columnsInView(const Bands& bands, int row, 
         last = std::min(last, std::max(atLow, atHigh));
     }
     return wholeCells(first, last, columns);
+}
+
+bool TMXVisibleCells::rowsShareColumns(const Bands& bands)
+{
+    return allFinite(bands) &&
+           std::none_of(bands.begin(), bands.end(),
+                        [](const Band& band) { return band.byColumn != 0.0 && band.byRow != 0.0; });
+}
+
+bool TMXVisibleCells::rowLeftOut(const Bands& bands, int row)
+{
+    // As columnsInView reckons it.
+    for (const Band& band : bands)
+    {
+        if (band.byColumn != 0.0)
+            continue;
+        const double low = band.low - row * band.byRow;
+        const double high = band.high - row * band.byRow;
+        if (low > 0.0 || high < 0.0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace tesmo

@@ -52,6 +52,11 @@ public:
     static std::pair<int, int> rowsInView(const Bands& bands, int columns, int rows);
     // The columns [first, last] of [0, columns) of the row whose tiles may show; first > last for none.
     static std::pair<int, int> columnsInView(const Bands& bands, int row, int columns);
+    // Whether columnsInView gives every row the same columns or none: no band moves with both the
+    // column and the row (a layer whose axes are the screen's) and every band is finite.
+    static bool rowsShareColumns(const Bands& bands);
+    // Whether a band that only the row moves leaves the row out, so that columnsInView gives it none.
+    static bool rowLeftOut(const Bands& bands, int row);
 
 private:
     // A point p of the layer projects to weightX × p.x + weightY × p.y + offset; the view spans

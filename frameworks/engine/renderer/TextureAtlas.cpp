@@ -188,30 +188,25 @@ void TextureAtlas::setDirty(bool dirty)
         return;
     }
     _dirty = false;
+    _dirtySpans.clear();
     _dirtyBegin = 0;
     _dirtyEnd = 0;
 }
 
 void TextureAtlas::markDirty(ssize_t begin, ssize_t end)
 {
-    begin = std::max<ssize_t>(begin, 0);
-    end = std::min(end, _capacity);
-    if (begin >= end)
-    {
-        _dirty = true;
-        return;
-    }
-    if (_dirtyBegin >= _dirtyEnd)
-    {
-        _dirtyBegin = begin;
-        _dirtyEnd = end;
-    }
-    else
-    {
-        _dirtyBegin = std::min(_dirtyBegin, begin);
-        _dirtyEnd = std::max(_dirtyEnd, end);
-    }
     _dirty = true;
+    // What was marked quad by quad before lies elsewhere, likely: kept as a span of its own.
+    if (_dirtyBegin < _dirtyEnd)
+        spanMarkedQuads();
+    _dirtySpans.add(std::max<ssize_t>(begin, 0), std::min(end, _capacity));
+}
+
+void TextureAtlas::spanMarkedQuads()
+{
+    _dirtySpans.add(_dirtyBegin, _dirtyEnd);
+    _dirtyBegin = 0;
+    _dirtyEnd = 0;
 }
 
 bool TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, ssize_t index)
@@ -295,8 +290,21 @@ void TextureAtlas::moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t 
 {
     if (oldIndex == newIndex || amount <= 0)
         return;
-    // In place: a tile layer moves a few quads on each edit.
-    if (newIndex < oldIndex)
+    // Without an allocation: a tile layer moves a page's quads by one on each edit, the quads passed
+    // over held aside, a few at a time.
+    const bool down = newIndex < oldIndex;
+    const ssize_t passed = down ? oldIndex - newIndex : newIndex - oldIndex;
+    constexpr ssize_t kHeldQuads = 4;
+    if (passed <= kHeldQuads)
+    {
+        V3F_C4B_T2F_Quad held[kHeldQuads];
+        const ssize_t passedFrom = down ? newIndex : oldIndex + amount;
+        const ssize_t passedTo = down ? newIndex + amount : oldIndex;
+        std::memcpy(static_cast<void*>(held), &_quads[passedFrom], count(passed) * kQuadBytes);
+        std::memmove(static_cast<void*>(&_quads[newIndex]), &_quads[oldIndex], count(amount) * kQuadBytes);
+        std::memcpy(static_cast<void*>(&_quads[passedTo]), held, count(passed) * kQuadBytes);
+    }
+    else if (down)
         std::rotate(&_quads[newIndex], &_quads[oldIndex], &_quads[oldIndex + amount]);
     else
         std::rotate(&_quads[oldIndex], &_quads[oldIndex + amount], &_quads[newIndex + amount]);
@@ -438,8 +446,10 @@ void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
 {
     _plannedRuns.assign(runs, runs + runCount);
     _plannedDraws.clear();
-    _listedIndices.clear();
     _listUploaded = false;
+    if (planOneDraw(runs, runCount))
+        return;
+    _listedIndices.clear();
     _drawStretches.clear();
     ssize_t low = 0;
     ssize_t high = 0;
@@ -468,6 +478,49 @@ void TextureAtlas::planDraws(const QuadRun* runs, size_t runCount)
         }
     }
     planDraw(low);
+}
+
+// A view's runs mostly lie within one draw's reach of the lowest of them: one pass finds that, and
+// their indices are copied straight after each other.
+bool TextureAtlas::planOneDraw(const QuadRun* runs, size_t runCount)
+{
+    ssize_t low = 0;
+    ssize_t high = 0;
+    ssize_t quads = 0;
+    bool oneStretch = true;
+    for (size_t run = 0; run < runCount; ++run)
+    {
+        if (runs[run].count <= 0)
+            continue;
+        if (quads == 0)
+            low = high = runs[run].first;
+        oneStretch = oneStretch && (quads == 0 || runs[run].first == high);
+        low = std::min(low, runs[run].first);
+        high = std::max(high, runs[run].end());
+        quads += runs[run].count;
+    }
+    if (high - low > kQuadsInOneDraw)
+        return false;
+    if (quads == 0)
+        return true;
+    if (oneStretch)
+    {
+        _plannedDraws.push_back({low, quads, 0, 0});
+        return true;
+    }
+    // Sized without clearing first: what the last plan left is written over, not zeroed first.
+    _listedIndices.resize(count(quads) * kIndicesPerQuad);
+    GLushort* listed = _listedIndices.data();
+    for (size_t run = 0; run < runCount; ++run)
+    {
+        if (runs[run].count <= 0)
+            continue;
+        const size_t indices = count(runs[run].count) * kIndicesPerQuad;
+        std::memcpy(listed, _indices + count(runs[run].first - low) * kIndicesPerQuad, indices * sizeof(GLushort));
+        listed += indices;
+    }
+    _plannedDraws.push_back({low, 0, 0, _listedIndices.size()});
+    return true;
 }
 
 void TextureAtlas::addStretch(ssize_t first, ssize_t end)
@@ -591,31 +644,35 @@ void TextureAtlas::drawRange(ssize_t first, ssize_t quads)
     _vertices.unbindAfterDrawing(vertexArray);
 }
 
-// Whole uploads go to a buffer no recent draw reads; partial ones replace just their range in the
+// Whole uploads go to a buffer no recent draw reads; partial ones replace just their spans in the
 // buffer written last.
 void TextureAtlas::uploadDirtyQuads()
 {
     if (!_dirty)
         return;
-    const ssize_t begin = _dirtyBegin;
-    const ssize_t end = _dirtyEnd;
+    spanMarkedQuads();
+    const QuadSpans spans = _dirtySpans;
     setDirty(false);
-    if (begin >= end)
+    if (spans.empty())
         return;
-    const size_t bytes = count(end - begin) * kQuadBytes;
-    bool written = false;
-    if (begin == 0 && end == _capacity)
+    const QuadRun& first = *spans.begin();
+    if (spans.size() == 1 && first.first == 0 && first.count == _capacity)
     {
+        const size_t bytes = count(_capacity) * kQuadBytes;
         void* mapped = _vertices.mapWhole(Renderer::currentRenderPass(), static_cast<GLsizeiptr>(bytes));
         if (mapped != nullptr)
         {
             std::memcpy(mapped, _quads, bytes);
-            written = _vertices.unmap();
+            if (_vertices.unmap())
+            {
+                glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
+                return;
+            }
         }
     }
-    if (!written)
-        _vertices.writeLast(static_cast<GLintptr>(count(begin) * kQuadBytes), static_cast<GLsizeiptr>(bytes),
-                            &_quads[begin]);
+    for (const QuadRun& span : spans)
+        _vertices.writeLast(static_cast<GLintptr>(count(span.first) * kQuadBytes),
+                            static_cast<GLsizeiptr>(count(span.count) * kQuadBytes), &_quads[span.first]);
     glCalls.bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

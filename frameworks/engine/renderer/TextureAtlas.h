@@ -3,6 +3,7 @@
 #include "core/Prefetch.h"
 #include "core/Ref.h"
 #include "renderer/QuadRun.h"
+#include "renderer/QuadSpans.h"
 #include "renderer/VertexBufferRing.h"
 #include "renderer/VertexTypes.h"
 
@@ -22,8 +23,8 @@ class Texture2D;
 // few, taken in turn when the quads are rewritten whole) and drawn with indexed calls of at most
 // kQuadsPerDraw quads each, which 16-bit indices reach: quads within the first kQuadsPerDraw are
 // drawn through the index buffer's offset, later ones with the vertex attributes pointed at the
-// range's first quad. Edits record the range of quads they change; a draw uploads exactly that
-// range, so the buffer always holds what any later draw may read. With shareable vertex array
+// range's first quad. Edits record the quads they change, as spans apart (see QuadSpans); a draw
+// uploads exactly those, so the buffer always holds what any later draw may read. With shareable vertex array
 // objects the layout of the first kQuadsPerDraw quads lives in one; otherwise, and for later
 // ranges, it is set at every draw. Runs of quads drawn through a list of their indices keep the
 // list in an index buffer of its own, uploaded when the runs change, and with vertex array objects
@@ -68,6 +69,22 @@ public:
     {
         if (index >= 0 && index < _totalQuads)
             prefetchBytesForWriting(_quads + index, sizeof(V3F_C4B_T2F_Quad));
+    }
+    // The quads [index, index + count) in use (the caller's to check), for the caller to write whole:
+    // they are uploaded as a span of their own, however far from the other quads written.
+    V3F_C4B_T2F_Quad* quadsToRewrite(ssize_t index, ssize_t count)
+    {
+        markDirty(index, index + count);
+        return _quads + index;
+    }
+    // Marks the quads [index, index + count) for upload as a span of their own, with what was
+    // marked quad by quad before: a sprite's quad written among quads far from it goes up alone.
+    void markQuadsAsSpan(ssize_t index, ssize_t count) { markDirty(index, index + count); }
+    // Warms the lines of quads in use about to be written whole; those outside are left.
+    void prefetchQuadsInUse(ssize_t index, ssize_t count) const
+    {
+        if (index >= 0 && count > 0 && count <= _totalQuads - index)
+            prefetchBytesForWriting(_quads + index, static_cast<size_t>(count) * sizeof(V3F_C4B_T2F_Quad));
     }
     // Moves the quads from the index on up by one. False, with a log line and nothing written, when
     // the atlas is full or the index lies past the total.
@@ -127,8 +144,10 @@ private:
     // Gives the index buffer and fresh vertex buffers the whole capacity's contents.
     void mapBuffers();
     void releaseBuffers();
+    // Adds the quads to the spans to upload.
     void markDirty(ssize_t begin, ssize_t end);
-    // markDirty(index, index + 1) for an index inside the capacity.
+    // Marks a quad inside the capacity: those marked one by one widen one range, which joins the spans
+    // at the next markDirty or upload, so that a batch rewriting its quads in order marks each cheaply.
     void markQuadDirty(ssize_t index)
     {
         const bool none = _dirtyBegin >= _dirtyEnd;
@@ -136,6 +155,8 @@ private:
         _dirtyEnd = none || index >= _dirtyEnd ? index + 1 : _dirtyEnd;
         _dirty = true;
     }
+    // Moves the range of quads marked one by one to the spans.
+    void spanMarkedQuads();
     void uploadDirtyQuads();
     // One call of at most kQuadsPerDraw quads from first.
     void drawRange(ssize_t first, ssize_t quads);
@@ -154,6 +175,8 @@ private:
     };
     // Splits the runs into draws that one draw's reach holds, listing their indices where needed.
     void planDraws(const QuadRun* runs, size_t runCount);
+    // Plans the runs as one draw when one draw reaches them all; false, nothing planned, otherwise.
+    bool planOneDraw(const QuadRun* runs, size_t runCount);
     // Adds quads [first, end) to the draw being planned.
     void addStretch(ssize_t first, ssize_t end);
     // Plans the draw of the stretches gathered, from quad `low`, the lowest of them.
@@ -199,7 +222,8 @@ private:
     ssize_t _capacity = 0;
     Texture2D* _texture = nullptr;
     V3F_C4B_T2F_Quad* _quads = nullptr;
-    // Quads [begin, end) differ from the vertex buffer.
+    // Quads that differ from the vertex buffer: the spans, and [begin, end) marked quad by quad.
+    QuadSpans _dirtySpans;
     ssize_t _dirtyBegin = 0;
     ssize_t _dirtyEnd = 0;
     // Fixed when the buffers are made, so a later capability change cannot mix the modes.
