@@ -9,6 +9,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "sprites-text-menus/Sprite.h"
+#include "support/GLCallRecorder.h"
 #include "support/HeadlessGL.h"
 
 #include <algorithm>
@@ -381,6 +382,15 @@ std::vector<Vec2> scrollFrom(const Vec2& start)
     return path;
 }
 
+// The quads that went up to vertex buffers through the calls recorded.
+long long quadsUploaded(const GLCallRecorder& calls)
+{
+    long long quads = 0;
+    for (const std::vector<long long>& call : calls.arguments(&GLCallTable::bufferSubData))
+        quads += call[0] == GL_ARRAY_BUFFER ? call[2] / static_cast<long long>(sizeof(V3F_C4B_T2F_Quad)) : 0;
+    return quads;
+}
+
 // A view scrolled over a 300 × 300 layer, then back along the same way, then sent far off and back
 // to where it started, shows every tile of the whole screen each frame: the pages it uncovers are
 // written into slots other pages held (the slots stop growing at about twice what a view shows), so
@@ -396,8 +406,17 @@ TEST_F(TMXLayerEditsTest, AScrollShowsEveryPageItUncoversThereAndBackInEveryOrie
         ASSERT_NE(nullptr, map);
         const std::vector<Vec2> path = scrollFrom(positionShowing(model, 60, 60));
         int mismatches = 0;
-        for (size_t frame = 0; frame < path.size() && mismatches == 0; ++frame)
+        // A frame uploads only the pages it uncovers: a fraction of the whole screen's, which the
+        // first frame's atlas holds, as small at the end of the way as at its start (6 to 11 times
+        // fewer here; every page given a slot so far, written again each frame, would soon be all).
+        mismatches += mismatchesOnScreen(map, model, path.front());
+        const ssize_t screenQuads = map->getLayer("ground")->getTextureAtlas()->getTotalQuads();
+        for (size_t frame = 1; frame < path.size() && mismatches == 0; ++frame)
+        {
+            GLCallRecorder calls;
             mismatches += mismatchesOnScreen(map, model, path[frame]);
+            EXPECT_LT(quadsUploaded(calls) * 4, screenQuads) << "frame " << frame << " of " << path.size();
+        }
         for (size_t frame = path.size(); frame > 0 && mismatches == 0; --frame)
             mismatches += mismatchesOnScreen(map, model, path[frame - 1]);
         EXPECT_EQ(0, mismatches);

@@ -89,6 +89,29 @@ TEST(QuadSpansTest, PastTheBoundTheClosestSpansJoin)
     EXPECT_EQ((std::vector<QuadRun>{{40, 1}}), spansOf(spans));
 }
 
+// Whichever neighbours are closest, first, last or between, they are the pair that joins.
+TEST(QuadSpansTest, TheClosestPairJoinsWhereverItLies)
+{
+    constexpr ssize_t kSpans = QuadSpans::kMaxSpans + 1;
+    for (ssize_t closest = 0; closest + 1 < kSpans; ++closest)
+    {
+        SCOPED_TRACE(closest);
+        // Spans of 2 quads every 10 quads, those after the closest pair's first 5 quads nearer.
+        QuadSpans spans;
+        std::vector<QuadRun> expected;
+        for (ssize_t i = 0; i < kSpans; ++i)
+        {
+            const ssize_t first = i <= closest ? i * 10 : i * 10 - 5;
+            spans.add(first, first + 2);
+            expected.push_back({first, 2});
+        }
+        expected[static_cast<size_t>(closest)].count = expected[static_cast<size_t>(closest) + 1].end() -
+                                                       expected[static_cast<size_t>(closest)].first;
+        expected.erase(expected.begin() + closest + 1);
+        EXPECT_EQ(expected, spansOf(spans));
+    }
+}
+
 // Against a model of the quads added: after every one of thousands of spans added, in bursts over
 // the same place as edits come and scattered as pages are written, the spans cover every quad added,
 // lie ascending and apart (a gap of at least one quad between neighbours), number at most kMaxSpans,
@@ -135,7 +158,9 @@ TEST(QuadSpansTest, SpansCoverExactlyTheQuadsAddedWhileTheyAreFewAndAtLeastThemP
             }
             everTooMany = everTooMany || stretches > QuadSpans::kMaxSpans;
             if (!everTooMany)
+            {
                 ASSERT_EQ(added, covered) << "covers more than the " << stretches << " stretches added";
+            }
         }
     }
 }
