@@ -580,6 +580,58 @@ TEST_F(CCBReaderTest, TheLibraryHoldsTheFourteenLoadersAndKeepsTheFirstOfAName)
     second->release();
 }
 
+// A game's loader for its own class that makes no node, counting the nodes asked of it.
+class NoNodeLoader : public builder::NodeLoader
+{
+public:
+    int asked = 0;
+
+protected:
+    Node* createNode(Node* /*parent*/, builder::CCBReader* /*reader*/) override
+    {
+        ++asked;
+        return nullptr;
+    }
+};
+
+// A loader that makes no node fails that read, naming the class once, and leaves the file unrefused:
+// the same reader reads it again when asked, and a reader whose loader makes nodes reads it whole.
+TEST_F(CCBReaderTest, ALoaderThatMakesNoNodeLeavesTheFileToAReaderWhoseLoaderDoes)
+{
+    CcbiDocument document;
+    document.root = ccbiNode("CCNode", {}, {ccbiNode("GameBadge")});
+    writeDocument("badge.ccbi", document);
+    const auto readerWith = [](builder::NodeLoader* badgeLoader)
+    {
+        builder::NodeLoaderLibrary* library = builder::NodeLoaderLibrary::newDefaultNodeLoaderLibrary();
+        library->registerNodeLoader("GameBadge", badgeLoader);
+        badgeLoader->release();
+        auto* reader = new builder::CCBReader(library);
+        reader->autorelease();
+        return reader;
+    };
+    auto* noNodes = new NoNodeLoader();
+    noNodes->retain();
+    builder::CCBReader* failing = readerWith(noNodes);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(nullptr, failing->readNodeGraphFromFile("badge.ccbi"));
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        const bool named = log.find("is not used: the loader of the class \"GameBadge\" made no node; no node is "
+                                    "made of it; it is read again when next asked for") != std::string::npos;
+        EXPECT_EQ(attempt == 0, named) << log;
+        EXPECT_EQ(std::string::npos, log.find("not tried again")) << log;
+        EXPECT_EQ(attempt + 1, noNodes->asked);
+    }
+    noNodes->release();
+    Node* root = readerWith(new builder::NodeLoader())->readNodeGraphFromFile("badge.ccbi");
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(1u, root->getChildrenCount());
+    drainPool();
+}
+
 TEST_F(CCBReaderTest, AnAnimationListNamedAgainIsReadOnceARead)
 {
     // The list names a sheet whose texture lies outside the folders, which is logged each time
