@@ -556,5 +556,38 @@ TEST_F(TMXLayerEditsTest, ATileIsDrawnWithTheQuadItsSpriteWrites)
     }
 }
 
+// A tile set in an empty cell moves up the quads of the later tiles of its page, a tile sprite's
+// with them: the sprite then writes its own tile's quad, not the new one's. On a 7 × 5 layer whose
+// cell 3 alone is empty, cell 4's sprite is quad 3 (cells 0 to 2 come before), and 4 once cell 3
+// holds a tile.
+TEST_F(TMXLayerEditsTest, ATileSpriteAfterACellGivenATileMovesUpWithItsQuad)
+{
+    std::vector<uint32_t> gids(35, 3);
+    gids[3] = 0;
+    gids[4] = 2;
+    const std::string text = mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 7, 5, gids), 7, 5, 8, 8);
+    TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+    ASSERT_NE(nullptr, map);
+    holder->removeAllChildren();
+    holder->addChild(map);
+    TMXLayer* layer = map->getLayer("ground");
+    pass();
+    Sprite* sprite = layer->getTileAt(Vec2(4, 0));
+    ASSERT_NE(nullptr, sprite);
+    ASSERT_EQ(3, sprite->getAtlasIndex());
+    layer->setTileGID(1, Vec2(3, 0));
+    sprite->setOpacity(100);
+    pass();
+    EXPECT_EQ(4, sprite->getAtlasIndex());
+    EXPECT_EQ(3, drawnQuadOf(layer, 3));
+    EXPECT_EQ(4, drawnQuadOf(layer, 4));
+    const V3F_C4B_T2F_Quad* quads = layer->getTextureAtlas()->getQuads();
+    EXPECT_EQ(24.0f, quads[3].bl.vertices.x);
+    EXPECT_EQ(255, quads[3].bl.colors.a);
+    EXPECT_EQ(32.0f, quads[4].bl.vertices.x);
+    EXPECT_EQ(100, quads[4].bl.colors.a);
+    drainPool();
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -812,6 +812,25 @@ TEST_F(TMXMapInfoTest, WhatAMapTextAsksThatIsNotReadIsNamedUnlessTheFolderNamedT
     EXPECT_EQ(imageLine + tintLine + imageLine, ::testing::internal::GetCapturedStdout());
 }
 
+// The last text named is kept for each folder apart: one text read from two folders in turn is named
+// once for each.
+TEST_F(TMXMapInfoTest, TheSameMapTextFromAnotherFolderIsNamedForThatFolder)
+{
+    const std::string imageLayer = mapXml("<imagelayer name=\"sky\"/>");
+    const std::string here = folder.string();
+    const std::string other = (folder / "other").string();
+    std::filesystem::create_directories(other);
+    const auto imageLine = [](const std::string& from)
+    {
+        return "tesmo: TMXMapInfo: the map (text in \"" + from +
+               "\") has what is not read, which is passed over: image layers\n";
+    };
+    ::testing::internal::CaptureStdout();
+    for (const std::string* from : {&here, &other, &here, &other})
+        EXPECT_NE(nullptr, TMXMapInfo::createWithXML(imageLayer, *from));
+    EXPECT_EQ(imageLine(here) + imageLine(other), ::testing::internal::GetCapturedStdout());
+}
+
 // Properties as the editor saves them, for every owner: a class-typed property reads empty and its
 // members stay its own, whichever comes first; a multi-line string is the element's text.
 TEST_F(TMXMapInfoTest, PropertiesReadTheirTextAndKeepClassMembersToThemselves)

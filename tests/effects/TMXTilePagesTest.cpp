@@ -242,5 +242,45 @@ TEST(TMXTilePagesTest, PagesAViewFindsWithTheirSlotsAreThePassesOwn)
     EXPECT_EQ(60, pagesWithSlots(pages, 200, 260));
 }
 
+// Pins are the layer's before a reset: after it, a page pinned then gives its slot as any other.
+// Pass 1 uses pages 0 to 99 and pass 2 pages 100 to 109 (twice pass 1's 100 lets the slots grow to
+// 110); pass 3 asks for 100 new pages, past the 64 slots kept, so each of pass 1's pages, page 3
+// among them, gives its slot and pass 2's keep theirs.
+TEST(TMXTilePagesTest, AResetForgetsThePinsOfThePagesBefore)
+{
+    TMXTilePages pages;
+    pages.reset(250 * 32, [](int) { return ~0u; });
+    pages.pin(3);
+    pages.reset(250 * 32, [](int) { return ~0u; });
+    pages.pin(249);
+    EXPECT_FALSE(pages.isPinned(3));
+    EXPECT_TRUE(pages.isPinned(249));
+    askForPages(pages, 0, 100);
+    askForPages(pages, 100, 110);
+    askForPages(pages, 110, 210);
+    EXPECT_EQ(110, pages.slotCount());
+    EXPECT_EQ(-1, pages.slotOf(3));
+    EXPECT_EQ(0, pagesWithSlots(pages, 0, 100));
+    EXPECT_EQ(10, pagesWithSlots(pages, 100, 110));
+}
+
+// Once the pages older than the last pass have given their slots, those the last pass used give
+// theirs before the slots grow. Pass 1 uses pages 0 to 63 (the 64 slots kept whatever), pass 2 pages
+// 64 to 95 (twice pass 1's 64 lets the slots grow to 96); pass 3 asks for 100 new pages: pass 1's 64
+// slots, then pass 2's 32, and 4 new ones.
+TEST(TMXTilePagesTest, PagesTheLastPassUsedGiveTheirSlotsBeforeTheSlotsGrow)
+{
+    TMXTilePages pages;
+    pages.reset(200 * 32, [](int) { return ~0u; });
+    askForPages(pages, 0, 64);
+    askForPages(pages, 64, 96);
+    EXPECT_EQ(96, pages.slotCount());
+    askForPages(pages, 96, 196);
+    EXPECT_EQ(100, pages.slotCount());
+    EXPECT_EQ(0, pagesWithSlots(pages, 0, 64));
+    EXPECT_EQ(0, pagesWithSlots(pages, 64, 96));
+    EXPECT_EQ(100, pagesWithSlots(pages, 96, 196));
+}
+
 } // namespace
 } // namespace tesmo::test

@@ -91,6 +91,8 @@ TEST(WebSocketFrameWatcherTest, SeesMaskedFramesAndCloseCodesHoweverTheBytesAreS
         {"close 999 after a 16-bit length", kAnswer + longBinary + closeFrame(999, ""), 0, "", 999u},
         {"close 65535 after a 64-bit length", kAnswer + hugeBinary + closeFrame(65535, "x"), 0, "", 65535u},
         {"two closes: the last counts", kAnswer + closeFrame(1000, "") + closeFrame(4999, ""), 0, "", 4999u},
+        {"a ping after a close keeps its code", kAnswer + closeFrame(1012, "bye") + frame(0x89, "p"), 0, "",
+         1012u},
         {"a close of one byte has no code", kAnswer + closeFrame(1000, "") + frame(0x88, "\x03"), 0, "",
          std::nullopt},
         {"an empty close has no code", kAnswer + frame(0x88, ""), 0, "", std::nullopt},

@@ -3,6 +3,7 @@
 
 #include "platform/FailedFiles.h"
 #include "platform/FileFixtures.h"
+#include "platform/MissingFileLog.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,28 @@ TEST_F(FailedFilesTest, AFolderIsNamedOnceAndAFileInItsPlaceIsTriedAgain)
     testing::writeBytes(path, "broken");
     EXPECT_FALSE(failed.failedAsItIs(path));
     EXPECT_EQ(nameFailed(path), std::make_pair(true, size_t{1}));
+}
+
+// A file a reader cannot use for what is not in its bytes is named once for each reason while it
+// stays as it is; another reason is another line, and nothing is kept against the file.
+TEST_F(FailedFilesTest, AFileNotUsedIsNamedOnceForEachReason)
+{
+    const std::string path = folder / "page.fnt";
+    testing::writeBytes(path, "info face=x");
+    const auto notUsed = [&path](const char* reason)
+    {
+        ::testing::internal::CaptureStdout();
+        MissingFileLog::reportNotUsed(path, kReader, reason);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    const std::string line = "tesmo: Reader: the file \"" + path + "\" is not used: ";
+    const std::string end = "; it is read again when next asked for\n";
+    EXPECT_EQ(notUsed("its page is missing"), line + "its page is missing" + end);
+    EXPECT_EQ(notUsed("its page is missing"), "");
+    EXPECT_EQ(notUsed("it has too many pages"), line + "it has too many pages" + end);
+    EXPECT_EQ(notUsed("it has too many pages\r\n"), "") << "a reason's line ends are no part of it";
+    EXPECT_EQ(notUsed("its page is missing"), "");
+    EXPECT_FALSE(MissingFileLog::refusedAsItIs(path, kReader));
 }
 
 } // namespace
