@@ -28,8 +28,8 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The text after "key=" up to the next space; none when the line has no such key. The key must
-// start a word, so "x=" is not found inside "xoffset=".
+// The text after "key=" up to the next space (a number read from it stops at a tab too); none when
+// the line has no such key. The key must start a word, so "x=" is not found inside "xoffset=".
 std::optional<std::string_view> valueOf(std::string_view line, std::string_view key)
 {
     size_t from = 0;
@@ -94,14 +94,31 @@ uint32_t readU32(const unsigned char* bytes)
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-// The line with its fields parted as the font tools write them: tabs, and runs of blanks, read as
-// one space, outside quotes; blanks and a carriage return at either end dropped. Most lines are
-// written so already, and are left as they are.
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view withoutTrailingBlanks(std::string_view line)
+{
+    while (!line.empty() && (isBlank(line.back()) || line.back() == '\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+// Letter and kerning lines, nearly all of a font, are read as they stand: a key is found after any
+// blank and its number ends at one.
+bool readAsItStands(std::string_view line)
+{
+    const bool letter = startsWith(line, "char") && line.size() > 4 && isBlank(line[4]);
+    return letter || startsWith(line, "kerning first");
+}
+
+// The line, its trailing blanks dropped already, with its fields parted as the font tools write
+// them: tabs, and runs of blanks, read as one space, outside quotes; leading blanks dropped. Most
+// lines are written so already, and are left as they are.
 std::string_view tidiedLine(std::string_view line, std::string& storage)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!line.empty() && (blank(line.back()) || line.back() == '\r'))
-        line.remove_suffix(1);
     if (line.find('\t') == std::string_view::npos && line.find("  ") == std::string_view::npos &&
         (line.empty() || line.front() != ' '))
         return line;
@@ -110,7 +127,7 @@ std::string_view tidiedLine(std::string_view line, std::string& storage)
     for (const char c : line)
     {
         quoted = c == '"' ? !quoted : quoted;
-        if (quoted || !blank(c))
+        if (quoted || !isBlank(c))
             storage += c;
         else if (!storage.empty() && storage.back() != ' ')
             storage += ' ';
@@ -216,7 +233,8 @@ bool BMFontConfiguration::parseText(std::string_view text, const std::string& co
     while (!text.empty())
     {
         const size_t end = text.find('\n');
-        const std::string_view line = tidiedLine(text.substr(0, end), tidied);
+        const std::string_view raw = withoutTrailingBlanks(text.substr(0, end));
+        const std::string_view line = readAsItStands(raw) ? raw : tidiedLine(raw, tidied);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
 
         if (startsWith(line, "info face"))
