@@ -53,4 +53,6 @@ fi
 # release build (GCC at -O3, warnings as errors) has compiled every other source already.
 bash tools/gcc-syntax-check.sh build/gcc-syntax "$jobs" ${TESMO_SYNTAX_CHECK_PATHS:+"$TESMO_SYNTAX_CHECK_PATHS"}
 
-bash tools/run-fuzz.sh "${TESMO_FUZZ_SECONDS:-5}" build/asan
+# Briefly: each target runs its whole seed corpus first, which is what catches a parser's regression;
+# long runs are a developer's step (tools/run-fuzz.sh 600).
+bash tools/run-fuzz.sh "${TESMO_FUZZ_SECONDS:-2}" build/asan
