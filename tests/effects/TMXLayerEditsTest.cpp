@@ -150,6 +150,19 @@ protected:
         return map;
     }
 
+    // The "ground" layer of the map the text holds, shown alone in the holder and drawn once; null
+    // when the text makes no map.
+    TMXLayer* shownGround(const std::string& text)
+    {
+        TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
+        if (map == nullptr)
+            return nullptr;
+        holder->removeAllChildren();
+        holder->addChild(map);
+        pass();
+        return map->getLayer("ground");
+    }
+
     // Draws the map with cell (x, y)'s corner at the middle of the screen and compares every third
     // pixel of the 120 × 120 around it with the model; the number of pixels that differ.
     int mismatchesAround(TMXTiledMap* map, const EditedLayer& model, int x, int y)
@@ -520,12 +533,8 @@ TEST_F(TMXLayerEditsTest, ATileIsDrawnWithTheQuadItsSpriteWrites)
         const std::string text = mapXml(tilesetXml(1, "tiles.png") +
                                             layerXml("ground", 7, 5, gids, LayerEncoding::Zlib, item.layerExtra),
                                         7, 5, 8, 8);
-        TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
-        ASSERT_NE(nullptr, map);
-        holder->removeAllChildren();
-        holder->addChild(map);
-        TMXLayer* layer = map->getLayer("ground");
-        pass();
+        TMXLayer* layer = shownGround(text);
+        ASSERT_NE(nullptr, layer);
         for (size_t i = 0; i < 4; ++i)
         {
             SCOPED_TRACE(testing::Message() << "flips " << std::hex << flips[i]);
@@ -566,12 +575,8 @@ TEST_F(TMXLayerEditsTest, ATileSpriteAfterACellGivenATileMovesUpWithItsQuad)
     gids[3] = 0;
     gids[4] = 2;
     const std::string text = mapXml(tilesetXml(1, "tiles.png") + layerXml("ground", 7, 5, gids), 7, 5, 8, 8);
-    TMXTiledMap* map = TMXTiledMap::createWithXML(text, folder.string());
-    ASSERT_NE(nullptr, map);
-    holder->removeAllChildren();
-    holder->addChild(map);
-    TMXLayer* layer = map->getLayer("ground");
-    pass();
+    TMXLayer* layer = shownGround(text);
+    ASSERT_NE(nullptr, layer);
     Sprite* sprite = layer->getTileAt(Vec2(4, 0));
     ASSERT_NE(nullptr, sprite);
     ASSERT_EQ(3, sprite->getAtlasIndex());
