@@ -20,12 +20,12 @@ std::string asText(const Bytes& bytes)
 // A tenth of a second of an encoding: 800 frames of the given bytes each.
 std::string waveOf(uint16_t tag, uint16_t channels, uint16_t bits)
 {
-    WaveSpec spec;
-    spec.formatTag = tag;
-    spec.channels = channels;
-    spec.sampleRate = 8000;
-    spec.bitsPerSample = bits;
-    return asText(waveBytes(spec, Bytes(static_cast<size_t>(800) * channels * ((bits + 7u) / 8u), 0)));
+    WaveSpec request;
+    request.formatTag = tag;
+    request.channels = channels;
+    request.sampleRate = 8000;
+    request.bitsPerSample = bits;
+    return asText(waveBytes(request, Bytes(static_cast<size_t>(800) * channels * ((bits + 7u) / 8u), 0)));
 }
 
 struct ScriptRead
@@ -66,7 +66,7 @@ protected:
 TEST_F(SoundAndFontReadsBindingsTest, ScriptsReadEachFileOrHearWhyNot)
 {
     writePng("page.png", 16, 16);
-    TinyFontSpec tiny;
+    TinyFontRequest tiny;
     tiny.glyphs = {{0x1F31D, 64, 0, 576, 768, 640}};
     const std::string channels = "it has 3 channels (sounds are played in mono or stereo)";
     const std::string xmlFont =

@@ -29,15 +29,15 @@ const char* const kGrinUtf8 = "\xF0\x9F\x98\x80";
 // "A" is 8 x 16 pixels on the baseline, advancing 12; the moon 16 x 24, 2 pixels right of the pen,
 // advancing 20; the grin 24 x 16 reaching 4 pixels below the baseline, advancing 26; a space
 // advances 10. "A" before the moon kerns by -2 pixels, the moon before "A" by +3.
-TinyFontSpec tinyFont()
+TinyFontRequest tinyFont()
 {
-    TinyFontSpec spec;
-    spec.glyphs = {{U'A', 0, 0, 256, 512, 384},
+    TinyFontRequest request;
+    request.glyphs = {{U'A', 0, 0, 256, 512, 384},
                    {U' ', 0, 0, 0, 0, 320},
                    {kMoon, 64, 0, 576, 768, 640},
                    {kGrin, 0, -128, 768, 384, 832}};
-    spec.kernings = {{U'A', kMoon, -64}, {kMoon, U'A', 96}};
-    return spec;
+    request.kernings = {{U'A', kMoon, -64}, {kMoon, U'A', 96}};
+    return request;
 }
 
 // A box of ink in pixels, x from the label's left edge and y down from its top edge.

@@ -224,9 +224,9 @@ std::string kernTable(const std::vector<TinyKerning>& kernings, const std::map<c
 
 } // namespace
 
-std::string tinyTrueType(const TinyFontSpec& spec)
+std::string tinyTrueType(const TinyFontRequest& request)
 {
-    // Glyph 0 is the empty .notdef; the spec's glyphs follow in order.
+    // Glyph 0 is the empty .notdef; the request's glyphs follow in order.
     std::map<char32_t, unsigned> glyphOf;
     BigEndian glyf;
     BigEndian loca;
@@ -238,9 +238,9 @@ std::string tinyTrueType(const TinyFontSpec& spec)
     loca.u32(0);
     hmtx.u16(0);
     hmtx.s16(0);
-    for (size_t index = 0; index < spec.glyphs.size(); ++index)
+    for (size_t index = 0; index < request.glyphs.size(); ++index)
     {
-        const TinyGlyph& glyph = spec.glyphs[index];
+        const TinyGlyph& glyph = request.glyphs[index];
         glyphOf[glyph.letter] = static_cast<unsigned>(index + 1);
         if (hasOutline(glyph))
         {
@@ -254,7 +254,7 @@ std::string tinyTrueType(const TinyFontSpec& spec)
     }
     if (bounds.empty())
         bounds = Bounds{0, 0, 0, 0};
-    const auto glyphCount = static_cast<unsigned>(spec.glyphs.size() + 1);
+    const auto glyphCount = static_cast<unsigned>(request.glyphs.size() + 1);
 
     BigEndian head;
     head.u32(0x00010000);
@@ -262,7 +262,7 @@ std::string tinyTrueType(const TinyFontSpec& spec)
     head.u32(0);
     head.u32(0x5F0F3CF5);
     head.u16(0x000B);
-    head.u16(static_cast<unsigned>(spec.unitsPerEm));
+    head.u16(static_cast<unsigned>(request.unitsPerEm));
     head.zeros(16);
     head.s16(bounds.left);
     head.s16(bounds.bottom);
@@ -276,8 +276,8 @@ std::string tinyTrueType(const TinyFontSpec& spec)
 
     BigEndian hhea;
     hhea.u32(0x00010000);
-    hhea.s16(spec.ascender);
-    hhea.s16(spec.descender);
+    hhea.s16(request.ascender);
+    hhea.s16(request.descender);
     hhea.s16(0);
     hhea.u16(static_cast<unsigned>(widest));
     hhea.s16(bounds.left);
@@ -314,11 +314,11 @@ std::string tinyTrueType(const TinyFontSpec& spec)
         {"cmap", cmapTable(glyphOf)}, {"glyf", glyf.bytes}, {"head", head.bytes},
         {"hhea", hhea.bytes},         {"hmtx", hmtx.bytes},
     };
-    if (!spec.kernings.empty())
-        tables.emplace_back("kern", kernTable(spec.kernings, glyphOf));
+    if (!request.kernings.empty())
+        tables.emplace_back("kern", kernTable(request.kernings, glyphOf));
     tables.insert(tables.end(), {{"loca", loca.bytes},
                                  {"maxp", maxp.bytes},
-                                 {"name", nameTable(spec.familyName)},
+                                 {"name", nameTable(request.familyName)},
                                  {"post", post.bytes}});
     const auto tableCount = static_cast<unsigned>(tables.size());
     const SearchHeader search = searchHeader(tableCount);

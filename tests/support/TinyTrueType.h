@@ -30,7 +30,7 @@ struct TinyKerning
     int amount = 0;
 };
 
-struct TinyFontSpec
+struct TinyFontRequest
 {
     // 1024 units to the em: at 32 pixels a unit is 1/32 pixel, so multiples of 32 are whole pixels.
     int unitsPerEm = 1024;
@@ -42,6 +42,6 @@ struct TinyFontSpec
 };
 
 // The bytes of the font file.
-std::string tinyTrueType(const TinyFontSpec& spec);
+std::string tinyTrueType(const TinyFontRequest& request);
 
 } // namespace tesmo::test
